@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+#include "Runtime/Core/Startup/EngineRuntime.h"
+
+// The thread that runs the runtime start-up is the main thread, as in the player.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EngineRuntimeStartup();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the engine builds against, only when some are missing.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  mono-devel libmonoboehm-2.0-dev libgc-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
+  libbox2d-dev lzma-dev liblzma-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libbullet-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
