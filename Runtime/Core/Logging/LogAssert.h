@@ -34,6 +34,32 @@ void ReportMessage(const char* message, int errorNumber, const char* file, int l
 // printf-style console output (log type 5). The format is never outside text.
 void PrintConsoleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Behind every printer: hands the line to the console print hook, then, unless
+// the hook handled it, writes it to standard output and flushes.
+void ConsolePrintV(LogType type, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+// Console print hook: returns 1 to let the line also reach standard output,
+// anything else when it handled the line itself.
+typedef int (*ConsolePrintHook)(LogType type, const char* format, va_list args);
+void SetConsolePrintHook(ConsolePrintHook hook);
+
+// ReportMessage after the pre-hook. A null stack trace means none (the console
+// line is then one line); an empty one still adds a newline. Messages made
+// while this thread is already logging (from a hook) are dropped.
+void LogMessageCore(const char* message, const char* strippedStackTrace, const char* stackTrace,
+                    int errorNumber, const char* file, int line, int mode, int context,
+                    int identifier, int extra);
+
+// The log type ReportMessage gives a mode: exception, error, assert, warning, else log.
+LogType LogTypeForMode(int mode);
+
+// Prints a long text line by line, cutting lines longer than maximumLength
+// bytes (-1: 1023) into several console lines.
+void PrintLongTextToConsole(const char* text, int maximumLength = -1);
+
+// Forgets every message ReportMessageOnce has reported.
+void ClearReportMessageOnce();
+
 // Callers pass error number 0, an empty file text and their line.
 #define ErrorString(msg)                      ReportMessage((msg), 0, "", __LINE__, kLogModeError, 0, 0, 0)
 #define ErrorStringWithContext(msg, context)  ReportMessage((msg), 0, "", __LINE__, kLogModeError, (context), 0, 0)

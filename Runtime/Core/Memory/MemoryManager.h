@@ -3,7 +3,10 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 // Global allocation entry points. All requests are raised to a 16-byte multiple
-// alignment (at least 16); a size of 0 becomes 1.
+// alignment (at least 16); a size of 0 becomes 1; requests of 2^31 bytes or
+// more fail. FreeWithLabel reaches a block's owner even under another label; a
+// pointer that no allocator owns is reported, never freed. A kMemTempAlloc
+// block must be freed on the thread that allocated it.
 enum AllocateOptions
 {
     kAllocateOptionNone = 0,

@@ -1,0 +1,3 @@
+#include "Runtime/Core/Allocator/OrvixDefaultAllocatorImpl.h"
+
+template class OrvixDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,10 @@
+#pragma once
+
+// Interface of a frame-timing override (no module of the engine provides one). The module that implements it declares the
+// operations core code calls; core code reaches it only through
+// GetFrameTimingOverride() and treats null as an absent module.
+class IFrameTimingOverride
+{
+public:
+    virtual ~IFrameTimingOverride() {}
+};

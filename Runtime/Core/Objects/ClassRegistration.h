@@ -1,0 +1,17 @@
+#pragma once
+#include "Runtime/Core/Objects/Object.h"
+
+// The RegisterClass callback of a class ID: the class's own registration
+// function once the class is built, else the registration of its stand-in
+// (StandInClasses.h). Null for an ID that names no engine class.
+ClassCallbackFunction GetRegisterClassFunction(int classID);
+
+// Lets an area library outside the core install the registration of a class it
+// builds, in place of the class's stand-in, without the core depending on it.
+// Called from the area's static registrar, before RegisterAllClasses runs; the
+// override is consulted first by GetRegisterClassFunction. Null removes it;
+// an ID outside 0-300 is ignored.
+void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerClass);
+
+// Registers a class (and its bases first) through its registration callback.
+void RegisterClassByID(int classID);

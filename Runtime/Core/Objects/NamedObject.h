@@ -1,0 +1,20 @@
+#pragma once
+#include "Runtime/Core/Objects/EditorExtension.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+
+// Class 130 (abstract): an object with a name (assets).
+class NamedObject : public EditorExtension
+{
+public:
+    explicit NamedObject(MemLabelIdentifier label) : EditorExtension(label) {}
+
+    const char* GetName() const override { return m_Name.c_str(); }
+    // Keeps the current text (and its storage) when the new one is equal.
+    void SetName(const char* name) override;
+    int GetClassIDVirtual() const override { return ClassID_NamedObject; }
+
+private:
+    EngineString m_Name; // empty at construction
+};
+
+void RegisterClass_NamedObject();

@@ -1,0 +1,51 @@
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Objects/PersistentManagerServices.h"
+#include "Runtime/Core/Objects/ScriptingObjectServices.h"
+
+IPersistentManagerServices::~IPersistentManagerServices() {}
+void IPersistentManagerServices::DetachObject(int, bool) {}
+Object* IPersistentManagerServices::LoadObjectOnDemand(int) { return nullptr; }
+Object* IPersistentManagerServices::LookupOrCreatePlaceholder(int) { return nullptr; }
+Object* IPersistentManagerServices::FindReadyInQueue(int) { return nullptr; }
+bool IPersistentManagerServices::CanLoadObject(int) { return false; }
+LocalIdentifier IPersistentManagerServices::InstanceIDToLocal(int) { return LocalIdentifier{0, 0}; }
+int IPersistentManagerServices::LocalToInstanceID(const LocalIdentifier&) { return 0; }
+void IPersistentManagerServices::ReserveLowInstanceIDs() { Object::ReserveRuntimeInstanceIDs(); }
+void IPersistentManagerServices::Lock() {}
+void IPersistentManagerServices::Unlock() {}
+void IPersistentManagerServices::ListFileObjects(const char*, dynamic_array<int64_t>&, dynamic_array<int>&) {}
+int IPersistentManagerServices::InstanceIDForLocalID(const char*, int64_t) { return 0; }
+
+IScriptingObjectServices::~IScriptingObjectServices() {}
+uint32_t IScriptingObjectServices::GCHandleNew(ScriptingObjectPtr) { return 0; }
+void IScriptingObjectServices::GCHandleFree(uint32_t) {}
+void IScriptingObjectServices::SetScriptingObjectInstanceID(ScriptingObjectPtr, int) {}
+void IScriptingObjectServices::SetScriptingObjectCachedPtr(ScriptingObjectPtr, Object*) {}
+
+namespace
+{
+IPersistentManagerServices s_DefaultPersistentManagerServices;
+IPersistentManagerServices* s_PersistentManagerServices = nullptr;
+IScriptingObjectServices s_DefaultScriptingObjectServices;
+IScriptingObjectServices* s_ScriptingObjectServices = nullptr;
+}
+
+IPersistentManagerServices& GetPersistentManagerServices()
+{
+    return s_PersistentManagerServices ? *s_PersistentManagerServices : s_DefaultPersistentManagerServices;
+}
+
+void SetPersistentManagerServices(IPersistentManagerServices* services)
+{
+    s_PersistentManagerServices = services;
+}
+
+IScriptingObjectServices& GetScriptingObjectServices()
+{
+    return s_ScriptingObjectServices ? *s_ScriptingObjectServices : s_DefaultScriptingObjectServices;
+}
+
+void SetScriptingObjectServices(IScriptingObjectServices* services)
+{
+    s_ScriptingObjectServices = services;
+}

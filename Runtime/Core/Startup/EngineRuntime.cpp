@@ -1,0 +1,21 @@
+#include "Runtime/Core/Startup/EngineRuntime.h"
+
+#include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+
+void EngineRuntimeStartup()
+{
+    // The memory manager builds its default allocators only for the main
+    // thread, so the thread must be known before its memory is set up.
+    SetCurrentThreadAsMainThread();
+    GetHeapManager().ThreadInitialize(0);
+    ExecuteRuntimeInitializations();
+}
+
+void EngineRuntimeShutdown()
+{
+    ExecuteRuntimeCleanups();
+    GetHeapManager().FrameMaintenance(true);
+    GetHeapManager().ThreadCleanup();
+}

@@ -1,0 +1,85 @@
+#include "Runtime/Core/Utilities/RuntimeInitializeRegistry.h"
+#include <cstdlib>
+#include <unistd.h>
+
+void RuntimeInitializeRegistry::Register(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup, int order)
+{
+    if (m_Count >= kMaxEntries)
+    {
+        // Runs before main and before the logger exists: write straight to stderr.
+        static const char kMessage[] = "Too many runtime initialisation entries (limit 100)\n";
+        ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+        (void)ignored;
+        abort();
+    }
+    Entry& e = m_Entries[m_Count++];
+    e.order = order;
+    e.initialize = initialize;
+    e.cleanup = cleanup;
+    e.done = false;
+}
+
+// Insertion sort: at most 100 entries, no allocation (this can run before the
+// memory manager is up), and stable, so equal orders keep registration order.
+void RuntimeInitializeRegistry::SortByOrder()
+{
+    for (int i = 1; i < m_Count; ++i)
+    {
+        Entry moving = m_Entries[i];
+        int j = i - 1;
+        while (j >= 0 && m_Entries[j].order > moving.order)
+        {
+            m_Entries[j + 1] = m_Entries[j];
+            --j;
+        }
+        m_Entries[j + 1] = moving;
+    }
+}
+
+void RuntimeInitializeRegistry::ExecuteInitializations()
+{
+    SortByOrder();
+    // The count is read on every step: a callback may register more entries,
+    // which then run at the end of this same pass, unsorted.
+    for (int i = 0; i < m_Count; ++i)
+    {
+        Entry& e = m_Entries[i];
+        if (e.initialize == nullptr || e.done)
+            continue;
+        RuntimeInitializeCallback callback = e.initialize;
+        e.done = true;
+        callback();
+    }
+}
+
+void RuntimeInitializeRegistry::ExecuteCleanups()
+{
+    for (int i = m_Count - 1; i >= 0; --i)
+    {
+        if (m_Entries[i].cleanup != nullptr)
+            m_Entries[i].cleanup();
+    }
+}
+
+// Registrations arrive from static initialisers of other translation units;
+// constant initialisation guarantees the table is ready before any of them.
+#if defined(__GNUC__) && !defined(__clang__)
+__constinit
+#endif
+static RuntimeInitializeRegistry s_RuntimeInitializeRegistry;
+
+void RegisterRuntimeInitializeAndCleanup(const void* /*record*/, RuntimeInitializeCallback initialize,
+                                         RuntimeInitializeCallback cleanup, int order)
+{
+    s_RuntimeInitializeRegistry.Register(initialize, cleanup, order);
+}
+
+void ExecuteRuntimeInitializations()
+{
+    s_RuntimeInitializeRegistry.ExecuteInitializations();
+}
+
+void ExecuteRuntimeCleanups()
+{
+    s_RuntimeInitializeRegistry.ExecuteCleanups();
+}

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include "MemoryTestSupport.h"
+#include "Runtime/Core/Allocator/AllocationPointerTable.h"
+#include "Runtime/Core/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Allocator/OrvixDefaultAllocatorImpl.h"
+
+namespace
+{
+typedef OrvixDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+
+void Fill(void* p, size_t size, unsigned seed)
+{
+    unsigned char* c = static_cast<unsigned char*>(p);
+    for (size_t i = 0; i < size; ++i)
+        c[i] = static_cast<unsigned char>(seed + i * 7);
+}
+
+bool HasFill(const void* p, size_t size, unsigned seed)
+{
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < size; ++i)
+        if (c[i] != static_cast<unsigned char>(seed + i * 7))
+            return false;
+    return true;
+}
+
+const size_t kFirstAllocationNodes = 3 * sizeof(AllocationPointerTable::UpperNode) +
+                                     sizeof(AllocationPointerTable::LowerNode) + sizeof(AllocationPointerTable::Leaf);
+}
+
+// ---------------------------------------------------------------------------
+// OrvixDefaultAllocator
+
+TEST(OrvixDefaultAllocator, HundredByteBlockCountsAndReleasesExactly)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    void* p = allocator.Allocate(100, 16);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 16);
+    EXPECT_EQ(100u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(119u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(19u + kFirstAllocationNodes, allocator.GetBookKeepingMemorySize());
+    EXPECT_EQ(100u, allocator.GetPeakAllocatedMemorySize());
+    EXPECT_EQ(1, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(100u, allocator.GetPtrSize(p));
+
+    allocator.Deallocate(p);
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(100u, allocator.GetPeakAllocatedMemorySize());
+    // The emptied leaf goes; the inner nodes stay.
+    EXPECT_EQ(kFirstAllocationNodes - sizeof(AllocationPointerTable::Leaf), allocator.GetBookKeepingMemorySize());
+}
+
+TEST(OrvixDefaultAllocator, ContainsOnlyLiveBlocksUpToTheirFirstGranule)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    char* p = static_cast<char*>(allocator.Allocate(64, 16));
+    char* q = static_cast<char*>(allocator.Allocate(64, 16));
+    EXPECT_TRUE(allocator.Contains(p));
+    EXPECT_TRUE(allocator.Contains(p + 15));  // same 16-byte granule
+    EXPECT_FALSE(allocator.Contains(p + 16)); // next granule
+    EXPECT_FALSE(allocator.Contains(p - 4));  // the header
+    int local = 0;
+    EXPECT_FALSE(allocator.Contains(&local));
+    EXPECT_FALSE(allocator.Contains(reinterpret_cast<void*>(uintptr_t(1) << 50))); // beyond user space
+
+    allocator.Deallocate(p);
+    EXPECT_FALSE(allocator.Contains(p));
+    EXPECT_TRUE(allocator.Contains(q));
+    EXPECT_FALSE(allocator.TryDeallocate(p)); // already freed
+    EXPECT_TRUE(allocator.TryDeallocate(q));
+    EXPECT_FALSE(allocator.Contains(q));
+}
+
+TEST(OrvixDefaultAllocator, InteriorOrForeignPointersAreReportedNotFreed)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    char* p = static_cast<char*>(allocator.Allocate(64, 16));
+    void* foreign = malloc(64);
+    {
+        LogCapture capture;
+        allocator.Deallocate(p + 1);
+        allocator.Deallocate(foreign);
+        EXPECT_EQ(2, capture.CountErrors());
+    }
+    EXPECT_EQ(1, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(nullptr, allocator.Reallocate(foreign, 128, 16));
+    free(foreign);
+    allocator.Deallocate(p);
+}
+
+TEST(OrvixDefaultAllocator, HeaderRecordsGapAndFillsIt)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    const size_t alignments[] = { 16, 32, 64, 128, 4096 };
+    for (size_t alignment : alignments)
+    {
+        SCOPED_TRACE(alignment);
+        unsigned char* p = static_cast<unsigned char*>(allocator.Allocate(40, alignment));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % alignment);
+        uint32_t word;
+        memcpy(&word, p - 4, 4);
+        EXPECT_EQ(40u, word >> 1);
+        if (word & 1)
+        {
+            uint32_t gap;
+            memcpy(&gap, p - 8, 4);
+            ASSERT_GE(gap, 4u);
+            ASSERT_LT(gap, alignment);
+            for (uint32_t i = 0; i + 4 < gap; ++i)
+                EXPECT_EQ(0xAA, p[-4 - static_cast<int>(gap) + static_cast<int>(i)]);
+        }
+        allocator.Deallocate(p);
+    }
+}
+
+struct GapChangeCase
+{
+    size_t firstOffset;
+    size_t secondOffset;
+    size_t firstAlignment;
+    size_t secondAlignment;
+    size_t oldSize;
+    size_t newSize;
+};
+
+TEST(OrvixDefaultAllocator, ReallocateKeepsContentsWhenTheGapChanges)
+{
+    typedef OrvixDefaultAllocator<ShiftingLowLevelAllocator> ShiftingAllocator;
+    const GapChangeCase cases[] = {
+        { 0, 16, 64, 64, 200, 300 },  // grow, gap 60 -> 44
+        { 16, 0, 64, 64, 300, 200 },  // shrink, gap 44 -> 60
+        { 48, 32, 64, 64, 500, 500 }, // same size, gap 12 -> 28
+        { 0, 0, 64, 16, 400, 100 },   // smaller alignment: gap 60 -> 12, old gap beyond the new raw size
+        { 0, 16, 16, 64, 100, 400 },  // larger alignment
+    };
+    for (const GapChangeCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.firstOffset << "->" << c.secondOffset << " size " << c.oldSize << "->"
+                                        << c.newSize);
+        ShiftingAllocator allocator("ALLOC_SHIFTING");
+        ShiftingLowLevelAllocator::s_Offset = c.firstOffset;
+        void* p = allocator.Allocate(c.oldSize, c.firstAlignment);
+        ASSERT_NE(nullptr, p);
+        Fill(p, c.oldSize, 3);
+        ShiftingLowLevelAllocator::s_Offset = c.secondOffset;
+        void* q = allocator.Reallocate(p, c.newSize, c.secondAlignment);
+        ASSERT_NE(nullptr, q);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % c.secondAlignment);
+        EXPECT_TRUE(HasFill(q, c.oldSize < c.newSize ? c.oldSize : c.newSize, 3));
+        EXPECT_EQ(c.newSize, allocator.GetPtrSize(q));
+        EXPECT_EQ(c.newSize, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(c.newSize + 19, allocator.GetReservedMemorySize());
+        EXPECT_TRUE(allocator.Contains(q));
+        EXPECT_FALSE(allocator.Contains(p));
+        allocator.Deallocate(q);
+        EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    }
+    ShiftingLowLevelAllocator::s_Offset = 0;
+}
+
+TEST(OrvixDefaultAllocator, FailedReallocateKeepsTheOldBlockRecorded)
+{
+    typedef OrvixDefaultAllocator<LimitedLowLevelAllocator> LimitedAllocator;
+    LimitedLowLevelAllocator::Reset();
+    LimitedAllocator allocator("ALLOC_LIMITED");
+    void* p = allocator.Allocate(100, 16);
+    Fill(p, 100, 9);
+    LimitedLowLevelAllocator::s_Limit = 1000;
+    EXPECT_EQ(nullptr, allocator.Reallocate(p, 5000, 16));
+    EXPECT_TRUE(allocator.Contains(p));
+    EXPECT_TRUE(HasFill(p, 100, 9));
+    EXPECT_EQ(100u, allocator.GetAllocatedMemorySize());
+    allocator.Deallocate(p);
+    LimitedLowLevelAllocator::Reset();
+}
+
+TEST(OrvixDefaultAllocator, SizesOfTwoGigabytesOrMoreNeverReachTheSystem)
+{
+    typedef OrvixDefaultAllocator<LimitedLowLevelAllocator> LimitedAllocator;
+    LimitedLowLevelAllocator::Reset();
+    LimitedLowLevelAllocator::s_Limit = 0; // refuse everything that does reach it
+    LimitedAllocator allocator("ALLOC_LIMITED");
+
+    EXPECT_EQ(nullptr, allocator.Allocate(0x7FFFFFFFu, 16));
+    EXPECT_EQ(1, LimitedLowLevelAllocator::s_MallocCalls);
+    EXPECT_EQ(0x7FFFFFFFu + 19u, LimitedLowLevelAllocator::s_LastMallocSize);
+
+    EXPECT_EQ(nullptr, allocator.Allocate(0x80000000u, 16));
+    EXPECT_EQ(nullptr, allocator.Allocate(~size_t(0) - 8, 16)); // would wrap the raw size
+    EXPECT_EQ(1, LimitedLowLevelAllocator::s_MallocCalls);
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    LimitedLowLevelAllocator::Reset();
+}
+
+TEST(OrvixDefaultAllocator, FailingSystemHeapLeavesCountersUntouched)
+{
+    OrvixDefaultAllocator<FailingLowLevelAllocator> allocator("ALLOC_FAILING");
+    EXPECT_EQ(nullptr, allocator.Allocate(100, 16));
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+}
+
+TEST(OrvixDefaultAllocator, CountersStayExactUnderConcurrentUse)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&allocator, t] {
+            std::vector<void*> live;
+            for (int i = 0; i < 5000; ++i)
+            {
+                live.push_back(allocator.Allocate(8 + (i + t) % 200, 16));
+                if (i % 3 == 0)
+                {
+                    allocator.Deallocate(live.front());
+                    live.erase(live.begin());
+                }
+                if (i % 5 == 0 && !live.empty())
+                    live.back() = allocator.Reallocate(live.back(), 300, 32);
+            }
+            for (void* p : live)
+                ASSERT_TRUE(allocator.TryDeallocate(p));
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+}
+
+// ---------------------------------------------------------------------------
+// AllocationPointerTable
+
+TEST(AllocationPointerTable, CoversTheWholeUserAddressSpace)
+{
+    AllocationPointerTable table(&LowLevelAllocator::Calloc, &LowLevelAllocator::Free);
+    size_t bookKeeping = 0;
+    const uintptr_t addresses[] = { 0x10, 0x1000, 0x55555555a000, 0x7ffff7a00010, 0x7ffffffffff0 };
+    for (uintptr_t a : addresses)
+        ASSERT_TRUE(table.Insert(reinterpret_cast<void*>(a), &bookKeeping));
+    for (uintptr_t a : addresses)
+    {
+        EXPECT_TRUE(table.Contains(reinterpret_cast<void*>(a)));
+        EXPECT_FALSE(table.Contains(reinterpret_cast<void*>(a + 16)));
+    }
+    // Differs only in bits 32-47: a 32-bit table would confuse them.
+    EXPECT_FALSE(table.Contains(reinterpret_cast<void*>(0x7fff00000010)));
+    EXPECT_FALSE(table.Insert(reinterpret_cast<void*>(uintptr_t(1) << 48), &bookKeeping));
+
+    for (uintptr_t a : addresses)
+        EXPECT_TRUE(table.Remove(reinterpret_cast<void*>(a), &bookKeeping));
+    EXPECT_FALSE(table.Remove(reinterpret_cast<void*>(addresses[0]), &bookKeeping));
+    for (uintptr_t a : addresses)
+        EXPECT_FALSE(table.Contains(reinterpret_cast<void*>(a)));
+}
+
+TEST(AllocationPointerTable, FreesALeafWhenItsLastBitClears)
+{
+    AllocationPointerTable table(&LowLevelAllocator::Calloc, &LowLevelAllocator::Free);
+    size_t bookKeeping = 0;
+    // Two granules of one leaf (a leaf spans 8 KB), one of another.
+    table.Insert(reinterpret_cast<void*>(0x20000010), &bookKeeping);
+    EXPECT_EQ(kFirstAllocationNodes, bookKeeping);
+    table.Insert(reinterpret_cast<void*>(0x20001ff0), &bookKeeping);
+    EXPECT_EQ(kFirstAllocationNodes, bookKeeping);
+    table.Insert(reinterpret_cast<void*>(0x20002000), &bookKeeping);
+    EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), bookKeeping);
+
+    table.Remove(reinterpret_cast<void*>(0x20000010), &bookKeeping);
+    EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), bookKeeping);
+    table.Remove(reinterpret_cast<void*>(0x20001ff0), &bookKeeping);
+    EXPECT_EQ(kFirstAllocationNodes, bookKeeping);
+    EXPECT_TRUE(table.Contains(reinterpret_cast<void*>(0x20002000)));
+}
+
+// ---------------------------------------------------------------------------
+// IphoneNewLabelAllocator
+
+TEST(IphoneNewLabelAllocator, OwnsExactlyItsLiveBlocksAndCountsNothing)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    char* p = static_cast<char*>(allocator.Allocate(100, 16));
+    char* aligned = static_cast<char*>(allocator.Allocate(100, 256));
+    void* foreign = malloc(100);
+    ASSERT_TRUE(p != nullptr && aligned != nullptr);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(aligned) % 256);
+
+    EXPECT_TRUE(allocator.Contains(p));
+    EXPECT_TRUE(allocator.Contains(aligned));
+    EXPECT_FALSE(allocator.Contains(p + 1));
+    EXPECT_FALSE(allocator.Contains(foreign));
+    EXPECT_GE(allocator.GetPtrSize(p), 100u);
+    EXPECT_EQ(0u, allocator.GetPtrSize(foreign));
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+
+    EXPECT_FALSE(allocator.TryDeallocate(foreign));
+    {
+        LogCapture capture;
+        allocator.Deallocate(foreign);
+        EXPECT_EQ(1, capture.CountErrors());
+    }
+    free(foreign); // still ours to free
+
+    allocator.Deallocate(p);
+    EXPECT_FALSE(allocator.Contains(p));
+    EXPECT_TRUE(allocator.TryDeallocate(aligned));
+    EXPECT_FALSE(allocator.Contains(aligned));
+}
+
+struct NewDeleteReallocCase
+{
+    size_t alignment;
+    size_t oldSize;
+    size_t newSize;
+};
+
+TEST(IphoneNewLabelAllocator, ReallocateKeepsContentsAndOwnership)
+{
+    const NewDeleteReallocCase cases[] = { { 16, 100, 100000 }, { 16, 5000, 10 }, { 64, 100, 3000 }, { 128, 3000, 50 } };
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    for (const NewDeleteReallocCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.alignment << ": " << c.oldSize << "->" << c.newSize);
+        void* p = allocator.Allocate(c.oldSize, c.alignment);
+        Fill(p, c.oldSize, 5);
+        void* q = allocator.Reallocate(p, c.newSize, c.alignment);
+        ASSERT_NE(nullptr, q);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % c.alignment);
+        EXPECT_TRUE(HasFill(q, c.oldSize < c.newSize ? c.oldSize : c.newSize, 5));
+        EXPECT_TRUE(allocator.Contains(q));
+        if (q != p)
+        {
+            EXPECT_FALSE(allocator.Contains(p));
+        }
+        allocator.Deallocate(q);
+    }
+    void* foreign = malloc(16);
+    EXPECT_EQ(nullptr, allocator.Reallocate(foreign, 64, 16));
+    free(foreign);
+}

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include "MemoryTestSupport.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/TLSAllocator.h"
+#include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+namespace
+{
+uint32_t WordBefore(const void* p, size_t back)
+{
+    uint32_t word;
+    memcpy(&word, static_cast<const char*>(p) - back, sizeof(word));
+    return word;
+}
+
+void WriteWordBefore(void* p, size_t back, uint32_t word)
+{
+    memcpy(static_cast<char*>(p) - back, &word, sizeof(word));
+}
+
+BaseAllocator* OverflowAllocator() { return GetHeapManager().GetAllocator(kMemTempOverflow); }
+}
+
+// ---------------------------------------------------------------------------
+// StackAllocator
+
+struct FreeOrderCase
+{
+    const char* name;
+    std::vector<int> frees;  // indices into A, B, C
+    int nextLandsOn;         // index whose address the next allocation reuses, -1: none of them
+    int liveAfter;
+};
+
+TEST(StackAllocator, FreeOrderMovesTheTopAsExpected)
+{
+    const FreeOrderCase cases[] = {
+        { "B then C leaves A on top", { 1, 2 }, 1, 1 },
+        { "B, C then A empties the stack", { 1, 2, 0 }, 0, 0 },
+        { "C first moves the top to B", { 2 }, 2, 2 },
+        { "C then A moves the top to B", { 2, 0 }, 2, 1 },
+        { "A then B only marks them", { 0, 1 }, -1, 1 },
+        { "A, B then C pops everything", { 0, 1, 2 }, 0, 0 },
+    };
+    for (const FreeOrderCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StackAllocator stack(65536, "ALLOC_TEST_STACK");
+        void* blocks[3];
+        for (void*& b : blocks)
+            b = stack.Allocate(100, 16);
+        for (int index : c.frees)
+            stack.Deallocate(blocks[index]);
+        EXPECT_EQ(c.liveAfter, stack.GetNumberOfAllocations());
+        EXPECT_EQ(static_cast<size_t>(c.liveAfter) * 100, stack.GetAllocatedMemorySize());
+        EXPECT_EQ(c.liveAfter == 0, stack.IsEmpty());
+
+        void* next = stack.Allocate(100, 16);
+        if (c.nextLandsOn >= 0)
+        {
+            EXPECT_EQ(blocks[c.nextLandsOn], next);
+        }
+        else
+        {
+            EXPECT_GT(next, blocks[2]);
+        }
+    }
+}
+
+TEST(StackAllocator, AllocationsAreAlignedAndInsideTheBlock)
+{
+    StackAllocator stack(65536, "ALLOC_TEST_STACK");
+    const size_t alignments[] = { 1, 16, 32, 64, 256 };
+    std::vector<void*> blocks;
+    for (size_t alignment : alignments)
+    {
+        void* p = stack.Allocate(10, alignment);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % (alignment < 16 ? 16 : alignment));
+        EXPECT_TRUE(stack.Contains(p));
+        EXPECT_EQ(10u, stack.GetPtrSize(p));
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(static_cast<int>(blocks.size()) * 16, static_cast<int>(stack.GetBookKeepingMemorySize()));
+    for (size_t i = blocks.size(); i-- > 0;)
+        stack.Deallocate(blocks[i]);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetBookKeepingMemorySize());
+}
+
+TEST(StackAllocator, RequestThatDoesNotFitGoesToTheJobAllocator)
+{
+    StackAllocator stack(4096, "ALLOC_TEST_STACK");
+    BaseAllocator* job = GetHeapManager().GetAllocator(kMemTempJobAlloc);
+    size_t jobUsed = job->GetAllocatedMemorySize();
+    void* small = stack.Allocate(1000, 16);
+    void* big = stack.Allocate(5000, 16);
+    ASSERT_NE(nullptr, big);
+    EXPECT_TRUE(job->Contains(big));
+    EXPECT_TRUE(stack.Contains(big)); // through the job allocator
+    EXPECT_EQ(5000u, stack.GetPtrSize(big));
+    EXPECT_EQ(5000u, stack.GetOverflowBytes());
+    EXPECT_EQ(1000u, stack.GetAllocatedMemorySize());
+
+    stack.Deallocate(big);
+    EXPECT_EQ(0u, stack.GetOverflowBytes());
+    EXPECT_EQ(5000u, stack.GetOverflowPeak());
+    EXPECT_EQ(ThreadsafeLinearAllocator::kFreedMarker, WordBefore(big, 4));
+    EXPECT_EQ(jobUsed, job->GetAllocatedMemorySize());
+    stack.Deallocate(small);
+}
+
+TEST(StackAllocator, ForeignPointerIsNotTakenForAnOverflowBlock)
+{
+    StackAllocator stack(4096, "ALLOC_TEST_STACK");
+    void* foreign = MallocInternal(64, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_FALSE(stack.TryDeallocate(foreign));
+    EXPECT_TRUE(GetHeapManager().GetAllocator(kMemDefault)->Contains(foreign));
+    FreeWithLabel(foreign, kMemDefault);
+}
+
+struct GrowthCase
+{
+    size_t blockSize;
+    uint64_t overflowPeak;
+    size_t grown;
+};
+
+TEST(StackAllocator, GrownBlockSizeDoublesThenStepsByAMegabyte)
+{
+    const GrowthCase cases[] = {
+        { 65536, 70000, 262144 },       // 131,072 is below 135,536
+        { 65536, 1000, 131072 },
+        { 65536, 65536, 131072 },
+        { 1048576, 1, 2097152 },
+        { 1048576, 2097152, 3145728 },  // past 1 MB: 1 MB steps
+        { 262144, 5000000, 6291456 },   // 5,262,144: 1 MB, 2 MB ... 6 MB
+    };
+    for (const GrowthCase& c : cases)
+        EXPECT_EQ(c.grown, StackAllocator::ComputeGrownBlockSize(c.blockSize, c.overflowPeak))
+            << c.blockSize << " + " << c.overflowPeak;
+}
+
+TEST(StackAllocator, FrameMaintenanceGrowsOnlyAnIdleStackThatOverflowed)
+{
+    StackAllocator stack(65536, "ALLOC_TEST_STACK");
+    stack.FrameMaintenance(false); // never overflowed
+    EXPECT_EQ(65536u, stack.GetBlockSize());
+
+    void* keep = stack.Allocate(16, 16);
+    void* over = stack.Allocate(70000, 16);
+    stack.Deallocate(over);
+    stack.FrameMaintenance(false); // not empty
+    EXPECT_EQ(65536u, stack.GetBlockSize());
+    stack.Deallocate(keep);
+
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(262144u, stack.GetBlockSize());
+    EXPECT_EQ(262144u, stack.GetReservedMemorySize());
+    EXPECT_EQ(0u, stack.GetOverflowPeak());
+    void* fits = stack.Allocate(70000, 16);
+    EXPECT_EQ(0u, stack.GetOverflowBytes());
+    stack.Deallocate(fits);
+}
+
+TEST(StackAllocator, ReallocateInPlaceOrByCopy)
+{
+    StackAllocator stack(65536, "ALLOC_TEST_STACK");
+    char* a = static_cast<char*>(stack.Allocate(100, 16));
+    char* b = static_cast<char*>(stack.Allocate(100, 16));
+    memset(a, 'a', 100);
+    memset(b, 'b', 100);
+
+    // The top grows where it is.
+    EXPECT_EQ(b, stack.Reallocate(b, 4000, 16));
+    EXPECT_EQ(4000u, stack.GetPtrSize(b));
+    EXPECT_EQ(4100u, stack.GetAllocatedMemorySize());
+
+    // Below the top: shrinking stays, growing moves.
+    EXPECT_EQ(a, stack.Reallocate(a, 50, 16));
+    char* moved = static_cast<char*>(stack.Reallocate(a, 200, 16));
+    EXPECT_NE(a, moved);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ('a', moved[i]);
+    EXPECT_EQ(2, stack.GetNumberOfAllocations());
+
+    // Too large for the block: into the overflow, contents kept.
+    char* out = static_cast<char*>(stack.Reallocate(b, 100000, 16));
+    ASSERT_NE(nullptr, out);
+    EXPECT_TRUE(GetHeapManager().GetAllocator(kMemTempJobAlloc)->Contains(out));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ('b', out[i]);
+    stack.Deallocate(out);
+    stack.Deallocate(moved);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST(StackAllocator, DoubleFreeIsReported)
+{
+    StackAllocator stack(65536, "ALLOC_TEST_STACK");
+    void* a = stack.Allocate(10, 16);
+    void* b = stack.Allocate(10, 16);
+    stack.Deallocate(a);
+    LogCapture capture;
+    stack.Deallocate(a);
+    EXPECT_EQ(1, capture.CountErrors());
+    EXPECT_EQ(1, stack.GetNumberOfAllocations());
+    stack.Deallocate(b);
+}
+
+// ---------------------------------------------------------------------------
+// TLSAllocator
+
+TEST(TLSAllocator, ThreadWithoutAStackGetsNothing)
+{
+    TLSAllocator<StackAllocator>* temp = GetHeapManager().GetTempAllocator();
+    std::thread([temp] {
+        EXPECT_FALSE(temp->IsAvailable());
+        EXPECT_EQ(nullptr, temp->Allocate(16, 16));
+        EXPECT_EQ(nullptr, temp->Reallocate(nullptr, 16, 16));
+        int local = 0;
+        EXPECT_FALSE(temp->TryDeallocate(&local));
+        EXPECT_FALSE(temp->Contains(&local));
+        temp->FrameMaintenance(false);
+    }).join();
+}
+
+TEST(TLSAllocator, EachThreadHasItsOwnStackAndTheStatisticsSumThem)
+{
+    TLSAllocator<StackAllocator>* temp = GetHeapManager().GetTempAllocator();
+    size_t used = temp->GetAllocatedMemorySize();
+    void* mainBlock = temp->Allocate(300, 16);
+    EXPECT_EQ(used + 300, temp->GetAllocatedMemorySize());
+
+    std::atomic<int> step(0);
+    void* workerBlock = nullptr;
+    std::thread worker([&] {
+        GetHeapManager().ThreadInitialize(0);
+        workerBlock = temp->Allocate(500, 16);
+        EXPECT_FALSE(temp->Contains(mainBlock)); // another thread's stack
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        temp->Deallocate(workerBlock);
+        GetHeapManager().ThreadCleanup();
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(used + 800, temp->GetAllocatedMemorySize());
+    EXPECT_FALSE(temp->Contains(workerBlock));
+    step = 2;
+    worker.join();
+    EXPECT_EQ(used + 300, temp->GetAllocatedMemorySize());
+    temp->Deallocate(mainBlock);
+}
+
+TEST(TLSAllocator, OnlyOneInstanceIsAllowed)
+{
+    LogCapture capture;
+    {
+        TLSAllocator<StackAllocator> second("ALLOC_SECOND_TLS");
+    }
+    ASSERT_EQ(1u, capture.Messages().size());
+    EXPECT_EQ("Only one instance of the TLS allocator is allowed because of TLS implementation", capture.Messages()[0].text);
+}
+
+// ---------------------------------------------------------------------------
+// ThreadsafeLinearAllocator
+
+TEST(ThreadsafeLinearAllocator, AllocationsCarryTheLinearHeader)
+{
+    ThreadsafeLinearAllocator job(262144, 64, "ALLOC_TEST_JOB");
+    void* p = job.Allocate(1000, 64);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 64);
+    EXPECT_EQ(1000u, WordBefore(p, 12));
+    uint32_t location = WordBefore(p, 8);
+    EXPECT_EQ(0u, location & 1);           // not an overflow
+    EXPECT_EQ(0u, (location >> 1) & 0xFF); // block 0
+    EXPECT_GE(location >> 9, 12u);         // user - raw start
+    EXPECT_EQ(ThreadsafeLinearAllocator::kLiveMarker, WordBefore(p, 4));
+    EXPECT_EQ(1000u, job.GetPtrSize(p));
+    EXPECT_TRUE(job.Contains(p));
+    EXPECT_EQ(262144u, job.GetReservedMemorySize());
+    EXPECT_EQ(1000u + 64 + 11, job.GetAllocatedMemorySize());
+
+    job.Deallocate(p);
+    EXPECT_EQ(ThreadsafeLinearAllocator::kFreedMarker, WordBefore(p, 4));
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize());
+}
+
+TEST(ThreadsafeLinearAllocator, LargeRequestsGoStraightToTheOverflowLabel)
+{
+    ThreadsafeLinearAllocator job(262144, 64, "ALLOC_TEST_JOB");
+    size_t overflowUsed = OverflowAllocator()->GetAllocatedMemorySize();
+    char* p = static_cast<char*>(job.Allocate(300000, 16));
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(1, job.GetNumberOfOverflowAllocations());
+    EXPECT_EQ(1u, WordBefore(p, 8) & 1);
+    EXPECT_EQ(overflowUsed + 300000 + 16 + 11, OverflowAllocator()->GetAllocatedMemorySize());
+    EXPECT_TRUE(OverflowAllocator()->Contains(p - 16));
+    EXPECT_TRUE(job.Contains(p));
+    EXPECT_FALSE(job.Contains(p + 16));
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize()); // blocks only
+    memset(p, 1, 300000);
+
+    job.Deallocate(p);
+    EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+    EXPECT_EQ(overflowUsed, OverflowAllocator()->GetAllocatedMemorySize());
+    EXPECT_FALSE(job.Contains(p));
+}
+
+TEST(ThreadsafeLinearAllocator, OverflowsOnceEveryBlockIsFullUntilOneEmpties)
+{
+    ThreadsafeLinearAllocator job(262144, 64, "ALLOC_TEST_JOB");
+    std::vector<void*> full;
+    for (int i = 0; i < 64; ++i) // one per block: two do not fit a block
+        full.push_back(job.Allocate(200000, 16));
+    EXPECT_EQ(64, job.GetNumberOfBlocks());
+    EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+
+    void* over = job.Allocate(200000, 16);
+    void* smallOver = job.Allocate(100, 16);
+    EXPECT_EQ(2, job.GetNumberOfOverflowAllocations());
+    EXPECT_EQ(64, job.GetNumberOfBlocks());
+
+    // The emptied block becomes current at once and starts again at its base.
+    job.Deallocate(full[10]);
+    void* reused = job.Allocate(100, 16);
+    EXPECT_EQ(full[10], reused);
+    EXPECT_EQ(2, job.GetNumberOfOverflowAllocations());
+
+    job.Deallocate(reused);
+    job.Deallocate(over);
+    job.Deallocate(smallOver);
+    for (int i = 0; i < 64; ++i)
+        if (i != 10)
+            job.Deallocate(full[i]);
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize());
+    EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+    EXPECT_EQ(64u * 262144, job.GetReservedMemorySize()); // blocks are kept
+}
+
+TEST(ThreadsafeLinearAllocator, CurrentBlockIsNotRewoundWhenItEmpties)
+{
+    ThreadsafeLinearAllocator job(262144, 64, "ALLOC_TEST_JOB");
+    void* a = job.Allocate(100, 16);
+    job.Deallocate(a);
+    void* b = job.Allocate(100, 16);
+    EXPECT_GT(b, a);
+    job.Deallocate(b);
+}
+
+TEST(ThreadsafeLinearAllocator, DamagedOrFreedMarkerIsReportedAndNotTrusted)
+{
+    ThreadsafeLinearAllocator job(262144, 64, "ALLOC_TEST_JOB");
+    void* p = job.Allocate(100, 16);
+    void* keep = job.Allocate(100, 16);
+    size_t used = job.GetAllocatedMemorySize();
+
+    WriteWordBefore(p, 4, 0x12345678);
+    {
+        LogCapture capture;
+        job.Deallocate(p);
+        EXPECT_EQ(1, capture.CountErrors());
+    }
+    EXPECT_EQ(used, job.GetAllocatedMemorySize()); // the block's count was not touched
+
+    WriteWordBefore(p, 4, ThreadsafeLinearAllocator::kLiveMarker);
+    job.Deallocate(p);
+    {
+        LogCapture capture;
+        job.Deallocate(p); // freed twice
+        EXPECT_EQ(1, capture.CountErrors());
+    }
+    job.Deallocate(keep);
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize());
+}
+
+TEST(ThreadsafeLinearAllocator, ReallocateKeepsALargeEnoughBlock)
+{
+    ThreadsafeLinearAllocator job(262144, 64, "ALLOC_TEST_JOB");
+    char* p = static_cast<char*>(job.Allocate(500, 16));
+    memset(p, 'x', 500);
+    EXPECT_EQ(p, job.Reallocate(p, 300, 16));
+    EXPECT_EQ(500u, job.GetPtrSize(p)); // the stored size stays
+    char* q = static_cast<char*>(job.Reallocate(p, 2000, 16));
+    ASSERT_NE(p, q);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ('x', q[i]);
+    EXPECT_EQ(ThreadsafeLinearAllocator::kFreedMarker, WordBefore(p, 4));
+    job.Deallocate(q);
+
+    void* foreign = MallocInternal(64, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_EQ(nullptr, job.Reallocate(foreign, 128, 16));
+    EXPECT_FALSE(job.TryDeallocate(foreign));
+    FreeWithLabel(foreign, kMemDefault);
+}
+
+TEST(ThreadsafeLinearAllocator, AllocatesAndFreesAcrossThreads)
+{
+    ThreadsafeLinearAllocator job(4096, 8, "ALLOC_TEST_JOB"); // small: switches and overflows often
+    std::vector<std::thread> threads;
+    std::atomic<int> corrupt(0);
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&job, &corrupt, t] {
+            std::vector<unsigned char*> live;
+            for (int i = 0; i < 20000; ++i)
+            {
+                size_t size = 8 + (i * 31 + t) % 900;
+                unsigned char* p = static_cast<unsigned char*>(job.Allocate(size, 16));
+                memset(p, t + 1, size);
+                live.push_back(p);
+                if (live.size() > 6)
+                {
+                    unsigned char* old = live.front();
+                    live.erase(live.begin());
+                    for (size_t k = 0; k < job.GetPtrSize(old); ++k)
+                        if (old[k] != t + 1)
+                        {
+                            ++corrupt;
+                            break;
+                        }
+                    job.Deallocate(old);
+                }
+            }
+            for (unsigned char* p : live)
+                job.Deallocate(p);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(0, corrupt.load());
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize());
+    EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+    EXPECT_LE(job.GetNumberOfBlocks(), 8);
+}

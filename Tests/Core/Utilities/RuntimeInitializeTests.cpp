@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include "Runtime/Core/Utilities/RuntimeInitializeRegistry.h"
+
+// The callbacks take no argument, so they report into one shared log.
+static std::string s_Log;
+static RuntimeInitializeRegistry* s_Registry = nullptr;
+
+static void InitA() { s_Log += "iA "; }
+static void InitB() { s_Log += "iB "; }
+static void InitC() { s_Log += "iC "; }
+static void InitD() { s_Log += "iD "; }
+static void CleanA() { s_Log += "cA "; }
+static void CleanB() { s_Log += "cB "; }
+static void CleanC() { s_Log += "cC "; }
+static void CleanD() { s_Log += "cD "; }
+static void InitLate() { s_Log += "iLate "; }
+static void InitThatRegisters()
+{
+    s_Log += "iReg ";
+    s_Registry->Register(InitLate, nullptr, -5);
+}
+
+class RuntimeInitialize : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Log.clear();
+        s_Registry = &m_Registry;
+    }
+    void TearDown() override { s_Registry = nullptr; }
+    RuntimeInitializeRegistry m_Registry;
+};
+
+TEST_F(RuntimeInitialize, RunsByOrderAndCleansUpInExactReverse)
+{
+    m_Registry.Register(InitA, CleanA, 1);
+    m_Registry.Register(InitB, CleanB, 0);
+    m_Registry.Register(InitC, CleanC, 1);
+    m_Registry.Register(InitD, CleanD, 0);
+    m_Registry.ExecuteInitializations();
+    // Order-0 entries first; within an order, registration order.
+    EXPECT_EQ("iB iD iA iC ", s_Log);
+    s_Log.clear();
+    m_Registry.ExecuteCleanups();
+    EXPECT_EQ("cC cA cD cB ", s_Log);
+}
+
+TEST_F(RuntimeInitialize, SecondPassRunsOnlyNewEntries)
+{
+    m_Registry.Register(InitA, CleanA, 0);
+    m_Registry.ExecuteInitializations();
+    m_Registry.Register(InitB, CleanB, -1);
+    s_Log.clear();
+    m_Registry.ExecuteInitializations();
+    EXPECT_EQ("iB ", s_Log);
+    s_Log.clear();
+    m_Registry.ExecuteInitializations();
+    EXPECT_EQ("", s_Log);
+    // The later entry sorted before the first one; cleanups follow that.
+    m_Registry.ExecuteCleanups();
+    EXPECT_EQ("cA cB ", s_Log);
+}
+
+TEST_F(RuntimeInitialize, EntriesAddedDuringThePassRunInTheSamePass)
+{
+    m_Registry.Register(InitThatRegisters, nullptr, 0);
+    m_Registry.Register(InitA, nullptr, 0);
+    m_Registry.ExecuteInitializations();
+    // The late entry runs at the end, although its order is lower.
+    EXPECT_EQ("iReg iA iLate ", s_Log);
+    EXPECT_EQ(3, m_Registry.GetCount());
+}
+
+TEST_F(RuntimeInitialize, NullCallbacksAreSkippedAndCleanupsIgnoreDoneFlags)
+{
+    m_Registry.Register(nullptr, CleanA, 0);
+    m_Registry.Register(InitB, nullptr, 0);
+    m_Registry.ExecuteCleanups(); // before any initialisation ran
+    EXPECT_EQ("cA ", s_Log);
+    m_Registry.ExecuteInitializations();
+    m_Registry.ExecuteCleanups();
+    m_Registry.ExecuteCleanups();
+    EXPECT_EQ("cA iB cA cA ", s_Log);
+}
+
+TEST_F(RuntimeInitialize, HoldsOneHundredEntriesAndAbortsOnTheNext)
+{
+    for (int i = 0; i < RuntimeInitializeRegistry::kMaxEntries; ++i)
+        m_Registry.Register(nullptr, nullptr, 0);
+    EXPECT_EQ(100, m_Registry.GetCount());
+    EXPECT_DEATH(m_Registry.Register(InitA, nullptr, 0), "Too many runtime initialisation entries");
+}
+
+// The process-wide table behind the free functions.
+static int s_GlobalInitCount = 0;
+static void GlobalInit() { ++s_GlobalInitCount; }
+static void GlobalCleanup() { fputs("global cleanup ran\n", stderr); }
+
+TEST(RuntimeInitializeProcessTable, RunsAnEntryOnceAcrossPasses)
+{
+    static RuntimeInitializeAndCleanup s_Entry(GlobalInit, nullptr, 7);
+    ExecuteRuntimeInitializations();
+    EXPECT_EQ(1, s_GlobalInitCount);
+    ExecuteRuntimeInitializations();
+    EXPECT_EQ(1, s_GlobalInitCount);
+}
+
+TEST(RuntimeInitializeProcessTable, CleanupsRunAtShutdown)
+{
+    // In a child process: the cleanups would otherwise shut this one's services down.
+    EXPECT_EXIT(
+        {
+            RegisterRuntimeInitializeAndCleanup(nullptr, nullptr, GlobalCleanup, 0);
+            ExecuteRuntimeCleanups();
+            _exit(0); // skip static destructors: only the cleanups are under test
+        },
+        ::testing::ExitedWithCode(0), "global cleanup ran");
+}
