@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Tests/Core/Objects/ObjectTestSupport.h"
+
+namespace
+{
+bool s_Linear = false;
+int s_Desired = kGammaColorSpace;
+bool LinearSupported() { return s_Linear; }
+int DesiredColorSpace() { return s_Desired; }
+}
+
+TEST(ColorSpace, FollowsSettingsOnlyWhereLinearRenderingIsSupported)
+{
+    EnsureClassesRegistered();
+    GameManager* previous = GetManagerPtrFromContext(kPlayerSettingsIndex);
+    SetManagerInContext(kPlayerSettingsIndex, nullptr);
+    EXPECT_EQ(kUninitializedColorSpace, GetActiveColorSpace());
+
+    Object* settings = Object::CreateByClassID(ClassID_PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, settings);
+    SetManagerInContext(kPlayerSettingsIndex, static_cast<GameManager*>(settings));
+    SetDesiredColorSpaceQuery(&DesiredColorSpace);
+    s_Desired = kLinearColorSpace;
+
+    // No device that renders linear: gamma even though the settings ask for linear.
+    EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
+    SetLinearRenderingSupportQuery(&LinearSupported);
+    s_Linear = false;
+    EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
+    s_Linear = true;
+    EXPECT_EQ(kLinearColorSpace, GetActiveColorSpace());
+    s_Desired = kGammaColorSpace;
+    EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
+
+    SetDesiredColorSpaceQuery(nullptr);
+    SetLinearRenderingSupportQuery(nullptr);
+    SetManagerInContext(kPlayerSettingsIndex, previous);
+    DeleteObjectLocked(settings);
+}
