@@ -1,0 +1,769 @@
+#include "Runtime/Core/Jobs/JobScheduler.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include "Runtime/Core/Jobs/JobGroup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/CountingSemaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+
+// Memory ordering: every compare-and-swap, exchange and add on the headers,
+// counts and containers is sequentially consistent, so each is a full barrier
+// as the protocol expects. The plain fields of a record are written before the
+// atomic operation that publishes it (header store, enqueue, push) and read
+// after the atomic operation that receives it (claim, dequeue, pop).
+
+namespace
+{
+const MemLabelIdentifier kJobLabel = kMemJobScheduler;
+const int kMaxWorkers = 128;
+const int kWorkerSpinRounds = 200;
+const char kWorkerName[] = "OrvixWorker";
+
+std::atomic<JobScheduler*> s_JobScheduler(nullptr);
+
+void* AllocateJobMemory(size_t size)
+{
+    void* memory = MallocInternal(size, 16, kJobLabel, 0, "", __LINE__);
+    // The lock-free containers pack record pointers with their tags.
+    if (!IsPackablePointer(memory))
+    {
+        ReportMessage("Job system record outside the packable address range", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        abort();
+    }
+    return memory;
+}
+
+template <class T>
+T* AllocateRecord()
+{
+    return new (AllocateJobMemory(sizeof(T))) T();
+}
+
+template <class T>
+void FreeRecord(T* record)
+{
+    record->~T();
+    FreeWithLabel(record, kJobLabel);
+}
+
+// Push-only list of allocations; read back only at destruction.
+template <class T>
+void AddToAllocationList(std::atomic<T*>& list, T* record)
+{
+    T* head = list.load();
+    do
+    {
+        record->allocationNext = head;
+    }
+    while (!list.compare_exchange_weak(head, record));
+}
+
+inline JobInfo* AsJob(AtomicListNode* node) { return static_cast<JobInfo*>(node); }
+}
+
+// ---------------------------------------------------------------------------
+// Creation and shutdown
+
+JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name)
+    : m_GroupQueue(nullptr)
+    , m_AllGroups(nullptr)
+    , m_AllJobs(nullptr)
+    , m_SentinelGroup(nullptr)
+    , m_SentinelFenceTag(0)
+    , m_WorkerCount(0)
+    , m_Workers(nullptr)
+    , m_WorkerThreadCount(0)
+    , m_Semaphore(nullptr)
+    , m_Quit(0)
+{
+    m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue))) AtomicQueue(AllocateNode());
+    m_Semaphore = new (AllocateJobMemory(sizeof(CountingSemaphore))) CountingSemaphore();
+    m_Semaphore->Create();
+
+    Dependency none = { nullptr, 0 };
+    m_SentinelGroup = CreateJobGroup(0, none);
+    m_SentinelFenceTag = m_SentinelGroup->LoadTag() + 2;
+
+    if (workerCount <= 0)
+        return;
+    m_Workers = static_cast<Thread*>(AllocateJobMemory(sizeof(Thread) * workerCount));
+    for (int i = 0; i < workerCount; ++i)
+        new (&m_Workers[i]) Thread();
+    m_WorkerThreadCount = workerCount;
+    // Nothing is scheduled before the constructor returns, so the workers do
+    // not look at the count while it settles.
+    m_WorkerCount = workerCount;
+    for (int i = 0; i < workerCount; ++i)
+    {
+        int affinityMask = -1;
+        if (firstProcessor >= 0)
+        {
+            int shift = firstProcessor + i;
+            affinityMask = shift < 32 ? static_cast<int>(1u << shift) : 0;
+        }
+        m_Workers[i].SetName(name);
+        if (!m_Workers[i].Run(WorkerLoop, this, 0, affinityMask))
+        {
+            // Run reported it. Fewer workers is still correct: waiters run
+            // whatever the workers do not.
+            m_WorkerCount = i;
+            break;
+        }
+    }
+}
+
+JobScheduler::~JobScheduler()
+{
+    m_Quit.store(1);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Semaphore->Signal();
+    if (m_Workers != nullptr)
+    {
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Workers[i].WaitForExit(true);
+        // Constructed for every requested worker, started or not.
+        for (int i = 0; i < m_WorkerThreadCount; ++i)
+            m_Workers[i].~Thread();
+        FreeWithLabel(m_Workers, kJobLabel);
+        m_Workers = nullptr;
+    }
+
+    // With the workers gone nothing moves: every node is either some group's
+    // node or the queue's dummy, so freeing each group with its node and then
+    // the dummy frees every node exactly once, whatever was left scheduled.
+    for (JobGroup* group = m_AllGroups.load(); group != nullptr;)
+    {
+        JobGroup* next = group->allocationNext;
+        FreeRecord(group->node);
+        FreeRecord(group);
+        group = next;
+    }
+    for (JobInfo* job = m_AllJobs.load(); job != nullptr;)
+    {
+        JobInfo* next = job->allocationNext;
+        FreeRecord(job);
+        job = next;
+    }
+    FreeRecord(m_GroupQueue->GetDummy());
+    FreeRecord(m_GroupQueue);
+    FreeRecord(m_Semaphore);
+}
+
+bool CreateJobScheduler(int workerCount)
+{
+    if (s_JobScheduler.load() != nullptr)
+    {
+        ErrorString("The job scheduler exists already");
+        return false;
+    }
+    if (workerCount < 0)
+    {
+        workerCount = GetProcessorCount() - 1;
+        if (workerCount > kMaxWorkers)
+            workerCount = kMaxWorkers;
+        if (workerCount < 0)
+            workerCount = 0;
+    }
+    void* memory = AllocateJobMemory(sizeof(JobScheduler));
+    s_JobScheduler.store(new (memory) JobScheduler(workerCount, -1, kWorkerName));
+    return true;
+}
+
+void DestroyJobScheduler()
+{
+    JobScheduler* scheduler = s_JobScheduler.exchange(nullptr);
+    if (scheduler != nullptr)
+        FreeRecord(scheduler);
+}
+
+JobScheduler* GetJobScheduler()
+{
+    return s_JobScheduler.load();
+}
+
+// Engine cleanup normally destroys the scheduler; this joins the workers at
+// runtime shutdown when it did not. Runs early among the clean-ups.
+static RuntimeInitializeAndCleanup s_JobSchedulerCleanup(nullptr, DestroyJobScheduler, 1000);
+
+// ---------------------------------------------------------------------------
+// Records
+
+AtomicNode* JobScheduler::AllocateNode()
+{
+    AtomicNode* node = AllocateRecord<AtomicNode>();
+    node->next.store(nullptr);
+    for (int i = 0; i < 3; ++i)
+        node->payload[i].store(nullptr, std::memory_order_relaxed);
+    return node;
+}
+
+JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependency)
+{
+    AtomicNode* node = static_cast<AtomicNode*>(m_FreeGroupNodes.Pop());
+    JobGroup* group;
+    if (node != nullptr)
+    {
+        group = GroupOfNode(node);
+        node->payload[1].store(nullptr, std::memory_order_relaxed);
+        node->payload[2].store(nullptr, std::memory_order_relaxed);
+    }
+    else
+    {
+        node = AllocateNode();
+        group = AllocateRecord<JobGroup>();
+        group->header.store(JobGroup::MakeHeader(false, 0));
+        node->payload[0].store(group, std::memory_order_relaxed);
+        AddToAllocationList(m_AllGroups, group);
+    }
+    group->node = node;
+    node->next.store(nullptr, std::memory_order_relaxed);
+    group->combine = nullptr;
+    group->combineUserData = nullptr;
+    group->dependency = dependency.group;
+    group->dependencyTag = dependency.tag;
+
+    if (jobCount <= 0)
+    {
+        group->remaining.store(0);
+        group->first = nullptr;
+        group->last = nullptr;
+        return group;
+    }
+
+    JobInfo* previous = nullptr;
+    for (int i = 0; i < jobCount; ++i)
+    {
+        JobInfo* job = AsJob(m_FreeJobs.Pop());
+        if (job == nullptr)
+        {
+            job = AllocateRecord<JobInfo>();
+            AddToAllocationList(m_AllJobs, job);
+        }
+        job->group = group;
+        if (previous != nullptr)
+            previous->next.store(job, std::memory_order_relaxed);
+        else
+            group->first = job;
+        previous = job;
+    }
+    previous->next.store(nullptr, std::memory_order_relaxed);
+    group->last = previous;
+    group->remaining.store(static_cast<uint32_t>(jobCount));
+    return group;
+}
+
+// Makes the filled job list claimable under the group's current tag.
+void JobScheduler::PublishJobGroup(JobGroup* group)
+{
+    group->header.store(JobGroup::MakeHeader(true, group->LoadTag()));
+}
+
+void JobScheduler::RecycleGroup(JobGroup* group)
+{
+    m_FreeGroupNodes.Push(group->node);
+}
+
+void JobScheduler::SignalWorkers(uint32_t jobCount)
+{
+    uint32_t count = jobCount < static_cast<uint32_t>(m_WorkerCount) ? jobCount : static_cast<uint32_t>(m_WorkerCount);
+    for (uint32_t i = 0; i < count; ++i)
+        m_Semaphore->Signal();
+}
+
+JobScheduler::Dependency JobScheduler::ResolveDependency(const JobFence* dependsOn, int flags)
+{
+    if (dependsOn != nullptr && dependsOn->HoldsGroup())
+    {
+        Dependency explicitDependency = { dependsOn->group, dependsOn->tag };
+        return explicitDependency;
+    }
+    if (dependsOn != nullptr && dependsOn->HoldsBatch())
+    {
+        // A batch still being filled has no single group to depend on; its
+        // work is waited for here so the dependency still holds.
+        WaitForJobFenceBatchRecord(dependsOn->batch);
+    }
+    Dependency implicitDependency = { nullptr, 0 };
+    if ((flags & kJobNoImplicitDependency) == 0)
+    {
+        implicitDependency.group = m_SentinelGroup;
+        implicitDependency.tag = m_SentinelFenceTag;
+    }
+    return implicitDependency;
+}
+
+void JobScheduler::WaitBeforeReuse(JobFence& fence)
+{
+    if (!fence.IsEmpty())
+        SyncFence(fence);
+}
+
+// ---------------------------------------------------------------------------
+// Scheduling
+
+JobFence JobScheduler::ScheduleGroup(JobGroup* group, bool highPriority)
+{
+    uint64_t header = group->header.load();
+    if (!JobGroup::HeaderPending(header))
+    {
+        RecycleGroup(group);
+        return JobFence();
+    }
+    uint32_t tag = JobGroup::HeaderTag(header);
+    JobFence fence;
+    fence.group = group;
+    fence.tag = tag + 2;
+    uint32_t jobCount = group->remaining.load();
+    if (highPriority)
+    {
+        // Nobody else has seen the group yet: mark it claimed, then hand out its jobs.
+        group->header.store(JobGroup::MakeHeader(false, tag + 1));
+        m_ReadyJobs.PushAll(group->first, group->last);
+    }
+    else
+    {
+        group->remaining.store(jobCount | JobGroup::kQueueReference);
+        m_GroupQueue->Enqueue(group->node);
+    }
+    SignalWorkers(jobCount);
+    return fence;
+}
+
+void JobScheduler::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags)
+{
+    WaitBeforeReuse(fence);
+    JobGroup* group = CreateJobGroup(1, ResolveDependency(dependsOn, flags));
+    JobInfo* job = group->first;
+    job->function = function;
+    job->userData = userData;
+    job->index = 0;
+    PublishJobGroup(group);
+    fence = ScheduleGroup(group, (flags & kJobHighPriority) != 0);
+}
+
+void JobScheduler::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, int count,
+                                      const JobFence* dependsOn, JobCombineFunc* combine, int flags)
+{
+    WaitBeforeReuse(fence);
+    if (count <= 0)
+        return;
+    JobGroup* group = CreateJobGroup(count, ResolveDependency(dependsOn, flags));
+    JobInfo* job = group->first;
+    for (int i = 0; i < count; ++i)
+    {
+        job->forEachFunction = function;
+        job->userData = userData;
+        job->index = static_cast<uint32_t>(i) | JobInfo::kForEachBit;
+        job = AsJob(job->next.load(std::memory_order_relaxed));
+    }
+    group->combine = combine;
+    group->combineUserData = userData;
+    PublishJobGroup(group);
+    fence = ScheduleGroup(group, (flags & kJobHighPriority) != 0);
+}
+
+void JobScheduler::ScheduleDifferentJobs(JobFence& fence, const JobDescription* jobs, int count, const JobFence* dependsOn, int flags)
+{
+    if (count <= 0)
+        return;
+    WaitBeforeReuse(fence);
+    JobGroup* group = CreateJobGroup(count, ResolveDependency(dependsOn, flags));
+    JobInfo* job = group->first;
+    for (int i = 0; i < count; ++i)
+    {
+        job->function = jobs[i].function;
+        job->userData = jobs[i].userData;
+        job->index = 0;
+        job = AsJob(job->next.load(std::memory_order_relaxed));
+    }
+    PublishJobGroup(group);
+    fence = ScheduleGroup(group, (flags & kJobHighPriority) != 0);
+}
+
+JobGroup* JobScheduler::CreateBatchJobGroup(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags)
+{
+    WaitBeforeReuse(fence);
+    JobGroup* group = CreateJobGroup(1, ResolveDependency(dependsOn, flags));
+    JobInfo* job = group->first;
+    job->function = function;
+    job->userData = userData;
+    job->index = 0;
+    // The queue's reference is taken now: a waiter may run the job before the
+    // batch is queued, and the group must survive until the queue lets go.
+    group->remaining.store(1 | JobGroup::kQueueReference);
+    fence.group = group;
+    fence.tag = group->LoadTag() + 2;
+    PublishJobGroup(group);
+    return group;
+}
+
+void JobScheduler::LinkBatchGroups(JobGroup* previous, JobGroup* next)
+{
+    previous->node->next.store(next->node, std::memory_order_relaxed);
+}
+
+void JobScheduler::ScheduleGroups(JobGroup* first, JobGroup* last)
+{
+    AtomicNode* lastNode = last->node;
+    uint32_t jobCount = 0;
+    for (AtomicNode* node = first->node; node != nullptr; node = static_cast<AtomicNode*>(node->next.load(std::memory_order_relaxed)))
+    {
+        jobCount += GroupOfNode(node)->remaining.load() & JobGroup::kJobCountMask;
+        if (node == lastNode)
+            break;
+    }
+    m_GroupQueue->EnqueueAll(first->node, lastNode);
+    SignalWorkers(jobCount);
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+int JobScheduler::WorkerLoop(void* data)
+{
+    JobScheduler* scheduler = static_cast<JobScheduler*>(data);
+    while (scheduler->m_Quit.load() == 0)
+    {
+        if (scheduler->ExecuteJobFromStack())
+            continue;
+        if (scheduler->ExecuteGroupFromQueue())
+            continue;
+        // Work often arrives in quick succession: look again for a while
+        // before paying for a sleep.
+        bool workArrived = false;
+        for (int round = 0; round < kWorkerSpinRounds; ++round)
+        {
+            if (!scheduler->m_ReadyJobs.IsEmpty() || !scheduler->m_GroupQueue->IsEmpty())
+            {
+                workArrived = true;
+                break;
+            }
+            SpinYield();
+        }
+        if (!workArrived)
+            scheduler->m_Semaphore->WaitForSignal();
+    }
+    return 0;
+}
+
+bool JobScheduler::ExecuteJobFromStack()
+{
+    JobInfo* job = AsJob(m_ReadyJobs.Pop());
+    if (job == nullptr)
+        return false;
+    // The group is running (odd tag) until this job and its siblings finish.
+    ExecuteJob(job, job->group->LoadTag() + 1, 1);
+    return true;
+}
+
+bool JobScheduler::ExecuteGroupFromQueue()
+{
+    AtomicNode* node = m_GroupQueue->Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = GroupOfNode(node);
+    group->node = node;
+    uint64_t header = group->header.load();
+    if (JobGroup::HeaderPending(header))
+        ClaimAndRunGroup(group, JobGroup::HeaderTag(header), JobGroup::kQueueReference | 1);
+    else
+        DropQueueReference(group); // a waiter claimed the list first
+    return true;
+}
+
+int JobScheduler::ExecuteJobFromQueue()
+{
+    return ExecuteJobFromStack() || ExecuteGroupFromQueue() ? 1 : 0;
+}
+
+// `decrement` is 1 for a waiter and kQueueReference | 1 for the thread that
+// took the group from the queue, whose reference goes with the first job.
+int JobScheduler::ClaimAndRunGroup(JobGroup* group, uint32_t tag, uint32_t decrement)
+{
+    uint64_t expected = JobGroup::MakeHeader(true, tag);
+    if (group->header.compare_exchange_strong(expected, JobGroup::MakeHeader(false, tag + 1)))
+    {
+        JobInfo* first = group->first;
+        JobInfo* last = group->last;
+        bool singleJob = first == last;
+        if (!singleJob)
+            m_ReadyJobs.PushAll(first->next.load(std::memory_order_relaxed), last);
+        ExecuteJob(first, tag + 2, decrement);
+        return singleJob ? 1 : -1;
+    }
+    if ((decrement & JobGroup::kQueueReference) != 0)
+        DropQueueReference(group);
+    return 0;
+}
+
+void JobScheduler::DropQueueReference(JobGroup* group)
+{
+    uint32_t count = group->remaining.fetch_add(JobGroup::kQueueReference) + JobGroup::kQueueReference;
+    if (count != 0)
+        return;
+    // The last job is done; wait until its thread has written the completion
+    // (the tag turns even) before the group can be reused.
+    while ((group->LoadTag() & 1) != 0)
+        SpinYield();
+    RecycleGroup(group);
+}
+
+bool JobScheduler::ExecuteJob(JobInfo* job, uint32_t completionTag, uint32_t decrement)
+{
+    JobGroup* group = job->group;
+    JobCombineFunc* combine = group->combine;
+    void* combineUserData = group->combineUserData;
+    if (group->dependency != nullptr && group->dependency != m_SentinelGroup)
+        WaitForDependency(group);
+
+    if ((job->index & JobInfo::kForEachBit) != 0)
+        job->forEachFunction(job->userData, job->index & ~JobInfo::kForEachBit);
+    else
+        job->function(job->userData);
+
+    uint32_t count = group->remaining.fetch_sub(decrement) - decrement;
+    bool completed = false;
+    if ((count & JobGroup::kJobCountMask) == 0)
+    {
+        if (combine != nullptr)
+            combine(combineUserData);
+        // From here the fence reads as done.
+        group->header.store(JobGroup::MakeHeader(false, completionTag));
+        if (count == 0)
+            RecycleGroup(group);
+        completed = true;
+    }
+    m_FreeJobs.Push(job);
+    return completed;
+}
+
+// ---------------------------------------------------------------------------
+// Waiting: the waiter never sleeps; it runs jobs of the group it waits for.
+
+void JobScheduler::WaitForGroupTag(JobGroup* group, uint32_t fenceTag)
+{
+    uint32_t tag = group->LoadTag();
+    if (tag == fenceTag - 2)
+    {
+        // Not started: claim it and run its first job here.
+        if (ClaimAndRunGroup(group, tag, 1) >= 1)
+            return;
+        tag = group->LoadTag();
+    }
+    while (tag == fenceTag - 1)
+    {
+        JobInfo* job = PopJobOfGroup(group, fenceTag - 1);
+        if (job != nullptr)
+        {
+            if (ExecuteJob(job, fenceTag, 1))
+                return;
+        }
+        else
+        {
+            SpinYield();
+        }
+        tag = group->LoadTag();
+    }
+}
+
+void JobScheduler::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
+{
+    if (group != nullptr)
+        WaitForGroupTag(group, fenceTag);
+    // Without workers nobody else drains the queue.
+    if (m_WorkerCount == 0)
+        ReleaseQueuedGroup();
+}
+
+void JobScheduler::WaitForDependency(JobGroup* group)
+{
+    WaitForGroupTag(group->dependency, group->dependencyTag);
+}
+
+JobInfo* JobScheduler::PopJobOfGroup(JobGroup* group, uint32_t runningTag)
+{
+    JobInfo* found = nullptr;
+    JobInfo* keptFirst = nullptr;
+    JobInfo* keptLast = nullptr;
+    uint32_t keptCount = 0;
+    for (;;)
+    {
+        JobInfo* job = AsJob(m_ReadyJobs.Pop());
+        if (job == nullptr)
+            break;
+        if (job->group == group && group->LoadTag() == runningTag)
+        {
+            found = job;
+            break;
+        }
+        job->next.store(nullptr, std::memory_order_relaxed);
+        if (keptLast != nullptr)
+            keptLast->next.store(job, std::memory_order_relaxed);
+        else
+            keptFirst = job;
+        keptLast = job;
+        ++keptCount;
+    }
+    if (keptFirst != nullptr)
+    {
+        // Back in the order they were popped, top first.
+        m_ReadyJobs.PushAll(keptFirst, keptLast);
+        SignalWorkers(keptCount);
+    }
+    return found;
+}
+
+void JobScheduler::ReleaseQueuedGroup()
+{
+    AtomicNode* node = m_GroupQueue->Dequeue();
+    if (node == nullptr)
+        return;
+    JobGroup* group = GroupOfNode(node);
+    group->node = node;
+    uint64_t header = group->header.load();
+    if (JobGroup::HeaderPending(header))
+    {
+        uint32_t tag = JobGroup::HeaderTag(header);
+        if (group->header.compare_exchange_strong(header, JobGroup::MakeHeader(false, tag + 1)))
+            m_ReadyJobs.PushAll(group->first, group->last);
+    }
+    DropQueueReference(group);
+}
+
+void JobScheduler::SyncFence(JobFence& fence)
+{
+    if (fence.HoldsBatch())
+    {
+        JobFenceBatchRecord* record = fence.batch;
+        fence = JobFence();
+        WaitForJobFenceBatchRecord(record);
+        FreeJobFenceBatchRecord(record);
+        return;
+    }
+    WaitForJobGroup(fence.group, fence.tag);
+    fence.group = nullptr;
+}
+
+int JobScheduler::CalculateJobCount(JobRange* ranges, int items, int minimumPerJob) const
+{
+    if (minimumPerJob <= 0)
+    {
+        ErrorString("CalculateJobCount needs a positive minimum of items per job");
+        minimumPerJob = 1;
+    }
+    if (items < 0)
+        items = 0;
+    int jobCount = 1;
+    if (m_WorkerCount > 0)
+    {
+        jobCount = 2 * m_WorkerCount + 2;
+        int byItems = items / minimumPerJob + 1;
+        if (byItems < jobCount)
+            jobCount = byItems;
+        if (jobCount > kMaxJobRanges)
+            jobCount = kMaxJobRanges;
+    }
+    int perJob = items / jobCount;
+    for (int i = 0; i < jobCount; ++i)
+    {
+        ranges[i].start = i * perJob;
+        ranges[i].count = perJob;
+        ranges[i].totalJobs = jobCount;
+    }
+    ranges[jobCount - 1].count = items - (jobCount - 1) * perJob;
+    return jobCount;
+}
+
+// ---------------------------------------------------------------------------
+// Calls on the process-wide scheduler
+
+namespace
+{
+// Scheduling before the scheduler exists (or after it is gone) is a caller
+// fault; running the work here at least keeps its result.
+JobScheduler* GetSchedulerOrReport()
+{
+    JobScheduler* scheduler = s_JobScheduler.load();
+    if (scheduler == nullptr)
+        ErrorString("Job scheduled without a job scheduler; running it on the calling thread");
+    return scheduler;
+}
+}
+
+void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, int flags)
+{
+    if (JobScheduler* scheduler = GetSchedulerOrReport())
+        return scheduler->ScheduleJob(fence, function, userData, nullptr, flags);
+    fence = JobFence();
+    function(userData);
+}
+
+void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, const JobFence& dependsOn, int flags)
+{
+    if (JobScheduler* scheduler = GetSchedulerOrReport())
+        return scheduler->ScheduleJob(fence, function, userData, &dependsOn, flags);
+    fence = JobFence();
+    function(userData);
+}
+
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, int count,
+                        JobCombineFunc* combine, int flags)
+{
+    if (JobScheduler* scheduler = GetSchedulerOrReport())
+        return scheduler->ScheduleJobForEach(fence, function, userData, count, nullptr, combine, flags);
+    fence = JobFence();
+    if (count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        function(userData, static_cast<unsigned>(i));
+    if (combine != nullptr)
+        combine(userData);
+}
+
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, int count,
+                        const JobFence& dependsOn, JobCombineFunc* combine, int flags)
+{
+    if (JobScheduler* scheduler = GetSchedulerOrReport())
+        return scheduler->ScheduleJobForEach(fence, function, userData, count, &dependsOn, combine, flags);
+    ScheduleJobForEach(fence, function, userData, count, combine, flags);
+}
+
+void ScheduleDifferentJobs(JobFence& fence, const JobDescription* jobs, int count, int flags)
+{
+    if (count <= 0)
+        return;
+    if (JobScheduler* scheduler = GetSchedulerOrReport())
+        return scheduler->ScheduleDifferentJobs(fence, jobs, count, nullptr, flags);
+    fence = JobFence();
+    for (int i = 0; i < count; ++i)
+        jobs[i].function(jobs[i].userData);
+}
+
+void ScheduleDifferentJobs(JobFence& fence, const JobDescription* jobs, int count, const JobFence& dependsOn, int flags)
+{
+    if (count <= 0)
+        return;
+    if (JobScheduler* scheduler = GetSchedulerOrReport())
+        return scheduler->ScheduleDifferentJobs(fence, jobs, count, &dependsOn, flags);
+    ScheduleDifferentJobs(fence, jobs, count, flags);
+}
+
+void SyncFence(JobFence& fence)
+{
+    JobScheduler* scheduler = s_JobScheduler.load();
+    if (scheduler != nullptr)
+        scheduler->SyncFence(fence);
+    else
+        fence = JobFence(); // nothing can be pending without a scheduler
+}
+
+int ExecuteJobFromQueue()
+{
+    JobScheduler* scheduler = s_JobScheduler.load();
+    return scheduler != nullptr ? scheduler->ExecuteJobFromQueue() : 0;
+}

@@ -1,0 +1,109 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "Runtime/Core/Jobs/AtomicContainers.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+
+class Thread;
+class CountingSemaphore;
+struct JobInfo;
+
+// Runs data-parallel work on a pool of worker threads without taking a lock.
+//
+// Ready jobs sit in a lock-free stack; scheduled groups wait in a lock-free
+// FIFO until a worker (or a thread that syncs their fence) claims them. A
+// group's header {pending-list flag, tag} moves T -> T+1 when its jobs are
+// claimed and T+2 when the last one finished; a fence {group, T+2} therefore
+// reads "not started" at T, "running" at T+1 and "done" at any other tag,
+// which stays true after the group is recycled for other work.
+//
+// Records (groups, their queue nodes, jobs) circulate through two free lists
+// and are only returned to the memory manager when the scheduler goes away,
+// so scheduling allocates nothing once the lists are warm, and a stale pointer
+// met by a failing compare-and-swap always points at a live record.
+class JobScheduler
+{
+public:
+    // firstProcessor >= 0 pins worker i to processor firstProcessor + i (a
+    // hint this platform ignores); -1 lets them run anywhere. `name` must
+    // outlive the scheduler.
+    JobScheduler(int workerCount, int firstProcessor, const char* name);
+    // Quits and joins every worker, then frees every record. Work still
+    // scheduled is neither run nor waited for.
+    ~JobScheduler();
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+
+    // Splits `items` into at most 16 ranges of at least `minimumPerJob` (> 0)
+    // items; `ranges` holds kMaxJobRanges entries. Returns the number of ranges.
+    int CalculateJobCount(JobRange* ranges, int items, int minimumPerJob) const;
+
+    void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags);
+    void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, int count,
+                            const JobFence* dependsOn, JobCombineFunc* combine, int flags);
+    void ScheduleDifferentJobs(JobFence& fence, const JobDescription* jobs, int count, const JobFence* dependsOn, int flags);
+    void SyncFence(JobFence& fence);
+    int ExecuteJobFromQueue();
+
+    // Waits for one use of a group, running its jobs meanwhile. Never sleeps.
+    void WaitForJobGroup(JobGroup* group, uint32_t fenceTag);
+
+    // Batch dispatch: makes a one-job group that carries the queue's reference
+    // but is not queued yet; the fence is valid at once.
+    JobGroup* CreateBatchJobGroup(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags);
+    // Queues the chain of groups first..last (linked through their nodes).
+    void ScheduleGroups(JobGroup* first, JobGroup* last);
+    static void LinkBatchGroups(JobGroup* previous, JobGroup* next);
+
+    // Worker thread body.
+    static int WorkerLoop(void* scheduler);
+
+    bool ExecuteJobFromStack();
+    bool ExecuteGroupFromQueue();
+
+private:
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    struct Dependency
+    {
+        JobGroup* group;
+        uint32_t tag;
+    };
+
+    Dependency ResolveDependency(const JobFence* dependsOn, int flags);
+    void WaitBeforeReuse(JobFence& fence);
+
+    AtomicNode* AllocateNode();
+    JobGroup* CreateJobGroup(int jobCount, const Dependency& dependency);
+    void PublishJobGroup(JobGroup* group);
+    JobFence ScheduleGroup(JobGroup* group, bool highPriority);
+    int ClaimAndRunGroup(JobGroup* group, uint32_t tag, uint32_t decrement);
+    bool ExecuteJob(JobInfo* job, uint32_t completionTag, uint32_t decrement);
+    void WaitForDependency(JobGroup* group);
+    void WaitForGroupTag(JobGroup* group, uint32_t fenceTag);
+    JobInfo* PopJobOfGroup(JobGroup* group, uint32_t runningTag);
+    void ReleaseQueuedGroup();
+    void DropQueueReference(JobGroup* group);
+    void RecycleGroup(JobGroup* group);
+    void SignalWorkers(uint32_t jobCount);
+
+    AtomicStack m_ReadyJobs;       // JobInfos ready to run
+    AtomicQueue* m_GroupQueue;     // AtomicNodes whose payload[0] is a JobGroup
+    AtomicStack m_FreeGroupNodes;  // AtomicNodes, each paired with its JobGroup
+    AtomicStack m_FreeJobs;        // JobInfos
+
+    // Every record ever allocated, for freeing at destruction whatever state
+    // it was left in. Push-only until then.
+    std::atomic<JobGroup*> m_AllGroups;
+    std::atomic<JobInfo*> m_AllJobs;
+
+    JobGroup* m_SentinelGroup;     // no jobs; the implicit dependency
+    uint32_t m_SentinelFenceTag;
+
+    int m_WorkerCount;
+    Thread* m_Workers;
+    int m_WorkerThreadCount;        // Thread objects in m_Workers (started or not)
+    CountingSemaphore* m_Semaphore; // idle workers sleep here
+    std::atomic<int> m_Quit;
+};

@@ -1,0 +1,179 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class CountingSemaphore;
+
+// A byte stream between one writer and one reader. The buffer knows nothing of
+// the commands: the reader must request exactly the sizes the writer wrote, in
+// the same order, because both sides decide where a block lands (a block that
+// would run past the ring's end starts again at 0) without any marker.
+//
+// Modes:
+// - kModeThreaded: a ring the buffer owns; one writer thread, one reader
+//   thread; each side spins on the other's published position, then sleeps.
+// - kModeReadOnly: a view over memory the buffer does not own, all readable.
+//   Also the state of a default-constructed or destroyed buffer.
+// - kModeGrowable: one thread records; the block grows when a write does not
+//   fit and never wraps.
+//
+// Positions published to the other side are absolute unsigned 32-bit counters
+// (bytes since creation); they may wrap and are only compared through their
+// signed difference, which is why a ring holds at most kMaxRingSize bytes.
+class alignas(64) CommandStreamBuffer
+{
+public:
+    enum Mode
+    {
+        kModeThreaded = 0,
+        kModeReadOnly = 1,
+        kModeGrowable = 2
+    };
+
+    enum
+    {
+        kDefaultMinimumGrowth = 8192,
+        kDefaultSpinCount = 10000,
+        kStreamingChunkMarker = 1234
+    };
+
+    // Signed differences of the absolute counters stay exact below 2^31.
+    static const uint32_t kMaxRingSize = 0x40000000u;
+
+    CommandStreamBuffer();
+    CommandStreamBuffer(Mode mode, uint32_t size);
+    ~CommandStreamBuffer();
+
+    // Returns false (after reporting) when a ring size is out of range; the
+    // buffer is then left default-constructed. Any previous buffer is destroyed.
+    bool Create(Mode mode, uint32_t size);
+    void CreateReadOnly(const void* data, uint32_t size);
+    void Destroy();
+    // Recording starts again at the beginning of the block.
+    void ResetGrowable();
+
+    Mode GetMode() const { return m_Mode; }
+    uint8_t* GetBuffer() const { return m_Buffer; }
+    uint32_t GetBufferSize() const { return m_BufferSize; }
+    // Bytes recorded in kModeGrowable, else the buffer size.
+    uint32_t GetCurrentSize() const;
+    // Blocks above this go through the streaming functions.
+    uint32_t GetMaxInlineSize() const { return m_BufferSize / 2; }
+
+    // Seconds each side spent asleep waiting for the other.
+    // Readable from any thread (the device's statistics read them).
+    double GetReaderWaitTime() const { return m_ReaderWaitTime.load(std::memory_order_relaxed); }
+    double GetWriterWaitTime() const { return m_WriterWaitTime.load(std::memory_order_relaxed); }
+
+    // Rounds of re-reading the other side's position before sleeping.
+    void SetSpinCount(int spinCount) { m_SpinCount = spinCount; }
+    int GetSpinCount() const { return m_SpinCount; }
+
+    // Writer side -----------------------------------------------------------
+
+    // Room for n bytes (n a multiple of 4); may wait in kModeThreaded.
+    uint8_t* GetWriteDataPointer(uint32_t n)
+    {
+        uint32_t pos = m_WritePos;
+        uint32_t end = pos + n;
+        if (end > m_WriteEnd)
+            ReserveWriteSpace(pos, end);
+        m_WritePos = end;
+        return m_Buffer + pos;
+    }
+
+    template <class T>
+    void WriteValueType(const T& value)
+    {
+        static_assert(sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        memcpy(GetWriteDataPointer(sizeof(T)), &value, sizeof(T));
+    }
+
+    // Makes everything written so far visible to the reader.
+    void SubmitWrites();
+    // A block of any size, in chunks: each chunk is submitted on its own, so a
+    // block larger than the ring flows through while the reader consumes it.
+    void WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+
+    // Reader side -----------------------------------------------------------
+
+    const uint8_t* GetReadDataPointer(uint32_t n)
+    {
+        uint32_t pos = m_ReadPos;
+        uint32_t end = pos + n;
+        if (end > m_ReadEnd)
+            ReserveReadSpace(pos, end);
+        m_ReadPos = end;
+        return m_Buffer + pos;
+    }
+
+    template <class T>
+    T ReadValueType()
+    {
+        static_assert(sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        T value;
+        memcpy(&value, GetReadDataPointer(sizeof(T)), sizeof(T));
+        return value;
+    }
+
+    // Lets the writer reuse everything read so far.
+    void ReleaseReadData();
+    // Counterpart of WriteStreamingData; a null destination skips the data.
+    void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+
+    // Slow paths of the two inline accessors: wrap, then wait for room or data.
+    void ReserveWriteSpace(uint32_t& pos, uint32_t& end);
+    void ReserveReadSpace(uint32_t& pos, uint32_t& end);
+
+    void WakeReader();
+    void WakeWriter();
+
+    // Published positions (absolute), for diagnostics and tests.
+    uint32_t GetReaderPublishedPosition() const { return m_ReaderPublished.load(); }
+    uint32_t GetWriterPublishedPosition() const { return m_WriterPublished.load(); }
+    uint32_t GetWritePosition() const { return m_WritePos; }
+    uint32_t GetReadPosition() const { return m_ReadPos; }
+    uint32_t GetWriteBase() const { return m_WriteBase; }
+    uint32_t GetReadBase() const { return m_ReadBase; }
+
+    // Starts both sides' absolute counters at `position` instead of 0, as if
+    // that many bytes had already passed through. Only on a fresh ring, before
+    // either side runs; lets the counters' wrap be exercised.
+    void StartCountersAt(uint32_t position);
+
+private:
+    CommandStreamBuffer(const CommandStreamBuffer&) = delete;
+    CommandStreamBuffer& operator=(const CommandStreamBuffer&) = delete;
+
+    void ResetToDefault();
+    uint32_t ComputeWritableEnd(uint32_t readerPublished) const;
+    uint32_t ComputeReadableEnd(uint32_t writerPublished) const;
+
+    // Configuration: written by the owner, read by both sides.
+    Mode m_Mode;
+    uint8_t* m_Buffer;
+    uint32_t m_BufferSize;
+    uint32_t m_MinimumGrowth;        // kModeGrowable only
+    int m_SpinCount;
+    CountingSemaphore* m_WriterSemaphore; // kModeThreaded only; separately allocated
+    CountingSemaphore* m_ReaderSemaphore;
+    std::atomic<int> m_WriterWaiting; // 1 while the writer is about to sleep or asleep
+    std::atomic<int> m_ReaderWaiting;
+    std::atomic<double> m_ReaderWaitTime; // written by the reader only
+    std::atomic<double> m_WriterWaitTime; // written by the writer only
+
+    // The two published positions and the two private states each take a
+    // cache line of their own, so the two threads never write the same line.
+    alignas(64) std::atomic<uint32_t> m_ReaderPublished;
+    alignas(64) std::atomic<uint32_t> m_WriterPublished;
+
+    alignas(64) uint32_t m_ReadPos;  // within the buffer
+    uint32_t m_ReadEnd;              // end of what may be read without looking at the writer
+    uint32_t m_ReadBase;             // absolute position of the buffer's start in this lap
+
+    alignas(64) uint32_t m_WritePos;
+    uint32_t m_WriteEnd;
+    uint32_t m_WriteBase;
+};

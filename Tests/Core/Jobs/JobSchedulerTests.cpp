@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+#include "Runtime/Core/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Core/Jobs/JobFenceBatch.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+
+namespace
+{
+// Threads of this process whose OS name is `name`.
+int CountThreadsNamed(const char* name)
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+        FILE* file = fopen(path.c_str(), "r");
+        if (file == nullptr)
+            continue;
+        char comm[64] = {};
+        if (fgets(comm, sizeof(comm), file) != nullptr)
+        {
+            comm[strcspn(comm, "\n")] = '\0';
+            if (strcmp(comm, name) == 0)
+                ++count;
+        }
+        fclose(file);
+    }
+    closedir(tasks);
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Splitting
+
+struct SplitCase
+{
+    int workers;
+    int items;
+    int minimum;
+    std::vector<JobRange> expected; // {start, count, total}
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.workers << " workers, " << c.items << " items, minimum " << c.minimum;
+}
+
+class CalculateJobCountTest : public ::testing::TestWithParam<SplitCase> {};
+
+std::vector<JobRange> EvenSplit(int jobs, int per, int last)
+{
+    std::vector<JobRange> ranges;
+    for (int i = 0; i < jobs; ++i)
+        ranges.push_back(JobRange{i * per, i == jobs - 1 ? last : per, jobs});
+    return ranges;
+}
+
+TEST_P(CalculateJobCountTest, SplitsIntoRanges)
+{
+    const SplitCase& c = GetParam();
+    JobScheduler scheduler(c.workers, -1, "OrvixSplitTest");
+    JobRange ranges[kMaxJobRanges + 1];
+    for (JobRange& r : ranges)
+        r = JobRange{-7, -7, -7};
+    int n = scheduler.CalculateJobCount(ranges, c.items, c.minimum);
+    ASSERT_EQ(static_cast<int>(c.expected.size()), n);
+    for (int i = 0; i < n; ++i)
+    {
+        EXPECT_EQ(c.expected[i].start, ranges[i].start) << "range " << i;
+        EXPECT_EQ(c.expected[i].count, ranges[i].count) << "range " << i;
+        EXPECT_EQ(c.expected[i].totalJobs, ranges[i].totalJobs) << "range " << i;
+    }
+    EXPECT_EQ(-7, ranges[n].start) << "nothing written past the ranges used";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Splits, CalculateJobCountTest,
+    ::testing::Values(SplitCase{3, 100000, 4096, EvenSplit(8, 12500, 12500)},
+                      SplitCase{3, 100001, 4096, EvenSplit(8, 12500, 12501)},
+                      SplitCase{3, 20000, 4096, EvenSplit(5, 4000, 4000)},
+                      SplitCase{3, 10, 4096, EvenSplit(1, 10, 10)},
+                      SplitCase{3, 0, 4096, EvenSplit(1, 0, 0)},
+                      SplitCase{0, 100000, 4096, EvenSplit(1, 100000, 100000)},
+                      SplitCase{0, 7, 3, EvenSplit(1, 7, 7)},
+                      SplitCase{1, 7, 3, {JobRange{0, 2, 3}, JobRange{2, 2, 3}, JobRange{4, 3, 3}}},
+                      SplitCase{10, 1000000, 1, EvenSplit(16, 62500, 62500)}));
+
+// ---------------------------------------------------------------------------
+// The process-wide scheduler with a given number of workers, per test.
+
+class JobSchedulerTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateJobScheduler(GetParam())); }
+    void TearDown() override { DestroyJobScheduler(); }
+};
+
+struct ForEachData
+{
+    static constexpr int kCount = 1000;
+    std::atomic<int> runs[kCount];
+    std::atomic<int> combines;
+    std::atomic<int> indexesSeenByCombine;
+    std::atomic<bool> indexOutOfRange;
+
+    ForEachData() : combines(0), indexesSeenByCombine(-1), indexOutOfRange(false)
+    {
+        for (auto& r : runs)
+            r.store(0);
+    }
+
+    static void Run(void* userData, unsigned index)
+    {
+        ForEachData* data = static_cast<ForEachData*>(userData);
+        if (index >= static_cast<unsigned>(kCount))
+        {
+            data->indexOutOfRange.store(true);
+            return;
+        }
+        data->runs[index].fetch_add(1);
+    }
+
+    static void Combine(void* userData)
+    {
+        ForEachData* data = static_cast<ForEachData*>(userData);
+        int seen = 0;
+        for (auto& r : data->runs)
+            seen += r.load() == 1 ? 1 : 0;
+        data->indexesSeenByCombine.store(seen);
+        data->combines.fetch_add(1);
+    }
+};
+
+TEST_P(JobSchedulerTest, ForEachRunsEveryIndexOnceThenCombineBeforeSyncReturns)
+{
+    for (int flags : {0, static_cast<int>(kJobHighPriority), static_cast<int>(kJobNoImplicitDependency)})
+    {
+        ForEachData data;
+        JobFence fence;
+        ScheduleJobForEach(fence, ForEachData::Run, &data, ForEachData::kCount, ForEachData::Combine, flags);
+        SyncFence(fence);
+        EXPECT_TRUE(fence.IsEmpty());
+        EXPECT_EQ(1, data.combines.load()) << "flags " << flags;
+        EXPECT_EQ(ForEachData::kCount, data.indexesSeenByCombine.load()) << "combine ran before every index finished";
+        EXPECT_FALSE(data.indexOutOfRange.load());
+        for (int i = 0; i < ForEachData::kCount; ++i)
+            ASSERT_EQ(1, data.runs[i].load()) << "index " << i;
+    }
+}
+
+TEST_P(JobSchedulerTest, ForEachOfNothingLeavesTheFenceEmpty)
+{
+    ForEachData data;
+    JobFence fence;
+    ScheduleJobForEach(fence, ForEachData::Run, &data, 0, ForEachData::Combine);
+    EXPECT_TRUE(fence.IsEmpty());
+    SyncFence(fence);
+    EXPECT_EQ(0, data.combines.load());
+}
+
+struct OrderLog
+{
+    std::mutex mutex;
+    std::vector<std::string> entries;
+    void Add(const std::string& entry)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(entry);
+    }
+};
+
+struct LoggedJob
+{
+    OrderLog* log;
+    std::string name;
+    static void Run(void* userData)
+    {
+        LoggedJob* job = static_cast<LoggedJob*>(userData);
+        job->log->Add(job->name);
+    }
+    static void RunIndexed(void* userData, unsigned index)
+    {
+        LoggedJob* job = static_cast<LoggedJob*>(userData);
+        job->log->Add(job->name + std::to_string(index));
+    }
+};
+
+TEST_P(JobSchedulerTest, DependentJobRunsAfterItsDependency)
+{
+    for (int round = 0; round < 50; ++round)
+    {
+        OrderLog log;
+        LoggedJob a = {&log, "a"};
+        LoggedJob b = {&log, "b"};
+        JobFence fenceA, fenceB;
+        ScheduleJobForEach(fenceA, LoggedJob::RunIndexed, &a, 3);
+        ScheduleJob(fenceB, LoggedJob::Run, &b, fenceA);
+        SyncFence(fenceB);
+        ASSERT_EQ(4u, log.entries.size());
+        EXPECT_EQ("b", log.entries.back()) << "round " << round;
+        SyncFence(fenceA);
+    }
+}
+
+TEST_P(JobSchedulerTest, SchedulingIntoABusyFenceWaitsForItsWorkFirst)
+{
+    OrderLog log;
+    LoggedJob a = {&log, "a"};
+    LoggedJob b = {&log, "b"};
+    JobFence fence;
+    ScheduleJob(fence, LoggedJob::Run, &a);
+    ScheduleJob(fence, LoggedJob::Run, &b);
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        ASSERT_GE(log.entries.size(), 1u);
+        EXPECT_EQ("a", log.entries[0]);
+    }
+    SyncFence(fence);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), log.entries);
+}
+
+TEST_P(JobSchedulerTest, DifferentJobsEachRunWithTheirOwnData)
+{
+    std::atomic<int> counters[5];
+    for (auto& c : counters)
+        c.store(0);
+    JobDescription jobs[5];
+    for (int i = 0; i < 5; ++i)
+        jobs[i] = JobDescription{[](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &counters[i]};
+    JobFence fence;
+    ScheduleDifferentJobs(fence, jobs, 5);
+    SyncFence(fence);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(1, counters[i].load()) << "job " << i;
+}
+
+TEST_P(JobSchedulerTest, FenceBatchCompletesWhenEveryForEachJobHas)
+{
+    ForEachData lists[3];
+    JobFence fence;
+    BeginJobFenceBatch(fence, 3);
+    EXPECT_TRUE(fence.HoldsBatch());
+    JobFence none;
+    for (ForEachData& list : lists)
+        AddJobForEachToBatch(fence, ForEachData::Run, &list, ForEachData::kCount, none, ForEachData::Combine, 0);
+    EndJobFenceBatch(fence, 0);
+    EXPECT_TRUE(fence.HoldsGroup());
+    SyncFence(fence);
+    for (ForEachData& list : lists)
+    {
+        EXPECT_EQ(1, list.combines.load());
+        EXPECT_EQ(ForEachData::kCount, list.indexesSeenByCombine.load());
+    }
+}
+
+TEST_P(JobSchedulerTest, SyncingAnOpenFenceBatchWaitsForWhatWasAdded)
+{
+    ForEachData list;
+    JobFence fence;
+    BeginJobFenceBatch(fence, 2);
+    JobFence none;
+    AddJobForEachToBatch(fence, ForEachData::Run, &list, ForEachData::kCount, none, ForEachData::Combine, 0);
+    SyncFence(fence);
+    EXPECT_TRUE(fence.IsEmpty());
+    EXPECT_EQ(1, list.combines.load());
+}
+
+TEST_P(JobSchedulerTest, BatchDispatcherRunsEveryJob)
+{
+    const int kJobs = 200;
+    std::atomic<int> runs[kJobs];
+    for (auto& r : runs)
+        r.store(0);
+    std::vector<JobFence> fences(kJobs);
+    {
+        JobBatchDispatcher dispatcher(0, 7);
+        for (int i = 0; i < kJobs; ++i)
+            dispatcher.ScheduleJob(fences[i], [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &runs[i]);
+        // Some fences are synced before their batch leaves the dispatcher.
+        SyncFence(fences[kJobs - 1]);
+        EXPECT_EQ(1, runs[kJobs - 1].load());
+    }
+    for (int i = 0; i < kJobs; ++i)
+    {
+        SyncFence(fences[i]);
+        ASSERT_EQ(1, runs[i].load()) << "job " << i;
+    }
+}
+
+TEST_P(JobSchedulerTest, ExecuteJobFromQueueDrivesWorkByHand)
+{
+    ForEachData data;
+    JobFence fence;
+    ScheduleJobForEach(fence, ForEachData::Run, &data, ForEachData::kCount, ForEachData::Combine);
+    // As a thread that waits for a flag does: help until the work is done.
+    while (data.combines.load() == 0)
+        ExecuteJobFromQueue();
+    SyncFence(fence);
+    EXPECT_EQ(1, data.combines.load());
+    EXPECT_EQ(ForEachData::kCount, data.indexesSeenByCombine.load());
+}
+
+TEST_P(JobSchedulerTest, WorkersAreNamedAndJoinedAtDestruction)
+{
+    EXPECT_EQ(GetParam(), GetJobScheduler()->GetWorkerCount());
+    // Each worker names itself as it starts.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CountThreadsNamed("OrvixWorker") < GetParam() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(GetParam(), CountThreadsNamed("OrvixWorker"));
+    DestroyJobScheduler();
+    EXPECT_EQ(nullptr, GetJobScheduler());
+    EXPECT_EQ(0, CountThreadsNamed("OrvixWorker"));
+    ASSERT_TRUE(CreateJobScheduler(GetParam())); // for TearDown
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, JobSchedulerTest, ::testing::Values(0, 1, 3, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Workers"; });
+
+// ---------------------------------------------------------------------------
+// Creation
+
+TEST(JobSchedulerCreation, DefaultWorkerCountLeavesOneProcessorAndCreatesOnce)
+{
+    ASSERT_TRUE(CreateJobScheduler());
+    int expected = std::min(std::max(GetProcessorCount() - 1, 0), 128);
+    EXPECT_EQ(expected, GetJobScheduler()->GetWorkerCount());
+    JobScheduler* first = GetJobScheduler();
+    EXPECT_FALSE(CreateJobScheduler(2));
+    EXPECT_EQ(first, GetJobScheduler());
+    DestroyJobScheduler();
+    EXPECT_EQ(nullptr, GetJobScheduler());
+    DestroyJobScheduler(); // a second destroy does nothing
+}
+
+TEST(JobSchedulerCreation, DestroyingWithWorkLeftScheduledStillJoinsAndFrees)
+{
+    ASSERT_TRUE(CreateJobScheduler(0));
+    ForEachData data;
+    JobFence fence;
+    ScheduleJobForEach(fence, ForEachData::Run, &data, 10, ForEachData::Combine);
+    JobFence highPriorityFence;
+    ScheduleJobForEach(highPriorityFence, ForEachData::Run, &data, 10, ForEachData::Combine, kJobHighPriority);
+    DestroyJobScheduler();
+    EXPECT_EQ(0, data.combines.load()) << "work left at shutdown is not run";
+}
+}
