@@ -5,7 +5,15 @@ function(orvix_area_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  # Areas this one builds on are linked whole as well: executables take them
+  # whole, and CMake refuses one library linked both whole and plain.
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^orvix_" AND NOT dep STREQUAL "orvix_tlsf")
+      target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    else()
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
 endfunction()
 
 # Links the areas into an executable as whole archives.

@@ -1,0 +1,160 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+
+// The handler interface that every file system of the engine implements
+// (local files, memory files, bundle redirects, archives), and the small
+// records that go with it. Paths use '/'.
+
+class FileEntry;
+
+// Argument `mode` of Open; any other value makes Open fail.
+enum FileOpenMode
+{
+    kFileReadPermission = 0,      // read an existing file
+    kFileWritePermission = 1,     // create, or cut an existing file to length 0
+    kFileReadWritePermission = 2, // read and write; a missing file is created
+    kFileAppendPermission = 3     // write with the position at the end
+};
+
+// Argument `origin` of Seek; any other value counts from the beginning.
+enum FileSeekOrigin
+{
+    kFileSeekBegin = 1,
+    kFileSeekCurrent = 2,
+    kFileSeekEnd = 3
+};
+
+// Argument `flags` of Enumerate: each set bit leaves a kind of entry out.
+// "Hidden" means the name (the text after the last '/') begins with '.'.
+enum FileEnumerateFlags
+{
+    kEnumerateSkipHiddenFiles = 0x02,
+    kEnumerateSkipHiddenDirectories = 0x04,
+    kEnumerateSkipFiles = 0x08,       // files that are not hidden
+    kEnumerateSkipDirectories = 0x10, // directories that are not hidden
+    kEnumerateSkipDotNames = 0x20     // any entry whose name begins with '.'
+};
+
+// Seconds since 1970-01-01 UTC; the two words are never set here. All zero
+// means that no time is known.
+struct DateTime
+{
+    uint16_t word0;
+    uint16_t word1;
+    int32_t seconds;
+};
+static_assert(sizeof(DateTime) == 8, "two 16-bit words and a 32-bit count");
+
+inline DateTime ClearedDateTime()
+{
+    DateTime time = {0, 0, 0};
+    return time;
+}
+
+// Path buffers hold at most 1039 characters and the terminating NUL.
+enum { kFileEntryPathCapacity = 1040 };
+
+// One record of a directory listing.
+struct FileEntryInfo
+{
+    char path[kFileEntryPathCapacity]; // full path as the listing handler forms it
+    DateTime modificationTime;
+    bool isDirectory;
+    bool isSymLink;
+    bool isHidden;
+};
+
+// Whether Enumerate's `flags` leave the listed entry out. Bits 0x02 to 0x10
+// look at `isHidden`, bit 0x20 at the name after the last '/'.
+bool IsLeftOutByEnumerateFlags(const FileEntryInfo& info, uint32_t flags);
+
+// Byte-level operations on an open entry. Counts and positions are 64-bit;
+// `actual` receives the number of bytes moved.
+class FileAccessorHandler
+{
+public:
+    virtual ~FileAccessorHandler() {}
+
+    // On success stores the per-open state in the entry's `file`.
+    virtual bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) = 0;
+    virtual bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) = 0;
+    virtual bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) = 0;
+    virtual bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) = 0;
+    virtual bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) = 0;
+    // Ends the open state; the entry's `file` becomes null.
+    virtual bool Close(FileEntry& entry) = 0;
+    virtual bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) = 0;
+    virtual uint64_t Position(FileEntry& entry) = 0;
+    virtual bool SetLength(FileEntry& entry, uint64_t length) = 0;
+    // 0 when unknown.
+    virtual uint64_t Size(const FileEntry& entry) = 0;
+};
+
+// Path, directory and metadata operations of one file system.
+class FileSystemHandler : public FileAccessorHandler
+{
+public:
+    // Whether this handler serves the path; asked only of mounted handlers,
+    // with the path as the caller gave it.
+    virtual bool ClaimsPath(const char* path) = 0;
+    virtual EngineString ToAbsolute(const char* path) = 0;
+    virtual bool IsAbsolute(const char* path) = 0;
+    // Sets the entry's `handler` and `accessorHandler` (and may rewrite its path).
+    virtual void Bind(FileEntry& entry) = 0;
+    virtual void Unbind(FileEntry& entry) = 0;
+    // "Local", "Memory", "ArchiveRedirect" or "Archive".
+    virtual const char* GetName() const = 0;
+    virtual bool GetParentDirectory(const char* path, EngineString& parent) = 0;
+    // Points into `path`: the text after the last separator.
+    virtual const char* GetLastPathComponent(const char* path) = 0;
+    virtual bool IsDirectory(const FileEntry& entry) = 0;
+    virtual bool IsSymLink(const FileEntry& entry) = 0;
+    // Cleared when unknown.
+    virtual DateTime GetModificationTime(const FileEntry& entry) = 0;
+    // Whether the file (or any file below a directory) is in use for writing.
+    virtual bool IsLocked(const FileEntry& entry) = 0;
+    virtual bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) = 0;
+    virtual bool CreateAsFile(FileEntry& entry) = 0;
+    // One directory level.
+    virtual bool CreateAsDirectory(FileEntry& entry) = 0;
+    // A directory with contents only when `recursive`.
+    virtual bool Delete(FileEntry& entry, bool recursive) = 0;
+    // Delete(entry, true), reporting its result.
+    virtual bool DeleteRecursive(FileEntry& entry);
+    // `target` becomes the entry itself or, for a symbolic link, what it names.
+    virtual bool ResolveLink(const FileEntry& entry, FileEntry& target) = 0;
+    // Copies a file within this handler.
+    virtual bool Copy(FileEntry& source, FileEntry& destination) = 0;
+    // Renames within this handler; false unless a handler can.
+    virtual bool Move(FileEntry& source, FileEntry& destination);
+    // Appends one record per entry below the directory. `reserved` is passed
+    // on unchanged when recursing.
+    virtual bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
+                           uint32_t* reserved, uint32_t flags) = 0;
+    virtual bool Exists(const FileEntry& entry) = 0;
+};
+
+// The per-open file object of handlers that keep one in an entry's `file`
+// (memory and archive files). Not copyable.
+class IFile
+{
+public:
+    IFile() {}
+    virtual ~IFile() {}
+    virtual bool IsValid() = 0;
+    virtual bool Close() = 0;
+    virtual bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual) = 0;
+    virtual bool Read(uint64_t count, void* buffer, uint64_t& actual) = 0;
+    virtual bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual) = 0;
+    virtual bool Write(uint64_t count, const void* data, uint64_t& actual) = 0;
+    virtual bool Seek(int64_t offset, uint32_t origin) = 0;
+    virtual uint64_t Position() = 0;
+    virtual bool SetLength(uint64_t length) = 0;
+    virtual uint64_t Size() = 0;
+
+private:
+    IFile(const IFile&) = delete;
+    IFile& operator=(const IFile&) = delete;
+};
