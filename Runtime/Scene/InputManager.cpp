@@ -361,7 +361,11 @@ namespace
 // Replaces the core's stand-in for the class before the classes are registered.
 struct InputManagerClassRegistrar
 {
-    InputManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_InputManager, &RegisterClass_InputManager); }
+    InputManagerClassRegistrar()
+    {
+        OverrideRegisterClassFunction(ClassID_InputManager, &RegisterClass_InputManager, &InitializeClass_InputManager,
+                                      nullptr, &CleanupClass_InputManager);
+    }
 };
 InputManagerClassRegistrar s_InputManagerClassRegistrar;
 }

@@ -92,7 +92,7 @@ void RegisterAllModules()
 void RegisterAllClasses()
 {
     for (size_t i = 0; i < sizeof(kCoreClasses) / sizeof(kCoreClasses[0]); ++i)
-        Object::RegisterClassCallback(kCoreClasses[i], GetRegisterClassFunction(kCoreClasses[i]), nullptr, nullptr, nullptr);
+        RecordClassCallbacks(kCoreClasses[i]);
     ModuleEventHooks& hooks = GetModuleEventHooks();
     RegisterModulesOnce(hooks);
     int scratch = 0;

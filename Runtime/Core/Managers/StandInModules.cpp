@@ -14,7 +14,7 @@ namespace
 void RecordClasses(const int* classIDs, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        Object::RegisterClassCallback(classIDs[i], GetRegisterClassFunction(classIDs[i]), nullptr, nullptr, nullptr);
+        RecordClassCallbacks(classIDs[i]);
 }
 
 #define ORVIX_STAND_IN_MODULE(Name)                                                      \

@@ -7,23 +7,46 @@
 
 namespace
 {
+struct ClassCallbackOverride
+{
+    ClassCallbackFunction registerClass;
+    ClassCallbackFunction initializeClass;
+    ClassCallbackFunction postInitializeClass;
+    ClassCallbackFunction cleanupClass;
+};
+
 // Zero-initialised static storage: valid before any static registrar runs.
-ClassCallbackFunction s_RegisterOverrides[kClassIDCount];
+ClassCallbackOverride s_Overrides[kClassIDCount];
 }
 
-void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerClass)
+void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerClass,
+                                   ClassCallbackFunction initializeClass,
+                                   ClassCallbackFunction postInitializeClass,
+                                   ClassCallbackFunction cleanupClass)
 {
     if (classID < 0 || classID >= kClassIDCount)
         return;
-    s_RegisterOverrides[classID] = registerClass;
+    if (registerClass == nullptr)
+        s_Overrides[classID] = ClassCallbackOverride();
+    else
+        s_Overrides[classID] = ClassCallbackOverride{registerClass, initializeClass, postInitializeClass, cleanupClass};
+}
+
+void RecordClassCallbacks(int classID)
+{
+    const bool overridden = classID >= 0 && classID < kClassIDCount && s_Overrides[classID].registerClass != nullptr;
+    const ClassCallbackOverride none = ClassCallbackOverride();
+    const ClassCallbackOverride& o = overridden ? s_Overrides[classID] : none;
+    Object::RegisterClassCallback(classID, GetRegisterClassFunction(classID), o.initializeClass,
+                                  o.postInitializeClass, o.cleanupClass);
 }
 
 // One place lists the classes built so far. A subsystem that builds a class
 // adds its registration function here, which retires that class's stand-in.
 ClassCallbackFunction GetRegisterClassFunction(int classID)
 {
-    if (classID >= 0 && classID < kClassIDCount && s_RegisterOverrides[classID] != nullptr)
-        return s_RegisterOverrides[classID];
+    if (classID >= 0 && classID < kClassIDCount && s_Overrides[classID].registerClass != nullptr)
+        return s_Overrides[classID].registerClass;
     switch (classID)
     {
         case ClassID_Object: return &RegisterClass_Object;

@@ -10,8 +10,17 @@ ClassCallbackFunction GetRegisterClassFunction(int classID);
 // builds, in place of the class's stand-in, without the core depending on it.
 // Called from the area's static registrar, before RegisterAllClasses runs; the
 // override is consulted first by GetRegisterClassFunction. Null removes it;
-// an ID outside 0-300 is ignored.
-void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerClass);
+// an ID outside 0-300 is ignored. The optional class-level callbacks are
+// recorded with it and run in class-ID order like every class's.
+void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerClass,
+                                   ClassCallbackFunction initializeClass = nullptr,
+                                   ClassCallbackFunction postInitializeClass = nullptr,
+                                   ClassCallbackFunction cleanupClass = nullptr);
+
+// Records a class's callbacks with the class registry: its registration
+// function (as GetRegisterClassFunction answers) and the class-level callbacks
+// an override installed.
+void RecordClassCallbacks(int classID);
 
 // Registers a class (and its bases first) through its registration callback.
 void RegisterClassByID(int classID);

@@ -1,0 +1,301 @@
+#include "Runtime/Loading/PreloadManager.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/LoadingClock.h"
+
+namespace
+{
+PreloadManagerHooks s_DefaultHooks;
+std::atomic<PreloadManagerHooks*> s_Hooks{nullptr};
+
+const double kStepSleepSeconds = 0.01;
+const double kDrainExtraSleepSeconds = 0.001;
+}
+
+void SetPreloadManagerHooks(PreloadManagerHooks* hooks)
+{
+    s_Hooks.store(hooks, std::memory_order_release);
+}
+
+PreloadManagerHooks& GetPreloadManagerHooks()
+{
+    PreloadManagerHooks* hooks = s_Hooks.load(std::memory_order_acquire);
+    return hooks != nullptr ? *hooks : s_DefaultHooks;
+}
+
+PreloadManager::PreloadManager()
+    : m_Queued(kMemManager)
+    , m_Integrating(kMemManager)
+    , m_ThreadDomain(nullptr)
+    , m_ReportedHeld(nullptr)
+{
+    m_Thread.SetName("OrvixPreload");
+    m_Thread.SetPriority(kDefaultLoadingPriority);
+    m_QueueSemaphore.Create();
+    m_IntegrationSemaphore.Create();
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+int PreloadManager::GetTimeSliceForPriority(int priority)
+{
+    switch (priority)
+    {
+        case 0: return 2;
+        case 1: return 4;
+        case 2: return 10;
+        case 3: return 4;
+        case 4: return 50;
+        default: return 4;
+    }
+}
+
+void PreloadManager::Enqueue(PreloadManagerOperation* operation)
+{
+    if (operation == nullptr)
+        return;
+    MutexAutoLock lock(m_Mutex);
+    operation->Retain();
+    m_Queued.push_back(operation);
+    m_QueueSemaphore.Signal();
+}
+
+bool PreloadManager::HasWork()
+{
+    MutexAutoLock lock(m_Mutex);
+    return !m_Queued.empty() || !m_Integrating.empty();
+}
+
+// ---------------------------------------------------------------------------
+// Loading thread
+
+int PreloadManager::LoadingThreadEntry(void* userData)
+{
+    static_cast<PreloadManager*>(userData)->LoadingThreadMain();
+    return 0;
+}
+
+void PreloadManager::LoadingThreadMain()
+{
+    GetHeapManager().SetThreadTempAllocatorSize(kThreadTempAllocatorSize);
+    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    hooks.AttachLoadingThread(m_ThreadDomain.exchange(nullptr));
+
+    for (;;)
+    {
+        m_QueueSemaphore.WaitForSignal();
+        if (m_Thread.IsQuitSignaled())
+        {
+            hooks.DetachLoadingThread();
+            return;
+        }
+        ProcessOneOperation();
+        GetHeapManager().ThreadFrameMaintenance();
+    }
+}
+
+void PreloadManager::ProcessOneOperation()
+{
+    PreloadManagerOperation* operation = nullptr;
+    {
+        MutexAutoLock lock(m_Mutex);
+        if (m_Queued.empty())
+            return;
+        // Strictly greater replaces the pick: among equals the earliest wins.
+        size_t best = 0;
+        int bestPriority = m_Queued[0]->GetPriority();
+        for (size_t i = 1; i < m_Queued.size(); ++i)
+        {
+            int priority = m_Queued[i]->GetPriority();
+            if (priority > bestPriority)
+            {
+                best = i;
+                bestPriority = priority;
+            }
+        }
+        operation = m_Queued[best];
+        m_Queued.erase(m_Queued.begin() + best);
+        m_Integrating.push_back(operation);
+    }
+
+    operation->RunOnLoadingThread();
+    // Asked before the status store: from then on the main thread may
+    // complete and free the operation.
+    bool loadsAhead = operation->AllowsLoadingAhead();
+    operation->SetStatus(PreloadManagerOperation::kStatusPerformed);
+    if (!loadsAhead)
+        m_IntegrationSemaphore.WaitForSignal();
+}
+
+// ---------------------------------------------------------------------------
+// Main thread
+
+PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
+{
+    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+
+    if (!stopping && !m_Thread.IsRunning())
+    {
+        bool queued;
+        {
+            MutexAutoLock lock(m_Mutex);
+            queued = !m_Queued.empty();
+        }
+        if (queued)
+        {
+            m_ThreadDomain.store(hooks.GetCurrentScriptingDomain());
+            if (!m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kThreadStackSize))
+            {
+                m_ThreadDomain.store(nullptr);
+                return kIntegrateThreadFailed;
+            }
+        }
+    }
+
+    hooks.UploadPendingTextures();
+    hooks.IntegrateProceduralTextures(stopping);
+
+    PreloadManagerOperation* head;
+    {
+        MutexAutoLock lock(m_Mutex);
+        if (m_Integrating.empty())
+            return kIntegrateIdle;
+        head = m_Integrating[0];
+    }
+
+    // Read before the step: the final step waits for a status the thread set
+    // before this frame's integration began.
+    int status = head->GetStatus();
+    if (!head->IntegrateStep(GetTimeSliceForPriority(GetLoadingPriority())))
+        return kIntegrateInProgress;
+    if (status != PreloadManagerOperation::kStatusPerformed)
+        return kIntegrateInProgress;
+    if (!stopping && !head->GetAllowSceneActivation())
+        return kIntegrateHeld;
+
+    {
+        MutexAutoLock lock(m_Mutex);
+        m_Integrating.erase(m_Integrating.begin());
+    }
+    if (m_ReportedHeld == head)
+        m_ReportedHeld = nullptr;
+
+    head->FinishOnMainThread();
+    if (!head->AllowsLoadingAhead())
+        m_IntegrationSemaphore.Signal();
+    head->SetStatus(PreloadManagerOperation::kStatusComplete);
+    head->NotifyWaiter();
+    head->Release(); // the manager's reference
+    return kIntegrateCompleted;
+}
+
+bool PreloadManager::AnyDemandsImmediateCompletion()
+{
+    MutexAutoLock lock(m_Mutex);
+    for (size_t i = 0; i < m_Queued.size(); ++i)
+        if (m_Queued[i]->DemandsImmediateCompletion())
+            return true;
+    for (size_t i = 0; i < m_Integrating.size(); ++i)
+        if (m_Integrating[i]->DemandsImmediateCompletion())
+            return true;
+    return false;
+}
+
+void PreloadManager::Tick()
+{
+    if (AnyDemandsImmediateCompletion())
+        DrainAll();
+    else
+        IntegrateOne(false);
+}
+
+void PreloadManager::ReportHeldOperation(PreloadManagerOperation* operation)
+{
+    // Once per held operation: Tick drains every frame while an operation
+    // demands completion behind it.
+    if (m_ReportedHeld == operation)
+        return;
+    m_ReportedHeld = operation;
+    WarningString("Stopped waiting for all loading operations: an operation whose allowSceneActivation is false "
+                  "holds the queue, and the operations queued after it complete once it is allowed");
+}
+
+bool PreloadManager::DrainAll()
+{
+    LoadingClock& clock = GetLoadingClock();
+    int rememberedPriority = GetLoadingPriority();
+    SetLoadingPriority(Thread::kHighPriority);
+
+    bool drained = true;
+    while (HasWork())
+    {
+        IntegrateResult result = IntegrateOne(false);
+        if (result == kIntegrateHeld)
+        {
+            PreloadManagerOperation* head;
+            {
+                MutexAutoLock lock(m_Mutex);
+                head = m_Integrating.empty() ? nullptr : m_Integrating[0];
+            }
+            ReportHeldOperation(head);
+            drained = false;
+            break;
+        }
+        if (result == kIntegrateThreadFailed)
+        {
+            drained = false;
+            break;
+        }
+        clock.Sleep(kStepSleepSeconds);
+        clock.Sleep(kDrainExtraSleepSeconds);
+    }
+
+    SetLoadingPriority(rememberedPriority);
+    return drained;
+}
+
+void PreloadManager::Stop()
+{
+    LoadingClock& clock = GetLoadingClock();
+    m_Thread.SignalQuit();
+    m_QueueSemaphore.Signal();
+
+    // What the thread took is performed and finished, activation or not.
+    for (;;)
+    {
+        bool integrating;
+        {
+            MutexAutoLock lock(m_Mutex);
+            integrating = !m_Integrating.empty();
+        }
+        if (!m_Thread.IsRunning() && !integrating)
+            break;
+        IntegrateOne(true);
+        clock.Sleep(kStepSleepSeconds);
+    }
+    m_Thread.WaitForExit(true);
+
+    dynamic_array<PreloadManagerOperation*> dropped(kMemManager);
+    {
+        MutexAutoLock lock(m_Mutex);
+        // Under the mutex: Enqueue signals under it, so no signal is lost or
+        // sent to a destroyed semaphore.
+        m_QueueSemaphore.Destroy();
+        m_QueueSemaphore.Create();
+        dropped.swap(m_Queued);
+        m_ThreadDomain.store(nullptr);
+    }
+    m_ReportedHeld = nullptr;
+
+    // Outside the mutex: cleanups are coroutine code and may queue work.
+    for (size_t i = 0; i < dropped.size(); ++i)
+    {
+        dropped[i]->DropWaiter();
+        dropped[i]->Release();
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+#include <atomic>
+#include "Runtime/Core/Threads/CountingSemaphore.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+
+class PreloadManagerOperation;
+
+// What the preload manager asks of subsystems that are wired in later (the
+// scripting bridge, textures, procedural textures). The defaults do nothing,
+// which is right while those subsystems are absent.
+class PreloadManagerHooks
+{
+public:
+    virtual ~PreloadManagerHooks() {}
+
+    // Main thread, just before the loading thread starts: the managed domain
+    // that thread attaches to (null when there is none).
+    virtual void* GetCurrentScriptingDomain() { return nullptr; }
+    // Loading thread, first thing after it started / last thing before it ends.
+    virtual void AttachLoadingThread(void* /*domain*/) {}
+    virtual void DetachLoadingThread() {}
+    // Main thread, every integration step: textures whose data the loading
+    // thread prepared.
+    virtual void UploadPendingTextures() {}
+    // Main thread, every integration step: pending procedural-texture outputs.
+    virtual void IntegrateProceduralTextures(bool /*stopping*/) {}
+};
+
+// Null restores the defaults. Not owned; install while no loading thread runs.
+void SetPreloadManagerHooks(PreloadManagerHooks* hooks);
+PreloadManagerHooks& GetPreloadManagerHooks();
+
+// Runs PreloadManagerOperations: the loading thread "OrvixPreload" performs
+// their background part one at a time, highest priority first (equal
+// priorities in queue order); the main thread finishes them one per frame in
+// the order the thread took them, within a time slice that follows the
+// thread's priority.
+//
+// Lock order: m_Mutex guards the two lists only and is never held while an
+// operation does its work, so neither thread waits on the other's loading.
+// The main thread never blocks on the loading thread except in DrainAll and
+// Stop, which poll with sleeps.
+class PreloadManager
+{
+public:
+    // What one main-thread integration step came to.
+    enum IntegrateResult
+    {
+        kIntegrateIdle = 0,        // nothing taken by the loading thread
+        kIntegrateInProgress = 1,  // the head needs more frames or the loading thread
+        kIntegrateCompleted = 2,   // the head finished
+        kIntegrateHeld = 3,        // the head is performed and integrated but may not
+                                   // activate its scene: only a script can release it
+        kIntegrateThreadFailed = 4 // the loading thread could not be started
+    };
+
+    enum
+    {
+        kThreadStackSize = 0x20000,           // 128 KB
+        kThreadTempAllocatorSize = 0x40000,   // 256 KB
+        kDefaultLoadingPriority = Thread::kBelowNormalPriority
+    };
+
+    PreloadManager();
+    // Stops (finishing what the thread took, dropping what it did not).
+    ~PreloadManager();
+
+    // Any thread: takes the manager's reference and queues the operation. The
+    // loading thread is started by the main thread's next step, not here.
+    void Enqueue(PreloadManagerOperation* operation);
+
+    // Main thread, once per frame: drains everything when a pending operation
+    // demands immediate completion, else one integration step.
+    void Tick();
+    // Main thread: one integration step; stopping finishes the head even when
+    // its scene activation is off and never starts the thread.
+    IntegrateResult IntegrateOne(bool stopping);
+    // Main thread: integrates until nothing is left, with the loading thread
+    // at high priority. Returns true when everything completed; false when an
+    // operation whose scene activation is off holds the queue (reported once
+    // per operation) or the thread could not start, since waiting could never
+    // end: scripts, which alone can release it, do not run meanwhile.
+    bool DrainAll();
+    bool HasWork();
+    // Main thread: finishes what the thread took, joins the thread and drops
+    // (cleanup, release) what it never took. The manager can be used again.
+    void Stop();
+
+    int GetLoadingPriority() const { return m_Thread.GetPriority(); }
+    void SetLoadingPriority(int priority) { m_Thread.SetPriority(priority); }
+
+    // Integration budget in milliseconds for a loading-thread priority.
+    static int GetTimeSliceForPriority(int priority);
+
+    bool IsLoadingThreadRunning() const { return m_Thread.IsRunning(); }
+    // True from the start of Stop until the thread is started again.
+    bool IsStopRequested() const { return m_Thread.IsQuitSignaled(); }
+
+private:
+    PreloadManager(const PreloadManager&) = delete;
+    PreloadManager& operator=(const PreloadManager&) = delete;
+
+    static int LoadingThreadEntry(void* userData);
+    void LoadingThreadMain();
+    void ProcessOneOperation();
+    bool AnyDemandsImmediateCompletion();
+    void ReportHeldOperation(PreloadManagerOperation* operation);
+
+    Thread m_Thread;
+    CountingSemaphore m_QueueSemaphore;       // one signal per queued operation, one per stop
+    CountingSemaphore m_IntegrationSemaphore; // main thread finished a no-loading-ahead operation
+    Mutex m_Mutex;                            // guards the two lists
+    dynamic_array<PreloadManagerOperation*> m_Queued;      // in the order added
+    dynamic_array<PreloadManagerOperation*> m_Integrating; // in the order taken; head first
+    std::atomic<void*> m_ThreadDomain;        // recorded before the thread starts, cleared once attached
+    PreloadManagerOperation* m_ReportedHeld;  // the held head already reported; main thread only
+};
