@@ -169,7 +169,7 @@ void BlockReader::ReadAcrossBlocks(void* data, uint32_t size)
 void BlockReader::ReadDirect(void* data, uint32_t size)
 {
     uint8_t* out = static_cast<uint8_t*>(data);
-    if (cur >= blockBegin && cur + size <= blockEnd)
+    if (cur != nullptr && cur >= blockBegin && cur <= blockEnd && size <= size_t(blockEnd - cur))
     {
         memcpy(out, cur, size);
         cur += size;

@@ -39,7 +39,8 @@ public:
     }
     void ReadValue(void* data, size_t size)
     {
-        if (cur >= blockBegin && cur + size <= blockEnd)
+        // Compared as distances: cur may be null while no block is locked.
+        if (cur != nullptr && cur >= blockBegin && cur <= blockEnd && size <= size_t(blockEnd - cur))
         {
             memcpy(data, cur, size);
             cur += size;

@@ -54,7 +54,7 @@ void BlockWriter::WriteAcrossBlocks(const void* data, uint32_t size)
 
 void BlockWriter::Write(const void* data, uint32_t size)
 {
-    if (cur + size < blockEnd)
+    if (cur != nullptr && cur <= blockEnd && size < size_t(blockEnd - cur))
     {
         memcpy(cur, data, size);
         cur += size;

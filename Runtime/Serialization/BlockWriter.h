@@ -23,7 +23,7 @@ public:
     }
     void WriteValue(const void* data, size_t size)
     {
-        if (cur + size < blockEnd)
+        if (cur != nullptr && cur <= blockEnd && size < size_t(blockEnd - cur))
         {
             memcpy(cur, data, size);
             cur += size;

@@ -116,6 +116,11 @@ public:
     const KeyframeContainer& GetKeys() const { return m_Curve; }
 
     const Cache& GetCache() const { return m_Cache; }
+
+    // Version 2: m_Curve, m_PreInfinity, m_PostInfinity; reading invalidates
+    // the caches. Defined for the transfer classes in the serialization library.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     const Cache& GetClampCache() const { return m_ClampCache; }
 
 private:

@@ -61,6 +61,11 @@ public:
     int GetNumColorKeys() const { return m_NumColorKeys; }
     int GetNumAlphaKeys() const { return m_NumAlphaKeys; }
 
+    // The "GradientNEW" layout; every read ends with RepairAfterRead. Defined
+    // for the transfer classes in the serialization library.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 private:
     ColorRGBA32 m_Keys[kMaxKeys];    // offset 0, 32 bytes
     uint16_t m_ColorTimes[kMaxKeys]; // offset 32, 16 bytes

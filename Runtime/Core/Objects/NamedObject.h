@@ -13,6 +13,12 @@ public:
     void SetName(const char* name) override;
     int GetClassIDVirtual() const override { return ClassID_NamedObject; }
 
+    // m_Name as a "string" (meta flag 0x1). Defined and instantiated for the
+    // transfer classes in the serialization library; concrete classes call it
+    // from their own Transfer.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 private:
     EngineString m_Name; // empty at construction
 };

@@ -87,6 +87,11 @@ public:
     virtual void TransferTypeTree(TypeTreeGenerator& /*generator*/) {}
     virtual void TransferStreamReadSwapped(SequentialReader& /*reader*/) {}
     virtual void TransferTypeTreeRead(TypeTreeReader& /*reader*/) {}
+    // The field transfer every class's Transfer calls first through its base:
+    // the Object level has no fields. Defined here so that core needs nothing
+    // of the serialization library.
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
 
     virtual void OnUnusedHook() {}
 

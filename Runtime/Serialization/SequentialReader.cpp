@@ -1,0 +1,74 @@
+#include "Runtime/Serialization/SequentialReader.h"
+
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Objects/PersistentManagerServices.h"
+
+uint32_t GetRemainingRangeBytes(const BlockReader& cache)
+{
+    uint32_t position = cache.GetAbsolutePosition();
+    return position < cache.rangeEnd ? cache.rangeEnd - position : 0;
+}
+
+void ReportStoredCountExceedsData(BlockReader& cache)
+{
+    if (cache.IsOutOfBounds() || cache.GetCacher() == nullptr)
+        return;
+    // A two-byte read over the last byte of the range fails the cursor's
+    // bounds check, which reports the file and makes the cursor yield zeros
+    // from now on. The position stays inside the data, so a real block is
+    // locked (a block past the end of the source has no bytes at all).
+    uint32_t position = cache.rangeEnd > cache.rangeStart ? cache.rangeEnd - 1 : cache.rangeStart;
+    cache.SetAbsolutePosition(position);
+    uint8_t ignored[2] = {0, 0};
+    cache.ReadAcrossBlocks(ignored, 2);
+}
+
+SequentialReader::SequentialReader(uint32_t flags, MemLabelIdentifier label)
+    : TransferBase(flags, label)
+    , m_Swap((flags & kSwapEndianess) != 0)
+{
+}
+
+void SequentialReader::TransferPPtr(int32_t& instanceID)
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    TransferBasicData(fileID);
+    TransferBasicData(pathID);
+    if (NeedsInstanceIDRemapping())
+    {
+        LocalIdentifier identifier;
+        identifier.localFileIndex = fileID;
+        identifier.pathID = pathID;
+        int resolved = 0;
+        SerializedIdentifierToInstanceID(identifier, resolved);
+        instanceID = resolved;
+    }
+    else
+    {
+        instanceID = fileID;
+    }
+}
+
+void SequentialReader::TransferTypeless(uint32_t* byteSize, const char*, uint32_t)
+{
+    uint32_t size = 0;
+    TransferBasicData(size);
+    if (size > GetRemainingRangeBytes(m_Cache))
+    {
+        ReportStoredCountExceedsData(m_Cache);
+        size = 0;
+    }
+    *byteSize = size;
+}
+
+void SequentialReader::TransferTypelessData(uint32_t byteSize, void* data, uint32_t)
+{
+    if (byteSize == 0)
+        return;
+    if (data != nullptr)
+        m_Cache.ReadDirect(data, byteSize);
+    else
+        m_Cache.Skip(byteSize);
+    m_Cache.Align();
+}

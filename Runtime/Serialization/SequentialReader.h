@@ -1,0 +1,141 @@
+#pragma once
+#include <cstdint>
+#include <type_traits>
+#include "Runtime/Serialization/BlockReader.h"
+#include "Runtime/Serialization/SerializeTraits.h"
+#include "Runtime/Serialization/SwapEndian.h"
+#include "Runtime/Serialization/TransferBase.h"
+
+// Reports the cursor's data as corrupted (the corrupted-file message of the
+// cursor, once) when a stored count claims more bytes than its range holds:
+// nothing is allocated for it and every later read yields zeros.
+void ReportStoredCountExceedsData(BlockReader& cache);
+// Bytes left between the cursor and the end of its range.
+uint32_t GetRemainingRangeBytes(const BlockReader& cache);
+
+// Reads fields back in declaration order through a BlockReader. With
+// kSwapEndianess every multi-byte value is byte-reversed (a big-endian file);
+// the same object serves both read entry points of Object.
+class SequentialReader : public TransferBase
+{
+public:
+    SequentialReader(uint32_t flags, MemLabelIdentifier label);
+
+    BlockReader& GetCache() { return m_Cache; }
+    // The cursor covers [position, position + size) of the source.
+    void BeginReading(CacheReaderBase& cacher, uint32_t position, uint32_t size) { m_Cache.BeginReading(cacher, position, size); }
+    uint32_t End() { return m_Cache.End(); }
+
+    bool IsReading() const { return true; }
+    bool IsReadingPPtr() const { return true; }
+
+    template<class T>
+    void Transfer(T& data, const char* = nullptr, uint32_t metaFlags = kNoTransferMetaFlags)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+        if (metaFlags & kMetaFlagAlignBytes)
+            Align();
+    }
+
+    template<class T>
+    void TransferWithTypeString(T& data, const char* name, const char*, uint32_t metaFlags)
+    {
+        Transfer(data, name, metaFlags);
+    }
+
+    template<class T>
+    void TransferBasicData(T& data)
+    {
+        m_Cache.Read(data);
+        if (m_Swap)
+            SwapEndianBytes(data);
+    }
+    // A stored bool byte other than 0 or 1 still makes a valid bool.
+    void TransferBasicData(bool& data)
+    {
+        uint8_t byte;
+        m_Cache.Read(byte);
+        data = byte != 0;
+    }
+
+    template<class Container>
+    void TransferSTLStyleArray(Container& data, uint32_t metaFlags)
+    {
+        typedef typename Container::value_type Element;
+        const uint32_t elementFlags = metaFlags & ~static_cast<uint32_t>(kMetaFlagAlignBytes);
+        uint32_t count = 0;
+        TransferBasicData(count);
+        if constexpr (SerializeTraits<Element>::kIsBasicType && !std::is_same<Element, bool>::value)
+        {
+            if (m_Cache.resourceImage != nullptr)
+            {
+                ReadArrayFromResourceImage(data, count);
+                return;
+            }
+            if (static_cast<uint64_t>(count) * sizeof(Element) > GetRemainingRangeBytes(m_Cache))
+            {
+                ReportStoredCountExceedsData(m_Cache);
+                count = 0;
+            }
+            ResizeSerializedContainer(data, count);
+            if (count == 0)
+                return;
+            Element* elements = SerializedContainerData(data);
+            m_Cache.ReadDirect(elements, static_cast<uint32_t>(count * sizeof(Element)));
+            if (m_Swap && sizeof(Element) > 1)
+            {
+                for (uint32_t i = 0; i < count; ++i)
+                    SwapEndianBytes(elements[i]);
+            }
+        }
+        else
+        {
+            // Every stored element takes at least one byte.
+            if (count > GetRemainingRangeBytes(m_Cache))
+            {
+                ReportStoredCountExceedsData(m_Cache);
+                count = 0;
+            }
+            ResizeSerializedContainer(data, count);
+            for (Element& element : data)
+                Transfer(element, "data", elementFlags);
+        }
+    }
+
+    void TransferPPtr(int32_t& instanceID);
+
+    // The byte count of an untyped block; a count beyond the range reads as 0.
+    void TransferTypeless(uint32_t* byteSize, const char* name, uint32_t metaFlags = kNoTransferMetaFlags);
+    // Reads (or with null data skips) the bytes, then aligns; nothing for size 0.
+    void TransferTypelessData(uint32_t byteSize, void* data, uint32_t metaFlags = kNoTransferMetaFlags);
+
+    void ReadDirect(void* data, uint32_t size) { m_Cache.ReadDirect(data, size); }
+    void Align() { m_Cache.Align(); }
+
+private:
+    template<class Container>
+    void ReadArrayFromResourceImage(Container& data, uint32_t count)
+    {
+        typedef typename Container::value_type Element;
+        uint32_t offset = 0;
+        TransferBasicData(offset);
+        uint64_t bytes = static_cast<uint64_t>(count) * sizeof(Element);
+        const void* source = bytes <= 0xFFFFFFFFu ? m_Cache.FetchResourceImageData(offset, static_cast<uint32_t>(bytes)) : nullptr;
+        m_Cache.SetResourceImage(nullptr); // armed for one array only
+        if (source == nullptr)
+            count = 0;
+        ResizeSerializedContainer(data, count);
+        if (count == 0)
+            return;
+        Element* elements = SerializedContainerData(data);
+        memcpy(elements, source, static_cast<size_t>(bytes));
+        if (m_Swap && sizeof(Element) > 1)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                SwapEndianBytes(elements[i]);
+        }
+    }
+
+    BlockReader m_Cache;
+    bool m_Swap; // kSwapEndianess
+};
