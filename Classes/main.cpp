@@ -1,11 +1,17 @@
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/Folders.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
 
 #include <csignal>
+
+namespace
+{
+void OnTerminationSignal(int)
+{
+    RequestPlayerTermination();
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -13,15 +19,14 @@ int main(int argc, char** argv)
     SetCommandLine(argc, argv);
     // A peer closing a socket must not end the process.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGTERM, OnTerminationSignal);
+    signal(SIGINT, OnTerminationSignal);
 
-    int exitCode = 0;
-    const EngineString mainData = JoinPath(GetAppDataPath(), "mainData");
-    if (!FileExists(mainData.c_str()))
-    {
-        ErrorString("No mainData file was found, quitting player!");
-        PrintConsoleLog("   %s\n", "engine intialization failed");
-        exitCode = 1;
-    }
+    // "batchmode" runs without a display: no rendering, frames as fast as they come.
+    const bool batchMode = IsBatchmode();
+    int exitCode = PlayerLaunchEngine(GetApplicationContentsPath());
+    if (exitCode == 0)
+        exitCode = PlayerRunFrameLoop(batchMode, -1);
 
     EngineRuntimeShutdown();
     return exitCode;

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/TimeManager.h"
 
 namespace
@@ -118,11 +119,10 @@ struct NodeAllocator
     template<typename U> bool operator!=(const NodeAllocator<U>&) const noexcept { return false; }
 };
 
-// Behind Invoke-style destruction; the full checks of script destruction are
-// not needed for an object the engine scheduled itself.
+// Behind Destroy(object, delay): the same guards as an immediate destroy.
 void DestroyObjectDelayedCallback(Object* object, void* /*userData*/)
 {
-    DestroySingleObject(object);
+    DestroyObjectWithChecks(object, false);
 }
 
 int InstanceIDOf(Object* object)
@@ -342,14 +342,19 @@ void DelayedCallManager::Update(int mask)
 void DelayedCallManager::ClearAll()
 {
     // Each entry leaves the tree before anything is called, so a callback or
-    // cleanup that cancels entries can never reach one twice.
+    // cleanup that cancels entries can never reach one twice. Entries that a
+    // callback schedules during the clear only have their cleanup run: a
+    // callback that always schedules another would otherwise never let the
+    // clear end.
+    m_CallObjectTimestamp = static_cast<int>(static_cast<unsigned>(m_CallObjectTimestamp) + 1u);
+    const int clearStamp = m_CallObjectTimestamp;
     DelayedCallQueue& queue = *m_Queue;
     while (!queue.entries.empty())
     {
         DelayedCallContainer::iterator first = queue.entries.begin();
         DelayedCallEntry call = first->second;
         queue.Remove(first);
-        if (call.mode & kRunOnClearAll)
+        if ((call.mode & kRunOnClearAll) && call.timeStamp != clearStamp)
         {
             Object* object = Object::IDToPointer(call.instanceID);
             if (object != nullptr)

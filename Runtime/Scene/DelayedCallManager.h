@@ -58,6 +58,7 @@ public:
     void Update(int mask);
     // Shutdown: callbacks of entries with kRunOnClearAll whose object still
     // exists, then every cleanup, in due-time order; then nothing is left.
+    // Entries scheduled by those callbacks only have their cleanup run.
     void ClearAll();
 
     size_t GetEntryCount() const;

@@ -150,6 +150,9 @@ public:
     // Unlinks, then appends to its list when active in the hierarchy.
     void RelinkActiveList();
     bool IsInActiveList() const { return m_ActiveNode.IsLinked(); }
+    // The destroy path, on the main thread: the object is deleted elsewhere
+    // later and must hold no link into the global lists by then.
+    void UnlinkFromActiveListForDestruction() { UnlinkActiveList(); }
 
 private:
     void ActivateAwakeRecursivelyInternal(int deactivateOperation, ActivationAwakeQueue& queue);

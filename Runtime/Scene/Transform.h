@@ -180,6 +180,13 @@ protected:
     friend class Orvix::GameObject;
     virtual void TakeLocalPoseFrom(const Transform& source);
 
+    // For derived transforms that place their own pivot (the UI's rectangle
+    // transform): move without notifying, record a pending change, and choose
+    // whether OnTransformChanged is sent whatever the components listen to.
+    void SetLocalPositionWithoutNotification(const Vector3f& position) { m_LocalPosition = position; }
+    void AddPendingChangeMask(uint8_t bits) { m_PendingChangeMask |= bits; }
+    void SetTransformListenerFlag(uint8_t flag) { m_SupportsTransformChanged = flag; }
+
 private:
     Transform* FindInternal(const char* path, size_t length, int mode);
     static Transform* FindFromRootInternal(const char* path, size_t length);

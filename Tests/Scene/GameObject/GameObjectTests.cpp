@@ -39,7 +39,7 @@ TEST_F(GameObjectTest, SceneClassesReplaceTheirStandIns)
     EXPECT_EQ(GetRegisterClassFunction(ClassID_Component), &RegisterClass_Component);
     EXPECT_EQ(GetRegisterClassFunction(ClassID_Transform), &RegisterClass_Transform);
     EXPECT_FALSE(IsStandInClass(ClassID_Transform));
-    EXPECT_TRUE(IsStandInClass(ClassID_MeshFilter));
+    EXPECT_TRUE(IsStandInClass(ClassID_Texture2D));
     EXPECT_TRUE(Object::IsDerivedFromClassID(ClassID_Transform, ClassID_Component));
     EXPECT_TRUE(Object::IsDerivedFromClassID(ClassID_RectTransform, ClassID_Transform));
 
@@ -492,7 +492,7 @@ TEST_F(GameObjectTest, AddingATransformReplacesARectTransform)
     const int rectID = rect->GetInstanceID();
 
     EngineString error;
-    Component* added = AddComponent(*go, ClassID_Transform, &error);
+    Component* added = ProduceAndAttachComponent(*go, ClassID_Transform, nullptr, nullptr, &error);
     ASSERT_NE(added, nullptr) << error.c_str();
     ASSERT_EQ(go->GetComponentCount(), 2u);
     EXPECT_EQ(&go->GetComponentAtIndex(0), added);
@@ -537,11 +537,10 @@ TEST_F(GameObjectTest, AddComponentKeepsOneTransformAndRefusesNonComponents)
         const char* message;
     };
     const Case cases[] = {
-        {"Transform", "Can't add a Transform component because one is already added."},
+        {"Transform", "Can't add component 'Transform' to Add because such a component is already added to the game object!"},
         {"Behaviour", "Cannot add component of type 'Behaviour' because it is abstract. Add component of type that is derived from 'Behaviour' instead."},
         {"Texture2D", "Can't add component because 'Texture2D' is not derived from Component."},
         {"NoSuchThing", "Can't add component because class 'NoSuchThing' doesn't exist!"},
-        {"OrvixEngine.MeshFilter", "Can't add component because the component 'MeshFilter' can't be produced."},
     };
     for (const Case& c : cases)
     {
@@ -552,7 +551,7 @@ TEST_F(GameObjectTest, AddComponentKeepsOneTransformAndRefusesNonComponents)
     EXPECT_EQ(go->GetComponentCount(), 1u);
     size_t before = Object::GetLoadedObjectCount();
     EngineString error;
-    Component* plain = AddComponent(*go, ClassID_Component, &error);
+    Component* plain = ProduceAndAttachComponent(*go, ClassID_Component, nullptr, nullptr, &error);
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(error.empty());
     EXPECT_EQ(Object::GetLoadedObjectCount(), before + 1);

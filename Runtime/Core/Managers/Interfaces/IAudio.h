@@ -7,4 +7,16 @@ class IAudio
 {
 public:
     virtual ~IAudio() {}
+
+    // What the player calls; the module overrides them.
+    // The player's pause flag changed (true: paused); audio pauses or resumes.
+    virtual void SetPlayerPaused(bool /*paused*/) {}
+    // Each fixed step, before FixedUpdate: sources and listeners.
+    virtual void FixedUpdate() {}
+    // Once per frame, after LateUpdate.
+    virtual void Update() {}
+    virtual void StopVideoTextures() {}
+    virtual void UpdateVideoTextures() {}
+    // A level finished loading.
+    virtual void VideoTexturesLevelLoaded() {}
 };

@@ -7,4 +7,7 @@ class IFrameTimingOverride
 {
 public:
     virtual ~IFrameTimingOverride() {}
+
+    // Start of each frame: the player updates its time only when this answers 1.
+    virtual int BeginFrameTiming() { return 1; }
 };

@@ -1,0 +1,22 @@
+#pragma once
+#include "Runtime/Core/Utilities/EngineString.h"
+
+// The shell's part of the player's life, as far as the engine offers it
+// today: launch, the frame loop with its quit check, and termination. The
+// application controller calls the same entry points in the same order.
+// Each function returns the process exit code the shell ends with.
+
+// Launch: the "Data" folder of the application folder, engine start-up
+// without and with graphics, the first level and focus. A failure prints
+// "   <reason>\n" after the failing step's own line and answers 1.
+int PlayerLaunchEngine(const EngineString& applicationFolder);
+
+// Runs frames until a script requests the quit (CleanupPlayer(true), answer
+// 0), termination is requested (the same), or maxFrames frames ran (answer
+// 0 without cleanup; -1: no limit). No frame runs while the player is paused.
+// Outside batch mode frames are paced like the display link at 60 Hz.
+int PlayerRunFrameLoop(bool batchMode, int maxFrames);
+
+// Async-signal-safe: asks the frame loop to clean up and end.
+void RequestPlayerTermination();
+bool IsPlayerTerminationRequested();
