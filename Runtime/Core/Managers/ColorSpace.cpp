@@ -11,6 +11,11 @@ LinearRenderingSupportQuery s_LinearRenderingSupported = nullptr;
 void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query) { s_DesiredColorSpace = query; }
 void SetLinearRenderingSupportQuery(LinearRenderingSupportQuery query) { s_LinearRenderingSupported = query; }
 
+bool IsLinearRenderingSupported()
+{
+    return s_LinearRenderingSupported != nullptr && s_LinearRenderingSupported();
+}
+
 int GetActiveColorSpace()
 {
     if (GetManagerPtrFromContext(kPlayerSettingsIndex) == nullptr)

@@ -18,3 +18,5 @@ typedef int (*DesiredColorSpaceQuery)();
 typedef bool (*LinearRenderingSupportQuery)();
 void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query);
 void SetLinearRenderingSupportQuery(LinearRenderingSupportQuery query);
+// What the installed capability query answers; false while none is installed.
+bool IsLinearRenderingSupported();
