@@ -2,6 +2,7 @@
 #include "Runtime/Scene/GameObjectUtility.h"
 
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Misc/CursorState.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
@@ -77,6 +78,7 @@ void PlayerEngineServices::CollectReferencedObjects(Object& object, void (*add)(
 void PlayerEngineServices::CleanupEngine()
 {
     Object::CallCleanupClassCallbacks();
+    DestroyCursorState();
     RegisterModulesOnce(GetModuleEventHooks());
     RunModuleCallbacks(kModuleCleanupList, nullptr);
     CleanupMessageHandlerTable();

@@ -1,5 +1,7 @@
 #pragma once
 
+class Object;
+
 // Interface of 3D physics. The module that implements it declares the
 // operations core code calls; core code reaches it only through
 // GetPhysicsModule() and treats null as an absent module.
@@ -7,4 +9,7 @@ class IPhysics
 {
 public:
     virtual ~IPhysics() {}
+
+    // Sets the height of a CapsuleCollider component.
+    virtual void SetCapsuleColliderHeight(Object& /*capsuleCollider*/, float /*height*/) {}
 };

@@ -1,0 +1,96 @@
+#include "Runtime/Scene/ListenerList.h"
+
+#include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject.h"
+
+void ListenerListNode::Clear()
+{
+    if (m_List == nullptr)
+        return;
+    m_List->RemoveAt(static_cast<size_t>(m_Index));
+    m_List = nullptr;
+    m_Index = -1;
+}
+
+void ListenerList::AddNode(ListenerListNode& node)
+{
+    node.Clear();
+    node.m_List = this;
+    node.m_Index = static_cast<int>(m_Entries.size());
+    m_Entries.push_back(Entry{&node, -1});
+}
+
+void ListenerList::Link(ListenerList& a, ListenerList& b)
+{
+    const int countA = static_cast<int>(a.m_Entries.size());
+    const int countB = static_cast<int>(b.m_Entries.size());
+    // Linking a list to itself would need both entries at once; the second
+    // index is one past the first then.
+    a.m_Entries.push_back(Entry{&b, &a == &b ? countB + 1 : countB});
+    b.m_Entries.push_back(Entry{&a, countA});
+}
+
+void ListenerList::RemoveAt(size_t i)
+{
+    const size_t last = m_Entries.size() - 1;
+    if (i != last)
+    {
+        m_Entries[i] = m_Entries[last];
+        const Entry& moved = m_Entries[i];
+        if (moved.index == -1)
+            static_cast<ListenerListNode*>(moved.target)->m_Index = static_cast<int>(i);
+        else
+            static_cast<ListenerList*>(moved.target)->m_Entries[static_cast<size_t>(moved.index)].index = static_cast<int>(i);
+    }
+    m_Entries.pop_back();
+}
+
+void ListenerList::Clear()
+{
+    // Forward by index: removing a partner's entry may rewrite the index of one
+    // of our later entries (when two lists are linked more than once).
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        const Entry entry = m_Entries[i];
+        if (entry.index == -1)
+        {
+            ListenerListNode* node = static_cast<ListenerListNode*>(entry.target);
+            node->m_List = nullptr;
+            node->m_Index = -1;
+        }
+        else
+        {
+            ListenerList* other = static_cast<ListenerList*>(entry.target);
+            if (other != this)
+                other->RemoveAt(static_cast<size_t>(entry.index));
+        }
+    }
+    m_Entries.clear_dealloc();
+}
+
+Object* ListenerList::GetTargetOwner(size_t i) const
+{
+    const Entry& entry = m_Entries[i];
+    if (entry.index == -1)
+        return static_cast<const ListenerListNode*>(entry.target)->GetOwner();
+    return static_cast<const ListenerList*>(entry.target)->GetOwner();
+}
+
+void ListenerList::SendMessage(const MessageDescriptor& message)
+{
+    size_t i = m_Entries.size();
+    while (i > 0)
+    {
+        --i;
+        Orvix::Component* receiver = dynamic_cast<Orvix::Component*>(GetTargetOwner(i));
+        if (receiver != nullptr && receiver->GetGameObjectPtr() != nullptr)
+        {
+            MessageData data;
+            receiver->GetGameObject().SendMessageToComponent(*receiver, message, data);
+        }
+        // The receiver may have removed entries, this one included.
+        if (i > m_Entries.size())
+            i = m_Entries.size();
+    }
+}

@@ -1,0 +1,91 @@
+#include "Runtime/Scene/Primitives.h"
+
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Managers/ModuleInterfaces.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectUtility.h"
+
+using Orvix::Component;
+using Orvix::GameObject;
+
+namespace
+{
+enum ColliderSetup
+{
+    kKeepCollider,
+    kCapsuleHeightTwo,
+    kResetCollider
+};
+
+struct PrimitiveDescription
+{
+    const char* name;
+    const char* colliderClassName;
+    int colliderClassID;
+    const char* meshName;
+    ColliderSetup setup;
+};
+
+const PrimitiveDescription kPrimitives[kPrimitiveTypeCount] = {
+    {"Sphere", "SphereCollider", ClassID_SphereCollider, "New-Sphere.fbx", kKeepCollider},
+    {"Capsule", "CapsuleCollider", ClassID_CapsuleCollider, "New-Capsule.fbx", kCapsuleHeightTwo},
+    {"Cylinder", "CapsuleCollider", ClassID_CapsuleCollider, "New-Cylinder.fbx", kCapsuleHeightTwo},
+    {"Cube", "BoxCollider", ClassID_BoxCollider, "Cube.fbx", kResetCollider},
+    {"Plane", "MeshCollider", ClassID_MeshCollider, "New-Plane.fbx", kResetCollider},
+    {"Quad", "MeshCollider", ClassID_MeshCollider, "Quad.fbx", kResetCollider},
+};
+
+const float kPrimitiveCapsuleHeight = 2.0f;
+
+PrimitiveServices s_DefaultServices;
+PrimitiveServices* s_Services = nullptr;
+}
+
+PrimitiveServices::~PrimitiveServices() {}
+Object* PrimitiveServices::GetBuiltinResource(int, const char*) { return nullptr; }
+void PrimitiveServices::SetMeshFilterMesh(Component&, Object*) {}
+Object* PrimitiveServices::GetDefaultMaterial() { return nullptr; }
+void PrimitiveServices::SetRendererMaterial(Component&, int, Object*) {}
+
+PrimitiveServices& GetPrimitiveServices() { return s_Services != nullptr ? *s_Services : s_DefaultServices; }
+void SetPrimitiveServices(PrimitiveServices* services) { s_Services = services; }
+
+GameObject* CreatePrimitive(int type)
+{
+    if (type < 0 || type >= kPrimitiveTypeCount)
+        return nullptr;
+    const PrimitiveDescription& desc = kPrimitives[type];
+    PrimitiveServices& services = GetPrimitiveServices();
+
+    // The Transform comes first, as the requirement of the MeshFilter.
+    GameObject* go = CreateGameObject(desc.name, "MeshFilter", desc.colliderClassName, "MeshRenderer", nullptr);
+    if (go == nullptr)
+        return nullptr;
+
+    Component* meshFilter = go->QueryComponentExactClassID(ClassID_MeshFilter);
+    if (meshFilter != nullptr)
+        services.SetMeshFilterMesh(*meshFilter, services.GetBuiltinResource(ClassID_Mesh, desc.meshName));
+
+    Component* collider = go->QueryComponentByType(desc.colliderClassID);
+    if (collider != nullptr)
+    {
+        if (desc.setup == kCapsuleHeightTwo)
+        {
+            IPhysics* physics = GetPhysicsModule();
+            if (physics != nullptr)
+                physics->SetCapsuleColliderHeight(*collider, kPrimitiveCapsuleHeight);
+        }
+        else if (desc.setup == kResetCollider)
+        {
+            // Fits the collider to the mesh assigned above.
+            ResetAndAwakeNewObject(*collider);
+        }
+    }
+
+    Component* renderer = go->QueryComponentExactClassID(ClassID_MeshRenderer);
+    if (renderer != nullptr)
+        services.SetRendererMaterial(*renderer, 0, services.GetDefaultMaterial());
+    return go;
+}
