@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include <cstdint>
 #include "Runtime/Scene/Component.h"
 
@@ -55,10 +56,9 @@ public:
     // Registers or unregisters after the enabled flag or the activity changed.
     void UpdateEnabledState(bool active);
 
-    // Serialized field: m_Enabled (UInt8, aligned to 4 after). Defined by the
-    // serialization layer for every transfer class.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // Serialized field: m_Enabled (UInt8, aligned to 4 after); bodies in
+    // BehaviourTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
 
 protected:
     // Each concrete class links its nodes into the managers it uses, and unlinks them.

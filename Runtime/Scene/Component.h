@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include <cstdint>
 #include "Runtime/Core/Objects/EditorExtension.h"
 
@@ -25,6 +26,8 @@ public:
     // Forwards to the game object; ignored while detached.
     void SetName(const char* name) override;
     int GetClassIDVirtual() const override { return ClassID_Component; }
+    // The serialized fields; bodies in ComponentTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
 
     // Engine-message bits this component wants the game object to advertise
     // (the Transform uses 8 for "a component listens to OnTransformChanged").

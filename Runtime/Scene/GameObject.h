@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include <cstdint>
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -67,6 +68,8 @@ public:
     // Stores this object's hide flags, then gives the same value to every component.
     void SetHideFlags(int flags) override;
     int GetClassIDVirtual() const override { return ClassID_GameObject; }
+    // The serialized fields; bodies in GameObjectTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
 
     // --- Component list and queries ------------------------------------------
     size_t GetComponentCount() const { return m_Component.size(); }

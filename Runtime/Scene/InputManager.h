@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
@@ -34,6 +35,8 @@ public:
     ~InputManager() override;
 
     int GetClassIDVirtual() const override { return ClassID_InputManager; }
+    // The serialized fields; bodies in InputManagerTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
     void CheckConsistency() override { ResetInputAxes(); }
     // Back to the default axes, with an empty composition string.
     void Reset() override;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Scene/Transform.h"
@@ -29,6 +30,8 @@ public:
     void Reset() override;
     void ResetDefaults() override;
     int GetClassIDVirtual() const override { return ClassID_RectTransform; }
+    // The serialized fields; bodies in RectTransformTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
     void OnMessageBitsChanged(uint32_t bits) override;
     void Deactivate(int operation) override;
 

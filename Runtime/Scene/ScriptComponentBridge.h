@@ -41,6 +41,15 @@ public:
     // Gives a new script component its script: the record when one is given,
     // else the class. The script's own code may destroy the component.
     virtual void SetScript(Orvix::Component& scriptComponent, Object* record, ScriptingClassPtr klass);
+    // Cloning: gives a fresh copy the original's script before any serialized
+    // data is read into it. The default knows only classes, so it passes the
+    // original's class on; a bridge with script records passes the record.
+    virtual void CopyScriptFrom(Orvix::Component& copy, const Orvix::Component& original)
+    {
+        ScriptingClassPtr klass = GetScriptClass(original);
+        if (klass != nullptr)
+            SetScript(copy, nullptr, klass);
+    }
 
     // The class that forbids several instances of itself for a script class
     // (a base of it or the class itself); null when there is no such rule.

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Managers/GameManager.h"
@@ -58,6 +59,8 @@ public:
     ~TagManager() override;
 
     int GetClassIDVirtual() const override { return ClassID_TagManager; }
+    // The serialized fields; bodies in TagManagerTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
     bool GetClassQueryFlag() const override { return true; }
 
     // Empties every vocabulary, leaves one sorting layer "Default" (ID 0) and

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Core/Managers/GameManager.h"
 
 // Class 5, global manager 7: the game's clocks.
@@ -35,6 +36,8 @@ public:
     explicit TimeManager(MemLabelIdentifier label);
 
     int GetClassIDVirtual() const override { return ClassID_TimeManager; }
+    // The serialized fields; bodies in TimeManagerTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
     // Recomputes the fixed clock's inverse and smoothed delta from the step.
     void OnCreatedOrLoaded(int mode) override;
     // Clamps the fixed step to 0.0001-10 and raises the maximum delta to it.

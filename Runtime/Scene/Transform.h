@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialization/SerializeMacros.h"
 #include <cstdint>
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -53,6 +54,8 @@ public:
     void CheckConsistency() override;
     void Reset() override;
     int GetClassIDVirtual() const override { return ClassID_Transform; }
+    // The serialized fields; bodies in TransformTransfer.cpp.
+    DECLARE_OBJECT_SERIALIZE()
     uint32_t GetMessageBits() const override;
     void OnMessageBitsChanged(uint32_t bits) override;
 
