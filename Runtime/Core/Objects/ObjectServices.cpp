@@ -15,6 +15,7 @@ void IPersistentManagerServices::Lock() {}
 void IPersistentManagerServices::Unlock() {}
 void IPersistentManagerServices::ListFileObjects(const char*, dynamic_array<int64_t>&, dynamic_array<int>&) {}
 int IPersistentManagerServices::InstanceIDForLocalID(const char*, int64_t) { return 0; }
+Object* IPersistentManagerServices::ReadFileObject(const char*, int64_t) { return nullptr; }
 
 IScriptingObjectServices::~IScriptingObjectServices() {}
 uint32_t IScriptingObjectServices::GCHandleNew(ScriptingObjectPtr) { return 0; }

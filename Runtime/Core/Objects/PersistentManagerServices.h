@@ -50,6 +50,9 @@ public:
     virtual void ListFileObjects(const char* pathName, dynamic_array<int64_t>& outPathIDs, dynamic_array<int>& outClassIDs);
     // The instance ID that stands for an object of a file (created on first use); 0 when none.
     virtual int InstanceIDForLocalID(const char* pathName, int64_t pathID);
+    // Reads, registers and awakes a stored object of a file (the manager
+    // loading of the main data file); null when it cannot be loaded.
+    virtual Object* ReadFileObject(const char* pathName, int64_t pathID);
 };
 
 // The installed services, or the default when none is installed.

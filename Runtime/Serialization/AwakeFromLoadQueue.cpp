@@ -1,0 +1,154 @@
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include <algorithm>
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/Object.h"
+
+namespace
+{
+int ZeroExecutionOrder(Object&) { return 0; }
+ScriptExecutionOrderQuery s_ExecutionOrderQuery = &ZeroExecutionOrder;
+
+struct OrderedRecord
+{
+    LoadedObjectQueue::Record record;
+    int order;
+};
+}
+
+void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query)
+{
+    s_ExecutionOrderQuery = query != nullptr ? query : &ZeroExecutionOrder;
+}
+
+LoadedObjectQueue::LoadedObjectQueue(MemLabelIdentifier label)
+{
+    for (int i = 0; i < kBucketCount; ++i)
+        m_Buckets[i] = dynamic_array<Record>(label);
+}
+
+int LoadedObjectQueue::BucketForClassID(int classID)
+{
+    if (classID == ClassID_Animator)
+        return 6;
+    if (classID == ClassID_MonoBehaviour)
+        return 8;
+    if (classID == ClassID_TerrainData)
+        return 7;
+    if (classID == ClassID_Rigidbody2D || classID == ClassID_Rigidbody)
+        return 2;
+    if (Object::IsDerivedFromClassID(classID, ClassID_Collider2D))
+        return 3;
+    if (classID == ClassID_GameObject)
+        return 5;
+    if (classID == ClassID_Canvas)
+        return 4;
+    if (Object::IsDerivedFromClassID(classID, ClassID_Component))
+        return 5;
+    if (Object::IsDerivedFromClassID(classID, ClassID_GameManager))
+        return 0;
+    return 1;
+}
+
+void LoadedObjectQueue::Reserve(size_t count)
+{
+    for (int i = 1; i < kBucketCount; ++i)
+        m_Buckets[i].reserve(count);
+}
+
+LoadedObjectQueue::Record& LoadedObjectQueue::Add(Object& object)
+{
+    Record record;
+    record.object = &object;
+    record.instanceID = object.GetInstanceID();
+    record.classID = object.GetClassID();
+    dynamic_array<Record>& bucket = m_Buckets[BucketForClassID(record.classID)];
+    bucket.push_back(record);
+    return bucket.back();
+}
+
+void LoadedObjectQueue::RegisterAll()
+{
+    LockObjectRegistry();
+    for (int i = 0; i < kBucketCount; ++i)
+        for (Record& record : m_Buckets[i])
+            Object::SetClassIDAndRegister(record.object);
+    UnlockObjectRegistry();
+}
+
+void LoadedObjectQueue::SortBucketByInstanceID(int bucket)
+{
+    std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(),
+              [](const Record& a, const Record& b) { return a.instanceID < b.instanceID; });
+}
+
+void LoadedObjectQueue::AwakeAll(int mode, bool checkConsistency)
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        dynamic_array<Record>& records = m_Buckets[bucket];
+        if (bucket == 8)
+        {
+            dynamic_array<OrderedRecord> ordered(kMemTempAlloc);
+            for (const Record& record : records)
+            {
+                Object* object = Object::IDToPointer(record.instanceID);
+                int order = object != nullptr && object->GetClassID() == ClassID_MonoBehaviour
+                                ? s_ExecutionOrderQuery(*object) : 0;
+                ordered.push_back(OrderedRecord{record, order});
+            }
+            std::sort(ordered.begin(), ordered.end(), [](const OrderedRecord& a, const OrderedRecord& b) {
+                if (a.order != b.order)
+                    return a.order < b.order;
+                return a.record.instanceID > b.record.instanceID;
+            });
+            for (size_t i = 0; i < ordered.size(); ++i)
+                records[i] = ordered[i].record;
+        }
+        if (checkConsistency)
+        {
+            for (const Record& record : records)
+                if (Object* object = Object::IDToPointer(record.instanceID))
+                    object->CheckConsistency();
+        }
+        for (const Record& record : records)
+            if (Object* object = Object::IDToPointer(record.instanceID))
+                object->OnCreatedOrLoaded(mode);
+    }
+}
+
+void LoadedObjectQueue::AwakeAllByInstanceID()
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+        AwakeBucket(bucket, 3);
+}
+
+void LoadedObjectQueue::AwakeBucket(int bucket, int mode)
+{
+    SortBucketByInstanceID(bucket);
+    for (const Record& record : m_Buckets[bucket])
+        record.object->OnCreatedOrLoaded(mode);
+}
+
+void LoadedObjectQueue::ClearBucket(int bucket)
+{
+    m_Buckets[bucket].clear_dealloc();
+}
+
+void LoadedObjectQueue::ClearAll()
+{
+    for (int i = 0; i < kBucketCount; ++i)
+        ClearBucket(i);
+}
+
+size_t LoadedObjectQueue::GetTotalCount() const
+{
+    size_t total = 0;
+    for (int i = 0; i < kBucketCount; ++i)
+        total += m_Buckets[i].size();
+    return total;
+}
+
+uint64_t TicksToNanoseconds(uint64_t ticks, uint32_t numer, uint32_t denom)
+{
+    return denom != 0 ? ticks * numer / denom : 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+
+class Object;
+
+// A batch of loaded objects, registered and then told that they were loaded
+// in an order fixed by what they are: managers, assets, physics bodies,
+// colliders, canvases, game objects and components, animators, terrain data,
+// script behaviours last. Does not own the objects.
+class LoadedObjectQueue
+{
+public:
+    enum { kBucketCount = 9 };
+
+    struct Record
+    {
+        Object* object;
+        int32_t instanceID;
+        int32_t classID;
+    };
+
+    explicit LoadedObjectQueue(MemLabelIdentifier label = kMemSerialization);
+
+    static int BucketForClassID(int classID);
+
+    // Room for `count` records in buckets 1 to 8.
+    void Reserve(size_t count);
+    Record& Add(Object& object);
+    // Under the object registry lock: class IDs stored and every object registered.
+    void RegisterAll();
+    // Buckets 0 to 8; bucket 8 by script execution order. Objects that no
+    // longer exist are skipped.
+    void AwakeAll(int mode, bool checkConsistency);
+    void AwakeAllByInstanceID();
+    void AwakeBucket(int bucket, int mode);
+    void ClearBucket(int bucket);
+    void ClearAll();
+
+    const dynamic_array<Record>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
+    size_t GetTotalCount() const;
+
+private:
+    void SortBucketByInstanceID(int bucket);
+
+    dynamic_array<Record> m_Buckets[kBucketCount];
+};
+
+// The name the core and scene code use for the same queue.
+typedef LoadedObjectQueue AwakeFromLoadQueue;
+
+// The execution order of a script behaviour's script (0 when it has none).
+// The scripting bridge installs the query; until then every order is 0.
+typedef int (*ScriptExecutionOrderQuery)(Object& behaviour);
+void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query);
+
+// Ticks to nanoseconds for a clock timebase numer/denom, in 64-bit
+// arithmetic (the clock's own conversion is in HighResolutionClock.h).
+uint64_t TicksToNanoseconds(uint64_t ticks, uint32_t numer, uint32_t denom);

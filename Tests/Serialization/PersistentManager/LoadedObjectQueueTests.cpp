@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
+
+namespace
+{
+// An object that reports any class ID and logs its awakening.
+class AwakeRecorder : public EditorExtension
+{
+public:
+    explicit AwakeRecorder(MemLabelIdentifier label) : EditorExtension(label) {}
+    int GetClassIDVirtual() const override { return classID; }
+    void OnCreatedOrLoaded(int mode) override
+    {
+        lastMode = mode;
+        AwakeLog().push_back(GetInstanceID());
+    }
+    void CheckConsistency() override { AwakeLog().push_back(-GetInstanceID()); }
+    static int nextClassID;
+    int classID = nextClassID;
+    int lastMode = -1;
+    int executionOrder = 0;
+};
+int AwakeRecorder::nextClassID = 0;
+
+AwakeRecorder* MakeRecorder(int classID, int executionOrder = 0)
+{
+    AwakeRecorder::nextClassID = classID;
+    AwakeRecorder* recorder = MakeRuntimeObject<AwakeRecorder>();
+    recorder->executionOrder = executionOrder;
+    return recorder;
+}
+
+int RecorderExecutionOrder(Object& object)
+{
+    return static_cast<AwakeRecorder&>(object).executionOrder;
+}
+
+class LoadedObjectQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureFileTestClassesRegistered();
+        AwakeLog().clear();
+    }
+    void TearDown() override { SetScriptExecutionOrderQuery(nullptr); }
+};
+}
+
+TEST_F(LoadedObjectQueueTest, ClassesLandInTheirBuckets)
+{
+    struct Case
+    {
+        int classID;
+        int bucket;
+    } cases[] = {{ClassID_BoxCollider2D, 3}, {ClassID_Animator, 6},        {ClassID_Canvas, 4},
+                 {ClassID_Texture2D, 1},     {ClassID_MonoBehaviour, 8},   {ClassID_TerrainData, 7},
+                 {ClassID_Rigidbody, 2},     {ClassID_Rigidbody2D, 2},     {ClassID_GameObject, 5},
+                 {ClassID_Transform, 5},     {ClassID_PhysicsManager, 0},  {ClassID_TimeManager, 0},
+                 {ClassID_Material, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bucket, LoadedObjectQueue::BucketForClassID(c.classID)) << c.classID;
+}
+
+TEST_F(LoadedObjectQueueTest, ManagersAwakenBeforeGameObjectsAndBehavioursLast)
+{
+    AwakeRecorder* behaviour = MakeRecorder(ClassID_MonoBehaviour);
+    AwakeRecorder* gameObject = MakeRecorder(ClassID_GameObject);
+    AwakeRecorder* animator = MakeRecorder(ClassID_Animator);
+    AwakeRecorder* manager = MakeRecorder(ClassID_PhysicsManager);
+    AwakeRecorder* texture = MakeRecorder(ClassID_Texture2D);
+    LoadedObjectQueue queue;
+    for (AwakeRecorder* r : {behaviour, gameObject, animator, manager, texture})
+        queue.Add(*r);
+    EXPECT_EQ(5u, queue.GetTotalCount());
+    queue.AwakeAll(8, false);
+    std::vector<int> expected = {manager->GetInstanceID(), texture->GetInstanceID(), gameObject->GetInstanceID(),
+                                 animator->GetInstanceID(), behaviour->GetInstanceID()};
+    EXPECT_EQ(expected, AwakeLog());
+    EXPECT_EQ(8, manager->lastMode);
+    for (AwakeRecorder* r : {behaviour, gameObject, animator, manager, texture})
+        DeleteObject(r);
+}
+
+TEST_F(LoadedObjectQueueTest, BehavioursAwakenByExecutionOrderThenLargerIDFirst)
+{
+    SetScriptExecutionOrderQuery(&RecorderExecutionOrder);
+    AwakeRecorder* late = MakeRecorder(ClassID_MonoBehaviour, 0);
+    AwakeRecorder* early = MakeRecorder(ClassID_MonoBehaviour, -100);
+    AwakeRecorder* lateToo = MakeRecorder(ClassID_MonoBehaviour, 0);
+    LoadedObjectQueue queue;
+    queue.Add(*late);
+    queue.Add(*early);
+    queue.Add(*lateToo);
+    queue.AwakeAll(3, true);
+    // Consistency checks of the whole bucket come first.
+    std::vector<int> expected = {-early->GetInstanceID(), -std::max(late->GetInstanceID(), lateToo->GetInstanceID()),
+                                 -std::min(late->GetInstanceID(), lateToo->GetInstanceID()), early->GetInstanceID(),
+                                 std::max(late->GetInstanceID(), lateToo->GetInstanceID()),
+                                 std::min(late->GetInstanceID(), lateToo->GetInstanceID())};
+    EXPECT_EQ(expected, AwakeLog());
+    for (AwakeRecorder* r : {late, early, lateToo})
+        DeleteObject(r);
+}
+
+TEST_F(LoadedObjectQueueTest, DestroyedObjectsAreSkippedAndBucketsSortByInstanceID)
+{
+    AwakeRecorder* first = MakeRecorder(ClassID_Texture2D);
+    AwakeRecorder* gone = MakeRecorder(ClassID_Texture2D);
+    AwakeRecorder* second = MakeRecorder(ClassID_Texture2D);
+    LoadedObjectQueue queue;
+    queue.Add(*second);
+    queue.Add(*gone);
+    queue.Add(*first);
+    const int goneID = gone->GetInstanceID();
+    DeleteObject(gone);
+    queue.AwakeAll(3, false);
+    EXPECT_EQ((std::vector<int>{second->GetInstanceID(), first->GetInstanceID()}), AwakeLog()); // order of adding
+    EXPECT_EQ(std::find(AwakeLog().begin(), AwakeLog().end(), goneID), AwakeLog().end());
+
+    AwakeLog().clear();
+    LoadedObjectQueue sorted;
+    sorted.Add(*second);
+    sorted.Add(*first);
+    sorted.AwakeBucket(1, 4);
+    EXPECT_EQ((std::vector<int>{std::min(first->GetInstanceID(), second->GetInstanceID()),
+                                std::max(first->GetInstanceID(), second->GetInstanceID())}),
+              AwakeLog());
+    sorted.ClearAll();
+    EXPECT_EQ(0u, sorted.GetTotalCount());
+    DeleteObject(first);
+    DeleteObject(second);
+}
+
+TEST_F(LoadedObjectQueueTest, TicksConvertWithTheTimebase)
+{
+    EXPECT_EQ(125u, TicksToNanoseconds(3, 125, 3));
+    EXPECT_EQ(uint64_t(1) << 40, TicksToNanoseconds(uint64_t(1) << 40, 1, 1));
+}
