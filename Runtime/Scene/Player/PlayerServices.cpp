@@ -10,6 +10,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Scene/Player/EngineEventHooks.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 
 namespace
 {
@@ -73,6 +74,12 @@ void PlayerEngineServices::CollectReferencedObjects(Object& object, void (*add)(
 {
     // Without the persistent manager's reference walk only the object itself is known.
     add(object.GetInstanceID(), context);
+}
+
+void PlayerEngineServices::RunAfterFirstLevelLoadedMethods()
+{
+    if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
+        ExecuteInitializeOnLoad(*manager);
 }
 
 void PlayerEngineServices::CleanupEngine()

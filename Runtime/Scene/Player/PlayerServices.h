@@ -129,7 +129,7 @@ public:
     virtual void LoadLevelAndWait(const char* /*levelPath*/, const char* /*sharedAssetsPath*/, int /*levelIndex*/,
                                   int /*mode*/, bool /*firstLevel*/) {}
     // The methods marked to run after the first level loaded.
-    virtual void RunAfterFirstLevelLoadedMethods() {}
+    virtual void RunAfterFirstLevelLoadedMethods();
     virtual void HideOnScreenKeyboard() {}
     // Adds the instance IDs of the object and of everything it references.
     virtual void CollectReferencedObjects(Object& object, void (*add)(int instanceID, void* context), void* context);
