@@ -1,4 +1,5 @@
 #pragma once
+#include "Tests/Common/CapturedConsole.h"
 // Shared by the scene suites: class and message start-up, recording
 // components, console capture and a synchronous hierarchy delete.
 #include <cstdarg>
@@ -205,40 +206,6 @@ inline void DeleteHierarchyNow(GameObject* go)
     DeleteObject(go);
 }
 
-// Collects console lines (errors included) while alive.
-class CapturedConsole
-{
-public:
-    CapturedConsole()
-    {
-        Buffer().clear();
-        SetConsolePrintHook(&Hook);
-    }
-    ~CapturedConsole() { SetConsolePrintHook(nullptr); }
-    const std::string& Text() const { return Buffer(); }
-    bool Contains(const char* text) const { return Buffer().find(text) != std::string::npos; }
-    int Count(const char* text) const
-    {
-        int n = 0;
-        for (size_t at = Buffer().find(text); at != std::string::npos; at = Buffer().find(text, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    static std::string& Buffer()
-    {
-        static std::string buffer;
-        return buffer;
-    }
-    static int Hook(LogType, const char* format, va_list args)
-    {
-        char line[4096];
-        vsnprintf(line, sizeof(line), format, args);
-        Buffer() += line;
-        return 0;
-    }
-};
 
 // The owners of an active list, in order.
 inline std::vector<GameObject*> ActiveList(int list)

@@ -1,4 +1,5 @@
 #pragma once
+#include "Tests/Common/CapturedConsole.h"
 // Shared by the object, message, manager and pool suites.
 #include <cstdarg>
 #include <cstdio>
@@ -26,33 +27,3 @@ inline void EnsureClassesRegistered()
     Object::CallInitializeClassCallbacks();
 }
 
-// Collects every console line (log reports and plain console output) while
-// alive, instead of printing it.
-class CapturedConsole
-{
-public:
-    CapturedConsole()
-    {
-        Buffer().clear();
-        SetConsolePrintHook(&Hook);
-    }
-    ~CapturedConsole() { SetConsolePrintHook(nullptr); }
-
-    const std::string& Text() const { return Buffer(); }
-    bool Contains(const char* text) const { return Buffer().find(text) != std::string::npos; }
-
-private:
-    static std::string& Buffer()
-    {
-        static std::string buffer;
-        return buffer;
-    }
-
-    static int Hook(LogType, const char* format, va_list args)
-    {
-        char line[4096];
-        vsnprintf(line, sizeof(line), format, args);
-        Buffer() += line;
-        return 0; // handled: keep it off standard output
-    }
-};

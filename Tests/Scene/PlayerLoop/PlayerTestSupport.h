@@ -1,4 +1,5 @@
 #pragma once
+#include "Tests/Common/CapturedConsole.h"
 // Shared by the behaviour, player-loop and start-up suites: the engine
 // started through the player's own start-up (with managers made from code
 // instead of read from files), recording behaviours, a settable clock and
@@ -334,33 +335,6 @@ inline void ResetClock()
     GetTimeManager().ResetTime(true);
 }
 
-// --- Console -----------------------------------------------------------------------------
-class CapturedConsole
-{
-public:
-    CapturedConsole()
-    {
-        Buffer().clear();
-        SetConsolePrintHook(&Hook);
-    }
-    ~CapturedConsole() { SetConsolePrintHook(nullptr); }
-    const std::string& Text() const { return Buffer(); }
-    bool Contains(const char* text) const { return Buffer().find(text) != std::string::npos; }
-
-private:
-    static std::string& Buffer()
-    {
-        static std::string buffer;
-        return buffer;
-    }
-    static int Hook(LogType, const char* format, va_list args)
-    {
-        char line[4096];
-        vsnprintf(line, sizeof(line), format, args);
-        Buffer() += line;
-        return 0;
-    }
-};
 
 // Fixture base: the engine started, no game objects of earlier tests left,
 // events cleared.
