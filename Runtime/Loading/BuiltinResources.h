@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+
+class Object;
+
+// One object of the built-in resources file, named by a compiled-in row.
+struct BuiltinResourceEntry
+{
+    const char* name;             // program constant; not owned
+    int classID;
+    int64_t localIdentifierInFile;
+    int instanceID;               // assigned when the row is added; nothing is loaded then
+};
+
+// The compiled-in table of built-in resources: (name, class) -> object of
+// "Library/orvix default resources". Sorted once filled; read-only after.
+class DefaultResourceManager
+{
+public:
+    DefaultResourceManager();
+
+    // Appends a row; the class is looked up by name in the class registry.
+    void AddResource(int64_t localIdentifierInFile, const char* name, const char* className);
+    // Sorts by (name as C string, class ID); lookups need it.
+    void SortEntries();
+    // The row's instance ID, nothing loaded; 0 when there is no row.
+    int GetResourceInstanceID(int classID, const char* name) const;
+    // The object, loaded on first use; null (with an error) when the row is
+    // missing, the object cannot be read or it is not of the class.
+    Object* GetResource(int classID, const char* name) const;
+
+    const EngineString& GetResourceFile() const { return m_ResourceFile; }
+    void SetResourceFile(const char* path) { m_ResourceFile = path; }
+    const dynamic_array<BuiltinResourceEntry>& GetEntries() const { return m_Entries; }
+    void Clear();
+
+private:
+    EngineString m_ResourceFile;
+    dynamic_array<BuiltinResourceEntry> m_Entries;
+};
+
+// The process's one table (created by the start-up registry).
+DefaultResourceManager& GetDefaultResourceManager();
+// Fills the table with the engine's built-in rows and sorts it; a second
+// call rebuilds it from scratch.
+void InitializeBuiltinResources();
+
+// Typed convenience for engine code.
+template<class T>
+T* GetBuiltinResource(int classID, const char* name)
+{
+    return static_cast<T*>(GetDefaultResourceManager().GetResource(classID, name));
+}

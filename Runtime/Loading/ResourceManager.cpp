@@ -1,0 +1,248 @@
+#include "Runtime/Loading/ResourceManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/PersistentManagerServices.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+namespace
+{
+// One stored pair of the container.
+struct ContainerPair
+{
+    EngineString first;
+    PPtr<Object> second;
+
+    static const char* GetTypeString() { return CommonString(pair); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first", kMetaFlagAlignBytes);
+        transfer.Transfer(second, "second");
+    }
+};
+typedef std::vector<ContainerPair, stl_allocator<ContainerPair, kMemTempAlloc> > ContainerPairArray;
+
+char ToLowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Contains(const dynamic_array<int>& list, int value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The stored class of an ID: the registered object's, else what the file says.
+int StoredClassOf(int instanceID)
+{
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object->GetClassID();
+    if (PersistentManager* manager = dynamic_cast<PersistentManager*>(&GetPersistentManagerServices()))
+        return manager->StoredClassIDOf(instanceID);
+    return 0;
+}
+
+Object* ResourceManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<ResourceManager>(label);
+}
+
+// Replaces the core's stand-in for the class before the classes are registered.
+struct ResourceManagerClassRegistrar
+{
+    ResourceManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_ResourceManager, &RegisterClass_ResourceManager); }
+};
+ResourceManagerClassRegistrar s_ResourceManagerClassRegistrar;
+}
+
+template<class TransferFunction>
+void ResourceManager_Dependency::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Object, "m_Object");
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+}
+
+ResourceManager::ResourceManager(MemLabelIdentifier label)
+    : GlobalGameManager(label)
+{
+}
+
+template<class TransferFunction>
+void ResourceManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+
+    // The multimap is stored as an array of pairs in key order.
+    ContainerPairArray pairs;
+    if (!transfer.IsReading())
+    {
+        pairs.reserve(m_Container.size());
+        for (const auto& entry : m_Container)
+            pairs.push_back(ContainerPair{entry.first, entry.second});
+    }
+    transfer.TransferWithTypeString(pairs, "m_Container", CommonString(map), kNoTransferMetaFlags);
+    if (transfer.IsReading())
+    {
+        m_Container.clear();
+        for (const ContainerPair& pair : pairs)
+            m_Container.insert(Container::value_type(pair.first, pair.second));
+    }
+    else if (transfer.IsRemapPPtrTransfer())
+    {
+        // Keys are untouched, so the order matches the array's.
+        size_t i = 0;
+        for (auto& entry : m_Container)
+            entry.second = pairs[i++].second;
+    }
+
+    transfer.Transfer(m_DependentAssets, "m_DependentAssets");
+    if (transfer.IsReading())
+        SortDependencies();
+}
+IMPLEMENT_OBJECT_SERIALIZE(ResourceManager)
+
+void ResourceManager::SortDependencies()
+{
+    std::sort(m_DependentAssets.begin(), m_DependentAssets.end(),
+              [](const ResourceManager_Dependency& a, const ResourceManager_Dependency& b) {
+                  return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID();
+              });
+}
+
+void ResourceManager::AddAsset(const char* key, int instanceID)
+{
+    m_Container.insert(Container::value_type(EngineString(key), PPtr<Object>(instanceID)));
+}
+
+ResourceManager::range ResourceManager::FindEntriesWithPath(const char* path) const
+{
+    EngineString key(path != nullptr ? path : "");
+    for (char& c : key)
+        c = ToLowerAscii(c);
+    return m_Container.equal_range(key);
+}
+
+bool ResourceManager::IsKeyInFolder(const EngineString& key, const char* path)
+{
+    const size_t length = path != nullptr ? strlen(path) : 0;
+    if (key.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (ToLowerAscii(key[i]) != ToLowerAscii(path[i]))
+            return false;
+    return key.size() == length || length == 0 || key[length] == '/' || path[length - 1] == '/';
+}
+
+const ResourceManager_Dependency* ResourceManager::FindDependencyRow(int instanceID) const
+{
+    auto it = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
+                               [](const ResourceManager_Dependency& row, int id) {
+                                   return row.m_Object.GetInstanceID() < id;
+                               });
+    if (it == m_DependentAssets.end() || it->m_Object.GetInstanceID() != instanceID)
+        return nullptr;
+    return &*it;
+}
+
+void ResourceManager::LoadDependenciesPass(int instanceID, bool scriptsOnly, dynamic_array<int>& visited)
+{
+    // Sorted visited set: linear overall even with cycles.
+    auto at = std::lower_bound(visited.begin(), visited.end(), instanceID);
+    if (at != visited.end() && *at == instanceID)
+        return;
+    const ResourceManager_Dependency* row = FindDependencyRow(instanceID);
+    if (row == nullptr)
+        return;
+    visited.insert(at, instanceID);
+    // Copy: loading may run code that touches the manager.
+    const dynamic_array<PPtr<Object> > dependencies(row->m_Dependencies);
+    for (const PPtr<Object>& dependency : dependencies)
+    {
+        const int id = dependency.GetInstanceID();
+        if (!scriptsOnly || StoredClassOf(id) == ClassID_MonoScript)
+            DereferenceInstanceID(id, 0); // an object that cannot be loaded is skipped
+        LoadDependenciesPass(id, scriptsOnly, visited);
+    }
+}
+
+void ResourceManager::LoadDependencies(int instanceID)
+{
+    dynamic_array<int> visited(kMemTempAlloc);
+    LoadDependenciesPass(instanceID, true, visited);
+    visited.clear();
+    LoadDependenciesPass(instanceID, false, visited);
+}
+
+void ResourceManager::CollectDependencies(int instanceID, dynamic_array<int>& list) const
+{
+    if (Contains(list, instanceID))
+        return;
+    list.push_back(instanceID);
+    const ResourceManager_Dependency* row = FindDependencyRow(instanceID);
+    if (row == nullptr)
+        return;
+    for (const PPtr<Object>& dependency : row->m_Dependencies)
+        CollectDependencies(dependency.GetInstanceID(), list);
+}
+
+Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID)
+{
+    Object* object = entry.Dereference();
+    if (object == nullptr)
+        return nullptr;
+    LoadDependencies(entry.GetInstanceID());
+    if (Object::IsDerivedFromClassID(object->GetClassID(), classID))
+        return object;
+    return nullptr;
+}
+
+Object* ResourceManager::Load(const char* path, int classID)
+{
+    range found = FindEntriesWithPath(path);
+    for (iterator it = found.first; it != found.second; ++it)
+        if (Object* object = TakeEntry(it->second, classID))
+            return object;
+    return nullptr;
+}
+
+void ResourceManager::LoadAll(const char* path, int classID, dynamic_array<Object*>& out)
+{
+    // Copy first: loading may add objects that change the container.
+    ContainerPairArray matches;
+    for (const auto& entry : m_Container)
+        if (IsKeyInFolder(entry.first, path))
+            matches.push_back(ContainerPair{entry.first, entry.second});
+    for (const ContainerPair& match : matches)
+        if (Object* object = TakeEntry(match.second, classID))
+            out.push_back(object);
+}
+
+ResourceManager* GetResourceManagerPtr()
+{
+    return dynamic_cast<ResourceManager*>(GetManagerFromContext(kResourceManagerIndex));
+}
+
+ResourceManager& GetResourceManager()
+{
+    ResourceManager* manager = GetResourceManagerPtr();
+    if (manager == nullptr)
+    {
+        ReportMessage("The resource manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        abort();
+    }
+    return *manager;
+}
+
+void RegisterClass_ResourceManager()
+{
+    if (Object::GetClassRecord(ClassID_GlobalGameManager) == nullptr)
+        RegisterClassByID(ClassID_GlobalGameManager);
+    Object::RegisterClass(ClassID_ResourceManager, ClassID_GlobalGameManager, "ResourceManager", sizeof(ResourceManager),
+                          ResourceManagerFactory, false, false);
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <map>
+#include <vector>
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+// The objects one asset needs loaded with it.
+struct ResourceManager_Dependency
+{
+    PPtr<Object> m_Object;
+    dynamic_array<PPtr<Object> > m_Dependencies;
+
+    ResourceManager_Dependency() : m_Dependencies(kMemResource) {}
+
+    static const char* GetTypeString() { return "ResourceManager_Dependency"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// Class 147, global manager 12: the Resources container of a build. Keys are
+// asset paths; several objects may share a key (insertion order kept).
+class ResourceManager : public GlobalGameManager
+{
+public:
+    // Keys compare as unsigned bytes, shorter first on a common prefix.
+    typedef std::multimap<EngineString, PPtr<Object>, std::less<EngineString>,
+                          stl_allocator<std::pair<const EngineString, PPtr<Object> >, kMemResource> >
+        Container;
+    typedef Container::const_iterator iterator;
+    typedef std::pair<iterator, iterator> range;
+    typedef std::vector<ResourceManager_Dependency, stl_allocator<ResourceManager_Dependency, kMemResource> >
+        DependencyArray;
+
+    explicit ResourceManager(MemLabelIdentifier label);
+
+    int GetClassIDVirtual() const override { return ClassID_ResourceManager; }
+    bool GetClassQueryFlag() const override { return true; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Entries whose key equals the path with A-Z lower-cased.
+    range FindEntriesWithPath(const char* path) const;
+    range GetAllEntries() const { return range(m_Container.begin(), m_Container.end()); }
+
+    // Loads what the dependency table lists for the object, transitively:
+    // every script first, then everything else. The object itself is not loaded.
+    void LoadDependencies(int instanceID);
+    // Appends the ID and, depth first, those of its dependencies, each once.
+    void CollectDependencies(int instanceID, dynamic_array<int>& list) const;
+
+    // The first object under the path (lower-cased) that derives from
+    // classID, with its dependencies loaded; null when none.
+    Object* Load(const char* path, int classID);
+    // Every object of the folder that derives from classID, in key order.
+    void LoadAll(const char* path, int classID, dynamic_array<Object*>& out);
+    // The folder test of LoadAll: the key starts with the path (ASCII case
+    // ignored) and ends there, continues with "/", or the path is empty or ends with "/".
+    static bool IsKeyInFolder(const EngineString& key, const char* path);
+
+    // Adds an entry after those of an equal key.
+    void AddAsset(const char* key, int instanceID);
+    // Sorts rows by m_Object so that they can be binary-searched.
+    void SortDependencies();
+    const Container& GetContainer() const { return m_Container; }
+    DependencyArray& GetDependentAssets() { return m_DependentAssets; }
+
+private:
+    const ResourceManager_Dependency* FindDependencyRow(int instanceID) const;
+    void LoadDependenciesPass(int instanceID, bool scriptsOnly, dynamic_array<int>& visited);
+    Object* TakeEntry(const PPtr<Object>& entry, int classID);
+
+    DependencyArray m_DependentAssets;
+    Container m_Container;
+};
+
+// The manager in slot 12; null before the main data file is loaded.
+ResourceManager* GetResourceManagerPtr();
+// The same; reports a fatal error and aborts when absent.
+ResourceManager& GetResourceManager();
+
+void RegisterClass_ResourceManager();
