@@ -23,6 +23,24 @@ void ReportStoredCountExceedsData(BlockReader& cache)
     cache.ReadAcrossBlocks(ignored, 2);
 }
 
+uint32_t BoundStoredCount(BlockReader& cache, uint32_t count, uint32_t elementSize)
+{
+    if (static_cast<uint64_t>(count) * elementSize <= GetRemainingRangeBytes(cache))
+        return count;
+    ReportStoredCountExceedsData(cache);
+    return 0;
+}
+
+void ReadOrSkipBytes(BlockReader& cache, void* data, uint32_t byteSize)
+{
+    if (byteSize == 0)
+        return;
+    if (data != nullptr)
+        cache.ReadDirect(data, byteSize);
+    else
+        cache.Skip(byteSize);
+}
+
 SequentialReader::SequentialReader(uint32_t flags, MemLabelIdentifier label)
     : TransferBase(flags, label)
     , m_Swap((flags & kSwapEndianess) != 0)
@@ -54,21 +72,13 @@ void SequentialReader::TransferTypeless(uint32_t* byteSize, const char*, uint32_
 {
     uint32_t size = 0;
     TransferBasicData(size);
-    if (size > GetRemainingRangeBytes(m_Cache))
-    {
-        ReportStoredCountExceedsData(m_Cache);
-        size = 0;
-    }
-    *byteSize = size;
+    *byteSize = BoundStoredCount(m_Cache, size, 1);
 }
 
 void SequentialReader::TransferTypelessData(uint32_t byteSize, void* data, uint32_t)
 {
     if (byteSize == 0)
         return;
-    if (data != nullptr)
-        m_Cache.ReadDirect(data, byteSize);
-    else
-        m_Cache.Skip(byteSize);
+    ReadOrSkipBytes(m_Cache, data, byteSize);
     m_Cache.Align();
 }

@@ -12,6 +12,11 @@
 void ReportStoredCountExceedsData(BlockReader& cache);
 // Bytes left between the cursor and the end of its range.
 uint32_t GetRemainingRangeBytes(const BlockReader& cache);
+// A stored count of elements of at least elementSize bytes each, or 0 after
+// reporting when they cannot fit in what is left of the range.
+uint32_t BoundStoredCount(BlockReader& cache, uint32_t count, uint32_t elementSize);
+// Reads byteSize raw bytes into data, or skips them when data is null.
+void ReadOrSkipBytes(BlockReader& cache, void* data, uint32_t byteSize);
 
 // Reads fields back in declaration order through a BlockReader. With
 // kSwapEndianess every multi-byte value is byte-reversed (a big-endian file);
@@ -72,11 +77,7 @@ public:
                 ReadArrayFromResourceImage(data, count);
                 return;
             }
-            if (static_cast<uint64_t>(count) * sizeof(Element) > GetRemainingRangeBytes(m_Cache))
-            {
-                ReportStoredCountExceedsData(m_Cache);
-                count = 0;
-            }
+            count = BoundStoredCount(m_Cache, count, sizeof(Element));
             ResizeSerializedContainer(data, count);
             if (count == 0)
                 return;
@@ -91,11 +92,7 @@ public:
         else
         {
             // Every stored element takes at least one byte.
-            if (count > GetRemainingRangeBytes(m_Cache))
-            {
-                ReportStoredCountExceedsData(m_Cache);
-                count = 0;
-            }
+            count = BoundStoredCount(m_Cache, count, 1);
             ResizeSerializedContainer(data, count);
             for (Element& element : data)
                 Transfer(element, "data", elementFlags);

@@ -401,24 +401,13 @@ void TypeTreeReader::TransferTypeless(uint32_t* byteSize, const char* name, uint
         EndArrayTransfer();
     else
         size = 0;
-    uint32_t count = static_cast<uint32_t>(size);
     // The cursor stands right behind the count: the bytes must fit in what is left.
-    if (count > GetRemainingRangeBytes(m_Cache))
-    {
-        ReportStoredCountExceedsData(m_Cache);
-        count = 0;
-    }
-    *byteSize = count;
+    *byteSize = BoundStoredCount(m_Cache, static_cast<uint32_t>(size), 1);
 }
 
 void TypeTreeReader::TransferTypelessData(uint32_t byteSize, void* data, uint32_t)
 {
-    if (byteSize == 0)
-        return;
-    if (data != nullptr)
-        m_Cache.ReadDirect(data, byteSize);
-    else
-        m_Cache.Skip(byteSize);
+    ReadOrSkipBytes(m_Cache, data, byteSize);
 }
 
 void TypeTreeReader::TransferVector2f(Vector2f& data, const char* name, uint32_t)
