@@ -745,8 +745,25 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
     for (size_t i = 0; i < list.size(); ++i)
     {
         SerializedIdentifier identifier = {fileIndex, list[i]};
-        int id = block ? m_Remapper.ClaimPreallocated(list[i]) : 0;
-        outInstanceIDs[i] = id != 0 ? id : m_Remapper.IdentifierToInstanceID(identifier);
+        if (!preallocate)
+        {
+            outInstanceIDs[i] = m_Remapper.IdentifierToInstanceID(identifier);
+            continue;
+        }
+        // Every object of a preallocated load is new (a level loaded again
+        // makes new objects); its mapping lasts while the file is read, so
+        // references between the loaded objects resolve to them.
+        const int id = block ? m_Remapper.PreallocatedInstanceID(list[i]) : 0;
+        if (id != 0)
+            m_Remapper.SetMapping(id, identifier);
+        else
+        {
+            if (const int old = m_Remapper.FindInstanceID(identifier))
+                m_Remapper.RemoveInstanceID(old);
+            outInstanceIDs[i] = m_Remapper.IdentifierToInstanceID(identifier);
+            continue;
+        }
+        outInstanceIDs[i] = id;
     }
     toRead.assign(outInstanceIDs.begin(), outInstanceIDs.end());
     ReplaceLoadedWithZero(toRead.data(), toRead.size());
@@ -767,6 +784,13 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
             progress->objectCallback(object, progress->userData);
     }
     ReadPlaceholderObjects();
+    if (preallocate)
+    {
+        // What a preallocated load read belongs to no file (it was read as
+        // not persistent); references to objects outside the load keep theirs.
+        for (size_t i = 0; i < outInstanceIDs.size(); ++i)
+            m_Remapper.RemoveInstanceID(outInstanceIDs[i]);
+    }
     if (block)
         m_Remapper.EndPreallocatedBlock();
     return false;
@@ -849,6 +873,22 @@ bool PersistentManager::WriteFile(const char* pathName, Object* const* objects, 
     const int fileIndex = PathToFileIndex(pathName, true);
     // The file is about to change under its slot.
     ReleaseSlotFile(*m_Slots[fileIndex], true);
+    // A failed write puts every mapping back as it was.
+    struct Mapping
+    {
+        int instanceID;
+        SerializedIdentifier identifier;
+    };
+    dynamic_array<Mapping> previous(kMemTempAlloc);
+    m_Remapper.ForEachOfFile(fileIndex, [&previous, fileIndex](int64_t pathID, int instanceID) {
+        previous.push_back(Mapping{instanceID, SerializedIdentifier{fileIndex, pathID}});
+    });
+    for (size_t i = 0; i < count; ++i)
+    {
+        SerializedIdentifier old;
+        if (m_Remapper.InstanceIDToIdentifier(objects[i]->GetInstanceID(), old) && old.fileIndex != fileIndex)
+            previous.push_back(Mapping{objects[i]->GetInstanceID(), old});
+    }
     for (size_t i = 0; i < count; ++i)
     {
         SerializedIdentifier identifier = {fileIndex, int64_t(i + 1)};
@@ -868,7 +908,14 @@ bool PersistentManager::WriteFile(const char* pathName, Object* const* objects, 
     if (ok)
         ok = writer.WriteToFile(ResolvePath(pathName).c_str());
     if (ok)
+    {
         for (size_t i = 0; i < count; ++i)
             objects[i]->SetPersistent(true);
-    return ok;
+        return true;
+    }
+    for (size_t i = 0; i < count; ++i)
+        m_Remapper.RemoveInstanceID(objects[i]->GetInstanceID());
+    for (size_t i = 0; i < previous.size(); ++i)
+        m_Remapper.SetMapping(previous[i].instanceID, previous[i].identifier);
+    return false;
 }

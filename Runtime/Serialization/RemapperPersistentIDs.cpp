@@ -90,11 +90,18 @@ bool InstanceIDRemapper::BeginPreallocatedBlock(int fileIndex, int64_t maxPathID
     return true;
 }
 
-int InstanceIDRemapper::ClaimPreallocated(int64_t pathID)
+int InstanceIDRemapper::PreallocatedInstanceID(int64_t pathID) const
 {
     if (m_BlockFileIndex == -1 || pathID < 1 || pathID > int64_t(m_BlockEnd - m_BlockBase) / 2)
         return 0;
-    const int instanceID = m_BlockBase + int(2 * pathID);
+    return m_BlockBase + int(2 * pathID);
+}
+
+int InstanceIDRemapper::ClaimPreallocated(int64_t pathID)
+{
+    const int instanceID = PreallocatedInstanceID(pathID);
+    if (instanceID == 0)
+        return 0;
     SerializedIdentifier identifier = {m_BlockFileIndex, pathID};
     int existing = FindInstanceID(identifier);
     if (existing != 0)

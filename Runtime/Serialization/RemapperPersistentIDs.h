@@ -44,6 +44,8 @@ public:
     // The reserved ID of a path ID of the active block (entered in the maps);
     // 0 when no block is active or the path ID lies outside it.
     int ClaimPreallocated(int64_t pathID);
+    // base + 2 * pathID of the active block, not entered anywhere; 0 outside it.
+    int PreallocatedInstanceID(int64_t pathID) const;
     void EndPreallocatedBlock();
     int GetBlockBase() const { return m_BlockBase; }
     int GetBlockEnd() const { return m_BlockEnd; }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,15 +147,26 @@ TEST_F(PersistentManagerTest, WholeFilePreallocationGivesBasePlusTwicePathID)
     EXPECT_EQ(10016, ids[2]);
     EXPECT_EQ(10016, m_Manager->GetRemapper().GetHighestInstanceID());
     EXPECT_EQ(-1, m_Manager->GetRemapper().GetBlockFileIndex()); // block ended
-    // The IDs stay registered after the block ended.
-    SerializedIdentifier identifier;
-    ASSERT_TRUE(m_Manager->IdentifierOf(10016, identifier));
-    EXPECT_EQ(7, identifier.pathID);
     m_Manager->IntegrateQueuedObjects();
     FileTestAsset* seventh = dynamic_cast<FileTestAsset*>(Object::IDToPointer(10016));
     ASSERT_NE(nullptr, seventh);
     EXPECT_EQ(107, seventh->m_Value);
-    EXPECT_FALSE(seventh->IsPersistent()); // preallocated loads are not marked persistent
+    // What a preallocated load read belongs to no file (a scene's objects).
+    EXPECT_FALSE(seventh->IsPersistent());
+    SerializedIdentifier identifier;
+    EXPECT_FALSE(m_Manager->IdentifierOf(10016, identifier));
+
+    // Loading the same objects again (a level loaded twice) makes new ones.
+    dynamic_array<int> again;
+    ASSERT_FALSE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, again, 3, true, nullptr));
+    EXPECT_EQ(10020, again[0]);
+    EXPECT_EQ(10032, again[2]);
+    m_Manager->IntegrateQueuedObjects();
+    FileTestAsset* seventhAgain = dynamic_cast<FileTestAsset*>(Object::IDToPointer(10032));
+    ASSERT_NE(nullptr, seventhAgain);
+    EXPECT_NE(seventh, seventhAgain);
+    EXPECT_EQ(107, seventhAgain->m_Value);
+    EXPECT_EQ(seventh, Object::IDToPointer(10016));
 }
 
 TEST_F(PersistentManagerTest, ReferencesOutsideAPreallocatedLoadGetRegisteredIDs)
@@ -223,9 +237,13 @@ TEST_F(PersistentManagerTest, WholeFileLoadingKeepsSixtyFourBitPathIDs)
         m_Manager->IntegrateQueuedObjects();
         for (int i = 0; i < 3; ++i)
         {
+            // A preallocated load's objects belong to no file once read.
             SerializedIdentifier identifier;
-            ASSERT_TRUE(m_Manager->IdentifierOf(ids[i], identifier));
-            EXPECT_EQ(wide[i], identifier.pathID);
+            EXPECT_EQ(!preallocate, m_Manager->IdentifierOf(ids[i], identifier));
+            if (!preallocate)
+            {
+                EXPECT_EQ(wide[i], identifier.pathID);
+            }
             FileTestAsset* asset = dynamic_cast<FileTestAsset*>(Object::IDToPointer(ids[i]));
             ASSERT_NE(nullptr, asset);
             EXPECT_EQ(300 + i, asset->m_Value);
@@ -346,6 +364,33 @@ TEST_F(PersistentManagerTest, AnObjectKeepsItsIDAcrossUnloadAndReopen)
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(105, static_cast<FileTestAsset*>(again)->m_Value);
     EXPECT_TRUE(m_Manager->IsFileLoaded(path.c_str()));
+}
+
+TEST_F(PersistentManagerTest, AFailedWriteLeavesEveryMappingAsItWas)
+{
+    const std::string stored = Path("stored.assets");
+    WriteNumberedAssets(stored, 2);
+    const int storedID = m_Manager->InstanceIDForLocalID(stored.c_str(), 1);
+    Object* asset = LoadObjectByInstanceID(storedID);
+    ASSERT_NE(nullptr, asset);
+    FileTestAsset* fresh = Make<FileTestAsset>();
+
+    // A folder where the file should go: the write fails.
+    const std::string blocked = Path("blocked");
+    ASSERT_EQ(0, mkdir(blocked.c_str(), 0755));
+    std::vector<Object*> objects = {fresh, asset};
+    CapturedMessages messages;
+    EXPECT_FALSE(m_Manager->WriteFile(blocked.c_str(), objects.data(), objects.size(), SerializedFileWriterOptions()));
+
+    // The run-time object is still unstored; the stored one still names its own file.
+    SerializedIdentifier identifier;
+    EXPECT_FALSE(m_Manager->IdentifierOf(fresh->GetInstanceID(), identifier));
+    EXPECT_FALSE(fresh->IsPersistent());
+    ASSERT_TRUE(m_Manager->IdentifierOf(storedID, identifier));
+    EXPECT_EQ(m_Manager->PathToFileIndex(stored.c_str(), false), identifier.fileIndex);
+    EXPECT_EQ(1, identifier.pathID);
+    EXPECT_NE(storedID, m_Manager->InstanceIDForLocalID(blocked.c_str(), 2));
+    rmdir(blocked.c_str());
 }
 
 TEST_F(PersistentManagerTest, DestroyedObjectsAreNotLoadedAgainWhileTheListIsKept)
