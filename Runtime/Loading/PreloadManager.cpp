@@ -299,3 +299,58 @@ void PreloadManager::Stop()
         dropped[i]->Release();
     }
 }
+
+// ---------------------------------------------------------------------------
+// The process-wide manager
+
+namespace
+{
+std::atomic<PreloadManager*> s_PreloadManager{nullptr};
+
+Mutex& PreloadManagerCreationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+}
+
+void CreatePreloadManager()
+{
+    GetPreloadManager();
+}
+
+PreloadManager* GetPreloadManagerPtr()
+{
+    return s_PreloadManager.load(std::memory_order_acquire);
+}
+
+PreloadManager& GetPreloadManager()
+{
+    PreloadManager* manager = s_PreloadManager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    // Operations may be created on the loading thread as well as the main one.
+    MutexAutoLock lock(PreloadManagerCreationMutex());
+    manager = s_PreloadManager.load(std::memory_order_acquire);
+    if (manager == nullptr)
+    {
+        manager = new PreloadManager();
+        s_PreloadManager.store(manager, std::memory_order_release);
+    }
+    return *manager;
+}
+
+void DestroyPreloadManager()
+{
+    PreloadManager* manager = GetPreloadManagerPtr();
+    if (manager == nullptr)
+        return;
+    // Stopped while still reachable: what finishes now may queue more work,
+    // which the destructor's own stop then drops.
+    manager->Stop();
+    {
+        MutexAutoLock lock(PreloadManagerCreationMutex());
+        s_PreloadManager.store(nullptr, std::memory_order_release);
+    }
+    delete manager;
+}

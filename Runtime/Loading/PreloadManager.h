@@ -26,6 +26,13 @@ public:
     virtual void UploadPendingTextures() {}
     // Main thread, every integration step: pending procedural-texture outputs.
     virtual void IntegrateProceduralTextures(bool /*stopping*/) {}
+    // Whether the procedural-texture system exists; the two calls below are
+    // made only when it does.
+    virtual bool HasProceduralTextureSystem() { return false; }
+    // Loading thread, when a load operation starts: the system's started-loads counter.
+    virtual void NotifyProceduralTextureLoadStarted() {}
+    // Main thread: outputs the system still has to produce for that load.
+    virtual bool HasPendingProceduralTextureOutputs(const PreloadManagerOperation& /*operation*/) { return false; }
 };
 
 // Null restores the defaults. Not owned; install while no loading thread runs.
@@ -117,3 +124,11 @@ private:
     std::atomic<void*> m_ThreadDomain;        // recorded before the thread starts, cleared once attached
     PreloadManagerOperation* m_ReportedHeld;  // the held head already reported; main thread only
 };
+
+// The process-wide manager. GetPreloadManager creates it on first use (any
+// thread); GetPreloadManagerPtr never creates. DestroyPreloadManager stops it
+// (finishing what its thread took) and deletes it; main thread, at shutdown.
+void CreatePreloadManager();
+PreloadManager* GetPreloadManagerPtr();
+PreloadManager& GetPreloadManager();
+void DestroyPreloadManager();

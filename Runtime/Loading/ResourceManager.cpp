@@ -28,6 +28,8 @@ struct ContainerPair
 };
 typedef std::vector<ContainerPair, stl_allocator<ContainerPair, kMemTempAlloc> > ContainerPairArray;
 
+ResourceComponentLookup s_ComponentLookup = nullptr;
+
 char ToLowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -199,7 +201,14 @@ Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID)
     LoadDependencies(entry.GetInstanceID());
     if (Object::IsDerivedFromClassID(object->GetClassID(), classID))
         return object;
+    if (s_ComponentLookup != nullptr && object->IsDerivedFrom(ClassID_GameObject))
+        return s_ComponentLookup(*object, classID);
     return nullptr;
+}
+
+void SetResourceComponentLookup(ResourceComponentLookup lookup)
+{
+    s_ComponentLookup = lookup;
 }
 
 Object* ResourceManager::Load(const char* path, int classID)

@@ -76,6 +76,13 @@ private:
     Container m_Container;
 };
 
+// A stored game object asked for as a component type answers with its
+// component of that type. Game objects live above the loading area, so the
+// scene layer installs the lookup; without it game objects answer only as
+// themselves.
+typedef Object* (*ResourceComponentLookup)(Object& gameObject, int classID);
+void SetResourceComponentLookup(ResourceComponentLookup lookup);
+
 // The manager in slot 12; null before the main data file is loaded.
 ResourceManager* GetResourceManagerPtr();
 // The same; reports a fatal error and aborts when absent.

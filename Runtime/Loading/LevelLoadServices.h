@@ -1,0 +1,47 @@
+#pragma once
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Loading/PreloadData.h"
+
+class LoadedObjectQueue;
+
+// What the load operations hand to layers built above the loading area (the
+// scene and player code) or to systems not built yet. The scene layer
+// installs the real services; the defaults do nothing.
+//
+// The three level hand-overs receive the level's objects created and read
+// but neither registered nor awoken. They answer true when they took the
+// objects (registered them, as the level integration does); false leaves the
+// queue untouched, and the operation then deletes the objects, which nothing
+// else could reach.
+class LevelLoadServices
+{
+public:
+    virtual ~LevelLoadServices() {}
+
+    // Main thread, single-level load (mode 0).
+    virtual bool PlayerLevelWasLoaded(int /*levelIndex*/, const char* /*levelPath*/, LoadedObjectQueue& /*queue*/)
+    {
+        return false;
+    }
+    // Main thread, additive load (mode 1).
+    virtual bool IntegrateAdditiveLevel(const char* /*levelPath*/, LoadedObjectQueue& /*queue*/, int /*mode*/)
+    {
+        return false;
+    }
+    // Main thread, the main data at start-up (mode 2).
+    virtual bool IntegrateMainData(LoadedObjectQueue& /*queue*/) { return false; }
+
+    // Main thread: collects the assets nothing uses any more.
+    virtual void CollectUnusedAssets(int /*flag*/) {}
+
+    // Loading thread: extends the preload list with what the named loaded
+    // asset bundles hold for the listed objects.
+    virtual void CollectDependencyPreloads(const PreloadDependencyArray& /*dependencies*/,
+                                           dynamic_array<int>& /*preloadList*/, bool /*scriptsOnly*/, bool /*sort*/)
+    {
+    }
+};
+
+// Null restores the defaults. Not owned; install while no load runs.
+void SetLevelLoadServices(LevelLoadServices* services);
+LevelLoadServices& GetLevelLoadServices();

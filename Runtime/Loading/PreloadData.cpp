@@ -1,0 +1,48 @@
+#include "Runtime/Loading/PreloadData.h"
+
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+namespace
+{
+Object* PreloadDataFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<PreloadData>(label);
+}
+
+// Replaces the core's stand-in for the class before the classes are registered.
+struct PreloadDataClassRegistrar
+{
+    PreloadDataClassRegistrar() { OverrideRegisterClassFunction(ClassID_PreloadData, &RegisterClass_PreloadData); }
+};
+PreloadDataClassRegistrar s_PreloadDataClassRegistrar;
+}
+
+PreloadData::PreloadData(MemLabelIdentifier label)
+    : NamedObject(label)
+    , m_Assets(label)
+{
+}
+
+template<class TransferFunction>
+void PreloadData::Transfer(TransferFunction& transfer)
+{
+    // Only the asset references can point at other objects.
+    if (transfer.IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_Assets, "m_Assets");
+        return;
+    }
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Assets, "m_Assets");
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+}
+IMPLEMENT_OBJECT_SERIALIZE(PreloadData)
+
+void RegisterClass_PreloadData()
+{
+    if (Object::GetClassRecord(ClassID_NamedObject) == nullptr)
+        RegisterClassByID(ClassID_NamedObject);
+    Object::RegisterClass(ClassID_PreloadData, ClassID_NamedObject, "PreloadData", sizeof(PreloadData),
+                          PreloadDataFactory, false, false);
+}

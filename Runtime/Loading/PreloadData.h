@@ -1,0 +1,29 @@
+#pragma once
+#include <vector>
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+// Names of asset bundles (strings are not trivially copyable, hence a vector).
+typedef std::vector<EngineString, stl_allocator<EngineString, kMemSerialization> > PreloadDependencyArray;
+
+// Class 150: what must be loaded before a level or a bundle. The level file's
+// companion holds one as its object with local ID 1; the level load reads
+// every asset it lists before the level's own objects.
+class PreloadData : public NamedObject
+{
+public:
+    explicit PreloadData(MemLabelIdentifier label);
+
+    int GetClassIDVirtual() const override { return ClassID_PreloadData; }
+    bool GetClassQueryFlag() const override { return true; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    dynamic_array<PPtr<Object> > m_Assets;  // instance IDs in memory
+    PreloadDependencyArray m_Dependencies;  // bundles the listed assets come from
+};
+
+void RegisterClass_PreloadData();
