@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Scene/ActivationAwakeQueue.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/ScriptComponentBridge.h"
@@ -313,17 +313,16 @@ void AwakeClonedObjects(TempRemapTable& remap)
 {
     // The activation's queue wakes by the same class buckets as loading;
     // within a bucket it keeps the order of the remap list.
-    ActivationAwakeQueue queue;
+    LoadedObjectQueue queue(kMemDefault);
     for (size_t i = 0; i < remap.size(); ++i)
     {
         Object* copy = PPtrDereferenceObject(remap[i].copy);
         if (copy == nullptr)
             continue;
         copy->SetHideFlags(0);
-        queue.Add(copy);
+        queue.Add(*copy);
     }
-    queue.AwakeAll(4);
-    queue.Clear();
+    queue.AwakeAll(4, false);
 }
 
 Object* InstantiateObject(Object* original)

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
-#include "Runtime/Scene/ActivationAwakeQueue.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/Transform.h"
@@ -480,7 +480,7 @@ bool GameObject::IsSelfAndParentsActive() const
     return true;
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(int deactivateOperation, ActivationAwakeQueue& queue)
+void GameObject::ActivateAwakeRecursivelyInternal(int deactivateOperation, LoadedObjectQueue& queue)
 {
     if (m_IsActivating)
     {
@@ -526,7 +526,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int deactivateOperation, Activ
             if (active)
             {
                 component->SetGameObjectInternal(this);
-                queue.Add(component);
+                queue.Add(*component);
             }
             else
             {
@@ -543,10 +543,11 @@ void GameObject::ActivateAwakeRecursivelyInternal(int deactivateOperation, Activ
 
 void GameObject::ActivateAwakeRecursively(int deactivateOperation)
 {
-    ActivationAwakeQueue queue;
+    // Wake-ups may run nested activations: the buckets cannot live on the
+    // last-in first-out temporary stack.
+    LoadedObjectQueue queue(kMemDefault);
     ActivateAwakeRecursivelyInternal(deactivateOperation, queue);
-    queue.AwakeAll(8);
-    queue.Clear();
+    queue.AwakeAll(8, false);
 }
 
 void GameObject::Activate()

@@ -8,7 +8,7 @@
 struct MessageDescriptor;
 struct MessageData;
 class Transform;
-class ActivationAwakeQueue;
+class LoadedObjectQueue;
 
 namespace Orvix
 {
@@ -158,7 +158,7 @@ public:
     void UnlinkFromActiveListForDestruction() { UnlinkActiveList(); }
 
 private:
-    void ActivateAwakeRecursivelyInternal(int deactivateOperation, ActivationAwakeQueue& queue);
+    void ActivateAwakeRecursivelyInternal(int deactivateOperation, LoadedObjectQueue& queue);
     void UnlinkActiveList();
     void AppendToActiveList(int list);
     int EnsureSingleTransformCounting(int mergeMode, bool allowPersistent, int& outFound);

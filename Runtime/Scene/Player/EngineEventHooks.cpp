@@ -3,6 +3,15 @@
 namespace
 {
 EngineEventHooks s_EngineEventHooks = {};
+
+LevelAwakeCallback* AwakeList(EngineEventList list)
+{
+    if (list == kEngineEventBeforeAwake)
+        return s_EngineEventHooks.beforeAwake;
+    if (list == kEngineEventAfterAwake)
+        return s_EngineEventHooks.afterAwake;
+    return nullptr;
+}
 }
 
 EngineEventHooks& GetEngineEventHooks()
@@ -48,5 +57,46 @@ void RunEngineEventCallbacks(EngineEventList list)
         EngineEventCallback callback = s_EngineEventHooks.lists[list][i];
         if (callback != nullptr)
             callback();
+    }
+}
+
+bool AddLevelAwakeCallback(EngineEventList list, LevelAwakeCallback callback)
+{
+    LevelAwakeCallback* entries = AwakeList(list);
+    if (entries == nullptr || callback == nullptr)
+        return false;
+    for (int i = 0; i < kEngineEventListLength; ++i)
+    {
+        if (entries[i] == nullptr)
+        {
+            entries[i] = callback;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RemoveLevelAwakeCallback(EngineEventList list, LevelAwakeCallback callback)
+{
+    LevelAwakeCallback* entries = AwakeList(list);
+    if (entries == nullptr)
+        return;
+    for (int i = 0; i < kEngineEventListLength; ++i)
+    {
+        if (entries[i] == callback)
+            entries[i] = nullptr;
+    }
+}
+
+void RunLevelAwakeCallbacks(EngineEventList list, const char* levelPath, LoadedObjectQueue& queue, int mode)
+{
+    LevelAwakeCallback* entries = AwakeList(list);
+    if (entries == nullptr)
+        return;
+    for (int i = 0; i < kEngineEventListLength; ++i)
+    {
+        LevelAwakeCallback callback = entries[i];
+        if (callback != nullptr)
+            callback(levelPath, queue, mode);
     }
 }

@@ -6,6 +6,10 @@
 // entry order and skip empty entries. Main thread only.
 typedef void (*EngineEventCallback)();
 
+class LoadedObjectQueue;
+// The before-awake and after-awake lists hear which level's objects wake.
+typedef void (*LevelAwakeCallback)(const char* levelPath, LoadedObjectQueue& queue, int mode);
+
 enum EngineEventList
 {
     kEngineEventLevelLoaded = 0,
@@ -23,6 +27,8 @@ enum EngineEventList
 struct EngineEventHooks
 {
     EngineEventCallback lists[kEngineEventListCount][kEngineEventListLength];
+    LevelAwakeCallback beforeAwake[kEngineEventListLength];
+    LevelAwakeCallback afterAwake[kEngineEventListLength];
 };
 
 EngineEventHooks& GetEngineEventHooks();
@@ -31,3 +37,9 @@ bool AddEngineEventCallback(EngineEventList list, EngineEventCallback callback);
 // Removes every entry equal to the callback.
 void RemoveEngineEventCallback(EngineEventList list, EngineEventCallback callback);
 void RunEngineEventCallbacks(EngineEventList list);
+
+// The two awake lists (kEngineEventBeforeAwake, kEngineEventAfterAwake);
+// other lists refuse awake callbacks.
+bool AddLevelAwakeCallback(EngineEventList list, LevelAwakeCallback callback);
+void RemoveLevelAwakeCallback(EngineEventList list, LevelAwakeCallback callback);
+void RunLevelAwakeCallbacks(EngineEventList list, const char* levelPath, LoadedObjectQueue& queue, int mode);

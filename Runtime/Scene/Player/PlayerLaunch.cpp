@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Misc/CursorState.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
@@ -10,7 +11,9 @@
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerServices.h"
+#include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -32,6 +35,10 @@ bool IsQuitRequested()
 int PlayerLaunchEngine(const EngineString& applicationFolder)
 {
     const EngineString dataFolder = JoinPath(applicationFolder, "Data");
+    // The player reads the settings "mainData" brings. No graphics device
+    // reports itself present here, so loading never applies the cursor.
+    SetPlayerSettingsAccess(&GetManagerPlayerSettingsAccess());
+    SetPlayerSettingsGraphicsHooks(nullptr, SetDefaultCursor);
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
         return FailLaunch("engine intialization failed");
     if (!PlayerInitEngineGraphics())

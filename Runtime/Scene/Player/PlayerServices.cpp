@@ -1,15 +1,15 @@
 #include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 
-#include "Runtime/Core/Jobs/JobTypes.h"
-#include "Runtime/Core/Misc/CursorState.h"
-#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Core/Managers/ModuleRegistration.h"
-#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Scene/Player/EngineEventHooks.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 
 namespace
@@ -24,7 +24,18 @@ PlayerScreenServices* s_Screen = nullptr;
 PlayerFrameServices* s_Frame = nullptr;
 PlayerEngineServices* s_Engine = nullptr;
 
-bool s_EngineGraphicsInitialized = false;
+}
+
+void PlayerFrameServices::UpdatePreloading()
+{
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->Tick();
+}
+
+void PlayerEngineServices::CreatePersistentManager()
+{
+    ::CreatePersistentManager();
+    CreatePreloadManager();
 }
 
 void PlayerEngineServices::SetDataFolder(const char* path)
@@ -32,31 +43,67 @@ void PlayerEngineServices::SetDataFolder(const char* path)
     ::SetDataFolder(path);
 }
 
+void PlayerEngineServices::SetPathRemap(const char* path, const char* realPath)
+{
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->SetPathRedirect(path, realPath);
+}
+
+void PlayerEngineServices::LoadLevelAndWait(const char* levelPath, const char* sharedAssetsPath, int levelIndex,
+                                            int mode, bool /*firstLevel*/)
+{
+    PreloadManager* preload = GetPreloadManagerPtr();
+    if (preload == nullptr || GetPersistentManagerPtr() == nullptr)
+    {
+        ErrorString(Format("Level '%s' cannot be loaded before the engine has started.", levelPath).c_str());
+        return;
+    }
+    LoadLevelOperation* operation = LoadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, levelIndex, mode, true);
+    preload->DrainAll();
+    operation->Release();
+}
+
+void PlayerEngineServices::DestroyCurrentScene()
+{
+    ::DestroyCurrentScene();
+}
+
+void PlayerEngineServices::IntegrateLoadedLevel(const char* levelName, LoadedObjectQueue* loadedObjects)
+{
+    if (loadedObjects != nullptr)
+        ::IntegrateLoadedLevel(levelName, *loadedObjects);
+}
+
+bool PlayerEngineServices::IsStreamLoaded(const char* path)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsFileKeptLoaded(path);
+}
+
+void PlayerEngineServices::StopPreloadManagerThread()
+{
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->Stop();
+}
+
+void PlayerEngineServices::DestroyPreloadManager()
+{
+    ::DestroyPreloadManager();
+}
+
+void PlayerEngineServices::DeletePersistentManager()
+{
+    ::DestroyPersistentManager();
+}
+
 bool PlayerEngineServices::InitializeEngine()
 {
-    // The scheduler comes first: module start callbacks may already schedule work.
-    if (GetJobScheduler() == nullptr)
-        CreateJobScheduler();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    CreateMessageHandlerTable();
-    InitializeManagerClassIDs();
-    RegisterModulesOnce(GetModuleEventHooks());
-    RunModuleCallbacks(kModuleStartList, nullptr);
-    Object::CallInitializeClassCallbacks();
-    StartBatchDeleteThread();
-    return true;
+    return ::InitializeEngine();
 }
 
 bool PlayerEngineServices::InitializeEngineGraphics()
 {
-    if (s_EngineGraphicsInitialized)
-        return true;
-    s_EngineGraphicsInitialized = true;
-    Object::CallPostInitializeClassCallbacks();
-    BuildMessageHandlerTable();
-    RunEngineEventCallbacks(kEngineEventGraphicsInitialized);
-    return true;
+    return ::InitializeEngineGraphics();
 }
 
 EngineString PlayerEngineServices::PreloadGlobalManagers(const char* fileName)
@@ -84,13 +131,7 @@ void PlayerEngineServices::RunAfterFirstLevelLoadedMethods()
 
 void PlayerEngineServices::CleanupEngine()
 {
-    Object::CallCleanupClassCallbacks();
-    DestroyCursorState();
-    RegisterModulesOnce(GetModuleEventHooks());
-    RunModuleCallbacks(kModuleCleanupList, nullptr);
-    CleanupMessageHandlerTable();
-    StopBatchDeleteThread();
-    DestroyJobScheduler();
+    ::ShutdownEngine();
 }
 
 void SetPlayerGfxDeviceServices(PlayerGfxDeviceServices* services) { s_GfxDevice = services; }

@@ -64,7 +64,7 @@ public:
     virtual void IntegrateProceduralTextures() {}
     virtual void UpdateWebStreams() {}
     // The preload manager integrates finished background loads within its time slice.
-    virtual void UpdatePreloading() {}
+    virtual void UpdatePreloading();
     virtual void RendererSceneBeginFrameUpdate() {}
     // Releases temporary render textures unused for more than maxAge frames.
     virtual void CollectTemporaryRenderTextures(int /*maxAge*/) {}
@@ -92,19 +92,21 @@ public:
     virtual void ProcessDeferredRequest() {}
 };
 
-// Engine initialisation, level hand-over and shutdown. The defaults of
-// InitializeEngine, InitializeEngineGraphics, CleanupEngine and the manager
-// loading do what the engine core offers today; everything else is empty.
+// Engine initialisation, level hand-over and shutdown. The defaults are the
+// engine's own (persistent and preload managers, level loads, scene
+// teardown, shutdown); the rest (managed runtime, network, prefs, GI) is
+// empty until those subsystems exist.
 class PlayerEngineServices
 {
 public:
     virtual ~PlayerEngineServices() {}
 
     // --- Start-up --------------------------------------------------------------
-    virtual void CreatePersistentManager() {}
+    // The persistent manager and the preload manager.
+    virtual void CreatePersistentManager();
     virtual void SetDataFolder(const char* path);
     // Later loads of `path` read `realPath`.
-    virtual void SetPathRemap(const char* /*path*/, const char* /*realPath*/) {}
+    virtual void SetPathRemap(const char* path, const char* realPath);
     // Job scheduler, classes, message IDs, manager class IDs, module start
     // list, class initialise callbacks. False ends start-up.
     virtual bool InitializeEngine();
@@ -126,32 +128,32 @@ public:
     // --- Level loading -------------------------------------------------------------
     // Queues the level load, waits until the preload manager is idle and
     // releases the operation.
-    virtual void LoadLevelAndWait(const char* /*levelPath*/, const char* /*sharedAssetsPath*/, int /*levelIndex*/,
-                                  int /*mode*/, bool /*firstLevel*/) {}
+    virtual void LoadLevelAndWait(const char* levelPath, const char* sharedAssetsPath, int levelIndex, int mode,
+                                  bool firstLevel);
     // The methods marked to run after the first level loaded.
     virtual void RunAfterFirstLevelLoadedMethods();
     virtual void HideOnScreenKeyboard() {}
     // Adds the instance IDs of the object and of everything it references.
     virtual void CollectReferencedObjects(Object& object, void (*add)(int instanceID, void* context), void* context);
     // Destroys the previous level's objects that lack the do-not-save flag.
-    virtual void DestroyCurrentScene() {}
+    virtual void DestroyCurrentScene();
     // Wakes the newly loaded objects and sets up the managers.
-    virtual void IntegrateLoadedLevel(const char* /*levelName*/, LoadedObjectQueue* /*loadedObjects*/) {}
+    virtual void IntegrateLoadedLevel(const char* levelName, LoadedObjectQueue* loadedObjects);
     virtual bool IsGISystemActive() { return false; }
     virtual void NotifyGILevelLoaded(const char* /*levelName*/) {}
     // Whether the persistent manager knows a stream of that path.
-    virtual bool IsStreamLoaded(const char* /*path*/) { return false; }
+    virtual bool IsStreamLoaded(const char* path);
 
     // --- Quit and shutdown ----------------------------------------------------------
     virtual void ShutdownNetworkManager(GameManager& /*manager*/) {}
-    virtual void StopPreloadManagerThread() {}
-    virtual void DestroyPreloadManager() {}
+    virtual void StopPreloadManagerThread();
+    virtual void DestroyPreloadManager();
     virtual void FlushPlayerPrefs() {}
     // Class cleanup callbacks, the module cleanup list, the job scheduler.
     virtual void CleanupEngine();
     virtual void ShutdownManagedRuntime() {}
     virtual void PlatformCleanup() {}
-    virtual void DeletePersistentManager() {}
+    virtual void DeletePersistentManager();
     virtual void DeletePendingWebRequest() {}
 };
 

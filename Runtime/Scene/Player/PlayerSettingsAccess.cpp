@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -9,6 +11,7 @@ namespace
 const char* const kEngineDataVersion = "5.0.0f4";
 
 MinimalPlayerSettingsAccess s_MinimalAccess;
+ManagerPlayerSettingsAccess s_ManagerAccess;
 PlayerSettingsAccess* s_Access = nullptr;
 }
 
@@ -73,4 +76,79 @@ void SetPlayerSettingsAccess(PlayerSettingsAccess* access)
 MinimalPlayerSettingsAccess& GetMinimalPlayerSettingsAccess()
 {
     return s_MinimalAccess;
+}
+
+bool ManagerPlayerSettingsAccess::HasBuildSettings()
+{
+    return GetBuildSettingsPtr() != nullptr;
+}
+
+int ManagerPlayerSettingsAccess::GetLevelCount()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetLevelCount() : 0;
+}
+
+EngineString ManagerPlayerSettingsAccess::GetLevelName(int index)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetLevelDisplayName(index) : EngineString();
+}
+
+EngineString ManagerPlayerSettingsAccess::GetLevelPath(int index)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetLevelFileName(index) : EngineString();
+}
+
+int ManagerPlayerSettingsAccess::GetLevelIndexByName(const char* name)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->FindLevelIndex(name) : -1;
+}
+
+uint32_t ManagerPlayerSettingsAccess::GetDataVersion()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetNumericVersion() : 0;
+}
+
+bool ManagerPlayerSettingsAccess::GetUsesMouseEvents()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->usesOnMouseEvents;
+}
+
+bool ManagerPlayerSettingsAccess::HasPlayerSettings()
+{
+    return GetPlayerSettingsPtr() != nullptr;
+}
+
+bool ManagerPlayerSettingsAccess::GetRunInBackground()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->runInBackground;
+}
+
+void ManagerPlayerSettingsAccess::SetRunInBackground(bool value)
+{
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        settings->runInBackground = value;
+}
+
+int ManagerPlayerSettingsAccess::GetBackgroundBehaviour()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+int ManagerPlayerSettingsAccess::GetDefaultOrientation()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? settings->defaultScreenOrientation : 0;
+}
+
+ManagerPlayerSettingsAccess& GetManagerPlayerSettingsAccess()
+{
+    return s_ManagerAccess;
 }

@@ -77,6 +77,28 @@ private:
     MinimalPlayerSettings m_Settings;
 };
 
+// The access over the loaded BuildSettings (slot 10) and PlayerSettings
+// (slot 0): what the player reads once "mainData" is loaded. Before that
+// (and for a missing manager) it answers like an empty build.
+class ManagerPlayerSettingsAccess : public PlayerSettingsAccess
+{
+public:
+    bool HasBuildSettings() override;
+    int GetLevelCount() override;
+    EngineString GetLevelName(int index) override;
+    EngineString GetLevelPath(int index) override;
+    int GetLevelIndexByName(const char* name) override;
+    uint32_t GetDataVersion() override;
+    bool GetUsesMouseEvents() override;
+
+    bool HasPlayerSettings() override;
+    bool GetRunInBackground() override;
+    void SetRunInBackground(bool value) override;
+    int GetBackgroundBehaviour() override;
+    int GetDefaultOrientation() override;
+};
+ManagerPlayerSettingsAccess& GetManagerPlayerSettingsAccess();
+
 // The installed access, or the process-wide minimal one.
 PlayerSettingsAccess& GetPlayerSettingsAccess();
 // Not owned; null restores the minimal access.

@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
-#include "Runtime/Scene/ActivationAwakeQueue.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 using namespace SceneTest;
@@ -22,7 +22,7 @@ protected:
     {
         for (GameObject* go : m_Roots)
             DeleteHierarchyNow(go);
-        SetScriptExecutionOrderFunction(nullptr);
+        SetScriptExecutionOrderQuery(nullptr);
     }
     GameObject* Root(const char* name, bool active = true)
     {
@@ -261,7 +261,7 @@ TEST_F(GameObjectTest, ActivationWakesChildrenFirstInClassOrder)
     // The parent's script runs before the child's by execution order.
     static ScriptComponent* s_First;
     s_First = parentScript;
-    SetScriptExecutionOrderFunction([](Object* script) { return script == s_First ? -100 : 0; });
+    SetScriptExecutionOrderQuery([](Object& script) { return &script == s_First ? -100 : 0; });
     Events().clear();
     parent->SetActive(true);
     EXPECT_EQ(EventsStartingWith("awake"),

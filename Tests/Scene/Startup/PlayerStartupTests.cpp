@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Tests/Common/ChildProcess.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleInterfaces.h"
@@ -21,42 +22,6 @@ using namespace PlayerTest;
 namespace
 {
 typedef std::vector<std::string> Lines;
-
-struct ChildResult
-{
-    int exitCode;
-    std::string output;
-};
-
-// Runs `body` in a child process with standard output captured; the body's
-// answer is the child's exit code.
-ChildResult RunInChild(const std::function<int()>& body)
-{
-    ChildResult result = {-1, std::string()};
-    int fds[2];
-    if (pipe(fds) != 0)
-        return result;
-    fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        dup2(fds[1], STDOUT_FILENO);
-        const int code = body();
-        fflush(stdout);
-        _exit(code);
-    }
-    close(fds[1]);
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0)
-        result.output.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 const char* const kNoDataOutput = "No mainData file was found, quitting player!\n   engine intialization failed\n";
 

@@ -1,0 +1,395 @@
+#include "Runtime/Scene/Player/EngineInitialization.h"
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Misc/CursorState.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Threads/HighResolutionClock.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/FileSystems/AsyncReadManager.h"
+#include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/Player/EngineEventHooks.h"
+#include "Runtime/Scene/Player/LevelHandOver.h"
+#include "Runtime/Scene/Player/PlayerServices.h"
+#include "Runtime/Scene/Transform.h"
+
+#ifndef ORVIX_BUILD_REVISION
+#define ORVIX_BUILD_REVISION "000000000000"
+#endif
+
+namespace
+{
+const char* const kEngineVersionWithRevision = "5.0.0f4 (" ORVIX_BUILD_REVISION ")";
+// Hide-flags value 4 (flags-word bit 16): objects kept out of scene teardown.
+const int kHideFlagDontSave = 4;
+// Lightmap indices above this are special values that are never offset.
+const int kHighestRegularLightmapIndex = 0xFFFD;
+
+EngineModuleServices s_DefaultModules;
+EngineModuleServices* s_Modules = nullptr;
+bool s_EngineGraphicsInitialized = false;
+
+// The platform's input reset; empty on this platform.
+void PlatformInputReset()
+{
+}
+
+// Bucket 0 (the level's managers) wakes first; then the table takes one
+// manager per slot, made from code where the level brought none.
+void SetupManagerTableFromQueue(LoadedObjectQueue& queue)
+{
+    queue.AwakeBucket(0, 3);
+    queue.ClearBucket(0);
+    RebuildManagerTable();
+}
+
+// Settings the loaded level overrode are applied again.
+void ReapplyManagersAfterLoad()
+{
+    if (GameManager* physics = GetManagerFromContext(kPhysicsManagerIndex))
+        physics->OnCreatedOrLoaded(0);
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->Update(kRunStartupFrame);
+}
+
+bool IsSceneGameObject(const Object& object)
+{
+    return !object.IsPersistent() && (object.GetHideFlags() & kHideFlagDontSave) == 0;
+}
+
+Object* ResourceComponentOfGameObject(Object& gameObject, int classID)
+{
+    return static_cast<Orvix::GameObject&>(gameObject).QueryComponentByType(classID);
+}
+
+void ListAllObjects(dynamic_array<int>& out)
+{
+    out.clear();
+    Object::FindAllDerivedObjects(ClassID_Object, &out, false);
+}
+}
+
+void SetEngineModuleServices(EngineModuleServices* services)
+{
+    s_Modules = services;
+}
+
+EngineModuleServices& GetEngineModuleServices()
+{
+    return s_Modules ? *s_Modules : s_DefaultModules;
+}
+
+const char* GetEngineVersionWithRevision()
+{
+    return kEngineVersionWithRevision;
+}
+
+bool InitializeEngine()
+{
+    SetCurrentThreadAsMainThread();
+    StartBatchDeleteThread();
+
+    RegisterAllClasses();
+    RegisterModulesOnce(GetModuleEventHooks());
+    Object::InitializeAllClasses();
+
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    CreateMessageHandlerTable();
+    InitializeManagerClassIDs();
+    EngineModuleServices& modules = GetEngineModuleServices();
+    modules.CreateTempRenderTextureManager();
+
+    RunModuleCallbacks(kModuleStartList, nullptr);
+    modules.CreateScreenManager();
+    modules.CreateIMGUIManagers();
+    Object::CallInitializeClassCallbacks();
+
+    InstallLevelHandOvers();
+    SetResourceComponentLookup(ResourceComponentOfGameObject);
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_EngineGraphicsInitialized)
+        return true;
+    PrintConsoleLog("Initialize engine version: %s\n", kEngineVersionWithRevision);
+    if (GetJobScheduler() == nullptr)
+        CreateJobScheduler();
+    EngineModuleServices& modules = GetEngineModuleServices();
+    modules.SetupShaderDefaultRenderStates();
+    Object::CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
+    InitializeBuiltinResources();
+    modules.LoadErrorShader();
+    if (GameManager* graphicsSettings = GetManagerFromContext(kGraphicsSettingsIndex))
+        modules.WarmupAlwaysIncludedShaders(*graphicsSettings);
+    s_EngineGraphicsInitialized = true;
+    RunEngineEventCallbacks(kEngineEventGraphicsInitialized);
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_EngineGraphicsInitialized;
+}
+
+void AwakeLoadedObjectsWithHooks(const char* levelPath, LoadedObjectQueue& queue, int mode)
+{
+    RunLevelAwakeCallbacks(kEngineEventBeforeAwake, levelPath, queue, mode);
+    queue.AwakeAllByInstanceID();
+    RunLevelAwakeCallbacks(kEngineEventAfterAwake, levelPath, queue, mode);
+}
+
+void IntegrateMainData(LoadedObjectQueue& queue)
+{
+    PlatformInputReset();
+    DestroyLevelManagers();
+    queue.RegisterAll();
+    SetupManagerTableFromQueue(queue);
+    AwakeLoadedObjectsWithHooks("mainData", queue, 2);
+    ReapplyManagersAfterLoad();
+    GetEngineModuleServices().ApplyCurrentQualityLevel();
+    GetPlayerFrameServices().RunPreRenderUpdates();
+    PlayerEngineServices& engine = GetPlayerEngineServices();
+    if (engine.IsGISystemActive())
+        engine.NotifyGILevelLoaded("mainData");
+}
+
+void IntegrateLoadedLevel(const char* levelPath, LoadedObjectQueue& queue)
+{
+    PlatformInputReset();
+    queue.RegisterAll();
+    SetupManagerTableFromQueue(queue);
+    AwakeLoadedObjectsWithHooks(levelPath, queue, 0);
+    FinishLevelLoad();
+}
+
+void IntegrateAdditiveLevel(const char* levelPath, LoadedObjectQueue& queue, int mode)
+{
+    // The manager table stays: the level's lightmap and navigation settings
+    // live outside it.
+    queue.RegisterAll();
+    AwakeLoadedObjectsWithHooks(levelPath, queue, mode);
+    MergeLoadedLightmaps(queue);
+}
+
+void FinishLevelLoad()
+{
+    RunEngineEventCallbacks(kEngineEventAfterLevelLoad);
+    // Memory drops between levels rather than during play.
+    GetPlayerFrameServices().CollectTemporaryRenderTextures(0);
+    EngineModuleServices& modules = GetEngineModuleServices();
+    modules.InvalidateDeviceState();
+    ClearReportMessageOnce();
+    modules.CollectManagedGarbage();
+    GetPlayerFrameServices().RunPreRenderUpdates();
+    ReapplyManagersAfterLoad();
+    modules.ApplyCurrentQualityLevel();
+}
+
+Object* FindLoadedLightmapSettings(LoadedObjectQueue& queue)
+{
+    const dynamic_array<LoadedObjectQueue::Record>& managers = queue.GetBucket(0);
+    for (size_t i = 0; i < managers.size(); ++i)
+    {
+        Object* object = DereferenceInstanceID(managers[i].instanceID, 0);
+        if (object != nullptr && object->IsDerivedFrom(ClassID_LightmapSettings))
+            return object;
+    }
+    return nullptr;
+}
+
+void MergeLoadedLightmaps(LoadedObjectQueue& queue)
+{
+    Object* loaded = FindLoadedLightmapSettings(queue);
+    if (loaded == nullptr)
+        return;
+    EngineModuleServices& modules = GetEngineModuleServices();
+    GameManager* current = GetManagerFromContext(kLightmapSettingsIndex);
+    if (current != nullptr && modules.GetLightmapCount(*loaded) > 0)
+    {
+        const int currentMode = modules.GetLightmapsMode(*current);
+        const int loadedMode = modules.GetLightmapsMode(*loaded);
+        if (currentMode != loadedMode)
+        {
+            WarningString(Format("The loaded level has a different lightmaps mode than the current one. Current: %d. "
+                                 "Loaded: %d. Will use: %d.",
+                                 currentMode, loadedMode, currentMode)
+                              .c_str());
+        }
+        // Offsets use the count before the merge.
+        OffsetLoadedLightmapIndices(queue);
+        modules.AppendLightmaps(*current, *loaded);
+    }
+    DestroyObjectWithChecks(loaded);
+}
+
+void OffsetLoadedLightmapIndices(LoadedObjectQueue& queue)
+{
+    GameManager* current = GetManagerFromContext(kLightmapSettingsIndex);
+    EngineModuleServices& modules = GetEngineModuleServices();
+    const int offset = current != nullptr ? modules.GetLightmapCount(*current) : 0;
+    const dynamic_array<LoadedObjectQueue::Record>& objects = queue.GetBucket(5);
+    if (offset == 0 || objects.empty())
+        return;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        Object* object = Object::IDToPointer(objects[i].instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(ClassID_Renderer))
+            continue;
+        int index0 = 0;
+        int index1 = 0;
+        if (!modules.GetLightmapIndices(*object, index0, index1))
+            continue;
+        if (index0 <= kHighestRegularLightmapIndex)
+            modules.SetLightmapIndex(*object, 0, index0 + offset);
+        if (index1 <= kHighestRegularLightmapIndex)
+            modules.SetLightmapIndex(*object, 1, index1 + offset);
+    }
+}
+
+void DestroyCurrentScene()
+{
+    const uint64_t start = GetHighResolutionTicks();
+
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
+    dynamic_array<int> sceneIDs(kMemTempAlloc);
+    for (size_t i = 0; i < gameObjects.size(); ++i)
+    {
+        if (IsSceneGameObject(*gameObjects[i]))
+            sceneIDs.push_back(gameObjects[i]->GetInstanceID());
+    }
+
+    // Roots first: each hierarchy is torn down once.
+    for (size_t i = 0; i < sceneIDs.size(); ++i)
+    {
+        Object* object = Object::IDToPointer(sceneIDs[i]);
+        if (object == nullptr || !object->IsDerivedFrom(ClassID_GameObject))
+            continue;
+        Transform* transform = static_cast<Orvix::GameObject*>(object)->GetTransformComponent();
+        if (transform != nullptr && transform->GetParent() == nullptr)
+            DestroyObjectWithChecks(object);
+    }
+    for (size_t i = 0; i < sceneIDs.size(); ++i)
+    {
+        if (Object* object = Object::IDToPointer(sceneIDs[i]))
+            DestroyObjectWithChecks(object);
+    }
+
+    DestroyLevelManagers();
+    RunEngineEventCallbacks(kEngineEventWorldDestroyed);
+
+    const float seconds = static_cast<float>(static_cast<double>(TicksToNanoseconds(GetHighResolutionTicks() - start)) * 1e-9);
+    PrintConsoleLog("UnloadTime: %f ms\n", static_cast<double>(seconds * 1000.0f));
+}
+
+void DestroyAllObjects()
+{
+    EngineModuleServices& modules = GetEngineModuleServices();
+    if (GetPlayerEngineServices().IsGISystemActive())
+        modules.StopGIRuntimeManagers();
+
+    dynamic_array<int> ids(kMemTempAlloc);
+    ListAllObjects(ids);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        Object* object = Object::IDToPointer(ids[i]);
+        if (object != nullptr && object->IsDerivedFrom(ClassID_GameObject) && IsSceneGameObject(*object))
+            DestroyObjectWithChecks(object);
+    }
+    ListAllObjects(ids);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        Object* object = Object::IDToPointer(ids[i]);
+        if (object != nullptr && object->IsDerivedFrom(ClassID_GameObject) && !object->IsPersistent())
+            DestroyObjectWithChecks(object);
+    }
+
+    // No script hears of the deletions from here on.
+    LockObjectRegistry();
+    modules.ReleaseTextRenderingData();
+    modules.ReleaseAllTempRenderTextures();
+    modules.ForgetShaderTempTextures();
+
+    // Objects kept from level loads go one step after the others; managers last.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ListAllObjects(ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            Object* object = Object::IDToPointer(ids[i]);
+            if (object == nullptr || object->IsDerivedFrom(ClassID_GameManager))
+                continue;
+            if (pass == 0 && (object->GetHideFlags() & kHideFlagDontSave) != 0)
+                continue;
+            DeleteObject(object);
+        }
+    }
+
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    for (int index = kNavMeshSettingsIndex; index >= 1; --index)
+    {
+        GameManager* manager = GetManagerFromContext(index);
+        if (manager == nullptr)
+            continue;
+        if (persistentManager != nullptr)
+            persistentManager->DetachObject(manager->GetInstanceID(), false);
+        SetManagerInContext(index, nullptr);
+        DeleteObject(manager);
+    }
+
+    // The player settings (slot 0) and anything made meanwhile; the slot is
+    // emptied so later teardown never reaches a deleted manager.
+    SetManagerInContext(kPlayerSettingsIndex, nullptr);
+    ListAllObjects(ids);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (Object* object = Object::IDToPointer(ids[i]))
+            DeleteObject(object);
+    }
+
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_Material, &materials, false);
+    for (size_t i = 0; i < materials.size(); ++i)
+        modules.ReleaseMaterialPropertyData(*materials[i]);
+
+    modules.StopScreenshotThread();
+    UnlockObjectRegistry();
+}
+
+void ShutdownEngine()
+{
+    GetPlayerGfxDeviceServices().FinishRendering();
+    DestroyAllObjects();
+
+    Object::CallCleanupClassCallbacks();
+    DestroyCursorState();
+    RegisterModulesOnce(GetModuleEventHooks());
+    RunModuleCallbacks(kModuleCleanupList, nullptr);
+
+    EngineModuleServices& modules = GetEngineModuleServices();
+    modules.ReleaseCullingDeviceObjects();
+    modules.TeardownShaderState();
+    modules.DestroyTempRenderTextureManager();
+    modules.DestroyIMGUIManagers();
+    StopBatchDeleteThread();
+    DestroyJobScheduler();
+    CleanupMessageHandlerTable();
+    modules.DestroyScreenManager();
+}

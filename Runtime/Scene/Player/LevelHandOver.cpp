@@ -1,0 +1,35 @@
+#include "Runtime/Scene/Player/LevelHandOver.h"
+
+#include "Runtime/Loading/LevelLoadServices.h"
+#include "Runtime/Scene/Player/EngineInitialization.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
+
+namespace
+{
+class PlayerLevelLoadServices : public LevelLoadServices
+{
+public:
+    bool PlayerLevelWasLoaded(int levelIndex, const char* levelPath, LoadedObjectQueue& queue) override
+    {
+        ::PlayerLevelWasLoaded(levelIndex, EngineString(levelPath), &queue);
+        return true;
+    }
+    bool IntegrateAdditiveLevel(const char* levelPath, LoadedObjectQueue& queue, int mode) override
+    {
+        ::IntegrateAdditiveLevel(levelPath, queue, mode);
+        return true;
+    }
+    bool IntegrateMainData(LoadedObjectQueue& queue) override
+    {
+        ::IntegrateMainData(queue);
+        return true;
+    }
+};
+
+PlayerLevelLoadServices s_PlayerLevelLoadServices;
+}
+
+void InstallLevelHandOvers()
+{
+    SetLevelLoadServices(&s_PlayerLevelLoadServices);
+}
