@@ -1,0 +1,504 @@
+// The data builder against the player's view of its files: each test reads
+// the written data with a fresh persistent manager, as a new player process
+// would, under the names the player uses ("mainData", "sharedassets0.assets").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFileFormat.h"
+#include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+
+using Orvix::GameObject;
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+std::string MakeTempFolder()
+{
+    char pattern[] = "/tmp/orvix_databuilder_XXXXXX";
+    return mkdtemp(pattern) != nullptr ? std::string(pattern) : std::string();
+}
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t BigEndian32(const Bytes& bytes, size_t at)
+{
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+           uint32_t(bytes[at + 3]);
+}
+
+void EnsureBuilderReady()
+{
+    InitializeDataBuilderEngine();
+    if (GetPersistentManagerPtr() == nullptr)
+        CreatePersistentManager();
+}
+
+// Every registered object whose class derives from `classID`.
+size_t CountObjects(int classID)
+{
+    return size_t(Object::FindAllDerivedObjects(classID, nullptr, false));
+}
+
+// The global managers "mainData" stores, in stored order.
+const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputManager,    ClassID_TagManager,
+                                     ClassID_GraphicsSettings, ClassID_TimeManager,     ClassID_BuildSettings,
+                                     ClassID_QualitySettings,  ClassID_RuntimeInitializeOnLoadManager};
+const size_t kStoredManagerCount = sizeof(kStoredManagerClasses) / sizeof(kStoredManagerClasses[0]);
+
+// One build for the suite; every test reads it through its own fresh
+// persistent manager, installed as the object model's for the test.
+class DataBuilderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureBuilderReady();
+        s_Root = MakeTempFolder();
+        s_Data = s_Root + "/Data";
+        EngineString error;
+        s_Built = BuildPlayerData(s_Data.c_str(), error);
+        s_Error = error.c_str();
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_Root, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Built) << s_Error;
+        m_View = new PathNamePersistentManager();
+        m_View->SetPathRedirect(kDataBuilderMainDataName, (s_Data + "/mainData").c_str());
+        m_View->SetPathRedirect(kDataBuilderSharedAssetsName, (s_Data + "/sharedassets0.assets").c_str());
+        SetPersistentManagerServices(m_View);
+    }
+    void TearDown() override
+    {
+        if (m_View == nullptr)
+            return;
+        // Loaded scenes go the way the player destroys them; then the rest.
+        dynamic_array<Object*> gameObjects(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
+        for (Object* object : gameObjects)
+        {
+            GameObject* go = static_cast<GameObject*>(object);
+            if (go->IsPersistent() && go->GetTransformComponent() != nullptr &&
+                go->GetTransformComponent()->GetParent() == nullptr)
+                DestroyObjectWithChecks(go);
+        }
+        for (int index = 0; index < kManagerCount; ++index)
+            SetManagerInContext(index, nullptr);
+        for (Object* object : m_Runtime)
+            DestroySingleObject(object);
+        dynamic_array<Object*> loaded(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(0, &loaded, false);
+        for (Object* object : loaded)
+            if (object->GetInstanceID() > 0)
+                DestroySingleObject(object);
+        SetPersistentManagerServices(GetPersistentManagerPtr());
+        delete m_View;
+        m_View = nullptr;
+    }
+
+    // (path ID, class ID) of every stored object of the file, in file order.
+    std::vector<std::pair<int64_t, int> > ListFile(const char* name)
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int> classIDs(kMemTempAlloc);
+        m_View->ListFileObjects(name, pathIDs, classIDs);
+        std::vector<std::pair<int64_t, int> > out;
+        for (size_t i = 0; i < pathIDs.size() && i < classIDs.size(); ++i)
+            out.push_back(std::make_pair(pathIDs[i], classIDs[i]));
+        return out;
+    }
+
+    static std::string s_Root;
+    static std::string s_Data;
+    static bool s_Built;
+    static std::string s_Error;
+
+    PathNamePersistentManager* m_View = nullptr;
+    std::vector<Object*> m_Runtime; // made by a test, destroyed after it
+};
+
+std::string DataBuilderTest::s_Root;
+std::string DataBuilderTest::s_Data;
+bool DataBuilderTest::s_Built = false;
+std::string DataBuilderTest::s_Error;
+
+TEST_F(DataBuilderTest, BothFilesAreInThePlayersFormat)
+{
+    // Format 14, little-endian, for this player's target and engine version,
+    // without type trees: only such files open for the player.
+    for (const char* name : {"mainData", "sharedassets0.assets"})
+    {
+        const Bytes bytes = ReadBytes(s_Data + "/" + name);
+        ASSERT_GT(bytes.size(), 40u) << name;
+        EXPECT_EQ(uint32_t(bytes.size()), BigEndian32(bytes, 4)) << name;
+        EXPECT_EQ(14u, BigEndian32(bytes, 8)) << name;
+        EXPECT_EQ(0, bytes[16]) << name;
+        const std::string version(reinterpret_cast<const char*>(&bytes[20]));
+        EXPECT_EQ(kExpectedEngineVersion, version) << name;
+        const size_t platform = 20 + version.size() + 1;
+        EXPECT_EQ(9, int(bytes[platform]) | int(bytes[platform + 1]) << 8) << name;
+        EXPECT_EQ(0, bytes[platform + 4]) << name << ": no type trees";
+    }
+}
+
+TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersThenTheLevelInOrder)
+{
+    size_t nodeCount = 0;
+    GetDataBuilderScene(nodeCount);
+    std::vector<int> expected(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount);
+    for (size_t i = 0; i < nodeCount; ++i)
+    {
+        expected.push_back(ClassID_GameObject);
+        expected.push_back(ClassID_Transform);
+    }
+    const std::vector<std::pair<int64_t, int> > stored = ListFile("mainData");
+    ASSERT_EQ(expected.size(), stored.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        EXPECT_EQ(int64_t(i + 1), stored[i].first) << "path IDs are dense from 1";
+        EXPECT_EQ(expected[i], stored[i].second) << "object " << i;
+    }
+}
+
+TEST_F(DataBuilderTest, SharedAssetsHoldOnlyAnEmptyPreloadDataAtPathIDOne)
+{
+    const std::vector<std::pair<int64_t, int> > stored = ListFile("sharedassets0.assets");
+    ASSERT_EQ(1u, stored.size());
+    EXPECT_EQ(1, stored[0].first);
+    EXPECT_EQ(ClassID_PreloadData, stored[0].second);
+    PreloadData* preload = dynamic_cast<PreloadData*>(m_View->ReadFileObject("sharedassets0.assets", 1));
+    ASSERT_NE(nullptr, preload);
+    EXPECT_TRUE(preload->m_Assets.empty());
+    EXPECT_TRUE(preload->m_Dependencies.empty());
+}
+
+TEST_F(DataBuilderTest, BuildSettingsNameTheFirstLevelAsMainData)
+{
+    BuildSettings* build = dynamic_cast<BuildSettings*>(m_View->ReadFileObject("mainData", 6));
+    ASSERT_NE(nullptr, build);
+    ASSERT_EQ(1, build->GetLevelCount());
+    EXPECT_STREQ(kDataBuilderFirstLevelPath, build->levels[0].c_str());
+    EXPECT_STREQ("mainData", build->GetLevelFileName(0).c_str());
+    EXPECT_STREQ("sharedassets0.assets", build->GetLevelSharedAssetsFileName(0).c_str());
+    EXPECT_STREQ("Board", build->GetLevelDisplayName(0).c_str());
+    // Built by this engine version: not mistaken for data of an old one.
+    EXPECT_STREQ(kExpectedEngineVersion, build->m_Version.c_str());
+    BuildSettings fresh(kMemBaseObject);
+    EXPECT_GT(build->GetNumericVersion(), fresh.GetNumericVersion());
+
+    PlayerSettings* player = dynamic_cast<PlayerSettings*>(m_View->ReadFileObject("mainData", 1));
+    ASSERT_NE(nullptr, player);
+    EXPECT_STREQ("Orvix", player->productName.c_str());
+    EXPECT_STREQ("Orvix", player->companyName.c_str());
+    EXPECT_STREQ("com.Company.ProductName", player->bundleIdentifier.c_str());
+}
+
+TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
+{
+    // Written and read back, each equals a manager freshly made from code:
+    // nothing of its state was lost or shifted on the way.
+    for (size_t i = 0; i < kStoredManagerCount; ++i)
+    {
+        const int classID = kStoredManagerClasses[i];
+        if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings)
+            continue;
+        Object* loaded = m_View->ReadFileObject("mainData", int64_t(i + 1));
+        ASSERT_NE(nullptr, loaded) << classID;
+        EXPECT_EQ(classID, loaded->GetClassID());
+        GameManager* fresh = CreateManagerFromCode(classID);
+        ASSERT_NE(nullptr, fresh);
+        m_Runtime.push_back(fresh);
+        dynamic_array<uint8_t> loadedBytes(kMemTempAlloc), freshBytes(kMemTempAlloc);
+        ASSERT_TRUE(WriteObjectToVector(*loaded, loadedBytes, kReadWriteFromSerializedFile));
+        ASSERT_TRUE(WriteObjectToVector(*fresh, freshBytes, kReadWriteFromSerializedFile));
+        EXPECT_EQ(Bytes(freshBytes.begin(), freshBytes.end()), Bytes(loadedBytes.begin(), loadedBytes.end()))
+            << Object::GetClassNameByID(classID);
+    }
+    InputManager* input = dynamic_cast<InputManager*>(m_View->ReadFileObject("mainData", 2));
+    ASSERT_NE(nullptr, input);
+    EXPECT_FALSE(input->GetAxes().empty()) << "the default axes are stored";
+}
+
+TEST_F(DataBuilderTest, ThePlayersManagerStartUpFindsItsManagersInMainData)
+{
+    CapturedConsole console;
+    EXPECT_EQ("", std::string(PreloadGlobalManagers("mainData").c_str()));
+    EXPECT_EQ("", std::string(PlayerLoadGlobalManagers("mainData").c_str()));
+    // The stored managers come from the file; only the others are made from code.
+    const ManagerContext& context = GetManagerContext();
+    for (int index = 0; index < kGlobalManagerCount; ++index)
+    {
+        GameManager* manager = GetManagerFromContext(index);
+        ASSERT_NE(nullptr, manager) << index;
+        const int classID = context.m_ManagerClassIDs[index];
+        const std::string line = "Loading manager failed, creating from code " + std::to_string(classID) + "\n";
+        const int* stored = std::find(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount, classID);
+        if (stored == kStoredManagerClasses + kStoredManagerCount)
+        {
+            EXPECT_TRUE(console.Contains(line.c_str())) << GetManagerClassName(index);
+            m_Runtime.push_back(manager);
+            continue;
+        }
+        EXPECT_FALSE(console.Contains(line.c_str())) << GetManagerClassName(index);
+        const int64_t pathID = int64_t(stored - kStoredManagerClasses) + 1;
+        EXPECT_EQ(m_View->InstanceIDForLocalID("mainData", pathID), manager->GetInstanceID())
+            << GetManagerClassName(index);
+    }
+}
+
+TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
+{
+    // What the level load selects from "mainData": everything but global managers.
+    std::vector<int64_t> levelIDs;
+    for (const std::pair<int64_t, int>& entry : ListFile("mainData"))
+        if (!Object::IsDerivedFromClassID(entry.second, ClassID_GlobalGameManager))
+            levelIDs.push_back(entry.first);
+    dynamic_array<int> ids(kMemTempAlloc);
+    ASSERT_FALSE(m_View->LoadFileObjects("mainData", levelIDs.data(), ids, int(levelIDs.size()), true, nullptr));
+    m_View->IntegrateQueuedObjects();
+
+    std::map<std::string, GameObject*> byName;
+    for (int id : ids)
+        if (GameObject* go = dynamic_cast<GameObject*>(Object::IDToPointer(id)))
+            byName[go->GetName()] = go;
+    size_t nodeCount = 0;
+    const DataBuilderSceneNode* nodes = GetDataBuilderScene(nodeCount);
+    ASSERT_EQ(nodeCount, byName.size()) << "names are unique";
+    size_t roots = 0;
+    for (size_t i = 0; i < nodeCount; ++i)
+    {
+        GameObject* go = byName[nodes[i].name];
+        ASSERT_NE(nullptr, go) << nodes[i].name;
+        EXPECT_TRUE(go->IsActive()) << nodes[i].name;
+        Transform* transform = go->GetTransformComponent();
+        ASSERT_NE(nullptr, transform) << nodes[i].name;
+        EXPECT_EQ(go, transform->GetGameObjectPtr());
+        const Vector3f& position = transform->GetLocalPosition();
+        EXPECT_EQ(nodes[i].position[0], position.x) << nodes[i].name;
+        EXPECT_EQ(nodes[i].position[1], position.y) << nodes[i].name;
+        EXPECT_EQ(nodes[i].position[2], position.z) << nodes[i].name;
+        if (nodes[i].parent < 0)
+        {
+            ++roots;
+            EXPECT_EQ(nullptr, transform->GetParent()) << nodes[i].name;
+            continue;
+        }
+        Transform* parent = transform->GetParent();
+        ASSERT_NE(nullptr, parent) << nodes[i].name;
+        EXPECT_STREQ(nodes[nodes[i].parent].name, parent->GetGameObjectPtr()->GetName());
+        // Children keep their order.
+        int sibling = 0;
+        for (size_t j = 0; j < i; ++j)
+            sibling += nodes[j].parent == nodes[i].parent ? 1 : 0;
+        ASSERT_LT(size_t(sibling), parent->GetChildrenCount());
+        EXPECT_EQ(transform, &parent->GetChild(sibling)) << nodes[i].name;
+    }
+    // A board with a few children and one separate root.
+    EXPECT_EQ(2u, roots);
+    ASSERT_NE(nullptr, byName["Board"]);
+    EXPECT_GE(byName["Board"]->GetTransform().GetChildrenCount(), 3u);
+}
+
+// --- Builds of their own -----------------------------------------------------------------
+
+class DataBuilderRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureBuilderReady();
+        m_Root = MakeTempFolder();
+        ASSERT_FALSE(m_Root.empty());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(m_Root, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(m_Root, ignored);
+    }
+    std::string m_Root;
+};
+
+TEST_F(DataBuilderRunTest, BuildingAgainGivesTheSameBytesAndLeavesNothingBehind)
+{
+    const size_t objects = Object::GetLoadedObjectCount();
+    const size_t gameObjects = CountObjects(ClassID_GameObject);
+    // Missing parents are made too.
+    const std::string first = m_Root + "/one/two/Data";
+    const std::string second = m_Root + "/again";
+    EngineString error;
+    ASSERT_TRUE(BuildPlayerData(first.c_str(), error)) << error.c_str();
+    EXPECT_TRUE(error.empty());
+    ASSERT_TRUE(BuildPlayerData(second.c_str(), error)) << error.c_str();
+    EXPECT_EQ(objects, Object::GetLoadedObjectCount());
+    EXPECT_EQ(gameObjects, CountObjects(ClassID_GameObject));
+    for (const char* name : {"/mainData", "/sharedassets0.assets"})
+    {
+        const Bytes a = ReadBytes(first + name);
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_EQ(a, ReadBytes(second + name)) << name;
+    }
+}
+
+struct BadFolderCase
+{
+    const char* label;
+    // Prepares the case below the test's folder; answers the folder to build into.
+    std::string (*prepare)(const std::string& root);
+};
+
+std::string FolderIsAFile(const std::string& root)
+{
+    std::ofstream(root + "/file") << "x";
+    return root + "/file";
+}
+std::string FolderBelowAFile(const std::string& root)
+{
+    std::ofstream(root + "/file") << "x";
+    return root + "/file/Data";
+}
+std::string EmptyFolderName(const std::string&)
+{
+    return std::string();
+}
+// "mainData" cannot be written.
+std::string MainDataIsAFolder(const std::string& root)
+{
+    std::filesystem::create_directories(root + "/Data/mainData");
+    return root + "/Data";
+}
+// "mainData" is written, then "sharedassets0.assets" is not: the half-made data goes.
+std::string SharedAssetsIsAFolder(const std::string& root)
+{
+    std::filesystem::create_directories(root + "/Data/sharedassets0.assets");
+    std::ofstream(root + "/Data/mainData") << "an older build";
+    return root + "/Data";
+}
+
+TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
+{
+    const BadFolderCase cases[] = {{"the folder is a file", FolderIsAFile},
+                                   {"the folder is below a file", FolderBelowAFile},
+                                   {"no folder is named", EmptyFolderName},
+                                   {"mainData is a folder", MainDataIsAFolder},
+                                   {"sharedassets0.assets is a folder", SharedAssetsIsAFolder}};
+    for (const BadFolderCase& c : cases)
+    {
+        const std::string folder = c.prepare(m_Root);
+        const size_t objects = Object::GetLoadedObjectCount();
+        EngineString error;
+        CapturedConsole console;
+        EXPECT_FALSE(BuildPlayerData(folder.c_str(), error)) << c.label;
+        EXPECT_FALSE(error.empty()) << c.label;
+        EXPECT_TRUE(console.Contains("Building the player data failed: ")) << c.label << ": " << console.Text();
+        EXPECT_EQ(objects, Object::GetLoadedObjectCount()) << c.label;
+        if (!folder.empty())
+        {
+            EXPECT_FALSE(std::filesystem::is_regular_file(folder + "/mainData")) << c.label;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Root + "/file", ignored);
+        std::filesystem::remove_all(m_Root + "/Data", ignored);
+    }
+
+    // The process is still good for a build.
+    EngineString error;
+    EXPECT_TRUE(BuildPlayerData((m_Root + "/Data").c_str(), error)) << error.c_str();
+}
+
+// --- The program -------------------------------------------------------------------------
+
+struct ProgramResult
+{
+    int exitCode;
+    std::string output;
+};
+
+std::filesystem::path BuilderProgram()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path().parent_path() / "Tools" / "orvix-databuilder";
+}
+
+// Runs the program from `folder` with the (shell-quoted) arguments.
+ProgramResult RunProgram(const std::string& folder, const std::string& arguments)
+{
+    ProgramResult result = {-1, std::string()};
+    const std::string command = "cd '" + folder + "' && '" + BuilderProgram().string() + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
+{
+    if (!std::filesystem::exists(BuilderProgram()))
+        GTEST_SKIP() << "orvix-databuilder is not built next to the tests";
+
+    // A relative folder is taken from where the program starts.
+    const ProgramResult built = RunProgram(m_Root, "Data");
+    EXPECT_EQ(0, built.exitCode) << built.output;
+    const std::string inProcess = m_Root + "/InProcess";
+    EngineString error;
+    ASSERT_TRUE(BuildPlayerData(inProcess.c_str(), error)) << error.c_str();
+    for (const char* name : {"/mainData", "/sharedassets0.assets"})
+    {
+        const Bytes expected = ReadBytes(inProcess + name);
+        EXPECT_FALSE(expected.empty()) << name;
+        EXPECT_EQ(expected, ReadBytes(m_Root + "/Data" + name)) << name;
+    }
+
+    std::ofstream(m_Root + "/file") << "x";
+    const ProgramResult bad = RunProgram(m_Root, "file");
+    EXPECT_EQ(1, bad.exitCode);
+    EXPECT_NE(std::string::npos, bad.output.find("Building the player data failed: ")) << bad.output;
+
+    const ProgramResult usage = RunProgram(m_Root, "");
+    EXPECT_EQ(1, usage.exitCode);
+    EXPECT_NE(std::string::npos, usage.output.find("usage: orvix-databuilder <dataFolder>")) << usage.output;
+}
+}

@@ -1,0 +1,153 @@
+// The player started on data the builder wrote: the start-up loads the
+// managers and the first level, frames run headless, and the player quits
+// cleanly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Runtime/Scene/Player/PlayerSettingsAccess.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Settings/BuildSettings.h"
+
+#include "Tests/Common/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path BuildFolder()
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+class PlayerOnBuiltData : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
+        ASSERT_TRUE(fs::exists(builder)) << builder;
+        char pattern[] = "/tmp/orvix_player_dataXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        app = pattern;
+        const std::string command = builder.string() + " " + (app / "Data").string();
+        ASSERT_EQ(0, system(command.c_str()));
+        ASSERT_TRUE(fs::exists(app / "Data" / "mainData"));
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(app, ignored);
+    }
+    fs::path app;
+};
+
+// Exit codes of the in-process run, one per check, so a failure names itself.
+enum
+{
+    kRunOk = 0,
+    kLaunchFailed = 20,
+    kNoBuildSettings,
+    kWrongLevelName,
+    kNoBoard,
+    kWrongBoardChildren,
+    kMarkerMissing,
+    kNoScoreboard,
+    kNoFrames,
+    kCleanupRefused,
+    kObjectsLeft
+};
+
+TEST_F(PlayerOnBuiltData, StartUpLoadsTheFirstLevelRunsFramesAndCleansUp)
+{
+    const EngineString appFolder = app.string().c_str();
+    ChildResult run = RunInChild([&appFolder]() {
+        if (PlayerLaunchEngine(appFolder) != 0)
+            return int(kLaunchFailed);
+        const BuildSettings* build = GetBuildSettingsPtr();
+        if (build == nullptr || !GetPlayerSettingsAccess().HasBuildSettings())
+            return int(kNoBuildSettings);
+        if (GetLoadedLevelName() != "Board" || GetLoadedLevelIndex() != 0)
+            return int(kWrongLevelName);
+        Transform* board = Transform::FindFromRoot("Board");
+        if (board == nullptr || !board->GetGameObject().IsActiveInHierarchy())
+            return int(kNoBoard);
+        if (board->GetChildrenCount() != 3 || board->GetChild(0).GetGameObject().GetName() != EngineString("Cell 0"))
+            return int(kWrongBoardChildren);
+        if (Transform::FindFromRoot("Board/Cell 2/Marker") == nullptr)
+            return int(kMarkerMissing);
+        if (Transform::FindFromRoot("Scoreboard") == nullptr)
+            return int(kNoScoreboard);
+        PlayerRunFrameLoop(true, 5);
+        const TimeManager* time = GetTimeManagerPtr();
+        if (time == nullptr || time->GetFrameCount() < 5)
+            return int(kNoFrames);
+        if (!CleanupPlayer(true))
+            return int(kCleanupRefused);
+        if (Object::GetLoadedObjectCount() != 0)
+            return int(kObjectsLeft);
+        return int(kRunOk);
+    });
+    EXPECT_EQ(int(kRunOk), run.exitCode) << run.output;
+    EXPECT_EQ(0u, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
+}
+
+// The built program: started next to the data, it runs until told to stop
+// and then quits cleanly with code 0.
+TEST_F(PlayerOnBuiltData, ThePlayerProgramRunsUntilStoppedAndExitsCleanly)
+{
+    const fs::path player = BuildFolder() / "orvix-player";
+    ASSERT_TRUE(fs::exists(player)) << player;
+    fs::copy_file(player, app / "orvix-player");
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    fflush(stdout);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        const std::string program = (app / "orvix-player").string();
+        execl(program.c_str(), program.c_str(), "-batchmode", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // Once the engine reported in, let it run frames for a moment, then ask it to stop.
+    ChildResult run = CollectChild(pid, fds[0], [pid](const std::string& output) {
+        if (output.find("Initialize engine version:") == std::string::npos)
+            return false;
+        usleep(300 * 1000);
+        kill(pid, SIGTERM);
+        return true;
+    });
+    EXPECT_FALSE(run.signalled) << run.output;
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
+}
+
+TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
+{
+    fs::remove(app / "Data" / "mainData");
+    const EngineString appFolder = app.string().c_str();
+    ChildResult run = RunInChild([&appFolder]() { return PlayerLaunchEngine(appFolder); });
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ("No mainData file was found, quitting player!\n   engine intialization failed\n", run.output);
+}
+}

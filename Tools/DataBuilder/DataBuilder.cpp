@@ -1,0 +1,283 @@
+#include "Tools/DataBuilder/DataBuilder.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/FileSystems/FileHelpers.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+
+using Orvix::GameObject;
+
+const char* const kDataBuilderMainDataName = "mainData";
+const char* const kDataBuilderSharedAssetsName = "sharedassets0.assets";
+const char* const kDataBuilderFirstLevelPath = "Assets/Board.scene";
+
+namespace
+{
+// The global managers "mainData" stores, in stored order (table order): the
+// six the player's start-up must find in the file (indices 0, 1, 10, 6, 11
+// and 17), plus the tag and time managers, which carry project settings.
+// Every other global manager the player creates from code with its defaults,
+// which is all a stored copy would hold.
+const int kStoredManagerIndices[] = {kPlayerSettingsIndex, kInputManagerIndex,    kTagManagerIndex,
+                                     kGraphicsSettingsIndex, kTimeManagerIndex,   kBuildSettingsIndex,
+                                     kQualitySettingsIndex, kRuntimeInitializeOnLoadManagerIndex};
+
+const DataBuilderSceneNode kFirstLevel[] = {
+    {"Board", -1, {0.0f, 0.0f, 0.0f}},
+    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}},
+    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}},
+    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}},
+    {"Marker", 3, {0.0f, 0.5f, 0.0f}},
+    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}},
+};
+
+bool g_EngineInitialized = false;
+
+// Creates the folder and every missing parent, one level at a time.
+bool CreateFolderWithParents(const EngineString& folder)
+{
+    if (DirectoryExists(folder.c_str()))
+        return true;
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1))
+    {
+        const EngineString prefix = folder.substr(0, at);
+        if (!DirectoryExists(prefix.c_str()) && !CreateDirectory(prefix.c_str()))
+            return false;
+        if (at == EngineString::npos)
+            break;
+    }
+    return DirectoryExists(folder.c_str());
+}
+
+// Everything one build makes. Release() leaves the process as it was: the
+// objects lose their file identities (so later loads of the files make new
+// objects) and are destroyed.
+class MadeObjects
+{
+public:
+    MadeObjects() : m_All(kMemTempAlloc), m_MainData(kMemTempAlloc), m_Roots(kMemTempAlloc), m_Singles(kMemTempAlloc) {}
+    ~MadeObjects() { Release(); }
+
+    // A manager or an asset: destroyed on its own.
+    void AddSingle(Object* object)
+    {
+        m_All.push_back(object);
+        m_Singles.push_back(object);
+    }
+    // A game object that heads a hierarchy: destroyed with everything below it.
+    void AddRoot(GameObject* root) { m_Roots.push_back(root); }
+    // Made here (destroyed with its hierarchy) and stored in "mainData" in this order.
+    void AddToMainData(Object* object, bool single)
+    {
+        if (single)
+            AddSingle(object);
+        else
+            m_All.push_back(object);
+        m_MainData.push_back(object);
+    }
+    const dynamic_array<Object*>& MainData() const { return m_MainData; }
+
+    void Release()
+    {
+        PersistentManager& persistentManager = GetPersistentManager();
+        for (Object* object : m_All)
+            ForgetFileIdentity(persistentManager, *object);
+        for (GameObject* root : m_Roots)
+            DestroyObjectWithChecks(root);
+        for (Object* object : m_Singles)
+            DestroySingleObject(object);
+        m_All.clear();
+        m_MainData.clear();
+        m_Roots.clear();
+        m_Singles.clear();
+    }
+
+private:
+    static void ForgetFileIdentity(PersistentManager& persistentManager, Object& object)
+    {
+        // A failed write leaves its objects unstored; there is nothing to forget then.
+        if (object.IsPersistent())
+            persistentManager.DetachObject(object.GetInstanceID(), false);
+    }
+
+    dynamic_array<Object*> m_All; // every object made, once
+    dynamic_array<Object*> m_MainData;
+    dynamic_array<GameObject*> m_Roots;
+    dynamic_array<Object*> m_Singles;
+};
+
+bool MakeManagers(MadeObjects& made, EngineString& error)
+{
+    const ManagerContext& context = GetManagerContext();
+    for (int index : kStoredManagerIndices)
+    {
+        const int classID = context.m_ManagerClassIDs[index];
+        GameManager* manager = classID != -1 ? CreateManagerFromCode(classID) : nullptr;
+        if (manager == nullptr)
+        {
+            error = Format("the global manager %s (table index %d) cannot be created", GetManagerClassName(index), index);
+            return false;
+        }
+        made.AddToMainData(manager, true);
+
+        if (PlayerSettings* settings = dynamic_cast<PlayerSettings*>(manager))
+        {
+            settings->companyName = "Orvix";
+            settings->productName = "Orvix";
+        }
+        else if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
+        {
+            // Level 0's data file is "mainData" whatever its path says.
+            build->levels.clear();
+            build->levels.push_back(EngineString(kDataBuilderFirstLevelPath));
+            build->m_Version = kExpectedEngineVersion;
+            build->OnCreatedOrLoaded(0);
+        }
+    }
+    return true;
+}
+
+bool MakeFirstLevel(MadeObjects& made, EngineString& error)
+{
+    dynamic_array<GameObject*> nodes(kMemTempAlloc);
+    for (const DataBuilderSceneNode& node : kFirstLevel)
+    {
+        GameObject* go = CreateGameObject(node.name, "Transform", nullptr);
+        Transform* transform = go != nullptr ? go->GetTransformComponent() : nullptr;
+        if (transform == nullptr)
+        {
+            if (go != nullptr)
+                made.AddRoot(go);
+            error = Format("the game object \"%s\" cannot be created", node.name);
+            return false;
+        }
+        if (node.parent < 0)
+            made.AddRoot(go);
+        else if (!transform->SetParent(nodes[node.parent]->GetTransformComponent(), kLocalPositionStays))
+        {
+            made.AddRoot(go);
+            error = Format("the game object \"%s\" cannot be put under \"%s\"", node.name, kFirstLevel[node.parent].name);
+            return false;
+        }
+        transform->SetLocalPosition(Vector3f(node.position[0], node.position[1], node.position[2]));
+        nodes.push_back(go);
+        made.AddToMainData(go, false);
+        made.AddToMainData(transform, false);
+    }
+    return true;
+}
+
+bool WriteDataFile(const char* name, const EngineString& folder, Object* const* objects, size_t count,
+                   EngineString& error)
+{
+    PersistentManager& persistentManager = GetPersistentManager();
+    // The files are known under the names the player opens them by, so any
+    // reference between them is stored with those names.
+    const EngineString path = JoinPath(folder, name);
+    persistentManager.SetPathRedirect(name, nullptr);
+    persistentManager.SetPathRedirect(name, path.c_str());
+    const bool written = persistentManager.WriteFile(name, objects, count, SerializedFileWriterOptions());
+    persistentManager.SetPathRedirect(name, nullptr);
+    if (!written)
+        error = Format("\"%s\" could not be written", path.c_str());
+    return written;
+}
+
+bool BuildFiles(const EngineString& folder, EngineString& error)
+{
+    MadeObjects made;
+    if (!MakeManagers(made, error) || !MakeFirstLevel(made, error))
+        return false;
+    if (!WriteDataFile(kDataBuilderMainDataName, folder, made.MainData().data(), made.MainData().size(), error))
+        return false;
+
+    // Nothing of the first level refers to an asset yet, so its preload data lists none.
+    Object* object = Object::CreateByClassID(ClassID_PreloadData, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object != nullptr)
+        made.AddSingle(object);
+    PreloadData* preloadData = dynamic_cast<PreloadData*>(object);
+    if (preloadData == nullptr)
+    {
+        error = "the preload data cannot be created";
+        return false;
+    }
+    preloadData->Reset();
+    Object* const stored[] = {preloadData};
+    return WriteDataFile(kDataBuilderSharedAssetsName, folder, stored, 1, error);
+}
+}
+
+const DataBuilderSceneNode* GetDataBuilderScene(size_t& count)
+{
+    count = sizeof(kFirstLevel) / sizeof(kFirstLevel[0]);
+    return kFirstLevel;
+}
+
+void InitializeDataBuilderEngine()
+{
+    if (g_EngineInitialized)
+        return;
+    g_EngineInitialized = true;
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    CreateMessageHandlerTable();
+    InitializeManagerClassIDs();
+    RegisterModulesOnce(GetModuleEventHooks());
+    RunModuleCallbacks(kModuleStartList, nullptr);
+    Object::CallInitializeClassCallbacks();
+    Object::CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
+}
+
+void ShutdownDataBuilderEngine()
+{
+    if (!g_EngineInitialized)
+        return;
+    g_EngineInitialized = false;
+    Object::CallCleanupClassCallbacks();
+    RunModuleCallbacks(kModuleCleanupList, nullptr);
+    CleanupMessageHandlerTable();
+}
+
+bool BuildPlayerData(const char* dataFolder, EngineString& error)
+{
+    error.clear();
+    EngineString folder;
+    if (dataFolder == nullptr || dataFolder[0] == 0)
+        error = "no data folder was given";
+    else if (GetPersistentManagerPtr() == nullptr)
+        error = "the persistent manager does not exist";
+    else if (!CreateFolderWithParents(folder = PathToAbsolute(dataFolder)))
+        error = Format("the folder \"%s\" cannot be made", folder.c_str());
+    else if (BuildFiles(folder, error))
+        return true;
+    else
+    {
+        // Half-written data must not pass for a build.
+        for (const char* name : {kDataBuilderMainDataName, kDataBuilderSharedAssetsName})
+        {
+            const EngineString path = JoinPath(folder, name);
+            if (FileExists(path.c_str()))
+                DeleteFileOrDirectory(path.c_str());
+        }
+    }
+    const EngineString message = Format("Building the player data failed: %s", error.c_str());
+    ErrorString(message.c_str());
+    return false;
+}
