@@ -55,7 +55,8 @@ bool File::Open(const FileEntry& entry, uint32_t mode, uint32_t flags)
         if (m_Accessor->Open(*m_Entry, mode, 0))
             return true;
     }
-    Close();
+    // Nothing was opened, so there is nothing whose closing could fail.
+    Release(false, closed);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/LocalFileSystemiPhone.h"
+#include "Runtime/FileSystems/MemoryFileSystem.h"
 
 static FileSystem* s_FileSystem = nullptr;
 
@@ -26,7 +27,7 @@ static char s_CurrentDirectory[kFileEntryPathCapacity] = "";
 
 FileSystem::FileSystem()
     : m_LocalHandler(new LocalFileSystemiPhone())
-    , m_MemoryHandler(nullptr)
+    , m_MemoryHandler(new MemoryFileSystem(kMemoryFileSystemPrefix))
     , m_Mounted(kMemFile)
 {
 }
@@ -241,6 +242,12 @@ bool FileSystem::Copy(FileEntry& source, FileEntry& destination)
     if (source.handler == destination.handler && source.accessorHandler == destination.accessorHandler)
     {
         probe.Close();
+        // The handler replaces a destination file itself; one that cannot
+        // copy (the memory handler) must not cost the caller the destination.
+        if (source.handler->Copy(source, destination))
+            return true;
+        if (!destination.IsDirectory())
+            return false;
         destination.handler->Delete(destination, true);
         return source.handler->Copy(source, destination);
     }

@@ -29,12 +29,12 @@ public:
     // Removes every occurrence.
     void Unmount(FileSystemHandler* handler);
 
-    // Mounts the memory handler unless it is mounted; returns it (null while
-    // no memory file system has been installed).
+    // Mounts the memory handler unless it is mounted; returns it (null after
+    // SetMemoryFileSystem(nullptr)). Not mounted until asked for.
     FileSystemHandler* MountMemoryFileSystem();
-    // The memory file system's module installs its handler (made with the
-    // prefix "mem:/") here; the registry owns it from then on and deletes any
-    // handler installed before.
+    // The registry makes its own memory handler (a MemoryFileSystem with the
+    // prefix "mem:/"); this replaces it (tests install stand-ins). The
+    // registry owns the new one and deletes the one before.
     void SetMemoryFileSystem(FileSystemHandler* handler);
     FileSystemHandler* GetMemoryFileSystem() const { return m_MemoryHandler; }
 
@@ -77,7 +77,7 @@ private:
     bool CopyBytes(FileAccessor& reader, FileEntry& destination);
 
     LocalFileSystemHandler* m_LocalHandler;          // owned
-    FileSystemHandler* m_MemoryHandler;              // owned; null until installed
+    FileSystemHandler* m_MemoryHandler;              // owned; mounted when asked for, unmounted once emptied
     dynamic_array<FileSystemHandler*> m_Mounted;     // not owned, in mounting order
 };
 
