@@ -1,6 +1,7 @@
 #include "Runtime/Scene/Player/LevelHandOver.h"
 
 #include "Runtime/Loading/LevelLoadServices.h"
+#include "Runtime/Scene/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 
@@ -24,6 +25,7 @@ public:
         ::IntegrateMainData(queue);
         return true;
     }
+    void CollectUnusedAssets(int flag) override { ::CollectUnusedAssets(flag); }
 };
 
 PlayerLevelLoadServices s_PlayerLevelLoadServices;

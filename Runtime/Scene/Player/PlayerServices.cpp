@@ -1,5 +1,6 @@
 #include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/GarbageCollectSharedAssets.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
@@ -119,8 +120,10 @@ EngineString PlayerEngineServices::PlayerLoadGlobalManagers(const char* fileName
 void PlayerEngineServices::CollectReferencedObjects(Object& object, void (*add)(int instanceID, void* context),
                                                     void* context)
 {
-    // Without the persistent manager's reference walk only the object itself is known.
-    add(object.GetInstanceID(), context);
+    dynamic_array<int> collected(kMemTempAlloc);
+    CollectObjectAndAllReferences(object, collected);
+    for (size_t i = 0; i < collected.size(); ++i)
+        add(collected[i], context);
 }
 
 void PlayerEngineServices::RunAfterFirstLevelLoadedMethods()

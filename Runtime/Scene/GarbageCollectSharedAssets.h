@@ -1,0 +1,140 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
+
+class Object;
+class GenericSlowGarbageCollector;
+
+// Unloading the assets nothing uses any more.
+//
+// The collection is a mark phase over every registered object followed by one
+// batched delete. Roots are the objects the scene holds (components), the
+// managers, whatever the managed scripts reach and the objects flagged never
+// to be unloaded; every reference from them is followed and the assets no
+// one reached are deleted. Everything runs on the main thread while nothing
+// else changes the object set (the loading thread waits for it).
+//
+// An unloaded asset that came from a file stays tied to its file: the next
+// reference to its instance ID reads it again. (Deleting it the way a
+// destroy does would record it as destroyed in its file, which pins the file
+// and keeps the asset from ever being read again.)
+
+// What the collection asks of subsystems built above the scene layer. Each
+// one installs its part; the defaults answer for an engine without them.
+class GarbageCollectorServices
+{
+public:
+    virtual ~GarbageCollectorServices() {}
+
+    // Managed roots. When the managed runtime runs: begin a liveness pass
+    // (objects of the engine's base class, at most maxObjects) whose callback
+    // marks each engine object found through the collector, run it from the
+    // statics, and answer true. False without a runtime: no managed roots,
+    // and script components are scanned like any other object.
+    virtual bool BeginManagedLiveness(GenericSlowGarbageCollector& /*collector*/, size_t /*maxObjects*/)
+    {
+        return false;
+    }
+    // Ends the pass begun above (called only after it answered true).
+    virtual void EndManagedLiveness() {}
+    // While the pass runs: marks the script component's script and what its
+    // managed object and its script entries reach.
+    virtual void MarkScriptComponent(GenericSlowGarbageCollector& /*collector*/, Object& /*scriptComponent*/) {}
+    // Runs the script object's disable and destroy methods before it is unloaded.
+    virtual void CallShutdownCallbacks(Object& /*scriptObject*/) {}
+
+    // The hand-written walk of the references of a material, mesh renderer,
+    // mesh filter, box collider or mesh collider (the owning game object
+    // excepted). False leaves the object to its generic reference transfer.
+    virtual bool MarkReferencedObjects(GenericSlowGarbageCollector& /*collector*/, Object& /*object*/) { return false; }
+};
+
+// Null restores the defaults. Not owned; install while no collection runs.
+void SetGarbageCollectorServices(GarbageCollectorServices* services);
+GarbageCollectorServices& GetGarbageCollectorServices();
+
+// The collector. It is the visitor handed to the objects' reference transfer:
+// each visited reference is marked and returned unchanged.
+class GenericSlowGarbageCollector : public GenerateIDFunctor
+{
+public:
+    GenericSlowGarbageCollector();
+    ~GenericSlowGarbageCollector() override;
+
+    // The whole collection; returns the number of objects that went away.
+    // The flag selects the allocator lock hooks around the mark phase, which
+    // do nothing on this platform.
+    int CollectUnusedAssets(int flag);
+
+    // Marks a candidate (unknown, non-candidate and marked IDs are ignored);
+    // its references are scanned later unless its class never holds any.
+    void MarkInstanceID(int instanceID);
+    // The same, but the object is scanned as a root.
+    void MarkRoot(int instanceID);
+
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override;
+
+    // One object of the record array. The word packs the class ID (bits 0-28,
+    // only the low 11 used), marked (29), persistent (30) and never-unload (31).
+    // 16 bytes here: the pointer is 8.
+    struct Record
+    {
+        Object* object; // registered for the whole collection
+        uint32_t word;
+    };
+    enum : uint32_t
+    {
+        kClassIDMask = 0x1FFFFFFFu,
+        kMarkedBit = 1u << 29,
+        kPersistentBit = 1u << 30,
+        kNeverUnloadBit = 1u << 31
+    };
+
+private:
+    GenericSlowGarbageCollector(const GenericSlowGarbageCollector&) = delete;
+    GenericSlowGarbageCollector& operator=(const GenericSlowGarbageCollector&) = delete;
+
+    // Open addressing from instance ID to record index, of the instance-ID
+    // map's design (same hash, marker keys, triangular probing). Only
+    // inserted into while it is built, so it needs no deleted markers.
+    struct IndexBucket
+    {
+        int32_t key;    // kEmptyKey when free
+        uint32_t index; // into m_Records
+    };
+
+    void FindLiveObjects();
+    void ChooseRoots();
+    void CreateObjectMapping();
+    void MarkManagers();
+    void MarkObjects();
+    int DeleteUnmarkedObjects();
+    void Clear();
+
+    // Marks the record; with a scannable class its index goes on `list`.
+    void MarkRecord(uint32_t index, dynamic_array<uint32_t>& list);
+    void Mark(int instanceID, dynamic_array<uint32_t>& list);
+    const IndexBucket* FindIndex(int32_t instanceID) const;
+    void ProcessObject(uint32_t index);
+    void MarkObject(Object* object);
+    void ProcessGeneric(Object& object);
+
+    dynamic_array<Record> m_Records;
+    dynamic_array<IndexBucket> m_IndexMap; // power-of-two size, or empty
+    dynamic_array<uint32_t> m_Roots;       // taken from the end
+    dynamic_array<uint32_t> m_WorkStack;   // last in, first out
+    GarbageCollectorServices* m_Services;  // for one collection
+    bool m_ManagedLiveness;                // a managed liveness pass is running
+};
+
+// Collects the unused assets once; the player's level services call it.
+int CollectUnusedAssets(int flag);
+
+// Appends the instance ID of `object` and of every loaded object reachable
+// from it through any reference, each once. Objects that are not loaded are
+// neither loaded nor listed. Used for the objects kept across level loads:
+// following every reference (the parent link too) keeps a kept object's
+// whole hierarchy and everything it uses alive.
+void CollectObjectAndAllReferences(Object& object, dynamic_array<int>& outInstanceIDs);
