@@ -1,0 +1,320 @@
+#include "Runtime/Containers/ArchiveFileSystem.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Containers/ArchiveReadFile.h"
+#include "Runtime/Containers/ArchiveReader.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/FileSystems/FileEntry.h"
+
+static ArchiveReadFile* OpenFileOf(const FileEntry& entry)
+{
+    return static_cast<ArchiveReadFile*>(entry.file);
+}
+
+static void CopyInfoPath(FileEntryInfo& info, const EngineString& path)
+{
+    const size_t length = std::min<size_t>(path.size(), kFileEntryPathCapacity - 1);
+    memcpy(info.path, path.data(), length);
+    info.path[length] = '\0';
+}
+
+ArchiveFileSystem::ArchiveFileSystem(const char* prefix)
+    : m_Prefix(prefix != nullptr ? prefix : "")
+{
+    if (!m_Prefix.empty() && m_Prefix.back() == '/')
+        m_Prefix.pop_back();
+}
+
+ArchiveFileSystem::~ArchiveFileSystem()
+{
+}
+
+bool ArchiveFileSystem::MountArchive(ArchiveReader* archive)
+{
+    if (archive == nullptr)
+        return false;
+    MutexAutoLock lock(m_Mutex);
+    if (std::find(m_Archives.begin(), m_Archives.end(), archive) == m_Archives.end())
+        m_Archives.push_back(archive);
+    const EngineString& mountName = archive->GetMountName();
+    for (const ArchiveNode& node : archive->GetNodes())
+        m_Paths[mountName + node.name] = Location(archive, &node);
+    return true;
+}
+
+bool ArchiveFileSystem::UnmountArchive(ArchiveReader* archive)
+{
+    MutexAutoLock lock(m_Mutex);
+    std::vector<ArchiveReader*>::iterator it = std::find(m_Archives.begin(), m_Archives.end(), archive);
+    if (it == m_Archives.end())
+        return true;
+    const EngineString& mountName = archive->GetMountName();
+    for (const ArchiveNode& node : archive->GetNodes())
+        m_Paths.erase(mountName + node.name);
+    m_Archives.erase(it);
+    return true;
+}
+
+bool ArchiveFileSystem::HasMountedArchives() const
+{
+    MutexAutoLock lock(m_Mutex);
+    return !m_Archives.empty();
+}
+
+const char* ArchiveFileSystem::KeyOf(const char* path) const
+{
+    const char* found = strstr(path, m_Prefix.c_str());
+    if (found == nullptr)
+        return path;
+    const char* rest = found + m_Prefix.size();
+    if (*rest == '/')
+        ++rest;
+    return rest;
+}
+
+bool ArchiveFileSystem::Resolve(const char* path, Location& location) const
+{
+    std::map<EngineString, Location>::const_iterator it = m_Paths.find(EngineString(KeyOf(path)));
+    if (it == m_Paths.end())
+        return false;
+    location = it->second;
+    return true;
+}
+
+bool ArchiveFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
+{
+    if (mode != kFileReadPermission)
+        return false;
+    MutexAutoLock lock(m_Mutex);
+    Location location;
+    if (!Resolve(entry.path, location))
+        return false;
+    delete OpenFileOf(entry); // an entry opened again does not strand its first file
+    entry.file = new ArchiveReadFile(*location.first, *location.second);
+    entry.handler = this;
+    entry.accessorHandler = this;
+    return true;
+}
+
+bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual)
+{
+    actual = 0;
+    ArchiveReadFile* file = OpenFileOf(entry);
+    return file != nullptr && file->ReadAt(position, count, buffer, actual);
+}
+
+bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual)
+{
+    actual = 0;
+    ArchiveReadFile* file = OpenFileOf(entry);
+    return file != nullptr && file->Read(count, buffer, actual);
+}
+
+bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual)
+{
+    actual = 0;
+    ArchiveReadFile* file = OpenFileOf(entry);
+    return file != nullptr && file->WriteAt(position, count, data, actual);
+}
+
+bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual)
+{
+    actual = 0;
+    ArchiveReadFile* file = OpenFileOf(entry);
+    return file != nullptr && file->Write(count, data, actual);
+}
+
+bool ArchiveFileSystem::Close(FileEntry& entry)
+{
+    ArchiveReadFile* file = OpenFileOf(entry);
+    if (file == nullptr)
+        return false;
+    delete file;
+    entry.file = nullptr;
+    entry.error = 0;
+    return true;
+}
+
+bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, uint32_t origin)
+{
+    ArchiveReadFile* file = OpenFileOf(entry);
+    return file != nullptr && file->Seek(offset, origin);
+}
+
+uint64_t ArchiveFileSystem::Position(FileEntry& entry)
+{
+    ArchiveReadFile* file = OpenFileOf(entry);
+    return file != nullptr ? file->Position() : 0;
+}
+
+bool ArchiveFileSystem::SetLength(FileEntry&, uint64_t)
+{
+    return false;
+}
+
+uint64_t ArchiveFileSystem::Size(const FileEntry& entry)
+{
+    ArchiveReadFile* file = OpenFileOf(entry);
+    if (file != nullptr)
+        return file->Size();
+    MutexAutoLock lock(m_Mutex);
+    Location location;
+    return Resolve(entry.path, location) ? location.second->size : 0;
+}
+
+bool ArchiveFileSystem::ClaimsPath(const char* path)
+{
+    return strstr(path, m_Prefix.c_str()) != nullptr;
+}
+
+EngineString ArchiveFileSystem::ToAbsolute(const char* path)
+{
+    return JoinPath(m_Prefix, path);
+}
+
+bool ArchiveFileSystem::IsAbsolute(const char* path)
+{
+    return strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0;
+}
+
+void ArchiveFileSystem::Bind(FileEntry& entry)
+{
+    entry.handler = this;
+    entry.accessorHandler = this;
+}
+
+void ArchiveFileSystem::Unbind(FileEntry&)
+{
+}
+
+const char* ArchiveFileSystem::GetName() const
+{
+    return "Archive";
+}
+
+bool ArchiveFileSystem::GetParentDirectory(const char* path, EngineString& parent)
+{
+    const char* slash = strrchr(path, '/');
+    parent = slash != nullptr ? EngineString(path, static_cast<size_t>(slash - path)) : EngineString();
+    MutexAutoLock lock(m_Mutex);
+    Location location;
+    return Resolve(parent.c_str(), location);
+}
+
+// The name after the last '/': a directory copy names its children with it.
+const char* ArchiveFileSystem::GetLastPathComponent(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+bool ArchiveFileSystem::IsDirectory(const FileEntry& entry)
+{
+    MutexAutoLock lock(m_Mutex);
+    Location location;
+    return Resolve(entry.path, location) && (location.second->flags & kArchiveNodeDirectory) != 0;
+}
+
+bool ArchiveFileSystem::IsSymLink(const FileEntry&)
+{
+    return false;
+}
+
+DateTime ArchiveFileSystem::GetModificationTime(const FileEntry&)
+{
+    return ClearedDateTime();
+}
+
+bool ArchiveFileSystem::IsLocked(const FileEntry&)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::SetFlags(FileEntry&, uint32_t, uint32_t)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::CreateAsFile(FileEntry&)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::CreateAsDirectory(FileEntry&)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::Delete(FileEntry&, bool)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::DeleteRecursive(FileEntry&)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::ResolveLink(const FileEntry&, FileEntry&)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::Copy(FileEntry&, FileEntry&)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::Move(FileEntry&, FileEntry&)
+{
+    return false;
+}
+
+bool ArchiveFileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
+                                  uint32_t*, uint32_t flags)
+{
+    const bool absolute = IsAbsolute(entry.path);
+    EngineString directory(KeyOf(entry.path));
+    if (!directory.empty() && directory.back() == '/')
+        directory.pop_back();
+
+    MutexAutoLock lock(m_Mutex);
+    std::map<EngineString, Location>::const_iterator it = m_Paths.begin();
+    if (!directory.empty())
+    {
+        it = m_Paths.find(directory);
+        if (it == m_Paths.end())
+            return false;
+        ++it;
+    }
+    // Children of d are the keys that start with d + '/'. Keys that start
+    // with d but go on otherwise ("d-2" sorts before "d/x") are siblings:
+    // skipped, not listed; the first key that does not start with d ends the walk.
+    const size_t childStart = directory.empty() ? 0 : directory.size() + 1;
+    for (; it != m_Paths.end(); ++it)
+    {
+        const EngineString& key = it->first;
+        if (key.compare(0, directory.size(), directory) != 0)
+            break;
+        if (!directory.empty() && (key.size() <= directory.size() || key[directory.size()] != '/'))
+            continue;
+        if (!recursive && key.find('/', childStart) != EngineString::npos)
+            continue;
+        FileEntryInfo& info = list.push_back();
+        CopyInfoPath(info, absolute ? m_Prefix + "/" + key : key);
+        info.isDirectory = (it->second.second->flags & kArchiveNodeDirectory) != 0;
+        info.modificationTime = ClearedDateTime();
+        info.isSymLink = false;
+        info.isHidden = false;
+        if (IsLeftOutByEnumerateFlags(info, flags))
+            list.pop_back();
+    }
+    return true;
+}
+
+bool ArchiveFileSystem::Exists(const FileEntry& entry)
+{
+    MutexAutoLock lock(m_Mutex);
+    Location location;
+    return Resolve(entry.path, location);
+}

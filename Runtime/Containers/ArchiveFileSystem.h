@@ -1,0 +1,89 @@
+#pragma once
+#include <map>
+#include <utility>
+#include <vector>
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/FileSystems/FileSystemHandler.h"
+
+class ArchiveReader;
+struct ArchiveNode;
+
+// Serves the nodes of mounted archives as read-only files. A node's path is
+// the prefix, one '/', the archive's mount name and the node's name
+// ("archive:/CAB-x/CAB-x"); the prefix may stand anywhere in a path. Owned by
+// the bundle redirect file system, which forwards every "archive:/" path here
+// that has no redirect; it is not mounted in the registry itself.
+//
+// The handler's mutex guards the archive list and the path map; reads
+// through an open file take only the archive reader's own locks. An archive
+// must stay mounted while files of it are open.
+class ArchiveFileSystem : public FileSystemHandler
+{
+public:
+    // One trailing '/' of the prefix is dropped: "archive:/" is kept as "archive:".
+    explicit ArchiveFileSystem(const char* prefix);
+    ~ArchiveFileSystem() override;
+
+    // Registers every node under mount name + node name; a key already
+    // registered is taken over by this archive. Mounting an archive again
+    // registers its keys again without listing it twice. False for null.
+    bool MountArchive(ArchiveReader* archive);
+    // Removes the keys of the archive's nodes, whoever they map to now, and
+    // the archive. An archive that is not mounted changes nothing. True.
+    bool UnmountArchive(ArchiveReader* archive);
+    bool HasMountedArchives() const;
+
+    const EngineString& GetPrefix() const { return m_Prefix; }
+
+    bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
+    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
+    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
+    bool Close(FileEntry& entry) override;
+    bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
+    uint64_t Position(FileEntry& entry) override;
+    bool SetLength(FileEntry& entry, uint64_t length) override;
+    uint64_t Size(const FileEntry& entry) override;
+
+    bool ClaimsPath(const char* path) override;
+    EngineString ToAbsolute(const char* path) override;
+    bool IsAbsolute(const char* path) override;
+    void Bind(FileEntry& entry) override;
+    void Unbind(FileEntry& entry) override;
+    const char* GetName() const override;
+    bool GetParentDirectory(const char* path, EngineString& parent) override;
+    const char* GetLastPathComponent(const char* path) override;
+    bool IsDirectory(const FileEntry& entry) override;
+    bool IsSymLink(const FileEntry& entry) override;
+    DateTime GetModificationTime(const FileEntry& entry) override;
+    bool IsLocked(const FileEntry& entry) override;
+    bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) override;
+    bool CreateAsFile(FileEntry& entry) override;
+    bool CreateAsDirectory(FileEntry& entry) override;
+    bool Delete(FileEntry& entry, bool recursive) override;
+    bool DeleteRecursive(FileEntry& entry) override;
+    bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
+    bool Copy(FileEntry& source, FileEntry& destination) override;
+    bool Move(FileEntry& source, FileEntry& destination) override;
+    bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t* reserved,
+                   uint32_t flags) override;
+    bool Exists(const FileEntry& entry) override;
+
+private:
+    ArchiveFileSystem(const ArchiveFileSystem&) = delete;
+    ArchiveFileSystem& operator=(const ArchiveFileSystem&) = delete;
+
+    typedef std::pair<ArchiveReader*, const ArchiveNode*> Location;
+
+    // The key of a path: the text after the first occurrence of the prefix
+    // and one '/' that follows it; the whole path when the prefix does not occur.
+    const char* KeyOf(const char* path) const;
+    // Under m_Mutex.
+    bool Resolve(const char* path, Location& location) const;
+
+    EngineString m_Prefix;
+    std::vector<ArchiveReader*> m_Archives; // not owned, in mount order
+    mutable Mutex m_Mutex;
+    std::map<EngineString, Location> m_Paths; // byte-wise key order
+};
