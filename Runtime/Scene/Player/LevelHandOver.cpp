@@ -1,5 +1,6 @@
 #include "Runtime/Scene/Player/LevelHandOver.h"
 
+#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
 #include "Runtime/Loading/LevelLoadServices.h"
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
@@ -26,6 +27,12 @@ public:
         return true;
     }
     void CollectUnusedAssets(int flag) override { ::CollectUnusedAssets(flag); }
+    void CollectDependencyPreloads(const PreloadDependencyArray& dependencies, dynamic_array<int>& preloadList,
+                                   bool scriptsOnly, bool sort) override
+    {
+        LoadedAssetBundleRegistry::CollectDependencyPreloads(dependencies.data(), dependencies.size(), preloadList,
+                                                             scriptsOnly, sort);
+    }
 };
 
 PlayerLevelLoadServices s_PlayerLevelLoadServices;
