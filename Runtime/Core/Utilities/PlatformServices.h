@@ -18,6 +18,9 @@ public:
     // Folder paths, possibly empty.
     virtual EngineString GetDocumentsFolder();
     virtual EngineString GetCachesFolder();
+    // The application's per-user Library folder (the download cache lives
+    // below it); empty when the platform names none.
+    virtual EngineString GetLibraryFolder() { return EngineString(); }
 };
 
 // Installs the shell's services; null restores the default. The object is

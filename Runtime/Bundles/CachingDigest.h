@@ -1,0 +1,8 @@
+#pragma once
+#include <cstddef>
+#include "Runtime/Core/Utilities/EngineString.h"
+
+// The SHA-1 digest (FIPS 180) of the bytes as 40 lower-case hexadecimal
+// characters, digest bytes in order. The download cache names its entry
+// folders with it.
+EngineString SHA1Hex(const void* bytes, size_t length);
