@@ -52,14 +52,17 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, con
         return 0;
     if (m_Blocks.size() < needed)
     {
-        // At least double, so a file written front to back grows the list
-        // a logarithmic number of times.
-        size_t capacity = m_Blocks.capacity() * 2;
-        if (capacity < needed)
-            capacity = static_cast<size_t>(needed);
-        if (capacity > kMaxBlockListLength)
-            capacity = kMaxBlockListLength;
-        m_Blocks.reserve(capacity);
+        // Grow only when the list is full, and then at least double, so a
+        // file written front to back grows the list a logarithmic number of times.
+        if (m_Blocks.capacity() < needed)
+        {
+            size_t capacity = m_Blocks.capacity() * 2;
+            if (capacity < needed)
+                capacity = static_cast<size_t>(needed);
+            if (capacity > kMaxBlockListLength)
+                capacity = kMaxBlockListLength;
+            m_Blocks.reserve(capacity);
+        }
         m_Blocks.resize_initialized(static_cast<size_t>(needed), nullptr);
     }
 

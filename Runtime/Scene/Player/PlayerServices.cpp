@@ -2,6 +2,7 @@
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
 
+#include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Loading/LoadLevelOperation.h"
@@ -25,6 +26,11 @@ PlayerScreenServices* s_Screen = nullptr;
 PlayerFrameServices* s_Frame = nullptr;
 PlayerEngineServices* s_Engine = nullptr;
 
+}
+
+void PlayerFrameServices::UpdateWebStreams()
+{
+    WebStream::UpdateAllStreams();
 }
 
 void PlayerFrameServices::UpdatePreloading()

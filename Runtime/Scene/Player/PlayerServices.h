@@ -62,7 +62,8 @@ public:
     // Vertical-sync count of the current quality level; 0 without quality settings.
     virtual int GetVSyncCount() { return 0; }
     virtual void IntegrateProceduralTextures() {}
-    virtual void UpdateWebStreams() {}
+    // Web streams publish the levels they have written.
+    virtual void UpdateWebStreams();
     // The preload manager integrates finished background loads within its time slice.
     virtual void UpdatePreloading();
     virtual void RendererSceneBeginFrameUpdate() {}
