@@ -1,0 +1,39 @@
+#include "Runtime/Bundles/AssetBundleOpeningScriptInterface.h"
+
+#include "Runtime/Bundles/AssetBundleCreateRequest.h"
+#include "Runtime/Bundles/AssetBundleOpening.h"
+
+namespace AssetBundleScriptInterface
+{
+AssetBundleCreateRequest* CreateFromMemory(const void* bytes, size_t length)
+{
+    if (bytes == nullptr)
+        return nullptr;
+    return AssetBundleCreateRequest::Create(bytes, length);
+}
+
+AssetBundle* CreateFromMemoryImmediate(const void* bytes, size_t length)
+{
+    if (bytes == nullptr)
+        return nullptr;
+    return OpenBundleFromMemory(bytes, length, true);
+}
+
+AssetBundle* CreateFromFile(const char* path)
+{
+    return OpenBundleFromFile(path);
+}
+}
+
+namespace AssetBundleCreateRequestScriptInterface
+{
+AssetBundle* get_assetBundle(const AssetBundleCreateRequest& request)
+{
+    return request.GetAssetBundle();
+}
+
+void DisableCompatibilityChecks(AssetBundleCreateRequest& request)
+{
+    request.DisableCompatibilityChecks();
+}
+}
