@@ -1,0 +1,218 @@
+#include "Runtime/Bundles/DiskCacheFileStream.h"
+#include <vector>
+#include "Runtime/Bundles/Cache.h"
+#include "Runtime/Bundles/CachingInfo.h"
+#include "Runtime/Bundles/CachingManager.h"
+#include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Containers/FileStreamMessages.h"
+#include "Runtime/Containers/WebStream.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/FileSystems/FileHelpers.h"
+
+// The two variants derive from different families, so what they share lives
+// here as functions over the pieces of the file stream they need.
+namespace
+{
+const char kLockFileName[] = "__lock";
+// Attribute flag of a local file: excluded from backups.
+const uint32_t kExcludedFromBackupFlag = 8;
+
+Hash128 VersionFromWords(const uint32_t version[4])
+{
+    Hash128 hash;
+    for (int i = 0; i < 4; ++i)
+        hash.hashData.u32[i] = version != nullptr ? version[i] : 0;
+    return hash;
+}
+
+// The entry folder of (url, version) in the current cache; empty without a cache folder.
+EngineString FinalEntryPath(Cache& cache, const EngineString& url, const Hash128& version)
+{
+    return cache.EntryPath(CacheEntryNameForURL(cache, url, version), false);
+}
+
+// "__info" and "__lock" are the cache's own files in an entry folder: a listed
+// file of either name would be overwritten or deleted when the entry is made.
+bool ListsReservedName(const std::vector<StreamFileEntry>& directory)
+{
+    for (const StreamFileEntry& entry : directory)
+    {
+        if (entry.name == kCacheInfoFileName || entry.name == kLockFileName)
+            return true;
+    }
+    return false;
+}
+
+// Chooses and makes the temporary folder; the error message, or null.
+// `storage` names a folder that was made even when a later step fails, so
+// that the stream deletes it.
+const char* PrepareDiskCacheStorage(const EngineString& url, const Hash128& version, uint64_t expectedSize,
+                                    const std::vector<StreamFileEntry>& directory, EngineString& storage)
+{
+    storage.clear();
+    if (ListsReservedName(directory))
+        return kDiskCacheErrorReservedName;
+
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const EngineString finalPath = FinalEntryPath(cache, url, version);
+    // An older copy goes first, unless a loaded bundle still reads its files:
+    // replacing them under it would hand it another version's data.
+    if (!finalPath.empty() && DirectoryExists(finalPath.c_str()) && !cache.DeleteEntryFolder(finalPath.c_str()))
+        return kDiskCacheErrorRemoveExisting;
+
+    storage = NewTempFolderPath();
+    if (cache.GetFreeSpace() < int64_t(expectedSize) && !cache.MakeRoom(expectedSize))
+        return kDiskCacheErrorNoSpace;
+    // Without a cache folder there is nowhere to move the files to later.
+    if (finalPath.empty() || storage.empty() || !CreateDirectory(storage.c_str()))
+        return kFileStreamErrorCreateDirectory;
+    return nullptr;
+}
+
+// Publishes the written folder into the cache; the error message, or null.
+// `writtenBytes` grows by the info file's size.
+const char* CompleteDiskCacheStorage(const EngineString& url, const Hash128& version, const EngineString& storage,
+                                     const std::vector<StreamFileEntry>& directory, File& lockFile,
+                                     CacheLockFile& folderLock, std::atomic<uint64_t>& writtenBytes)
+{
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    cache.EntryPath(EngineString(), true); // makes sure the cache's own folder exists
+
+    CacheFileNameArray names;
+    for (const StreamFileEntry& entry : directory)
+        names.push_back(entry.name);
+    const size_t infoSize = WriteBundleInfo(storage.c_str(), names, Cache::Now());
+    if (infoSize == 0)
+        return kDiskCacheErrorWriteHeader;
+    writtenBytes += infoSize;
+
+    folderLock.Release(false);
+    lockFile.Close();
+    DeletePath(JoinPath(storage, kLockFileName).c_str());
+
+    const EngineString finalPath = FinalEntryPath(cache, url, version);
+    if (finalPath.empty())
+        return kDiskCacheErrorMove;
+    // Another download of the same URL and version may have landed meanwhile;
+    // a folder cannot be moved onto a folder that holds files.
+    if (DirectoryExists(finalPath.c_str()) && !cache.DeleteEntryFolder(finalPath.c_str()))
+        return kDiskCacheErrorMove;
+    if (!MoveIntoCache(storage.c_str(), finalPath.c_str()))
+        return kDiskCacheErrorMove;
+
+    for (const StreamFileEntry& entry : directory)
+        SetPathFlags(JoinPath(finalPath, entry.name).c_str(), kExcludedFromBackupFlag, kExcludedFromBackupFlag);
+
+    PrintConsoleLog("%s cached to %s\n", URLWithoutUserPart(url).c_str(), finalPath.c_str());
+    cache.AddFolder(finalPath.c_str(), writtenBytes.load());
+    return nullptr;
+}
+
+void InstallDiskCacheFileStreamFactory()
+{
+    SetDiskCacheFileStreamFactory(CreateDiskCacheFileStream);
+}
+
+void RemoveDiskCacheFileStreamFactory()
+{
+    SetDiskCacheFileStreamFactory(nullptr);
+}
+
+RuntimeInitializeAndCleanup s_DiskCacheFileStreamFactory(InstallDiskCacheFileStreamFactory,
+                                                        RemoveDiskCacheFileStreamFactory);
+} // namespace
+
+FileStream* CreateDiskCacheFileStream(bool compressed, const char* cacheURL, const uint32_t version[4])
+{
+    if (compressed)
+        return new CompressedFileStreamDiskCache(cacheURL, version);
+    return new UncompressedFileStreamDiskCache(cacheURL, version);
+}
+
+// ---- compressed ------------------------------------------------------------
+
+CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const char* url, const uint32_t version[4])
+    : m_URL(url != nullptr ? url : "")
+    , m_Version(VersionFromWords(version))
+{
+}
+
+CompressedFileStreamDiskCache::~CompressedFileStreamDiskCache()
+{
+}
+
+bool CompressedFileStreamDiskCache::CreateStorage()
+{
+    std::vector<StreamFileEntry> directory;
+    GetDirectory(directory);
+    EngineString storage;
+    const char* error = PrepareDiskCacheStorage(m_URL, m_Version, GetExpectedSize(), directory, storage);
+    SetStorageDirectory(storage);
+    if (error != nullptr)
+    {
+        SetError(error);
+        return false;
+    }
+    m_TempFolderLock.Acquire(storage.c_str());
+    return true;
+}
+
+bool CompressedFileStreamDiskCache::FinishStorage()
+{
+    std::vector<StreamFileEntry> directory;
+    GetDirectory(directory);
+    const char* error = CompleteDiskCacheStorage(m_URL, m_Version, GetStorageDirectory(), directory, m_LockFile,
+                                                 m_TempFolderLock, m_WrittenBytes);
+    if (error != nullptr)
+    {
+        SetError(error);
+        return false;
+    }
+    return true;
+}
+
+// ---- uncompressed ----------------------------------------------------------
+
+UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const char* url, const uint32_t version[4])
+    : m_URL(url != nullptr ? url : "")
+    , m_Version(VersionFromWords(version))
+{
+}
+
+UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache()
+{
+}
+
+bool UncompressedFileStreamDiskCache::CreateStorage()
+{
+    std::vector<StreamFileEntry> directory;
+    GetDirectory(directory);
+    EngineString storage;
+    const char* error = PrepareDiskCacheStorage(m_URL, m_Version, GetExpectedSize(), directory, storage);
+    SetStorageDirectory(storage);
+    if (error != nullptr)
+    {
+        SetError(error);
+        return false;
+    }
+    m_TempFolderLock.Acquire(storage.c_str());
+    return true;
+}
+
+bool UncompressedFileStreamDiskCache::FinishStorage()
+{
+    std::vector<StreamFileEntry> directory;
+    GetDirectory(directory);
+    const char* error = CompleteDiskCacheStorage(m_URL, m_Version, GetStorageDirectory(), directory, m_LockFile,
+                                                 m_TempFolderLock, m_WrittenBytes);
+    if (error != nullptr)
+    {
+        SetError(error);
+        return false;
+    }
+    return true;
+}
