@@ -1,4 +1,5 @@
 #include "Runtime/Serialization/TypeTreeGenerator.h"
+#include "Runtime/Serialization/CommonStrings.h"
 
 #include "Runtime/Core/Objects/Object.h"
 
@@ -177,4 +178,12 @@ void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags)
     size_t size = record != nullptr && record->size > 0 ? static_cast<size_t>(record->size) : 0;
     TypeTreeGenerator generator(flags, tree, &object, size);
     object.TransferTypeTree(generator);
+    // A class without transfer functions of its own (a stand-in for a class
+    // not built yet) stores no fields: its tree is the bare root, which
+    // matches the nothing its stream writes.
+    if (TypeTreeIterator(&tree, 0).Type() == nullptr)
+    {
+        generator.BeginTransfer(CommonString(Base), object.GetClassName(), &object, 0);
+        generator.EndTransfer();
+    }
 }

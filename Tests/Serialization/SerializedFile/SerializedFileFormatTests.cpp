@@ -625,3 +625,26 @@ TEST_F(SerializedFileFormat, AStoredLayoutThatDiffersIsReadByFieldName)
     DeleteObject(target);
     DeleteObject(written);
 }
+
+TEST_F(SerializedFileFormat, StandInClassesKeepReadableTypeTrees)
+{
+    EnsureClassesRegistered();
+    SerializedFileWriterOptions typed;
+    typed.typeTrees = true;
+    SerializedFileWriter writer(typed);
+    std::vector<Object*> objects;
+    for (int classID : {ClassID_Material, ClassID_Texture2D})
+    {
+        Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(nullptr, object) << classID;
+        objects.push_back(object);
+        EXPECT_TRUE(writer.AddObject(int64_t(objects.size()), *object));
+    }
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(writer.Write(bytes));
+    CapturedMessages messages;
+    EXPECT_TRUE(OpenedFile(bytes).IsOpen());
+    EXPECT_FALSE(messages.Contains("Header is invalid"));
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}
