@@ -13,8 +13,6 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
-// The two variants derive from different families, so what they share lives
-// here as functions over the pieces of the file stream they need.
 namespace
 {
 const char kLockFileName[] = "__lock";
@@ -133,86 +131,61 @@ FileStream* CreateDiskCacheFileStream(bool compressed, const char* cacheURL, con
     return new UncompressedFileStreamDiskCache(cacheURL, version);
 }
 
-// ---- compressed ------------------------------------------------------------
-
-CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const char* url, const uint32_t version[4])
+template<class Family>
+DiskCacheFileStream<Family>::DiskCacheFileStream(const char* url, const uint32_t version[4])
     : m_URL(url != nullptr ? url : "")
     , m_Version(VersionFromWords(version))
 {
 }
 
-CompressedFileStreamDiskCache::~CompressedFileStreamDiskCache()
+template<class Family>
+DiskCacheFileStream<Family>::~DiskCacheFileStream()
 {
 }
 
-bool CompressedFileStreamDiskCache::CreateStorage()
+template<>
+int DiskCacheFileStream<CompressedFileStreamMemory>::GetKind() const
+{
+    return kFileStreamCompressedDiskCache;
+}
+
+template<>
+int DiskCacheFileStream<UncompressedFileStream>::GetKind() const
+{
+    return kFileStreamUncompressedDiskCache;
+}
+
+template<class Family>
+bool DiskCacheFileStream<Family>::CreateStorage()
 {
     std::vector<StreamFileEntry> directory;
-    GetDirectory(directory);
+    this->GetDirectory(directory);
     EngineString storage;
-    const char* error = PrepareDiskCacheStorage(m_URL, m_Version, GetExpectedSize(), directory, storage);
-    SetStorageDirectory(storage);
+    const char* error = PrepareDiskCacheStorage(m_URL, m_Version, this->GetExpectedSize(), directory, storage);
+    this->SetStorageDirectory(storage);
     if (error != nullptr)
     {
-        SetError(error);
+        this->SetError(error);
         return false;
     }
     m_TempFolderLock.Acquire(storage.c_str());
     return true;
 }
 
-bool CompressedFileStreamDiskCache::FinishStorage()
+template<class Family>
+bool DiskCacheFileStream<Family>::FinishStorage()
 {
     std::vector<StreamFileEntry> directory;
-    GetDirectory(directory);
-    const char* error = CompleteDiskCacheStorage(m_URL, m_Version, GetStorageDirectory(), directory, m_LockFile,
-                                                 m_TempFolderLock, m_WrittenBytes);
+    this->GetDirectory(directory);
+    const char* error = CompleteDiskCacheStorage(m_URL, m_Version, this->GetStorageDirectory(), directory,
+                                                 this->m_LockFile, m_TempFolderLock, this->m_WrittenBytes);
     if (error != nullptr)
     {
-        SetError(error);
+        this->SetError(error);
         return false;
     }
     return true;
 }
 
-// ---- uncompressed ----------------------------------------------------------
-
-UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const char* url, const uint32_t version[4])
-    : m_URL(url != nullptr ? url : "")
-    , m_Version(VersionFromWords(version))
-{
-}
-
-UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache()
-{
-}
-
-bool UncompressedFileStreamDiskCache::CreateStorage()
-{
-    std::vector<StreamFileEntry> directory;
-    GetDirectory(directory);
-    EngineString storage;
-    const char* error = PrepareDiskCacheStorage(m_URL, m_Version, GetExpectedSize(), directory, storage);
-    SetStorageDirectory(storage);
-    if (error != nullptr)
-    {
-        SetError(error);
-        return false;
-    }
-    m_TempFolderLock.Acquire(storage.c_str());
-    return true;
-}
-
-bool UncompressedFileStreamDiskCache::FinishStorage()
-{
-    std::vector<StreamFileEntry> directory;
-    GetDirectory(directory);
-    const char* error = CompleteDiskCacheStorage(m_URL, m_Version, GetStorageDirectory(), directory, m_LockFile,
-                                                 m_TempFolderLock, m_WrittenBytes);
-    if (error != nullptr)
-    {
-        SetError(error);
-        return false;
-    }
-    return true;
-}
+template class DiskCacheFileStream<CompressedFileStreamMemory>;
+template class DiskCacheFileStream<UncompressedFileStream>;

@@ -20,13 +20,15 @@
 // Both run on the web stream's decompression thread; the cache calls take the
 // cache's own lock.
 
-class CompressedFileStreamDiskCache : public CompressedFileStreamMemory
+// One variant per file-stream family; both share everything but the family.
+template<class Family>
+class DiskCacheFileStream : public Family
 {
 public:
-    CompressedFileStreamDiskCache(const char* url, const uint32_t version[4]);
-    ~CompressedFileStreamDiskCache() override;
+    DiskCacheFileStream(const char* url, const uint32_t version[4]);
+    ~DiskCacheFileStream() override;
 
-    int GetKind() const override { return kFileStreamCompressedDiskCache; }
+    int GetKind() const override;
     const EngineString& GetURL() const { return m_URL; }
     const Hash128& GetVersion() const { return m_Version; }
 
@@ -40,25 +42,9 @@ private:
     CacheLockFile m_TempFolderLock; // held from CreateStorage until the move
 };
 
-class UncompressedFileStreamDiskCache : public UncompressedFileStream
-{
-public:
-    UncompressedFileStreamDiskCache(const char* url, const uint32_t version[4]);
-    ~UncompressedFileStreamDiskCache() override;
-
-    int GetKind() const override { return kFileStreamUncompressedDiskCache; }
-    const EngineString& GetURL() const { return m_URL; }
-    const Hash128& GetVersion() const { return m_Version; }
-
-protected:
-    bool CreateStorage() override;
-    bool FinishStorage() override;
-
-private:
-    EngineString m_URL;
-    Hash128 m_Version;
-    CacheLockFile m_TempFolderLock;
-};
+// Defined for these two families only.
+typedef DiskCacheFileStream<CompressedFileStreamMemory> CompressedFileStreamDiskCache;
+typedef DiskCacheFileStream<UncompressedFileStream> UncompressedFileStreamDiskCache;
 
 // The web stream's factory for streams with a cache URL; installed at
 // start-up (SetDiskCacheFileStreamFactory).

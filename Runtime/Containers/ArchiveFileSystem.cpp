@@ -8,7 +8,7 @@
 
 static ArchiveReadFile* OpenFileOf(const FileEntry& entry)
 {
-    return static_cast<ArchiveReadFile*>(entry.file);
+    return static_cast<ArchiveReadFile*>(static_cast<IFile*>(entry.file));
 }
 
 static void CopyInfoPath(FileEntryInfo& info, const EngineString& path)
@@ -90,39 +90,15 @@ bool ArchiveFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
     if (!Resolve(entry.path, location))
         return false;
     delete OpenFileOf(entry); // an entry opened again does not strand its first file
-    entry.file = new ArchiveReadFile(*location.first, *location.second);
+    entry.file = static_cast<IFile*>(new ArchiveReadFile(*location.first, *location.second));
     entry.handler = this;
     entry.accessorHandler = this;
     return true;
 }
 
-bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->ReadAt(position, count, buffer, actual);
-}
 
-bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Read(count, buffer, actual);
-}
 
-bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->WriteAt(position, count, data, actual);
-}
 
-bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Write(count, data, actual);
-}
 
 bool ArchiveFileSystem::Close(FileEntry& entry)
 {
@@ -135,17 +111,7 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, uint32_t origin)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
-}
 
-uint64_t ArchiveFileSystem::Position(FileEntry& entry)
-{
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr ? file->Position() : 0;
-}
 
 bool ArchiveFileSystem::SetLength(FileEntry&, uint64_t)
 {

@@ -17,7 +17,7 @@ struct ArchiveNode;
 // The handler's mutex guards the archive list and the path map; reads
 // through an open file take only the archive reader's own locks. An archive
 // must stay mounted while files of it are open.
-class ArchiveFileSystem : public FileSystemHandler
+class ArchiveFileSystem : public IFileHandler
 {
 public:
     // One trailing '/' of the prefix is dropped: "archive:/" is kept as "archive:".
@@ -36,13 +36,7 @@ public:
     const EngineString& GetPrefix() const { return m_Prefix; }
 
     bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
-    uint64_t Position(FileEntry& entry) override;
     bool SetLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(const FileEntry& entry) override;
 

@@ -158,3 +158,20 @@ private:
     IFile(const IFile&) = delete;
     IFile& operator=(const IFile&) = delete;
 };
+
+// A handler whose open entries hold an IFile in `file` (stored as IFile*):
+// the byte operations go to that file; an entry that is not open answers
+// false, 0 bytes and position 0.
+class IFileHandler : public FileSystemHandler
+{
+public:
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
+    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
+    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
+    bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
+    uint64_t Position(FileEntry& entry) override;
+
+protected:
+    static IFile* OpenIFileOf(const FileEntry& entry);
+};

@@ -125,7 +125,7 @@ uint64_t MemoryFile::Size()
 
 static MemoryFile* FileOf(const FileEntry& entry)
 {
-    return static_cast<MemoryFile*>(entry.file);
+    return static_cast<MemoryFile*>(static_cast<IFile*>(entry.file));
 }
 
 MemoryFileSystem::MemoryFileSystem(const char* prefix, MemLabelIdentifier label)
@@ -263,37 +263,13 @@ bool MemoryFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
     }
     entry.handler = this;
     entry.accessorHandler = this;
-    entry.file = file;
+    entry.file = static_cast<IFile*>(file);
     return true;
 }
 
-bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(position, count, buffer, actual);
-}
 
-bool MemoryFileSystem::Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Read(count, buffer, actual);
-}
 
-bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(position, count, data, actual);
-}
 
-bool MemoryFileSystem::Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Write(count, data, actual);
-}
 
 bool MemoryFileSystem::Close(FileEntry& entry)
 {
@@ -326,17 +302,7 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, uint32_t origin)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
-}
 
-uint64_t MemoryFileSystem::Position(FileEntry& entry)
-{
-    MemoryFile* file = FileOf(entry);
-    return file != nullptr ? file->Position() : 0;
-}
 
 bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t length)
 {

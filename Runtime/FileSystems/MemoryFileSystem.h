@@ -63,7 +63,7 @@ private:
 //
 // All lookups and node changes take the handler's lock; byte operations on an
 // open entry go straight to its MemoryFile and the contents' own lock.
-class MemoryFileSystem : public FileSystemHandler
+class MemoryFileSystem : public IFileHandler
 {
 public:
     // One trailing '/' of the prefix is dropped ("mem:/" keeps "mem:").
@@ -72,14 +72,8 @@ public:
 
     // Modes 1 to 3 create a missing file. Directories do not open.
     bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
     // False when the entry is not open.
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
-    uint64_t Position(FileEntry& entry) override;
     bool SetLength(FileEntry& entry, uint64_t length) override;
     // The open file's size, else the stored file's; 0 for a directory or nothing.
     uint64_t Size(const FileEntry& entry) override;
