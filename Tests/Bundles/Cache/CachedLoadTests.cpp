@@ -42,7 +42,7 @@ public:
     std::string requestURL;
 };
 
-const char kURL[] = "http://host/bundles/level.unity3d?session=4";
+const char kURL[] = "http://host/bundles/level.bundle?session=4";
 }
 
 class CachedLoad : public CacheTestOn<bundletest::BundleLoadingTest>
@@ -155,8 +155,8 @@ TEST_F(CachedLoad, AnEntryWithoutInfoIsNotLoaded)
 TEST_F(CachedLoad, WithoutACacheFolderTheMessageNamesTheURLWithoutCredentials)
 {
     SetPlatformShellServices(nullptr);
-    AsyncCachedOrvixWebStream* operation = RunDirectly("https://user:secret@host/b/level.unity3d?k=1", 0);
-    EXPECT_EQ("Cannot find cache folder for https://host/b/level.unity3d?k=1", S(operation->GetErrorMessage()));
+    AsyncCachedOrvixWebStream* operation = RunDirectly("https://user:secret@host/b/level.bundle?k=1", 0);
+    EXPECT_EQ("Cannot find cache folder for https://host/b/level.bundle?k=1", S(operation->GetErrorMessage()));
     EXPECT_EQ(0, m_Opener.calls);
     operation->Release();
 }

@@ -46,18 +46,18 @@ TEST_F(CachingManagerTest, SetUpCleansTheTemporaryFolderButKeepsDownloadsUnderWa
 TEST_F(CachingManagerTest, VersionLookupsMarkingAndBackupFlags)
 {
     const Hash128 version = Version(0, 0, 0, 3);
-    const std::string entry = SharedEntryFor("http://host/b/level.unity3d?token=1", version);
+    const std::string entry = SharedEntryFor("http://host/b/level.bundle?token=1", version);
     MakeEntry(entry, {{"CAB-l", 10}, {"CAB-l.resS", 10}}, Cache::Now() - 1000);
     WaitForCurrentIndex();
 
-    EXPECT_TRUE(Caching::IsVersionCached("http://other/level.unity3d", version)) << "only the file name counts";
-    EXPECT_FALSE(Caching::IsVersionCached("http://host/b/level.unity3d", Hash128()));
-    EXPECT_FALSE(Caching::IsVersionCached("http://host/b/level.unity3d", Version(0, 0, 0, 4)));
+    EXPECT_TRUE(Caching::IsVersionCached("http://other/level.bundle", version)) << "only the file name counts";
+    EXPECT_FALSE(Caching::IsVersionCached("http://host/b/level.bundle", Hash128()));
+    EXPECT_FALSE(Caching::IsVersionCached("http://host/b/level.bundle", Version(0, 0, 0, 4)));
     EXPECT_FALSE(Caching::MarkAsUsed("http://host/b/missing", version));
 
     ASSERT_EQ(1u, IndexFolders(Current()).size());
     const int64_t before = Cache::Now();
-    EXPECT_TRUE(Caching::MarkAsUsed("http://host/b/level.unity3d", version));
+    EXPECT_TRUE(Caching::MarkAsUsed("http://host/b/level.bundle", version));
     int64_t time = 0;
     CacheFileNameArray names;
     ASSERT_TRUE(ReadBundleInfo(entry.c_str(), &time, &names));
@@ -70,8 +70,8 @@ TEST_F(CachingManagerTest, VersionLookupsMarkingAndBackupFlags)
 
     // The flags reach each listed file (this platform keeps no marker, so
     // only the calls' reach is visible: nothing is created or lost).
-    Caching::SetNoBackupFlag("http://host/b/level.unity3d", version, true);
-    Caching::SetNoBackupFlag("http://host/b/level.unity3d", version, false);
+    Caching::SetNoBackupFlag("http://host/b/level.bundle", version, true);
+    Caching::SetNoBackupFlag("http://host/b/level.bundle", version, false);
     EXPECT_TRUE(Exists(entry + "/CAB-l"));
     EXPECT_TRUE(Exists(entry + "/CAB-l.resS"));
 }

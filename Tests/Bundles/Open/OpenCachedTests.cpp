@@ -6,7 +6,7 @@ using namespace opentest;
 
 namespace
 {
-const char kURL[] = "http://user:secret@host/bundles/pack.unity3d";
+const char kURL[] = "http://user:secret@host/bundles/pack.bundle";
 const char kMain[] = "archive:/CAB-pack/CAB-pack";
 const char kResource[] = "archive:/CAB-pack/CAB-pack.resS";
 }
@@ -27,9 +27,9 @@ protected:
         GetCachingManager().GetCurrentCache().WaitForIndex();
     }
 
-    void WriteEntry(const BundleFileSpec& spec)
+    void WriteEntry(const BundleFileLayout& layout)
     {
-        cachetest::WriteText(m_Entry + "/CAB-pack", BundleFileBytes(spec));
+        cachetest::WriteText(m_Entry + "/CAB-pack", BundleFileBytes(layout));
         cachetest::WriteText(m_Entry + "/CAB-pack.resS", m_ResourceBytes);
         cachetest::WriteText(m_Entry + "/__info", "-1\n" + std::to_string(Cache::Now()) + "\n2\nCAB-pack\nCAB-pack.resS\n");
     }
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(OpenCached, ACachedEntryBecomesARegisteredBundleHoldingItsFolder)
 {
-    WriteEntry(BundleFileSpec());
+    WriteEntry(BundleFileLayout());
     AsyncCachedOrvixWebStream* operation = LoadAndWait();
     EXPECT_EQ("", std::string(operation->GetErrorMessage().c_str()));
     AssetBundle* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation->GetBundleInstanceID()));
@@ -72,7 +72,7 @@ TEST_F(OpenCached, ACachedEntryBecomesARegisteredBundleHoldingItsFolder)
 
 TEST_F(OpenCached, FilesOfALoadedBundleAreAConflictAndNothingMoreIsAttached)
 {
-    WriteEntry(BundleFileSpec());
+    WriteEntry(BundleFileLayout());
     const std::string bytes = MakeRawContainer({{"CAB-pack", cachetest::ReadText(m_Entry + "/CAB-pack")}}).Build();
     AssetBundle* loaded = Track(OpenBundleFromMemory(bytes.data(), bytes.size(), true));
     ASSERT_NE(nullptr, loaded);
@@ -90,11 +90,11 @@ TEST_F(OpenCached, RefusedEntriesLeaveNothingAttached)
 {
     // A type hash the running build does not have: the message names the URL without its user part.
     Settings().runtimeClassHashes.push_back(RuntimeClassHashEntry{ClassID_Texture2D, SomeHash(5)});
-    WriteEntry(BundleFileSpec());
+    WriteEntry(BundleFileLayout());
     AsyncCachedOrvixWebStream* operation = LoadAndWait();
     EXPECT_EQ(0, operation->GetBundleInstanceID());
     EXPECT_FALSE(operation->HasSameNameConflict());
-    EXPECT_EQ("The AssetBundle 'http://host/bundles/pack.unity3d' could not be loaded because it contains run-time "
+    EXPECT_EQ("The AssetBundle 'http://host/bundles/pack.bundle' could not be loaded because it contains run-time "
               "classes of incompatible version. Rebuild the AssetBundle to fix this error.",
               std::string(operation->GetErrorMessage().c_str()));
     EXPECT_FALSE(IsAttached(kMain));
@@ -102,7 +102,7 @@ TEST_F(OpenCached, RefusedEntriesLeaveNothingAttached)
     Settings().runtimeClassHashes.clear();
 
     // A main file without a bundle object.
-    BundleFileSpec assetsOnly;
+    BundleFileLayout assetsOnly;
     assetsOnly.bundleObject = false;
     WriteEntry(assetsOnly);
     operation = LoadAndWait();
@@ -121,7 +121,7 @@ TEST_F(OpenCached, RefusedEntriesLeaveNothingAttached)
 TEST_F(OpenCached, AStoredNameLeavingTheFolderIsNotAttached)
 {
     // The info reader refuses such names already; the opener does not rely on it.
-    WriteEntry(BundleFileSpec());
+    WriteEntry(BundleFileLayout());
     CachedBundleOpener* opener = GetCachedBundleOpener();
     ASSERT_NE(nullptr, opener);
     EngineString message;

@@ -28,7 +28,7 @@ protected:
 TEST_F(OpenFromFile, AnArchiveIsMountedAttachedAndOwnedByTheBundle)
 {
     const std::string path =
-        ArchiveFile("pack.bundle", {{"CAB-pack", BundleFileBytes(BundleFileSpec())}, {"CAB-pack.resS", m_ResourceBytes}});
+        ArchiveFile("pack.bundle", {{"CAB-pack", BundleFileBytes(BundleFileLayout())}, {"CAB-pack.resS", m_ResourceBytes}});
     CapturedConsole console;
     AssetBundle* bundle = Open(path);
     ASSERT_NE(nullptr, bundle);
@@ -52,7 +52,7 @@ TEST_F(OpenFromFile, AnArchiveIsMountedAttachedAndOwnedByTheBundle)
 
 TEST_F(OpenFromFile, ASceneBundleOpensUnderItsLevelName)
 {
-    BundleFileSpec scene;
+    BundleFileLayout scene;
     scene.scene = true;
     scene.bundleName = "level1";
     const std::string path = ArchiveFile(
@@ -77,7 +77,7 @@ TEST_F(OpenFromFile, ASceneBundleOpensUnderItsLevelName)
 
 TEST_F(OpenFromFile, FilesThatAreNoUsableArchiveAreRefusedWithTheirReason)
 {
-    const std::string bytes = BundleFileBytes(BundleFileSpec());
+    const std::string bytes = BundleFileBytes(BundleFileLayout());
     OldForm web;
     web.signature = "OrvixWeb";
     web.SetFiles({{"CAB-pack", bytes}});
@@ -110,7 +110,7 @@ TEST_F(OpenFromFile, FilesThatAreNoUsableArchiveAreRefusedWithTheirReason)
 
 TEST_F(OpenFromFile, TheSameFilesTwiceAreRefusedAndTheFirstBundleStays)
 {
-    const NamedFiles files = {{"CAB-pack", BundleFileBytes(BundleFileSpec())}, {"CAB-pack.resS", m_ResourceBytes}};
+    const NamedFiles files = {{"CAB-pack", BundleFileBytes(BundleFileLayout())}, {"CAB-pack.resS", m_ResourceBytes}};
     AssetBundle* first = Open(ArchiveFile("a.bundle", files));
     ASSERT_NE(nullptr, first);
     const std::string second = ArchiveFile("b.bundle", files);
@@ -127,7 +127,7 @@ TEST_F(OpenFromFile, TheSameFilesTwiceAreRefusedAndTheFirstBundleStays)
 
 TEST_F(OpenFromFile, IncompatibleBundlesAreUnloadedWithTheirArchive)
 {
-    BundleFileSpec stale;
+    BundleFileLayout stale;
     stale.stamp = 0;
     const std::string path = ArchiveFile("stale.bundle", {{"CAB-pack", BundleFileBytes(stale)}});
     {
@@ -141,7 +141,7 @@ TEST_F(OpenFromFile, IncompatibleBundlesAreUnloadedWithTheirArchive)
     EXPECT_EQ(0, loadtest::CountLoaded(ClassID_AssetBundle));
 
     Settings().runtimeClassHashes.push_back(RuntimeClassHashEntry{ClassID_Material, SomeHash(1)});
-    const std::string hashed = ArchiveFile("hashed.bundle", {{"CAB-pack", BundleFileBytes(BundleFileSpec())}});
+    const std::string hashed = ArchiveFile("hashed.bundle", {{"CAB-pack", BundleFileBytes(BundleFileLayout())}});
     {
         CapturedConsole console;
         EXPECT_EQ(nullptr, Open(hashed));

@@ -15,9 +15,9 @@ const char kResource[] = "archive:/CAB-pack/CAB-pack.resS";
 class OpenFromMemory : public BundleOpenTest
 {
 protected:
-    NamedFiles PackFiles(const BundleFileSpec& spec = BundleFileSpec())
+    NamedFiles PackFiles(const BundleFileLayout& layout = BundleFileLayout())
     {
-        return {{"CAB-pack", BundleFileBytes(spec)}, {"CAB-pack.resS", m_ResourceBytes}};
+        return {{"CAB-pack", BundleFileBytes(layout)}, {"CAB-pack.resS", m_ResourceBytes}};
     }
 
     AssetBundle* Immediate(const std::string& bytes)
@@ -65,9 +65,9 @@ TEST_F(OpenFromMemory, ACompressedContainerOpensTheSame)
 
 TEST_F(OpenFromMemory, ThePreloadDataComesFirstAndTheBundleObjectSecond)
 {
-    BundleFileSpec spec;
-    spec.preloadDataFirst = true;
-    AssetBundle* bundle = Immediate(RawContainer(PackFiles(spec)));
+    BundleFileLayout layout;
+    layout.preloadDataFirst = true;
+    AssetBundle* bundle = Immediate(RawContainer(PackFiles(layout)));
     ASSERT_NE(nullptr, bundle);
     EXPECT_EQ(bundle->GetInstanceID(), StoredID(kMain, 2));
     EXPECT_NE(0u, bundle->m_RuntimeCompatibility);
@@ -111,7 +111,7 @@ TEST_F(OpenFromMemory, ACorruptDataSectionReportsTheStreamsError)
 
 TEST_F(OpenFromMemory, FirstFilesThatNameNoBundleAreRefused)
 {
-    const std::string bytes = BundleFileBytes(BundleFileSpec());
+    const std::string bytes = BundleFileBytes(BundleFileLayout());
     CapturedConsole console;
     EXPECT_EQ(nullptr, Immediate(RawContainer({{"data.assets", bytes}})));
     EXPECT_TRUE(console.Contains(kBundleErrorNotABundle));
@@ -161,18 +161,18 @@ TEST_F(OpenFromMemory, AStreamOpensOneBundle)
 
 TEST_F(OpenFromMemory, ABundleWithoutTheRuntimeStampIsRefusedAndItsFilesUnloaded)
 {
-    BundleFileSpec stale;
+    BundleFileLayout stale;
     stale.stamp = 0;
-    BundleFileSpec none;
+    BundleFileLayout none;
     none.bundleObject = false;
-    for (const BundleFileSpec& spec : {stale, none})
+    for (const BundleFileLayout& layout : {stale, none})
     {
         CapturedConsole console;
-        EXPECT_EQ(nullptr, Immediate(RawContainer(PackFiles(spec))));
+        EXPECT_EQ(nullptr, Immediate(RawContainer(PackFiles(layout))));
         EXPECT_TRUE(console.Contains("The AssetBundle '<unknown>' could not be loaded because it is not compatible "
                                      "with this newer version of the Orvix runtime. Rebuild the AssetBundle to fix "
                                      "this error."))
-            << spec.bundleObject;
+            << layout.bundleObject;
         EXPECT_FALSE(IsAttached(kMain));
         EXPECT_EQ("<missing>", ReadAnyFile(kResource));
         EXPECT_EQ(0u, LoadedAssetBundleRegistry::GetCount());
@@ -196,7 +196,7 @@ TEST_F(OpenFromMemory, AClassHashOtherThanTheBuildsIsRefused)
     EXPECT_NE(nullptr, Immediate(RawContainer(PackFiles())));
     ASSERT_TRUE(LoadedAssetBundleRegistry::Find("pack")->Unload(true));
     Settings().runtimeClassHashes.push_back(RuntimeClassHashEntry{ClassID_AssetBundle, SomeHash(3)});
-    BundleFileSpec withTrees;
+    BundleFileLayout withTrees;
     withTrees.typeTrees = true;
     withTrees.assets = false; // the bundle object's stored layout is the one read back
     CapturedConsole trees;
@@ -274,7 +274,7 @@ TEST_F(OpenFromMemory, ARequestWithABadHeaderIsCompleteAtOnceWithoutABundle)
 
 TEST_F(OpenFromMemory, ARequestWithoutChecksAcceptsABundleWithoutStamp)
 {
-    BundleFileSpec stale;
+    BundleFileLayout stale;
     stale.stamp = 0;
     const std::string bytes = RawContainer(PackFiles(stale));
 

@@ -9,12 +9,12 @@ using namespace webtest;
 
 namespace
 {
-const char kURL[] = "https://user:secret@host/bundles/level.unity3d?x=1";
-const char kLoggedURL[] = "https://host/bundles/level.unity3d?x=1";
+const char kURL[] = "https://user:secret@host/bundles/level.bundle?x=1";
+const char kLoggedURL[] = "https://host/bundles/level.bundle?x=1";
 const uint32_t kVersionWords[4] = {0, 0, 0, 5};
-// SHA-1 of "level.unity3d" followed by the version's 32 hex digits: the
+// SHA-1 of "level.bundle" followed by the version's 32 hex digits: the
 // URL's last component without its query, then the version bytes in order.
-const char kEntryName[] = "be619f19c592e0ceffbc0e6ef7da6bae61d90dae";
+const char kEntryName[] = "0424e220e6af46fc1049d97ce183fcb00acd9c76";
 
 NamedFiles LevelFiles(int seed = 1)
 {
@@ -84,7 +84,7 @@ TEST_F(DiskCacheDownload, TheEntryNameIsTheDigestOfTheURLsLastComponentAndVersio
     Cache shared;
     shared.SetApplicationScoped(false);
     EXPECT_EQ(kEntryName, S(CacheEntryNameForURL(shared, kURL, Version(0, 0, 0, 5))));
-    EXPECT_EQ("8d0e692e1aa4f99acb6cef1649b7cd0db991de63", S(CacheEntryNameForURL(shared, kURL, Hash128())));
+    EXPECT_EQ("ea93c7507b836ec421c01a7deed40e13c7a8932f", S(CacheEntryNameForURL(shared, kURL, Hash128())));
 }
 
 TEST_F(DiskCacheDownload, BothFamiliesUnpackIntoTheCacheEntryAndCountTheirBytes)

@@ -12,8 +12,8 @@ using namespace webtest;
 
 namespace
 {
-const char kURL[] = "https://user:secret@host/bundles/level.unity3d";
-const char kLoggedURL[] = "https://host/bundles/level.unity3d";
+const char kURL[] = "https://user:secret@host/bundles/level.bundle";
+const char kLoggedURL[] = "https://host/bundles/level.bundle";
 
 // Stands in for the bundle opener of cached loads.
 class TestOpener : public CachedBundleOpener

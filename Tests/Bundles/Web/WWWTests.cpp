@@ -47,7 +47,7 @@ TEST(WebRequestURL, TheUserPartNeverReachesALog)
         const char* url;
         const char* logged;
     } cases[] = {
-        {"https://user:secret@host/a/b.unity3d", "https://host/a/b.unity3d"},
+        {"https://user:secret@host/a/b.bundle", "https://host/a/b.bundle"},
         {"http://user@host:8080/x?y=1", "http://host:8080/x?y=1"},
         {"ftp://a:b@c@host/x", "ftp://host/x"},         // the last '@' of the authority ends it
         {"https://host/path@x/y", "https://host/path@x/y"}, // an '@' in the path is no user part
@@ -123,7 +123,7 @@ TEST_F(WWWRequest, AContainerFedInPiecesUnpacksIntoMemoryWhileItArrives)
         RequestRecorder::Made().clear();
         const std::string bytes = container.Build();
         const size_t headerSize = container.Header().size();
-        WWW* request = Keep(CreateWWW("https://host/level.unity3d", nullptr, 0, nullptr, false, kNoVersion,
+        WWW* request = Keep(CreateWWW("https://host/level.bundle", nullptr, 0, nullptr, false, kNoVersion,
                                       container.FilesCRC()));
         TestTransferWWW* transfer = RequestRecorder::Made().back().request;
         RequestRecorder::Made().clear();
@@ -254,7 +254,7 @@ TEST_F(WWWRequest, ACachedDownloadUnpacksIntoTheCache)
     const NamedFiles files = SampleFiles();
     const StreamedContainer container = MakeWebContainer(files);
     const Hash128 version = Version(1, 2, 3, 4);
-    const char url[] = "https://host/bundles/sample.unity3d";
+    const char url[] = "https://host/bundles/sample.bundle";
     WWW* request = Keep(CreateWWW(url, nullptr, 0, nullptr, true, version, 0));
     EXPECT_TRUE(request->StoresInCache());
     EXPECT_TRUE(RequestRecorder::Made()[0].cached);
