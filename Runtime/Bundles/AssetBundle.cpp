@@ -9,6 +9,8 @@
 #include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Runtime/Containers/AssetBundleFileSystem.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Serialization/CommonStrings.h"
@@ -23,17 +25,6 @@ const int kLastVersionWithoutPreloadTable = 1;
 const int kLastVersionWithoutCompatibility = 2;
 // Bundles are neither saved with scenes nor shown.
 const int kAssetBundleHideFlags = 61;
-
-char ToLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-EngineString StripExtension(const EngineString& fileName)
-{
-    const size_t dot = fileName.rfind('.');
-    return dot == EngineString::npos ? fileName : fileName.substr(0, dot);
-}
 
 // The container is stored as an array of (key, entry) pairs in key order.
 template<class Value>
@@ -163,7 +154,7 @@ AssetBundle::range AssetBundle::FindAssetRange(const char* name) const
 {
     EngineString key(name != nullptr ? name : "");
     for (char& c : key)
-        c = (c == '\\') ? '/' : ToLowerAscii(c);
+        c = (c == '\\') ? '/' : ToLowerASCII(c);
 
     // A short name stands for the first path (in key order) whose file name
     // matches: without its extension unless the name carries one.
@@ -173,9 +164,8 @@ AssetBundle::range AssetBundle::FindAssetRange(const char* name) const
         const bool nameHasExtension = dot != EngineString::npos && dot + 1 < key.size();
         for (const auto& entry : m_Container)
         {
-            const size_t slash = entry.first.rfind('/');
-            const EngineString fileName = slash == EngineString::npos ? entry.first : entry.first.substr(slash + 1);
-            if ((nameHasExtension ? fileName : StripExtension(fileName)) == key)
+            const EngineString fileName = GetFileNameOfPath(entry.first);
+            if ((nameHasExtension ? fileName : StripPathExtension(fileName)) == key)
             {
                 key = entry.first;
                 break;
@@ -228,7 +218,7 @@ bool AssetBundle::Contains(const char* name) const
 {
     EngineString lowered(name != nullptr ? name : "");
     for (char& c : lowered)
-        c = ToLowerAscii(c);
+        c = ToLowerASCII(c);
     range found = FindAssetRange(lowered.c_str());
     return found.first != found.second;
 }

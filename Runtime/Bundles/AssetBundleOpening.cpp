@@ -463,7 +463,7 @@ AssetBundle* CacheEntryBundleOpener::OpenCachedBundle(const char* entryFolder, c
             break;
         }
         // The names come from the entry's stored list: none may reach outside its folder.
-        if (!IsContainedBundleFileName(name) ||
+        if (!IsContainedRelativePath(name) ||
             !manager.AttachStreamFile(path.c_str(), JoinPath(entryFolder, name).c_str(), kAttachOptions, 0, -1))
         {
             errorMessage = kCachedBundleErrorAttach;

@@ -14,6 +14,3 @@ EngineString ArchivePrefix(std::string_view fileName);
 // Serialized inner files have no extension or "assets" / "sharedAssets"
 // (exact); every other inner file is resource data.
 bool IsSerializedFileName(std::string_view path);
-// A file name that stays inside the folder it is joined to: not empty, not
-// absolute, no empty, "." or ".." component, no backslash.
-bool IsContainedBundleFileName(std::string_view name);

@@ -52,7 +52,7 @@ void Cache::Open(const char* name, bool readIndex)
     m_IndexReader.WaitForExit(true);
 
     const std::string_view requested(name != nullptr ? name : "");
-    if (IsCacheRelativeName(requested) && requested.find('/') == std::string_view::npos)
+    if (IsContainedRelativePath(requested) && requested.find('/') == std::string_view::npos)
         m_Name = EngineString(requested);
     else
     {
@@ -96,7 +96,7 @@ EngineString Cache::EntryPath(std::string_view name, bool create) const
 {
     if (m_Name.empty())
         return EngineString();
-    if (!name.empty() && !IsCacheRelativeName(name))
+    if (!name.empty() && !IsContainedRelativePath(name))
     {
         ErrorString(Format("Refusing the cache entry name '%.*s': it would leave the cache.", int(name.size()),
                            name.data()).c_str());
@@ -138,7 +138,7 @@ bool Cache::IsInsideCacheFolder(const char* folder) const
     if (path.size() <= cacheFolder.size() + 1 || path.compare(0, cacheFolder.size(), cacheFolder) != 0 ||
         path[cacheFolder.size()] != '/')
         return false;
-    return IsCacheRelativeName(path.substr(cacheFolder.size() + 1));
+    return IsContainedRelativePath(path.substr(cacheFolder.size() + 1));
 }
 
 void Cache::AddFolder(const char* folder, uint64_t size)

@@ -118,7 +118,7 @@ bool ParseBundleInfo(std::string_view text, int64_t* time, CacheFileNameArray* n
     for (size_t i = 0; i < size_t(count); ++i)
     {
         const EngineString& name = lines[3 + i];
-        if (!IsCacheRelativeName(name))
+        if (!IsContainedRelativePath(name))
         {
             error = Format("the file name on line %zu leaves the entry folder", 4 + i);
             names->clear();

@@ -18,7 +18,7 @@
 //
 // Readers split at "\n" and drop empty lines. Numbers must be whole decimal
 // integers; listed file names must stay inside the entry folder
-// (IsCacheRelativeName). A missing file is a plain "not there" (false, no
+// (IsContainedRelativePath). A missing file is a plain "not there" (false, no
 // report); a file that exists but breaks these rules is reported as damaged.
 
 typedef std::vector<EngineString, stl_allocator<EngineString, kMemFile> > CacheFileNameArray;

@@ -26,7 +26,7 @@ RuntimeInitializeAndCleanup s_CachingManagerCleanup(nullptr, &DestroyCachingMana
 
 bool IsSingleFolderName(const char* name)
 {
-    return name != nullptr && IsCacheRelativeName(name) && strchr(name, '/') == nullptr;
+    return name != nullptr && IsContainedRelativePath(name) && strchr(name, '/') == nullptr;
 }
 }
 

@@ -33,29 +33,13 @@ EngineString GetCacheRootPath()
     return JoinPath(library, kCacheRootFolderName);
 }
 
-bool IsCacheRelativeName(std::string_view name)
-{
-    if (name.empty() || name.front() == '/')
-        return false;
-    size_t start = 0;
-    while (true)
-    {
-        const size_t end = name.find('/', start);
-        const std::string_view component = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (component.empty() || component == "." || component == ".." || component.find('\\') != std::string_view::npos)
-            return false;
-        if (end == std::string_view::npos)
-            return true;
-        start = end + 1;
-    }
-}
 
 EngineString CacheFolderPath(std::string_view relative, bool create)
 {
     const EngineString root = GetCacheRootPath();
     if (root.empty())
         return EngineString();
-    if (!relative.empty() && !IsCacheRelativeName(relative))
+    if (!relative.empty() && !IsContainedRelativePath(relative))
     {
         ErrorString(Format("Refusing the cache folder name '%.*s': it would leave the cache.", int(relative.size()),
                            relative.data()).c_str());

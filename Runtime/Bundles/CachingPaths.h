@@ -17,12 +17,6 @@ struct Hash128;
 // platform names no Library folder.
 EngineString GetCacheRootPath();
 
-// A name that stays inside the folder it is joined to: not empty, not
-// absolute, no backslash, no empty, "." or ".." component. Names that come
-// from data or from scripts (cache names, entry names, file names listed in
-// "__info") must pass it.
-bool IsCacheRelativeName(std::string_view name);
-
 // The root when `relative` is empty and `create` is false; otherwise the root
 // joined with `relative`, made with all missing parents when `create` is set.
 // Empty when there is no root, when `relative` would leave the root (reported)

@@ -202,7 +202,7 @@ void AddStorageRedirects(AssetBundle& bundle)
     for (const EngineString& name : names)
     {
         // Names come from the cache's stored data: none may point outside the folder.
-        if (!IsContainedBundleFileName(name))
+        if (!IsContainedRelativePath(name))
         {
             ErrorString("A cached AssetBundle lists a file name outside its folder; the file is not made reachable.");
             continue;

@@ -1,4 +1,5 @@
 #include "Runtime/Containers/ArchiveFormat.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
 #include <cstring>
 
 namespace
@@ -120,23 +121,7 @@ WebStreamHeaderResult ParseWebStreamHeader(const uint8_t* start, const uint8_t* 
 
 bool IsSafeContainerFileName(const char* name)
 {
-    if (name == nullptr || name[0] == '\0' || name[0] == '/')
-        return false;
-    if (strchr(name, '\\') != nullptr)
-        return false;
-    const char* component = name;
-    for (;;)
-    {
-        const char* slash = strchr(component, '/');
-        const size_t length = slash != nullptr ? static_cast<size_t>(slash - component) : strlen(component);
-        if (length == 0)
-            return false; // "a//b" or a trailing '/'
-        if ((length == 1 && component[0] == '.') || (length == 2 && component[0] == '.' && component[1] == '.'))
-            return false;
-        if (slash == nullptr)
-            return true;
-        component = slash + 1;
-    }
+    return name != nullptr && IsContainedRelativePath(name);
 }
 
 StreamDirectoryResult ParseStreamDirectory(const uint8_t* start, const uint8_t* end,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -29,11 +30,6 @@ struct ContainerPair
 typedef std::vector<ContainerPair, stl_allocator<ContainerPair, kMemTempAlloc> > ContainerPairArray;
 
 ResourceComponentLookup s_ComponentLookup = nullptr;
-
-char ToLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool Contains(const dynamic_array<int>& list, int value)
 {
@@ -126,7 +122,7 @@ ResourceManager::range ResourceManager::FindEntriesWithPath(const char* path) co
 {
     EngineString key(path != nullptr ? path : "");
     for (char& c : key)
-        c = ToLowerAscii(c);
+        c = ToLowerASCII(c);
     return m_Container.equal_range(key);
 }
 
@@ -136,7 +132,7 @@ bool ResourceManager::IsKeyInFolder(const EngineString& key, const char* path)
     if (key.size() < length)
         return false;
     for (size_t i = 0; i < length; ++i)
-        if (ToLowerAscii(key[i]) != ToLowerAscii(path[i]))
+        if (ToLowerASCII(key[i]) != ToLowerASCII(path[i]))
             return false;
     return key.size() == length || length == 0 || key[length] == '/' || path[length - 1] == '/';
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -28,30 +30,10 @@ uint64_t ReadLittleEndian64(const uint8_t* bytes)
     return value;
 }
 
-char ToLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(const EngineString& a, const char* b)
-{
-    const size_t length = strlen(b);
-    if (a.size() != length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i]))
-            return false;
-    return true;
-}
-
+// The level's file name without its extension.
 EngineString DisplayNameOfLevelPath(const EngineString& path)
 {
-    const size_t slash = path.rfind('/');
-    EngineString name = slash == EngineString::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != EngineString::npos)
-        name.resize(dot);
-    return name;
+    return StripPathExtension(GetFileNameOfPath(path));
 }
 
 Object* BuildSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
@@ -197,7 +179,7 @@ int BuildSettings::FindLevelIndex(const char* name) const
         return -1;
     for (int i = 0; i < GetLevelCount(); ++i)
     {
-        if (EqualsIgnoringAsciiCase(DisplayNameOfLevelPath(levels[i]), name))
+        if (StrICmp(DisplayNameOfLevelPath(levels[i]).c_str(), name) == 0)
             return i;
     }
     return -1;

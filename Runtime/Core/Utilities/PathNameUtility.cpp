@@ -151,3 +151,21 @@ bool IsPathInFolder(std::string_view path, std::string_view folder)
     }
     return folder.size() == path.size() || folder.empty() || path[folder.size()] == '/' || folder.back() == '/';
 }
+
+bool IsContainedRelativePath(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t slash = name.find('/', start);
+        const std::string_view component =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
+}

@@ -42,3 +42,8 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
 // True when the folder is an ASCII case-insensitive prefix of the path and
 // the path ends there or continues with '/' (or the folder is empty or ends in '/').
 bool IsPathInFolder(std::string_view path, std::string_view folder);
+
+// A relative path that stays inside the folder it is joined to: not empty,
+// not absolute, no backslash, no empty, "." or ".." component. Names that
+// come from data, the network or scripts must pass it before they touch files.
+bool IsContainedRelativePath(std::string_view name);

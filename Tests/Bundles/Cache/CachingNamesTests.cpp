@@ -1,3 +1,4 @@
+#include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 
 #include <cstring>
@@ -130,7 +131,7 @@ TEST(CachingNames, RelativeNamesThatLeaveTheirFolderAreRefused)
         {"a/", false},           {"a\\b", false},        {"..\\x", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.accepted, IsCacheRelativeName(c.name)) << "'" << c.name << "'";
+        EXPECT_EQ(c.accepted, IsContainedRelativePath(c.name)) << "'" << c.name << "'";
 }
 
 class CachingPaths : public CacheTest
