@@ -8,6 +8,7 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Folders.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
@@ -48,22 +49,6 @@ const DataBuilderSceneNode kFirstLevel[] = {
 };
 
 bool g_EngineInitialized = false;
-
-// Creates the folder and every missing parent, one level at a time.
-bool CreateFolderWithParents(const EngineString& folder)
-{
-    if (DirectoryExists(folder.c_str()))
-        return true;
-    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1))
-    {
-        const EngineString prefix = folder.substr(0, at);
-        if (!DirectoryExists(prefix.c_str()) && !CreateDirectory(prefix.c_str()))
-            return false;
-        if (at == EngineString::npos)
-            break;
-    }
-    return DirectoryExists(folder.c_str());
-}
 
 // Everything one build makes. Release() leaves the process as it was: the
 // objects lose their file identities (so later loads of the files make new
@@ -263,7 +248,7 @@ bool BuildPlayerData(const char* dataFolder, EngineString& error)
         error = "no data folder was given";
     else if (GetPersistentManagerPtr() == nullptr)
         error = "the persistent manager does not exist";
-    else if (!CreateFolderWithParents(folder = PathToAbsolute(dataFolder)))
+    else if (!CreateDirectoryRecursive(folder = PathToAbsolute(dataFolder)))
         error = Format("the folder \"%s\" cannot be made", folder.c_str());
     else if (BuildFiles(folder, error))
         return true;
