@@ -7,11 +7,6 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Loading/PreloadManager.h"
 
-namespace
-{
-const char kUnknownBundleName[] = "<unknown>";
-}
-
 AssetBundleCreateRequest* AssetBundleCreateRequest::Create(const void* bytes, size_t length)
 {
     AssetBundleCreateRequest* request = new AssetBundleCreateRequest(bytes, length);

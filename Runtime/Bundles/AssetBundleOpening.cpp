@@ -30,7 +30,6 @@ namespace
 {
 // Attached inner files are streams read in place, never unloaded as unused.
 const uint32_t kAttachOptions = 256;
-const char kUnknownBundleName[] = "<unknown>";
 
 void ReportError(const EngineString& message)
 {

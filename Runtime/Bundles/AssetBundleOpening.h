@@ -9,6 +9,9 @@ class ArchiveReader;
 class AssetBundle;
 class WebStream;
 
+// The name messages give a bundle whose name is not known yet.
+constexpr char kUnknownBundleName[] = "<unknown>";
+
 // Opening turns a container into a live AssetBundle: the inner files become
 // reachable under "archive:/" + BundleFolderName(first file) + name, the
 // serialized ones are attached to the persistent manager, their type hashes

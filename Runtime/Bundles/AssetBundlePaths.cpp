@@ -1,15 +1,12 @@
 #include "Runtime/Bundles/AssetBundlePaths.h"
 
 #include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Word.h"
 
 namespace
 {
 const char kArchiveScheme[] = "archive:/";
 
-bool BeginsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
 }
 
 EngineString BundleFolderName(std::string_view fileName)

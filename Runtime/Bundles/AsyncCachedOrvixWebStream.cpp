@@ -1,4 +1,5 @@
 #include "Runtime/Bundles/AsyncCachedOrvixWebStream.h"
+#include "Runtime/Bundles/WebRequestURL.h"
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Bundles/Cache.h"
 #include "Runtime/Bundles/CachedBundleLock.h"
@@ -20,19 +21,6 @@ std::atomic<CachedBundleOpener*> s_Opener{nullptr};
 
 const size_t kCRCReadSize = 65536;
 
-// Messages may reach the log: a URL's user part (credentials) stays out.
-EngineString URLWithoutUserPart(const EngineString& url)
-{
-    const size_t scheme = url.find("://");
-    if (scheme == EngineString::npos)
-        return url;
-    const size_t authorityStart = scheme + 3;
-    const size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-    const size_t at = url.rfind('@', authorityEnd == EngineString::npos ? EngineString::npos : authorityEnd - 1);
-    if (at == EngineString::npos || at < authorityStart)
-        return url;
-    return url.substr(0, authorityStart) + url.substr(at + 1);
-}
 }
 
 void SetCachedBundleOpener(CachedBundleOpener* opener)

@@ -11,8 +11,6 @@
 
 namespace
 {
-const uint64_t kUnlimitedCacheSize = 0x7FFFFFFFFFFFFFFFull;
-
 int32_t VersionOfFolder(const char* folder)
 {
     const EngineString name = GetFileNameOfPath(folder);

@@ -32,6 +32,10 @@ struct CacheIndexEntry
 // time; it is held while MakeRoom and Clean delete folders. Everything here
 // may be called from any thread except as noted. Times are kept in 64 bits:
 // a 32-bit count of seconds ends in 2038.
+
+// The maximum size of a cache that has no limit.
+constexpr uint64_t kUnlimitedCacheSize = 0x7FFFFFFFFFFFFFFFull;
+
 class Cache
 {
 public:

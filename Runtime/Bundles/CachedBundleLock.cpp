@@ -1,4 +1,5 @@
 #include "Runtime/Bundles/CachedBundleLock.h"
+#include "Runtime/Containers/FileStream.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +12,6 @@
 
 namespace
 {
-const char kLockFileName[] = "__lock";
 }
 
 CacheLockFile::CacheLockFile()
@@ -27,7 +27,7 @@ CacheLockFile::~CacheLockFile()
 bool CacheLockFile::Acquire(const char* folder)
 {
     Release(false);
-    const EngineString path = JoinPath(folder != nullptr ? folder : "", kLockFileName);
+    const EngineString path = JoinPath(folder != nullptr ? folder : "", kCacheLockFileName);
     // Created empty when missing, never cut: another holder may be using it.
     const int descriptor = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (descriptor < 0)

@@ -14,8 +14,6 @@
 namespace
 {
 const char kSharedCacheName[] = "Shared";
-const char kTempFolderName[] = "Temp";
-const uint64_t kUnlimitedCacheSize = 0x7FFFFFFFFFFFFFFFull;
 
 Mutex s_ManagerCreationMutex;
 std::atomic<CachingManager*> s_Manager{nullptr};

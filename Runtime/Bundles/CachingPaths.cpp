@@ -1,4 +1,5 @@
 #include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Containers/FileStream.h"
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -19,8 +20,6 @@
 namespace
 {
 const char kCacheRootFolderName[] = "OrvixCache";
-const char kTempFolderName[] = "Temp";
-const char kLockFileName[] = "__lock";
 
 std::atomic<CachingApplicationURLQuery> s_ApplicationURLQuery{nullptr};
 }
@@ -144,7 +143,7 @@ void CleanTempFolder()
     for (const EngineString& entry : entries)
     {
         // A download still under way holds its lock file.
-        if (FileExists(JoinPath(entry, kLockFileName).c_str()) && IsPathInUse(entry.c_str()))
+        if (FileExists(JoinPath(entry, kCacheLockFileName).c_str()) && IsPathInUse(entry.c_str()))
             continue;
         DeletePath(entry.c_str());
     }

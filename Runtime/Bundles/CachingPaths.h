@@ -13,6 +13,9 @@ struct Hash128;
 // Library folder there is no cache: every path below is empty, so nothing
 // ever resolves against the working directory.
 
+// The folder of downloads under way, beside the caches.
+constexpr char kTempFolderName[] = "Temp";
+
 // The platform's Library folder joined with "OrvixCache"; empty when the
 // platform names no Library folder.
 EngineString GetCacheRootPath();

@@ -15,7 +15,6 @@
 
 namespace
 {
-const char kLockFileName[] = "__lock";
 // Attribute flag of a local file: excluded from backups.
 const uint32_t kExcludedFromBackupFlag = 8;
 
@@ -39,7 +38,7 @@ bool ListsReservedName(const std::vector<StreamFileEntry>& directory)
 {
     for (const StreamFileEntry& entry : directory)
     {
-        if (entry.name == kCacheInfoFileName || entry.name == kLockFileName)
+        if (entry.name == kCacheInfoFileName || entry.name == kCacheLockFileName)
             return true;
     }
     return false;
@@ -90,7 +89,7 @@ const char* CompleteDiskCacheStorage(const EngineString& url, const Hash128& ver
 
     folderLock.Release(false);
     lockFile.Close();
-    DeletePath(JoinPath(storage, kLockFileName).c_str());
+    DeletePath(JoinPath(storage, kCacheLockFileName).c_str());
 
     const EngineString finalPath = FinalEntryPath(cache, url, version);
     if (finalPath.empty())

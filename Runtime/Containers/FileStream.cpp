@@ -13,7 +13,6 @@
 
 namespace
 {
-const char kLockFileName[] = "__lock";
 // Flags given to the storage directory (on local files: kept out of backups).
 const uint32_t kStorageDirectoryFlags = 3;
 // The smallest directory entry: an empty name's NUL and two u32.
@@ -201,7 +200,7 @@ void FileStream::StartStorage()
     const EngineString storage = GetStorageDirectory();
     SetPathFlags(storage.c_str(), kStorageDirectoryFlags, kStorageDirectoryFlags);
     // Marks the folder as being written; nothing depends on the open succeeding.
-    m_LockFile.Open(JoinPath(storage, kLockFileName).c_str(), kFileWritePermission);
+    m_LockFile.Open(JoinPath(storage, kCacheLockFileName).c_str(), kFileWritePermission);
     if (m_ExpectedCRC != 0)
         m_RunningCRC = CRC32Init();
 }

@@ -11,6 +11,9 @@
 // One file of a streamed container's directory. It occupies [start, end) of
 // the plain data (the decoded data section, counted from the directory's
 // first byte).
+// The file whose lock marks a cache folder as in use by a download.
+constexpr char kCacheLockFileName[] = "__lock";
+
 struct StreamFileEntry
 {
     EngineString name; // relative, as the directory gives it

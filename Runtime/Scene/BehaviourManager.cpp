@@ -8,8 +8,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Scene/Behaviour.h"
 
-namespace
-{
 // The two lists of one execution order. The sentinels are allocated apart
 // from the map node so that their addresses never depend on the container.
 struct BehaviourBucket
@@ -18,6 +16,8 @@ struct BehaviourBucket
     BehaviourListNode* pending; // added since the last run
 };
 
+namespace
+{
 BehaviourListNode* NewSentinel()
 {
     void* memory = MallocInternal(sizeof(BehaviourListNode), 16, kMemBaseObject, 0, "", __LINE__);

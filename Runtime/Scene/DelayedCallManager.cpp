@@ -15,8 +15,7 @@
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/TimeManager.h"
 
-namespace
-{
+// The queue is declared in the header, so what it holds has external linkage too.
 struct DelayedCallEntry
 {
     int minimumFrame;        // -1: none; else runs only once frameCount reaches it
@@ -44,6 +43,8 @@ struct DueTimeLess
     }
 };
 
+namespace
+{
 // --- The shared node pool -------------------------------------------------------
 // One pool for the nodes of every manager's tree, made on first use. The
 // shared-pool list owns and frees it at runtime shutdown; our pointer is
@@ -82,6 +83,8 @@ void ForgetNodePool()
 // Runs its cleanup before the shared-pool list (order 0) frees the pool.
 RuntimeInitializeAndCleanup s_NodePoolCleanup(nullptr, ForgetNodePool, 1);
 
+}
+
 template<typename T>
 struct NodeAllocator
 {
@@ -119,6 +122,8 @@ struct NodeAllocator
     template<typename U> bool operator!=(const NodeAllocator<U>&) const noexcept { return false; }
 };
 
+namespace
+{
 // Behind Destroy(object, delay): the same guards as an immediate destroy.
 void DestroyObjectDelayedCallback(Object* object, void* /*userData*/)
 {

@@ -15,8 +15,8 @@
 
 namespace
 {
-GarbageCollectorServices s_DefaultServices;
-GarbageCollectorServices* s_Services = nullptr;
+GarbageCollectorServices s_DefaultCollectorServices;
+GarbageCollectorServices* s_CollectorServices = nullptr;
 
 // The line the load-during-collection error is reported with.
 const int kObjectsLoadedDuringCollectionLine = 259;
@@ -66,8 +66,8 @@ size_t BucketCountFor(size_t elements)
 }
 }
 
-void SetGarbageCollectorServices(GarbageCollectorServices* services) { s_Services = services; }
-GarbageCollectorServices& GetGarbageCollectorServices() { return s_Services ? *s_Services : s_DefaultServices; }
+void SetGarbageCollectorServices(GarbageCollectorServices* services) { s_CollectorServices = services; }
+GarbageCollectorServices& GetGarbageCollectorServices() { return s_CollectorServices ? *s_CollectorServices : s_DefaultCollectorServices; }
 
 GenericSlowGarbageCollector::GenericSlowGarbageCollector()
     : m_Records(kMemGarbageCollector)

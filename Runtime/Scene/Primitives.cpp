@@ -39,8 +39,8 @@ const PrimitiveDescription kPrimitives[kPrimitiveTypeCount] = {
 
 const float kPrimitiveCapsuleHeight = 2.0f;
 
-PrimitiveServices s_DefaultServices;
-PrimitiveServices* s_Services = nullptr;
+PrimitiveServices s_DefaultPrimitiveServices;
+PrimitiveServices* s_PrimitiveServices = nullptr;
 }
 
 PrimitiveServices::~PrimitiveServices() {}
@@ -49,8 +49,8 @@ void PrimitiveServices::SetMeshFilterMesh(Component&, Object*) {}
 Object* PrimitiveServices::GetDefaultMaterial() { return nullptr; }
 void PrimitiveServices::SetRendererMaterial(Component&, int, Object*) {}
 
-PrimitiveServices& GetPrimitiveServices() { return s_Services != nullptr ? *s_Services : s_DefaultServices; }
-void SetPrimitiveServices(PrimitiveServices* services) { s_Services = services; }
+PrimitiveServices& GetPrimitiveServices() { return s_PrimitiveServices != nullptr ? *s_PrimitiveServices : s_DefaultPrimitiveServices; }
+void SetPrimitiveServices(PrimitiveServices* services) { s_PrimitiveServices = services; }
 
 GameObject* CreatePrimitive(int type)
 {

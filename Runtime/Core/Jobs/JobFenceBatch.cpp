@@ -9,7 +9,6 @@
 
 namespace
 {
-const MemLabelIdentifier kJobLabel = kMemJobScheduler;
 
 void WaitForBatchJob(void* userData)
 {
@@ -27,7 +26,7 @@ void WaitForJobFenceBatchRecord(const JobFenceBatchRecord* record)
 
 void FreeJobFenceBatchRecord(JobFenceBatchRecord* record)
 {
-    FreeWithLabel(record, kJobLabel);
+    FreeWithLabel(record, kMemJobScheduler);
 }
 
 void BeginJobFenceBatch(JobFence& fence, int capacity)
@@ -43,7 +42,7 @@ void BeginJobFenceBatch(JobFence& fence, int capacity)
     if (capacity < 1)
         capacity = 1;
     size_t size = offsetof(JobFenceBatchRecord, fences) + sizeof(JobFence) * static_cast<size_t>(capacity);
-    JobFenceBatchRecord* record = static_cast<JobFenceBatchRecord*>(MallocInternal(size, 16, kJobLabel, 0, "", __LINE__));
+    JobFenceBatchRecord* record = static_cast<JobFenceBatchRecord*>(MallocInternal(size, 16, kMemJobScheduler, 0, "", __LINE__));
     record->scheduler = scheduler;
     record->capacity = capacity;
     record->count = 0;

@@ -5,7 +5,7 @@
 
 namespace
 {
-const float kInfinity = std::numeric_limits<float>::infinity();
+const float kCurveInfinity = std::numeric_limits<float>::infinity();
 // Coincident keys still get a finite cubic in the cache.
 const float kMinSegmentLength = 0.0001f;
 // Pre-infinity clamp caches the constant from this far before the sampled time.
@@ -40,7 +40,7 @@ template<> struct CurveValue<Quaternionf>
 
 inline bool IsStepped(float outSlope, float inSlope)
 {
-    return outSlope == kInfinity || inSlope == kInfinity;
+    return outSlope == kCurveInfinity || inSlope == kCurveInfinity;
 }
 
 template<class T>
@@ -83,7 +83,7 @@ void HandleSteppedTangentPerComponent(const KeyframeTpl<T>& lhs, const KeyframeT
 {
     for (int c = 0; c < CurveValue<T>::kCount; c++)
         if (IsStepped(CurveValue<T>::Get(lhs.outSlope, c), CurveValue<T>::Get(rhs.inSlope, c)))
-            CurveValue<T>::At(tangent, c) = kInfinity;
+            CurveValue<T>::At(tangent, c) = kCurveInfinity;
 }
 
 // The repeat wrap of Evaluate. A zero-length range (first and last key at the same
@@ -113,7 +113,7 @@ KeyframeTpl<T>::KeyframeTpl(float inTime, const T& inValue)
 
 template<class T>
 AnimationCurveTpl<T>::Cache::Cache()
-    : index(0), time(kInfinity), timeEnd(0.0f)
+    : index(0), time(kCurveInfinity), timeEnd(0.0f)
 {
     for (int i = 0; i < 4; i++)
         coeff[i] = CurveValue<T>::Zero();
@@ -123,7 +123,7 @@ template<class T>
 void AnimationCurveTpl<T>::Cache::Invalidate()
 {
     index = 0;
-    time = kInfinity;
+    time = kCurveInfinity;
 }
 
 template<class T>
@@ -143,7 +143,7 @@ template<class T>
 std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
 {
     if (m_Curve.empty())
-        return std::make_pair(kInfinity, -kInfinity);
+        return std::make_pair(kCurveInfinity, -kCurveInfinity);
     return std::make_pair(m_Curve.front().time, m_Curve.back().time);
 }
 
@@ -367,7 +367,7 @@ T AnimationCurveTpl<T>::EvaluateClamp(float curveT)
     float last = m_Curve[count - 1].time;
     if (curveT > last)
     {
-        SetConstantCache(m_ClampCache, last, kInfinity, count - 1, m_Curve[count - 1].value);
+        SetConstantCache(m_ClampCache, last, kCurveInfinity, count - 1, m_Curve[count - 1].value);
         return m_Curve[count - 1].value;
     }
     if (curveT < first)
@@ -489,7 +489,7 @@ float AnimationCurveTpl<float>::Evaluate(float curveT)
         }
         if (m_PostInfinity == kInternalWrapModeClamp)
         {
-            SetConstantCache(m_Cache, last, kInfinity, count - 1, m_Curve[count - 1].value);
+            SetConstantCache(m_Cache, last, kCurveInfinity, count - 1, m_Curve[count - 1].value);
             return m_Curve[count - 1].value;
         }
         float result;

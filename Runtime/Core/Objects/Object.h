@@ -17,6 +17,10 @@ struct EventEntry;
 struct LocalIdentifier;
 class Object;
 
+// Hide flag (bits 14-19 of an object's flags word): the object is not saved
+// with its scene and survives scene teardown.
+constexpr int kHideFlagDontSave = 4;
+
 // The managed wrapper of an engine object (an object of the scripting runtime).
 typedef struct _MonoObject* ScriptingObjectPtr;
 

@@ -1,4 +1,5 @@
 #include "Runtime/Scene/Player/EngineInitialization.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -26,26 +27,19 @@
 #include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/Transform.h"
 
-#ifndef ORVIX_BUILD_REVISION
-#define ORVIX_BUILD_REVISION "000000000000"
-#endif
+// ORVIX_BUILD_REVISION: written by the build from the checkout it was configured from.
+#include "OrvixBuildRevision.h"
 
 namespace
 {
 const char* const kEngineVersionWithRevision = "5.0.0f4 (" ORVIX_BUILD_REVISION ")";
 // Hide-flags value 4 (flags-word bit 16): objects kept out of scene teardown.
-const int kHideFlagDontSave = 4;
 // Lightmap indices above this are special values that are never offset.
 const int kHighestRegularLightmapIndex = 0xFFFD;
 
 EngineModuleServices s_DefaultModules;
 EngineModuleServices* s_Modules = nullptr;
 bool s_EngineGraphicsInitialized = false;
-
-// The platform's input reset; empty on this platform.
-void PlatformInputReset()
-{
-}
 
 // Bucket 0 (the level's managers) wakes first; then the table takes one
 // manager per slot, made from code where the level brought none.

@@ -26,7 +26,6 @@
 namespace
 {
 // Hide-flag value of objects that are not saved: the level load leaves them alone.
-const int kHideFlagDontSave = 4;
 // Data built by this engine version or older gets no focus messages.
 const char* const kLastVersionWithoutFocusEvents = "2.6.1f3";
 
@@ -52,10 +51,10 @@ bool IsFocusEventGateOpen()
     return flags.focusEventGate == 1;
 }
 
-// The platform's input reset; empty on this platform.
+}
+
 void PlatformInputReset()
 {
-}
 }
 
 LoadedLevelInfo::LoadedLevelInfo()

@@ -62,6 +62,8 @@ int GetPlayerPause();
 void PlayerSendApplicationFocus(bool focused);
 bool GetRunInBackground();
 void SetRunInBackground(bool runInBackground);
+// The platform's input reset after focus changes and level loads; empty on this platform.
+void PlatformInputReset();
 
 // Resolves a level by name (index -1) or index to its file and shared assets.
 // False, with an error reported, when the level is neither streamed nor in
