@@ -1,26 +1,21 @@
-// The LZMA SDK's encoder (Debian's lzma-dev ships it as source), compiled
-// into this suite only to make the compressed fixtures.
+// The LZMA SDK's encoder (Debian's lzma-dev ships it as source, compiled
+// into the test support library) makes the suites' compressed fixtures.
+#include "Tests/Common/LzmaTestEncoder.h"
+#include <gtest/gtest.h>
 #include <cstdlib>
-#include "Tests/Containers/Streams/StreamTestSupport.h"
-
-#define _7ZIP_ST
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <lzma/LzFind.c>
-#include <lzma/LzmaEnc.c>
-#pragma GCC diagnostic pop
+#include <lzma/LzmaEnc.h>
 
 namespace
 {
-void* TestAlloc(void*, size_t size)
+void* LzmaTestAlloc(void*, size_t size)
 {
     return size == 0 ? nullptr : malloc(size);
 }
-void TestFree(void*, void* address)
+void LzmaTestFree(void*, void* address)
 {
     free(address);
 }
-ISzAlloc s_TestAllocator = {TestAlloc, TestFree};
+ISzAlloc s_LzmaTestAllocator = {LzmaTestAlloc, LzmaTestFree};
 } // namespace
 
 std::string LzmaAloneEncode(const std::string& plain, uint32_t dictionarySize, LzmaSizeField sizeField)
@@ -37,7 +32,8 @@ std::string LzmaAloneEncode(const std::string& plain, uint32_t dictionarySize, L
     SizeT propertiesSize = LZMA_PROPS_SIZE;
     const SRes result = LzmaEncode(reinterpret_cast<Byte*>(&coded[0]), &destinationLength,
                                    reinterpret_cast<const Byte*>(plain.data()), plain.size(), &props, properties,
-                                   &propertiesSize, props.writeEndMark, nullptr, &s_TestAllocator, &s_TestAllocator);
+                                   &propertiesSize, props.writeEndMark, nullptr, &s_LzmaTestAllocator,
+                                   &s_LzmaTestAllocator);
     if (result != SZ_OK || propertiesSize != LZMA_PROPS_SIZE)
     {
         ADD_FAILURE() << "the LZMA encoder failed with " << result;

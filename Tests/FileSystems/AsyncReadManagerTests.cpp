@@ -6,6 +6,8 @@
 #include "Runtime/FileSystems/StreamedResource.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace async_read_manager_tests
+{
 // Each test gets its own manager (and so its own thread and file cache) and a
 // counting handler under "rd:".
 class AsyncReadTest : public TempFolderTest
@@ -205,3 +207,4 @@ TEST(StreamedResourceRecord, EqualityTakesEveryField)
     b.m_Source = "other.resS";
     EXPECT_FALSE(a == b);
 }
+} // namespace async_read_manager_tests

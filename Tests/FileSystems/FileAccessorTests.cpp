@@ -6,6 +6,8 @@
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace file_accessor_tests
+{
 // A test handler mounted under "tst:" for the length of a test.
 class AccessorTest : public TempFolderTest
 {
@@ -223,3 +225,4 @@ TEST_F(AccessorTest, ListFolderNamesAndPathQueries)
     EXPECT_STREQ("x", PathToAbsolute("x").c_str());
     SetCurrentDirectory(previous.c_str());
 }
+} // namespace file_accessor_tests

@@ -7,6 +7,8 @@
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace file_system_registry_tests
+{
 // Mounts test handlers for the length of a test and takes them down again.
 class RegistryTest : public TempFolderTest
 {
@@ -406,3 +408,4 @@ TEST(EnumerateFilter, FlagsLeaveOutTheirKinds)
         EXPECT_EQ(c.leftOut, IsLeftOutByEnumerateFlags(info, c.flags)) << c.path << " flags " << c.flags;
     }
 }
+} // namespace file_system_registry_tests

@@ -9,6 +9,8 @@
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace local_file_system_tests
+{
 static LocalFileSystemHandler& Local()
 {
     return *GetFileSystem().GetLocalFileSystem();
@@ -432,3 +434,4 @@ TEST_F(UserFolders, WellKnownFolders)
     EXPECT_EQ(P("Data/Managed"), Local().GetManagedFolder().c_str());
     SetApplicationContentsPath("");
 }
+} // namespace local_file_system_tests

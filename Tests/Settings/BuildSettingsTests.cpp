@@ -5,6 +5,8 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 
+namespace build_settings_tests
+{
 namespace
 {
 Hash128 HashOf(uint8_t seed)
@@ -396,3 +398,4 @@ TEST_F(BuildSettingsTest, AccessorsFindTheManagerInSlotTen)
     EXPECT_EQ(nullptr, GetBuildSettingsPtr());
     SetManagerInContext(kBuildSettingsIndex, previous);
 }
+} // namespace build_settings_tests

@@ -7,6 +7,8 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 
+namespace player_settings_tests
+{
 namespace
 {
 // Byte positions in the sequential form of a default instance.
@@ -507,3 +509,4 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyForTexturesAndLoadModesWith
     s->ApplyDefaultCursor();
     EXPECT_EQ(2, s_Cursor.calls) << "no texture: the cursor stays";
 }
+} // namespace player_settings_tests

@@ -8,6 +8,8 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 
+namespace runtime_initialize_on_load_manager_tests
+{
 namespace
 {
 // A managed runtime of a few classes: records every call as "Class.Method".
@@ -303,3 +305,4 @@ TEST_F(RuntimeInitializeOnLoadTest, RoundTripsSequentiallyAndThroughStoredTreesI
         EXPECT_EQ((Calls{"Boot.Late", "Boot.Init", "Setup.Second", "Setup.First"}), invoker.calls);
     }
 }
+} // namespace runtime_initialize_on_load_manager_tests

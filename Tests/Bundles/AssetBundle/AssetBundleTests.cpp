@@ -6,7 +6,10 @@
 #include "Runtime/Serialization/CommonStrings.h"
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Tests/Settings/SettingsTestSupport.h"
+#include "Tests/Bundles/Common/AssetBundleVersion1.h"
 
+namespace asset_bundle_tests
+{
 namespace
 {
 std::vector<std::string> Strings(const AssetBundleNameArray& names)
@@ -33,41 +36,6 @@ AssetInfo Info(int asset, int preloadIndex = 0, int preloadSize = 0)
     info.asset = PPtr<Object>(asset);
     return info;
 }
-
-// The first stored form of a bundle: paths straight to assets, a plain main
-// asset reference, no preload table and no compatibility stamp.
-class AssetBundleVersion1 : public NamedObject
-{
-public:
-    explicit AssetBundleVersion1(MemLabelIdentifier label) : NamedObject(label) {}
-    int GetClassIDVirtual() const override { return ClassID_AssetBundle; }
-    DECLARE_OBJECT_SERIALIZE()
-
-    struct Pair
-    {
-        EngineString first;
-        PPtr<Object> second;
-        static const char* GetTypeString() { return CommonString(pair); }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(first, "first", kMetaFlagAlignBytes);
-            transfer.Transfer(second, "second");
-        }
-    };
-    std::vector<Pair> container;
-    PPtr<Object> mainAsset;
-};
-
-template<class TransferFunction>
-void AssetBundleVersion1::Transfer(TransferFunction& transfer)
-{
-    NamedObject::Transfer(transfer);
-    transfer.SetVersion(1);
-    transfer.TransferWithTypeString(container, "m_Container", CommonString(map), kNoTransferMetaFlags);
-    transfer.Transfer(mainAsset, "m_MainAsset");
-}
-IMPLEMENT_OBJECT_SERIALIZE(AssetBundleVersion1)
 
 class AssetBundleTest : public SettingsObjectTest
 {
@@ -378,3 +346,4 @@ TEST_F(AssetBundleManifestTest, NameListsAreSortedByBytesAndTheTablesRoundTrip)
     EXPECT_STREQ("AssetBundleNames", stored.Root().Children().Next().Name()) << "after m_Name";
 }
 }
+} // namespace asset_bundle_tests

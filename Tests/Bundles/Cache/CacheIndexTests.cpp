@@ -4,6 +4,8 @@
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Tests/Common/CapturedConsole.h"
 
+namespace cache_index_tests
+{
 using namespace cachetest;
 
 class CacheIndex : public CacheTest
@@ -306,3 +308,4 @@ TEST_F(CacheIndex, DeletingADamagedEntryForgetsItUnlessItIsInUse)
     EXPECT_TRUE(Exists(Entry("b")));
     EXPECT_EQ(b, cache.GetUsedSize());
 }
+} // namespace cache_index_tests

@@ -5,6 +5,8 @@
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 
+namespace cached_load_tests
+{
 using namespace cachetest;
 
 namespace
@@ -42,7 +44,7 @@ public:
     std::string requestURL;
 };
 
-const char kURL[] = "http://host/bundles/level.bundle?session=4";
+const char kCachedLevelURL[] = "http://host/bundles/level.bundle?session=4";
 }
 
 class CachedLoad : public CacheTestOn<bundletest::BundleLoadingTest>
@@ -54,7 +56,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_Version = Version(0, 0, 0, 9);
-        m_Entry = SharedEntryFor(kURL, m_Version);
+        m_Entry = SharedEntryFor(kCachedLevelURL, m_Version);
         MakeEntry(m_Entry, {{"CAB-level", 300}, {"CAB-level.resS", 200}}, Cache::Now() - 5000);
         GetCachingManager().GetCurrentCache().WaitForIndex();
         SetCachedBundleOpener(&m_Opener);
@@ -90,7 +92,7 @@ TEST_F(CachedLoad, ALoadThroughThePreloadManagerKeepsTheFolderWhileTheBundleLive
     m_Opener.bundle = bundle;
     const int64_t before = Cache::Now();
 
-    AsyncCachedOrvixWebStream* operation = Caching::LoadFromCache(kURL, m_Version, 0);
+    AsyncCachedOrvixWebStream* operation = Caching::LoadFromCache(kCachedLevelURL, m_Version, 0);
     ASSERT_TRUE(TickUntil([&] { return operation->IsDone(); }));
     EXPECT_EQ("", S(operation->GetErrorMessage()));
     EXPECT_EQ(bundle->GetInstanceID(), operation->GetBundleInstanceID());
@@ -100,7 +102,7 @@ TEST_F(CachedLoad, ALoadThroughThePreloadManagerKeepsTheFolderWhileTheBundleLive
     EXPECT_EQ(1, m_Opener.calls);
     EXPECT_EQ(m_Entry, m_Opener.folder);
     EXPECT_EQ((std::vector<std::string>{"CAB-level", "CAB-level.resS"}), m_Opener.fileNames);
-    EXPECT_EQ(kURL, m_Opener.requestURL);
+    EXPECT_EQ(kCachedLevelURL, m_Opener.requestURL);
     EXPECT_EQ(bundle, LoadedAssetBundleRegistry::Find("cached-level"));
 
     // Stamped as used, in the file and in the index.
@@ -141,7 +143,7 @@ TEST_F(CachedLoad, ALoadThroughThePreloadManagerKeepsTheFolderWhileTheBundleLive
 TEST_F(CachedLoad, AnEntryWithoutInfoIsNotLoaded)
 {
     fs::remove(m_Entry + "/__info");
-    AsyncCachedOrvixWebStream* operation = RunDirectly(kURL, 0);
+    AsyncCachedOrvixWebStream* operation = RunDirectly(kCachedLevelURL, 0);
     EXPECT_EQ("Could not read __info file.", S(operation->GetErrorMessage()));
     EXPECT_EQ(0, operation->GetBundleInstanceID());
     EXPECT_EQ(0, m_Opener.calls);
@@ -169,7 +171,7 @@ TEST_F(CachedLoad, ACRCMismatchDeletesTheEntry)
     const uint32_t actual = ComputeCRC32(bytes.data(), bytes.size());
     const uint32_t provided = actual ^ 0x1234u;
 
-    AsyncCachedOrvixWebStream* operation = RunDirectly(kURL, provided);
+    AsyncCachedOrvixWebStream* operation = RunDirectly(kCachedLevelURL, provided);
     char expected[200];
     snprintf(expected, sizeof(expected),
              "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load cached AssetBundle", provided,
@@ -179,7 +181,7 @@ TEST_F(CachedLoad, ACRCMismatchDeletesTheEntry)
     EXPECT_EQ(0, m_Opener.calls);
     EXPECT_FALSE(Exists(m_Entry));
     EXPECT_EQ(0u, Current().GetUsedSize());
-    EXPECT_FALSE(Caching::IsVersionCached(kURL, m_Version)) << "the next request downloads afresh";
+    EXPECT_FALSE(Caching::IsVersionCached(kCachedLevelURL, m_Version)) << "the next request downloads afresh";
     operation->Release();
 }
 
@@ -188,7 +190,7 @@ TEST_F(CachedLoad, AMatchingCRCCoversEveryListedFileInOrder)
     AssetBundle* bundle = NewBundle("crc");
     m_Opener.bundle = bundle;
     const std::string bytes = ReadText(m_Entry + "/CAB-level") + ReadText(m_Entry + "/CAB-level.resS");
-    AsyncCachedOrvixWebStream* operation = RunDirectly(kURL, ComputeCRC32(bytes.data(), bytes.size()));
+    AsyncCachedOrvixWebStream* operation = RunDirectly(kCachedLevelURL, ComputeCRC32(bytes.data(), bytes.size()));
     EXPECT_EQ("", S(operation->GetErrorMessage()));
     EXPECT_EQ(1, m_Opener.calls);
     EXPECT_EQ(bundle->GetInstanceID(), operation->GetBundleInstanceID());
@@ -207,7 +209,7 @@ TEST_F(CachedLoad, AFailedOpenLeavesNoLockAndKeepsTheConflict)
     m_Opener.failure = "Cannot load cached AssetBundle. A file of the same name is already loaded from another "
                        "AssetBundle.";
     m_Opener.conflict = true;
-    AsyncCachedOrvixWebStream* operation = RunDirectly(kURL, 0);
+    AsyncCachedOrvixWebStream* operation = RunDirectly(kCachedLevelURL, 0);
     EXPECT_EQ(m_Opener.failure, S(operation->GetErrorMessage()));
     EXPECT_TRUE(operation->HasSameNameConflict());
     EXPECT_EQ(0, operation->GetBundleInstanceID());
@@ -220,7 +222,7 @@ TEST_F(CachedLoad, AFailedOpenLeavesNoLockAndKeepsTheConflict)
 TEST_F(CachedLoad, WithoutAnOpenerTheLoadFailsPlainly)
 {
     SetCachedBundleOpener(nullptr);
-    AsyncCachedOrvixWebStream* operation = RunDirectly(kURL, 0);
+    AsyncCachedOrvixWebStream* operation = RunDirectly(kCachedLevelURL, 0);
     EXPECT_EQ("Cannot load cached AssetBundle. No AssetBundle opener is available.", S(operation->GetErrorMessage()));
     EXPECT_EQ(0, operation->GetBundleInstanceID());
     EXPECT_FALSE(Exists(m_Entry + "/__lock"));
@@ -231,7 +233,7 @@ TEST_F(CachedLoad, ABundleDestroyedBeforeTheMainThreadStepIsReported)
 {
     AssetBundle* bundle = NewBundle("short-lived");
     m_Opener.bundle = bundle;
-    AsyncCachedOrvixWebStream* operation = new AsyncCachedOrvixWebStream(kURL, m_Version, 0);
+    AsyncCachedOrvixWebStream* operation = new AsyncCachedOrvixWebStream(kCachedLevelURL, m_Version, 0);
     operation->RunOnLoadingThread();
     ASSERT_EQ(bundle->GetInstanceID(), operation->GetBundleInstanceID());
     DeleteObject(bundle); // never registered yet
@@ -243,3 +245,4 @@ TEST_F(CachedLoad, ABundleDestroyedBeforeTheMainThreadStepIsReported)
     EXPECT_EQ(nullptr, LoadedAssetBundleRegistry::Find("short-lived"));
     operation->Release();
 }
+} // namespace cached_load_tests

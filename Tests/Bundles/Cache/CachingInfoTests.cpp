@@ -2,6 +2,8 @@
 
 #include "Tests/Common/CapturedConsole.h"
 
+namespace caching_info_tests
+{
 using namespace cachetest;
 
 class CachingInfo : public CacheTest
@@ -189,3 +191,4 @@ TEST_F(CachingInfo, OpeningTakesTheStoredExpiryAndADamagedOneIsReported)
     EXPECT_TRUE(console.Contains("The cache info file '")) << console.Text();
     EXPECT_TRUE(console.Contains("is damaged: its expiry time is not a number."));
 }
+} // namespace caching_info_tests

@@ -4,6 +4,8 @@
 #include "Runtime/Bundles/CachingScriptInterface.h"
 #include "Tests/Common/CapturedConsole.h"
 
+namespace caching_manager_tests
+{
 using namespace cachetest;
 
 class CachingManagerTest : public CacheTest
@@ -234,3 +236,4 @@ TEST_F(CachingManagerTest, OpenCacheByNameReplacesTheCurrentCache)
     cache.WaitForIndex();
     EXPECT_EQ(size, cache.GetUsedSize());
 }
+} // namespace caching_manager_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Bundles/CachingDigest.h"
 #include "Tests/Common/CapturedConsole.h"
 
+namespace caching_names_tests
+{
 using namespace cachetest;
 
 namespace
@@ -212,3 +214,4 @@ TEST_F(CachingPaths, MoveIntoCacheNeedsTheDestinationsParent)
     EXPECT_TRUE(Exists(Root() + "/Shared/entry/CAB-a"));
     EXPECT_FALSE(Exists(source));
 }
+} // namespace caching_names_tests

@@ -2,46 +2,14 @@
 #include "Runtime/Serialization/CommonStrings.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
+#include "Tests/Bundles/Common/AssetBundleVersion1.h"
 
+namespace bundle_asset_loading_tests
+{
 using namespace bundletest;
 
 namespace
 {
-// The first stored form of a bundle: paths straight to assets and a plain
-// main asset reference; no preload table.
-class AssetBundleVersion1 : public NamedObject
-{
-public:
-    explicit AssetBundleVersion1(MemLabelIdentifier label) : NamedObject(label) {}
-    int GetClassIDVirtual() const override { return ClassID_AssetBundle; }
-    DECLARE_OBJECT_SERIALIZE()
-
-    struct Pair
-    {
-        EngineString first;
-        PPtr<Object> second;
-        static const char* GetTypeString() { return CommonString(pair); }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(first, "first", kMetaFlagAlignBytes);
-            transfer.Transfer(second, "second");
-        }
-    };
-    std::vector<Pair> container;
-    PPtr<Object> mainAsset;
-};
-
-template<class TransferFunction>
-void AssetBundleVersion1::Transfer(TransferFunction& transfer)
-{
-    NamedObject::Transfer(transfer);
-    transfer.SetVersion(1);
-    transfer.TransferWithTypeString(container, "m_Container", CommonString(map), kNoTransferMetaFlags);
-    transfer.Transfer(mainAsset, "m_MainAsset");
-}
-IMPLEMENT_OBJECT_SERIALIZE(AssetBundleVersion1)
-
 std::vector<int> IdsOf(const dynamic_array<Object*>& objects)
 {
     std::vector<int> ids;
@@ -307,3 +275,4 @@ TEST_F(BundleAssetLoadingTest, AnAsyncLoadHandsItsOrderedListToTheLoadingThread)
     EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7}), LoadedPathIDs());
 }
 }
+} // namespace bundle_asset_loading_tests

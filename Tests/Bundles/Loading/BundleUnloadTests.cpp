@@ -10,6 +10,8 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Containers/ContainerTestSupport.h"
 
+namespace bundle_unload_tests
+{
 using namespace bundletest;
 
 namespace
@@ -319,3 +321,4 @@ TEST_F(BundleUnloadTest, AStreamBundleRedirectsItsDirectoryAndReleasesTheStreamO
     DeleteObject(material);
 }
 }
+} // namespace bundle_unload_tests

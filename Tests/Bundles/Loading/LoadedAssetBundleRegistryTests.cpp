@@ -2,6 +2,8 @@
 
 #include "Tests/Common/CapturedConsole.h"
 
+namespace loaded_asset_bundle_registry_tests
+{
 using namespace bundletest;
 
 namespace
@@ -209,3 +211,4 @@ TEST_F(ExpansionTest, AnUnloadedDependencyStopsBeingFollowed)
     EXPECT_EQ((std::vector<int>{s2, s1, s3, y1}), Collect({"shared"}, {s1}, false, false));
 }
 }
+} // namespace loaded_asset_bundle_registry_tests

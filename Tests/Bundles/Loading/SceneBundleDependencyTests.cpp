@@ -5,6 +5,8 @@
 #include "Runtime/Loading/PreloadData.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 
+namespace scene_bundle_dependency_tests
+{
 using namespace bundletest;
 
 namespace
@@ -60,3 +62,4 @@ TEST_F(SceneBundleDependencyTest, TheLevelLoadPreloadsWhatTheDependencyBundlesHo
     EXPECT_FALSE(IsRegistered(shared, 4)) << "in no slice";
 }
 }
+} // namespace scene_bundle_dependency_tests

@@ -2,13 +2,13 @@
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 #include "Tests/Bundles/Open/BundleOpenTestSupport.h"
 
+namespace open_cached_tests
+{
 using namespace opentest;
 
 namespace
 {
-const char kURL[] = "http://user:secret@host/bundles/pack.bundle";
-const char kMain[] = "archive:/CAB-pack/CAB-pack";
-const char kResource[] = "archive:/CAB-pack/CAB-pack.resS";
+const char kCachedPackURL[] = "http://user:secret@host/bundles/pack.bundle";
 }
 
 // A cache entry written by hand, opened by the installed opener through the
@@ -23,7 +23,7 @@ protected:
             return;
         InstallCachedBundleOpener();
         m_Version = Version(0, 0, 0, 3);
-        m_Entry = SharedEntryFor(kURL, m_Version);
+        m_Entry = SharedEntryFor(kCachedPackURL, m_Version);
         GetCachingManager().GetCurrentCache().WaitForIndex();
     }
 
@@ -36,7 +36,7 @@ protected:
 
     AsyncCachedOrvixWebStream* LoadAndWait()
     {
-        AsyncCachedOrvixWebStream* operation = Caching::LoadFromCache(kURL, m_Version, 0);
+        AsyncCachedOrvixWebStream* operation = Caching::LoadFromCache(kCachedPackURL, m_Version, 0);
         EXPECT_TRUE(TickUntil([&] { return operation->IsDone(); }));
         if (operation->GetBundleInstanceID() != 0)
             m_Bundles.push_back(operation->GetBundleInstanceID());
@@ -55,17 +55,17 @@ TEST_F(OpenCached, ACachedEntryBecomesARegisteredBundleHoldingItsFolder)
     EXPECT_EQ("", std::string(operation->GetErrorMessage().c_str()));
     AssetBundle* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation->GetBundleInstanceID()));
     ASSERT_NE(nullptr, bundle);
-    EXPECT_EQ(bundle->GetInstanceID(), StoredID(kMain, 1));
+    EXPECT_EQ(bundle->GetInstanceID(), StoredID(kPackMainPath, 1));
     EXPECT_EQ(bundle, LoadedAssetBundleRegistry::Find("pack"));
-    EXPECT_TRUE(IsAttached(kMain));
-    EXPECT_FALSE(IsAttached(kResource));
-    EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kResource));
+    EXPECT_TRUE(IsAttached(kPackMainPath));
+    EXPECT_FALSE(IsAttached(kPackResourcePath));
+    EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kPackResourcePath));
     EXPECT_NE(nullptr, bundle->LoadAsset("mat", ClassID_Material));
     ASSERT_NE(nullptr, bundle->GetCacheEntry());
     EXPECT_TRUE(cachetest::Exists(m_Entry + "/__lock"));
 
     ASSERT_TRUE(bundle->Unload(true));
-    EXPECT_FALSE(IsAttached(kMain));
+    EXPECT_FALSE(IsAttached(kPackMainPath));
     EXPECT_FALSE(cachetest::Exists(m_Entry + "/__lock"));
     operation->Release();
 }
@@ -82,7 +82,7 @@ TEST_F(OpenCached, FilesOfALoadedBundleAreAConflictAndNothingMoreIsAttached)
     EXPECT_TRUE(operation->HasSameNameConflict());
     EXPECT_EQ(kCachedBundleErrorSameFiles, std::string(operation->GetErrorMessage().c_str()));
     EXPECT_EQ(loaded, LoadedAssetBundleRegistry::Find("pack"));
-    EXPECT_TRUE(IsAttached(kMain)) << "the loaded bundle keeps its file";
+    EXPECT_TRUE(IsAttached(kPackMainPath)) << "the loaded bundle keeps its file";
     operation->Release();
 }
 
@@ -97,7 +97,7 @@ TEST_F(OpenCached, RefusedEntriesLeaveNothingAttached)
     EXPECT_EQ("The AssetBundle 'http://host/bundles/pack.bundle' could not be loaded because it contains run-time "
               "classes of incompatible version. Rebuild the AssetBundle to fix this error.",
               std::string(operation->GetErrorMessage().c_str()));
-    EXPECT_FALSE(IsAttached(kMain));
+    EXPECT_FALSE(IsAttached(kPackMainPath));
     operation->Release();
     Settings().runtimeClassHashes.clear();
 
@@ -107,14 +107,14 @@ TEST_F(OpenCached, RefusedEntriesLeaveNothingAttached)
     WriteEntry(assetsOnly);
     operation = LoadAndWait();
     EXPECT_EQ(kCachedBundleErrorNoBundleData, std::string(operation->GetErrorMessage().c_str()));
-    EXPECT_FALSE(IsAttached(kMain));
+    EXPECT_FALSE(IsAttached(kPackMainPath));
     operation->Release();
 
     // A main file that is no serialized file.
     cachetest::WriteText(m_Entry + "/CAB-pack", "garbage");
     operation = LoadAndWait();
     EXPECT_EQ(kCachedBundleErrorAttach, std::string(operation->GetErrorMessage().c_str()));
-    EXPECT_FALSE(IsAttached(kMain));
+    EXPECT_FALSE(IsAttached(kPackMainPath));
     operation->Release();
 }
 
@@ -126,9 +126,10 @@ TEST_F(OpenCached, AStoredNameLeavingTheFolderIsNotAttached)
     ASSERT_NE(nullptr, opener);
     EngineString message;
     bool conflict = true;
-    EXPECT_EQ(nullptr, opener->OpenCachedBundle(m_Entry.c_str(), cachetest::Names({"CAB-pack", "../CAB-pack"}), kURL,
+    EXPECT_EQ(nullptr, opener->OpenCachedBundle(m_Entry.c_str(), cachetest::Names({"CAB-pack", "../CAB-pack"}), kCachedPackURL,
                                                 message, conflict));
     EXPECT_EQ(kCachedBundleErrorAttach, std::string(message.c_str()));
     EXPECT_FALSE(conflict);
-    EXPECT_FALSE(IsAttached(kMain)) << "the file attached before is unloaded again";
+    EXPECT_FALSE(IsAttached(kPackMainPath)) << "the file attached before is unloaded again";
 }
+} // namespace open_cached_tests

@@ -2,6 +2,8 @@
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Tests/Bundles/Open/BundleOpenTestSupport.h"
 
+namespace open_from_file_tests
+{
 using namespace opentest;
 
 class OpenFromFile : public BundleOpenTest
@@ -153,3 +155,4 @@ TEST_F(OpenFromFile, IncompatibleBundlesAreUnloadedWithTheirArchive)
     Settings().runtimeClassHashes.clear();
     EXPECT_NE(nullptr, Open(hashed));
 }
+} // namespace open_from_file_tests

@@ -4,12 +4,12 @@
 #include "Runtime/Containers/WebStream.h"
 #include "Tests/Bundles/Open/BundleOpenTestSupport.h"
 
+namespace open_from_memory_tests
+{
 using namespace opentest;
 
 namespace
 {
-const char kMain[] = "archive:/CAB-pack/CAB-pack";
-const char kResource[] = "archive:/CAB-pack/CAB-pack.resS";
 }
 
 class OpenFromMemory : public BundleOpenTest
@@ -30,13 +30,13 @@ protected:
         ASSERT_NE(nullptr, bundle);
         EXPECT_EQ(bundle, LoadedAssetBundleRegistry::Find("pack"));
         EXPECT_NE(0u, bundle->m_RuntimeCompatibility);
-        EXPECT_EQ(bundle->GetInstanceID(), StoredID(kMain, 1)) << "the stored object, not a made one";
-        EXPECT_TRUE(IsAttached(kMain));
-        EXPECT_FALSE(IsAttached(kResource)) << "resource data is only made reachable";
-        EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kResource));
+        EXPECT_EQ(bundle->GetInstanceID(), StoredID(kPackMainPath, 1)) << "the stored object, not a made one";
+        EXPECT_TRUE(IsAttached(kPackMainPath));
+        EXPECT_FALSE(IsAttached(kPackResourcePath)) << "resource data is only made reachable";
+        EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kPackResourcePath));
         Object* material = bundle->LoadAsset("mat", ClassID_Material);
         ASSERT_NE(nullptr, material);
-        EXPECT_EQ(StoredID(kMain, 2), material->GetInstanceID());
+        EXPECT_EQ(StoredID(kPackMainPath, 2), material->GetInstanceID());
         ASSERT_NE(nullptr, bundle->GetWebStream());
         EXPECT_TRUE(bundle->GetWebStream()->WritesToMemoryFileSystem());
     }
@@ -52,9 +52,9 @@ TEST_F(OpenFromMemory, AStoredContainerOpensAndUnloadsCompletely)
     EXPECT_EQ("", console.Text());
 
     ASSERT_TRUE(bundle->Unload(true));
-    EXPECT_FALSE(IsAttached(kMain));
+    EXPECT_FALSE(IsAttached(kPackMainPath));
     EXPECT_EQ(nullptr, LoadedAssetBundleRegistry::Find("pack"));
-    EXPECT_EQ("<missing>", ReadAnyFile(kResource));
+    EXPECT_EQ("<missing>", ReadAnyFile(kPackResourcePath));
     EXPECT_TRUE(ListMemoryFiles().empty()) << "the stream went with the bundle";
 }
 
@@ -69,7 +69,7 @@ TEST_F(OpenFromMemory, ThePreloadDataComesFirstAndTheBundleObjectSecond)
     layout.preloadDataFirst = true;
     AssetBundle* bundle = Immediate(RawContainer(PackFiles(layout)));
     ASSERT_NE(nullptr, bundle);
-    EXPECT_EQ(bundle->GetInstanceID(), StoredID(kMain, 2));
+    EXPECT_EQ(bundle->GetInstanceID(), StoredID(kPackMainPath, 2));
     EXPECT_NE(0u, bundle->m_RuntimeCompatibility);
 }
 
@@ -106,7 +106,7 @@ TEST_F(OpenFromMemory, ACorruptDataSectionReportsTheStreamsError)
     EXPECT_EQ(nullptr, Immediate(bytes));
     EXPECT_TRUE(console.Contains("Invalid Orvix Web File")) << console.Text();
     EXPECT_FALSE(console.Contains(kBundleErrorNotABundle));
-    EXPECT_FALSE(IsAttached(kMain));
+    EXPECT_FALSE(IsAttached(kPackMainPath));
 }
 
 TEST_F(OpenFromMemory, FirstFilesThatNameNoBundleAreRefused)
@@ -152,7 +152,7 @@ TEST_F(OpenFromMemory, AStreamOpensOneBundle)
     EXPECT_EQ(bundle, OpenBundleFromStream(stream, "http://host/pack", true)) << "asked again: the same bundle";
     EXPECT_EQ("", console.Text());
     stream->Release();
-    EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kResource)) << "the bundle keeps the stream";
+    EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kPackResourcePath)) << "the bundle keeps the stream";
     EXPECT_EQ(nullptr, OpenBundleFromStream(nullptr, "none", true));
 }
 
@@ -173,8 +173,8 @@ TEST_F(OpenFromMemory, ABundleWithoutTheRuntimeStampIsRefusedAndItsFilesUnloaded
                                      "with this newer version of the Orvix runtime. Rebuild the AssetBundle to fix "
                                      "this error."))
             << layout.bundleObject;
-        EXPECT_FALSE(IsAttached(kMain));
-        EXPECT_EQ("<missing>", ReadAnyFile(kResource));
+        EXPECT_FALSE(IsAttached(kPackMainPath));
+        EXPECT_EQ("<missing>", ReadAnyFile(kPackResourcePath));
         EXPECT_EQ(0u, LoadedAssetBundleRegistry::GetCount());
         EXPECT_EQ(0, loadtest::CountLoaded(ClassID_AssetBundle));
     }
@@ -188,7 +188,7 @@ TEST_F(OpenFromMemory, AClassHashOtherThanTheBuildsIsRefused)
     EXPECT_EQ(nullptr, Immediate(RawContainer(PackFiles())));
     EXPECT_TRUE(console.Contains("The AssetBundle '<unknown>' could not be loaded because it contains run-time "
                                  "classes of incompatible version. Rebuild the AssetBundle to fix this error."));
-    EXPECT_FALSE(IsAttached(kMain));
+    EXPECT_FALSE(IsAttached(kPackMainPath));
     EXPECT_EQ(0, loadtest::CountLoaded(ClassID_AssetBundle));
 
     // Hashes that agree pass; so does a file with type trees, whatever its hashes.
@@ -250,7 +250,7 @@ TEST_F(OpenFromMemory, ARequestOpensTheBundleWhenThePreloadManagerFinishesIt)
 
     // The request and the bundle each hold the stream; the files go with the last.
     request->Release();
-    EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kResource));
+    EXPECT_EQ(m_ResourceBytes, ReadAnyFile(kPackResourcePath));
     ASSERT_TRUE(bundle->Unload(false));
     EXPECT_TRUE(ListMemoryFiles().empty());
 }
@@ -291,6 +291,7 @@ TEST_F(OpenFromMemory, ARequestWithoutChecksAcceptsABundleWithoutStamp)
     AssetBundle* bundle = Track(unchecked->GetAssetBundle());
     ASSERT_NE(nullptr, bundle);
     EXPECT_EQ(0u, bundle->m_RuntimeCompatibility);
-    EXPECT_TRUE(IsAttached(kMain));
+    EXPECT_TRUE(IsAttached(kPackMainPath));
     unchecked->Release();
 }
+} // namespace open_from_memory_tests

@@ -5,12 +5,14 @@
 #include "Tests/Bundles/Web/WebTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 
+namespace disk_cache_file_stream_tests
+{
 using namespace webtest;
 
 namespace
 {
-const char kURL[] = "https://user:secret@host/bundles/level.bundle?x=1";
-const char kLoggedURL[] = "https://host/bundles/level.bundle?x=1";
+const char kDiskCacheURL[] = "https://user:secret@host/bundles/level.bundle?x=1";
+const char kDiskCacheLoggedURL[] = "https://host/bundles/level.bundle?x=1";
 const uint32_t kVersionWords[4] = {0, 0, 0, 5};
 // SHA-1 of "level.bundle" followed by the version's 32 hex digits: the
 // URL's last component without its query, then the version bytes in order.
@@ -83,8 +85,8 @@ TEST_F(DiskCacheDownload, TheEntryNameIsTheDigestOfTheURLsLastComponentAndVersio
 {
     Cache shared;
     shared.SetApplicationScoped(false);
-    EXPECT_EQ(kEntryName, S(CacheEntryNameForURL(shared, kURL, Version(0, 0, 0, 5))));
-    EXPECT_EQ("ea93c7507b836ec421c01a7deed40e13c7a8932f", S(CacheEntryNameForURL(shared, kURL, Hash128())));
+    EXPECT_EQ(kEntryName, S(CacheEntryNameForURL(shared, kDiskCacheURL, Version(0, 0, 0, 5))));
+    EXPECT_EQ("ea93c7507b836ec421c01a7deed40e13c7a8932f", S(CacheEntryNameForURL(shared, kDiskCacheURL, Hash128())));
 }
 
 TEST_F(DiskCacheDownload, BothFamiliesUnpackIntoTheCacheEntryAndCountTheirBytes)
@@ -98,7 +100,7 @@ TEST_F(DiskCacheDownload, BothFamiliesUnpackIntoTheCacheEntryAndCountTheirBytes)
         const StreamedContainer container = compressed ? MakeWebContainer(files) : MakeRawContainer(files);
         CapturedConsole console;
         {
-            StreamHolder stream(kURL, container.FilesCRC());
+            StreamHolder stream(kDiskCacheURL, container.FilesCRC());
             Download(*stream.stream, container.Build(), 65521);
             ASSERT_FALSE(stream->HasError()) << stream->GetError().c_str();
             EXPECT_EQ(compressed ? kFileStreamCompressedDiskCache : kFileStreamUncompressedDiskCache,
@@ -124,7 +126,7 @@ TEST_F(DiskCacheDownload, BothFamiliesUnpackIntoTheCacheEntryAndCountTheirBytes)
         EXPECT_EQ(FilesSize(files) + info.size(), Current().GetUsedSize());
         EXPECT_EQ((std::vector<std::string>{m_Entry}), IndexFolders(Current()));
 
-        EXPECT_TRUE(console.Contains((std::string(kLoggedURL) + " cached to " + m_Entry + "\n").c_str()))
+        EXPECT_TRUE(console.Contains((std::string(kDiskCacheLoggedURL) + " cached to " + m_Entry + "\n").c_str()))
             << console.Text();
         EXPECT_FALSE(console.Contains("secret"));
     }
@@ -135,7 +137,7 @@ TEST_F(DiskCacheDownload, AnOlderCopyOfTheSameURLAndVersionIsReplaced)
     MakeEntry(m_Entry, {{"stale.bin", 4000}}, Cache::Now() - 100);
     ReadyCache();
     const StreamedContainer container = MakeRawContainer(LevelFiles());
-    StreamHolder stream(kURL, 0);
+    StreamHolder stream(kDiskCacheURL, 0);
     Download(*stream.stream, container.Build(), 0x20000);
     ASSERT_FALSE(stream->HasError()) << stream->GetError().c_str();
     EXPECT_FALSE(Exists(m_Entry + "/stale.bin"));
@@ -155,7 +157,7 @@ TEST_F(DiskCacheDownload, ShortSpaceFirstEvictsOlderEntriesAndOnlyThenFallsBackT
     // Room for the new plain data only once the older entry is gone.
     cache.SetMaximumSize(container.plain.size() + 100);
     {
-        StreamHolder stream(kURL, 0);
+        StreamHolder stream(kDiskCacheURL, 0);
         Download(*stream.stream, container.Build(), 0x10000);
         ASSERT_FALSE(stream->HasError()) << stream->GetError().c_str();
         EXPECT_EQ(kFileStreamUncompressedDiskCache, stream->GetFileStreamKind());
@@ -166,7 +168,7 @@ TEST_F(DiskCacheDownload, ShortSpaceFirstEvictsOlderEntriesAndOnlyThenFallsBackT
     // Nothing left to evict: the download stays in memory, without error.
     DeletePath(m_Entry.c_str());
     cache.SetMaximumSize(1000);
-    StreamHolder stream(kURL, container.FilesCRC());
+    StreamHolder stream(kDiskCacheURL, container.FilesCRC());
     Download(*stream.stream, container.Build(), 0x10000);
     ASSERT_FALSE(stream->HasError()) << stream->GetError().c_str();
     EXPECT_EQ(kFileStreamUncompressedMemory, stream->GetFileStreamKind());
@@ -184,7 +186,7 @@ TEST_F(DiskCacheDownload, ACopyInUseByALoadedBundleIsKeptAndTheDownloadGoesToMem
     const NamedFiles files = LevelFiles(7);
     const StreamedContainer container = MakeRawContainer(files);
 
-    StreamHolder stream(kURL, 0);
+    StreamHolder stream(kDiskCacheURL, 0);
     Download(*stream.stream, container.Build(), 0x20000);
     ASSERT_FALSE(stream->HasError()) << stream->GetError().c_str();
     EXPECT_EQ(kFileStreamUncompressedMemory, stream->GetFileStreamKind());
@@ -200,7 +202,7 @@ TEST_F(DiskCacheDownload, FilesNamedLikeTheCachesOwnAreNeverWrittenIntoTheCache)
     {
         SCOPED_TRACE(reserved);
         const NamedFiles files = {{"CAB-level", Pattern(500, 3)}, {reserved, "not the cache's"}};
-        StreamHolder stream(kURL, 0);
+        StreamHolder stream(kDiskCacheURL, 0);
         Download(*stream.stream, MakeRawContainer(files).Build(), 0x20000);
         EXPECT_NE(kFileStreamUncompressedDiskCache, stream->GetFileStreamKind());
         EXPECT_FALSE(Exists(m_Entry));
@@ -220,7 +222,7 @@ TEST_F(DiskCacheDownload, ALateFailureLeavesNoTemporaryFolderAndNoEntry)
     ReadyCache();
     const StreamedContainer container = MakeRawContainer(LevelFiles());
     {
-        StreamHolder stream(kURL, container.FilesCRC() ^ 1);
+        StreamHolder stream(kDiskCacheURL, container.FilesCRC() ^ 1);
         Download(*stream.stream, container.Build(), 0x8000);
         ASSERT_TRUE(stream->HasError());
         EXPECT_EQ(0u, stream->GetError().find("CRC Mismatch.")) << stream->GetError().c_str();
@@ -236,7 +238,7 @@ TEST_F(DiskCacheDownload, WhileWritingTheTemporaryFolderIsHeldAgainstCleaning)
     ReadyCache();
     const StreamedContainer container = MakeRawContainer(LevelFiles());
     const std::string bytes = container.Build();
-    StreamHolder stream(kURL, 0);
+    StreamHolder stream(kDiskCacheURL, 0);
     // Two full chunks: the directory and the first files are written, the rest is still to come.
     stream->Feed(bytes.data(), 0x40000, kWebStreamMoreData);
     ASSERT_TRUE(WaitUntil([&] { return FolderNames(TempFolder()).size() == 1 && stream->GetBytesConsumed() > 0; }));
@@ -258,9 +260,10 @@ TEST_F(DiskCacheDownload, WithoutALibraryFolderTheDownloadStaysInMemory)
 {
     m_Platform.folder.clear();
     const NamedFiles files = LevelFiles();
-    StreamHolder stream(kURL, 0);
+    StreamHolder stream(kDiskCacheURL, 0);
     Download(*stream.stream, MakeRawContainer(files).Build(), 0x20000);
     ASSERT_FALSE(stream->HasError()) << stream->GetError().c_str();
     EXPECT_EQ(kFileStreamUncompressedMemory, stream->GetFileStreamKind());
     ExpectMemoryFiles(*stream.stream, files);
 }
+} // namespace disk_cache_file_stream_tests

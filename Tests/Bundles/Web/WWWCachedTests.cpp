@@ -8,12 +8,14 @@
 #include "Tests/Bundles/Web/WebTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 
+namespace www_cached_tests
+{
 using namespace webtest;
 
 namespace
 {
-const char kURL[] = "https://user:secret@host/bundles/level.bundle";
-const char kLoggedURL[] = "https://host/bundles/level.bundle";
+const char kWWWCachedURL[] = "https://user:secret@host/bundles/level.bundle";
+const char kWWWCachedLoggedURL[] = "https://host/bundles/level.bundle";
 
 // Stands in for the bundle opener of cached loads.
 class TestOpener : public CachedBundleOpener
@@ -51,7 +53,7 @@ protected:
     {
         WebTest::SetUp();
         m_Version = Version(0, 0, 2, 0);
-        m_Entry = SharedEntryFor(kURL, m_Version);
+        m_Entry = SharedEntryFor(kWWWCachedURL, m_Version);
         SetCachedBundleOpener(&m_Opener);
     }
 
@@ -79,7 +81,7 @@ protected:
 
     WWWCached* NewRequest(uint32_t crc = 0)
     {
-        return static_cast<WWWCached*>(Keep(WWWScriptInterface::INTERNAL_CALL_WWW(kURL, m_Version, crc)));
+        return static_cast<WWWCached*>(Keep(WWWScriptInterface::INTERNAL_CALL_WWW(kWWWCachedURL, m_Version, crc)));
     }
 
     static std::vector<bool> CachedFlags()
@@ -144,7 +146,7 @@ TEST_F(CachedRequest, AMissDownloadsIntoTheCacheAndThenLoadsFromIt)
     ASSERT_TRUE(PumpUntil([&] { return Advance(*request) && !RequestRecorder::Made().empty(); }));
     EXPECT_EQ(std::vector<bool>{true}, CachedFlags());
     const MadeRequest& made = RequestRecorder::Made()[0];
-    EXPECT_EQ(kURL, made.url);
+    EXPECT_EQ(kWWWCachedURL, made.url);
     EXPECT_TRUE(made.version == m_Version);
     EXPECT_EQ(container.FilesCRC(), made.crc);
     EXPECT_EQ(0, m_Opener.calls);
@@ -161,8 +163,8 @@ TEST_F(CachedRequest, AMissDownloadsIntoTheCacheAndThenLoadsFromIt)
     EXPECT_EQ((std::vector<std::string>{"CAB-level", "CAB-level.resS"}), m_Opener.fileNames);
     EXPECT_EQ(bundle, request->GetAssetBundle());
 
-    EXPECT_EQ(1, console.Count((std::string("starting www download: ") + kLoggedURL + "\n").c_str()));
-    EXPECT_EQ(1, console.Count((std::string("loading from cache: ") + kLoggedURL + "\n").c_str()));
+    EXPECT_EQ(1, console.Count((std::string("starting www download: ") + kWWWCachedLoggedURL + "\n").c_str()));
+    EXPECT_EQ(1, console.Count((std::string("loading from cache: ") + kWWWCachedLoggedURL + "\n").c_str()));
     EXPECT_FALSE(console.Contains("secret")) << console.Text();
 }
 
@@ -250,7 +252,7 @@ TEST_F(CachedRequest, ABundleNobodyTookIsUnloadedWithTheRequest)
 {
     MakeCachedEntry();
     const int bundleID = MakeBundle("untaken")->GetInstanceID();
-    WWW* request = WWWScriptInterface::INTERNAL_CALL_WWW(kURL, m_Version, 0);
+    WWW* request = WWWScriptInterface::INTERNAL_CALL_WWW(kWWWCachedURL, m_Version, 0);
     ASSERT_TRUE(PumpUntil([&] { return request->IsDone(); }));
     EXPECT_TRUE(BundleExists(bundleID));
     WWWScriptInterface::DestroyWWW(request, false);
@@ -258,7 +260,7 @@ TEST_F(CachedRequest, ABundleNobodyTookIsUnloadedWithTheRequest)
 
     // Taken bundles stay with whoever took them.
     const int takenID = MakeBundle("taken")->GetInstanceID();
-    request = WWWScriptInterface::INTERNAL_CALL_WWW(kURL, m_Version, 0);
+    request = WWWScriptInterface::INTERNAL_CALL_WWW(kWWWCachedURL, m_Version, 0);
     ASSERT_EQ(Object::IDToPointer(takenID), WWWScriptInterface::get_assetBundle(*request));
     WWWScriptInterface::DestroyWWW(request, true);
     EXPECT_TRUE(BundleExists(takenID));
@@ -278,3 +280,4 @@ TEST_F(CachedRequest, OnlyTheAssetBundleIsServed)
     EXPECT_EQ(3, console.Count("WWWCached data can only be accessed using the assetBundle property!"));
     EXPECT_EQ("", S(request->GetError()));
 }
+} // namespace www_cached_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Bundles/WebRequestURL.h"
 #include "Tests/Bundles/Web/WebTestSupport.h"
 
+namespace www_tests
+{
 using namespace webtest;
 
 namespace
@@ -270,3 +272,4 @@ TEST_F(WWWRequest, ACachedDownloadUnpacksIntoTheCache)
         EXPECT_TRUE(ReadText(entry + "/" + file.first) == file.second) << file.first;
     EXPECT_TRUE(Caching::IsVersionCached(url, version));
 }
+} // namespace www_tests

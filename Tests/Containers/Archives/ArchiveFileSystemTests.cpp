@@ -8,6 +8,8 @@
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Tests/Containers/ContainerTestSupport.h"
 
+namespace archive_file_system_tests
+{
 // The archive file system on its own (not mounted in the registry): entries
 // are bound to it by hand, as the redirect handler does.
 
@@ -219,3 +221,4 @@ TEST_F(ArchiveFileSystemTest, PathQueries)
     EXPECT_EQ(0, m_FileSystem.GetModificationTime(entry).seconds);
     EXPECT_TRUE(m_FileSystem.Exists(entry)) << "and still there";
 }
+} // namespace archive_file_system_tests

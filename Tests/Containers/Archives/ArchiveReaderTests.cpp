@@ -8,6 +8,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Tests/Containers/ContainerTestSupport.h"
 
+namespace archive_reader_tests
+{
 // Reading the bytes of archive nodes: block boundaries, nodes that span
 // blocks, stored and compressed blocks through the decoded-block cache, and
 // the file object that serves one node.
@@ -375,3 +377,4 @@ TEST_F(ArchiveReadTest, EnumerateNodesListsTheFirstRunOfMatchingNames)
     ArchiveReader empty;
     EXPECT_TRUE(empty.EnumerateNodes("abc", &listing, 0));
 }
+} // namespace archive_reader_tests

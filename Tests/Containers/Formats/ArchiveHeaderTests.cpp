@@ -5,6 +5,8 @@
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Tests/Containers/ContainerTestSupport.h"
 
+namespace archive_header_tests
+{
 // The archive reader's header read: every accepted form and version, the
 // byte order, and containers that are cut short or contradict themselves.
 
@@ -349,3 +351,4 @@ TEST_F(ArchiveHeaderTest, MissingFileAndSecondOpenFail)
     EXPECT_FALSE(m_Reader->Open((m_Root + "/container").c_str()));
     EXPECT_EQ(3u, m_Reader->GetNodes().size()); // the first open's tables stay
 }
+} // namespace archive_header_tests

@@ -4,6 +4,8 @@
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Tests/Containers/ContainerTestSupport.h"
 
+namespace web_stream_header_tests
+{
 // The streamed side of the container family: the header as the web-stream
 // reader parses it from the first bytes it has, the directory at the start
 // of the plain data, and the LZMA-alone header of a compressed data section.
@@ -230,3 +232,4 @@ TEST(LzmaAloneHeader, FieldsAreLittleEndianAndTheFullSizeIsKept)
     EXPECT_EQ(0x0000000100000010ull, header.uncompressedSize);
     EXPECT_FALSE(ParseLzmaAloneHeader(bytes, 12, header));
 }
+} // namespace web_stream_header_tests

@@ -15,6 +15,8 @@
 #include "Tests/Containers/ContainerTestSupport.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace bundle_redirect_tests
+{
 // The handler of "archive:/" paths: its key rule, redirects to files of other
 // handlers, the archive handler it owns, and its presence in the registry.
 
@@ -271,3 +273,4 @@ TEST_F(RedirectTest, BlockCacheReadsAFileInsideAnArchive)
     DestroyAsyncReadManager(); // closes the archive file it kept open
     shared->UnmountArchive(archive);
 }
+} // namespace bundle_redirect_tests

@@ -8,6 +8,8 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Containers/Streams/StreamTestSupport.h"
 
+namespace file_stream_tests
+{
 namespace
 {
 const size_t kWhole = SIZE_MAX;
@@ -510,3 +512,4 @@ TEST_F(FileStreamTest, ACancelledStreamTakesNothingMoreAndFinishesNothing)
         EXPECT_TRUE(DirectoryExists("mem:/CAB-sample"));
     }
 }
+} // namespace file_stream_tests

@@ -14,17 +14,8 @@
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
+#include "Tests/Common/LzmaTestEncoder.h"
 #include "Tests/Containers/ContainerTestSupport.h"
-
-enum LzmaSizeField
-{
-    kLzmaSizeStated, // the plain size in the header, no end mark
-    kLzmaSizeUnknown // all ones in the header, the data ends with an end mark
-};
-
-// An LZMA-alone stream of `plain`: 5 property bytes, 8 size bytes, the data.
-std::string LzmaAloneEncode(const std::string& plain, uint32_t dictionarySize = 1u << 16,
-                            LzmaSizeField sizeField = kLzmaSizeStated);
 
 typedef std::vector<std::pair<std::string, std::string>> NamedFiles;
 

@@ -7,6 +7,8 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Containers/Streams/StreamTestSupport.h"
 
+namespace web_stream_tests
+{
 namespace
 {
 const size_t kChunk = 0x20000;
@@ -479,3 +481,4 @@ TEST_F(WebStreamTest, AbortingAllStreamsJoinsTheirThreadsWhileOwnersKeepThem)
     first->UpdateStream();
     EXPECT_EQ(0, first->GetPublishedLevels());
 }
+} // namespace web_stream_tests

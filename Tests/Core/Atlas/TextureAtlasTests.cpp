@@ -6,6 +6,8 @@
 #include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/Core/Math/Rect.h"
 
+namespace texture_atlas_tests
+{
 namespace
 {
 const int kARGB4444 = 2;
@@ -485,3 +487,4 @@ TEST(TexturePackNode, RefusesWhatDoesNotFit)
     EXPECT_EQ(&root, root.Insert(14, 14, 1, false)); // within twice the padding: taken whole
 }
 } // namespace
+} // namespace texture_atlas_tests

@@ -2,6 +2,8 @@
 #include <vector>
 #include "Runtime/Core/Geometry/TriStripper.h"
 
+namespace tri_stripper_tests
+{
 namespace
 {
 template<class T>
@@ -57,3 +59,4 @@ TEST(TriStripper, ExpansionAppendsAndKeepsFullIndexRange)
     EXPECT_EQ(std::vector<unsigned>{7u}, ToVector(out16));
 }
 } // namespace
+} // namespace tri_stripper_tests

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 
+namespace command_stream_buffer_tests
+{
 namespace
 {
 // ---------------------------------------------------------------------------
@@ -481,3 +483,4 @@ TEST(CommandStreamBuffer, WriterOnAFullRingSleepsUntilOneRelease)
     EXPECT_GT(stream.GetWriterWaitTime(), 0.0);
 }
 }
+} // namespace command_stream_buffer_tests

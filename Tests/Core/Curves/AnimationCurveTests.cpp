@@ -4,6 +4,8 @@
 #include <vector>
 #include "Runtime/Core/Math/AnimationCurve.h"
 
+namespace animation_curve_tests
+{
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -472,3 +474,4 @@ TEST(SteppedHandlers, ApplyPerComponentOrToTheWholeRotation)
     EXPECT_EQ(2.0f, f);
 }
 } // namespace
+} // namespace animation_curve_tests

@@ -4,6 +4,8 @@
 #include <limits>
 #include "Runtime/Core/Math/Gradient.h"
 
+namespace gradient_tests
+{
 namespace
 {
 ::testing::AssertionResult SameColor(const ColorRGBA32& expected, const ColorRGBA32& actual)
@@ -245,3 +247,4 @@ TEST(Gradient, StoredBytesMapToFieldsAndAreRepaired)
     EXPECT_EQ(8, g.GetNumAlphaKeys());
 }
 } // namespace
+} // namespace gradient_tests

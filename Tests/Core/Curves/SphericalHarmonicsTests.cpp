@@ -5,6 +5,8 @@
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+namespace spherical_harmonics_tests
+{
 namespace
 {
 const double kPi = 3.14159265358979323846;
@@ -282,3 +284,4 @@ TEST(SphericalHarmonicsL2, AddAndAddWeightedAreCoefficientWise)
         EXPECT_EQ(i + 0.75f, a.sh[i]);
 }
 } // namespace
+} // namespace spherical_harmonics_tests

@@ -2,6 +2,8 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/BatchedRaycastBounds.h"
 
+namespace batched_raycast_bounds_tests
+{
 TEST(BatchedRaycastBounds, SegmentsBoundsHoldEveryEndPoint)
 {
     MinMaxAABB box;
@@ -31,3 +33,4 @@ TEST(BatchedRaycastBounds, AnyOverlapIsFoundAndTouchingCounts)
     const RaycastBoundsQuery swapped = {0, Vector3f(2, 2, 2), Vector3f(0, 0, 0)};
     EXPECT_TRUE(IntersectsAnyAABB(swapped, &touching, 1));
 }
+} // namespace batched_raycast_bounds_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/MathConstants.h"
 
+namespace bounds_tests
+{
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -232,3 +234,4 @@ TEST(MinMaxAABB, IntersectionBoxOfTouchingBoxesIsFlat)
     EXPECT_EQ(marker.m_Min, out.m_Min);
     EXPECT_EQ(marker.m_Max, out.m_Max);
 }
+} // namespace bounds_tests

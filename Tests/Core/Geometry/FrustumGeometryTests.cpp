@@ -7,6 +7,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
+namespace frustum_geometry_tests
+{
 namespace
 {
 void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
@@ -239,3 +241,4 @@ TEST(FrustumGeometry, HullCrossingBoxIsClippedToIt)
     // Each kept vertex is followed by its extrusion to the box's min z (against +z).
     EXPECT_FLOAT_EQ(-5.0f, points[1].z);
 }
+} // namespace frustum_geometry_tests

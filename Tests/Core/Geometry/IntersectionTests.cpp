@@ -9,6 +9,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 
+namespace intersection_tests
+{
 namespace
 {
 const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
@@ -310,3 +312,4 @@ TEST(RayTests, TriangleArea)
     EXPECT_FLOAT_EQ(6.0f, TriangleArea(Vector3f(1, 1, 1), Vector3f(1, 1, 4), Vector3f(1, 5, 1)));
     EXPECT_EQ(0.0f, TriangleArea(Vector3f(0, 0, 0), Vector3f(1, 1, 1), Vector3f(2, 2, 2)));
 }
+} // namespace intersection_tests

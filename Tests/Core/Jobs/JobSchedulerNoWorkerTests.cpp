@@ -4,6 +4,8 @@
 #include "Runtime/Core/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
+namespace job_scheduler_no_worker_tests
+{
 // A single-processor device has no workers: scheduled work runs only on
 // threads that sync a fence or drive the queue by hand, which makes the
 // scheduler's order of events observable step by step.
@@ -214,3 +216,4 @@ TEST_F(NoWorkerJobTest, RecordsAreRecycledOnceWarm)
     EXPECT_EQ(404, runs.load());
 }
 }
+} // namespace job_scheduler_no_worker_tests

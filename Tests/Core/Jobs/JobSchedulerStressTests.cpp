@@ -10,6 +10,8 @@
 #include "Runtime/Core/Jobs/JobFenceBatch.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
+namespace job_scheduler_stress_tests
+{
 // Several producer threads schedule every kind of work the scheduler takes, in
 // every pattern it allows, with many fences outstanding; every item must run
 // exactly once and every combine once, after all of its items.
@@ -262,3 +264,4 @@ TEST_P(JobStressTest, ManyProducersLoseAndDuplicateNothing)
 INSTANTIATE_TEST_SUITE_P(Workers, JobStressTest, ::testing::Values(0, 2, 7),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Workers"; });
 }
+} // namespace job_scheduler_stress_tests

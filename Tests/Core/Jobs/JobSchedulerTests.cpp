@@ -16,6 +16,8 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 
+namespace job_scheduler_tests
+{
 namespace
 {
 // Threads of this process whose OS name is `name`.
@@ -362,3 +364,4 @@ TEST(JobSchedulerCreation, DestroyingWithWorkLeftScheduledStillJoinsAndFrees)
     EXPECT_EQ(0, data.combines.load()) << "work left at shutdown is not run";
 }
 }
+} // namespace job_scheduler_tests

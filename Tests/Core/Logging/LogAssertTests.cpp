@@ -9,6 +9,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogAssertHooks.h"
 
+namespace log_assert_tests
+{
 namespace
 {
 struct ConsoleLine
@@ -369,3 +371,4 @@ TEST_F(LoggerTest, PrintLongTextSplitsAtLineBreaks)
     EXPECT_EQ((std::vector<std::string>{"abc\n"}), PrintLong("abc", 0));
 }
 }
+} // namespace log_assert_tests

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace color_space_tests
+{
 namespace
 {
 bool s_Linear = false;
@@ -41,3 +43,4 @@ TEST(ColorSpace, FollowsSettingsOnlyWhereLinearRenderingIsSupported)
     SetManagerInContext(kPlayerSettingsIndex, previous);
     DeleteObjectLocked(settings);
 }
+} // namespace color_space_tests

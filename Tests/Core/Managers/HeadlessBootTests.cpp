@@ -12,6 +12,8 @@
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 
+namespace headless_boot_tests
+{
 namespace
 {
 int g_Failures = 0;
@@ -84,3 +86,4 @@ TEST(HeadlessBoot, StartsUpAndShutsDownCleanly)
 {
     EXPECT_EXIT(BootAndShutDownHeadless(), ::testing::ExitedWithCode(0), "");
 }
+} // namespace headless_boot_tests

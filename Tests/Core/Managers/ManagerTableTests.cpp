@@ -10,6 +10,8 @@
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace manager_table_tests
+{
 namespace
 {
 class ManagerTable : public ::testing::Test
@@ -293,3 +295,4 @@ TEST_F(ManagerTable, LevelManagersAreCollectedAndDestroyed)
     for (int i = 0; i < kGlobalManagerCount; ++i)
         EXPECT_NE(nullptr, GetManagerFromContext(i)) << i;
 }
+} // namespace manager_table_tests

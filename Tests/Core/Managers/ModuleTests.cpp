@@ -8,6 +8,8 @@
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace module_tests
+{
 namespace
 {
 class FakePhysics : public IPhysics
@@ -87,3 +89,4 @@ TEST(RandomState, GlobalStateIsSeededAtLoad)
     EXPECT_EQ(global->y * 1812433253u + 1u, global->z);
     EXPECT_EQ(global->z * 1812433253u + 1u, global->w);
 }
+} // namespace module_tests

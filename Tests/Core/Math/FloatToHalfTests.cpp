@@ -2,6 +2,8 @@
 #include <cstring>
 #include "Runtime/Core/Math/FloatToHalf.h"
 
+namespace float_to_half_tests
+{
 namespace
 {
 // The converter the tables serve: exponent selects base and shift, the sign is added apart.
@@ -46,3 +48,4 @@ TEST(FloatToHalf, ConvertsNormalDenormalAndOutOfRangeValues)
     for (const Case& c : cases)
         EXPECT_EQ(c.half, ToHalf(t, c.value)) << c.value;
 }
+} // namespace float_to_half_tests

@@ -9,6 +9,8 @@
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Core/Math/TransformType.h"
 
+namespace matrix_tests
+{
 namespace
 {
 Matrix4x4f MakeMatrix(std::initializer_list<float> rowMajor)
@@ -544,3 +546,4 @@ TEST(MathConstants, DegreeFactorsHaveTheExactBits)
     EXPECT_EQ(0x42652EE0u, FloatBits(kRad2Deg));
     EXPECT_EQ(0x40490FDBu, FloatBits(kPI));
 }
+} // namespace matrix_tests

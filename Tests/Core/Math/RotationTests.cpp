@@ -5,6 +5,8 @@
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Core/Math/VectorOperations.h"
 
+namespace rotation_tests
+{
 namespace
 {
 void ExpectQuaternionNear(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-6f)
@@ -328,3 +330,4 @@ TEST(VectorOperations, NormalizeRobust)
     EXPECT_EQ(1.0f, leader);
     EXPECT_EQ(0.0f, scale);
 }
+} // namespace rotation_tests

@@ -9,6 +9,8 @@
 #include "Runtime/Core/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Allocator/OrvixDefaultAllocatorImpl.h"
 
+namespace default_allocator_tests
+{
 namespace
 {
 typedef OrvixDefaultAllocator<LowLevelAllocator> DefaultAllocator;
@@ -352,3 +354,4 @@ TEST(IphoneNewLabelAllocator, ReallocateKeepsContentsAndOwnership)
     EXPECT_EQ(nullptr, allocator.Reallocate(foreign, 64, 16));
     free(foreign);
 }
+} // namespace default_allocator_tests

@@ -7,6 +7,8 @@
 #include "Platform/TLSF/tlsf.h"
 #include "Runtime/Core/Allocator/DynamicHeapAllocatorImpl.h"
 
+namespace dynamic_heap_allocator_tests
+{
 namespace
 {
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
@@ -187,3 +189,4 @@ TEST(DynamicHeapAllocator, ForeignPointerIsReportedNotFreed)
     free(foreign);
     heap.Deallocate(kept);
 }
+} // namespace dynamic_heap_allocator_tests

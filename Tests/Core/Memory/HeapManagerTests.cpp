@@ -16,6 +16,8 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+namespace heap_manager_tests
+{
 namespace
 {
 BaseAllocator* Allocator(int label) { return GetHeapManager().GetAllocator(label); }
@@ -684,3 +686,4 @@ TEST(BaseAllocator, UniqueNumbersFollowConstructionOrder)
     // The fallback is the first allocator the process builds.
     EXPECT_EQ(1, GetHeapManager().GetFallbackAllocator()->GetAllocatorIdentifier());
 }
+} // namespace heap_manager_tests

@@ -12,6 +12,8 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+namespace temp_allocator_tests
+{
 namespace
 {
 uint32_t WordBefore(const void* p, size_t back)
@@ -443,3 +445,4 @@ TEST(ThreadsafeLinearAllocator, AllocatesAndFreesAcrossThreads)
     EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
     EXPECT_LE(job.GetNumberOfBlocks(), 8);
 }
+} // namespace temp_allocator_tests

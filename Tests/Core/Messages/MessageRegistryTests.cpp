@@ -7,6 +7,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace message_registry_tests
+{
 namespace
 {
 struct MessageCase
@@ -277,3 +279,4 @@ TEST_F(MessageRegistry, ArgumentRecordCarriesTypedValues)
     EXPECT_EQ(ClassID_Collider, data.type);
     EXPECT_EQ(fake, data.GetObject());
 }
+} // namespace message_registry_tests

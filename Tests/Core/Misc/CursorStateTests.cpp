@@ -5,6 +5,8 @@
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Objects/Object.h"
 
+namespace cursor_state_tests
+{
 namespace
 {
 // Device IDs the texture layer would hand out; distinct from instance IDs.
@@ -135,3 +137,4 @@ TEST_F(CursorStateTest, WithoutATextureLayerTexturesAreKeyedByInstanceID)
     EXPECT_EQ(cached.textureInstanceID, m_Hand->GetInstanceID());
 }
 }
+} // namespace cursor_state_tests

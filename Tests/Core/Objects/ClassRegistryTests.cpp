@@ -8,6 +8,8 @@
 #include "Runtime/Core/Objects/StandInClasses.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace class_registry_tests
+{
 namespace
 {
 class ClassRegistry : public ::testing::Test
@@ -248,3 +250,4 @@ TEST(ClassRegistryPasses, CallbacksRunInClassIDOrderAndCleanupForgetsThem)
 {
     EXPECT_EXIT(RunClassPassesThenExit(), ::testing::ExitedWithCode(0), "");
 }
+} // namespace class_registry_tests

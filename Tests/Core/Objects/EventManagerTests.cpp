@@ -5,6 +5,8 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/Object.h"
 
+namespace event_manager_tests
+{
 namespace
 {
 struct Call
@@ -184,3 +186,4 @@ TEST_F(ObjectEvents, ObjectWithoutListenersIsDeletedWithoutThePool)
     EXPECT_EQ(m_NodesBefore, GetEventManager().GetAllocatedNodeCount());
     EXPECT_TRUE(g_Calls.empty());
 }
+} // namespace event_manager_tests

@@ -4,6 +4,8 @@
 
 #include "Runtime/Core/Objects/InstanceIDToObjectMap.h"
 
+namespace instanceid_map_tests
+{
 namespace
 {
 Object* Fake(uintptr_t n) { return reinterpret_cast<Object*>(n * 16); }
@@ -151,3 +153,4 @@ TEST(InstanceIDToObjectMap, IterationVisitsLiveEntriesOnly)
     }
     EXPECT_EQ((std::set<int>{2, 6, 8, 12, 14, 16, 18, 20}), seen);
 }
+} // namespace instanceid_map_tests

@@ -12,6 +12,8 @@
 #include "Runtime/Core/Objects/ScriptingObjectServices.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace object_tests
+{
 namespace
 {
 // Records what the deletion path lets it see, step by step.
@@ -434,3 +436,4 @@ TEST_F(ObjectLifetime, MainThreadLookupsSurviveLoadingThreadRebuilds)
     EXPECT_EQ(anchor, Object::IDToPointer(anchorID));
     DeleteObjectLocked(anchor);
 }
+} // namespace object_tests

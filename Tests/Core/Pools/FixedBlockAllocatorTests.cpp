@@ -4,6 +4,8 @@
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace fixed_block_allocator_tests
+{
 TEST(FixedBlockAllocator, TwelveByteBlocksFill341PerPage)
 {
     FixedBlockAllocator pool(12, 4096, kMemPoolAlloc, 16);
@@ -94,3 +96,4 @@ TEST(FixedBlockAllocator, SharedPoolsJoinTheProcessList)
     EXPECT_NE(nullptr, pool->Allocate());
     // The list's runtime cleanup destroys it at shutdown.
 }
+} // namespace fixed_block_allocator_tests

@@ -3,6 +3,8 @@
 #include "Runtime/Core/Allocator/HandleAllocator.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace handle_allocator_tests
+{
 TEST(HandleAllocator, HandlesCarryIndexAndVersion)
 {
     HandleAllocator handles(kMemDefault);
@@ -108,3 +110,4 @@ TEST(HandleAllocator, SlotIsRetiredRatherThanWrappingItsVersion)
     EXPECT_EQ(0x02000002u, handles.Allocate());
     EXPECT_EQ(0x01000003u, handles.Allocate());
 }
+} // namespace handle_allocator_tests

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/WeakPtrSharedData.h"
 
+namespace thread_shared_object_tests
+{
 namespace
 {
 int g_Destroyed = 0;
@@ -71,3 +73,4 @@ TEST(WeakPtrSharedData, KeepsItsLabelAndFreesUnderIt)
     block->Release();
     EXPECT_EQ(1, g_Destroyed);
 }
+} // namespace thread_shared_object_tests

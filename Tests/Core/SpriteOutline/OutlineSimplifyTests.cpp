@@ -9,6 +9,8 @@
 #include "Runtime/Core/Geometry/SpriteOutlineTrace.h"
 #include "Tests/Core/SpriteOutline/OutlineTestSupport.h"
 
+namespace outline_simplify_tests
+{
 namespace
 {
 OutlinePoint Pt(float x, float y)
@@ -576,3 +578,4 @@ TEST(SpriteOutlineSimplify, PointOnSegmentIsClampedToTheEnds)
     EXPECT_TRUE(IsPointOnSegment(1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0001f));  // zero-length segment
     EXPECT_FALSE(IsPointOnSegment(1.0f, 1.5f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0001f));
 }
+} // namespace outline_simplify_tests

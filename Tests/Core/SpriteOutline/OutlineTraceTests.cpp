@@ -6,6 +6,8 @@
 #include "Runtime/Core/Geometry/SpriteOutlineTrace.h"
 #include "Tests/Core/SpriteOutline/OutlineTestSupport.h"
 
+namespace outline_trace_tests
+{
 namespace
 {
 double ContourSignedArea(const dynamic_array<ContourCorner>& c)
@@ -374,3 +376,4 @@ TEST(SpriteOutlineTrace, ThinContourThatTurnsBackAtItsEndLeavesNothingBehind)
     RemoveContourFromGrid(g, points.data(), points.size());
     EXPECT_EQ(GridBits(g), std::vector<int>(36, 0));
 }
+} // namespace outline_trace_tests

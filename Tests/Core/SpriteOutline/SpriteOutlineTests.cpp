@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Tests/Core/SpriteOutline/OutlineTestSupport.h"
 
+namespace sprite_outline_tests
+{
 namespace
 {
 // What the sprite code passes for a detail level: 1 - min(1, detail), or the
@@ -561,3 +563,4 @@ TEST(SpriteOutline, RandomShapesStayCovered)
         }
     }
 }
+} // namespace sprite_outline_tests

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Tessellator/ItemPool.h"
 #include "Tests/Core/Tessellator/TessTestSupport.h"
 
+namespace item_pool_tests
+{
 namespace
 {
 struct ItemPoolFixture : ::testing::Test
@@ -105,3 +107,4 @@ TEST_F(ItemPoolFixture, FailedAllocationsReturnNullAndLeakNothing)
     pool->Destroy();
     EXPECT_EQ(alloc.Live(), 0);
 }
+} // namespace item_pool_tests

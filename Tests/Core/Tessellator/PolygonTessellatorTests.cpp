@@ -3,6 +3,8 @@
 #include <set>
 #include "Tests/Core/Tessellator/TessRunHelpers.h"
 
+namespace polygon_tessellator_tests
+{
 namespace
 {
 const float kNormalZ[3] = {0.0f, 0.0f, 1.0f};
@@ -401,3 +403,4 @@ TEST(PolygonTessellator, QueueGrowthNeedsReallocationOrRoomForExtraVertices)
     EXPECT_GT(r.elementCount, 31);
     EXPECT_EQ(alloc.Live(), 0);
 }
+} // namespace polygon_tessellator_tests

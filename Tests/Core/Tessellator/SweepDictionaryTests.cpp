@@ -4,6 +4,8 @@
 #include "Runtime/Core/Tessellator/TessSweep.h"
 #include "Tests/Core/Tessellator/TessTestSupport.h"
 
+namespace sweep_dictionary_tests
+{
 namespace
 {
 // Keys ordered by their winding number field; the context counts comparisons.
@@ -141,3 +143,4 @@ TEST(WindingRule, InsideByRule)
     for (const Case& c : cases)
         EXPECT_EQ(IsWindingInside(c.rule, c.w), c.inside) << c.rule << " " << c.w;
 }
+} // namespace sweep_dictionary_tests

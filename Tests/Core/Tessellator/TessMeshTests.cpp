@@ -3,6 +3,8 @@
 #include "Runtime/Core/Tessellator/TessGeometry.h"
 #include "Tests/Core/Tessellator/TessTestSupport.h"
 
+namespace tess_mesh_tests
+{
 namespace
 {
 int CountVertices(const TessMesh* m)
@@ -351,3 +353,4 @@ TEST_F(MeshFixture, ConvexPolygonJoinsBackIntoOneFace)
     EXPECT_EQ(InsideFaces(), 1);
     EXPECT_TRUE(mesh->CheckInvariants());
 }
+} // namespace tess_mesh_tests

@@ -5,6 +5,8 @@
 #include "Tests/Core/Tessellator/TessRunHelpers.h"
 #include "Runtime/Core/Tessellator/TessSweep.h"
 
+namespace tessellator_property_tests
+{
 // The area of the output under each winding rule must equal the area of the
 // region the rule selects. The reference comes from an independent method:
 // vertical slabs between all vertex and crossing abscissae. Inside a slab no
@@ -225,3 +227,4 @@ INSTANTIATE_TEST_SUITE_P(RandomPolygons, TessellatorAreaProperty,
                          ::testing::Values(ShapeCase{kStarShaped, 11u, 100, 1e-5},
                                            ShapeCase{kRandomPoints, 22u, 150, 1e-5},
                                            ShapeCase{kGridPoints, 33u, 150, 2e-4}));
+} // namespace tessellator_property_tests

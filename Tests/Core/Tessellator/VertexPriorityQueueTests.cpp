@@ -7,6 +7,8 @@
 #include "Runtime/Core/Tessellator/TessGeometry.h"
 #include "Tests/Core/Tessellator/TessTestSupport.h"
 
+namespace vertex_priority_queue_tests
+{
 namespace
 {
 struct QueueFixture : ::testing::Test
@@ -194,3 +196,4 @@ TEST_F(QueueFixture, CreateAndInitFailuresReturnNullOrZeroWithoutLeaks)
     EXPECT_EQ(pq->Init(), 0);
     pq->Destroy();
 }
+} // namespace vertex_priority_queue_tests

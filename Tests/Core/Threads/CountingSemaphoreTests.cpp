@@ -7,6 +7,8 @@
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+namespace counting_semaphore_tests
+{
 namespace
 {
 TEST(CountingSemaphore, HandleExistsOnlyBetweenCreateAndDestroy)
@@ -99,3 +101,4 @@ TEST(CountingSemaphore, InterruptingSignalsDoNotEndTheWait)
     sigaction(SIGUSR2, &previous, nullptr);
 }
 }
+} // namespace counting_semaphore_tests

@@ -2,6 +2,8 @@
 #include <thread>
 #include "Runtime/Core/Threads/Mutex.h"
 
+namespace mutex_tests
+{
 TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
 {
     Mutex m;
@@ -15,3 +17,4 @@ TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
     std::thread([&] { otherGot = m.TryLock(); if (otherGot) m.Unlock(); }).join();
     EXPECT_TRUE(otherGot);
 }
+} // namespace mutex_tests

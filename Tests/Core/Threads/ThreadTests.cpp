@@ -14,6 +14,8 @@
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+namespace thread_tests
+{
 namespace
 {
 // Collects console output of every thread while installed.
@@ -377,3 +379,4 @@ TEST(Thread, AvoidTrapOnFatalErrorIsOff)
     EXPECT_FALSE(AvoidTrapOnFatalError());
 }
 }
+} // namespace thread_tests

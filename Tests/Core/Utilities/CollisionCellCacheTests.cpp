@@ -2,6 +2,8 @@
 #include "Runtime/Core/Utilities/CollisionCellCache.h"
 #include "Runtime/Core/Utilities/MurmurHash.h"
 
+namespace collision_cell_cache_tests
+{
 TEST(CollisionCellCache, DirectionCodeOfTheDominantAxis)
 {
     struct Case { float n[3]; int code; };
@@ -147,3 +149,4 @@ TEST(CollisionCellCache, ClearDropsEverything)
     Position(0, p0);
     EXPECT_FALSE(cache.Lookup(p0, n, out, nullptr, nullptr, 1.0f));
 }
+} // namespace collision_cell_cache_tests

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 
+namespace command_line_tests
+{
 // The command line is kept by pointer, so every argument vector here is static.
 class CommandLine : public ::testing::Test
 {
@@ -143,3 +145,4 @@ TEST(PlatformShellServicesDefault, ProcessorCountAndClock)
     EXPECT_GE(a, 0.0);
     EXPECT_GE(b, a);
 }
+} // namespace command_line_tests

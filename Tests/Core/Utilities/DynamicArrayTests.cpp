@@ -8,6 +8,8 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
+namespace dynamic_array_tests
+{
 namespace
 {
 // Serves a custom label and records every request, so a test sees exactly
@@ -414,3 +416,4 @@ TEST(DynamicArray, HoldsPlainRecordsAtTheirAlignment)
     EXPECT_EQ(7, vertices[8].color[3]);
 }
 }
+} // namespace dynamic_array_tests

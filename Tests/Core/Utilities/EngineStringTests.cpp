@@ -6,6 +6,8 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
+namespace engine_string_tests
+{
 namespace
 {
 static_assert(std::is_same<EngineString::allocator_type, stl_allocator<char, kMemString, 16> >::value,
@@ -60,3 +62,4 @@ TEST(EngineString, GrowingPastInlineRoomMovesTextToTheHeap)
     EXPECT_GE(s.capacity(), 16u);
 }
 }
+} // namespace engine_string_tests

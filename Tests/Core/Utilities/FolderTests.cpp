@@ -9,6 +9,8 @@
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 
+namespace folder_tests
+{
 static std::string S(const EngineString& s) { return std::string(s.c_str(), s.size()); }
 
 // Every test works inside its own fresh folder under /tmp.
@@ -187,7 +189,7 @@ TEST_F(Folders, ApplicationFoldersDeriveFromTheContentsPath)
 {
     // By default: the folder of the running executable.
     EngineString exeFolder = GetApplicationContentsPath();
-    EXPECT_TRUE(FileExists(S(JoinPath(exeFolder, "orvix_tests_core_utilities")).c_str())) << S(exeFolder);
+    EXPECT_TRUE(FileExists(S(JoinPath(exeFolder, "orvix_tests_core")).c_str())) << S(exeFolder);
 
     SetApplicationContentsPath(m_Root.c_str());
     EXPECT_EQ(m_Root, S(GetApplicationContentsPath()));
@@ -244,3 +246,4 @@ TEST(FileTimeStamp, ClearAndFromSeconds)
     EXPECT_EQ(0, stamp.reserved1);
     EXPECT_EQ(1700000000u, stamp.seconds);
 }
+} // namespace folder_tests

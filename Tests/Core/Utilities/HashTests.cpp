@@ -8,6 +8,8 @@
 #include "Runtime/Core/Utilities/MurmurHash.h"
 #include "Runtime/Core/Utilities/SpookyHash.h"
 
+namespace hash_tests
+{
 TEST(CRC32, CheckValueOfDigitText)
 {
     const char* text = "123456789";
@@ -272,3 +274,4 @@ TEST(SpookyHash, PublishedThirtyTwoBitResults)
         EXPECT_EQ(kExpected[length], static_cast<uint32_t>(h1)) << length;
     }
 }
+} // namespace hash_tests

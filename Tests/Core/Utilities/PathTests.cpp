@@ -3,6 +3,8 @@
 #include <string>
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 
+namespace path_tests
+{
 static std::string S(const EngineString& s) { return std::string(s.c_str(), s.size()); }
 
 TEST(Path, JoinPathPutsExactlyOneSeparatorBetween)
@@ -110,3 +112,4 @@ TEST(Path, IsPathInFolder)
     for (const Case& c : cases)
         EXPECT_EQ(c.inside, IsPathInFolder(c.path, c.folder)) << c.path << " in " << c.folder;
 }
+} // namespace path_tests

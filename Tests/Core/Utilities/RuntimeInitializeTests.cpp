@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include "Runtime/Core/Utilities/RuntimeInitializeRegistry.h"
 
+namespace runtime_initialize_tests
+{
 // The callbacks take no argument, so they report into one shared log.
 static std::string s_Log;
 static RuntimeInitializeRegistry* s_Registry = nullptr;
@@ -119,3 +121,4 @@ TEST(RuntimeInitializeProcessTable, CleanupsRunAtShutdown)
         },
         ::testing::ExitedWithCode(0), "global cleanup ran");
 }
+} // namespace runtime_initialize_tests

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/Utilities/VersionNumber.h"
 
+namespace version_tests
+{
 TEST(VersionNumber, PacksVersionTextsAsBinaryCodedDecimal)
 {
     struct Case { const char* text; uint32_t number; };
@@ -35,3 +37,4 @@ TEST(VersionNumber, NumbersOrderLikeVersions)
     EXPECT_LT(VersionStringToNumber("4.5.0f1"), VersionStringToNumber("4.5.0f12"));
     EXPECT_LT(VersionStringToNumber("9.9.9f9"), VersionStringToNumber("10.0.0a1"));
 }
+} // namespace version_tests

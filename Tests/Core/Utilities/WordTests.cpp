@@ -3,6 +3,8 @@
 #include <string>
 #include "Runtime/Core/Utilities/Word.h"
 
+namespace word_tests
+{
 static std::string S(const EngineString& s) { return std::string(s.c_str(), s.size()); }
 
 TEST(Word, BeginsAndEndsWith)
@@ -174,3 +176,4 @@ TEST(Word, CopyBufferKeepsTheLastText)
     SetCopyBufferText("");
     EXPECT_EQ("", S(GetCopyBufferText()));
 }
+} // namespace word_tests

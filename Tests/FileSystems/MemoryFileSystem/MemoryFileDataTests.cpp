@@ -7,6 +7,8 @@
 #include "Runtime/FileSystems/MemoryFileSystem.h"
 #include "Tests/FileSystems/MemoryFileSystem/MemoryFileSystemFixture.h"
 
+namespace memory_file_data_tests
+{
 // Owns one reference on fresh contents for the length of a test.
 class BlockDataTest : public ::testing::Test
 {
@@ -311,3 +313,4 @@ TEST(MemoryFile, ReadsAndWritesMoveThePosition)
     EXPECT_TRUE(file.ReadAt(1, 2, buffer, actual));
     EXPECT_EQ(3u, file.Position());
 }
+} // namespace memory_file_data_tests

@@ -5,6 +5,8 @@
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Tests/FileSystems/MemoryFileSystem/MemoryFileSystemFixture.h"
 
+namespace memory_file_system_handler_tests
+{
 using Strings = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------
@@ -550,3 +552,4 @@ TEST_F(MemoryFileSystemTest, ThreadsWorkOnTheirOwnFilesAtOnce)
         EXPECT_EQ(0, failures[t]) << "thread " << t;
     EXPECT_EQ(size_t(kThreads) * (kFiles / 2), List("mem:/", true).size());
 }
+} // namespace memory_file_system_handler_tests

@@ -10,6 +10,8 @@
 #include "Tests/FileSystems/MemoryFileSystem/MemoryFileSystemFixture.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace memory_file_system_registry_tests
+{
 TEST(RegistryMemoryHandler, TheRegistryMakesItsOwnAndMountsItWhenAskedFor)
 {
     DestroyFileSystem();
@@ -187,3 +189,4 @@ TEST_F(MemoryRegistryTest, EmptyingTheHandlerUnmountsItUntilAskedForAgain)
     EXPECT_TRUE(Mounted());
     EXPECT_FALSE(FileExists("mem:/dir/two"));
 }
+} // namespace memory_file_system_registry_tests

@@ -10,6 +10,8 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
 
+namespace load_level_operation_tests
+{
 using namespace loadtest;
 
 namespace
@@ -471,3 +473,4 @@ TEST_F(LoadLevelOperationTest, UnloadingClosesUnusedFilesThenCollectsWithItsFlag
 
     ASSERT_TRUE(TickUntil([&] { return later->IsDone(); }));
 }
+} // namespace load_level_operation_tests

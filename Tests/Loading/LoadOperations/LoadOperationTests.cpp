@@ -7,6 +7,8 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
 
+namespace load_operation_tests
+{
 using namespace loadtest;
 
 namespace
@@ -376,3 +378,4 @@ TEST_F(LoadOperationTest, WithoutAProceduralTextureSystemNoLoadIsCounted)
     EXPECT_TRUE(operation->IntegrateStep(10)) << "an absent system has no pending outputs";
     EXPECT_EQ(nullptr, absent.askedFor);
 }
+} // namespace load_operation_tests

@@ -8,6 +8,8 @@
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
 
+namespace preload_data_tests
+{
 using namespace loadtest;
 
 namespace
@@ -154,3 +156,4 @@ TEST_F(PreloadDataTest, RemappingVisitsOnlyTheAssets)
     EXPECT_EQ(std::vector<std::string>{"bundle"}, Names(*data));
 
 }
+} // namespace preload_data_tests

@@ -6,6 +6,8 @@
 
 #include "Runtime/Loading/ThreadSafeIDQueue.h"
 
+namespace thread_safeid_queue_tests
+{
 namespace
 {
 std::vector<int32_t> PopAll(ThreadSafeIDQueue& queue)
@@ -201,3 +203,4 @@ TEST(ThreadSafeIDQueue, OneProducerAndOneConsumerOnTwoThreads)
         EXPECT_EQ(1u, queue.GetBlockCount());
     }
 }
+} // namespace thread_safeid_queue_tests

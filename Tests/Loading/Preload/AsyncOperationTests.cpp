@@ -7,6 +7,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Tests/Loading/Preload/PreloadTestSupport.h"
 
+namespace async_operation_tests
+{
 using namespace preloadtest;
 
 namespace
@@ -263,3 +265,4 @@ TEST(IntegrationTimeSlice, DefaultClockRunsForward)
     EXPECT_GE(clock.GetNanoseconds() - first, 2000000u);
 }
 }
+} // namespace async_operation_tests

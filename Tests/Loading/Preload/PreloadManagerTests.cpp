@@ -11,6 +11,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Tests/Loading/Preload/PreloadTestSupport.h"
 
+namespace preload_manager_tests
+{
 using namespace preloadtest;
 
 namespace
@@ -667,3 +669,4 @@ TEST_F(PreloadManagerTest, StopTwiceAndDestructionAfterStopAreHarmless)
     EXPECT_EQ(1, operation->GetRefCount());
 }
 }
+} // namespace preload_manager_tests

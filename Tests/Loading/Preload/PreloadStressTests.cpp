@@ -9,6 +9,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Tests/Loading/Preload/PreloadTestSupport.h"
 
+namespace preload_stress_tests
+{
 using namespace preloadtest;
 
 namespace
@@ -234,3 +236,4 @@ TEST(PreloadStress, StopWhileWorkIsInFlightLosesNothingAndDuplicatesNothing)
     DeleteObject(behaviour);
 }
 }
+} // namespace preload_stress_tests

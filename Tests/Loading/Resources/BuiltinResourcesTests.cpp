@@ -4,6 +4,8 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Loading/Resources/ResourcesTestSupport.h"
 
+namespace builtin_resources_tests
+{
 namespace
 {
 const char* const kFile = "Library/orvix default resources";
@@ -127,3 +129,4 @@ TEST_F(BuiltinResourcesTest, NothingIsFoundBeforeTheTableIsFilled)
     EXPECT_EQ(0, GetDefaultResourceManager().GetResourceInstanceID(ClassID_Font, "Arial.ttf"));
 }
 }
+} // namespace builtin_resources_tests

@@ -13,6 +13,8 @@
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace resource_dependency_file_tests
+{
 namespace
 {
 // Records the order in which objects are read on demand.
@@ -109,3 +111,4 @@ TEST_F(ResourceDependencyFileTest, ScriptsReachedThroughOtherAssetsLoadBeforeEve
     EXPECT_EQ(nullptr, Object::IDToPointer(prefab));
 }
 }
+} // namespace resource_dependency_file_tests

@@ -8,6 +8,8 @@
 #include "Tests/Loading/Resources/ResourcesTestSupport.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 
+namespace resource_manager_tests
+{
 namespace
 {
 class ResourceManagerTest : public FakeStoredObjectsTest
@@ -367,3 +369,4 @@ TEST_F(ResourceManagerTest, RemapVisitsEveryReference)
     EXPECT_EQ(1062, m_Manager->GetDependentAssets()[0].m_Dependencies[0].GetInstanceID());
 }
 }
+} // namespace resource_manager_tests

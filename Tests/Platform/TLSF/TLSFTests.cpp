@@ -11,6 +11,8 @@
 
 #include "Platform/TLSF/tlsf.h"
 
+namespace tlsf_tests
+{
 namespace
 {
 struct WalkedBlock
@@ -654,3 +656,4 @@ TEST_F(TLSFPool, RandomOperationsKeepTheHeapSoundAndContentsIntact)
         tlsf_free(heap, l.ptr);
     ExpectSingleFreeBlock();
 }
+} // namespace tlsf_tests

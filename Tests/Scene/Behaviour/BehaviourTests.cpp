@@ -2,6 +2,8 @@
 
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 
+namespace behaviour_tests
+{
 using namespace PlayerTest;
 
 namespace
@@ -249,3 +251,4 @@ TEST(BehaviourManagerLists, AddingALinkedNodeMovesIt)
     EXPECT_EQ(0, manager.GetMemberCount());
 }
 }
+} // namespace behaviour_tests

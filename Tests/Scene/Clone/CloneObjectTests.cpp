@@ -15,6 +15,8 @@
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
+namespace clone_object_tests
+{
 using namespace SceneTest;
 
 namespace
@@ -853,3 +855,4 @@ TEST_F(CloneTest, AScriptThatDestroysItsCopyAbandonsTheClone)
     EXPECT_EQ(h.rootScript->GetGameObjectPtr(), h.root);
 }
 }
+} // namespace clone_object_tests

@@ -9,6 +9,8 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace delayed_call_manager_tests
+{
 namespace
 {
 double s_Now = 0.0;
@@ -366,3 +368,4 @@ TEST_F(DelayedCalls, DestroyObjectDelayedWithoutAManagerIsReported)
     EXPECT_EQ(0u, calls->GetEntryCount());
 }
 }
+} // namespace delayed_call_manager_tests

@@ -15,6 +15,8 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 
+namespace engine_lifecycle_tests
+{
 using namespace PlayerTest;
 
 namespace
@@ -314,3 +316,4 @@ TEST(EngineShutdown, DestroyAllObjectsLeavesNoObjectAndEmptiesEveryManagerSlot)
     EXPECT_EQ(0, WEXITSTATUS(status));
 }
 }
+} // namespace engine_lifecycle_tests

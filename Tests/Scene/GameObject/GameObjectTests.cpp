@@ -6,6 +6,8 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
+namespace game_object_tests
+{
 using namespace SceneTest;
 
 namespace
@@ -572,3 +574,4 @@ TEST_F(GameObjectTest, CopyBasicStateResetsCache)
     DeleteObject(copy);
 }
 }
+} // namespace game_object_tests

@@ -7,6 +7,8 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace input_manager_tests
+{
 namespace
 {
 const float kFrame = 0.02f;
@@ -417,3 +419,4 @@ TEST_F(InputManagerTest, ProcessInputAdvancesByTheTimeManagersDelta)
     SetTimeManagerClock(nullptr);
 }
 }
+} // namespace input_manager_tests

@@ -4,6 +4,8 @@
 
 #include "Runtime/Scene/KeyCodes.h"
 
+namespace key_code_tests
+{
 namespace
 {
 TEST(KeyNames, EveryNamedCodeRoundTrips)
@@ -77,3 +79,4 @@ TEST(KeyNames, TablesRebuildAfterBeingFreed)
     EXPECT_EQ(478, GetNamedKeyCount());
 }
 }
+} // namespace key_code_tests

@@ -4,6 +4,8 @@
 #include "Runtime/Scene/StandInComponents.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
+namespace add_component_tests
+{
 using namespace Lifecycle;
 
 namespace
@@ -210,3 +212,4 @@ TEST_F(AddComponentTest, ScriptedAddByNameLogsFailuresAsPlainLines)
     EXPECT_NE(AddComponentInternal(*go, "MeshFilter"), nullptr);
 }
 }
+} // namespace add_component_tests

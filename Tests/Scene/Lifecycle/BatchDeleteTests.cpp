@@ -6,6 +6,8 @@
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
+namespace batch_delete_tests
+{
 using namespace Lifecycle;
 
 namespace
@@ -206,3 +208,4 @@ TEST_F(BatchDeleteTest, HierarchyDestroyedFromADestroyEventIsDeletedOnTheSpot)
     StopBatchDeleteThread();
 }
 }
+} // namespace batch_delete_tests

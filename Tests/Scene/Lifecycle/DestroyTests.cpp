@@ -2,6 +2,8 @@
 
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
+namespace destroy_tests
+{
 using namespace Lifecycle;
 
 namespace
@@ -348,3 +350,4 @@ TEST_F(DestroyTest, HierarchyActivatedAgainByADestroyCallbackIsDeactivatedBefore
     EXPECT_EQ(activeBefore, (std::vector<GameObject*>{go, child}));
 }
 }
+} // namespace destroy_tests

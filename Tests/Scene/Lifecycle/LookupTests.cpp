@@ -5,6 +5,8 @@
 #include "Runtime/Scene/TagManager.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
+namespace lookup_tests
+{
 using namespace Lifecycle;
 
 namespace
@@ -170,3 +172,4 @@ TEST_F(LookupTest, NewObjectsAreResetThenAwoken)
     EXPECT_EQ(m->mode, kLogModeError);
 }
 }
+} // namespace lookup_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
+namespace script_component_tests
+{
 using namespace Lifecycle;
 
 namespace
@@ -288,3 +290,4 @@ TEST_F(ScriptComponentTest, AddingByManagedTypeCoversScriptsEngineClassesAndMisu
     EXPECT_EQ(capture.All()[2].context, go->GetInstanceID());
 }
 }
+} // namespace script_component_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Scene/ListenerList.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
+namespace listener_list_tests
+{
 using namespace SceneTest;
 
 namespace
@@ -260,3 +262,4 @@ TEST_F(ListenerListTest, AReceiverDestroyedDuringDeliveryLeavesTheList)
     ExpectConsistent(list);
 }
 }
+} // namespace listener_list_tests

@@ -9,6 +9,8 @@
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 
+namespace player_loop_tests
+{
 using namespace PlayerTest;
 
 namespace
@@ -530,3 +532,4 @@ TEST_F(PlayerLoopTest, ClearingDelayedCallsSurvivesCallbacksThatChangeTheQueue)
     DeleteObjectLocked(calls);
 }
 }
+} // namespace player_loop_tests

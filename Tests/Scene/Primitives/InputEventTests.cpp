@@ -4,6 +4,8 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Scene/InputEvent.h"
 
+namespace input_event_tests
+{
 namespace
 {
 InputEvent MakeFilled(const char* command)
@@ -98,3 +100,4 @@ TEST(InputEventTest, AssignmentReplacesAndFreesTheOldCommandName)
     EXPECT_EQ(GetHeapManager().GetTotalAllocatedMemory(), before);
 }
 }
+} // namespace input_event_tests

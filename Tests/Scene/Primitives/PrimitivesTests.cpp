@@ -9,6 +9,8 @@
 #include "Runtime/Scene/Primitives.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
+namespace primitives_tests
+{
 using namespace SceneTest;
 
 namespace
@@ -244,3 +246,4 @@ TEST_F(PrimitivesTest, WithoutPhysicsOrResourcesTheComponentsStillExist)
         EXPECT_EQ(e.find("height:"), std::string::npos) << e;
 }
 }
+} // namespace primitives_tests

@@ -7,6 +7,8 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
+namespace rect_transform_tests
+{
 using namespace Lifecycle;
 using UI::RectTransform;
 
@@ -305,3 +307,4 @@ TEST_F(RectTransformTest, DrivenPropertiesAreReappliedThroughTheScriptingManager
     EXPECT_EQ(runtime.lookedUpAssemblies[0], "OrvixEngine.dll");
 }
 }
+} // namespace rect_transform_tests

@@ -8,6 +8,8 @@
 #include "Tests/Scene/ScriptingHelpers/FakeScriptingRuntime.h"
 #include "Tests/Scene/Tags/MessageLog.h"
 
+namespace scripting_helpers_tests
+{
 namespace
 {
 class ScriptingHelpersTest : public ::testing::Test
@@ -702,3 +704,4 @@ TEST(ScriptingWithoutRuntimeTest, InstallingAndRemovingTheRuntime)
     EXPECT_NE(&fake, &GetScriptingRuntime());
 }
 }
+} // namespace scripting_helpers_tests

@@ -9,6 +9,8 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace initialize_on_load_tests
+{
 namespace
 {
 // One class "Boot" whose static methods record their calls.
@@ -71,3 +73,4 @@ TEST(PlayerInitializeOnLoad, TheEngineServicesRunTheStartUpMethodsInTheirOrder)
     SetManagerInContext(kRuntimeInitializeOnLoadManagerIndex, previous);
     DeleteObjectLocked(object);
 }
+} // namespace initialize_on_load_tests

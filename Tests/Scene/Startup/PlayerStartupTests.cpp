@@ -17,6 +17,8 @@
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 
+namespace player_startup_tests
+{
 using namespace PlayerTest;
 
 namespace
@@ -435,3 +437,4 @@ TEST_F(PlayerStartupTest, BroadcastSkipsReceiversCreatedDuringIt)
     EXPECT_EQ((Lines{"OnLevelWasLoaded:a:9"}), Events());
 }
 }
+} // namespace player_startup_tests

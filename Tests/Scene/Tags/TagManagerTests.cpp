@@ -10,6 +10,8 @@
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Scene/Tags/MessageLog.h"
 
+namespace tag_manager_tests
+{
 namespace
 {
 std::vector<EngineString> Names(std::initializer_list<const char*> names)
@@ -460,3 +462,4 @@ TEST_F(TagManagerTableTest, DestroyedManagerLeavesTheTable)
     EXPECT_EQ(-1, StringToTag("Player"));
 }
 }
+} // namespace tag_manager_tests

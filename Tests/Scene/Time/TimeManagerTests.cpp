@@ -7,6 +7,8 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
+namespace time_manager_tests
+{
 namespace
 {
 double s_Now = 0.0;
@@ -325,3 +327,4 @@ TEST(CalcInvDeltaTime, InverseAboveTheThreshold)
     EXPECT_EQ(1.0f, CalcInvDeltaTime(-1.0f));
 }
 }
+} // namespace time_manager_tests

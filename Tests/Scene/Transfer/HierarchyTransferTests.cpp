@@ -8,6 +8,8 @@
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
+namespace hierarchy_transfer_tests
+{
 using namespace SceneTransferTest;
 using Orvix::Component;
 using Orvix::GameObject;
@@ -459,3 +461,4 @@ TEST_F(RectTransformTransfer, AnchoredPositionLoadsFromItsFormerName)
         EXPECT_EQ(source->GetSizeDelta(), target->GetSizeDelta()) << c.storedName << ": later fields still found";
     }
 }
+} // namespace hierarchy_transfer_tests

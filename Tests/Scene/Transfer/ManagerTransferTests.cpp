@@ -10,6 +10,8 @@
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
+namespace manager_transfer_tests
+{
 using namespace SceneTransferTest;
 
 namespace
@@ -417,3 +419,4 @@ TEST_F(ManagerTransfer, TagSettingsOfVersionOneReadOneFieldPerUserLayer)
         EXPECT_EQ(0, target->GetDefaultSortingLayerIndex());
     }
 }
+} // namespace manager_transfer_tests

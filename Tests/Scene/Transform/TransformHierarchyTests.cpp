@@ -4,6 +4,8 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
+namespace transform_hierarchy_tests
+{
 using namespace SceneTest;
 
 namespace
@@ -557,3 +559,4 @@ TEST_F(TransformTest, WorldSettersRoundTrip)
     EXPECT_TRUE(Messages().empty());
 }
 }
+} // namespace transform_hierarchy_tests

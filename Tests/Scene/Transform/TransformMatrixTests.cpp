@@ -4,6 +4,8 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
+namespace transform_matrix_tests
+{
 using namespace SceneTest;
 
 namespace
@@ -234,3 +236,4 @@ TEST_F(TransformMatrixTest, MoveLocalPointTo)
     EXPECT_TRUE(CompareApproximately(node->TransformPoint(local), target, 1e-4f));
 }
 }
+} // namespace transform_matrix_tests

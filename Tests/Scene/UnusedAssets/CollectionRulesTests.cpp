@@ -1,6 +1,8 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Tests/Scene/UnusedAssets/UnusedAssetsTestSupport.h"
 
+namespace collection_rules_tests
+{
 using namespace UnusedAssetsTest;
 
 namespace
@@ -329,3 +331,4 @@ TEST_F(PrefabTest, AReferencedFileComponentOfAnyClassKeepsItsGameObject)
     }
 }
 }
+} // namespace collection_rules_tests

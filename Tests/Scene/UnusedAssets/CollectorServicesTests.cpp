@@ -2,6 +2,8 @@
 
 #include "Tests/Scene/UnusedAssets/UnusedAssetsTestSupport.h"
 
+namespace collector_services_tests
+{
 using namespace UnusedAssetsTest;
 
 namespace
@@ -162,3 +164,4 @@ TEST_F(CollectorServicesTest, TheDefaultServicesAnswerForAnEngineWithoutThoseSub
     EXPECT_FALSE(IsAlive(unused->GetInstanceID()));
 }
 }
+} // namespace collector_services_tests

@@ -13,6 +13,8 @@
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Tests/Scene/UnusedAssets/UnusedAssetsTestSupport.h"
 
+namespace files_and_levels_tests
+{
 using namespace UnusedAssetsTest;
 
 namespace
@@ -218,3 +220,4 @@ TEST_F(KeptObjectsTest, ALevelLoadKeepsEverythingAKeptObjectUses)
     EXPECT_EQ(root->GetTransformComponent(), kept->GetTransformComponent()->GetParent());
 }
 }
+} // namespace files_and_levels_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Scene/UserAuthorization.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
+namespace user_authorization_tests
+{
 using namespace Lifecycle;
 
 namespace
@@ -190,3 +192,4 @@ TEST_F(UserAuthorizationTest, ThePromptAnswersItsScriptComponent)
     EXPECT_EQ(UpdateUserAuthorizationDialog(), script);
 }
 }
+} // namespace user_authorization_tests

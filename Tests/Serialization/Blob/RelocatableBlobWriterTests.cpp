@@ -5,6 +5,8 @@
 #include "Runtime/Serialization/RelocatableBlobWriter.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
+namespace relocatable_blob_writer_tests
+{
 namespace
 {
 int64_t OffsetAt(const dynamic_array<uint8_t>& buffer, uint32_t position, bool wide)
@@ -165,3 +167,4 @@ TEST(RelocatableBlobWriter, BlockOverflowIsRefused)
     EXPECT_EQ(1, OffsetAt(buffer, 0, false));
     EXPECT_EQ(1u, messages.Count());
 }
+} // namespace relocatable_blob_writer_tests

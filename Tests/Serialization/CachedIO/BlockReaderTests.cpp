@@ -8,6 +8,8 @@
 #include "Runtime/Serialization/ResourceImage.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace block_reader_tests
+{
 static const char* const kCorrupted =
     "The file 'MemoryStream' is corrupted! Remove it and launch orvix again!\n[Position out of bounds!]";
 
@@ -407,3 +409,4 @@ TEST(BlockWriter, ExactBlockFillMovesOnAndOversizedPiecesAreRefused)
     EXPECT_TRUE(writer.FinishWriting());
     EXPECT_EQ(300u, array.size());
 }
+} // namespace block_reader_tests

@@ -7,6 +7,8 @@
 #include "Runtime/Serialization/FileCacherRead.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
+namespace file_cacher_read_tests
+{
 // Records the requests the cacher hands to the read manager.
 class RecordingFileCacher : public FileCacherRead
 {
@@ -198,3 +200,4 @@ TEST_F(FileCacherTest, DestructionClosesTheFileInTheReadManager)
     EXPECT_EQ(0, handler.OpenNow("file"));
     GetFileSystem().Unmount(&handler);
 }
+} // namespace file_cacher_read_tests

@@ -4,6 +4,8 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
+namespace loaded_object_queue_tests
+{
 namespace
 {
 // An object that reports any class ID and logs its awakening.
@@ -140,3 +142,4 @@ TEST_F(LoadedObjectQueueTest, TicksConvertWithTheTimebase)
     EXPECT_EQ(125u, TicksToNanoseconds(3, 125, 3));
     EXPECT_EQ(uint64_t(1) << 40, TicksToNanoseconds(uint64_t(1) << 40, 1, 1));
 }
+} // namespace loaded_object_queue_tests

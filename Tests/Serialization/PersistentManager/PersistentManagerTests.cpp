@@ -13,6 +13,8 @@
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
+namespace persistent_manager_tests
+{
 namespace
 {
 // A fresh path-name manager per test, installed as the object model's
@@ -574,3 +576,4 @@ TEST_F(PersistentManagerTest, TheMainThreadIntegratesWhatTheLoadingThreadRead)
     other.join();
     EXPECT_TRUE(free);
 }
+} // namespace persistent_manager_tests

@@ -10,6 +10,8 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
+namespace serialized_file_format_tests
+{
 namespace
 {
 // Opens bytes kept alive by the caller; null when the file is rejected.
@@ -648,3 +650,4 @@ TEST_F(SerializedFileFormat, StandInClassesKeepReadableTypeTrees)
     for (Object* object : objects)
         DestroySingleObject(object);
 }
+} // namespace serialized_file_format_tests

@@ -10,6 +10,8 @@
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
+namespace object_transfer_tests
+{
 namespace
 {
 // A named asset carrying every value type that has a transfer so far.
@@ -509,3 +511,4 @@ TEST_F(ObjectTransfer, DirectReferencesResolveOnReadAndOnWriteBack)
     writeBack.Transfer(read, "Base");
     EXPECT_EQ(b, read.target.Get());
 }
+} // namespace object_transfer_tests

@@ -9,6 +9,8 @@
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
+namespace sequential_transfer_tests
+{
 namespace
 {
 const char kCorrupted[] = "' is corrupted! Remove it and launch orvix again!";
@@ -387,3 +389,4 @@ TEST(RemapTransfer, VisitsEveryReferenceWithItsFlagsAndWritesBackOnlyWhenAsked)
         EXPECT_EQ(0u, remap.GetCurrentMetaFlags());
     }
 }
+} // namespace sequential_transfer_tests

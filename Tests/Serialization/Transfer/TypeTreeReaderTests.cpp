@@ -7,6 +7,8 @@
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
+namespace type_tree_reader_tests
+{
 namespace
 {
 const char kCorrupted[] = "' is corrupted! Remove it and launch orvix again!";
@@ -411,3 +413,4 @@ TEST(TypeTreeGuidedRead, Vector2fIgnoresTheStoredTypeName)
     ReadGuided(generic, tree, bytes, kSwapEndianess);
     EXPECT_EQ(0.0f, generic.position.x);
 }
+} // namespace type_tree_reader_tests

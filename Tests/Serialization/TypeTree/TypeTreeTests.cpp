@@ -9,6 +9,8 @@
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
+namespace type_tree_tests
+{
 namespace
 {
 const char kInvalidHeader[] = "Fatal error while reading file. Header is invalid!";
@@ -548,3 +550,4 @@ TEST(TypeTreeGeneration, ByteOffsetsInTheManagedRangeCarryBit31)
     EXPECT_EQ(-1, tree.GetByteOffset(3));
     EXPECT_EQ(12, tree.GetNode(0).m_ByteSize);
 }
+} // namespace type_tree_tests

@@ -33,6 +33,8 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
+namespace data_builder_tests
+{
 using Orvix::GameObject;
 
 namespace
@@ -502,3 +504,4 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
     EXPECT_NE(std::string::npos, usage.output.find("usage: orvix-databuilder <dataFolder>")) << usage.output;
 }
 }
+} // namespace data_builder_tests

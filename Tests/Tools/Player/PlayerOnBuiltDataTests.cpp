@@ -23,6 +23,8 @@
 
 #include "Tests/Common/ChildProcess.h"
 
+namespace player_on_built_data_tests
+{
 namespace fs = std::filesystem;
 
 namespace
@@ -151,3 +153,4 @@ TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
     EXPECT_EQ("No mainData file was found, quitting player!\n   engine intialization failed\n", run.output);
 }
 }
+} // namespace player_on_built_data_tests
