@@ -50,13 +50,6 @@ Object* AssetBundleFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<AssetBundle>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct AssetBundleClassRegistrar
-{
-    AssetBundleClassRegistrar() { OverrideRegisterClassFunction(ClassID_AssetBundle, &RegisterClass_AssetBundle); }
-};
-AssetBundleClassRegistrar s_AssetBundleClassRegistrar;
 }
 
 template<class TransferFunction>

@@ -18,7 +18,6 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialization/PPtr.h"
@@ -509,19 +508,12 @@ AssetBundle* CacheEntryBundleOpener::OpenCachedBundle(const char* entryFolder, c
 }
 
 CacheEntryBundleOpener s_CacheEntryBundleOpener;
-
-void InstallOpenerAtStartup()
-{
-    InstallCachedBundleOpener();
 }
 
-void RemoveOpenerAtShutdown()
+void RemoveCachedBundleOpener()
 {
     if (GetCachedBundleOpener() == &s_CacheEntryBundleOpener)
         SetCachedBundleOpener(nullptr);
-}
-
-RuntimeInitializeAndCleanup s_CachedBundleOpenerInitialize(&InstallOpenerAtStartup, &RemoveOpenerAtShutdown);
 }
 
 void InstallCachedBundleOpener()

@@ -10,7 +10,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
 namespace
@@ -108,6 +107,7 @@ const char* CompleteDiskCacheStorage(const EngineString& url, const Hash128& ver
     cache.AddFolder(finalPath.c_str(), writtenBytes.load());
     return nullptr;
 }
+}
 
 void InstallDiskCacheFileStreamFactory()
 {
@@ -118,10 +118,6 @@ void RemoveDiskCacheFileStreamFactory()
 {
     SetDiskCacheFileStreamFactory(nullptr);
 }
-
-RuntimeInitializeAndCleanup s_DiskCacheFileStreamFactory(InstallDiskCacheFileStreamFactory,
-                                                        RemoveDiskCacheFileStreamFactory);
-} // namespace
 
 FileStream* CreateDiskCacheFileStream(bool compressed, const char* cacheURL, const uint32_t version[4])
 {

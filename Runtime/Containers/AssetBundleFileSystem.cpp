@@ -4,7 +4,6 @@
 #include <string_view>
 #include "Runtime/Containers/ArchiveFileSystem.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"
@@ -359,12 +358,10 @@ AssetBundleFileSystem* GetAssetBundleFileSystem()
     return s_AssetBundleFileSystem;
 }
 
-static void DestroyAssetBundleFileSystem()
+void DestroyAssetBundleFileSystem()
 {
     MutexAutoLock lock(SingletonLock());
     delete s_AssetBundleFileSystem; // unmounts itself while the registry still exists
     s_AssetBundleFileSystem = nullptr;
 }
 
-// Cleanup only. Ordered after the registry (10), so it is torn down before it.
-static RuntimeInitializeAndCleanup s_AssetBundleFileSystemCleanup(nullptr, DestroyAssetBundleFileSystem, 20);

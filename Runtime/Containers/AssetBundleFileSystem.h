@@ -122,3 +122,6 @@ private:
 // The process-wide instance, made on first use with the prefix "archive:/"
 // and destroyed at runtime shutdown (before the registry).
 AssetBundleFileSystem* GetAssetBundleFileSystem();
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void DestroyAssetBundleFileSystem();

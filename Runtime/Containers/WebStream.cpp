@@ -6,7 +6,6 @@
 #include "Runtime/Containers/UncompressedFileStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -45,17 +44,13 @@ void FreeSpareChunks()
         ORVIX_FREE(kMemFile, globals.spareChunks[i]);
     globals.spareCount = 0;
 }
+}
 
 void ShutdownWebStreams()
 {
     WebStream::AbortAllStreams();
     FreeSpareChunks();
 }
-
-// After the file systems are made and before they go (cleanups run in
-// reverse order), so aborted streams can still delete their files.
-RuntimeInitializeAndCleanup s_WebStreamShutdown(nullptr, ShutdownWebStreams, 30);
-} // namespace
 
 void SetDiskCacheFileStreamFactory(DiskCacheFileStreamFactory factory)
 {

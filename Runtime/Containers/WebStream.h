@@ -156,3 +156,6 @@ private:
     mutable Mutex m_QueueMutex;
     dynamic_array<QueuedChunk> m_Queue; // oldest first
 };
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void ShutdownWebStreams();

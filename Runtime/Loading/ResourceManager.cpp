@@ -50,13 +50,6 @@ Object* ResourceManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<ResourceManager>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct ResourceManagerClassRegistrar
-{
-    ResourceManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_ResourceManager, &RegisterClass_ResourceManager); }
-};
-ResourceManagerClassRegistrar s_ResourceManagerClassRegistrar;
 }
 
 template<class TransferFunction>

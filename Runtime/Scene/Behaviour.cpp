@@ -83,21 +83,6 @@ void Behaviour::UpdateEnabledState(bool active)
     }
 }
 
-namespace
-{
-// Replaces the core's stand-in before the classes are registered; the
-// class-level callbacks own the behaviour managers.
-struct BehaviourClassRegistrar
-{
-    BehaviourClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_Behaviour, &RegisterClass_Behaviour, &InitializeClass_Behaviour, nullptr,
-                                      &CleanupClass_Behaviour);
-    }
-};
-BehaviourClassRegistrar s_BehaviourClassRegistrar;
-}
-
 void RegisterClass_Behaviour()
 {
     if (Object::GetClassRecord(ClassID_Component) == nullptr)

@@ -11,7 +11,6 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/TimeManager.h"
 
@@ -74,15 +73,11 @@ FixedBlockAllocator* GetNodePool()
     }
     return pool;
 }
+}
 
 void ForgetNodePool()
 {
     s_NodePool.store(nullptr, std::memory_order_release);
-}
-
-// Runs its cleanup before the shared-pool list (order 0) frees the pool.
-RuntimeInitializeAndCleanup s_NodePoolCleanup(nullptr, ForgetNodePool, 1);
-
 }
 
 template<typename T>
@@ -404,16 +399,6 @@ Object* DelayedCallManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<DelayedCallManager>(label);
 }
-}
-
-namespace
-{
-// Replaces the core's stand-in for the class before the classes are registered.
-struct DelayedCallManagerClassRegistrar
-{
-    DelayedCallManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_DelayedCallManager, &RegisterClass_DelayedCallManager); }
-};
-DelayedCallManagerClassRegistrar s_DelayedCallManagerClassRegistrar;
 }
 
 void RegisterClass_DelayedCallManager()

@@ -14,7 +14,6 @@
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
@@ -107,6 +106,7 @@ struct ComponentRules
 };
 
 ComponentRules* s_ComponentRules = nullptr;
+}
 
 void CreateComponentRules()
 {
@@ -126,8 +126,8 @@ void DestroyComponentRules()
     s_ComponentRules = nullptr;
 }
 
-RuntimeInitializeAndCleanup s_ComponentRulesInitialize(CreateComponentRules, DestroyComponentRules, 0);
-
+namespace
+{
 // One row of a rule table: every class of `classes` (and every class derived
 // from it) gets the `targets`, in order. Lists end at the first 0 (class 0 is
 // Object, never a component).

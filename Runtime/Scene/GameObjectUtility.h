@@ -166,3 +166,7 @@ int TagFromName(ScriptingStringPtr name);
 // "Name (OrvixEngine.Class)" or "Name (Script.FullName)"; "null" for null.
 EngineString ObjectToString(Object* object);
 void OpenConsoleFile();
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void CreateComponentRules();
+void DestroyComponentRules();

@@ -356,20 +356,6 @@ Object* InputManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 }
 }
 
-namespace
-{
-// Replaces the core's stand-in for the class before the classes are registered.
-struct InputManagerClassRegistrar
-{
-    InputManagerClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_InputManager, &RegisterClass_InputManager, &InitializeClass_InputManager,
-                                      nullptr, &CleanupClass_InputManager);
-    }
-};
-InputManagerClassRegistrar s_InputManagerClassRegistrar;
-}
-
 void RegisterClass_InputManager()
 {
     if (Object::GetClassRecord(ClassID_GlobalGameManager) == nullptr)

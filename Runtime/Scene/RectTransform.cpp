@@ -323,15 +323,6 @@ void OnTransformChangedForRectTransform(Object* receiver, int /*messageID*/, Mes
     if (UI::RectTransform* rect = CastToRectTransform(receiver))
         rect->OnTransformChangedHandler(data.GetInt());
 }
-
-struct RectTransformClassRegistrar
-{
-    RectTransformClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_RectTransform, &RegisterClass_RectTransform, &InitializeClass_RectTransform);
-    }
-};
-RectTransformClassRegistrar s_RectTransformClassRegistrar;
 }
 
 void RegisterClass_RectTransform()

@@ -380,13 +380,6 @@ Object* TagManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<TagManager>(label);
 }
-
-// Replaces the core's stand-in for class 78 before the classes are registered.
-struct TagManagerClassRegistrar
-{
-    TagManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_TagManager, &RegisterClass_TagManager); }
-};
-TagManagerClassRegistrar s_TagManagerClassRegistrar;
 }
 
 void RegisterClass_TagManager()

@@ -261,16 +261,6 @@ TimeManager& GetTimeManager()
     return *manager;
 }
 
-namespace
-{
-// Replaces the core's stand-in for the class before the classes are registered.
-struct TimeManagerClassRegistrar
-{
-    TimeManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_TimeManager, &RegisterClass_TimeManager); }
-};
-TimeManagerClassRegistrar s_TimeManagerClassRegistrar;
-}
-
 void RegisterClass_TimeManager()
 {
     if (Object::GetClassRecord(ClassID_GlobalGameManager) == nullptr)

@@ -40,13 +40,6 @@ Object* BuildSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<BuildSettings>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct BuildSettingsClassRegistrar
-{
-    BuildSettingsClassRegistrar() { OverrideRegisterClassFunction(ClassID_BuildSettings, &RegisterClass_BuildSettings); }
-};
-BuildSettingsClassRegistrar s_BuildSettingsClassRegistrar;
 }
 
 int CompareHash128AsTwoWords(const Hash128& a, const Hash128& b)

@@ -52,6 +52,8 @@ Object* PlayerSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
     return NewObjectWithLabel<PlayerSettings>(label);
 }
 
+}
+
 void InitializeClass_PlayerSettings()
 {
     RegisterRenamedField("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
@@ -67,18 +69,6 @@ void PostInitializeClass_PlayerSettings()
 {
     if (PlayerSettings* settings = GetPlayerSettingsPtr())
         settings->ApplyDefaultCursor();
-}
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct PlayerSettingsClassRegistrar
-{
-    PlayerSettingsClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_PlayerSettings, &RegisterClass_PlayerSettings,
-                                      &InitializeClass_PlayerSettings, &PostInitializeClass_PlayerSettings, nullptr);
-    }
-};
-PlayerSettingsClassRegistrar s_PlayerSettingsClassRegistrar;
 }
 
 void SetPlayerSettingsGraphicsHooks(GfxDevicePresentQuery devicePresent, DefaultCursorSetter setDefaultCursor)

@@ -147,3 +147,6 @@ PlayerSettings* GetPlayerSettingsPtr();
 PlayerSettings& GetPlayerSettings();
 
 void RegisterClass_PlayerSettings();
+void InitializeClass_PlayerSettings();
+// Once the graphics device is up: the settings loaded at start get their cursor.
+void PostInitializeClass_PlayerSettings();

@@ -223,7 +223,7 @@ void InitializeDataBuilderEngine()
     Object::InitializeAllClasses();
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     RunModuleCallbacks(kModuleStartList, nullptr);
     Object::CallInitializeClassCallbacks();
     Object::CallPostInitializeClassCallbacks();

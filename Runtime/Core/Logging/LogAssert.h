@@ -66,3 +66,7 @@ void ClearReportMessageOnce();
 #define WarningString(msg)                    ReportMessage((msg), 0, "", __LINE__, kLogModeWarning, 0, 0, 0)
 #define WarningStringWithContext(msg, context) ReportMessage((msg), 0, "", __LINE__, kLogModeWarning, (context), 0, 0)
 #define LogString(msg)                        ReportMessage((msg), 0, "", __LINE__, kLogModeLog, 0, 0, 0)
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void InitializeReportedMessages();
+void CleanupReportedMessages();

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Core/Objects/ScriptingObjectServices.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 void CreateClassRegistryContainers();
 void DestroyClassRegistryContainers();
@@ -81,6 +80,7 @@ void MapErase(int instanceID)
     if (s_InstanceIDMap != nullptr)
         s_InstanceIDMap->Erase(instanceID);
 }
+}
 
 void InitializeObjectModule()
 {
@@ -103,9 +103,6 @@ void CleanupObjectModule()
         }
     }
     DestroyClassRegistryContainers();
-}
-
-RuntimeInitializeAndCleanup s_ObjectModuleInitialize(InitializeObjectModule, CleanupObjectModule);
 }
 
 // --- Object -------------------------------------------------------------------

@@ -246,3 +246,7 @@ inline T* NewObjectWithLabel(MemLabelIdentifier label)
     void* memory = AllocateObjectMemory(sizeof(T), label);
     return memory ? new (memory) T(label) : nullptr;
 }
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void InitializeObjectModule();
+void CleanupObjectModule();

@@ -97,7 +97,7 @@ bool InitializeEngine()
     StartBatchDeleteThread();
 
     RegisterAllClasses();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     Object::InitializeAllClasses();
 
     if (GetAsyncReadManager() == nullptr)
@@ -374,7 +374,7 @@ void ShutdownEngine()
 
     Object::CallCleanupClassCallbacks();
     DestroyCursorState();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     RunModuleCallbacks(kModuleCleanupList, nullptr);
 
     EngineModuleServices& modules = GetEngineModuleServices();

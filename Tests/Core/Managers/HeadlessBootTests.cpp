@@ -39,7 +39,7 @@ void BootAndShutDownHeadless()
     Object::InitializeAllClasses();
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     RunModuleCallbacks(kModuleStartList, nullptr);
     Object::CallInitializeClassCallbacks();
     RegisterGenericMessageHandler(ClassID_MonoBehaviour, ScriptHandler, nullptr);
