@@ -171,5 +171,6 @@ function(orvix_test_suite area)
   orvix_jumbo(${name} ${ORVIX_JUMBO_TEST_BATCH})
   orvix_link_areas(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  # A test that hangs fails after five minutes instead of stalling the run.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Loading/PreloadData.h"
 
@@ -42,6 +43,10 @@ public:
     }
 };
 
-// Null restores the defaults. Not owned; install while no load runs.
-void SetLevelLoadServices(LevelLoadServices* services);
-LevelLoadServices& GetLevelLoadServices();
+// The scene layer installs its services at engine initialisation; install
+// while no load runs.
+EngineServiceSlot<LevelLoadServices>& GetLevelLoadServicesSlot();
+inline LevelLoadServices& GetLevelLoadServices()
+{
+    return GetLevelLoadServicesSlot().Get();
+}

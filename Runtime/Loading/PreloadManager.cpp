@@ -2,27 +2,15 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadingClock.h"
 
 namespace
 {
-PreloadManagerHooks s_DefaultHooks;
-std::atomic<PreloadManagerHooks*> s_Hooks{nullptr};
-
 const double kStepSleepSeconds = 0.01;
 const double kDrainExtraSleepSeconds = 0.001;
-}
-
-void SetPreloadManagerHooks(PreloadManagerHooks* hooks)
-{
-    s_Hooks.store(hooks, std::memory_order_release);
-}
-
-PreloadManagerHooks& GetPreloadManagerHooks()
-{
-    PreloadManagerHooks* hooks = s_Hooks.load(std::memory_order_acquire);
-    return hooks != nullptr ? *hooks : s_DefaultHooks;
 }
 
 PreloadManager::PreloadManager()
@@ -83,15 +71,15 @@ int PreloadManager::LoadingThreadEntry(void* userData)
 void PreloadManager::LoadingThreadMain()
 {
     GetHeapManager().SetThreadTempAllocatorSize(kThreadTempAllocatorSize);
-    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-    hooks.AttachLoadingThread(m_ThreadDomain.exchange(nullptr));
+    ScriptingServices& scripting = GetScriptingServices();
+    scripting.AttachLoadingThread(m_ThreadDomain.exchange(nullptr));
 
     for (;;)
     {
         m_QueueSemaphore.WaitForSignal();
         if (m_Thread.IsQuitSignaled())
         {
-            hooks.DetachLoadingThread();
+            scripting.DetachLoadingThread();
             return;
         }
         ProcessOneOperation();
@@ -137,7 +125,7 @@ void PreloadManager::ProcessOneOperation()
 
 PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
 {
-    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    TextureServices& textures = GetTextureServices();
 
     if (!stopping && !m_Thread.IsRunning())
     {
@@ -148,7 +136,7 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
         }
         if (queued)
         {
-            m_ThreadDomain.store(hooks.GetCurrentScriptingDomain());
+            m_ThreadDomain.store(GetScriptingServices().GetCurrentDomain());
             if (!m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kThreadStackSize))
             {
                 m_ThreadDomain.store(nullptr);
@@ -157,8 +145,8 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
         }
     }
 
-    hooks.UploadPendingTextures();
-    hooks.IntegrateProceduralTextures(stopping);
+    textures.UploadPendingTextures();
+    textures.IntegrateProceduralTextures(stopping);
 
     PreloadManagerOperation* head;
     {

@@ -7,38 +7,6 @@
 
 class PreloadManagerOperation;
 
-// What the preload manager asks of subsystems that are wired in later (the
-// scripting bridge, textures, procedural textures). The defaults do nothing,
-// which is right while those subsystems are absent.
-class PreloadManagerHooks
-{
-public:
-    virtual ~PreloadManagerHooks() {}
-
-    // Main thread, just before the loading thread starts: the managed domain
-    // that thread attaches to (null when there is none).
-    virtual void* GetCurrentScriptingDomain() { return nullptr; }
-    // Loading thread, first thing after it started / last thing before it ends.
-    virtual void AttachLoadingThread(void* /*domain*/) {}
-    virtual void DetachLoadingThread() {}
-    // Main thread, every integration step: textures whose data the loading
-    // thread prepared.
-    virtual void UploadPendingTextures() {}
-    // Main thread, every integration step: pending procedural-texture outputs.
-    virtual void IntegrateProceduralTextures(bool /*stopping*/) {}
-    // Whether the procedural-texture system exists; the two calls below are
-    // made only when it does.
-    virtual bool HasProceduralTextureSystem() { return false; }
-    // Loading thread, when a load operation starts: the system's started-loads counter.
-    virtual void NotifyProceduralTextureLoadStarted() {}
-    // Main thread: outputs the system still has to produce for that load.
-    virtual bool HasPendingProceduralTextureOutputs(const PreloadManagerOperation& /*operation*/) { return false; }
-};
-
-// Null restores the defaults. Not owned; install while no loading thread runs.
-void SetPreloadManagerHooks(PreloadManagerHooks* hooks);
-PreloadManagerHooks& GetPreloadManagerHooks();
-
 // Runs PreloadManagerOperations: the loading thread "OrvixPreload" performs
 // their background part one at a time, highest priority first (equal
 // priorities in queue order); the main thread finishes them one per frame in

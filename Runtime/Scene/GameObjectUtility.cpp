@@ -778,7 +778,6 @@ const char kDestroyMultipleTimes[] =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 const char kDestroyWhileActivating[] = "Cannot destroy GameObject while it is being activated or deactivated.";
 
-DestroyGameObjectHook s_DestroyGameObjectHook = nullptr;
 
 void DestroyComponentWithChecks(Component& component, bool skipDependencyCheck)
 {
@@ -897,8 +896,6 @@ void CountHierarchyForDestruction(GameObject& go, size_t& count)
         ReportErrorAtLine(kDestroyWhileActivating, 1240, go.GetInstanceID());
         return;
     }
-    if (s_DestroyGameObjectHook != nullptr)
-        s_DestroyGameObjectHook(go);
     go.WillDestroyGameObject();
     count += go.GetComponentCount() + 1;
     Transform* transform = go.GetTransformComponent();
@@ -1008,11 +1005,6 @@ void DestroyGameObjectHierarchy(GameObject& go)
     BeginDeleteBatch(batch, count);
     CollectHierarchyForDestruction(go, batch);
     EndDeleteBatch(batch);
-}
-
-void SetDestroyGameObjectHook(DestroyGameObjectHook hook)
-{
-    s_DestroyGameObjectHook = hook;
 }
 
 // --- Delete batches and the batch-delete thread ---------------------------------------------

@@ -91,11 +91,6 @@ void DestroyObjectWithChecks(Object* object, bool skipDependencyCheck = false);
 // Deactivates, announces and unlinks the hierarchy, then batches it for deletion.
 void DestroyGameObjectHierarchy(Orvix::GameObject& go);
 
-// Called for each game object of a hierarchy about to be destroyed (before
-// WillDestroyGameObject); null when none is installed.
-typedef void (*DestroyGameObjectHook)(Orvix::GameObject& go);
-void SetDestroyGameObjectHook(DestroyGameObjectHook hook);
-
 // Up to kMaxDeleteBatchSize objects that leave the instance-ID map together
 // (EndDeleteBatch) and are then deleted by the batch-delete thread. While
 // the thread runs, the pointer slots live inside its command stream; without

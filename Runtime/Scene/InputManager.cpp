@@ -1,4 +1,5 @@
 #include "Runtime/Scene/InputManager.h"
+#include "Runtime/Core/Services/GUIServices.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 
 namespace
 {
-InputModalWindowQuery s_ModalWindowQuery = nullptr;
 
 struct DefaultAxis
 {
@@ -106,11 +106,6 @@ void MakeDefaultInputAxes(InputAxes& axes)
 {
     AppendAxes(axes, kDefaultAxes, sizeof(kDefaultAxes) / sizeof(kDefaultAxes[0]));
     AddSubmitAndCancelAxes(axes);
-}
-
-void SetInputModalWindowQuery(InputModalWindowQuery query)
-{
-    s_ModalWindowQuery = query;
 }
 
 InputManager::InputManager(MemLabelIdentifier label)
@@ -281,7 +276,7 @@ float InputManager::GetAxisRaw(const char* name) const
 
 bool InputManager::GetEatKeyPressOnTextFieldFocus() const
 {
-    return m_EatKeyPressOnTextFieldFocus || (s_ModalWindowQuery != nullptr && s_ModalWindowQuery());
+    return m_EatKeyPressOnTextFieldFocus || GetGUIServices().HasModalWindow();
 }
 
 void InputManager::ProcessInput()

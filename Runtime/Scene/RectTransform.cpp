@@ -1,4 +1,5 @@
 #include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Core/Services/RendererServices.h"
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -13,7 +14,6 @@ using Orvix::GameObject;
 
 namespace
 {
-RectTransformSpriteQuery s_SpriteQuery = nullptr;
 
 const Vector2f kDefaultAnchor(0.5f, 0.5f);
 const Vector2f kDefaultSizeDelta(100.0f, 100.0f);
@@ -76,7 +76,7 @@ void RectTransform::ResetDefaults()
     if (renderer == nullptr)
         return;
     RectTransformSpriteInfo sprite;
-    if (s_SpriteQuery == nullptr || !s_SpriteQuery(*renderer, sprite))
+    if (!GetRendererServices().GetSpriteRendererInfo(*renderer, sprite))
     {
         m_SizeDelta = Vector2f(1.0f, 1.0f);
         return;
@@ -304,11 +304,6 @@ UI::RectTransform* CastToRectTransform(Object* object)
 {
     // By the object's type, not only its class ID: a stand-in may carry the ID.
     return object != nullptr && object->IsDerivedFrom(ClassID_RectTransform) ? dynamic_cast<UI::RectTransform*>(object) : nullptr;
-}
-
-void SetRectTransformSpriteQuery(RectTransformSpriteQuery query)
-{
-    s_SpriteQuery = query;
 }
 
 namespace

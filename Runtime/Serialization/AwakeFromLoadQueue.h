@@ -50,11 +50,6 @@ private:
 // The name the core and scene code use for the same queue.
 typedef LoadedObjectQueue AwakeFromLoadQueue;
 
-// The execution order of a script behaviour's script (0 when it has none).
-// The scripting bridge installs the query; until then every order is 0.
-typedef int (*ScriptExecutionOrderQuery)(Object& behaviour);
-void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query);
-
 // Ticks to nanoseconds for a clock timebase numer/denom, in 64-bit
 // arithmetic (the clock's own conversion is in HighResolutionClock.h).
 uint64_t TicksToNanoseconds(uint64_t ticks, uint32_t numer, uint32_t denom);

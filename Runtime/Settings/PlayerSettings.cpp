@@ -1,5 +1,8 @@
 #include "Runtime/Settings/PlayerSettings.h"
 
+#include "Runtime/Core/Misc/CursorState.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+
 #include <cstdlib>
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -16,9 +19,6 @@ namespace
 const char* const kTextureReferenceType = "PPtr<Texture2D>";
 // The hot spot node carries this meta flag in the stored tree.
 const uint32_t kCursorHotspotMetaFlag = 0x200000;
-
-GfxDevicePresentQuery s_GfxDevicePresent = nullptr;
-DefaultCursorSetter s_SetDefaultCursor = nullptr;
 
 // Old stored codes, replaced in the held value right after each transfer.
 void NormalizeTargetGlesGraphics(int32_t& value)
@@ -69,12 +69,6 @@ void PostInitializeClass_PlayerSettings()
 {
     if (PlayerSettings* settings = GetPlayerSettingsPtr())
         settings->ApplyDefaultCursor();
-}
-
-void SetPlayerSettingsGraphicsHooks(GfxDevicePresentQuery devicePresent, DefaultCursorSetter setDefaultCursor)
-{
-    s_GfxDevicePresent = devicePresent;
-    s_SetDefaultCursor = setDefaultCursor;
 }
 
 AspectRatios::AspectRatios()
@@ -256,7 +250,7 @@ IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
 void PlayerSettings::OnCreatedOrLoaded(int mode)
 {
-    if ((mode == 1 || mode == 2) && s_GfxDevicePresent != nullptr && s_GfxDevicePresent())
+    if ((mode == 1 || mode == 2) && GetGfxDeviceServices().IsDeviceCreated())
         ApplyDefaultCursor();
 }
 
@@ -296,8 +290,7 @@ void PlayerSettings::ApplyDefaultCursor()
     Object* texture = defaultCursor.Dereference();
     if (texture == nullptr || !texture->IsDerivedFrom(ClassID_Texture2D))
         return;
-    if (s_SetDefaultCursor != nullptr)
-        s_SetDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
+    SetDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
 }
 
 PlayerSettings* GetPlayerSettingsPtr()

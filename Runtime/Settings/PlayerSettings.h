@@ -28,12 +28,6 @@ struct AspectRatios
     void Transfer(TransferFunction& transfer);
 };
 
-// What the player settings need of the graphics layer, installed by it (null
-// restores the default: no device, and a cursor request that changes nothing).
-typedef bool (*GfxDevicePresentQuery)();
-typedef void (*DefaultCursorSetter)(Object* texture, float hotspotX, float hotspotY);
-void SetPlayerSettingsGraphicsHooks(GfxDevicePresentQuery devicePresent, DefaultCursorSetter setDefaultCursor);
-
 // Class 129, global manager 0: the project's player configuration. The player
 // acts on a few fields; the rest are carried so that the stored layout reads
 // completely and writes back unchanged. Three fields are normalised by every

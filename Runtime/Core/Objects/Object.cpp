@@ -7,7 +7,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/InstanceIDToObjectMap.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Core/Objects/ScriptingObjectServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 void CreateClassRegistryContainers();
@@ -150,7 +150,7 @@ const char* Object::GetClassName() const
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
 {
-    IScriptingObjectServices& scripting = GetScriptingObjectServices();
+    ScriptingServices& scripting = GetScriptingServices();
     if (wrapper != nullptr)
     {
         if (wrapper == m_CachedScriptingObject)
@@ -310,7 +310,7 @@ void Object::PreDeleteCleanup(Object* object)
     object->m_InstanceID = 0;
     if (object->m_CachedScriptingObject != nullptr)
     {
-        GetScriptingObjectServices().SetScriptingObjectInstanceID(object->m_CachedScriptingObject, 0);
+        GetScriptingServices().SetScriptingObjectInstanceID(object->m_CachedScriptingObject, 0);
         object->SetCachedScriptingObject(nullptr);
     }
 }

@@ -5,5 +5,6 @@
 
 void ReportCallbackListFull(const char* listName, int capacity)
 {
-    ErrorString(Format("The %s list is full (%d callbacks); the callback is not added.", listName, capacity).c_str());
+    ErrorString(Format("The callback list \"%s\" is full (%d callbacks); the callback is not added.", listName, capacity)
+                    .c_str());
 }

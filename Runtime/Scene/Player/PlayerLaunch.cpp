@@ -3,17 +3,15 @@
 #include <csignal>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Misc/CursorState.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
-#include "Runtime/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -38,13 +36,12 @@ int PlayerLaunchEngine(const EngineString& applicationFolder)
     // The player reads the settings "mainData" brings. No graphics device
     // reports itself present here, so loading never applies the cursor.
     SetPlayerSettingsAccess(&GetManagerPlayerSettingsAccess());
-    SetPlayerSettingsGraphicsHooks(nullptr, SetDefaultCursor);
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
         return FailLaunch("engine intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailLaunch("gfx intialization failed");
     LoadFirstLevel();
-    GetPlayerGfxDeviceServices().EndFrameStats();
+    GetGfxDeviceServices().EndFrameStats();
     PlayerSendApplicationFocus(true);
     return 0;
 }

@@ -67,7 +67,7 @@ TEST(ModuleRegistration, ATwentyFirstCallbackIsReportedAndRefused)
     {
         CapturedConsole console;
         EXPECT_FALSE(AddModuleCallback(kModuleCleanupList, NoOp));
-        EXPECT_NE(std::string::npos, console.Text().find("The module cleanup list is full (20 callbacks)"))
+        EXPECT_NE(std::string::npos, console.Text().find("The callback list \"module cleanup\" is full (20 callbacks)"))
             << console.Text();
     }
     EXPECT_EQ(kModuleListLength, GetModuleCallbackCount(kModuleCleanupList));

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Core/Objects/ScriptingObjectServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace object_tests
@@ -334,7 +334,7 @@ struct FakeWrapper
     Object* cachedPtr;
 };
 
-class RecordingScripting : public IScriptingObjectServices
+class RecordingScripting : public ScriptingServices
 {
 public:
     std::vector<uint32_t> freedHandles;
@@ -353,7 +353,7 @@ private:
 TEST_F(ObjectLifetime, DeletionReleasesTheManagedWrapper)
 {
     RecordingScripting scripting;
-    SetScriptingObjectServices(&scripting);
+    ASSERT_TRUE(GetScriptingServicesSlot().Install(&scripting));
     EditorExtension* object = NewRuntimeObject();
     FakeWrapper wrapper{object->GetInstanceID(), object};
     ScriptingObjectPtr managed = reinterpret_cast<ScriptingObjectPtr>(&wrapper);
@@ -366,13 +366,13 @@ TEST_F(ObjectLifetime, DeletionReleasesTheManagedWrapper)
     EXPECT_EQ(0, wrapper.instanceID);
     EXPECT_EQ(nullptr, wrapper.cachedPtr);
     EXPECT_EQ(std::vector<uint32_t>{40}, scripting.freedHandles);
-    SetScriptingObjectServices(nullptr);
+    GetScriptingServicesSlot().Uninstall(&scripting);
 }
 
 TEST_F(ObjectLifetime, RebindingAWrapperFreesTheFirstHandle)
 {
     RecordingScripting scripting;
-    SetScriptingObjectServices(&scripting);
+    ASSERT_TRUE(GetScriptingServicesSlot().Install(&scripting));
     EditorExtension* object = NewRuntimeObject();
     FakeWrapper first{0, object}, second{0, object};
     object->SetCachedScriptingObject(reinterpret_cast<ScriptingObjectPtr>(&first));
@@ -384,7 +384,7 @@ TEST_F(ObjectLifetime, RebindingAWrapperFreesTheFirstHandle)
     EXPECT_EQ(0u, object->GetGCHandle());
     EXPECT_EQ(nullptr, object->GetCachedScriptingObject());
     DeleteObjectLocked(object);
-    SetScriptingObjectServices(nullptr);
+    GetScriptingServicesSlot().Uninstall(&scripting);
 }
 
 TEST_F(ObjectLifetime, DestroyImmediateDisallowedFlag)

@@ -9,6 +9,7 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace load_level_operation_tests
 {
@@ -133,7 +134,7 @@ protected:
     void SetUp() override
     {
         LoadFilesTest::SetUp();
-        SetLevelLoadServices(&m_Services);
+        GetLevelLoadServicesSlot().Install(&m_Services);
     }
     void TearDown() override
     {

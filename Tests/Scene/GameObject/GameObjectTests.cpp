@@ -5,6 +5,8 @@
 #include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace game_object_tests
 {
@@ -24,7 +26,7 @@ protected:
     {
         for (GameObject* go : m_Roots)
             DeleteHierarchyNow(go);
-        SetScriptExecutionOrderQuery(nullptr);
+        UninstallService(GetScriptingServicesSlot());
     }
     GameObject* Root(const char* name, bool active = true)
     {
@@ -263,7 +265,12 @@ TEST_F(GameObjectTest, ActivationWakesChildrenFirstInClassOrder)
     // The parent's script runs before the child's by execution order.
     static ScriptComponent* s_First;
     s_First = parentScript;
-    SetScriptExecutionOrderQuery([](Object& script) { return &script == s_First ? -100 : 0; });
+    struct Orders : ScriptingServices
+    {
+        int GetScriptExecutionOrder(Object& script) override { return &script == s_First ? -100 : 0; }
+    };
+    static Orders s_Orders;
+    GetScriptingServicesSlot().Install(&s_Orders);
     Events().clear();
     parent->SetActive(true);
     EXPECT_EQ(EventsStartingWith("awake"),

@@ -3,6 +3,8 @@
 
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace loaded_object_queue_tests
 {
@@ -48,7 +50,7 @@ protected:
         EnsureFileTestClassesRegistered();
         AwakeLog().clear();
     }
-    void TearDown() override { SetScriptExecutionOrderQuery(nullptr); }
+    void TearDown() override { UninstallService(GetScriptingServicesSlot()); }
 };
 }
 
@@ -89,7 +91,12 @@ TEST_F(LoadedObjectQueueTest, ManagersAwakenBeforeGameObjectsAndBehavioursLast)
 
 TEST_F(LoadedObjectQueueTest, BehavioursAwakenByExecutionOrderThenLargerIDFirst)
 {
-    SetScriptExecutionOrderQuery(&RecorderExecutionOrder);
+    struct Orders : ScriptingServices
+    {
+        int GetScriptExecutionOrder(Object& script) override { return RecorderExecutionOrder(script); }
+    };
+    static Orders s_Orders;
+    GetScriptingServicesSlot().Install(&s_Orders);
     AwakeRecorder* late = MakeRecorder(ClassID_MonoBehaviour, 0);
     AwakeRecorder* early = MakeRecorder(ClassID_MonoBehaviour, -100);
     AwakeRecorder* lateToo = MakeRecorder(ClassID_MonoBehaviour, 0);
