@@ -38,18 +38,25 @@ enum FileEnumerateFlags
 };
 
 // Seconds since 1970-01-01 UTC; the two words are never set here. All zero
-// means that no time is known.
+// means that no time is known. The count is 64-bit so that times after
+// January 2038 stay right; the record lives only in memory.
 struct DateTime
 {
     uint16_t word0;
     uint16_t word1;
-    int32_t seconds;
+    int64_t seconds;
 };
-static_assert(sizeof(DateTime) == 8, "two 16-bit words and a 32-bit count");
+static_assert(sizeof(DateTime) == 16, "two 16-bit words and a 64-bit count");
 
 inline DateTime ClearedDateTime()
 {
     DateTime time = {0, 0, 0};
+    return time;
+}
+
+inline DateTime DateTimeFromSeconds(int64_t seconds)
+{
+    DateTime time = {0, 0, seconds};
     return time;
 }
 
