@@ -18,6 +18,8 @@ PreloadManager::PreloadManager()
     , m_Integrating(kMemManager)
     , m_ThreadDomain(nullptr)
     , m_ReportedHeld(nullptr)
+    , m_ThreadProgress(0)
+    , m_ThreadLoopEnded(false)
 {
     m_Thread.SetName("OrvixPreload");
     m_Thread.SetPriority(kDefaultLoadingPriority);
@@ -80,6 +82,11 @@ void PreloadManager::LoadingThreadMain()
         if (m_Thread.IsQuitSignaled())
         {
             scripting.DetachLoadingThread();
+            {
+                std::lock_guard<std::mutex> lock(m_ProgressMutex);
+                m_ThreadLoopEnded = true;
+            }
+            SignalThreadProgress();
             return;
         }
         ProcessOneOperation();
@@ -110,12 +117,14 @@ void PreloadManager::ProcessOneOperation()
         m_Queued.erase(m_Queued.begin() + best);
         m_Integrating.push_back(operation);
     }
+    SignalThreadProgress();
 
     operation->RunOnLoadingThread();
     // Asked before the status store: from then on the main thread may
     // complete and free the operation.
     bool loadsAhead = operation->AllowsLoadingAhead();
     operation->SetStatus(PreloadManagerOperation::kStatusPerformed);
+    SignalThreadProgress();
     if (!loadsAhead)
         m_IntegrationSemaphore.WaitForSignal();
 }
@@ -123,9 +132,45 @@ void PreloadManager::ProcessOneOperation()
 // ---------------------------------------------------------------------------
 // Main thread
 
+void PreloadManager::SignalThreadProgress()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        ++m_ThreadProgress;
+    }
+    m_ProgressChanged.notify_all();
+}
+
+uint64_t PreloadManager::GetThreadProgress()
+{
+    std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    return m_ThreadProgress;
+}
+
+void PreloadManager::WaitForThreadProgress(uint64_t seen)
+{
+    std::unique_lock<std::mutex> lock(m_ProgressMutex);
+    m_ProgressChanged.wait(lock, [this, seen] { return m_ThreadProgress != seen; });
+}
+
+bool PreloadManager::IsThreadLoopActive()
+{
+    if (!m_Thread.IsRunning())
+        return false;
+    std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    return !m_ThreadLoopEnded;
+}
+
 PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
 {
+    bool waitsForThread = false;
+    return IntegrateOneStep(stopping, waitsForThread);
+}
+
+PreloadManager::IntegrateResult PreloadManager::IntegrateOneStep(bool stopping, bool& waitsForThread)
+{
     TextureServices& textures = GetTextureServices();
+    waitsForThread = false;
 
     if (!stopping && !m_Thread.IsRunning())
     {
@@ -136,6 +181,10 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
         }
         if (queued)
         {
+            {
+                std::lock_guard<std::mutex> lock(m_ProgressMutex);
+                m_ThreadLoopEnded = false;
+            }
             m_ThreadDomain.store(GetScriptingServices().GetCurrentDomain());
             if (!m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kThreadStackSize))
             {
@@ -152,7 +201,11 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
     {
         MutexAutoLock lock(m_Mutex);
         if (m_Integrating.empty())
+        {
+            // Whatever is queued waits for the thread to take it.
+            waitsForThread = IsThreadLoopActive();
             return kIntegrateIdle;
+        }
         head = m_Integrating[0];
     }
 
@@ -162,7 +215,11 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
     if (!head->IntegrateStep(GetTimeSliceForPriority(GetLoadingPriority())))
         return kIntegrateInProgress;
     if (status != PreloadManagerOperation::kStatusPerformed)
+    {
+        // The thread is still performing the head: the next step is its.
+        waitsForThread = m_Thread.IsRunning();
         return kIntegrateInProgress;
+    }
     if (!stopping && !head->GetAllowSceneActivation())
         return kIntegrateHeld;
 
@@ -222,7 +279,10 @@ bool PreloadManager::DrainAll()
     bool drained = true;
     while (HasWork())
     {
-        IntegrateResult result = IntegrateOne(false);
+        // Read before the step: a thread step during it ends the wait below at once.
+        const uint64_t seen = GetThreadProgress();
+        bool waitsForThread = false;
+        IntegrateResult result = IntegrateOneStep(false, waitsForThread);
         if (result == kIntegrateHeld)
         {
             PreloadManagerOperation* head;
@@ -239,8 +299,14 @@ bool PreloadManager::DrainAll()
             drained = false;
             break;
         }
-        clock.Sleep(kStepSleepSeconds);
-        clock.Sleep(kDrainExtraSleepSeconds);
+        if (waitsForThread)
+            WaitForThreadProgress(seen);
+        else if (result != kIntegrateCompleted)
+        {
+            // The head asked for another frame (a used-up slice, a busy lock).
+            clock.Sleep(kStepSleepSeconds);
+            clock.Sleep(kDrainExtraSleepSeconds);
+        }
     }
 
     SetLoadingPriority(rememberedPriority);
@@ -253,18 +319,24 @@ void PreloadManager::Stop()
     m_Thread.SignalQuit();
     m_QueueSemaphore.Signal();
 
-    // What the thread took is performed and finished, activation or not.
+    // What the thread took is performed and finished, activation or not,
+    // until the thread has left its loop and nothing it took is left.
     for (;;)
     {
+        const uint64_t seen = GetThreadProgress();
         bool integrating;
         {
             MutexAutoLock lock(m_Mutex);
             integrating = !m_Integrating.empty();
         }
-        if (!m_Thread.IsRunning() && !integrating)
+        if (!IsThreadLoopActive() && !integrating)
             break;
-        IntegrateOne(true);
-        clock.Sleep(kStepSleepSeconds);
+        bool waitsForThread = false;
+        const IntegrateResult result = IntegrateOneStep(true, waitsForThread);
+        if (waitsForThread)
+            WaitForThreadProgress(seen);
+        else if (result != kIntegrateCompleted)
+            clock.Sleep(kStepSleepSeconds); // the head asked for another frame
     }
     m_Thread.WaitForExit(true);
 

@@ -1,5 +1,8 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -16,7 +19,12 @@ class PreloadManagerOperation;
 // Lock order: m_Mutex guards the two lists only and is never held while an
 // operation does its work, so neither thread waits on the other's loading.
 // The main thread never blocks on the loading thread except in DrainAll and
-// Stop, which poll with sleeps.
+// Stop: when the head waits for the loading thread (not yet taken, or not
+// yet performed), they sleep until the thread signals its next step (an
+// operation taken, an operation performed, the thread's loop ended). That
+// relies on RunOnLoadingThread never waiting for the main thread; only a
+// head that asks for another frame (its IntegrateStep answered false) gets
+// the short pause of a frame instead.
 class PreloadManager
 {
 public:
@@ -80,6 +88,15 @@ private:
     static int LoadingThreadEntry(void* userData);
     void LoadingThreadMain();
     void ProcessOneOperation();
+    // IntegrateOne, also telling whether nothing can happen until the loading
+    // thread takes its next step.
+    IntegrateResult IntegrateOneStep(bool stopping, bool& waitsForThread);
+    // Loading thread: counts a step and wakes a waiting main thread.
+    void SignalThreadProgress();
+    uint64_t GetThreadProgress();
+    // Main thread: until the loading thread's step count differs from `seen`.
+    void WaitForThreadProgress(uint64_t seen);
+    bool IsThreadLoopActive();
     bool AnyDemandsImmediateCompletion();
     void ReportHeldOperation(PreloadManagerOperation* operation);
 
@@ -91,6 +108,14 @@ private:
     dynamic_array<PreloadManagerOperation*> m_Integrating; // in the order taken; head first
     std::atomic<void*> m_ThreadDomain;        // recorded before the thread starts, cleared once attached
     PreloadManagerOperation* m_ReportedHeld;  // the held head already reported; main thread only
+
+    // The loading thread's steps, for the main thread's waits in DrainAll and
+    // Stop. Changed under m_ProgressMutex and followed by a notification, so a
+    // step between the main thread's check and its wait is not missed.
+    std::mutex m_ProgressMutex;
+    std::condition_variable m_ProgressChanged;
+    uint64_t m_ThreadProgress; // steps so far (taken, performed, loop ended)
+    bool m_ThreadLoopEnded;    // the thread left its loop; cleared when it starts
 };
 
 // The process-wide manager. GetPreloadManager creates it on first use (any

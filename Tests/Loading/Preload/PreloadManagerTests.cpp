@@ -679,5 +679,68 @@ TEST_F(PreloadManagerTest, StopTwiceAndDestructionAfterStopAreHarmless)
     EXPECT_EQ(1, m_Scripting.detachCount.load());
     EXPECT_EQ(1, operation->GetRefCount());
 }
+
+// --- Waiting for the loading thread -----------------------------------------------
+
+// Clears an operation's hold from another thread once its run has begun,
+// after a pause that lets the main thread reach its wait.
+class RunReleaser
+{
+public:
+    explicit RunReleaser(TestOperation* operation)
+        : m_Thread([operation] {
+              WaitUntil([operation] { return operation->runStarted.load(); });
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              operation->holdRun = false;
+          })
+    {
+    }
+    ~RunReleaser() { m_Thread.join(); }
+
+private:
+    std::thread m_Thread;
+};
+
+// DrainAll sleeps while the thread takes and performs the operation and is
+// woken by each of those steps: it makes one integration step per step of
+// the thread, not one per pause. A lost wake-up leaves it waiting for good.
+TEST_F(PreloadManagerTest, DrainAllSleepsUntilTheThreadHasPerformedTheHead)
+{
+    TestOperation* operation = Make();
+    operation->holdRun = true;
+    Manager().Enqueue(operation);
+    {
+        RunReleaser releaser(operation);
+        HangGuard guard("DrainAll waiting for the loading thread");
+        EXPECT_TRUE(Manager().DrainAll());
+    }
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1, operation->finishCount.load());
+    // At most one step before the thread took the operation, one after, one after it performed it.
+    EXPECT_LE(operation->integrateCalls.load(), 3);
+}
+
+// Stop waits the same way for the operation the thread took, and for the
+// thread to leave its loop.
+TEST_F(PreloadManagerTest, StopSleepsUntilTheThreadHasPerformedWhatItTookAndLeft)
+{
+    TestOperation* operation = Make();
+    operation->holdRun = true;
+    operation->allowSceneActivation = false; // finished regardless while stopping
+    TestOperation* queued = Make();
+    Manager().Enqueue(operation);
+    Manager().Enqueue(queued);
+    Manager().Tick();
+    ASSERT_TRUE(WaitUntil([&] { return operation->runStarted.load(); })); // taken before the stop
+    {
+        RunReleaser releaser(operation);
+        HangGuard guard("Stop waiting for the loading thread");
+        Manager().Stop();
+    }
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(Manager().IsLoadingThreadRunning());
+    EXPECT_EQ(0, queued->runCount.load());
+    EXPECT_LE(operation->integrateCalls.load(), 4) << "one step per step of the thread, not one per pause";
+}
 }
 } // namespace preload_manager_tests
