@@ -106,6 +106,15 @@ public:
     bool ok = true;
 };
 
+// The bytes a reader that started at `start` consumed. A reader stopped by
+// its bounds check after a refused count may leave its cursor anywhere in
+// the 32-bit range: the distance is taken without wrapping, so it is never
+// reported as negative.
+uint64_t BytesReadFrom(uint32_t start, uint32_t end)
+{
+    return end >= start ? uint64_t(end) - start : 0;
+}
+
 // Logs why the file at `path` is refused; always false.
 bool RejectSerializedFile(const char* path, const char* reason)
 {
@@ -599,7 +608,7 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
     const uint32_t start = uint32_t(uint64_t(m_BaseOffset) + uint32_t(entry->byteStart));
     const uint32_t size = uint32_t(entry->byteSize);
 
-    uint32_t consumed;
+    uint64_t consumed;
     bool mismatch;
     if (type.tree != nullptr && type.layoutState != 0)
     {
@@ -607,7 +616,7 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
         reader.BeginReading(*m_Reader);
         object.Reset();
         object.TransferTypeTreeRead(reader);
-        consumed = reader.End() - start;
+        consumed = BytesReadFrom(start, reader.End());
         mismatch = consumed > size;
         if (outUsedTypeTree != nullptr)
             *outUsedTypeTree = true;
@@ -623,20 +632,20 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
             reader.GetCache().SetResourceImageInfo(m_ResourceImages);
             object.TransferStreamRead(reader);
         }
-        consumed = reader.End() - start;
+        consumed = BytesReadFrom(start, reader.End());
         mismatch = consumed != size;
     }
     if (mismatch)
     {
         EngineString message;
         if (entry->classID == ClassID_MonoBehaviour)
-            message = Format("A script behaviour has a different serialization layout when loading. (Read %d bytes but "
-                             "expected %d bytes)\nDid you #ifdef ORVIX_EDITOR a section of your serialized properties "
+            message = Format("A script behaviour has a different serialization layout when loading. (Read %llu bytes but "
+                             "expected %u bytes)\nDid you #ifdef ORVIX_EDITOR a section of your serialized properties "
                              "in any of your scripts?",
-                             int(consumed), int(size));
+                             (unsigned long long)consumed, size);
         else
-            message = Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                             Object::GetClassNameByID(entry->classID), int(consumed), int(size));
+            message = Format("Mismatched serialization in the builtin class '%s'. (Read %llu bytes but expected %u bytes)",
+                             Object::GetClassNameByID(entry->classID), (unsigned long long)consumed, size);
         ErrorString(message.c_str());
     }
     if (outTree != nullptr)
