@@ -110,7 +110,7 @@ public:
 // its bounds check after a refused count may leave its cursor anywhere in
 // the 32-bit range: the distance is taken without wrapping, so it is never
 // reported as negative.
-uint64_t BytesReadFrom(uint32_t start, uint32_t end)
+uint64_t ObjectBytesConsumed(uint32_t start, uint32_t end)
 {
     return end >= start ? uint64_t(end) - start : 0;
 }
@@ -126,8 +126,8 @@ bool RejectSerializedFile(const char* path, const char* reason)
 // Reads the entry count that opens a metadata table. False, after reporting,
 // when the metadata ends before the count or the entries (each at least
 // minimumEntrySize bytes) could not fit in what remains.
-bool ReadTableCount(MetadataCursor& in, const char* path, const char* table, size_t minimumEntrySize,
-                    uint32_t& outCount)
+bool ReadMetadataTableCount(MetadataCursor& in, const char* path, const char* table, size_t minimumEntrySize,
+                            uint32_t& outCount)
 {
     outCount = in.Read<uint32_t>();
     if (!in.ok)
@@ -311,12 +311,12 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
     if (version >= kFirstFormatWithTypeTreeFlag)
     {
         treesPresent = in.Read<uint8_t>() == 1;
-        if (!ReadTableCount(in, path, "type table", 4 + 16, typeCount))
+        if (!ReadMetadataTableCount(in, path, "type table", 4 + 16, typeCount))
             return false;
     }
     else
     {
-        if (!ReadTableCount(in, path, "type table", 4 + 4, typeCount))
+        if (!ReadMetadataTableCount(in, path, "type table", 4 + 4, typeCount))
             return false;
         treesPresent = typeCount > 0;
     }
@@ -366,7 +366,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
     // Object table.
     const size_t pathIDSize = version >= kFirstFormatWithSixtyFourBitPathIDs ? 8 : 4;
     uint32_t objectCount;
-    if (!ReadTableCount(in, path, "object table", pathIDSize + kObjectTableEntryTailSize, objectCount))
+    if (!ReadMetadataTableCount(in, path, "object table", pathIDSize + kObjectTableEntryTailSize, objectCount))
         return false;
     m_Objects.reserve(objectCount);
     for (uint32_t i = 0; i < objectCount; ++i)
@@ -412,7 +412,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
     if (version >= kFirstFormatWithScriptTypes)
     {
         uint32_t count;
-        if (!ReadTableCount(in, path, "script type table", 4 + pathIDSize, count))
+        if (!ReadMetadataTableCount(in, path, "script type table", 4 + pathIDSize, count))
             return false;
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -426,7 +426,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
     }
 
     uint32_t externalCount;
-    if (!ReadTableCount(in, path, "externals table", 1, externalCount))
+    if (!ReadMetadataTableCount(in, path, "externals table", 1, externalCount))
         return false;
     for (uint32_t i = 0; i < externalCount; ++i)
     {
@@ -616,7 +616,7 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
         reader.BeginReading(*m_Reader);
         object.Reset();
         object.TransferTypeTreeRead(reader);
-        consumed = BytesReadFrom(start, reader.End());
+        consumed = ObjectBytesConsumed(start, reader.End());
         mismatch = consumed > size;
         if (outUsedTypeTree != nullptr)
             *outUsedTypeTree = true;
@@ -632,7 +632,7 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
             reader.GetCache().SetResourceImageInfo(m_ResourceImages);
             object.TransferStreamRead(reader);
         }
-        consumed = BytesReadFrom(start, reader.End());
+        consumed = ObjectBytesConsumed(start, reader.End());
         mismatch = consumed != size;
     }
     if (mismatch)
