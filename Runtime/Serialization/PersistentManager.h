@@ -94,8 +94,8 @@ public:
     // count -1 loads every live object of the file (outInstanceIDs is then
     // resized to match and pathIDs may be null). False, with the reason
     // logged, when the file is missing or does not open; nothing is loaded then.
-    [[nodiscard]] bool LoadFileObjects(const char* pathName, const int64_t* pathIDs, dynamic_array<int>& outInstanceIDs, int count,
-                         bool preallocate, LoadProgress* progress);
+    [[nodiscard]] bool LoadFileObjects(const char* pathName, const int64_t* pathIDs, dynamic_array<int>& outInstanceIDs,
+                                       int count, bool preallocate, LoadProgress* progress);
     bool ReloadObjectFromDisk(Object& object);
     void LoadAndIntegrateAll();
     void ReadPlaceholderObjects();
