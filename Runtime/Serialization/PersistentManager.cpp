@@ -111,19 +111,23 @@ EngineString PersistentManager::ResolvePath(const char* pathName)
     return PathToAbsolute(pathName);
 }
 
-PersistentManager::FileSlot* PersistentManager::OpenSlotFile(int fileIndex)
+PersistentManager::FileSlot* PersistentManager::OpenSlotFile(int fileIndex, bool* outMissing)
 {
+    if (outMissing != nullptr)
+        *outMissing = false;
     if (fileIndex < 0 || size_t(fileIndex) >= m_Slots.size())
         return nullptr;
     FileSlot* slot = m_Slots[fileIndex];
     if (slot->file != nullptr)
         return slot;
     EngineString pathName = FileIndexToPath(fileIndex);
-    if (pathName.empty())
+    EngineString resolved = pathName.empty() ? EngineString() : ResolvePath(pathName.c_str());
+    if (resolved.empty() || !FileExists(resolved.c_str()))
+    {
+        if (outMissing != nullptr)
+            *outMissing = true;
         return slot;
-    EngineString resolved = ResolvePath(pathName.c_str());
-    if (!FileExists(resolved.c_str()))
-        return slot;
+    }
     uint32_t options = 0;
     for (const char* builtin : kBuiltinResourcePaths)
         if (StrICmp(pathName.c_str(), builtin) == 0)
@@ -711,9 +715,18 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
 {
     ScopedLock loading(m_LoadingMutex);
     const int fileIndex = PathToFileIndex(pathName, true);
-    FileSlot* slot = OpenSlotFile(fileIndex);
+    bool missing = false;
+    FileSlot* slot = OpenSlotFile(fileIndex, &missing);
     if (slot == nullptr || slot->file == nullptr)
-        return true;
+    {
+        // A file that exists but does not open has reported why.
+        if (missing || slot == nullptr)
+        {
+            EngineString message = Format("The objects of '%s' cannot be loaded: the file does not exist.", pathName);
+            ErrorString(message.c_str());
+        }
+        return false;
+    }
 
     dynamic_array<int64_t> list(kMemTempAlloc);
     if (count == -1)
@@ -793,7 +806,7 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
     }
     if (block)
         m_Remapper.EndPreallocatedBlock();
-    return false;
+    return true;
 }
 
 bool PersistentManager::ReloadObjectFromDisk(Object& object)

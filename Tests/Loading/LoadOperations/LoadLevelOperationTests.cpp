@@ -392,6 +392,22 @@ TEST_F(LoadLevelOperationTest, AMissingOrForeignPreloadObjectAddsNothing)
     EXPECT_TRUE(IsRegistered(foreign, 1) && IsRegistered(foreign, 2));
 }
 
+TEST_F(LoadLevelOperationTest, AMissingPreloadFileIsReportedOnceAndTheLevelStillLoads)
+{
+    const std::string level = Path("level1");
+    const std::string missing = Path("missing.preload");
+    WriteClasses(level, {ClassID_GameObject, ClassID_TextAsset});
+    preloadtest::CapturedLog log;
+    LoadLevelOperation* operation = Load(level, missing, 0, LoadLevelOperation::kLoadAdditiveLevel);
+    ASSERT_TRUE(LoadAndWait(operation));
+    const std::string expected = "The objects of '" + missing + "' cannot be loaded: the file does not exist.";
+    EXPECT_EQ(1, log.Count(expected.c_str())) << log.Text();
+    EXPECT_EQ(1, log.Count(missing.c_str())) << log.Text();
+    ASSERT_EQ(1u, m_Services.handOvers.size());
+    EXPECT_EQ(Sorted({ClassID_GameObject, ClassID_TextAsset}), m_Services.handOvers[0].classes);
+    EXPECT_EQ(1.0f, operation->GetProgress());
+}
+
 TEST_F(LoadLevelOperationTest, ALevelPathNamingNoFileHandsOverAnEmptyQueue)
 {
     LoadLevelOperation* operation = Load(Path("no-such-level"), "", 0, LoadLevelOperation::kLoadMainData);

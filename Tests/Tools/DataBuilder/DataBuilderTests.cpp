@@ -292,7 +292,7 @@ TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
         if (!Object::IsDerivedFromClassID(entry.second, ClassID_GlobalGameManager))
             levelIDs.push_back(entry.first);
     dynamic_array<int> ids(kMemTempAlloc);
-    ASSERT_FALSE(m_View->LoadFileObjects("mainData", levelIDs.data(), ids, int(levelIDs.size()), true, nullptr));
+    ASSERT_TRUE(m_View->LoadFileObjects("mainData", levelIDs.data(), ids, int(levelIDs.size()), true, nullptr));
     m_View->IntegrateQueuedObjects();
 
     std::map<std::string, GameObject*> byName;
