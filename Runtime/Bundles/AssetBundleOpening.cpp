@@ -110,7 +110,7 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
         }
         Object::AssignNewInstanceID(bundle);
         bundle->Reset();
-        bundle->OnCreatedOrLoaded(4);
+        bundle->OnCreatedOrLoaded(kAwakeInstantiated);
         // Made here, not read: nothing vouches for the files being of this runtime.
         bundle->m_RuntimeCompatibility = 0;
     }

@@ -464,7 +464,7 @@ GameObject* NewGameObject(const char* name, bool activate, bool setHideFlags, in
         go->SetHideFlags(hideFlags);
     go->Reset();
     go->SetName(name);
-    go->OnCreatedOrLoaded(4);
+    go->OnCreatedOrLoaded(kAwakeInstantiated);
     if (activate)
         go->Activate();
     return go;
@@ -553,8 +553,9 @@ Component* ProduceAndAttachComponent(GameObject& go, int classID, ScriptingClass
         return nullptr;
     component->ResetDefaults();
     if (classID == ClassID_Transform || classID == ClassID_RectTransform)
-        go.EnsureSingleTransform(classID == ClassID_Transform ? 1 : 0, true);
-    component->OnCreatedOrLoaded(4);
+        go.EnsureSingleTransform(classID == ClassID_Transform ? Orvix::kMergeKeepLaterTransform : Orvix::kMergeKeepRectTransform,
+                                 true);
+    component->OnCreatedOrLoaded(kAwakeInstantiated);
     return component;
 }
 
@@ -1208,7 +1209,7 @@ void ResetAndAwakeNewObject(Object& object)
 {
     object.Reset();
     object.ResetDefaults();
-    object.OnCreatedOrLoaded(0);
+    object.OnCreatedOrLoaded(kAwakeDefault);
 }
 
 Component* FindComponentInParents(GameObject& go, int classID)

@@ -29,9 +29,9 @@ class Component;
 
 // --- Creation --------------------------------------------------------------------
 
-// A new run-time game object: hide flags, Reset, name, OnCreatedOrLoaded(4),
-// activation when asked, then the named components (a null-terminated list;
-// every failed add is reported as an error).
+// A new run-time game object: hide flags, Reset, name,
+// OnCreatedOrLoaded(kAwakeInstantiated), activation when asked, then the named
+// components (a null-terminated list; every failed add is reported as an error).
 Orvix::GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags,
                                                   const char* firstComponent, ...);
 // Active, hide flags left alone.
@@ -62,8 +62,9 @@ Orvix::Component* AddComponentInternal(Orvix::GameObject& go, const char* classN
 
 // Creates one component and attaches it, without the rule checks: refuses a
 // second Transform, then Reset, attach, script set-up, Reset, ResetDefaults,
-// a single Transform at index 0, OnCreatedOrLoaded(4). Null (with a reason in
-// `error`, or none when a script destroyed the component) on failure.
+// a single Transform at index 0, OnCreatedOrLoaded(kAwakeInstantiated). Null
+// (with a reason in `error`, or none when a script destroyed the component)
+// on failure.
 Orvix::Component* ProduceAndAttachComponent(Orvix::GameObject& go, int classID, ScriptingClassPtr scriptClass,
                                             Object* scriptRecord, EngineString* error);
 
@@ -137,7 +138,7 @@ void SetDeleteBatchObserver(DeleteBatchObserver observer);
 // The broadcast to every active game object (BroadcastToActiveGameObjects)
 // lives with the player's messages, Runtime/Scene/Player/BroadcastMessages.h.
 
-// Reset and ResetDefaults, then OnCreatedOrLoaded(0), on a freshly made object.
+// Reset and ResetDefaults, then OnCreatedOrLoaded(kAwakeDefault), on a freshly made object.
 void ResetAndAwakeNewObject(Object& object);
 
 // From the game object up through its parents: the first component of exactly the class.

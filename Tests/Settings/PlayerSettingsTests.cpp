@@ -488,16 +488,16 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyForTexturesAndLoadModesWith
     s_Cursor = CursorRecord();
 
     s_DevicePresent = true;
-    for (int mode : {0, 3, 4})
+    for (AwakeFromLoadMode mode : {kAwakeDefault, kAwakeIntegratedFromFile, kAwakeInstantiated})
         s->OnCreatedOrLoaded(mode);
     EXPECT_EQ(0, s_Cursor.calls) << "new, integrated and cloned objects leave the cursor";
     s_DevicePresent = false;
-    s->OnCreatedOrLoaded(1);
+    s->OnCreatedOrLoaded(kAwakeLoadedFromFile);
     EXPECT_EQ(0, s_Cursor.calls) << "no graphics device";
 
     s_DevicePresent = true;
-    s->OnCreatedOrLoaded(1);
-    s->OnCreatedOrLoaded(2);
+    s->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    s->OnCreatedOrLoaded(kAwakeLoadedOnLoadingThread);
     EXPECT_EQ(2, s_Cursor.calls);
     EXPECT_EQ(texture, s_Cursor.texture);
     EXPECT_EQ(4.0f, s_Cursor.x);

@@ -132,7 +132,7 @@ bool MakeManagers(MadeObjects& made, EngineString& error)
             build->levels.clear();
             build->levels.push_back(EngineString(kDataBuilderFirstLevelPath));
             build->m_Version = kExpectedEngineVersion;
-            build->OnCreatedOrLoaded(0);
+            build->OnCreatedOrLoaded(kAwakeDefault);
         }
     }
     return true;

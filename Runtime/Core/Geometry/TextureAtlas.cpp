@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
@@ -443,7 +444,7 @@ void FinishPackedAtlas(PackableTexture* atlas, bool makeNoLongerReadable)
         atlas->RebuildMipMap();
     if (makeNoLongerReadable)
         atlas->ClearReadableFlags();
-    atlas->OnCreatedOrLoaded(0);
+    atlas->OnCreatedOrLoaded(kAwakeDefault);
 }
 
 bool PackTextures(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,

@@ -394,11 +394,11 @@ Object* LoadObjectByInstanceID(int instanceID)
     return GetPersistentManagerServices().LoadObjectOnDemand(instanceID);
 }
 
-Object* DereferenceInstanceID(int instanceID, int mode)
+Object* DereferenceInstanceID(int instanceID, DereferenceMode mode)
 {
     if (instanceID == 0)
         return nullptr;
-    if (mode != 1)
+    if (mode != kDereferenceThreadSafe)
         return Object::IDToPointerThreadSafe(instanceID, false);
     Object* object;
     {

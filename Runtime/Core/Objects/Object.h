@@ -4,6 +4,7 @@
 #include <new>
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/DereferenceMode.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 // Transfer classes of the serialization layer; Object only names them.
@@ -30,6 +31,21 @@ enum ObjectCreationMode
     kCreateObjectDefault = 0,           // registered under the object mutex
     kCreateObjectFromNonMainThread = 1, // with a given ID: the caller registers it later
     kCreateObjectDefaultNoLock = 2      // the caller already holds the object mutex
+};
+
+// What OnCreatedOrLoaded is told about how the object came to be. The values
+// are bits; the engine passes only the named ones. Objects that must not redo
+// work another path already did (a loading-thread hook, an activation) test
+// the bits instead of comparing whole values.
+enum AwakeFromLoadMode : int
+{
+    kAwakeDefault = 0,               // made by code: a new object, a manager created because none was stored
+    kAwakeLoadedFromFile = 1 << 0,   // its data was read from a serialized file
+    kAwakeLoadedOnLoadingThread = 1 << 1, // OnLoadedOnLoadingThread has already run for it
+    kAwakeInstantiated = 1 << 2,     // a clone, or made with its parts from code (game objects, added components, bundles)
+    kAwakeActivated = 1 << 3,        // its game object became active in the hierarchy
+    // How the persistent manager hands over every object it read.
+    kAwakeIntegratedFromFile = kAwakeLoadedFromFile | kAwakeLoadedOnLoadingThread
 };
 
 typedef Object* (*ObjectFactoryFunction)(MemLabelIdentifier label, ObjectCreationMode mode);
@@ -65,8 +81,8 @@ public:
 
     // Called on the main thread just before the object leaves the map.
     virtual void MainThreadCleanup() {}
-    // After creation (mode 0), after loading (3), after cloning (4), on activation (8).
-    virtual void OnCreatedOrLoaded(int /*mode*/) {}
+    // After creation, loading, cloning and activation (AwakeFromLoadMode says which).
+    virtual void OnCreatedOrLoaded(AwakeFromLoadMode /*mode*/) {}
     // Right after the object's data was read on the loading thread.
     virtual void OnLoadedOnLoadingThread() {}
     virtual void CheckConsistency() {}
@@ -225,9 +241,8 @@ void SetDestroyImmediateDisallowed(bool disallowed);
 bool GetDestroyImmediateDisallowed();
 
 // --- Lookups through the persistent manager -------------------------------------
-// Mode 1: the thread-safe lookup-or-placeholder path used while loading;
-// any other mode: the main-thread path (map lookup, then load).
-Object* DereferenceInstanceID(int instanceID, int mode);
+// The object of the ID, resolved as the mode says (DereferenceMode.h); null for 0.
+Object* DereferenceInstanceID(int instanceID, DereferenceMode mode);
 // Null for IDs of 0 or less; else loads through the persistent manager.
 Object* LoadObjectByInstanceID(int instanceID);
 void InstanceIDToSerializedIdentifier(int instanceID, LocalIdentifier& out);

@@ -7,7 +7,8 @@
 typedef void (*EngineEventCallback)();
 
 class LoadedObjectQueue;
-// The before-awake and after-awake lists hear which level's objects wake.
+// The before-awake and after-awake lists hear which level's objects wake and
+// the level's load mode (LoadLevelOperation::Mode).
 typedef void (*LevelAwakeCallback)(const char* levelPath, LoadedObjectQueue& queue, int mode);
 
 enum EngineEventList

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -45,7 +46,7 @@ bool s_EngineGraphicsInitialized = false;
 // manager per slot, made from code where the level brought none.
 void SetupManagerTableFromQueue(LoadedObjectQueue& queue)
 {
-    queue.AwakeBucket(0, 3);
+    queue.AwakeBucket(0, kAwakeIntegratedFromFile);
     queue.ClearBucket(0);
     RebuildManagerTable();
 }
@@ -54,7 +55,7 @@ void SetupManagerTableFromQueue(LoadedObjectQueue& queue)
 void ReapplyManagersAfterLoad()
 {
     if (GameManager* physics = GetManagerFromContext(kPhysicsManagerIndex))
-        physics->OnCreatedOrLoaded(0);
+        physics->OnCreatedOrLoaded(kAwakeDefault);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(kRunStartupFrame);
 }
@@ -155,7 +156,7 @@ void IntegrateMainData(LoadedObjectQueue& queue)
     DestroyLevelManagers();
     queue.RegisterAll();
     SetupManagerTableFromQueue(queue);
-    AwakeLoadedObjectsWithHooks("mainData", queue, 2);
+    AwakeLoadedObjectsWithHooks("mainData", queue, LoadLevelOperation::kLoadMainData);
     ReapplyManagersAfterLoad();
     GetEngineModuleServices().ApplyCurrentQualityLevel();
     GetPlayerFrameServices().RunPreRenderUpdates();
@@ -169,7 +170,7 @@ void IntegrateLoadedLevel(const char* levelPath, LoadedObjectQueue& queue)
     PlatformInputReset();
     queue.RegisterAll();
     SetupManagerTableFromQueue(queue);
-    AwakeLoadedObjectsWithHooks(levelPath, queue, 0);
+    AwakeLoadedObjectsWithHooks(levelPath, queue, LoadLevelOperation::kLoadSingleLevel);
     FinishLevelLoad();
 }
 
@@ -201,7 +202,7 @@ Object* FindLoadedLightmapSettings(LoadedObjectQueue& queue)
     const dynamic_array<LoadedObjectQueue::Record>& managers = queue.GetBucket(0);
     for (size_t i = 0; i < managers.size(); ++i)
     {
-        Object* object = DereferenceInstanceID(managers[i].instanceID, 0);
+        Object* object = DereferenceInstanceID(managers[i].instanceID, kDereferenceMainThread);
         if (object != nullptr && object->IsDerivedFrom(ClassID_LightmapSettings))
             return object;
     }

@@ -127,8 +127,8 @@ public:
     virtual void SendHardwareStatsReport(const char* /*endpoint*/) {}
 
     // --- Level loading -------------------------------------------------------------
-    // Queues the level load, waits until the preload manager is idle and
-    // releases the operation.
+    // Queues the level load (mode: LoadLevelOperation::Mode), waits until the
+    // preload manager is idle and releases the operation.
     virtual void LoadLevelAndWait(const char* levelPath, const char* sharedAssetsPath, int levelIndex, int mode,
                                   bool firstLevel);
     // The methods marked to run after the first level loaded.

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Scene/Player/EngineEventHooks.h"
@@ -146,7 +147,7 @@ void LoadFirstLevel()
     s_LoadedLevelInfo.Reset(0);
     RebuildManagerTable();
     PlayerEngineServices& engine = GetPlayerEngineServices();
-    engine.LoadLevelAndWait("mainData", "sharedassets0.assets", 0, 2, true);
+    engine.LoadLevelAndWait("mainData", "sharedassets0.assets", 0, LoadLevelOperation::kLoadMainData, true);
     engine.RunAfterFirstLevelLoadedMethods();
 }
 

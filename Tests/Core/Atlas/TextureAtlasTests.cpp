@@ -97,7 +97,7 @@ public:
     }
     void RebuildMipMap() override { mipRebuilds++; }
     void ClearReadableFlags() override { readable = false; }
-    void OnCreatedOrLoaded(int mode) override { createdOrLoadedModes.push_back(mode); }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { createdOrLoadedModes.push_back(mode); }
     int GetDeviceMaxTextureSize() const override { return deviceMaxSize; }
     bool IsDeviceFormatSupported(int format) const override { return supportedFormats.count(format) != 0; }
 
@@ -189,7 +189,7 @@ TEST_F(TextureAtlasPacking, TwoEqualTexturesSitSideBySide)
     EXPECT_EQ(1, atlas.mipRebuilds);
     EXPECT_TRUE(atlas.readable);
     ASSERT_EQ(1u, atlas.createdOrLoadedModes.size());
-    EXPECT_EQ(0, atlas.createdOrLoadedModes[0]);
+    EXPECT_EQ(kAwakeDefault, atlas.createdOrLoadedModes[0]);
     EXPECT_TRUE(messages.empty());
 }
 

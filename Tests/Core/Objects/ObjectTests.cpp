@@ -61,44 +61,6 @@ EditorExtension* NewRuntimeObject()
     return static_cast<EditorExtension*>(Object::AssignNewInstanceID(NewObjectWithLabel<EditorExtension>(kMemBaseObject)));
 }
 
-// Answers like a persistent manager that knows the IDs given to it and
-// records what the object model asked.
-class RecordingPersistentManager : public IPersistentManagerServices
-{
-public:
-    struct Detach
-    {
-        int instanceID;
-        bool destroyed;
-    };
-    std::vector<Detach> detached;
-    std::vector<int> loadRequests;
-    std::vector<int> placeholderRequests;
-    std::vector<int> queueRequests;
-    int loadableID = 0;
-    Object* loadResult = nullptr;
-
-    void DetachObject(int instanceID, bool destroyed) override { detached.push_back(Detach{instanceID, destroyed}); }
-    Object* LoadObjectOnDemand(int instanceID) override
-    {
-        loadRequests.push_back(instanceID);
-        return loadResult;
-    }
-    Object* LookupOrCreatePlaceholder(int instanceID) override
-    {
-        placeholderRequests.push_back(instanceID);
-        return loadResult;
-    }
-    Object* FindReadyInQueue(int instanceID) override
-    {
-        queueRequests.push_back(instanceID);
-        return loadResult;
-    }
-    bool CanLoadObject(int instanceID) override { return instanceID == loadableID; }
-    LocalIdentifier InstanceIDToLocal(int instanceID) override { return LocalIdentifier{instanceID / 1000, instanceID % 1000}; }
-    int LocalToInstanceID(const LocalIdentifier& id) override { return int(id.localFileIndex * 1000 + id.pathID); }
-};
-
 class ObjectLifetime : public ::testing::Test
 {
 protected:
@@ -109,7 +71,7 @@ protected:
     }
     void TearDown() override { SetPersistentManagerServices(nullptr); }
 
-    RecordingPersistentManager m_PersistentManager;
+    RecordingPersistentManagerServices m_PersistentManager;
 };
 }
 
@@ -222,17 +184,17 @@ TEST_F(ObjectLifetime, LookupsFallBackToThePersistentManager)
     // Registered objects never reach the persistent manager.
     EXPECT_EQ(registered, Object::IDToPointerThreadSafe(id, false));
     EXPECT_EQ(registered, Object::IDToPointerThreadSafe(id, true));
-    EXPECT_EQ(registered, DereferenceInstanceID(id, 1));
-    EXPECT_EQ(registered, DereferenceInstanceID(id, 0));
+    EXPECT_EQ(registered, DereferenceInstanceID(id, kDereferenceThreadSafe));
+    EXPECT_EQ(registered, DereferenceInstanceID(id, kDereferenceMainThread));
     EXPECT_TRUE(m_PersistentManager.loadRequests.empty());
     EXPECT_TRUE(m_PersistentManager.placeholderRequests.empty());
     EXPECT_TRUE(m_PersistentManager.queueRequests.empty());
 
     // Absent IDs: main thread loads, other threads look in the loading queue,
-    // mode 1 asks for a placeholder.
+    // the thread-safe dereference asks for a placeholder.
     EXPECT_EQ(nullptr, Object::IDToPointerThreadSafe(20002, false));
     EXPECT_EQ(nullptr, Object::IDToPointerThreadSafe(20004, true));
-    EXPECT_EQ(nullptr, DereferenceInstanceID(20006, 1));
+    EXPECT_EQ(nullptr, DereferenceInstanceID(20006, kDereferenceThreadSafe));
     EXPECT_EQ(std::vector<int>{20002}, m_PersistentManager.loadRequests);
     EXPECT_EQ(std::vector<int>{20004}, m_PersistentManager.queueRequests);
     EXPECT_EQ(std::vector<int>{20006}, m_PersistentManager.placeholderRequests);
@@ -272,7 +234,7 @@ TEST_F(ObjectLifetime, ExistenceAndSerializedIdentifiers)
 TEST(ObjectDefaultPersistentManager, AnswersForAProcessWithoutFiles)
 {
     EXPECT_EQ(nullptr, LoadObjectByInstanceID(10002));
-    EXPECT_EQ(nullptr, DereferenceInstanceID(10002, 1));
+    EXPECT_EQ(nullptr, DereferenceInstanceID(10002, kDereferenceThreadSafe));
     EXPECT_FALSE(DoesObjectWithInstanceIDExist(10002));
     LocalIdentifier local{9, 9};
     InstanceIDToSerializedIdentifier(10002, local);
