@@ -140,7 +140,9 @@ public:
 
     // --- Instance IDs ---------------------------------------------------------
     // Gives the object the next run-time ID (-12, -14, ...), stores its class
-    // ID and registers it, under the object mutex.
+    // ID and registers it, under the object mutex. Once the IDs are used up
+    // (the last is INT_MIN) the error is reported, the object keeps ID 0 and
+    // stays unregistered, and the answer is null.
     static Object* AssignNewInstanceID(Object* object);
     // Registers under the object's ID; the caller holds the object mutex.
     static void RegisterInstanceID(Object* object);
@@ -149,8 +151,14 @@ public:
     static void SetClassIDAndRegister(Object* object);
     // Moves the run-time counter to -10000 when it is above.
     static void ReserveRuntimeInstanceIDs();
-    // Takes the next run-time ID without locking (creation mode 2).
+    // Takes the next run-time ID without locking (kCreateObjectDefaultNoLock);
+    // 0, with the error reported, once the IDs are used up.
     static int AllocateRuntimeInstanceIDNoLock();
+    // The last run-time ID handed out (the counter starts at -10). Setting it
+    // takes only even values of -10 or less; tests use it to reach the end of
+    // the range.
+    static int GetRuntimeInstanceIDCounter();
+    static void SetRuntimeInstanceIDCounter(int counter);
 
     // The registered object, or null; never loads. Safe from any thread.
     static Object* IDToPointer(int instanceID);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -90,6 +91,71 @@ TEST(ObjectRuntimeIDs, FirstObjectsTakeMinus12ThenMinus14AndReserveJumpsTo10002)
             exit(first == -12 && second == -14 && third == -10002 && fourth == -10004 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "ids -12 -14 -10002 -10004");
+}
+
+// The counter is process-wide: put it back whatever the test does.
+class RuntimeCounterRestorer
+{
+public:
+    RuntimeCounterRestorer() : m_Saved(Object::GetRuntimeInstanceIDCounter()) {}
+    ~RuntimeCounterRestorer() { Object::SetRuntimeInstanceIDCounter(m_Saved); }
+
+private:
+    int m_Saved;
+};
+
+TEST_F(ObjectLifetime, TheLastRuntimeIDsAreGivenOnceThenCreationFailsWithAnError)
+{
+    RuntimeCounterRestorer restorer;
+    Object::SetRuntimeInstanceIDCounter(INT_MIN + 4);
+    EditorExtension* secondToLast = NewRuntimeObject();
+    Object* last = Object::CreateByClassID(ClassID_EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(INT_MIN + 2, secondToLast->GetInstanceID());
+    EXPECT_EQ(INT_MIN, last->GetInstanceID());
+    EXPECT_EQ(last, Object::IDToPointer(INT_MIN));
+    const size_t loaded = Object::GetLoadedObjectCount();
+
+    // Every way of making a run-time object now fails, and keeps failing:
+    // the counter never wraps into the positive IDs or back over live ones.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        CapturedConsole console;
+        EditorExtension* unnamed = NewObjectWithLabel<EditorExtension>(kMemBaseObject);
+        EXPECT_EQ(nullptr, Object::AssignNewInstanceID(unnamed));
+        EXPECT_EQ(0, unnamed->GetInstanceID()) << "left unregistered";
+        DeleteObjectWithoutCleanup(unnamed);
+        EXPECT_EQ(nullptr, Object::CreateByClassID(ClassID_EditorExtension, 0, kMemBaseObject, kCreateObjectDefault));
+        LockObjectRegistry();
+        EXPECT_EQ(0, Object::AllocateRuntimeInstanceIDNoLock());
+        EXPECT_EQ(nullptr, Object::CreateByClassID(ClassID_EditorExtension, 0, kMemBaseObject, kCreateObjectDefaultNoLock));
+        UnlockObjectRegistry();
+        EXPECT_EQ(4, console.Count("Out of run-time instance IDs: no more objects can be created."));
+        EXPECT_EQ(INT_MIN, Object::GetRuntimeInstanceIDCounter());
+        EXPECT_EQ(loaded, Object::GetLoadedObjectCount());
+    }
+    EXPECT_EQ(last, Object::IDToPointer(INT_MIN));
+
+    // Objects with IDs of their own are still made.
+    Object* fromFile = Object::CreateByClassID(ClassID_EditorExtension, 70002, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, fromFile);
+    EXPECT_EQ(fromFile, Object::IDToPointer(70002));
+    DeleteObjectLocked(fromFile);
+    DeleteObjectLocked(secondToLast);
+    DeleteObjectLocked(last);
+}
+
+TEST_F(ObjectLifetime, TheCounterTakesOnlyEvenRuntimeValues)
+{
+    RuntimeCounterRestorer restorer;
+    const int before = Object::GetRuntimeInstanceIDCounter();
+    for (int bad : {-9, -8, 0, 12, -10001})
+    {
+        CapturedConsole console;
+        Object::SetRuntimeInstanceIDCounter(bad);
+        EXPECT_TRUE(console.Contains("The run-time instance ID counter takes even values of -10 or less.")) << bad;
+        EXPECT_EQ(before, Object::GetRuntimeInstanceIDCounter()) << bad;
+    }
 }
 
 TEST_F(ObjectLifetime, AssignNewInstanceIDStoresClassIDAndRegisters)
