@@ -90,12 +90,14 @@ struct AtlasPackingState
 void CopyBlocksIntoAtlas(PackableTexture& atlas, int atlasFormat, int atlasWidth, int atlasHeight,
                          PackableTexture& texture, const TexturePackNode& node, int width, int height)
 {
+    // A texture may claim pixel data yet give no bytes (released after upload);
+    // the ends are only formed from real pointers.
     const uint8_t* src = texture.GetRawImageData();
-    const uint8_t* srcEnd = src + texture.GetRawImageDataSize();
     uint8_t* dstLevel = atlas.GetWritableRawImageData();
-    const uint8_t* dstEnd = dstLevel + atlas.GetRawImageDataSize();
     if (src == nullptr || dstLevel == nullptr)
         return;
+    const uint8_t* srcEnd = src + texture.GetRawImageDataSize();
+    const uint8_t* dstEnd = dstLevel + atlas.GetRawImageDataSize();
 
     const int textureFormat = texture.GetTextureFormat();
     const size_t dstBlockBytes = BlockBytes(atlasFormat);
