@@ -12,7 +12,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/TimeManager.h"
 
 // The queue is declared in the header, so what it holds has external linkage too.

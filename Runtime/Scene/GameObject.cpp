@@ -5,9 +5,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/Transform.h"
 
 namespace Orvix

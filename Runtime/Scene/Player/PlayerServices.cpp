@@ -1,5 +1,4 @@
 #include "Runtime/Scene/Player/PlayerServices.h"
-#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
 
 #include "Runtime/Containers/WebStream.h"
