@@ -34,16 +34,14 @@ enum ObjectCreationMode
 };
 
 // What OnCreatedOrLoaded is told about how the object came to be. The values
-// are bits; the engine passes only the named ones. Objects that must not redo
-// work another path already did (a loading-thread hook, an activation) test
-// the bits instead of comparing whole values.
+// are bits, but the engine passes only the named values.
 enum AwakeFromLoadMode : int
 {
-    kAwakeDefault = 0,               // made by code: a new object, a manager created because none was stored
-    kAwakeLoadedFromFile = 1 << 0,   // its data was read from a serialized file
+    kAwakeDefault = 0,                    // made by code: a new object, a manager created because none was stored
+    kAwakeLoadedFromFile = 1 << 0,        // its data was read from a serialized file
     kAwakeLoadedOnLoadingThread = 1 << 1, // OnLoadedOnLoadingThread has already run for it
-    kAwakeInstantiated = 1 << 2,     // a clone, or made with its parts from code (game objects, added components, bundles)
-    kAwakeActivated = 1 << 3,        // its game object became active in the hierarchy
+    kAwakeInstantiated = 1 << 2,          // a clone, or made with its parts from code (game objects, added components, bundles)
+    kAwakeActivated = 1 << 3,             // its game object became active in the hierarchy
     // How the persistent manager hands over every object it read.
     kAwakeIntegratedFromFile = kAwakeLoadedFromFile | kAwakeLoadedOnLoadingThread
 };
