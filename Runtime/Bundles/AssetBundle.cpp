@@ -279,7 +279,7 @@ bool IsLoaded(int instanceID)
 void LoadInOrder(const dynamic_array<int>& list)
 {
     for (size_t i = 0; i < list.size(); ++i)
-        DereferenceInstanceID(list[i], 0);
+        DereferenceInstanceID(list[i], kDereferenceMainThread);
 }
 }
 
@@ -407,7 +407,7 @@ Object* AssetBundle::GetMainAsset()
 {
     PreloadEntry(m_MainAsset, true);
     const int mainAsset = GetMainAssetInstanceID();
-    return mainAsset != 0 ? DereferenceInstanceID(mainAsset, 0) : nullptr;
+    return mainAsset != 0 ? DereferenceInstanceID(mainAsset, kDereferenceMainThread) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

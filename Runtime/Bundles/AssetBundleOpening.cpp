@@ -99,6 +99,12 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
     if (bundle == nullptr)
     {
         bundle = NewObjectWithLabel<AssetBundle>(kMemBaseObject);
+        // Without a run-time ID (the error is reported) the bundle could never be found again.
+        if (bundle != nullptr && Object::AssignNewInstanceID(bundle) == nullptr)
+        {
+            DeleteObjectWithoutCleanup(bundle);
+            bundle = nullptr;
+        }
         if (bundle == nullptr)
         {
             ErrorString("Could not allocate the AssetBundle object.");
@@ -107,9 +113,8 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
                 UnloadAttachedFiles(*attachedOnFailure);
             return nullptr;
         }
-        Object::AssignNewInstanceID(bundle);
         bundle->Reset();
-        bundle->OnCreatedOrLoaded(4);
+        bundle->OnCreatedOrLoaded(kAwakeInstantiated);
         // Made here, not read: nothing vouches for the files being of this runtime.
         bundle->m_RuntimeCompatibility = 0;
     }

@@ -159,7 +159,7 @@ int DefaultResourceManager::GetResourceInstanceID(int classID, const char* name)
 Object* DefaultResourceManager::GetResource(int classID, const char* name) const
 {
     const int instanceID = GetResourceInstanceID(classID, name);
-    Object* object = DereferenceInstanceID(instanceID, 0);
+    Object* object = DereferenceInstanceID(instanceID, kDereferenceMainThread);
     if (object != nullptr && Object::IsDerivedFromClassID(object->GetClassID(), classID))
         return object;
 

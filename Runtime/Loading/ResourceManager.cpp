@@ -157,7 +157,7 @@ void ResourceManager::LoadDependenciesPass(int instanceID, bool scriptsOnly, dyn
     {
         const int id = dependency.GetInstanceID();
         if (!scriptsOnly || StoredClassOf(id) == ClassID_MonoScript)
-            DereferenceInstanceID(id, 0); // an object that cannot be loaded is skipped
+            DereferenceInstanceID(id, kDereferenceMainThread); // an object that cannot be loaded is skipped
         LoadDependenciesPass(id, scriptsOnly, visited);
     }
 }

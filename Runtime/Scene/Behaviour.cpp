@@ -36,7 +36,7 @@ bool Behaviour::IsGameObjectActiveInHierarchy() const
     return go != nullptr && go->IsActiveInHierarchy();
 }
 
-void Behaviour::OnCreatedOrLoaded(int mode)
+void Behaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Component::OnCreatedOrLoaded(mode);
     UpdateEnabledState(IsGameObjectActiveInHierarchy());

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/TimeManager.h"
 
 // The queue is declared in the header, so what it holds has external linkage too.

@@ -9,9 +9,9 @@
 #include "Runtime/Core/Objects/InstanceIDToObjectMap.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
+#include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFlags.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 
 using Orvix::Component;
 using Orvix::GameObject;

@@ -49,7 +49,7 @@ RectTransform::RectTransform(MemLabelIdentifier label)
     SetTransformListenerFlag(1);
 }
 
-void RectTransform::OnCreatedOrLoaded(int mode)
+void RectTransform::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Transform::OnCreatedOrLoaded(mode);
     UpdateRectAndNotify();

@@ -26,7 +26,7 @@ public:
     explicit RectTransform(MemLabelIdentifier label);
 
     // Object and component virtuals.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;
     void ResetDefaults() override;
     int GetClassIDVirtual() const override { return ClassID_RectTransform; }

@@ -75,7 +75,7 @@ TimeManager::TimeManager(MemLabelIdentifier label)
     ResetTime(IsPlayModeActive());
 }
 
-void TimeManager::OnCreatedOrLoaded(int /*mode*/)
+void TimeManager::OnCreatedOrLoaded(AwakeFromLoadMode /*mode*/)
 {
     m_FixedTime.invDeltaTime = CalcInvDeltaTime(m_FixedTime.deltaTime);
     m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;

@@ -74,7 +74,7 @@ void LoadedObjectQueue::SortBucketByInstanceID(int bucket)
               [](const Record& a, const Record& b) { return a.instanceID < b.instanceID; });
 }
 
-void LoadedObjectQueue::AwakeAll(int mode, bool checkConsistency)
+void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
@@ -112,10 +112,10 @@ void LoadedObjectQueue::AwakeAll(int mode, bool checkConsistency)
 void LoadedObjectQueue::AwakeAllByInstanceID()
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
-        AwakeBucket(bucket, 3);
+        AwakeBucket(bucket, kAwakeIntegratedFromFile);
 }
 
-void LoadedObjectQueue::AwakeBucket(int bucket, int mode)
+void LoadedObjectQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
 {
     SortBucketByInstanceID(bucket);
     for (const Record& record : m_Buckets[bucket])

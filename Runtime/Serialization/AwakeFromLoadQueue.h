@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Object;
+enum AwakeFromLoadMode : int; // Runtime/Core/Objects/Object.h
 
 // A batch of loaded objects, registered and then told that they were loaded
 // in an order fixed by what they are: managers, assets, physics bodies,
@@ -32,9 +33,10 @@ public:
     void RegisterAll();
     // Buckets 0 to 8; bucket 8 by script execution order. Objects that no
     // longer exist are skipped.
-    void AwakeAll(int mode, bool checkConsistency);
+    void AwakeAll(AwakeFromLoadMode mode, bool checkConsistency);
+    // Every bucket with kAwakeIntegratedFromFile, each sorted by instance ID.
     void AwakeAllByInstanceID();
-    void AwakeBucket(int bucket, int mode);
+    void AwakeBucket(int bucket, AwakeFromLoadMode mode);
     void ClearBucket(int bucket);
     void ClearAll();
 

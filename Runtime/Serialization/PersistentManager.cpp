@@ -518,7 +518,7 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int fileIndex,
     m_ActiveLoadingSlot = fileIndex;
     TypeTree* tree = nullptr;
     bool usedTypeTree = false;
-    file.ReadObjectData(pathID, *object, 1, persistent, &tree, &usedTypeTree);
+    file.ReadObjectData(pathID, *object, kDereferenceThreadSafe, persistent, &tree, &usedTypeTree);
     m_ActiveLoadingSlot = previous;
     MarkQueuedObjectRead(instanceID, tree, usedTypeTree);
     return object;
@@ -575,7 +575,7 @@ Object* PersistentManager::IntegrateLoadedObject(int instanceID)
     Object::SetClassIDAndRegister(object);
     UnlockObjectRegistry();
     m_IntegrationMutex.Unlock();
-    object->OnCreatedOrLoaded(3);
+    object->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     return object;
 }
 
@@ -826,10 +826,10 @@ bool PersistentManager::ReloadObjectFromDisk(Object& object)
     }
     const int previous = m_ActiveLoadingSlot;
     m_ActiveLoadingSlot = identifier.fileIndex;
-    file->ReadObjectData(identifier.pathID, object, 1, true, nullptr, nullptr);
+    file->ReadObjectData(identifier.pathID, object, kDereferenceThreadSafe, true, nullptr, nullptr);
     object.OnLoadedOnLoadingThread();
     m_ActiveLoadingSlot = previous;
-    object.OnCreatedOrLoaded(3);
+    object.OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     LoadAndIntegrateAll();
     return true;
 }

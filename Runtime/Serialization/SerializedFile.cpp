@@ -582,8 +582,8 @@ int SerializedFile::AppendExternal(const char* pathName)
     return int(m_Externals.size());
 }
 
-void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag, bool persistent, TypeTree** outTree,
-                                    bool* outUsedTypeTree)
+void SerializedFile::ReadObjectData(int64_t pathID, Object& object, DereferenceMode referenceMode, bool persistent,
+                                    TypeTree** outTree, bool* outUsedTypeTree)
 {
     if (outUsedTypeTree != nullptr)
         *outUsedTypeTree = false;
@@ -604,7 +604,7 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
 
     object.SetPersistent(persistent);
     uint32_t flags = m_Options | kReadWriteFromSerializedFile | (m_BigEndian ? kSwapEndianess : 0u) |
-                     (loadFlag == 1 ? kThreadedReferenceResolution : 0u);
+                     (referenceMode == kDereferenceThreadSafe ? kThreadedReferenceResolution : 0u);
     const uint32_t start = uint32_t(uint64_t(m_BaseOffset) + uint32_t(entry->byteStart));
     const uint32_t size = uint32_t(entry->byteSize);
 

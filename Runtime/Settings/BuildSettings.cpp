@@ -121,7 +121,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
 }
 IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
 
-void BuildSettings::OnCreatedOrLoaded(int)
+void BuildSettings::OnCreatedOrLoaded(AwakeFromLoadMode)
 {
     m_LevelFileNames = levels;
     if (m_LevelFileNames.empty())

@@ -248,9 +248,11 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
 }
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
-void PlayerSettings::OnCreatedOrLoaded(int mode)
+void PlayerSettings::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
-    if ((mode == 1 || mode == 2) && GetGfxDeviceServices().IsDeviceCreated())
+    // Exact values: the settings integrated at start-up (both bits) get their
+    // cursor from the graphics-initialisation callback instead.
+    if ((mode == kAwakeLoadedFromFile || mode == kAwakeLoadedOnLoadingThread) && GetGfxDeviceServices().IsDeviceCreated())
         ApplyDefaultCursor();
 }
 

@@ -40,7 +40,7 @@ public:
 
     int GetClassIDVirtual() const override { return ClassID_PlayerSettings; }
     // Modes 1 and 2 with a graphics device apply the default cursor.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     // Clamps m_RenderingPath to 0..3 and m_ActiveColorSpace to 0..1.
     void CheckConsistency() override;
     DECLARE_OBJECT_SERIALIZE()

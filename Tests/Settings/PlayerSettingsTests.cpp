@@ -485,21 +485,21 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyForTexturesAndLoadModesWith
     DestroyCursorState();
 
     s_DevicePresent = true;
-    for (int mode : {0, 3, 4})
+    for (AwakeFromLoadMode mode : {kAwakeDefault, kAwakeIntegratedFromFile, kAwakeInstantiated})
         s->OnCreatedOrLoaded(mode);
     EXPECT_FALSE(IsDefaultCursorSet()) << "new, integrated and cloned objects leave the cursor";
     s_DevicePresent = false;
-    s->OnCreatedOrLoaded(1);
+    s->OnCreatedOrLoaded(kAwakeLoadedFromFile);
     EXPECT_FALSE(IsDefaultCursorSet()) << "no graphics device";
 
     s_DevicePresent = true;
-    s->OnCreatedOrLoaded(1);
+    s->OnCreatedOrLoaded(kAwakeLoadedFromFile);
     ASSERT_TRUE(IsDefaultCursorSet());
     EXPECT_EQ(texture->GetInstanceID(), GetDefaultCursor().textureInstanceID);
     EXPECT_EQ(4.0f, GetDefaultCursor().hotspotX);
     EXPECT_EQ(9.0f, GetDefaultCursor().hotspotY);
     s->cursorHotspot = Vector2f(5, 7);
-    s->OnCreatedOrLoaded(2);
+    s->OnCreatedOrLoaded(kAwakeLoadedOnLoadingThread);
     EXPECT_EQ(5.0f, GetDefaultCursor().hotspotX) << "the main data load applies it too";
 
     s->defaultCursor = PPtr<Object>(notATexture);

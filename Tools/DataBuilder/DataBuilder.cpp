@@ -14,8 +14,9 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -132,7 +133,7 @@ bool MakeManagers(MadeObjects& made, EngineString& error)
             build->levels.clear();
             build->levels.push_back(EngineString(kDataBuilderFirstLevelPath));
             build->m_Version = kExpectedEngineVersion;
-            build->OnCreatedOrLoaded(0);
+            build->OnCreatedOrLoaded(kAwakeDefault);
         }
     }
     return true;

@@ -179,7 +179,7 @@ GameManager* CreateManagerFromCode(int classID)
         return nullptr;
     }
     object->Reset();
-    object->OnCreatedOrLoaded(0);
+    object->OnCreatedOrLoaded(kAwakeDefault);
     object->SetName(Object::GetClassNameByID(classID));
     return static_cast<GameManager*>(object);
 }

@@ -35,6 +35,6 @@ void CollectLevelManagerIDs(dynamic_array<int>& outInstanceIDs, bool filter);
 void DestroyLevelManagers();
 
 // Creates a manager of the class from code: new run-time object, Reset,
-// OnCreatedOrLoaded(0), named after its class. Null when the class cannot be
-// created.
+// OnCreatedOrLoaded(kAwakeDefault), named after its class. Null when the
+// class cannot be created.
 GameManager* CreateManagerFromCode(int classID);

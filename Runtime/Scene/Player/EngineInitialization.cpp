@@ -16,10 +16,13 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
@@ -52,7 +55,7 @@ bool s_EngineGraphicsInitialized = false;
 // manager per slot, made from code where the level brought none.
 void SetupManagerTableFromQueue(LoadedObjectQueue& queue)
 {
-    queue.AwakeBucket(0, 3);
+    queue.AwakeBucket(0, kAwakeIntegratedFromFile);
     queue.ClearBucket(0);
     RebuildManagerTable();
 }
@@ -61,7 +64,7 @@ void SetupManagerTableFromQueue(LoadedObjectQueue& queue)
 void ReapplyManagersAfterLoad()
 {
     if (GameManager* physics = GetManagerFromContext(kPhysicsManagerIndex))
-        physics->OnCreatedOrLoaded(0);
+        physics->OnCreatedOrLoaded(kAwakeDefault);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(kRunStartupFrame);
 }
@@ -151,7 +154,7 @@ void IntegrateMainData(LoadedObjectQueue& queue)
     DestroyLevelManagers();
     queue.RegisterAll();
     SetupManagerTableFromQueue(queue);
-    AwakeLoadedObjectsWithHooks("mainData", queue, 2);
+    AwakeLoadedObjectsWithHooks("mainData", queue, LoadLevelOperation::kLoadMainData);
     ReapplyManagersAfterLoad();
     GetRenderSettingsServices().ApplyCurrentQualityLevel();
     GetLightingServices().RunPreRenderUpdates();
@@ -165,7 +168,7 @@ void IntegrateLoadedLevel(const char* levelPath, LoadedObjectQueue& queue)
     PlatformInputReset();
     queue.RegisterAll();
     SetupManagerTableFromQueue(queue);
-    AwakeLoadedObjectsWithHooks(levelPath, queue, 0);
+    AwakeLoadedObjectsWithHooks(levelPath, queue, LoadLevelOperation::kLoadSingleLevel);
     FinishLevelLoad();
 }
 
@@ -196,7 +199,7 @@ Object* FindLoadedLightmapSettings(LoadedObjectQueue& queue)
     const dynamic_array<LoadedObjectQueue::Record>& managers = queue.GetBucket(0);
     for (size_t i = 0; i < managers.size(); ++i)
     {
-        Object* object = DereferenceInstanceID(managers[i].instanceID, 0);
+        Object* object = DereferenceInstanceID(managers[i].instanceID, kDereferenceMainThread);
         if (object != nullptr && object->IsDerivedFrom(ClassID_LightmapSettings))
             return object;
     }

@@ -21,7 +21,9 @@ bool InitializeEngine();
 bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
 
-// The three hand-overs of a level load's objects (modes 2, 1 and 0).
+// The three hand-overs of a level load's objects, one per load mode
+// (LoadLevelOperation::Mode: main data, additive, single level); `mode` is
+// that load mode, handed on to the awake hooks.
 void IntegrateMainData(LoadedObjectQueue& queue);
 void IntegrateAdditiveLevel(const char* levelPath, LoadedObjectQueue& queue, int mode);
 void IntegrateLoadedLevel(const char* levelPath, LoadedObjectQueue& queue);

@@ -29,6 +29,7 @@
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Scene/Player/EngineEvents.h"

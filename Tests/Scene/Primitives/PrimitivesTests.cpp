@@ -31,7 +31,7 @@ public:
     RecordingCollider(MemLabelIdentifier label, int classID) : Component(label), m_ClassID(classID) {}
     int GetClassIDVirtual() const override { return m_ClassID; }
     void Reset() override { Log().push_back(std::string("reset:") + GetClassName()); }
-    void OnCreatedOrLoaded(int mode) override { Log().push_back(std::string("awake:") + GetClassName() + ":" + std::to_string(mode)); }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { Log().push_back(std::string("awake:") + GetClassName() + ":" + std::to_string(mode)); }
 
 private:
     int m_ClassID;

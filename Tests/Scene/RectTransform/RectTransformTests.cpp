@@ -304,7 +304,7 @@ TEST_F(RectTransformTest, DrivenPropertiesAreReappliedThroughTheScriptingManager
     Object* manager = Object::CreateByClassID(ClassID_MonoManager, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(manager, nullptr);
     SetManagerInContext(kMonoManagerIndex, dynamic_cast<GameManager*>(manager));
-    rect->OnCreatedOrLoaded(3);
+    rect->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     rect->Deactivate(0);
     SetManagerInContext(kMonoManagerIndex, nullptr);
     DestroySingleObject(manager);

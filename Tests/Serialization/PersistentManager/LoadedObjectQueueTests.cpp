@@ -16,7 +16,7 @@ class AwakeRecorder : public EditorExtension
 public:
     explicit AwakeRecorder(MemLabelIdentifier label) : EditorExtension(label) {}
     int GetClassIDVirtual() const override { return classID; }
-    void OnCreatedOrLoaded(int mode) override
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         lastMode = mode;
         AwakeLog().push_back(GetInstanceID());
@@ -80,11 +80,11 @@ TEST_F(LoadedObjectQueueTest, ManagersAwakenBeforeGameObjectsAndBehavioursLast)
     for (AwakeRecorder* r : {behaviour, gameObject, animator, manager, texture})
         queue.Add(*r);
     EXPECT_EQ(5u, queue.GetTotalCount());
-    queue.AwakeAll(8, false);
+    queue.AwakeAll(kAwakeActivated, false);
     std::vector<int> expected = {manager->GetInstanceID(), texture->GetInstanceID(), gameObject->GetInstanceID(),
                                  animator->GetInstanceID(), behaviour->GetInstanceID()};
     EXPECT_EQ(expected, AwakeLog());
-    EXPECT_EQ(8, manager->lastMode);
+    EXPECT_EQ(kAwakeActivated, manager->lastMode);
     for (AwakeRecorder* r : {behaviour, gameObject, animator, manager, texture})
         DeleteObject(r);
 }
@@ -104,7 +104,7 @@ TEST_F(LoadedObjectQueueTest, BehavioursAwakenByExecutionOrderThenLargerIDFirst)
     queue.Add(*late);
     queue.Add(*early);
     queue.Add(*lateToo);
-    queue.AwakeAll(3, true);
+    queue.AwakeAll(kAwakeIntegratedFromFile, true);
     // Consistency checks of the whole bucket come first.
     std::vector<int> expected = {-early->GetInstanceID(), -std::max(late->GetInstanceID(), lateToo->GetInstanceID()),
                                  -std::min(late->GetInstanceID(), lateToo->GetInstanceID()), early->GetInstanceID(),
@@ -126,7 +126,7 @@ TEST_F(LoadedObjectQueueTest, DestroyedObjectsAreSkippedAndBucketsSortByInstance
     queue.Add(*first);
     const int goneID = gone->GetInstanceID();
     DeleteObject(gone);
-    queue.AwakeAll(3, false);
+    queue.AwakeAll(kAwakeIntegratedFromFile, false);
     EXPECT_EQ((std::vector<int>{second->GetInstanceID(), first->GetInstanceID()}), AwakeLog()); // order of adding
     EXPECT_EQ(std::find(AwakeLog().begin(), AwakeLog().end(), goneID), AwakeLog().end());
 
@@ -134,7 +134,7 @@ TEST_F(LoadedObjectQueueTest, DestroyedObjectsAreSkippedAndBucketsSortByInstance
     LoadedObjectQueue sorted;
     sorted.Add(*second);
     sorted.Add(*first);
-    sorted.AwakeBucket(1, 4);
+    sorted.AwakeBucket(1, kAwakeInstantiated);
     EXPECT_EQ((std::vector<int>{std::min(first->GetInstanceID(), second->GetInstanceID()),
                                 std::max(first->GetInstanceID(), second->GetInstanceID())}),
               AwakeLog());

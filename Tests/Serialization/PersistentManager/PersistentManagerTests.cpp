@@ -338,7 +338,7 @@ TEST_F(PersistentManagerTest, RoundTripResolvesReferencesWithinAndAcrossFiles)
         ASSERT_NE(nullptr, loadedA);
         EXPECT_NE(a, loadedA);
         EXPECT_STREQ("a", loadedA->GetName());
-        EXPECT_EQ(3, loadedA->lastMode);
+        EXPECT_EQ(kAwakeIntegratedFromFile, loadedA->lastMode);
         EXPECT_TRUE(loadedA->IsPersistent());
         ASSERT_EQ(1u, loadedA->m_Values.size());
         FileTestAsset* loadedB = dynamic_cast<FileTestAsset*>(static_cast<Object*>(loadedA->m_Ref));
@@ -385,7 +385,7 @@ TEST_F(PersistentManagerTest, ReadFileObjectLoadsAndAwakesAManager)
     Object* loaded = GetPersistentManagerServices().ReadFileObject(path.c_str(), pathIDs[0]);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(loaded, Object::IDToPointer(loaded->GetInstanceID()));
-    EXPECT_EQ(3, static_cast<FileTestManager*>(loaded)->lastMode);
+    EXPECT_EQ(kAwakeIntegratedFromFile, static_cast<FileTestManager*>(loaded)->lastMode);
     EXPECT_FLOAT_EQ(1.25f, static_cast<FileTestManager*>(loaded)->m_Gravity);
     EXPECT_EQ(nullptr, GetPersistentManagerServices().ReadFileObject(path.c_str(), 2));
     EXPECT_EQ(nullptr, GetPersistentManagerServices().ReadFileObject(Path("missing").c_str(), 1));
@@ -603,7 +603,7 @@ TEST_F(PersistentManagerTest, TheMainThreadIntegratesWhatTheLoadingThreadRead)
         Object* object = m_Manager->IntegrateLoadedObject(id); // releases the lock
         ASSERT_NE(nullptr, object);
         EXPECT_EQ(object, Object::IDToPointer(id));
-        EXPECT_EQ(3, static_cast<FileTestAsset*>(object)->lastMode);
+        EXPECT_EQ(kAwakeIntegratedFromFile, static_cast<FileTestAsset*>(object)->lastMode);
     }
     // Not queued: null, and the lock is released as well.
     m_Manager->GetIntegrationMutex().Lock();

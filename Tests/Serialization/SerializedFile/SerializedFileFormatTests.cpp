@@ -190,7 +190,7 @@ TEST_F(SerializedFileFormat, ObjectDataReadsTheSameInBothByteOrders)
         FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
         bool usedTypeTree = true;
         CapturedMessages messages;
-        file->ReadObjectData(1, *target, 1, true, nullptr, &usedTypeTree);
+        file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, &usedTypeTree);
         EXPECT_EQ(0u, messages.Count()) << bigEndian;
         EXPECT_FALSE(usedTypeTree);
         EXPECT_TRUE(target->IsPersistent());
@@ -438,7 +438,7 @@ TEST_F(SerializedFileFormat, EveryTruncationAndByteFlipOfTheMetadataFailsCleanly
             for (const ObjectTableEntry& entry : file->GetObjects())
             {
                 FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
-                file->ReadObjectData(entry.pathID, *target, 1, false, nullptr, nullptr);
+                file->ReadObjectData(entry.pathID, *target, kDereferenceThreadSafe, false, nullptr, nullptr);
                 DeleteObject(target);
             }
         }
@@ -461,7 +461,7 @@ TEST_F(SerializedFileFormat, TypeTreesEqualToTheBuildsLayoutAreReadSequentially)
     FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
     bool usedTypeTree = true;
     TypeTree* tree = nullptr;
-    file->ReadObjectData(2, *target, 1, true, &tree, &usedTypeTree);
+    file->ReadObjectData(2, *target, kDereferenceThreadSafe, true, &tree, &usedTypeTree);
     EXPECT_EQ(0, file->GetTypes().at(ClassID_TextAsset).layoutState);
     EXPECT_FALSE(usedTypeTree);
     EXPECT_EQ(file->GetObjectTypeTree(2), tree);
@@ -491,7 +491,7 @@ TEST_F(SerializedFileFormat, ASequentialReadOfTheWrongSizeReportsTheMismatch)
     OpenedFile file(bytes);
     ASSERT_TRUE(file.IsOpen());
     CapturedMessages messages;
-    file->ReadObjectData(1, *asset, 1, true, nullptr, nullptr);
+    file->ReadObjectData(1, *asset, kDereferenceThreadSafe, true, nullptr, nullptr);
     std::string expected = "Mismatched serialization in the builtin class 'TextAsset'. (Read " +
                            std::to_string(entry.byteSize) + " bytes but expected " + std::to_string(data.size()) + " bytes)";
     EXPECT_TRUE(messages.Contains(expected.c_str())) << (messages.Count() ? messages.All()[0] : std::string());
@@ -520,7 +520,7 @@ TEST_F(SerializedFileFormat, AReadRefusedForACorruptArrayCountNeverReportsANegat
     FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
     CapturedMessages messages;
     bool usedTypeTree = false;
-    file->ReadObjectData(1, *target, 1, true, nullptr, &usedTypeTree);
+    file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, &usedTypeTree);
     EXPECT_TRUE(usedTypeTree);
     EXPECT_TRUE(target->m_Values.empty());
     EXPECT_TRUE(messages.Contains("is corrupted!"));
@@ -547,7 +547,7 @@ TEST_F(SerializedFileFormat, BuiltinResourceObjectsCarryAllHideFlags)
     OpenedFile file(bytes, kSerializedFileIsBuiltinResources);
     ASSERT_TRUE(file.IsOpen());
     FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
-    file->ReadObjectData(1, *target, 1, true, nullptr, nullptr);
+    file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, nullptr);
     EXPECT_EQ(0x3F, target->GetHideFlags());
     EXPECT_EQ(0, file->GetLastPathID() - 1);
     DeleteObject(target);
@@ -661,7 +661,7 @@ TEST_F(SerializedFileFormat, AStoredLayoutThatDiffersIsReadByFieldName)
     ScriptedBehaviour* target = MakeRuntimeObject<ScriptedBehaviour>();
     bool usedTypeTree = false;
     CapturedMessages messages;
-    file->ReadObjectData(1, *target, 1, true, nullptr, &usedTypeTree);
+    file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, &usedTypeTree);
     EXPECT_TRUE(usedTypeTree);
     EXPECT_EQ(1, file->GetTypes().at(ClassID_MonoBehaviour).layoutState);
     EXPECT_EQ(12, target->m_Count);
