@@ -231,7 +231,7 @@ ResourceManager& GetResourceManager()
     ResourceManager* manager = GetResourceManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The resource manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The resource manager is not loaded.");
         abort();
     }
     return *manager;

@@ -333,7 +333,7 @@ ScriptingObjectPtr AddComponentWithType(GameObject& go, ScriptingObjectPtr syste
     ScriptingClassPtr klass = bridge.SystemTypeToClass(systemType);
     if (klass == nullptr)
     {
-        ReportMessage("AddComponent asking for invalid type", 0, "", 56, kLogModeWarning, 0, 0, 0);
+        ReportMessageAtLine("AddComponent asking for invalid type", kLogModeWarning, 56);
         return nullptr;
     }
 
@@ -353,14 +353,14 @@ ScriptingObjectPtr AddComponentWithType(GameObject& go, ScriptingObjectPtr syste
         if (classID < 0)
         {
             EngineString text = FormatText("AddComponent asking for \"%s\" which is not a Orvix engine type.", name != nullptr ? name : "");
-            ReportMessage(text.c_str(), 0, "", 67, kLogModeWarning, 0, 0, 0);
+            ReportMessageAtLine(text.c_str(), kLogModeWarning, 67);
             return nullptr;
         }
         component = AddComponent(go, classID, nullptr, &error);
     }
     if (component == nullptr)
     {
-        ReportMessage(error.c_str(), 0, "", 87, kLogModeLog, go.GetInstanceID(), 0, 0);
+        ReportMessageAtLine(error.c_str(), kLogModeLog, 87, go.GetInstanceID());
         return nullptr;
     }
     return bridge.ObjectToScriptingObject(component);
@@ -371,6 +371,6 @@ Component* AddComponentInternal(GameObject& go, const char* className)
     EngineString error;
     Component* component = AddComponentByName(go, className, &error);
     if (component == nullptr)
-        ReportMessage(error.c_str(), 0, "", 37, kLogModeLog, go.GetInstanceID(), 0, 0);
+        ReportMessageAtLine(error.c_str(), kLogModeLog, 37, go.GetInstanceID());
     return component;
 }

@@ -160,7 +160,7 @@ DelayedCallManager::DelayedCallManager(MemLabelIdentifier label)
     void* memory = MallocInternal(sizeof(DelayedCallQueue), 16, kMemManager, 0, "", __LINE__);
     if (memory == nullptr)
     {
-        ReportMessage("Could not allocate the delayed call queue.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("Could not allocate the delayed call queue.");
         abort();
     }
     m_Queue = new (memory) DelayedCallQueue();
@@ -375,7 +375,7 @@ DelayedCallManager& GetDelayedCallManager()
     DelayedCallManager* manager = GetDelayedCallManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The delayed call manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The delayed call manager is not loaded.");
         abort();
     }
     return *manager;

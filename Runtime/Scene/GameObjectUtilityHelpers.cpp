@@ -38,7 +38,7 @@ void SetError(EngineString* error, const EngineString& text)
 
 void ReportErrorAtLine(const char* message, int line, int context)
 {
-    ReportMessage(message, 0, "", line, kLogModeError, context, 0, 0);
+    ReportMessageAtLine(message, kLogModeError, line, context);
 }
 
 const char* ClassNameOf(int classID)

@@ -108,8 +108,9 @@ int GenericSlowGarbageCollector::CollectUnusedAssets(int flag)
     MarkObjects();
     if (Object::GetLoadedObjectCount() != liveCount)
     {
-        ReportMessage("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.",
-                      0, "", kObjectsLoadedDuringCollectionLine, kLogModeError, 0, 0, 0);
+        ReportMessageAtLine(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.",
+            kLogModeError, kObjectsLoadedDuringCollectionLine);
     }
     const uint64_t marked = GetHighResolutionTicks();
 

@@ -337,7 +337,7 @@ InputManager& GetInputManager()
     InputManager* manager = GetInputManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The input manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The input manager is not loaded.");
         abort();
     }
     return *manager;

@@ -373,7 +373,7 @@ void RunDefaultConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr* exc
 
         if (runtime.GetCurrentThread() == nullptr)
         {
-            ReportMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kThreadNotAttachedLogMode, 0, 0, 0);
+            ReportMessageAtLine("Thread is not attached to scripting runtime", kThreadNotAttachedLogMode, __LINE__);
             return;
         }
         runtime.InvokeMethod(method, object, nullptr, exception);

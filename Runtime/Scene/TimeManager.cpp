@@ -236,8 +236,7 @@ void TimeManager::SetTimeScale(float scale)
     if (scale >= 0.0f && scale <= 100.0f)
         m_TimeScale = scale;
     else
-        ReportMessage("Time.timeScale is out of range. Needs to be between 0 and 100.", 0, "", 383,
-                      kLogModeError, 0, 0, 0);
+        ReportMessageAtLine("Time.timeScale is out of range. Needs to be between 0 and 100.", kLogModeError, 383);
 }
 
 double TimeManager::GetRealtimeSinceStartup() const
@@ -255,7 +254,7 @@ TimeManager& GetTimeManager()
     TimeManager* manager = GetTimeManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The time manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The time manager is not loaded.");
         abort();
     }
     return *manager;

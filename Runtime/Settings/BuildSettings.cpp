@@ -221,7 +221,7 @@ BuildSettings& GetBuildSettings()
     BuildSettings* settings = GetBuildSettingsPtr();
     if (settings == nullptr)
     {
-        ReportMessage("The build settings are not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The build settings are not loaded.");
         abort();
     }
     return *settings;

@@ -305,7 +305,7 @@ PlayerSettings& GetPlayerSettings()
     PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr)
     {
-        ReportMessage("The player settings are not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The player settings are not loaded.");
         abort();
     }
     return *settings;

@@ -101,7 +101,12 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
             return nullptr;
         if (reinterpret_cast<uintptr_t>(q) != oldAddress)
         {
+            // Only the old address's value is used (as a table key); the compiler
+            // cannot tell it from a use of the freed block.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
             m_PointerTable.Remove(reinterpret_cast<const void*>(oldAddress), nullptr);
+#pragma GCC diagnostic pop
             if (!IsAligned(q, kSystemAlignment) || !m_PointerTable.Insert(q, nullptr))
             {
                 ErrorString("Could not record a reallocated block: it will not be freed");

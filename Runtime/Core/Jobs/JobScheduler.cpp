@@ -31,7 +31,7 @@ void* AllocateJobMemory(size_t size)
     // The lock-free containers pack record pointers with their tags.
     if (!IsPackablePointer(memory))
     {
-        ReportMessage("Job system record outside the packable address range", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("Job system record outside the packable address range");
         abort();
     }
     return memory;

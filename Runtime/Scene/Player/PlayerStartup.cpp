@@ -115,8 +115,8 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         PrintConsoleLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    const EngineString error = PreloadGlobalManagers("mainData");
-    if (!error.empty())
+    EngineString error;
+    if (!PreloadGlobalManagers("mainData", error))
     {
         PrintConsoleLog("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
@@ -139,8 +139,8 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     StartHardwareStatsReport();
-    const EngineString error = PlayerLoadGlobalManagers("mainData");
-    if (!error.empty())
+    EngineString error;
+    if (!PlayerLoadGlobalManagers("mainData", error))
     {
         PrintConsoleLog("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;

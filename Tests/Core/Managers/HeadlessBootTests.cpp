@@ -44,8 +44,8 @@ void BootAndShutDownHeadless()
     Object::CallInitializeClassCallbacks();
     RegisterGenericMessageHandler(ClassID_MonoBehaviour, ScriptHandler, nullptr);
 
-    EngineString error = PlayerLoadGlobalManagers("mainData");
-    Check(error.empty(), "global managers load");
+    EngineString error;
+    Check(PlayerLoadGlobalManagers("mainData", error), "global managers load");
     Object::CallPostInitializeClassCallbacks();
     BuildMessageHandlerTable();
     RebuildManagerTable();

@@ -260,8 +260,9 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
 TEST_F(DataBuilderTest, ThePlayersManagerStartUpFindsItsManagersInMainData)
 {
     CapturedConsole console;
-    EXPECT_EQ("", std::string(PreloadGlobalManagers("mainData").c_str()));
-    EXPECT_EQ("", std::string(PlayerLoadGlobalManagers("mainData").c_str()));
+    EngineString error;
+    EXPECT_TRUE(PreloadGlobalManagers("mainData", error)) << error;
+    EXPECT_TRUE(PlayerLoadGlobalManagers("mainData", error)) << error;
     // The stored managers come from the file; only the others are made from code.
     const ManagerContext& context = GetManagerContext();
     for (int index = 0; index < kGlobalManagerCount; ++index)
