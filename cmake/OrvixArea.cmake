@@ -108,8 +108,9 @@ function(orvix_include_check target)
 endfunction()
 
 # One static library per engine area, made of every source under its folder.
-# Areas register classes and start-up callbacks from static initialisers, so
-# executables take the whole archive: nothing that only registers itself is dropped.
+# The core reaches each area's module registration (Core/Startup/EngineModules.def)
+# only through a weak reference, which does not pull an object file out of a
+# static library, so executables take the whole archive.
 function(orvix_area_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   add_library(${name} STATIC ${srcs})
