@@ -1,0 +1,171 @@
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // What the scripts saw, in order; the native tests read it with Dump.
+    public static class Recorder
+    {
+        static List<string> s_Events = new List<string>();
+
+        public static void Record(string e)
+        {
+            s_Events.Add(e);
+        }
+
+        public static string Dump()
+        {
+            return String.Join(",", s_Events.ToArray());
+        }
+
+        public static void Clear()
+        {
+            s_Events.Clear();
+        }
+    }
+
+    // Static probes the native tests call by name.
+    public static class Probes
+    {
+        // Float intermediates keep double precision when the runtime's float32 mode is off.
+        public static float FloatIntermediate()
+        {
+            float a = 16777216f;
+            float b = 1f;
+            return a + b - a;
+        }
+
+        public static string FormatFloat()
+        {
+            return (1.5f).ToString();
+        }
+
+        public static int UnhandledExceptionHandlerCount()
+        {
+            FieldInfo field = typeof(AppDomain).GetField("UnhandledException", BindingFlags.Instance | BindingFlags.NonPublic);
+            Delegate handlers = field != null ? (Delegate)field.GetValue(AppDomain.CurrentDomain) : null;
+            return handlers != null ? handlers.GetInvocationList().Length : 0;
+        }
+
+        public static void Throw()
+        {
+            throw new InvalidOperationException("thrown by the probe");
+        }
+
+        public static string Echo(string text)
+        {
+            return text;
+        }
+
+        public static int Add(int a, int b)
+        {
+            return a + b;
+        }
+
+        public static bool IsTrue(bool value)
+        {
+            return value;
+        }
+
+        public static object Keep;
+    }
+
+    // The engine-object rules, run on an object the test made natively.
+    public static class ObjectSemantics
+    {
+        static string Outcome(Action action)
+        {
+            try
+            {
+                action();
+                return "ok";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + "(" + e.Message + ")";
+            }
+        }
+
+        public static string AfterDestroyImmediate(OrvixEngine.Object obj)
+        {
+            OrvixEngine.Object.DestroyImmediate(obj);
+            string name = null;
+            string read = Outcome(() => { name = obj.name; });
+            return String.Join(";", new string[] {
+                "null=" + (obj == null),
+                "notnull=" + (obj != null),
+                "bool=" + (obj ? "true" : "false"),
+                "id=" + obj.GetInstanceID(),
+                "hash=" + obj.GetHashCode(),
+                "text=" + obj.ToString(),
+                "name=" + read,
+                "equalsString=" + obj.Equals("text"),
+            });
+        }
+
+        public static bool DestroyedObjectsAreEqual(OrvixEngine.Object a, OrvixEngine.Object b)
+        {
+            OrvixEngine.Object.DestroyImmediate(a);
+            OrvixEngine.Object.DestroyImmediate(b);
+            return a == b && !ReferenceEquals(a, b);
+        }
+
+        public static string InstantiateNull()
+        {
+            return Outcome(() => OrvixEngine.Object.Instantiate(null));
+        }
+
+        public static string InstantiateDestroyed(OrvixEngine.Object obj)
+        {
+            OrvixEngine.Object.DestroyImmediate(obj);
+            return Outcome(() => OrvixEngine.Object.Instantiate(obj));
+        }
+
+        public static int HideFlagsRoundTrip(OrvixEngine.Object obj, int value)
+        {
+            obj.hideFlags = (HideFlags)value;
+            return (int)obj.hideFlags;
+        }
+
+        public static bool FindObjectsOfTypeNull()
+        {
+            return OrvixEngine.Object.FindObjectsOfType(null) == null;
+        }
+
+        public static int CountOfType(Type type)
+        {
+            OrvixEngine.Object[] found = OrvixEngine.Object.FindObjectsOfType(type);
+            return found != null ? found.Length : -1;
+        }
+
+        public static string NameOf(OrvixEngine.Object obj)
+        {
+            return obj.name;
+        }
+
+        public static string TextOf(OrvixEngine.Object obj)
+        {
+            return obj.ToString();
+        }
+
+        public static string SameWrapperTwice(Component component)
+        {
+            return (ReferenceEquals(component.transform, component.transform) ? "same" : "different") + ":" + component.transform.GetType().FullName;
+        }
+
+        public static string DestroyLater(OrvixEngine.Object obj)
+        {
+            OrvixEngine.Object.Destroy(obj);
+            return obj == null ? "gone" : "alive";
+        }
+
+        public static string Destroyers()
+        {
+            return Outcome(() => { OrvixEngine.Object.Destroy(null); OrvixEngine.Object.DontDestroyOnLoad(null); });
+        }
+    }
+}
