@@ -468,9 +468,12 @@ ScriptingMethodPtr MonoScriptingRuntime::ObjectGetVirtualMethod(ScriptingObjectP
     return reinterpret_cast<ScriptingMethodPtr>(mono_object_get_virtual_method(AsObject(object), AsMethod(method)));
 }
 
-void* MonoScriptingRuntime::MethodGetThunk(ScriptingMethodPtr method)
+// None: an exception caught by the runtime's unmanaged thunk loses its stack
+// trace (the log could not name the script's file and line), and the thunk
+// is no faster than the generic invoke here. Every call takes the generic invoke.
+void* MonoScriptingRuntime::MethodGetThunk(ScriptingMethodPtr /*method*/)
 {
-    return mono_method_get_unmanaged_thunk(AsMethod(method));
+    return nullptr;
 }
 
 // --- Domains and threads -----------------------------------------------------------------------

@@ -161,3 +161,12 @@ namespace TestScripts
         void OnDestroy() { Recorder.Record("Asset.OnDestroy"); }
     }
 }
+
+namespace TestScripts
+{
+    public class RenderListener : MonoBehaviour
+    {
+        void OnWillRenderObject() { Recorder.Record("OnWillRenderObject"); }
+        void OnTransformChildrenChanged() { Recorder.Record("OnTransformChildrenChanged"); }
+    }
+}

@@ -163,6 +163,25 @@ namespace TestScripts
             return obj == null ? "gone" : "alive";
         }
 
+        public static string CloneName(OrvixEngine.Object obj)
+        {
+            return OrvixEngine.Object.Instantiate(obj).name;
+        }
+
+        public static int CountLifeCycles(bool includingAssets)
+        {
+            OrvixEngine.Object[] found = includingAssets ? OrvixEngine.Object.FindObjectsOfTypeIncludingAssets(typeof(LifeCycle))
+                                                         : OrvixEngine.Object.FindObjectsOfType(typeof(LifeCycle));
+            return found.Length;
+        }
+
+        public static string TypedFind()
+        {
+            LifeCycle[] typed = OrvixEngine.Object.FindObjectsOfType<LifeCycle>();
+            LifeCycle first = OrvixEngine.Object.FindObjectOfType<LifeCycle>();
+            return typed.Length + ":" + (first != null ? first.name : "none") + ":" + typed.GetType().Name;
+        }
+
         public static string Destroyers()
         {
             return Outcome(() => { OrvixEngine.Object.Destroy(null); OrvixEngine.Object.DontDestroyOnLoad(null); });
