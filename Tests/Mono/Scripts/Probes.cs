@@ -188,3 +188,126 @@ namespace TestScripts
         }
     }
 }
+
+namespace TestScripts
+{
+    public static class Services
+    {
+        public static string CreateAssetByType()
+        {
+            TestAsset asset = ScriptableObject.CreateInstance<TestAsset>();
+            return asset != null ? "made:" + asset.GetInstanceID() : "none";
+        }
+
+        public static string CreateAssetByName(string name)
+        {
+            ScriptableObject asset = ScriptableObject.CreateInstance(name);
+            return asset != null ? "made:" + asset.GetType().Name : "none";
+        }
+
+        public static string CreateAssetWithNew()
+        {
+            TestAsset asset = new TestAsset();
+            return (asset != null ? "usable" : "null") + ":" + (asset.GetInstanceID() != 0);
+        }
+
+        public static string TryInvokeRates(Invoker invoker)
+        {
+            string result = "";
+            foreach (float rate in new float[] { 0.000005f, 0.00001f, -1f, 0f, 0.0000101f, float.NaN })
+                result += (result.Length == 0 ? "" : ";") + invoker.Try(rate);
+            invoker.CancelInvoke();
+            return result;
+        }
+
+        public static string InvokeNames(Invoker invoker)
+        {
+            invoker.Invoke("Tick", 100f);
+            string result = invoker.IsInvoking("Tick") + "," + invoker.IsInvoking("tick") + "," + invoker.IsInvoking();
+            invoker.CancelInvoke("tick");
+            result += ";" + invoker.IsInvoking("Tick");
+            invoker.CancelInvoke("Tick");
+            result += ";" + invoker.IsInvoking("Tick") + "," + invoker.IsInvoking();
+            return result;
+        }
+
+        public static void InvokeSoon(Invoker invoker)
+        {
+            invoker.Invoke("Tick", 0f);
+        }
+
+        public static string EnabledStates(Behaviour behaviour)
+        {
+            string result = behaviour.enabled + "," + behaviour.isActiveAndEnabled;
+            behaviour.enabled = false;
+            result += ";" + behaviour.enabled + "," + behaviour.isActiveAndEnabled;
+            behaviour.enabled = true;
+            return result + ";" + behaviour.enabled + "," + behaviour.isActiveAndEnabled;
+        }
+
+        public static string GUILayoutFlag(MonoBehaviour behaviour)
+        {
+            string result = behaviour.useGUILayout.ToString();
+            behaviour.useGUILayout = false;
+            return result + "," + behaviour.useGUILayout;
+        }
+
+        public static string ComponentLinks(Component component)
+        {
+            return component.gameObject.name + "," + component.transform.name + "," + component.CompareTag("Untagged");
+        }
+
+        public static string CompareUnknownTag(Component component)
+        {
+            try
+            {
+                component.CompareTag("NoSuchTag");
+                return "no exception";
+            }
+            catch (OrvixException e)
+            {
+                return e.Message;
+            }
+        }
+
+        public static string LogWriter()
+        {
+            OrvixLogWriter.Init();
+            Console.Write("abc");
+            Console.Write('d');
+            Console.Out.Write((string)null);
+            Console.WriteLine();
+            return "written";
+        }
+
+        static int s_Calls;
+
+        static void First(string text) { s_Calls++; Recorder.Record("First:" + text); }
+        static void Fails(string text) { throw new InvalidOperationException("listener failed"); }
+        static void Second(string text) { Recorder.Record("Second:" + text); }
+
+        public static string InvokeListeners()
+        {
+            Type type = typeof(Services);
+            BindingFlags flags = BindingFlags.Static | BindingFlags.NonPublic;
+            RuntimeMethodHandle[] handles = new RuntimeMethodHandle[] {
+                type.GetMethod("First", flags).MethodHandle,
+                type.GetMethod("Fails", flags).MethodHandle,
+                type.GetMethod("Second", flags).MethodHandle
+            };
+            GCHandle handle = GCHandle.Alloc(handles);
+            WeakListenerBindings.InvokeCallbacks(new object(), handle, new object[] { "x" });
+            WeakListenerBindings.InvokeCallbacks(null, handle, new object[] { "y" });
+            handle.Free();
+            return Recorder.Dump();
+        }
+
+        public static string EventIds()
+        {
+            string a = OrvixEventQueueSystem.MakeEventId("Payload");
+            string b = OrvixEventQueueSystem.MakeEventId("Payload");
+            return (a != b) + "," + a.Contains("Payload") + "," + (OrvixEventQueueSystem.GetGlobalEventQueue() == IntPtr.Zero)
+                   + "," + StringFormatHelper.FormatString("{0}-{1}", 1, "b") + "," + StringFormatHelper.FormatString("plain");
+        }
+    }
+}
