@@ -311,3 +311,31 @@ namespace TestScripts
         }
     }
 }
+
+namespace TestScripts
+{
+    public static class Reflection
+    {
+        // Every extern method (internal call) of the engine assembly, by its
+        // internal-call name, one per line.
+        public static string EngineInternalCalls()
+        {
+            BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static | BindingFlags.DeclaredOnly;
+            List<string> names = new List<string>();
+            foreach (Type type in typeof(OrvixEngine.Object).Assembly.GetTypes())
+            {
+                string typeName = type.FullName.Replace('+', '/');
+                List<MethodBase> members = new List<MethodBase>();
+                members.AddRange(type.GetMethods(all));
+                members.AddRange(type.GetConstructors(all));
+                foreach (MethodBase method in members)
+                {
+                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
+                        names.Add(typeName + "::" + method.Name);
+                }
+            }
+            names.Sort(StringComparer.Ordinal);
+            return String.Join("\n", names.ToArray());
+        }
+    }
+}
