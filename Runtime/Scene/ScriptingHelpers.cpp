@@ -614,6 +614,8 @@ ScriptingClassPtr ScriptingFieldGetTypeClass(ScriptingFieldPtr field)
 
 // --- Fields ---------------------------------------------------------------------------
 
+const char* const kListSizeFieldName = "_size";
+
 int ScriptingFieldGetOffset(ScriptingFieldPtr field)
 {
     return GetScriptingRuntime().FieldGetOffset(field);
@@ -668,10 +670,9 @@ ScriptingFieldPtr GetListSizeField(ScriptingClassPtr klass)
     const char* name = runtime.ClassGetName(klass);
     if (name == nullptr || strcmp(name, "List`1") != 0 || runtime.ClassGetImage(klass) != runtime.GetCorlibImage())
         return nullptr;
-    void* iterator = nullptr;
-    if (runtime.ClassGetFields(klass, &iterator) == nullptr)
-        return nullptr;
-    return runtime.ClassGetFields(klass, &iterator);
+    // By name: the installed class library's list declares a constant before
+    // its items and its size, so the size is not its second field.
+    return runtime.ClassGetFieldFromName(klass, kListSizeFieldName);
 }
 
 void FormatUnsupportedEnumMessage(EngineString& outText, ScriptingFieldPtr field)

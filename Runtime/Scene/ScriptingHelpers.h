@@ -176,9 +176,11 @@ ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* na
 // Appends every field the class itself declares, in declaration order.
 void ScriptingClassGetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& outFields);
 bool ScriptingFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attribute);
-// The core library's generic list ("List`1"): the second field it declares
-// (its size). Null for any other class.
+// The core library's generic list ("List`1"): its size field. Null for any
+// other class.
 ScriptingFieldPtr GetListSizeField(ScriptingClassPtr klass);
+extern const char* const kListSizeFieldName; // "_size"
+
 // "Unsupported enum type '%s' used for field '%s' in class '%s'".
 void FormatUnsupportedEnumMessage(EngineString& outText, ScriptingFieldPtr field);
 

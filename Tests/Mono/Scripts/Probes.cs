@@ -339,3 +339,95 @@ namespace TestScripts
         }
     }
 }
+
+namespace TestScripts
+{
+    public class Marker
+    {
+        public int id;
+        public Marker(int i) { id = i; }
+    }
+
+    public struct MarkerPair
+    {
+        public Marker inner;
+        public int count;
+    }
+
+    public class Holder
+    {
+        public Marker a;
+        public Marker b;
+        public MarkerPair pair;
+        public object[] many;
+    }
+
+    public enum SmallEnum : byte { One = 1 }
+
+    public class TagAttribute : Attribute
+    {
+    }
+
+    [Tag]
+    public class Fields
+    {
+        public int number;
+        [SerializeField] string text = "t";
+        public static int shared;
+        public SmallEnum small;
+        public List<int> list = new List<int> { 1, 2 };
+
+        public override string ToString() { return "Fields" + text; }
+
+        [Obsolete]
+        public int Twice(int value) { return value * 2; }
+    }
+
+    public static class LivenessGraph
+    {
+        public static Holder Root;
+        public static Marker[] Big;
+        static MarkerPair s_Pair;
+
+        // 1 + 1 (the pair) + `big` markers reachable from statics, one of
+        // them along two paths, and one in a static value type.
+        public static void Build(int big)
+        {
+            Marker shared = new Marker(1);
+            Root = new Holder { a = shared, b = shared, pair = new MarkerPair { inner = new Marker(2) } };
+            Big = new Marker[big];
+            for (int i = 0; i < big; ++i)
+                Big[i] = new Marker(100 + i);
+            s_Pair.inner = new Marker(3);
+            Root.many = new object[] { shared, "text", Big };
+        }
+
+        // Reachable only from what the caller keeps: three new markers and one
+        // that the statics reach too.
+        public static Holder Detached()
+        {
+            return new Holder { a = new Marker(10), b = new Marker(11), pair = new MarkerPair { inner = Root.a },
+                                many = new object[] { new Marker(12) } };
+        }
+
+        public static object[] ManyReferences(int count)
+        {
+            object[] array = new object[count];
+            for (int i = 0; i < count; ++i)
+                array[i] = new Holder { a = new Marker(i) };
+            return array;
+        }
+    }
+}
+
+namespace TestScripts
+{
+    // Start-up methods the tests list in the start-up manager.
+    public static class Boot
+    {
+        static void First() { Recorder.Record("First"); }
+        static void Second() { Recorder.Record("Second"); }
+        static void Fails() { throw new InvalidOperationException("boot failed"); }
+        static void TakesOne(int value) { Recorder.Record("TakesOne"); }
+    }
+}
