@@ -218,3 +218,25 @@ TEST(MonoManagerRuntime, PlatformAssembliesAreThoseOfTheAssemblyFolders)
     EXPECT_EQ(1, console.Count("Non platform assembly: /usr/lib/mono/4.5/mscorlib.dll (this message is harmless)\n"));
 }
 } // namespace mono_manager_tests
+
+namespace mono_manager_tests
+{
+// Entry 1 is the engine's placeholder: whatever it names is never loaded.
+TEST(MonoManagerStart, AssemblyIndexOneIsNeverLoaded)
+{
+    CapturedConsole launch;
+    ASSERT_TRUE(LaunchPlayer({}, false));
+    InstallAssembly(TestScriptsAssembly());
+    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(ClassID_MonoManager, 0, kMemBaseObject,
+                                                                             kCreateObjectDefault));
+    ASSERT_NE(nullptr, manager);
+    ASSERT_EQ(manager, GetMonoManagerPtr()) << "a scripting manager takes slot 5 when made";
+    manager->m_AssemblyNames.assign({EngineString("OrvixEngine.dll"), EngineString("TestScripts.dll")});
+    CapturedConsole console;
+    EXPECT_EQ(MonoManager::kEverythingLoaded, manager->ReloadAssembly());
+    EXPECT_EQ(0, console.Count("TestScripts.dll")) << console.Text();
+    EXPECT_EQ(nullptr, manager->GetAssemblyImage(1));
+    EXPECT_EQ(nullptr, manager->GetScriptingClass("Probes", "TestScripts", "TestScripts.dll"));
+    EXPECT_EQ(0, console.Count("Reload Assembly may not be called multiple times")) << "a fresh manager";
+}
+} // namespace mono_manager_tests
