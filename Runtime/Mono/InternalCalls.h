@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <exception>
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 // The internal-call table: every extern method of the managed engine
@@ -20,9 +21,11 @@ void RegisterAllInternalCalls();
 // Every name registered so far, in registration order.
 const dynamic_array<const char*>& GetRegisteredInternalCallNames();
 
-// A C++ exception must not unwind into managed frames: a body that can meet
-// one (an allocation failure in a container) wraps its work, and the
-// exception becomes a pending managed one.
+// A C++ exception must not unwind into managed frames: a body that works
+// with engine strings or containers (whose length checks can throw) wraps
+// its work, and the exception becomes a pending managed one:
+//     ORVIX_ICALL_GUARD_BEGIN ... return value; ORVIX_ICALL_GUARD_END
+//     return neutral;
 void RaiseManagedFromNativeException(const char* what);
 #define ORVIX_ICALL_GUARD_BEGIN try {
 #define ORVIX_ICALL_GUARD_END                                                   \

@@ -17,7 +17,7 @@ typedef struct _MonoException* ScriptingExceptionPtr;
 typedef struct _MonoClassField* ScriptingFieldPtr;
 typedef struct _MonoType* ScriptingTypePtr;
 
-// Reports the objects a liveness walk found (Part of the unused-asset
+// Reports the objects a liveness walk found (for the unused-asset
 // collection): `count` objects of the walk's filter class per call.
 typedef void (*ScriptingLivenessCallback)(ScriptingObjectPtr* objects, int count, void* userData);
 struct ScriptingLivenessState;

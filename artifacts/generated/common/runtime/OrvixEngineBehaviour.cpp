@@ -72,6 +72,7 @@ void MonoBehaviour_CUSTOM_CtorImpl(ScriptingObjectPtr /*self*/)
 
 void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time, float repeatRate)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
     if (behaviour == nullptr)
         return;
@@ -86,6 +87,7 @@ void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingObjectPtr self, ScriptingStri
         return;
     calls->ScheduleDelayedCall(InvokeMethodDelayedCall, behaviour, time, new EngineString(ICallStringToCpp(methodName)),
                                repeatRate, FreeInvokeMethodName, kInvokeDelayedCallMode);
+    ORVIX_ICALL_GUARD_END
 }
 
 void MonoBehaviour_CUSTOM_Invoke(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time)
@@ -95,12 +97,14 @@ void MonoBehaviour_CUSTOM_Invoke(ScriptingObjectPtr self, ScriptingStringPtr met
 
 void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr methodName)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
     DelayedCallManager* calls = GetDelayedCallManagerPtr();
     if (behaviour == nullptr || methodName == nullptr || calls == nullptr)
         return;
     EngineString name = ICallStringToCpp(methodName);
     calls->CancelDelayedCall(behaviour, InvokeMethodDelayedCall, InvokeMethodNameMatches, &name);
+    ORVIX_ICALL_GUARD_END
 }
 
 void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
@@ -113,12 +117,15 @@ void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
 
 bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr methodName)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
     DelayedCallManager* calls = GetDelayedCallManagerPtr();
     if (behaviour == nullptr || methodName == nullptr || calls == nullptr)
         return false;
     EngineString name = ICallStringToCpp(methodName);
     return calls->HasDelayedCall(behaviour, InvokeMethodDelayedCall, InvokeMethodNameMatches, &name);
+    ORVIX_ICALL_GUARD_END
+    return false;
 }
 
 bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)

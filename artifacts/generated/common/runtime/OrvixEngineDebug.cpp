@@ -24,9 +24,11 @@ int DebugLogMode(int level)
 
 void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     const EngineString text = ICallStringToCpp(message);
     ReportMessage(text.c_str(), 0, kDebugLogSourceFile, kDebugLogSourceLine, DebugLogMode(level),
                   GetInstanceIDFromScriptingObject(context), 0, 0);
+    ORVIX_ICALL_GUARD_END
 }
 
 // A null exception logs nothing.

@@ -74,9 +74,11 @@ ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self)
 
 void Object_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     Object* object = ScriptingObjectToObjectOrRaise(self);
     if (object != nullptr)
         object->SetName(ICallStringToCpp(value).c_str());
+    ORVIX_ICALL_GUARD_END
 }
 
 void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
@@ -100,7 +102,10 @@ void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
 // Never raises: a gone object reads "null".
 ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     return ScriptingStringFromEngineString(ObjectToString(ScriptingObjectToObject(self)));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
 }
 
 bool Object_CUSTOM_DoesObjectWithInstanceIDExist(int instanceID)
@@ -138,6 +143,7 @@ ScriptingObjectPtr Component_Get_Custom_PropGameObject(ScriptingObjectPtr self)
 // The tag is converted first: its exceptions come before the missing-object one.
 bool Component_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     const int tagNumber = TagFromName(tag);
     if (tagNumber < 0)
         return false;
@@ -146,6 +152,8 @@ bool Component_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag
         return false;
     Orvix::GameObject* go = component->GetGameObjectPtr();
     return go != nullptr && go->GetTag() == tagNumber;
+    ORVIX_ICALL_GUARD_END
+    return false;
 }
 
 // --- Registration ------------------------------------------------------------------------------

@@ -12,7 +12,10 @@ void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr 
 
 ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     return CreateScriptableObjectByName(ICallStringToCpp(className).c_str());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
 }
 
 ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingObjectPtr type)

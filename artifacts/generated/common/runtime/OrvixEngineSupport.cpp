@@ -18,8 +18,10 @@ void OrvixLogWriter_CUSTOM_WriteStringToOrvixLog(ScriptingStringPtr text)
 {
     if (text == nullptr)
         return;
+    ORVIX_ICALL_GUARD_BEGIN
     const EngineString utf8 = ICallStringToCpp(text);
     PrintConsoleLog("%s", utf8.c_str());
+    ORVIX_ICALL_GUARD_END
 }
 
 // There is no platform event queue on this system.
