@@ -48,6 +48,8 @@ protected:
         const std::string command = builder.string() + " " + (app / "Data").string();
         ASSERT_EQ(0, system(command.c_str()));
         ASSERT_TRUE(fs::exists(app / "Data" / "mainData"));
+        // The managed assemblies the build put beside its own data.
+        fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
     }
     void TearDown() override
     {
@@ -104,7 +106,9 @@ TEST_F(PlayerOnBuiltData, StartUpLoadsTheFirstLevelRunsFramesAndCleansUp)
         return int(kRunOk);
     });
     EXPECT_EQ(int(kRunOk), run.exitCode) << run.output;
-    EXPECT_EQ(0u, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
+    // The managed runtime starts first, then the engine.
+    EXPECT_EQ(0u, run.output.find("Mono path[0] = '" + (app / "Data" / "Managed").string() + "'\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
 }
 
@@ -150,7 +154,10 @@ TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
     const EngineString appFolder = app.string().c_str();
     ChildResult run = RunInChild([&appFolder]() { return PlayerLaunchEngine(appFolder); });
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_EQ("No mainData file was found, quitting player!\n   engine intialization failed\n", run.output);
+    const std::string managed = (app / "Data" / "Managed").string();
+    EXPECT_EQ("Mono path[0] = '" + managed + "'\nMono config path = '" + managed +
+                  "'\nNo mainData file was found, quitting player!\n   engine intialization failed\n",
+              run.output);
 }
 }
 } // namespace player_on_built_data_tests
