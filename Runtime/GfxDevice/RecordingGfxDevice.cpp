@@ -252,6 +252,7 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStrea
     draw.declaration = declaration;
     draw.bindings = bindings;
     draw.world = m_World;
+    draw.mirrored = m_MirroredWinding;
     m_Draws.push_back(draw);
     for (int i = 0; i < rangeCount; ++i)
     {

@@ -22,6 +22,7 @@ public:
         VertexDeclaration* declaration;
         VertexInputBindings bindings;
         Matrix4x4f world;
+        bool mirrored;                  // the mirrored-winding flag at the time of the draw
     };
     struct RecordedClear
     {
