@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/Folders.h"
 #include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
@@ -112,7 +113,13 @@ Hash128 ProgramBinaryKey(const EngineString& vertexSource, const EngineString& f
     key += caps.rendererString;
     key += '\0';
     key += caps.driverVersionString;
-    return BytesToHash128(key.data(), key.size());
+    uint64_t first = 0;
+    uint64_t second = 0;
+    ComputeSpookyHash128(key.data(), key.size(), &first, &second);
+    Hash128 hash;
+    hash.hashData.u64[0] = first;
+    hash.hashData.u64[1] = second;
+    return hash;
 }
 
 bool ReadWholeFile(const char* path, dynamic_array<uint8_t>& out)

@@ -8,10 +8,43 @@
 #include <vector>
 
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+
+// A fresh folder under /tmp, removed with everything in it when it goes.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        char pattern[] = "/tmp/orvix-gles-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            m_Path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        if (!m_Path.empty())
+            DeleteFileOrDirectory(m_Path.c_str());
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// An application shell whose documents and caches folders are given.
+class FolderShell : public PlatformShellServices
+{
+public:
+    EngineString GetDocumentsFolder() override { return EngineString(documents.c_str()); }
+    EngineString GetCachesFolder() override { return EngineString(caches.c_str()); }
+    std::string documents;
+    std::string caches;
+};
 
 // Positions in, one uniform colour out.
 inline const char* const kGLESColorProgram =
