@@ -35,8 +35,9 @@ const GLbitfield kMapWriteRangeAccess = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RAN
 
 DataBufferGLES::DataBufferGLES(DataBufferPoolGLES& pool, size_t size, int binding)
     : m_Pool(pool), m_Name(0), m_Size(size), m_Binding(binding), m_Target(GL_COPY_WRITE_BUFFER), m_Usage(GL_DYNAMIC_DRAW),
-      m_StorageAllocated(false), m_LastUpdateFrame(pool.GetFrame()), m_LastUseFrame(pool.GetFrame())
+      m_StorageAllocated(false), m_LastUpdateFrame(pool.GetFrame()), m_LastUseFrame(pool.GetFrame() - 2)
 {
+    // Never drawn from: not in use, and idle from now on.
     if (binding >= 0 && binding < kDataBufferBindingCount)
     {
         m_Target = kBindingTargets[binding].target;

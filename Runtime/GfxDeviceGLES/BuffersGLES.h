@@ -179,15 +179,16 @@ private:
     std::map<std::array<uint8_t, sizeof(ChannelLayout)>, VertexDeclarationGLES*> m_Declarations;
 };
 
-// The device's uniform buffers, one per (name, size). Keys are 64-bit, so a
-// block of 65536 bytes never shares a key with another buffer.
+// The device's uniform buffers, one per (name, size). The key holds the
+// name in its low 32 bits and the size in its high 32 bits, so no two
+// (name, size) pairs share a key, whatever their range.
 class ConstantBufferSetGLES
 {
 public:
     ConstantBufferSetGLES();
     ~ConstantBufferSetGLES();
 
-    static uint64_t MakeKey(int name, int size) { return uint64_t(uint32_t(name)) + uint64_t(uint32_t(size)) * 65536u; }
+    static uint64_t MakeKey(int name, int size) { return uint64_t(uint32_t(name)) | (uint64_t(uint32_t(size)) << 32); }
     void Register(int name, int size);
     // The index of the buffer, or -1; a binding of 0 or more is stored in it.
     int Find(int name, int binding, int size);

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Tests/Common/CapturedConsole.h"
 
 // A fresh folder under /tmp, removed with everything in it when it goes.
 class TemporaryFolder
@@ -68,7 +69,11 @@ protected:
     {
         setenv("LP_NUM_THREADS", "1", 1);
         SetHeadlessDisplaySize(kTargetSize, kTargetSize);
-        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+        {
+            // The device's description (renderer, extensions) stays off the test log.
+            CapturedConsole quiet;
+            ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+        }
         device = &GetGLESDevice();
     }
 
