@@ -119,14 +119,8 @@ TEST_F(DrawBufferTest, WrittenVerticesAreDrawn)
     device->EndVertexBufferWrite(vertices, sizeof(corners));
     quad = vertices;
 
-    CreateGpuProgramOutput output;
-    GpuProgram* program = MakeProgram(kGLESColorProgram, output);
-    ASSERT_NE(nullptr, program);
     const float white[4] = {1, 1, 1, 1};
-    uint8_t values[16];
-    memcpy(values, white, sizeof(values));
-    BindProgram(program, &output.GetParams(), values);
-    DrawFullScreenQuad(output.GetBindings());
+    ASSERT_TRUE(DrawQuadInColor(white));
     EXPECT_TRUE(PixelNear(ReadPixel(40, 9), {255, 255, 255, 255}));
     device->EndFrame();
 }

@@ -16,15 +16,6 @@ protected:
         GL().glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
         return static_cast<GLuint>(bound);
     }
-
-    // Binds the colour program with the colour and draws the quad.
-    void DrawColored(GpuProgram* program, CreateGpuProgramOutput& output, const float color[4])
-    {
-        uint8_t values[16];
-        memcpy(values, color, sizeof(values));
-        BindProgram(program, &output.GetParams(), values);
-        DrawFullScreenQuad(output.GetBindings());
-    }
 };
 
 TEST_F(CallFilterTest, TheSameBlendStateIsSentOnlyOnce)
@@ -109,12 +100,12 @@ TEST_F(CallFilterTest, UniformValuesTheProgramHoldsAreNotSentAgain)
     GLCallCounting counting;
     int& uniforms = GLCallCounting::Count<&GLFunctions::glUniform4fv>(GL());
     const float red[4] = {1, 0, 0, 1};
-    DrawColored(program, output, red);
+    DrawColoredQuad(program, output, red);
     EXPECT_EQ(1, uniforms);
-    DrawColored(program, output, red);
+    DrawColoredQuad(program, output, red);
     EXPECT_EQ(1, uniforms);
     const float green[4] = {0, 1, 0, 1};
-    DrawColored(program, output, green);
+    DrawColoredQuad(program, output, green);
     EXPECT_EQ(2, uniforms);
     EXPECT_TRUE(PixelNear(ReadPixel(3, 3), {0, 255, 0, 255}));
     device->EndFrame();
@@ -127,14 +118,14 @@ TEST_F(CallFilterTest, RepeatedDrawsOfTheSameStreamsSetNoVertexInputsAgain)
     GpuProgram* program = MakeProgram(kGLESColorProgram, output);
     ASSERT_NE(nullptr, program);
     const float white[4] = {1, 1, 1, 1};
-    DrawColored(program, output, white);
+    DrawColoredQuad(program, output, white);
 
     GLCallCounting counting;
     int& pointers = GLCallCounting::Count<&GLCallFilterState::realVertexAttribPointer>(GetGLCallFilter());
     int& enables = GLCallCounting::Count<&GLCallFilterState::realEnableVertexAttribArray>(GetGLCallFilter());
     int& programs = GLCallCounting::Count<&GLFunctions::glUseProgram>(GL());
-    DrawColored(program, output, white);
-    DrawColored(program, output, white);
+    DrawColoredQuad(program, output, white);
+    DrawColoredQuad(program, output, white);
     EXPECT_EQ(0, pointers);
     EXPECT_EQ(0, enables);
     EXPECT_EQ(0, programs);

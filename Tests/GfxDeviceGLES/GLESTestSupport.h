@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ protected:
         for (GpuProgram* program : programs)
             delete program;
         programs.clear();
+        outputs.clear();
         if (quad != nullptr)
             device->DeleteVertexBuffer(quad);
         DestroyGfxDevice();
@@ -123,6 +125,27 @@ protected:
         device->SetShadersThreadable(stagePrograms, stageParams, stageValues);
     }
 
+    // Binds a program whose one value is a colour and draws the quad with it.
+    void DrawColoredQuad(GpuProgram* program, CreateGpuProgramOutput& output, const float color[4])
+    {
+        uint8_t values[16];
+        memcpy(values, color, sizeof(values));
+        BindProgram(program, &output.GetParams(), values);
+        DrawFullScreenQuad(output.GetBindings());
+    }
+
+    // Makes the colour program (kept, with its parameters, until the test
+    // ends) and draws the quad in the colour; false when it cannot be made.
+    bool DrawQuadInColor(const float color[4])
+    {
+        outputs.emplace_back(new CreateGpuProgramOutput());
+        GpuProgram* program = MakeProgram(kGLESColorProgram, *outputs.back());
+        if (program == nullptr || !program->IsSupported())
+            return false;
+        DrawColoredQuad(program, *outputs.back(), color);
+        return true;
+    }
+
     // Draws two triangles over the whole target: positions only (stream 0, three floats).
     void DrawFullScreenQuad(const VertexInputBindings& bindings)
     {
@@ -148,6 +171,7 @@ protected:
     GfxDeviceGLES* device = nullptr;
     VertexBuffer* quad = nullptr;
     std::vector<GpuProgram*> programs;
+    std::vector<std::unique_ptr<CreateGpuProgramOutput>> outputs;
 };
 
 // Source alpha over the target.

@@ -22,22 +22,7 @@ const char* const kTextureProgram =
     "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
-class PixelTest : public GLESDeviceTest
-{
-protected:
-    // Binds the colour program with the colour as its one value.
-    void BindColorProgram(CreateGpuProgramOutput& output, const float color[4])
-    {
-        GpuProgram* program = MakeProgram(kGLESColorProgram, output);
-        ASSERT_NE(nullptr, program);
-        ASSERT_TRUE(program->IsSupported());
-        ASSERT_EQ(1u, output.GetParams().GetValueParams().size());
-        memcpy(values, color, 16);
-        BindProgram(program, &output.GetParams(), values);
-    }
-
-    uint8_t values[16];
-};
+typedef GLESDeviceTest PixelTest;
 
 TEST_F(PixelTest, ClearColorReadsBackAsItsBytes)
 {
@@ -53,10 +38,8 @@ TEST_F(PixelTest, ProgramFillsTheTargetWithItsUniformColor)
 {
     device->BeginFrame();
     ClearToBlack();
-    CreateGpuProgramOutput output;
     const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    BindColorProgram(output, color);
-    DrawFullScreenQuad(output.GetBindings());
+    ASSERT_TRUE(DrawQuadInColor(color));
     EXPECT_TRUE(PixelNear(ReadPixel(10, 20), {64, 128, 191, 255}));
     EXPECT_TRUE(PixelNear(ReadPixel(63, 0), {64, 128, 191, 255}));
     device->EndFrame();
@@ -68,10 +51,8 @@ TEST_F(PixelTest, BlendingHalfAlphaOverBlackGivesHalfIntensity)
     ClearToBlack();
     GfxBlendState blend = MakeAlphaBlendState();
     device->SetBlendState(device->CreateBlendState(blend), 0.0f);
-    CreateGpuProgramOutput output;
     const float white[4] = {1.0f, 1.0f, 1.0f, 0.5f};
-    BindColorProgram(output, white);
-    DrawFullScreenQuad(output.GetBindings());
+    ASSERT_TRUE(DrawQuadInColor(white));
     const std::vector<int> pixel = ReadPixel(32, 32);
     EXPECT_NEAR(128, pixel[0], 1);
     EXPECT_NEAR(128, pixel[1], 1);

@@ -154,15 +154,7 @@ protected:
     // Makes the colour program and draws the colour with it.
     std::vector<int> DrawWithNewColorProgram(const float color[4])
     {
-        CreateGpuProgramOutput output;
-        GpuProgram* program = MakeProgram(kGLESColorProgram, output);
-        EXPECT_NE(nullptr, program);
-        if (program == nullptr || !program->IsSupported())
-            return std::vector<int>();
-        uint8_t values[16];
-        memcpy(values, color, sizeof(values));
-        BindProgram(program, &output.GetParams(), values);
-        DrawFullScreenQuad(output.GetBindings());
+        EXPECT_TRUE(DrawQuadInColor(color));
         return ReadPixel(7, 7);
     }
 

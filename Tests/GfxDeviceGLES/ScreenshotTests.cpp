@@ -77,14 +77,8 @@ protected:
         const float orange[4] = {200 / 255.0f, 100 / 255.0f, 30 / 255.0f, 1.0f};
         device->Clear(kGfxClearColor, orange, 1.0f, 0);
         device->SetViewport(RectInt(0, 0, kTargetSize, kTargetSize / 2));
-        CreateGpuProgramOutput output;
-        GpuProgram* program = MakeProgram(kGLESColorProgram, output);
-        ASSERT_NE(nullptr, program);
         const float blue[4] = {0, 0, 1, 1};
-        uint8_t values[16];
-        memcpy(values, blue, sizeof(values));
-        BindProgram(program, &output.GetParams(), values);
-        DrawFullScreenQuad(output.GetBindings());
+        ASSERT_TRUE(DrawQuadInColor(blue));
         device->EndFrame();
     }
 
