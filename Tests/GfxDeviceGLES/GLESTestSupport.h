@@ -61,6 +61,21 @@ inline const char* const kGLESColorProgram =
     "void main() { fragColor = _Color; }\n"
     "#endif\n";
 
+// Positions in, the texture _MainTex over the quad out (uv 0-1 across it).
+inline const char* const kGLESTextureProgram =
+    "!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "out vec2 uv;\n"
+    "void main() { gl_Position = _glesVertex; uv = _glesVertex.xy * 0.5 + 0.5; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform sampler2D _MainTex;\n"
+    "in vec2 uv;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = texture(_MainTex, uv); }\n"
+    "#endif\n";
+
 class GLESDeviceTest : public ::testing::Test
 {
 protected:
@@ -143,6 +158,24 @@ protected:
         if (program == nullptr || !program->IsSupported())
             return false;
         DrawColoredQuad(program, *outputs.back(), color);
+        return true;
+    }
+
+    // Draws the quad with the texture program, point-sampling the texture;
+    // false when the program cannot be made.
+    bool DrawQuadWithTexture(TextureID texture)
+    {
+        device->SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, 0);
+        outputs.emplace_back(new CreateGpuProgramOutput());
+        GpuProgram* program = MakeProgram(kGLESTextureProgram, *outputs.back());
+        if (program == nullptr || !program->IsSupported() || outputs.back()->GetParams().GetTextureParams().size() != 1)
+            return false;
+        GpuTextureBinding binding;
+        memset(&binding, 0, sizeof(binding));
+        binding.textureID = texture.m_ID;
+        binding.dimension = kTexDim2D;
+        BindProgram(program, &outputs.back()->GetParams(), reinterpret_cast<const uint8_t*>(&binding));
+        DrawFullScreenQuad(outputs.back()->GetBindings());
         return true;
     }
 

@@ -8,20 +8,6 @@
 
 namespace pixel_tests
 {
-const char* const kTextureProgram =
-    "!!GLES3#version 300 es\n"
-    "#ifdef VERTEX\n"
-    "in vec4 _glesVertex;\n"
-    "out vec2 uv;\n"
-    "void main() { gl_Position = _glesVertex; uv = _glesVertex.xy * 0.5 + 0.5; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform sampler2D _MainTex;\n"
-    "in vec2 uv;\n"
-    "out vec4 fragColor;\n"
-    "void main() { fragColor = texture(_MainTex, uv); }\n"
-    "#endif\n";
-
 typedef GLESDeviceTest PixelTest;
 
 TEST_F(PixelTest, ClearColorReadsBackAsItsBytes)
@@ -83,17 +69,7 @@ TEST_F(PixelTest, RenderedTextureSampledOnTheBackBufferIsExact)
     back.colorCount = 1;
     device->SetRenderTargets(back);
     ClearToBlack();
-    device->SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, 0);
-    CreateGpuProgramOutput output;
-    GpuProgram* program = MakeProgram(kTextureProgram, output);
-    ASSERT_NE(nullptr, program);
-    ASSERT_EQ(1u, output.GetParams().GetTextureParams().size());
-    GpuTextureBinding binding;
-    memset(&binding, 0, sizeof(binding));
-    binding.textureID = texture.m_ID;
-    binding.dimension = kTexDim2D;
-    BindProgram(program, &output.GetParams(), reinterpret_cast<const uint8_t*>(&binding));
-    DrawFullScreenQuad(output.GetBindings());
+    ASSERT_TRUE(DrawQuadWithTexture(texture));
     EXPECT_TRUE(PixelNear(ReadPixel(5, 5), {200, 100, 30, 255}, 0));
     EXPECT_TRUE(PixelNear(ReadPixel(60, 40), {200, 100, 30, 255}, 0));
     device->EndFrame();
