@@ -54,6 +54,7 @@ GfxDevice::GfxDevice()
       m_InsideFrame(false), m_IsRecording(false), m_IsThreadable(false), m_InvertProjection(false),
       m_ActiveRenderTexture(nullptr), m_CustomIndexBuffer(nullptr), m_DefaultColorBuffer(nullptr), m_AuxStateValue(0),
       m_FurtherState(-1), m_Renderer(kGfxRendererNone), m_UsesOpenGLDepthRange(true), m_UsesHalfTexelOffset(false),
+      m_SkipsRectFlip(false), m_SupportsFixedFunction(false),
       m_MaxQueuedFrames(-1), m_BackBufferDepthFormat(kDepthFormatNone), m_BackBufferColor(nullptr),
       m_BackBufferDepth(nullptr), m_Immediate(nullptr), m_SkinningEntries(kMemGfxDevice), m_SkinningFences(kMemGfxDevice),
       m_DynamicVBO(nullptr)

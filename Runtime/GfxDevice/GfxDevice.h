@@ -362,6 +362,14 @@ public:
     int GetRenderer() const { return m_Renderer; }
     bool UsesOpenGLDepthRange() const { return m_UsesOpenGLDepthRange; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    // The presentation flags the camera reads: with the flip-skip flag set
+    // (and projection not inverted) screen rectangles are already in the
+    // target's orientation and are not flipped; fixed-function passes are
+    // supported. Both are set by each concrete device in its constructor;
+    // a device that left the flip-skip flag clear would mirror every later
+    // camera viewport.
+    bool SkipsRectFlip() const { return m_SkipsRectFlip; }
+    bool SupportsFixedFunction() const { return m_SupportsFixedFunction; }
     int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }
     int GetAuxStateValue() const { return m_AuxStateValue; }
     bool GetInvertProjection() const { return m_InvertProjection; }
@@ -393,6 +401,11 @@ protected:
     void SetRenderer(int renderer) { m_Renderer = renderer; }
     void SetUsesOpenGLDepthRange(bool uses) { m_UsesOpenGLDepthRange = uses; }
     void SetUsesHalfTexelOffset(bool uses) { m_UsesHalfTexelOffset = uses; }
+    void SetPresentationFlags(bool skipsRectFlip, bool supportsFixedFunction)
+    {
+        m_SkipsRectFlip = skipsRectFlip;
+        m_SupportsFixedFunction = supportsFixedFunction;
+    }
     void SetIsThreadable(bool threadable) { m_IsThreadable = threadable; }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
     void SetBackBufferDepthFormat(int format) { m_BackBufferDepthFormat = format; }
@@ -438,6 +451,8 @@ private:
     int m_Renderer;
     bool m_UsesOpenGLDepthRange;
     bool m_UsesHalfTexelOffset;
+    bool m_SkipsRectFlip;
+    bool m_SupportsFixedFunction;
     int m_MaxQueuedFrames;
     int m_BackBufferDepthFormat;
     RenderSurfaceBase* m_BackBufferColor;

@@ -69,6 +69,8 @@ RecordingGfxDevice::RecordingGfxDevice(int renderer)
     m_Targets.colorCount = 1;
     OnCreate();
     SetIsThreadable(true);
+    // As the OpenGL ES device it stands in for.
+    SetPresentationFlags(true, true);
 }
 
 RecordingGfxDevice::~RecordingGfxDevice()

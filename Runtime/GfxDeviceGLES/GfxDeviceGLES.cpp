@@ -90,6 +90,8 @@ GfxDeviceGLES::GfxDeviceGLES()
     SetIsThreadable(true);
     SetUsesOpenGLDepthRange(true);
     SetUsesHalfTexelOffset(false);
+    // Viewports are sent as the engine gives them; camera code must not flip them again.
+    SetPresentationFlags(true, true);
     SetBackBufferDepthFormat(kDepthFormat24);
     SetGlobalDepthBias(0.0f, 0.0f);
 }

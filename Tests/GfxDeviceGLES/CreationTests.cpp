@@ -43,16 +43,19 @@ TEST_F(GLESCreationTest, OpenGLES3MakesTheLevelThreeDeviceAndInstallsTheDeviceSe
     ASSERT_TRUE(IsGfxDevicePresent());
     EXPECT_EQ(kGfxRendererOpenGLES30, GetGfxDevice().GetRenderer());
     EXPECT_NE(nullptr, GetGfxDeviceServicesSlot().GetInstalled());
+    // Camera rectangles are not flipped again; fixed-function passes are accepted.
+    EXPECT_TRUE(GetGfxDevice().SkipsRectFlip());
+    EXPECT_TRUE(GetGfxDevice().SupportsFixedFunction());
 
     const GpuCapabilities& caps = GetGraphicsCaps();
     EXPECT_EQ(3, caps.gles.majorVersion);
     EXPECT_EQ(300, caps.gles.featureLevel);
     // Mesa offers 16 attributes; the device uses at most 11.
     EXPECT_EQ(11, caps.gles.maxAttributes);
-    EXPECT_GE(caps.maxTexImageUnits, 8);
-    EXPECT_LE(caps.maxTexImageUnits, 32);
-    EXPECT_GE(caps.maxMRTs, 4);
-    EXPECT_LE(caps.maxMRTs, 8);
+    // Mesa's llvmpipe: 192 combined units, cut to 32; 8 draw buffers; 4 samples.
+    EXPECT_EQ(32, caps.maxTexImageUnits);
+    EXPECT_EQ(8, caps.maxMRTs);
+    EXPECT_EQ(4, caps.gles.maxSamples);
     EXPECT_TRUE(caps.gles.hasUniformBuffers);
     EXPECT_TRUE(caps.gles.hasTexStorage);
     EXPECT_FALSE(caps.hasGPUSkinning);

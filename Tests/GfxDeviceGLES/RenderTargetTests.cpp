@@ -142,6 +142,25 @@ TEST_F(RenderTargetTest, DestroyingTheActiveSurfaceFallsBackToTheBackBuffer)
     device->EndFrame();
 }
 
+TEST_F(RenderTargetTest, AnIncompleteFramebufferIsReportedOnce)
+{
+    // Four colour samples over a single-sample depth buffer cannot be complete.
+    RenderSurfaceBase* color = NewColorSurface(4);
+    RenderSurfaceBase* depth = device->CreateRenderDepthSurface(TextureID(), 32, 32, 1, kTexDim2D, kDepthFormat24, 0);
+    ASSERT_NE(nullptr, depth);
+    surfaces.push_back(depth);
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    CapturedConsole console;
+    device->SetRenderTargets(setup);
+    SetBackBuffer();
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(1, console.Count("is incomplete (status 0x8D56)")) << console.Text();
+    SetBackBuffer();
+}
+
 TEST_F(RenderTargetTest, ResolvingSurfacesWithoutStorageIsRefused)
 {
     CapturedConsole console;
