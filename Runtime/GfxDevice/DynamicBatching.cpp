@@ -98,52 +98,68 @@ void WriteVector3(uint8_t* p, const Vector3f& v)
 uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexSource& source,
                                 uint32_t firstVertex, uint32_t count, const ChannelLayout& destinationLayout, int flags)
 {
-    Matrix3x3f rotation;
-    Matrix3x3FromMatrix4x4(matrix, rotation);
-    Matrix3x3f normalMatrix = rotation;
-    if (flags & 2)
-        InvertTransposeMatrix3x3(normalMatrix);
+    // The channels written, found once per mesh: where each goes in the
+    // destination vertex and where its first source vertex is.
+    struct ActiveChannel
+    {
+        int channel;
+        uint32_t targetOffset;
+        const uint8_t* from; // null: not in the source
+        uint32_t sourceStride;
+        uint32_t bytes;
+    };
+    ActiveChannel active[kShaderChannelCount];
+    int activeCount = 0;
     uint32_t stride = 0;
+    bool rotates = false;
     for (int channel = 0; channel < kShaderChannelCount; ++channel)
     {
         const ChannelInfo& info = destinationLayout.channels[channel];
-        if (info.IsValid())
-        {
-            const uint32_t end = info.offset + info.dimension * GetVertexChannelFormatSize(info.format);
-            stride = end > stride ? end : stride;
-        }
+        if (!info.IsValid())
+            continue;
+        const uint32_t bytes = info.dimension * GetVertexChannelFormatSize(info.format);
+        const uint32_t end = info.offset + bytes;
+        stride = end > stride ? end : stride;
+        const bool inSource = source.layout.channels[channel].IsValid();
+        const uint8_t stream = source.layout.channels[channel].stream;
+        active[activeCount++] = {channel, info.offset, inSource ? SourceChannel(source, channel, firstVertex) : nullptr,
+                                 inSource ? source.strides[stream] : 0u, bytes};
+        rotates = rotates || channel == kShaderChannelNormal || channel == kShaderChannelTangent;
+    }
+    Matrix3x3f rotation;
+    Matrix3x3f normalMatrix;
+    if (rotates)
+    {
+        Matrix3x3FromMatrix4x4(matrix, rotation);
+        normalMatrix = rotation;
+        if (flags & 2)
+            InvertTransposeMatrix3x3(normalMatrix);
     }
     for (uint32_t i = 0; i < count; ++i)
     {
-        const uint32_t vertex = firstVertex + i;
         uint8_t* out = destination + size_t(i) * stride;
-        for (int channel = 0; channel < kShaderChannelCount; ++channel)
+        for (int a = 0; a < activeCount; ++a)
         {
-            const ChannelInfo& info = destinationLayout.channels[channel];
-            if (!info.IsValid())
-                continue;
-            uint8_t* target = out + info.offset;
-            const bool inSource = source.layout.channels[channel].IsValid();
-            switch (channel)
+            const ActiveChannel& channel = active[a];
+            uint8_t* target = out + channel.targetOffset;
+            const uint8_t* from = channel.from != nullptr ? channel.from + size_t(i) * channel.sourceStride : nullptr;
+            switch (channel.channel)
             {
                 case kShaderChannelVertex:
-                    WriteVector3(target, matrix.MultiplyPoint3(ReadVector3(SourceChannel(source, channel, vertex))));
+                    WriteVector3(target, matrix.MultiplyPoint3(ReadVector3(from)));
                     break;
                 case kShaderChannelNormal:
-                    WriteVector3(target, normalMatrix.MultiplyVector3(ReadVector3(SourceChannel(source, channel, vertex))));
+                    WriteVector3(target, normalMatrix.MultiplyVector3(ReadVector3(from)));
                     break;
                 case kShaderChannelTangent:
-                {
-                    const uint8_t* from = SourceChannel(source, channel, vertex);
                     WriteVector3(target, rotation.MultiplyVector3(ReadVector3(from)));
                     memcpy(target + 12, from + 12, 4);
                     break;
-                }
                 default:
-                    if (channel == kShaderChannelColor && (flags & 1) && !inSource)
+                    if (channel.channel == kShaderChannelColor && (flags & 1) && from == nullptr)
                         memset(target, 0xFF, 4);
-                    else if (inSource)
-                        memcpy(target, SourceChannel(source, channel, vertex), info.dimension * GetVertexChannelFormatSize(info.format));
+                    else if (from != nullptr)
+                        memcpy(target, from, channel.bytes);
                     break;
             }
         }
