@@ -2,7 +2,9 @@
 // the same GL calls issued directly: 1,000 small meshes (quads on a 40 x 25
 // grid of a 64 x 64 back buffer), drawn one DrawBuffers each and dynamically
 // batched into one draw. Each frame ends with glFinish, so both sides pay
-// for the same rasterisation; the ratio is the device's overhead.
+// for the same rasterisation; the ratio is the device's overhead. On a busy
+// machine run it with --benchmark_repetitions=10
+// --benchmark_enable_random_interleaving=true: the ratios use the best run.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
