@@ -31,7 +31,7 @@ bool IsQuitRequested()
 }
 }
 
-int PlayerLaunchEngine(const EngineString& applicationFolder)
+int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice)
 {
     const EngineString dataFolder = JoinPath(applicationFolder, "Data");
     // The player reads the settings "mainData" brings. No graphics device
@@ -43,6 +43,8 @@ int PlayerLaunchEngine(const EngineString& applicationFolder)
         return FailLaunch("mono intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
         return FailLaunch("engine intialization failed");
+    if (startGraphicsDevice != nullptr && !startGraphicsDevice())
+        return FailLaunch("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailLaunch("gfx intialization failed");
     LoadFirstLevel();

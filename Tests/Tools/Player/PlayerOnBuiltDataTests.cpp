@@ -145,7 +145,14 @@ TEST_F(PlayerOnBuiltData, ThePlayerProgramRunsUntilStoppedAndExitsCleanly)
     EXPECT_FALSE(run.signalled) << run.output;
     EXPECT_EQ(0, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
+    // The graphics device prints the driver's extension list (GL_KHR_no_error,
+    // GL_EXT_texture_mirror_clamp_to_edge...) between these two lines.
+    std::string reports = run.output;
+    const size_t listStart = reports.find("GLES:     ");
+    const size_t listEnd = reports.find("Creating OpenGL ES");
+    if (listStart != std::string::npos && listEnd != std::string::npos && listEnd > listStart)
+        reports.erase(listStart, listEnd - listStart);
+    EXPECT_EQ(std::string::npos, reports.find("rror")) << run.output;
 }
 
 TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
