@@ -506,8 +506,9 @@ public:
 
     virtual void OnCreatedThreaded(bool /*flag*/) {}
     virtual bool IsThreadableReady() const { return true; }
+    // Per stage: the texture, its scale and offset, and the constant colour.
     virtual void SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
-                                               const Vector4f* texelSizes, const Vector4f* hdrDecodes) = 0;
+                                               const Vector4f* scaleOffsets, const Vector4f* colors) = 0;
     // Per stage: the program, its parameter description and the values prepared for it.
     virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                       const GpuParameterSet* const params[kShaderTypeCount],
