@@ -17,6 +17,7 @@
 #include "Runtime/GfxDeviceGLES/GLSLParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 
 namespace
@@ -107,6 +108,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     GetDataBufferPoolGLES().DeleteAll();
     UseProgram(0);
     ClearFixedFunctionCachesGLES(true);
+    ReleaseSkinningPrograms(true);
     m_State.blendMap.clear();
     m_State.depthMap.clear();
     m_State.stencilMap.clear();
@@ -979,6 +981,33 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
     }
 }
 
+// --- GPU skinning ------------------------------------------------------------------------------
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    return GetGraphicsCaps().hasGPUSkinning ? new TransformFeedbackSkinPoseBuffer() : nullptr;
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    delete buffer;
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount)
+{
+    if (buffer != nullptr)
+        UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, boneCount);
+}
+
+void GfxDeviceGLES::RunGpuSkinning(const VertexStreamSource& source, VertexBuffer* boneInfo, GPUSkinPoseBuffer* pose,
+                                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                                   bool runNow)
+{
+    if (pose != nullptr)
+        RunGpuSkinningGLES(source, boneInfo, *static_cast<TransformFeedbackSkinPoseBuffer*>(pose), destination, vertexCount,
+                           bonesPerVertex, channelMask, runNow);
+}
+
 // --- Render surfaces and targets -------------------------------------------------------------
 
 RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int,
@@ -1222,6 +1251,7 @@ void GfxDeviceGLES::OnDeviceLost()
     }
     m_ConstantBuffers.ForgetNames();
     ClearFixedFunctionCachesGLES(false);
+    ReleaseSkinningPrograms(false);
     m_Targets.ForgetFramebuffers(false);
     ForgetGLTextureNames();
     ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
