@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace managed_check_tests
+{
+// Groups of managed checks (Tests/Mono/Scripts/*Checks.cs) for classes that
+// are managed code alone: each runs in the player and returns its failed
+// expectations, one per line.
+struct CheckGroup
+{
+    const char* checkClass;
+    const char* group;
+};
+
+class ManagedCheckTest : public ::testing::TestWithParam<CheckGroup>
+{
+};
+
+TEST_P(ManagedCheckTest, ChecksHold)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(MonoTest::LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = MonoTest::CallProbe(GetParam().checkClass, GetParam().group, invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", MonoTest::ToText(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
+                         ::testing::Values(CheckGroup{"UrlCodecChecks", "Escaping"}, CheckGroup{"UrlCodecChecks", "Unescaping"},
+                                           CheckGroup{"UrlCodecChecks", "Printable"},
+                                           CheckGroup{"InvokableCallChecks", "ArgumentChecks"},
+                                           CheckGroup{"InvokableCallChecks", "CallKinds"},
+                                           CheckGroup{"InvokableCallChecks", "Finding"}),
+                         [](const ::testing::TestParamInfo<CheckGroup>& info) {
+                             return std::string(info.param.checkClass) + "_" + info.param.group;
+                         });
+}
