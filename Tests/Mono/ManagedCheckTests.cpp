@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "Tests/Mono/MonoTestSupport.h"
@@ -14,6 +15,11 @@ struct CheckGroup
     const char* checkClass;
     const char* group;
 };
+
+void PrintTo(const CheckGroup& group, std::ostream* out)
+{
+    *out << group.checkClass << "." << group.group;
+}
 
 class ManagedCheckTest : public ::testing::TestWithParam<CheckGroup>
 {
@@ -34,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"UrlCodecChecks", "Printable"},
                                            CheckGroup{"InvokableCallChecks", "ArgumentChecks"},
                                            CheckGroup{"InvokableCallChecks", "CallKinds"},
-                                           CheckGroup{"InvokableCallChecks", "Finding"}),
+                                           CheckGroup{"InvokableCallChecks", "Finding"}, CheckGroup{"EventChecks", "Order"},
+                                           CheckGroup{"EventChecks", "FixedArguments"},
+                                           CheckGroup{"EventChecks", "ObjectArguments"}, CheckGroup{"EventChecks", "States"},
+                                           CheckGroup{"EventChecks", "Removal"}, CheckGroup{"EventChecks", "Failures"},
+                                           CheckGroup{"EventChecks", "Reentry"}),
                          [](const ::testing::TestParamInfo<CheckGroup>& info) {
                              return std::string(info.param.checkClass) + "_" + info.param.group;
                          });

@@ -14,24 +14,24 @@ namespace OrvixEngine.Events
     // check runs before the listener, so a bad argument stops the call whole.
     public abstract class BaseInvokableCall
     {
-        internal const string kWrongArgumentCount = "Passed argument 'args' is invalid size. Expected size is ";
-        const string kWrongArgumentType = "Passed argument 'args' is of the wrong type. Type:{0} Expected:{1}";
+        const string kWrongArgumentCount = "Wrong number of event arguments, expected ";
+        const string kWrongArgumentType = "Event argument of type {0} where {1} was expected";
 
         protected BaseInvokableCall()
         {
         }
 
-        protected BaseInvokableCall(object target, MethodInfo function)
+        protected BaseInvokableCall(object target, MethodInfo method)
         {
             if (target == null)
                 throw new ArgumentNullException("target");
-            if (function == null)
-                throw new ArgumentNullException("function");
+            if (method == null)
+                throw new ArgumentNullException("method");
         }
 
         public abstract void Invoke(object[] args);
 
-        public abstract bool Find(object targetObj, MethodInfo method);
+        public abstract bool Find(object target, MethodInfo method);
 
         protected static void ThrowOnInvalidArgument<T>(object arg)
         {
@@ -57,9 +57,9 @@ namespace OrvixEngine.Events
                 throw new ArgumentException(kWrongArgumentCount + expected);
         }
 
-        internal static bool FindIn(Delegate @delegate, object targetObj, MethodInfo method)
+        internal static bool FindIn(Delegate @delegate, object target, MethodInfo method)
         {
-            return @delegate != null && ReferenceEquals(@delegate.Target, targetObj) && ReferenceEquals(@delegate.Method, method);
+            return @delegate != null && ReferenceEquals(@delegate.Target, target) && ReferenceEquals(@delegate.Method, method);
         }
     }
 
@@ -67,9 +67,9 @@ namespace OrvixEngine.Events
     {
         EventAction action;
 
-        public ActionCall(object target, MethodInfo theFunction) : base(target, theFunction)
+        public ActionCall(object target, MethodInfo method) : base(target, method)
         {
-            action += (EventAction)Delegate.CreateDelegate(typeof(EventAction), target, theFunction);
+            action += (EventAction)Delegate.CreateDelegate(typeof(EventAction), target, method);
         }
 
         public ActionCall(EventAction action)
@@ -86,9 +86,9 @@ namespace OrvixEngine.Events
                 action();
         }
 
-        public override bool Find(object targetObj, MethodInfo method)
+        public override bool Find(object target, MethodInfo method)
         {
-            return FindIn(action, targetObj, method);
+            return FindIn(action, target, method);
         }
     }
 
@@ -96,9 +96,9 @@ namespace OrvixEngine.Events
     {
         protected EventAction<T0> action;
 
-        public ActionCall(object target, MethodInfo theFunction) : base(target, theFunction)
+        public ActionCall(object target, MethodInfo method) : base(target, method)
         {
-            action += (EventAction<T0>)Delegate.CreateDelegate(typeof(EventAction<T0>), target, theFunction);
+            action += (EventAction<T0>)Delegate.CreateDelegate(typeof(EventAction<T0>), target, method);
         }
 
         public ActionCall(EventAction<T0> action)
@@ -117,9 +117,9 @@ namespace OrvixEngine.Events
                 action((T0)args[0]);
         }
 
-        public override bool Find(object targetObj, MethodInfo method)
+        public override bool Find(object target, MethodInfo method)
         {
-            return FindIn(action, targetObj, method);
+            return FindIn(action, target, method);
         }
     }
 
@@ -127,9 +127,9 @@ namespace OrvixEngine.Events
     {
         protected EventAction<T0, T1> action;
 
-        public ActionCall(object target, MethodInfo theFunction) : base(target, theFunction)
+        public ActionCall(object target, MethodInfo method) : base(target, method)
         {
-            action += (EventAction<T0, T1>)Delegate.CreateDelegate(typeof(EventAction<T0, T1>), target, theFunction);
+            action += (EventAction<T0, T1>)Delegate.CreateDelegate(typeof(EventAction<T0, T1>), target, method);
         }
 
         public ActionCall(EventAction<T0, T1> action)
@@ -149,9 +149,9 @@ namespace OrvixEngine.Events
                 action((T0)args[0], (T1)args[1]);
         }
 
-        public override bool Find(object targetObj, MethodInfo method)
+        public override bool Find(object target, MethodInfo method)
         {
-            return FindIn(action, targetObj, method);
+            return FindIn(action, target, method);
         }
     }
 
@@ -159,9 +159,9 @@ namespace OrvixEngine.Events
     {
         protected EventAction<T0, T1, T2> action;
 
-        public ActionCall(object target, MethodInfo theFunction) : base(target, theFunction)
+        public ActionCall(object target, MethodInfo method) : base(target, method)
         {
-            action += (EventAction<T0, T1, T2>)Delegate.CreateDelegate(typeof(EventAction<T0, T1, T2>), target, theFunction);
+            action += (EventAction<T0, T1, T2>)Delegate.CreateDelegate(typeof(EventAction<T0, T1, T2>), target, method);
         }
 
         public ActionCall(EventAction<T0, T1, T2> action)
@@ -182,9 +182,9 @@ namespace OrvixEngine.Events
                 action((T0)args[0], (T1)args[1], (T2)args[2]);
         }
 
-        public override bool Find(object targetObj, MethodInfo method)
+        public override bool Find(object target, MethodInfo method)
         {
-            return FindIn(action, targetObj, method);
+            return FindIn(action, target, method);
         }
     }
 
@@ -192,9 +192,9 @@ namespace OrvixEngine.Events
     {
         protected EventAction<T0, T1, T2, T3> action;
 
-        public ActionCall(object target, MethodInfo theFunction) : base(target, theFunction)
+        public ActionCall(object target, MethodInfo method) : base(target, method)
         {
-            action += (EventAction<T0, T1, T2, T3>)Delegate.CreateDelegate(typeof(EventAction<T0, T1, T2, T3>), target, theFunction);
+            action += (EventAction<T0, T1, T2, T3>)Delegate.CreateDelegate(typeof(EventAction<T0, T1, T2, T3>), target, method);
         }
 
         public ActionCall(EventAction<T0, T1, T2, T3> action)
@@ -216,9 +216,9 @@ namespace OrvixEngine.Events
                 action((T0)args[0], (T1)args[1], (T2)args[2], (T3)args[3]);
         }
 
-        public override bool Find(object targetObj, MethodInfo method)
+        public override bool Find(object target, MethodInfo method)
         {
-            return FindIn(action, targetObj, method);
+            return FindIn(action, target, method);
         }
     }
 
@@ -227,7 +227,7 @@ namespace OrvixEngine.Events
     {
         object[] fixedArguments;
 
-        public FixedArgumentCall(Object target, MethodInfo theFunction, T argument) : base(target, theFunction)
+        public FixedArgumentCall(Object target, MethodInfo method, T argument) : base(target, method)
         {
             fixedArguments = new object[1];
             fixedArguments[0] = argument;
