@@ -34,6 +34,7 @@ TEST(SceneClasses, GameObjectsAndComponents)
     // Both refused layers logged the range message; nothing else was an error.
     EXPECT_EQ(2, console.Count("A game object can only be in one layer. The layer needs to be in the range [0...31]"))
         << console.Text();
+    EXPECT_EQ(1, console.Count("AddComponent asking for \"String\" which is not a Orvix engine type.")) << console.Text();
 }
 
 TEST(SceneClasses, Transforms)

@@ -131,6 +131,11 @@ namespace TestScripts
             plain.isStatic = true;
             e.False("isStatic stays false", plain.isStatic);
 
+            GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            e.Equal("primitive name", "Cube", cube != null ? cube.name : "none");
+            e.True("unknown primitive", GameObject.CreatePrimitive((PrimitiveType)6) == null);
+            e.True("a type that is no component", plain.AddComponent(typeof(string)) == null);
+
             GameObject doomed = new GameObject("Doomed");
             OrvixEngine.Transform doomedTransform = doomed.transform;
             Object.DestroyImmediate(doomed);
