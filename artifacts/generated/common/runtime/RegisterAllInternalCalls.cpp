@@ -8,6 +8,11 @@ void RegisterInternalCalls_OrvixEngineBehaviour();
 void RegisterInternalCalls_OrvixEngineDebug();
 void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
+void RegisterInternalCalls_OrvixEngineMath();
+void RegisterInternalCalls_OrvixEngineTime();
+void RegisterInternalCalls_OrvixEngineGameObject();
+void RegisterInternalCalls_OrvixEngineTransform();
+void RegisterInternalCalls_OrvixEngineRectTransform();
 
 void RegisterAllInternalCalls()
 {
@@ -16,4 +21,9 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineDebug();
     RegisterInternalCalls_OrvixEngineScriptableObject();
     RegisterInternalCalls_OrvixEngineSupport();
+    RegisterInternalCalls_OrvixEngineMath();
+    RegisterInternalCalls_OrvixEngineTime();
+    RegisterInternalCalls_OrvixEngineGameObject();
+    RegisterInternalCalls_OrvixEngineTransform();
+    RegisterInternalCalls_OrvixEngineRectTransform();
 }
