@@ -242,22 +242,27 @@ namespace TestScripts
             }
 
             FloatEvent floats = new FloatEvent();
-            floats.AddRuntimeCall(new ActionCall<Vector2Probe>(delegate(Vector2Probe v) { s_Heard.Add("reached"); }));
+            floats.AddRuntimeCall(new ActionCall<Vector2>(delegate(Vector2 v) { s_Heard.Add("reached"); }));
             try
             {
                 floats.Invoke(1f);
-                s_Failures.Add("a float for a struct listener was not refused");
+                s_Failures.Add("a float for a vector listener was not refused");
             }
             catch (ArgumentException)
             {
             }
-            Same("", Heard(), "the refused listener did not run");
+            ActionCall<Vector2> vectorCall = new ActionCall<Vector2>(delegate(Vector2 v) { s_Heard.Add("vector " + v.x); });
+            try
+            {
+                vectorCall.Invoke(new object[] { new Vector3(1, 2, 3) });
+                s_Failures.Add("a boxed Vector3 for a Vector2 listener was not refused");
+            }
+            catch (ArgumentException)
+            {
+            }
+            vectorCall.Invoke(new object[] { new Vector2(4, 5) });
+            Same("vector 4", Heard(), "only the Vector2 reached the listener");
             return Report();
-        }
-
-        public struct Vector2Probe
-        {
-            public float x, y;
         }
 
         public static string Reentry()
