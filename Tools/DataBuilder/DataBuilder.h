@@ -1,27 +1,52 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 #include "Runtime/Core/Utilities/EngineString.h"
 
-// Writes the player's "Data" folder with the engine's own serialization:
-//   "mainData"              the global managers, then the first level's objects;
-//   "sharedassets0.assets"  the first level's PreloadData at path ID 1.
-// The player opens "mainData" for its managers and then loads it as level 0
-// with "sharedassets0.assets" as that level's preload file.
+struct BuiltinResourceRow;
 
-extern const char* const kDataBuilderMainDataName;     // "mainData"
-extern const char* const kDataBuilderSharedAssetsName; // "sharedassets0.assets"
-// The first level's path as the build settings list it (levels[0]).
-extern const char* const kDataBuilderFirstLevelPath;
+// Writes the player's "Data" folder from the sources under an Assets/ folder
+// (their format: Assets/SourceFormat.md), with the engine's own classes and
+// serialization:
+//   "mainData"                  the global managers, then the first level;
+//   "level{k-1}"                level k (k >= 1);
+//   "sharedassets{k}.assets"    level k's PreloadData at path ID 1, then the
+//                               assets level k is the first to use;
+//   "resources.assets"          the Resources folders' assets (the container
+//                               is the ResourceManager in "mainData");
+//   "orvix default resources"   Assets/DefaultResources/ at the built-in
+//                               table's local IDs.
+// The same sources give the same bytes.
 
-// One game object of the first level: a GameObject with a Transform.
-struct DataBuilderSceneNode
+extern const char* const kDataBuilderMainDataName;       // "mainData"
+extern const char* const kDataBuilderSharedAssetsName;   // "sharedassets0.assets"
+extern const char* const kDataBuilderResourcesName;      // "resources.assets"
+extern const char* const kDataBuilderDefaultResourcesName; // "orvix default resources"
+// The project's own Assets/ folder, which this builder was built from.
+extern const char* const kDataBuilderDefaultAssetsFolder;
+
+struct DataBuilderOptions
 {
-    const char* name;
-    int parent;        // index of an earlier node, -1 for a root
-    float position[3]; // local position
+    EngineString assetsFolder; // empty: kDataBuilderDefaultAssetsFolder
+    // The built-in resources table; null: the engine's.
+    const BuiltinResourceRow* builtinRows = nullptr;
+    size_t builtinRowCount = 0;
 };
-// The first level's game objects, parents before their children.
-const DataBuilderSceneNode* GetDataBuilderScene(size_t& count);
+
+struct DataBuilderWrittenFile
+{
+    EngineString name; // below the data folder
+    size_t objectCount;
+    uint64_t byteCount;
+};
+
+struct DataBuilderReport
+{
+    std::vector<DataBuilderWrittenFile> files; // in writing order
+    size_t sourceCount = 0;                    // source files read
+    double seconds = 0.0;
+};
 
 // The part of the player's engine start-up that making and writing objects
 // needs: class registration, class tables and callbacks, message tables,
@@ -30,10 +55,15 @@ const DataBuilderSceneNode* GetDataBuilderScene(size_t& count);
 void InitializeDataBuilderEngine();
 void ShutdownDataBuilderEngine();
 
-// Makes the managers, the first level and its preload data from code and
-// writes them into `dataFolder` (created, with missing parents, when absent)
-// through the process's persistent manager. Whatever was made is detached
-// from the files and destroyed again, so the process stays usable. On failure
-// the reason is logged and stored in `error`, and no output file is left
-// behind. Main thread only.
+// Makes every object from the sources and writes the files into a new
+// folder beside `dataFolder`, then moves them into `dataFolder` (created,
+// with missing parents, when absent), replacing the files of an earlier
+// build and removing those it no longer makes (other files, such as
+// "Managed", stay). Whatever was made is detached from the files and
+// destroyed again, so the process stays usable. On failure the reason (one
+// line: the source file, the object and the field) is logged and stored in
+// `error`, and `dataFolder` holds what it held before. Main thread only.
+bool BuildPlayerData(const char* dataFolder, const DataBuilderOptions& options, DataBuilderReport* report,
+                     EngineString& error);
+// The project's own Assets/ folder.
 bool BuildPlayerData(const char* dataFolder, EngineString& error);
