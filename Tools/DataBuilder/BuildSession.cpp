@@ -16,6 +16,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/StandInComponents.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -123,7 +124,7 @@ int FindBuiltClass(const SourceValue& name, std::string& problem)
         problem = "unknown class " + Quoted(text);
         return -1;
     }
-    if (IsStandInClass(classID))
+    if (IsStandInClass(classID) || IsStandInComponentClass(classID))
     {
         problem = "the class " + Quoted(text) + " is not built in this engine yet";
         return -1;
@@ -253,6 +254,15 @@ bool BuildSession::RegisterLocalName(const SourceValue& entry, Object* object, S
     if (!scope.ids.insert(std::make_pair(id->get<std::string>(), object)).second)
         return Fail(scope.file, label, "duplicate local name " + Quoted(id->get<std::string>()));
     return true;
+}
+
+bool BuildSession::FailToLoad(const std::string& path, const std::string& problem, const std::string& file,
+                              const std::string& object)
+{
+    // The reason names the file: a file that is there but broken is reported as itself.
+    if (m_Assets.IsFile(path) && m_Error.empty())
+        m_Error = problem;
+    return Fail(file, object, problem);
 }
 
 void BuildSession::Adopt(Object* object, Unit& unit)
@@ -421,7 +431,7 @@ bool BuildSession::MakeLevel(int levelIndex, const std::string& path)
     std::string problem;
     const SourceValue* scene = m_Assets.Load(path, problem);
     if (scene == nullptr)
-        return Fail(kProjectSettingsPath, "\"levels\"[" + std::to_string(levelIndex) + "]", problem);
+        return FailToLoad(path, problem, kProjectSettingsPath, "\"levels\"[" + std::to_string(levelIndex) + "]");
     Unit& unit = *m_Levels[levelIndex];
     unit.path = path;
     m_LevelPaths.push_back(LevelPathOf(path));
@@ -463,6 +473,12 @@ bool BuildSession::MakeGameObject(const SourceValue& entry, Transform* parent, S
         return Fail(scope.file, label, "the game object cannot be made");
     if (parent == nullptr)
         m_Roots.push_back(go);
+    if (!RegisterLocalName(entry, go, scope, label))
+    {
+        if (parent != nullptr)
+            m_Roots.push_back(go); // not under its parent yet
+        return false;
+    }
     if (!MakeComponents(*go, FindKey(entry, "components"), scope, unit, label))
     {
         if (parent != nullptr)
@@ -474,8 +490,6 @@ bool BuildSession::MakeGameObject(const SourceValue& entry, Transform* parent, S
         m_Roots.push_back(go);
         return Fail(scope.file, label, "the game object cannot be put under its parent");
     }
-    if (!RegisterLocalName(entry, go, scope, label))
-        return false;
 
     // Made inactive, so that nothing of it runs in the builder; the stored
     // flag is true unless the source says otherwise.
@@ -520,7 +534,8 @@ bool BuildSession::MakeComponents(GameObject& go, const SourceValue* components,
     {
         const SourceValue* name = FindKey((*components)[0], "class");
         const int classID = name != nullptr ? Object::GetClassIDByName(name->is_string() ? name->get<std::string>().c_str() : "") : -1;
-        if (classID != -1 && !IsStandInClass(classID) && Object::IsDerivedFromClassID(classID, ClassID_Transform))
+        if (classID != -1 && !IsStandInClass(classID) && !IsStandInComponentClass(classID) &&
+            Object::IsDerivedFromClassID(classID, ClassID_Transform))
             transformClass = classID;
     }
     EngineString addError;
@@ -590,7 +605,7 @@ bool BuildSession::MakePrefabInstance(const SourceValue& entry, Transform* paren
     }
     const SourceValue* source = m_Assets.Load(path, problem);
     if (source == nullptr)
-        return Fail(scope.file, label, problem);
+        return FailToLoad(path, problem, scope.file, label);
     if (!CheckSourceKeys(*source, {"root"}, "a prefab", problem) || FindKey(*source, "root") == nullptr)
         return Fail(path, "", problem.empty() ? "\"root\" is missing" : problem);
 
@@ -661,7 +676,12 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
     }
     const SourceValue* source = m_Assets.Load(path, problem);
     if (source == nullptr)
+    {
+        // A missing file is the referring field's fault, a broken one its own.
+        if (m_Assets.IsFile(path))
+            FailToLoad(path, problem, std::string(), std::string());
         return nullptr;
+    }
 
     m_Units.emplace_back();
     Unit& unit = m_Units.back();

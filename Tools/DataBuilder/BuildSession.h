@@ -84,6 +84,9 @@ private:
     bool RegisterLocalName(const SourceValue& entry, Object* object, Scope& scope, const std::string& label);
 
     bool Fail(const std::string& file, const std::string& object, const std::string& problem);
+    // A source that cannot be loaded: `problem` starts with its path.
+    bool FailToLoad(const std::string& path, const std::string& problem, const std::string& file,
+                    const std::string& object);
 
     friend class BuildSessionResolver;
 
