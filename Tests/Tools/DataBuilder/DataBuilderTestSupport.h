@@ -43,7 +43,6 @@ class SourceProject
 public:
     SourceProject()
     {
-        EnsureBuilderReady();
         char pattern[] = "/tmp/orvix_sources_XXXXXX";
         if (mkdtemp(pattern) != nullptr)
             m_Root = pattern;
@@ -73,6 +72,7 @@ public:
 
     bool Build(EngineString& error, DataBuilderOptions options = DataBuilderOptions(), DataBuilderReport* report = nullptr)
     {
+        EnsureBuilderReady();
         options.assetsFolder = Assets().c_str();
         return BuildPlayerData(Data().c_str(), options, report, error);
     }
