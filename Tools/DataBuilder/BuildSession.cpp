@@ -548,8 +548,12 @@ bool BuildSession::MakeComponents(GameObject& go, const SourceValue* components,
     {
         const SourceValue& entry = (*components)[i];
         const std::string where = label + ", component " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "fields"}, "a component", problem))
+        if (!CheckSourceKeys(entry, {"class", "script", "id", "fields"}, "a component", problem))
             return Fail(scope.file, where, problem);
+        // A script component names its class with "script" ("Namespace.Class"); its
+        // fields are the script's serialized fields, set the same way.
+        if (FindKey(entry, "script") != nullptr)
+            return Fail(scope.file, where, "script components need the scripting bridge, which is not built yet");
         std::string className;
         const int classID = FindEntryClass(entry, className, problem);
         if (classID == -1)
