@@ -625,7 +625,10 @@ bool BuildSession::MakePrefabInstance(const SourceValue& entry, Transform* paren
     {
         if (!name->is_string())
             return Fail(scope.file, label, "\"name\" expects the game object's name");
-        go->SetName(name->get<std::string>().c_str());
+        // After the prefab's own fields, which may name the root too.
+        m_OwnedValues.push_back(SourceValue::object({{"m_Name", *name}}));
+        m_Pending.push_back(PendingFields{go, &m_OwnedValues.back(), &scope, &unit, label});
+        go->SetName(name->get<std::string>().c_str()); // for the labels of what follows
     }
     if (!RegisterLocalName(entry, go, scope, label))
         return false;

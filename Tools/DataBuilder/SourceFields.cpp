@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/SourceFields.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -376,6 +377,8 @@ private:
                 if (!value.is_number())
                     return Fail(path, "expects a number, got " + std::string(DescribeSourceValue(value)));
                 const double number = value.get<double>();
+                if (size == 4 && std::fabs(number) > double(std::numeric_limits<float>::max()))
+                    return Fail(path, "the number is out of range for float");
                 if (size == 4)
                 {
                     const float single = float(number);

@@ -337,3 +337,73 @@ TEST_F(SourceLayoutTest, ALaterBuildRemovesTheFilesItNoLongerMakesAndNothingElse
 }
 }
 }
+
+namespace source_layout_tests
+{
+namespace
+{
+TEST(SourcePrefabs, EachInstanceIsACopyWithItsOwnReferencesOverridesAndChildren)
+{
+    if (!RegisterLinkClasses())
+        GTEST_SKIP() << "needs a process of its own (ctest runs each case so)";
+    SourceProject project;
+    project.Write("ProjectSettings.json", MinimalProjectSettings());
+    project.Write("Prefabs/Pair.prefab.json", R"({"root": {"name": "Pair", "components": [
+        {"class": "Transform", "id": "t"},
+        {"class": "MeshFilter", "id": "link", "fields": {"target": {"ref": "child"}, "number": 1}}],
+        "children": [{"name": "Child", "id": "child"}, {"prefab": "Prefabs/Leaf.prefab.json"}]}})");
+    project.Write("Prefabs/Leaf.prefab.json",
+                  R"({"root": {"name": "Leaf", "components": [{"class": "Transform", "fields": {"m_LocalPosition": [0, 0, 7]}}]}})");
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [
+        {"prefab": "Prefabs/Pair.prefab.json", "name": "First",
+         "overrides": {"link": {"number": 2, "other": {"ref": "second"}}, "t": {"m_LocalPosition": [1, 0, 0]}}},
+        {"prefab": "Prefabs/Pair.prefab.json", "id": "second", "children": [{"name": "Extra"}]}]})");
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+
+    DataView view(project.Data());
+    std::vector<std::pair<int64_t, int> > level;
+    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
+        if (!Object::IsDerivedFromClassID(entry.second, ClassID_GlobalGameManager))
+            level.push_back(entry);
+    // Each instance in the prefab's order where it is written; added children last.
+    const std::vector<int> expected = {ClassID_GameObject, ClassID_Transform, ClassID_MeshFilter, ClassID_GameObject,
+                                       ClassID_Transform,  ClassID_GameObject, ClassID_Transform,
+                                       ClassID_GameObject, ClassID_Transform, ClassID_MeshFilter, ClassID_GameObject,
+                                       ClassID_Transform,  ClassID_GameObject, ClassID_Transform,
+                                       ClassID_GameObject, ClassID_Transform};
+    ASSERT_EQ(expected.size(), level.size());
+    for (size_t i = 0; i < level.size(); ++i)
+        EXPECT_EQ(expected[i], level[i].second) << i;
+    const int64_t first = level[0].first;
+    const int64_t second = level[7].first;
+
+    LinkComponent* firstLink = dynamic_cast<LinkComponent*>(view.Read("mainData", first + 2));
+    LinkComponent* secondLink = dynamic_cast<LinkComponent*>(view.Read("mainData", second + 2));
+    ASSERT_NE(nullptr, firstLink);
+    ASSERT_NE(nullptr, secondLink);
+    EXPECT_EQ(2, firstLink->fields.number) << "the override comes after the prefab's own fields";
+    EXPECT_EQ(1, secondLink->fields.number);
+    EXPECT_EQ(Place("mainData", first + 3), view.IdentityOf(firstLink->fields.target.GetInstanceID()))
+        << "a reference inside the prefab stays inside its instance";
+    EXPECT_EQ(Place("mainData", second + 3), view.IdentityOf(secondLink->fields.target.GetInstanceID()));
+    EXPECT_EQ(Place("mainData", second), view.IdentityOf(firstLink->fields.other.GetInstanceID()))
+        << "an override's reference is resolved in the scene";
+
+    GameObject* firstRoot = dynamic_cast<GameObject*>(view.Read("mainData", first));
+    GameObject* secondRoot = dynamic_cast<GameObject*>(view.Read("mainData", second));
+    ASSERT_NE(nullptr, firstRoot);
+    ASSERT_NE(nullptr, secondRoot);
+    EXPECT_STREQ("First", firstRoot->GetName());
+    EXPECT_STREQ("Pair", secondRoot->GetName());
+    EXPECT_EQ(1.0f, firstRoot->GetTransform().GetLocalPosition().x);
+    EXPECT_EQ(0.0f, secondRoot->GetTransform().GetLocalPosition().x);
+    ASSERT_EQ(2u, firstRoot->GetTransform().GetChildrenCount());
+    ASSERT_EQ(3u, secondRoot->GetTransform().GetChildrenCount());
+    EXPECT_STREQ("Extra", secondRoot->GetTransform().GetChild(2).GetGameObject().GetName());
+    Transform& leaf = secondRoot->GetTransform().GetChild(1);
+    EXPECT_STREQ("Leaf", leaf.GetGameObject().GetName());
+    EXPECT_EQ(7.0f, leaf.GetLocalPosition().z);
+}
+}
+}
