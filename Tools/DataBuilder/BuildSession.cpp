@@ -2,16 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
+#include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
@@ -19,8 +28,11 @@
 #include "Runtime/Scene/StandInComponents.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
+#include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/SourceFields.h"
 
 using Orvix::GameObject;
@@ -42,9 +54,10 @@ enum
 };
 
 // The global managers "mainData" always stores: those the player's start-up
-// must find in the file, the tag and time managers (project settings) and the
-// Resources container. ProjectSettings.json may add any other.
-const int kAlwaysStoredManagers[] = {kPlayerSettingsIndex,   kInputManagerIndex,   kTagManagerIndex,
+// must find in the file, the tag and time managers (project settings), the
+// scripting manager (assemblies and scripts) and the Resources container.
+// ProjectSettings.json may add any other.
+const int kAlwaysStoredManagers[] = {kPlayerSettingsIndex,   kInputManagerIndex,   kTagManagerIndex, kMonoManagerIndex,
                                      kGraphicsSettingsIndex, kTimeManagerIndex,    kBuildSettingsIndex,
                                      kQualitySettingsIndex,  kResourceManagerIndex, kRuntimeInitializeOnLoadManagerIndex};
 
@@ -58,7 +71,14 @@ struct BuilderOwnedField
 const BuilderOwnedField kBuilderOwnedFields[] = {
     {ClassID_BuildSettings, "levels", "the builder sets it from \"levels\" of ProjectSettings.json"},
     {ClassID_BuildSettings, "m_Version", "the builder sets it to the engine's version"},
+    {ClassID_MonoManager, "m_AssemblyNames", "the builder sets it from \"assemblies\" of ProjectSettings.json"},
+    {ClassID_MonoManager, "m_Scripts", "the builder lists the scripts the script components use"},
 };
+
+// The scripting manager's first two entries: the engine assembly and a
+// placeholder that is never loaded; the game's assemblies follow.
+const char* const kBuilderEngineAssemblyEntries[] = {"OrvixEngine.dll", ""};
+const char kBuilderManagedFolder[] = "Managed";
 
 bool EndsWith(const std::string& text, const char* suffix)
 {
@@ -227,8 +247,9 @@ private:
     BuildSession::PendingFields& m_Pending;
 };
 
-BuildSession::BuildSession(AssetsFolder& assets, const BuiltinResourceRow* rows, size_t rowCount)
-    : m_Assets(assets), m_Rows(rows), m_RowCount(rowCount)
+BuildSession::BuildSession(AssetsFolder& assets, const DataBuilderOptions& options, const std::string& dataFolder,
+                           const BuiltinResourceRow* rows, size_t rowCount)
+    : m_Assets(assets), m_Options(options), m_DataFolder(dataFolder), m_Rows(rows), m_RowCount(rowCount)
 {
 }
 
@@ -275,12 +296,16 @@ void BuildSession::Release()
 {
     for (GameObject* root : m_Roots)
         DestroyObjectWithChecks(root);
-    for (Object* object : m_Singles)
-        DestroySingleObject(object);
+    // Later objects first: script assets before the scripting manager.
+    for (std::vector<Object*>::reverse_iterator it = m_Singles.rbegin(); it != m_Singles.rend(); ++it)
+        DestroySingleObject(*it);
     m_Roots.clear();
     m_Singles.clear();
     m_AllObjects.clear();
     m_Managers.clear();
+    m_ScriptsByName.clear();
+    m_FirstBehaviourOf.clear();
+    m_MonoManager = nullptr;
 }
 
 bool BuildSession::Make(std::string& error)
@@ -296,8 +321,11 @@ bool BuildSession::MakeAll()
     const SourceValue* settings = m_Assets.Load(kProjectSettingsPath, problem);
     if (settings == nullptr)
         return m_Error = problem, false;
-    if (!CheckSourceKeys(*settings, {"levels", "resourceFolders", "managers"}, "the project settings", problem))
+    if (!CheckSourceKeys(*settings, {"levels", "resourceFolders", "managers", "assemblies", "scriptExecutionOrder"},
+                         "the project settings", problem))
         return Fail(kProjectSettingsPath, "", problem);
+    if (!ReadScriptSettings(*settings))
+        return false;
 
     const SourceValue* levels = FindKey(*settings, "levels");
     if (levels == nullptr || !levels->is_array() || levels->empty())
@@ -328,6 +356,9 @@ bool BuildSession::MakeAll()
         if (!MakeLevel(int(k), text))
             return false;
     }
+
+    if (!AddCommandLineScripts())
+        return false;
 
     // The default resources, then the Resources folders: both are built whole.
     std::vector<std::string> files;
@@ -370,6 +401,7 @@ bool BuildSession::MakeAll()
 
     if (!ApplyPendingFields())
         return false;
+    HashScriptProperties();
     AssignOwners();
     return true;
 }
@@ -413,6 +445,17 @@ bool BuildSession::MakeManagers(const SourceValue& settings)
         if (manager == nullptr)
             return Fail(kProjectSettingsPath, "", std::string("the global manager ") + GetManagerClassName(index) +
                                                        " cannot be made");
+        if (MonoManager* scripting = dynamic_cast<MonoManager*>(manager))
+        {
+            m_MonoManager = scripting;
+            scripting->m_AssemblyNames.clear();
+            for (const char* entry : kBuilderEngineAssemblyEntries)
+                scripting->m_AssemblyNames.push_back(EngineString(entry));
+            for (const std::string& assembly : m_GameAssemblies)
+                scripting->m_AssemblyNames.push_back(EngineString(assembly.c_str()));
+            for (const EngineString& assembly : m_Options.assemblies)
+                scripting->m_AssemblyNames.push_back(assembly);
+        }
         m_Managers.push_back(manager);
         m_ManagerIndices.push_back(index);
         m_Singles.push_back(manager);
@@ -552,8 +595,24 @@ bool BuildSession::MakeComponents(GameObject& go, const SourceValue* components,
             return Fail(scope.file, where, problem);
         // A script component names its class with "script" ("Namespace.Class"); its
         // fields are the script's serialized fields, set the same way.
-        if (FindKey(entry, "script") != nullptr)
-            return Fail(scope.file, where, "script components need the scripting bridge, which is not built yet");
+        if (const SourceValue* script = FindKey(entry, "script"))
+        {
+            const std::string scriptLabel =
+                label + ", script " + (script->is_string() ? Quoted(script->get<std::string>()) : std::string("?"));
+            if (FindKey(entry, "class") != nullptr)
+                return Fail(scope.file, scriptLabel, "a component has \"class\" or \"script\", not both");
+            const SourceValue* fields = FindKey(entry, "fields");
+            if (fields != nullptr && fields->is_object() && fields->find("m_Script") != fields->end())
+                return Fail(scope.file, scriptLabel, "field m_Script: the builder sets it from \"script\"");
+            Object* component = MakeScriptComponent(go, *script, problem);
+            if (component == nullptr)
+                return Fail(scope.file, scriptLabel, problem);
+            if (!RegisterLocalName(entry, component, scope, scriptLabel))
+                return false;
+            if (fields != nullptr)
+                m_Pending.push_back(PendingFields{component, fields, &scope, &unit, scriptLabel});
+            continue;
+        }
         std::string className;
         const int classID = FindEntryClass(entry, className, problem);
         if (classID == -1)
@@ -561,6 +620,8 @@ bool BuildSession::MakeComponents(GameObject& go, const SourceValue* components,
         const std::string componentLabel = label + ", component " + className;
         if (!Object::IsDerivedFromClassID(classID, ClassID_Component))
             return Fail(scope.file, componentLabel, Quoted(className) + " is no component");
+        if (Object::IsDerivedFromClassID(classID, ClassID_MonoBehaviour))
+            return Fail(scope.file, componentLabel, "a script component names its class with \"script\"");
         Object* component = nullptr;
         if (Object::IsDerivedFromClassID(classID, ClassID_Transform))
         {
@@ -742,6 +803,8 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             return Fail(unit.path, label, "managers belong in ProjectSettings.json");
         if (classID == ClassID_PreloadData)
             return Fail(unit.path, label, "the builder makes the preload data");
+        if (classID == ClassID_MonoScript)
+            return Fail(unit.path, label, "the builder makes script assets for the script components that use them");
 
         int64_t builtinID = 0;
         const SourceValue* builtin = FindKey(entry, "builtin");
@@ -919,6 +982,21 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
         else
             level.pathName = level.fileName = "level" + std::to_string(k - 1);
         level.objects.insert(level.objects.end(), m_Levels[k]->objects.begin(), m_Levels[k]->objects.end());
+        if (k == 0)
+        {
+            // Script assets are loaded with the managers, whichever level uses them.
+            std::vector<MonoScript*> scripts;
+            for (const std::pair<const std::string, MonoScript*>& entry : m_ScriptsByName)
+                scripts.push_back(entry.second);
+            std::sort(scripts.begin(), scripts.end(), [](const MonoScript* a, const MonoScript* b) {
+                if (a->m_AssemblyName != b->m_AssemblyName)
+                    return a->m_AssemblyName < b->m_AssemblyName;
+                if (a->m_Namespace != b->m_Namespace)
+                    return a->m_Namespace < b->m_Namespace;
+                return a->m_ClassName < b->m_ClassName;
+            });
+            level.objects.insert(level.objects.end(), scripts.begin(), scripts.end());
+        }
 
         Object* object = Object::CreateByClassID(ClassID_PreloadData, 0, kMemBaseObject, kCreateObjectDefault);
         PreloadData* preload = dynamic_cast<PreloadData*>(object);
@@ -1023,4 +1101,256 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
         }
     }
     return true;
+}
+
+// --- Scripts ----------------------------------------------------------------------------
+
+bool BuildSession::ReadScriptSettings(const SourceValue& settings)
+{
+    if (const SourceValue* assemblies = FindKey(settings, "assemblies"))
+    {
+        if (!assemblies->is_array())
+            return Fail(kProjectSettingsPath, "\"assemblies\"", "expects a list of assembly file names");
+        for (size_t i = 0; i < assemblies->size(); ++i)
+        {
+            const SourceValue& name = (*assemblies)[i];
+            const std::string object = "\"assemblies\"[" + std::to_string(i) + "]";
+            const std::string text = name.is_string() ? name.get<std::string>() : std::string();
+            // A file of "Managed": the player loads nothing outside it.
+            if (text.empty() || text.find('/') != std::string::npos || text.find('\\') != std::string::npos ||
+                text == "." || text == ".." || !EndsWith(text, ".dll"))
+                return Fail(kProjectSettingsPath, object,
+                            "expects the file name of an assembly in Managed/ (\"Assembly-CSharp.dll\"), got " +
+                                (name.is_string() ? Quoted(text) : DescribeSourceValue(name)));
+            if (text == kBuilderEngineAssemblyEntries[0])
+                return Fail(kProjectSettingsPath, object, "the engine assembly is always listed first");
+            if (std::find(m_GameAssemblies.begin(), m_GameAssemblies.end(), text) != m_GameAssemblies.end())
+                return Fail(kProjectSettingsPath, object, Quoted(text) + " is listed twice");
+            m_GameAssemblies.push_back(text);
+        }
+    }
+    if (const SourceValue* orders = FindKey(settings, "scriptExecutionOrder"))
+    {
+        if (!orders->is_object())
+            return Fail(kProjectSettingsPath, "\"scriptExecutionOrder\"",
+                        "expects an object of orders by script class (\"Namespace.Class\": -100)");
+        for (SourceValue::const_iterator it = orders->begin(); it != orders->end(); ++it)
+        {
+            const bool whole = it->is_number_integer() &&
+                               it->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                               it->get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            if (!whole)
+                return Fail(kProjectSettingsPath, "\"scriptExecutionOrder\", " + Quoted(it.key()),
+                            std::string("expects a whole number (int), got ") + DescribeSourceValue(*it));
+            m_ExecutionOrders[it.key()] = int(it->get<int64_t>());
+        }
+    }
+    return true;
+}
+
+bool BuildSession::StartScripting(std::string& problem)
+{
+    if (m_ScriptingStarted)
+        return true;
+    if (m_MonoManager == nullptr)
+    {
+        problem = "the scripting manager was not made";
+        return false;
+    }
+    if (m_GameAssemblies.empty())
+    {
+        problem = "a script class is looked up in the assemblies that \"assemblies\" of ProjectSettings.json lists, "
+                  "and it lists none";
+        return false;
+    }
+    const std::string managed = m_DataFolder + "/" + kBuilderManagedFolder;
+    std::vector<std::string> needed(1, kBuilderEngineAssemblyEntries[0]);
+    needed.insert(needed.end(), m_GameAssemblies.begin(), m_GameAssemblies.end());
+    for (const std::string& name : needed)
+    {
+        std::error_code failure;
+        if (!std::filesystem::is_regular_file(managed + "/" + name, failure))
+        {
+            problem = "the assembly " + Quoted(name) + " is not in " + managed;
+            return false;
+        }
+    }
+    // Once per process: the runtime cannot be started again after it ends.
+    if (!IsScriptingRuntimeInitialized())
+    {
+        std::vector<EngineString> paths(1, EngineString(managed.c_str()));
+        if (!InitializeScriptingRuntime(paths, managed.c_str()))
+        {
+            problem = "the managed runtime cannot be started on " + managed;
+            return false;
+        }
+    }
+    // The manager reads "Managed/<name>" from the engine's current folder.
+    const EngineString previous = SetCurrentDirectory(m_DataFolder.c_str());
+    const MonoManager::AssemblyLoadResult loaded = m_MonoManager->ReloadAssembly();
+    SetCurrentDirectory(previous.c_str());
+    if (loaded != MonoManager::kEverythingLoaded)
+    {
+        problem = "the assemblies in " + managed + " cannot be loaded (see the log above)";
+        return false;
+    }
+    m_ScriptingStarted = true;
+    return true;
+}
+
+MonoScript* BuildSession::MakeScriptAsset(const std::string& className, const std::string& namespaze,
+                                          const std::string& assembly, bool resolve, std::string& problem)
+{
+    const std::string key = assembly + ":" + (namespaze.empty() ? className : namespaze + "." + className);
+    std::map<std::string, MonoScript*>::const_iterator known = m_ScriptsByName.find(key);
+    if (known != m_ScriptsByName.end())
+        return known->second;
+    MonoScript* script = NewObjectWithLabel<MonoScript>(kMemBaseObject);
+    if (script == nullptr || Object::AssignNewInstanceID(script) == nullptr)
+    {
+        if (script != nullptr)
+            DeleteObjectWithoutCleanup(script);
+        problem = "the script asset cannot be made";
+        return nullptr;
+    }
+    m_Singles.push_back(script);
+    m_AllObjects.push_back(script);
+    m_ScriptsByName[key] = script;
+    script->SetScriptText(EngineString());
+    script->Init(className.c_str(), namespaze.c_str(), assembly.c_str());
+    script->SetName(className.c_str());
+    script->m_IsEditorScript = false;
+    const std::string fullName = namespaze.empty() ? className : namespaze + "." + className;
+    std::map<std::string, int>::const_iterator order = m_ExecutionOrders.find(fullName);
+    script->m_ExecutionOrder = order != m_ExecutionOrders.end() ? order->second : 0;
+    if (m_MonoManager != nullptr)
+        m_MonoManager->AddScript(script);
+    if (resolve)
+    {
+        script->OnCreatedOrLoaded(kAwakeDefault);
+        if (script->GetScriptType() != kScriptTypeMonoBehaviour)
+        {
+            problem = script->GetScriptType() == kScriptTypeScriptableObject
+                          ? Quoted(fullName) + " is a scriptable object, not a component"
+                          : GetValidityMessage(script->GetScriptType(), fullName.c_str()).c_str();
+            return nullptr;
+        }
+    }
+    return script;
+}
+
+MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, std::string& problem)
+{
+    if (!StartScripting(problem))
+        return nullptr;
+    const size_t dot = fullName.rfind('.');
+    const std::string namespaze = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    const std::string className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    std::string searched;
+    for (const std::string& assembly : m_GameAssemblies)
+    {
+        if (m_MonoManager->GetScriptingClass(className.c_str(), namespaze.c_str(), assembly.c_str()) != nullptr)
+            return MakeScriptAsset(className, namespaze, assembly, true, problem);
+        searched += (searched.empty() ? "" : ", ") + assembly;
+    }
+    problem = "unknown script class " + Quoted(fullName) + " (looked up in " + searched + ")";
+    return nullptr;
+}
+
+Object* BuildSession::AddScriptBehaviour(GameObject& go, MonoScript& script, bool instantiate, std::string& problem)
+{
+    Object* object = Object::CreateByClassID(ClassID_MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    if (behaviour == nullptr)
+    {
+        if (object != nullptr)
+            m_Singles.push_back(object);
+        problem = "the script component cannot be made";
+        return nullptr;
+    }
+    behaviour->Reset();
+    go.AddComponentInternal(behaviour);
+    if (instantiate)
+    {
+        // The script's constructor runs here, so the fields a source leaves
+        // out keep the values a new instance has. The game object is inactive:
+        // no message reaches the script in the builder.
+        behaviour->SetScript(PPtr<MonoScript>(&script));
+        if (!behaviour->IsInstanceBound())
+        {
+            problem = "an instance of " + Quoted(script.GetFullName().c_str()) + " cannot be made (see the log above)";
+            return nullptr;
+        }
+    }
+    else
+        behaviour->SetScriptReference(PPtr<MonoScript>(&script));
+    if (m_FirstBehaviourOf.find(&script) == m_FirstBehaviourOf.end())
+        m_FirstBehaviourOf[&script] = behaviour;
+    return behaviour;
+}
+
+Object* BuildSession::MakeScriptComponent(GameObject& go, const SourceValue& script, std::string& problem)
+{
+    if (!script.is_string() || script.get_ref<const std::string&>().empty())
+    {
+        problem = std::string("\"script\" expects a script class name (\"Namespace.Class\"), got ") +
+                  DescribeSourceValue(script);
+        return nullptr;
+    }
+    MonoScript* asset = FindOrMakeScript(script.get<std::string>(), problem);
+    return asset != nullptr ? AddScriptBehaviour(go, *asset, true, problem) : nullptr;
+}
+
+bool BuildSession::AddCommandLineScripts()
+{
+    for (const DataBuilderScript& request : m_Options.scripts)
+    {
+        const std::string label = "--script " + std::string(request.gameObject.c_str());
+        GameObject* go = nullptr;
+        for (Object* object : m_Levels[0]->objects)
+        {
+            GameObject* candidate = dynamic_cast<GameObject*>(object);
+            if (candidate != nullptr && candidate->GetTransformComponent()->GetParent() == nullptr &&
+                request.gameObject == candidate->GetName())
+            {
+                go = candidate;
+                break;
+            }
+        }
+        if (go == nullptr)
+            return Fail("the command line", label, "the first level has no root game object of that name");
+        std::string problem;
+        MonoScript* script = MakeScriptAsset(request.className.c_str(), request.namespaze.c_str(),
+                                             request.assembly.c_str(), false, problem);
+        Object* behaviour = script != nullptr ? AddScriptBehaviour(*go, *script, false, problem) : nullptr;
+        if (behaviour == nullptr)
+            return Fail("the command line", label, problem);
+        static_cast<MonoBehaviour*>(behaviour)->SetEnabled(request.enabled);
+        // Stored right after its game object's other components.
+        std::vector<Object*>& objects = m_Levels[0]->objects;
+        std::vector<Object*>::iterator at = std::find(objects.begin(), objects.end(), go) + 1;
+        while (at != objects.end() && dynamic_cast<Orvix::Component*>(*at) != nullptr)
+            ++at;
+        objects.insert(at, behaviour);
+        m_AllObjects.push_back(behaviour);
+    }
+    return true;
+}
+
+void BuildSession::HashScriptProperties()
+{
+    for (const std::pair<MonoScript* const, Object*>& entry : m_FirstBehaviourOf)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(entry.second);
+        if (!behaviour->IsInstanceBound())
+            continue; // a command-line script: not looked up, no layout known
+        TypeTree tree;
+        GenerateTypeTree(*behaviour, tree, 0);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteTypeTreeBlob(tree, bytes, false);
+        uint64_t low = 0, high = 0;
+        ComputeSpookyHash128(bytes.data(), bytes.size(), &low, &high);
+        entry.first->m_PropertiesHash.hashData.u64[0] = low;
+        entry.first->m_PropertiesHash.hashData.u64[1] = high;
+    }
 }

@@ -9,8 +9,11 @@
 #include "Tools/DataBuilder/SourceValue.h"
 
 class AssetsFolder;
+class MonoManager;
+class MonoScript;
 class Object;
 struct BuiltinResourceRow;
+struct DataBuilderOptions;
 namespace Orvix
 {
 class GameObject;
@@ -33,7 +36,8 @@ struct BuildOutputFile
 //
 // Path IDs follow the sources (the order is documented in Assets/SourceFormat.md):
 //  - "mainData": the stored global managers in manager-table order, then the
-//    first level's objects; "level{k-1}": level k's objects. A level's objects
+//    first level's objects, then the script assets by assembly, namespace and
+//    class; "level{k-1}": level k's objects. A level's objects
 //    are its game objects depth first in source order, each followed by its
 //    components in the game object's order, then its children; a prefab
 //    instance stands where it is written, in the prefab's own order.
@@ -46,7 +50,9 @@ struct BuildOutputFile
 class BuildSession
 {
 public:
-    BuildSession(AssetsFolder& assets, const BuiltinResourceRow* rows, size_t rowCount);
+    // `dataFolder` holds "Managed", where script classes are looked up.
+    BuildSession(AssetsFolder& assets, const DataBuilderOptions& options, const std::string& dataFolder,
+                 const BuiltinResourceRow* rows, size_t rowCount);
     ~BuildSession();
 
     // Reads the sources and makes the objects. False with a one-line reason.
@@ -74,6 +80,22 @@ private:
                             Orvix::GameObject** made);
     bool MakeComponents(Orvix::GameObject& go, const SourceValue* components, Scope& scope, Unit& unit,
                         const std::string& label);
+    // A script component: the class must be a script class of a listed assembly.
+    Object* MakeScriptComponent(Orvix::GameObject& go, const SourceValue& script, std::string& problem);
+    // A behaviour of `script` added to `go`; with `instantiate`, its script instance is made.
+    Object* AddScriptBehaviour(Orvix::GameObject& go, MonoScript& script, bool instantiate, std::string& problem);
+    bool ReadScriptSettings(const SourceValue& settings);
+    // Hosts the managed runtime (once per process) and loads the listed
+    // assemblies from the data folder's "Managed" into the scripting manager.
+    bool StartScripting(std::string& problem);
+    MonoScript* FindOrMakeScript(const std::string& fullName, std::string& problem);
+    // The script asset of a class, made once; with `resolve`, the class must
+    // be a component script of the loaded assemblies.
+    MonoScript* MakeScriptAsset(const std::string& className, const std::string& namespaze,
+                                const std::string& assembly, bool resolve, std::string& problem);
+    bool AddCommandLineScripts();
+    // Each script's properties hash: the layout its behaviours are stored with.
+    void HashScriptProperties();
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
     Unit* FindOrMakeAssetUnit(const std::string& path, std::string& problem);
     bool ApplyPendingFields();
@@ -91,6 +113,8 @@ private:
     friend class BuildSessionResolver;
 
     AssetsFolder& m_Assets;
+    const DataBuilderOptions& m_Options;
+    std::string m_DataFolder;
     const BuiltinResourceRow* m_Rows;
     size_t m_RowCount;
     std::string m_Error;
@@ -111,6 +135,15 @@ private:
         Unit* unit;
     };
     std::vector<ResourceEntry> m_ResourceEntries;
+
+    // Scripts: the game's assemblies ("assemblies"), execution orders by
+    // full class name, and one script asset per class.
+    std::vector<std::string> m_GameAssemblies;
+    std::map<std::string, int> m_ExecutionOrders;
+    std::map<std::string, MonoScript*> m_ScriptsByName;
+    std::map<MonoScript*, Object*> m_FirstBehaviourOf;
+    MonoManager* m_MonoManager = nullptr;
+    bool m_ScriptingStarted = false;
 
     std::vector<Object*> m_AllObjects;          // everything made, once
     std::vector<Orvix::GameObject*> m_Roots;    // hierarchies, destroyed whole

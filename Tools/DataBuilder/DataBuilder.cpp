@@ -166,7 +166,7 @@ bool Build(const fs::path& data, const DataBuilderOptions& options, DataBuilderR
     if (rows == nullptr)
         rows = GetBuiltinResourceRows(rowCount);
     AssetsFolder assets(options.assetsFolder.empty() ? kDataBuilderDefaultAssetsFolder : options.assetsFolder.c_str());
-    BuildSession session(assets, rows, rowCount);
+    BuildSession session(assets, options, data.string(), rows, rowCount);
     std::vector<BuildOutputFile> files;
     bool built = session.Make(error) && session.LayOut(files, error);
     report.sourceCount = assets.GetLoadedCount();

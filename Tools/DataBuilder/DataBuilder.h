@@ -26,9 +26,29 @@ extern const char* const kDataBuilderDefaultResourcesName; // "orvix default res
 // The project's own Assets/ folder, which this builder was built from.
 extern const char* const kDataBuilderDefaultAssetsFolder;
 
+// A script component the command line puts on a root game object of the
+// first level, beside what the sources hold. It stores its script asset and
+// its enabled flag only, and its class is not looked up: tests make data for
+// assemblies that are installed later, or on purpose never.
+struct DataBuilderScript
+{
+    EngineString gameObject; // the name of a root game object of the first level
+    EngineString namespaze;  // may be empty
+    EngineString className;
+    EngineString assembly;   // a file name inside "Managed"
+    bool enabled = true;
+};
+
 struct DataBuilderOptions
 {
     EngineString assetsFolder; // empty: kDataBuilderDefaultAssetsFolder
+    // Where the game's assemblies are read from when the sources hold script
+    // components; empty: "Managed" inside the data folder.
+    EngineString managedFolder;
+    // Listed in the scripting manager after the sources' assemblies, as they
+    // stand (not checked: tests give names the player must refuse).
+    std::vector<EngineString> assemblies;
+    std::vector<DataBuilderScript> scripts;
     // The built-in resources table; null: the engine's.
     const BuiltinResourceRow* builtinRows = nullptr;
     size_t builtinRowCount = 0;

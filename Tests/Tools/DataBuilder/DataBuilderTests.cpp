@@ -20,6 +20,7 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/InputManager.h"
@@ -76,8 +77,8 @@ size_t CountObjects(int classID)
 
 // The global managers "mainData" stores, in stored order (manager-table order).
 const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputManager,    ClassID_TagManager,
-                                     ClassID_GraphicsSettings, ClassID_TimeManager,     ClassID_BuildSettings,
-                                     ClassID_QualitySettings,  ClassID_ResourceManager,
+                                     ClassID_MonoManager,      ClassID_GraphicsSettings, ClassID_TimeManager,
+                                     ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_ResourceManager,
                                      ClassID_RuntimeInitializeOnLoadManager};
 
 // The board scene of Assets/Scenes/Board.scene.json, in stored order: each
@@ -99,6 +100,13 @@ const BoardNode kBoardScene[] = {
 const size_t kBoardNodeCount = sizeof(kBoardScene) / sizeof(kBoardScene[0]);
 const char* const kDataFiles[] = {"mainData", "sharedassets0.assets", "resources.assets", "orvix default resources"};
 const size_t kStoredManagerCount = sizeof(kStoredManagerClasses) / sizeof(kStoredManagerClasses[0]);
+
+// The path ID of a stored manager: dense from 1 in stored order.
+int64_t StoredManagerPathID(int classID)
+{
+    return int64_t(std::find(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount, classID) -
+                   kStoredManagerClasses) + 1;
+}
 
 // One build for the suite; every test reads it through its own fresh
 // persistent manager, installed as the object model's for the test.
@@ -232,7 +240,8 @@ TEST_F(DataBuilderTest, SharedAssetsHoldOnlyAnEmptyPreloadDataAtPathIDOne)
 
 TEST_F(DataBuilderTest, BuildSettingsNameTheFirstLevelAsMainData)
 {
-    BuildSettings* build = dynamic_cast<BuildSettings*>(m_View->ReadFileObject("mainData", 6));
+    BuildSettings* build =
+        dynamic_cast<BuildSettings*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_BuildSettings)));
     ASSERT_NE(nullptr, build);
     ASSERT_EQ(1, build->GetLevelCount());
     EXPECT_STREQ("Assets/Scenes/Board.scene", build->levels[0].c_str());
@@ -258,7 +267,7 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
     for (size_t i = 0; i < kStoredManagerCount; ++i)
     {
         const int classID = kStoredManagerClasses[i];
-        if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings)
+        if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings || classID == ClassID_MonoManager)
             continue;
         Object* loaded = m_View->ReadFileObject("mainData", int64_t(i + 1));
         ASSERT_NE(nullptr, loaded) << classID;
@@ -275,6 +284,17 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
     InputManager* input = dynamic_cast<InputManager*>(m_View->ReadFileObject("mainData", 2));
     ASSERT_NE(nullptr, input);
     EXPECT_FALSE(input->GetAxes().empty()) << "the default axes are stored";
+}
+
+TEST_F(DataBuilderTest, TheScriptingManagerListsTheEngineAssemblies)
+{
+    MonoManager* scripting =
+        dynamic_cast<MonoManager*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_MonoManager)));
+    ASSERT_NE(nullptr, scripting);
+    ASSERT_EQ(2u, scripting->m_AssemblyNames.size());
+    EXPECT_STREQ("OrvixEngine.dll", scripting->m_AssemblyNames[0].c_str());
+    EXPECT_STREQ("", scripting->m_AssemblyNames[1].c_str());
+    EXPECT_EQ(0u, scripting->GetScriptCount());
 }
 
 TEST_F(DataBuilderTest, ThePlayersManagerStartUpFindsItsManagersInMainData)
