@@ -1,6 +1,7 @@
 #pragma once
 // Small projects written into a temporary folder for the data builder, and a
 // player's view of what it wrote.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/wait.h>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -149,6 +151,42 @@ public:
 private:
     PathNamePersistentManager m_Manager;
 };
+
+// build/ of this build: the suites run as build/Tests/<suite>.
+inline std::filesystem::path BuildFolder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path().parent_path();
+}
+
+inline std::filesystem::path BuilderProgram()
+{
+    return BuildFolder() / "Tools" / "orvix-databuilder";
+}
+
+struct ProgramResult
+{
+    int exitCode = -1;
+    std::string output; // standard output and error
+};
+
+// Runs the builder program from `folder` with the (shell-quoted) arguments.
+inline ProgramResult RunProgram(const std::string& folder, const std::string& arguments)
+{
+    ProgramResult result;
+    const std::string command = "cd '" + folder + "' && '" + BuilderProgram().string() + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
 
 // The smallest project: one empty level.
 inline const char* MinimalProjectSettings()

@@ -32,11 +32,15 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_tests
 {
 using Orvix::GameObject;
+using data_builder_test_support::BuilderProgram;
+using data_builder_test_support::ProgramResult;
+using data_builder_test_support::RunProgram;
 
 namespace
 {
@@ -493,36 +497,6 @@ TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
 }
 
 // --- The program -------------------------------------------------------------------------
-
-struct ProgramResult
-{
-    int exitCode;
-    std::string output;
-};
-
-std::filesystem::path BuilderProgram()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path().parent_path() / "Tools" / "orvix-databuilder";
-}
-
-// Runs the program from `folder` with the (shell-quoted) arguments.
-ProgramResult RunProgram(const std::string& folder, const std::string& arguments)
-{
-    ProgramResult result = {-1, std::string()};
-    const std::string command = "cd '" + folder + "' && '" + BuilderProgram().string() + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
 {
