@@ -12,9 +12,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 namespace
 {
 const char kScriptProjectSettings[] = R"({
-  "levels": ["Scenes/Main.scene.json"],
+  "levels": ["Scenes/Main.scene.json", "Scenes/Second.scene.json"],
   "assemblies": ["Assembly-CSharp.dll"],
   "scriptExecutionOrder": {"BuilderScripts.Inventory": -50}
 })";
@@ -43,7 +45,10 @@ const char kScriptScene[] = R"({
   ]
 })";
 
-// A project with the script scene and the assemblies installed in Data/Managed.
+// A later level uses a script asset that "mainData" stores.
+const char kSecondScene[] = R"({"gameObjects": [{"name": "Flag", "components": [{"script": "BuilderScripts.Marker"}]}]})";
+
+// A project with the script scenes and the assemblies installed in Data/Managed.
 class ScriptProject : public SourceProject
 {
 public:
@@ -51,6 +56,7 @@ public:
     {
         Write("ProjectSettings.json", kScriptProjectSettings);
         Write("Scenes/Main.scene.json", kScriptScene);
+        Write("Scenes/Second.scene.json", kSecondScene);
         const fs::path managed = fs::path(Data()) / "Managed";
         fs::create_directories(managed);
         fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
@@ -111,6 +117,16 @@ TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingMa
     EXPECT_STREQ("", scripting->m_AssemblyNames[1].c_str());
     EXPECT_STREQ("Assembly-CSharp.dll", scripting->m_AssemblyNames[2].c_str());
     EXPECT_EQ(2u, scripting->GetScriptCount());
+
+    // The later level's behaviour refers to the script asset in "mainData".
+    const std::vector<std::pair<int64_t, int> > second = view.List("level0");
+    ASSERT_EQ(3u, second.size());
+    ASSERT_EQ(ClassID_MonoBehaviour, second[2].second);
+    CapturedConsole console; // without a runtime here, the behaviour reports its script missing
+    MonoBehaviour* flag = dynamic_cast<MonoBehaviour*>(view.Read("level0", second[2].first));
+    ASSERT_NE(nullptr, flag);
+    EXPECT_EQ(std::make_pair(std::string("mainData"), stored[first + 8].first),
+              view.IdentityOf(flag->GetScript().GetInstanceID()));
 
     // Built again from the same sources: the same bytes, hashes included.
     const Bytes before = project.ReadData("mainData");
