@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -139,9 +138,8 @@ int main(int argc, char** argv)
     }
     EngineRuntimeStartup();
     const int exitCode = BuildInto(data, assets, quiet, options);
-    // Started by the first script component, and only once per process.
-    if (IsScriptingRuntimeInitialized())
-        CleanupScriptingRuntime();
+    // A runtime the script components started is left to the process's exit:
+    // its own shutdown waits seconds for its threads and the data is written.
     EngineRuntimeShutdown();
     return exitCode;
 }
