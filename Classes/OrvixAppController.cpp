@@ -98,7 +98,11 @@ void OrvixAppController::applicationDidBecomeActive(UIApplication& application)
 void OrvixAppController::startOrvix(UIApplication&)
 {
     if (GetShellState().engineStarted)
+    {
+        // A second start would make the device and load the first level again.
         ErrorString("[OrvixAppController startOrvix:] called after Orvix has been initialized");
+        return;
+    }
     PlayerInitGraphics();
     PlayerStartFirstLevel();
     showGameUI();

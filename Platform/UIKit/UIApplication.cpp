@@ -16,8 +16,11 @@ namespace
 {
 UIApplication* s_SharedApplication = nullptr;
 
-void OnTerminationSignal(int)
+// The first signal ends the run through the life cycle; a second one,
+// should the shutdown hang, ends the process at once.
+void OnTerminationSignal(int signalNumber)
 {
+    signal(signalNumber, SIG_DFL);
     UIApplication::RequestTermination();
 }
 }

@@ -108,5 +108,6 @@ private:
 
 // The application loop: makes the application with the delegate, launches it,
 // makes it active, turns the main run loop until termination is requested
-// (SIGINT and SIGTERM request it), then terminates it. Returns 0.
+// (SIGINT and SIGTERM request it; a second one ends the process at once),
+// then terminates it. Returns 0.
 int UIApplicationMain(int argc, char** argv, UIApplicationDelegate* delegate);

@@ -60,6 +60,10 @@ TEST(ShellLifeCycle, LaunchMakesNoGraphicsAndTwoActivationsStartTheEngineOnce)
     EXPECT_EQ(1, console.Count("-> applicationDidFinishLaunching()\n"));
     EXPECT_EQ(2, console.Count("-> applicationDidBecomeActive()\n"));
     EXPECT_EQ(0, console.Count("called after Orvix has been initialized")) << console.Text();
+    // A start called by hand after the start is reported and does nothing.
+    run.controller.startOrvix(run.application);
+    EXPECT_EQ(1, console.Count("[OrvixAppController startOrvix:] called after Orvix has been initialized"));
+    EXPECT_EQ(1, FrameCount());
 }
 
 TEST(ShellLifeCycle, TheDisplayLinkDrivesFramesAtTheTargetFrameRate)
