@@ -17,19 +17,27 @@ class NoBackupFlag : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The build folder's file system, which keeps user attributes more
-        // often than a memory file system does.
-        path = "orvix_nobackup_XXXXXX";
-        const int fd = mkstemp(&path[0]);
-        ASSERT_GE(fd, 0);
-        close(fd);
+        // A folder beside the build's files: their file system keeps user
+        // attributes more often than a memory file system does.
+        char pattern[] = "orvix_nobackup_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder = pattern;
+        path = folder + "/file";
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        fclose(file);
         const unsigned char probe = 1;
         if (setxattr(path.c_str(), "user.orvix.probe", &probe, 1, 0) != 0)
             GTEST_SKIP() << "the file system keeps no user attributes";
         removexattr(path.c_str(), "user.orvix.probe");
     }
-    void TearDown() override { unlink(path.c_str()); }
+    void TearDown() override
+    {
+        unlink(path.c_str());
+        rmdir(folder.c_str());
+    }
     ssize_t AttributeSize() const { return getxattr(path.c_str(), "user.com.apple.MobileBackup", nullptr, 0); }
+    std::string folder;
     std::string path;
 };
 
