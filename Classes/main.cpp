@@ -1,45 +1,26 @@
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Scene/Player/PlayerLaunch.h"
-
 #include <csignal>
 
-namespace
-{
-void OnTerminationSignal(int)
-{
-    RequestPlayerTermination();
-}
-
-// The rendering API the platform can make a context for, then its device.
-// Headless here: an EGL surfaceless display on Mesa, batch mode or not.
-bool StartPlayerGraphicsDevice()
-{
-    if (OrvixSelectedRenderingAPI() == 0 && !SelectRenderingAPI())
-        return false;
-    return StartGraphicsDevice(OrvixSelectedRenderingAPI());
-}
-}
+#include "Classes/OrvixAppController.h"
+#include "Classes/ShellEntry.h"
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 
 int main(int argc, char** argv)
 {
-    EngineRuntimeStartup();
-    SetCommandLine(argc, argv);
+    InitPlatformEarly();
+    PlayerEarlyInit(argc, argv);
+    RegisterMonoModules();
     // A peer closing a socket must not end the process.
     signal(SIGPIPE, SIG_IGN);
-    signal(SIGTERM, OnTerminationSignal);
-    signal(SIGINT, OnTerminationSignal);
+    if (!InstallShellServices())
+        return 1;
 
-    // "batchmode" runs without a display: no rendering, frames as fast as they come.
-    const bool batchMode = IsBatchmode();
-    int exitCode = PlayerLaunchEngine(GetApplicationContentsPath(), &StartPlayerGraphicsDevice);
-    if (exitCode == 0)
-        exitCode = PlayerRunFrameLoop(batchMode, -1);
-
-    EngineRuntimeShutdown();
+    // The application loop: launch, activation, frames from the display
+    // link until SIGINT or SIGTERM, then termination through the life cycle.
+    OrvixAppController controller;
+    UIApplicationMain(argc, argv, &controller);
+    UninstallShellServices();
     DestroyMainGLESContext();
-    return exitCode;
+    return 0;
 }

@@ -19,6 +19,8 @@
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Platform/UIKit/UIDevice.h"
 
 namespace
 {
@@ -215,21 +217,38 @@ int OrvixSelectedRenderingAPI()
     return s_GLES.selectedAPI;
 }
 
+bool IsRenderingAPIAllowed(int api)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->targetIOSGraphics == -1)
+        return true;
+    return settings->targetIOSGraphics >= api;
+}
+
 bool SelectRenderingAPI()
 {
     if (s_GLES.selectedAPI != 0)
         ErrorString("[OrvixAppController selectRenderingApi] called twice");
-    // Metal is not available on this platform; OpenGL ES 3 then 2.
-    const int candidates[2] = {3, 2};
-    for (int api : candidates)
+    s_GLES.selectedAPI = 0;
+    const PlatformVersionFlags& flags = GetPlatformVersionFlags();
+    struct Candidate
     {
-        if (CreateMainGLESContext(api))
+        int api;
+        bool enabled;
+    };
+    const Candidate candidates[] = {{4, flags.ios80orNewer}, {3, flags.ios70orNewer}, {2, true}};
+    for (const Candidate& candidate : candidates)
+    {
+        if (!candidate.enabled || !IsRenderingAPIAllowed(candidate.api))
+            continue;
+        // No Metal framework on this platform: its creator always fails.
+        const bool created = candidate.api == 4 ? false : CreateMainGLESContext(candidate.api);
+        if (created)
         {
-            s_GLES.selectedAPI = api;
+            s_GLES.selectedAPI = candidate.api;
             return true;
         }
     }
-    s_GLES.selectedAPI = 0;
     return false;
 }
 
@@ -299,6 +318,12 @@ void SetHeadlessDisplaySize(int width, int height)
 {
     s_GLES.displayWidth = width > 0 ? width : kDefaultDisplayWidth;
     s_GLES.displayHeight = height > 0 ? height : kDefaultDisplayHeight;
+}
+
+void GetHeadlessDisplaySize(int& outWidth, int& outHeight)
+{
+    outWidth = s_GLES.displayWidth;
+    outHeight = s_GLES.displayHeight;
 }
 
 void GetRequestedRenderingResolution(int& outWidth, int& outHeight)

@@ -10,10 +10,16 @@
 
 // The chosen API: 0 none, 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
 int OrvixSelectedRenderingAPI();
-// Tries the candidates in order (Metal is not available here, then OpenGL ES
-// 3, then 2) and keeps the first whose context can be made. False when none
-// could: the API stays 0 and the graphics device cannot be created.
+// Tries the candidates in order and keeps the first whose creator succeeds:
+// Metal (system 8.0 or later; there is no Metal device here), OpenGL ES 3
+// (system 7.0 or later), OpenGL ES 2; a candidate the player settings do not
+// allow is skipped. False when none could: the API stays 0 and the graphics
+// device cannot be created. Choosing twice reports
+// "[OrvixAppController selectRenderingApi] called twice" and chooses again.
 bool SelectRenderingAPI();
+// True when the player settings' highest rendering API is -1 (no limit),
+// absent, or not lower than the API.
+bool IsRenderingAPIAllowed(int api);
 // Makes the main context for API 2 or 3, replacing an earlier one.
 bool CreateMainGLESContext(int api);
 // Releases the context, its back buffer and the display (shutdown, tests).
@@ -25,6 +31,7 @@ void DestroyMainGLESContext();
 // rendering resolution is the screen manager's requested one when it names
 // one, else this.
 void SetHeadlessDisplaySize(int width, int height);
+void GetHeadlessDisplaySize(int& outWidth, int& outHeight);
 void GetRequestedRenderingResolution(int& outWidth, int& outHeight);
 // Prints "Requesting Resolution: %ux%u\n" and asks the screen manager for it.
 void RequestRenderingResolutionMain(unsigned width, unsigned height);

@@ -44,6 +44,12 @@ void CountingSemaphore::Destroy()
     m_Semaphore = nullptr;
 }
 
+bool CountingSemaphore::Reset()
+{
+    Destroy();
+    return Create();
+}
+
 void CountingSemaphore::Signal()
 {
     if (m_Semaphore == nullptr)

@@ -12,6 +12,9 @@ public:
     // when the OS refused; the handle then stays null.
     bool Create();
     void Destroy();
+    // A new semaphore with a count of 0 in place of the current one: pending
+    // signals are dropped. Only while no thread waits. False as Create.
+    [[nodiscard]] bool Reset();
     bool IsCreated() const { return m_Semaphore != nullptr; }
 
     // Increments the count, waking one waiter if any.

@@ -31,7 +31,7 @@ bool IsQuitRequested()
 }
 }
 
-int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice)
+int PlayerLaunchNoGraphics(const EngineString& applicationFolder)
 {
     const EngineString dataFolder = JoinPath(applicationFolder, "Data");
     // The player reads the settings "mainData" brings. No graphics device
@@ -43,12 +43,32 @@ int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDevi
         return FailLaunch("mono intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
         return FailLaunch("engine intialization failed");
+    return 0;
+}
+
+int PlayerLaunchGraphics(PlayerGraphicsDeviceStarter startGraphicsDevice)
+{
     if (startGraphicsDevice != nullptr && !startGraphicsDevice())
         return FailLaunch("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailLaunch("gfx intialization failed");
+    return 0;
+}
+
+void PlayerLaunchFirstLevel()
+{
     LoadFirstLevel();
     GetGfxDeviceServices().EndFrameStats();
+}
+
+int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice)
+{
+    int exitCode = PlayerLaunchNoGraphics(applicationFolder);
+    if (exitCode == 0)
+        exitCode = PlayerLaunchGraphics(startGraphicsDevice);
+    if (exitCode != 0)
+        return exitCode;
+    PlayerLaunchFirstLevel();
     PlayerSendApplicationFocus(true);
     return 0;
 }

@@ -17,6 +17,14 @@ typedef bool (*PlayerGraphicsDeviceStarter)();
 // that cannot be made gives "gfx device intialization failed".
 int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice = nullptr);
 
+// The steps of PlayerLaunchEngine, for a shell that runs them at different
+// moments: the managed runtime and the engine without graphics; the device
+// and the engine's graphics; the first level and the end of start-up for
+// the device's statistics. The first two answer the exit code as above.
+int PlayerLaunchNoGraphics(const EngineString& applicationFolder);
+int PlayerLaunchGraphics(PlayerGraphicsDeviceStarter startGraphicsDevice);
+void PlayerLaunchFirstLevel();
+
 // Runs frames until a script requests the quit (CleanupPlayer(true), answer
 // 0), termination is requested (the same), or maxFrames frames ran (answer
 // 0 without cleanup; -1: no limit). No frame runs while the player is paused.

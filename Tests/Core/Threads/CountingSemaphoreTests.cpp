@@ -38,6 +38,23 @@ TEST(CountingSemaphore, SignalsBeforeTheWaitAreCounted)
     EXPECT_TRUE(woke);
 }
 
+TEST(CountingSemaphore, ResetDropsPendingSignals)
+{
+    CountingSemaphore semaphore;
+    ASSERT_TRUE(semaphore.Create());
+    for (int i = 0; i < 3; ++i)
+        semaphore.Signal();
+    ASSERT_TRUE(semaphore.Reset());
+    EXPECT_TRUE(semaphore.IsCreated());
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] { semaphore.WaitForSignal(); woke = true; });
+    Thread::Sleep(0.05);
+    EXPECT_FALSE(woke) << "a signal from before the reset was taken";
+    semaphore.Signal();
+    waiter.join();
+    EXPECT_TRUE(woke);
+}
+
 TEST(CountingSemaphore, WakesWaiterOnAnotherThreadOncePerSignal)
 {
     CountingSemaphore request;

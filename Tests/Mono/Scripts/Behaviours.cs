@@ -136,6 +136,15 @@ namespace TestScripts
         void OnApplicationFocus(bool focus) { Recorder.Record("OnApplicationFocus:" + focus); }
     }
 
+    // The application's events as the shell sends them.
+    public class AppEvents : MonoBehaviour
+    {
+        void Update() { Recorder.Record("Update"); }
+        void OnApplicationFocus(bool focus) { Recorder.Record("Focus:" + focus); }
+        void OnApplicationPause(bool pause) { Recorder.Record("Pause:" + pause); }
+        void OnApplicationQuit() { Debug.Log("OnApplicationQuit reached " + name); }
+    }
+
     public abstract class AbstractScript : MonoBehaviour
     {
     }

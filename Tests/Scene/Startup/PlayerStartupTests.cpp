@@ -65,9 +65,11 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
         return 127;
     });
     EXPECT_EQ(1, child.exitCode);
-    // The player starts its managed runtime before the engine looks for data.
+    // The shell's launch starts the managed runtime before the engine looks for data.
     const std::string managed = std::string(pattern) + "/Data/Managed";
-    EXPECT_EQ("Mono path[0] = '" + managed + "'\nMono config path = '" + managed + "'\n" + kNoDataOutput, child.output);
+    EXPECT_EQ("\n-> applicationDidFinishLaunching()\nMono path[0] = '" + managed + "'\nMono config path = '" + managed +
+                  "'\n" + kNoDataOutput,
+              child.output);
     std::filesystem::remove_all(pattern, error);
 }
 

@@ -1,0 +1,212 @@
+#include "Classes/OrvixAppController.h"
+
+#include "Platform/UIKit/CADisplayLink.h"
+#include "Platform/UIKit/NSBundle.h"
+#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+
+const char* const kOrvixDidReceiveLocalNotification = "kOrvixDidReceiveLocalNotification";
+const char* const kOrvixDidReceiveRemoteNotification = "kOrvixDidReceiveRemoteNotification";
+const char* const kOrvixDidRegisterForRemoteNotificationsWithDeviceToken =
+    "kOrvixDidRegisterForRemoteNotificationsWithDeviceToken";
+const char* const kOrvixDidFailToRegisterForRemoteNotificationsWithError =
+    "kOrvixDidFailToRegisterForRemoteNotificationsWithError";
+const char* const kOrvixOnOpenURL = "kOrvixOnOpenURL";
+
+namespace
+{
+void PrintLifeCycleLine(const char* line)
+{
+    PrintConsoleLog("%s\n", line);
+}
+}
+
+OrvixShellState& GetShellState()
+{
+    static OrvixShellState s_ShellState;
+    return s_ShellState;
+}
+
+OrvixAppController* GetAppController()
+{
+    UIApplication* application = UIApplication::SharedApplication();
+    return application != nullptr ? dynamic_cast<OrvixAppController*>(application->GetDelegate()) : nullptr;
+}
+
+void PostAppNotification(const char* name, const NotificationUserInfo* userInfo)
+{
+    UIApplication* application = UIApplication::SharedApplication();
+    const void* delegate = application != nullptr ? application->GetDelegate() : nullptr;
+    NSNotificationCenter::DefaultCenter().PostNotification(name, delegate, userInfo);
+}
+
+OrvixAppController::OrvixAppController()
+{
+}
+
+OrvixAppController::~OrvixAppController()
+{
+}
+
+bool OrvixAppController::applicationWillFinishLaunching(UIApplication&)
+{
+    return true;
+}
+
+bool OrvixAppController::applicationDidFinishLaunching(UIApplication&)
+{
+    PrintLifeCycleLine("-> applicationDidFinishLaunching()");
+    ConnectPresentToRenderingDelegate();
+    PlayerInitNoGraphics(NSBundle::MainBundle().GetBundlePath().c_str());
+    selectRenderingAPI();
+
+    const CGRect bounds = UIScreen::MainScreen().GetBounds();
+    m_Window.reset(new UIWindow(bounds));
+    m_OrvixView.reset(new UIView(bounds));
+    // The root view controller shows the engine view; the window shows it once the game UI is up.
+    m_RootController.reset(new UIViewController());
+    m_RootController->SetView(m_OrvixView.get());
+    m_Window->MakeKeyAndVisible();
+    preStartOrvix();
+    return true;
+}
+
+void OrvixAppController::applicationDidBecomeActive(UIApplication& application)
+{
+    PrintLifeCycleLine("-> applicationDidBecomeActive()");
+    OrvixShellState& state = GetShellState();
+    if (state.engineStarted)
+    {
+        if (PlayerIsPaused())
+        {
+            PlayerSetPaused(false);
+            PlayerSendPauseFalse();
+        }
+        PlayerSetFocus(true);
+    }
+    else if (!state.startRequested)
+    {
+        state.startRequested = true;
+        UIApplication* target = &application;
+        application.GetRunLoop().PerformAfterDelay([this, target]() { startOrvix(*target); }, 0.0);
+    }
+    state.applicationInactive = false;
+}
+
+void OrvixAppController::startOrvix(UIApplication&)
+{
+    if (GetShellState().engineStarted)
+    {
+        // A second start would make the device and load the first level again.
+        ErrorString("[OrvixAppController startOrvix:] called after Orvix has been initialized");
+        return;
+    }
+    PlayerInitGraphics();
+    PlayerStartFirstLevel();
+    showGameUI();
+    createDisplayLink();
+    PlayerSetFocus(true);
+}
+
+void OrvixAppController::showGameUI()
+{
+    m_Window->SetRootViewController(m_RootController.get());
+    OrvixShellState& state = GetShellState();
+    state.presentSuppressed = true;
+    renderFrame();
+    state.presentSuppressed = false;
+    state.engineStarted = true;
+}
+
+void OrvixAppController::applicationWillResignActive(UIApplication&)
+{
+    PrintLifeCycleLine("-> applicationWillResignActive()");
+    OrvixShellState& state = GetShellState();
+    if (state.engineStarted)
+    {
+        InvokeResignActiveCallback();
+        PlayerSetFocus(false);
+        // Read unsigned: only 0 and 1 pause; negative values do not.
+        if (static_cast<unsigned>(GetAppInBackgroundBehavior()) <= 1u)
+        {
+            PlayerSendPauseTrue();
+            PlayerLoopOnce();
+            // Still runs: the inactive flag is set below.
+            repaintDisplayLink();
+            PlayerSetPaused(true);
+        }
+    }
+    state.applicationInactive = true;
+}
+
+void OrvixAppController::applicationDidEnterBackground(UIApplication&)
+{
+    PrintLifeCycleLine("-> applicationDidEnterBackground()");
+}
+
+void OrvixAppController::applicationWillEnterForeground(UIApplication&)
+{
+    // The view's surface is rebuilt here once the view sizes its own surface.
+    PrintLifeCycleLine("-> applicationWillEnterForeground()");
+}
+
+void OrvixAppController::applicationDidReceiveMemoryWarning(UIApplication&)
+{
+    PrintLifeCycleLine("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void OrvixAppController::applicationWillTerminate(UIApplication&)
+{
+    PrintLifeCycleLine("-> applicationWillTerminate()");
+    PlayerShutdown();
+}
+
+void OrvixAppController::didReceiveLocalNotification(UIApplication&, const NotificationUserInfo& notification)
+{
+    PostAppNotification(kOrvixDidReceiveLocalNotification, &notification);
+}
+
+void OrvixAppController::didReceiveRemoteNotification(UIApplication&, const NotificationUserInfo& payload)
+{
+    PostAppNotification(kOrvixDidReceiveRemoteNotification, &payload);
+}
+
+void OrvixAppController::didRegisterForRemoteNotificationsWithDeviceToken(UIApplication&,
+                                                                          const std::vector<uint8_t>& token)
+{
+    NotificationUserInfo info;
+    info.emplace_back("deviceToken", EngineString(token.begin(), token.end()));
+    PostAppNotification(kOrvixDidRegisterForRemoteNotificationsWithDeviceToken, &info);
+}
+
+void OrvixAppController::didFailToRegisterForRemoteNotificationsWithError(UIApplication&, const char* error)
+{
+    NotificationUserInfo info;
+    info.emplace_back("error", EngineString(error != nullptr ? error : ""));
+    PostAppNotification(kOrvixDidFailToRegisterForRemoteNotificationsWithError, &info);
+}
+
+bool OrvixAppController::openURL(UIApplication&, const char* url, const char* sourceApplication, const char* annotation)
+{
+    NotificationUserInfo info;
+    if (url != nullptr)
+        info.emplace_back("url", EngineString(url));
+    if (sourceApplication != nullptr)
+        info.emplace_back("sourceApplication", EngineString(sourceApplication));
+    if (annotation != nullptr)
+        info.emplace_back("annotation", EngineString(annotation));
+    PostAppNotification(kOrvixOnOpenURL, &info);
+    return true;
+}
+
+bool OrvixAppController::paused() const
+{
+    return PlayerIsPaused();
+}
+
+void OrvixAppController::setPaused(bool paused)
+{
+    PlayerSetPaused(paused);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdarg>
+
+// The process entry's platform steps (main.cpp runs them in order).
+
+// The platform version flags from the system version, and the log route:
+// one newline to standard output, then, when standard output is not
+// seekable (a pipe or a terminal), every engine log entry also goes to the
+// system log.
+void InitPlatformEarly();
+
+// A console print hook: the entry into the system log; answers 1, so the
+// entry reaches standard output as well.
+int LogToSystemLog(int type, const char* format, va_list args);
+
+// The nine script modules in their registration order.
+extern const char* const kScriptModuleOrder[9];
+// Registers the compiled script modules with the managed runtime. Under the
+// JIT (here) the runtime loads the assemblies itself and this registers
+// nothing; the order above is kept for an ahead-of-time build. Logs
+// "-> registered mono modules %p\n" to the system log.
+void RegisterMonoModules();

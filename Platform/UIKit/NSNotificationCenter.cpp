@@ -1,0 +1,45 @@
+#include "Platform/UIKit/NSNotificationCenter.h"
+
+#include <algorithm>
+
+NSNotificationCenter& NSNotificationCenter::DefaultCenter()
+{
+    static NSNotificationCenter s_DefaultCenter;
+    return s_DefaultCenter;
+}
+
+void NSNotificationCenter::AddObserver(const void* owner, const char* name, const Callback& callback)
+{
+    Observer observer;
+    observer.owner = owner;
+    observer.name = name != nullptr ? name : "";
+    observer.callback = callback;
+    m_Observers.push_back(observer);
+}
+
+void NSNotificationCenter::RemoveObserver(const void* owner)
+{
+    m_Observers.erase(std::remove_if(m_Observers.begin(), m_Observers.end(),
+                                     [owner](const Observer& o) { return o.owner == owner; }),
+                      m_Observers.end());
+}
+
+void NSNotificationCenter::PostNotification(const char* name, const void* object, const NotificationUserInfo* userInfo)
+{
+    NSNotification notification;
+    notification.name = name;
+    notification.object = object;
+    notification.userInfo = userInfo;
+    // A copy: callbacks may add or remove observers.
+    const std::vector<Observer> observers = m_Observers;
+    for (const Observer& observer : observers)
+    {
+        if (observer.name == name)
+            observer.callback(notification);
+    }
+}
+
+void NSNotificationCenter::RemoveAllObservers()
+{
+    m_Observers.clear();
+}

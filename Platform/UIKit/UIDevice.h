@@ -1,0 +1,24 @@
+#pragma once
+#include "Runtime/Core/Utilities/EngineString.h"
+
+// The device's system version: "ORVIX_SYSTEM_VERSION" from the environment
+// when set, else the bundle's "OrvixSystemVersion", else "8.2".
+EngineString GetSystemVersion();
+
+// Compares version texts numerically, component by component ("8.0.2" is
+// below "8.1", "10.0" above "8.2"); a missing component counts as 0.
+// Negative, 0 or positive like strcmp.
+int CompareVersionTexts(const char* a, const char* b);
+
+// Set once at start-up from the system version (from GetSystemVersion on
+// first read when start-up did not set them); read by the rendering-API
+// selection and the view code.
+struct PlatformVersionFlags
+{
+    bool ios70orNewer;
+    bool ios80orNewer;
+    bool ios81orNewer;
+    bool ios82orNewer;
+};
+void InitPlatformVersionFlags(const char* systemVersion);
+const PlatformVersionFlags& GetPlatformVersionFlags();

@@ -1,0 +1,94 @@
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <sys/xattr.h>
+
+#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/UIApplication.h"
+
+namespace
+{
+const char* const kNoBackupAttribute = "user.com.apple.MobileBackup";
+bool s_IdleTimerDisabledWithoutApplication = false;
+}
+
+int GetInternetReachability()
+{
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return 0;
+    int reachability = 0;
+    for (ifaddrs* at = interfaces; at != nullptr; at = at->ifa_next)
+    {
+        if (at->ifa_addr == nullptr || (at->ifa_flags & IFF_LOOPBACK) != 0 || (at->ifa_flags & IFF_UP) == 0 ||
+            (at->ifa_flags & IFF_RUNNING) == 0)
+            continue;
+        if (at->ifa_addr->sa_family == AF_INET || at->ifa_addr->sa_family == AF_INET6)
+        {
+            reachability = 2;
+            break;
+        }
+    }
+    freeifaddrs(interfaces);
+    return reachability;
+}
+
+bool IsIdleTimerEnabled()
+{
+    UIApplication* application = UIApplication::SharedApplication();
+    return application != nullptr ? !application->IsIdleTimerDisabled() : !s_IdleTimerDisabledWithoutApplication;
+}
+
+void SetIdleTimerEnabled(bool enabled)
+{
+    if (UIApplication* application = UIApplication::SharedApplication())
+        application->SetIdleTimerDisabled(!enabled);
+    else
+        s_IdleTimerDisabledWithoutApplication = !enabled;
+}
+
+bool SetPathExcludedFromBackup(const char* path, bool exclude)
+{
+    if (path == nullptr)
+        return false;
+    if (exclude)
+    {
+        const unsigned char value = 1;
+        return setxattr(path, kNoBackupAttribute, &value, 1, 0) == 0;
+    }
+    return removexattr(path, kNoBackupAttribute) == 0;
+}
+
+bool SetLocalFileFlags(const char* path, unsigned mask, unsigned value)
+{
+    const unsigned kNoBackupBits = 1u | 8u;
+    if ((mask & kNoBackupBits) == 0)
+        return true;
+    return SetPathExcludedFromBackup(path, (value & kNoBackupBits) != 0);
+}
+
+void RegisterLifeCycleListener(LifeCycleListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    center.AddObserver(listener, UIApplicationDidFinishLaunchingNotification,
+                       [listener](const NSNotification&) { listener->didFinishLaunching(); });
+    center.AddObserver(listener, UIApplicationDidBecomeActiveNotification,
+                       [listener](const NSNotification&) { listener->didBecomeActive(); });
+    center.AddObserver(listener, UIApplicationWillResignActiveNotification,
+                       [listener](const NSNotification&) { listener->willResignActive(); });
+    center.AddObserver(listener, UIApplicationDidEnterBackgroundNotification,
+                       [listener](const NSNotification&) { listener->didEnterBackground(); });
+    center.AddObserver(listener, UIApplicationWillEnterForegroundNotification,
+                       [listener](const NSNotification&) { listener->willEnterForeground(); });
+    center.AddObserver(listener, UIApplicationWillTerminateNotification,
+                       [listener](const NSNotification&) { listener->willTerminate(); });
+}
+
+void UnregisterLifeCycleListener(LifeCycleListener* listener)
+{
+    NSNotificationCenter::DefaultCenter().RemoveObserver(listener);
+}

@@ -1,0 +1,164 @@
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Player/BroadcastMessages.h"
+#include "Runtime/Scene/Player/FrameRate.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Runtime/Scene/Player/PlayerLoop.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iOSPlatform/PlayerPrefs.h"
+#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+
+namespace
+{
+MovieHook s_MovieHooks[2] = {nullptr, nullptr};
+
+// Start-up failures have printed their line; the process ends here.
+void ExitIfLaunchFailed(int exitCode)
+{
+    if (exitCode == 0)
+        return;
+    fflush(stdout);
+    exit(exitCode);
+}
+
+bool StartDeviceAndTellDelegate()
+{
+    if (!StartGraphicsDevice(OrvixSelectedRenderingAPI()))
+        return false;
+    NotifyGfxInited();
+    return true;
+}
+}
+
+void PlayerEarlyInit(int argc, const char* const* argv)
+{
+    EngineRuntimeStartup();
+    SetCommandLine(argc, argv);
+}
+
+void PlayerInitNoGraphics(const char* bundlePath)
+{
+    ExitIfLaunchFailed(PlayerLaunchNoGraphics(EngineString(bundlePath != nullptr ? bundlePath : "")));
+}
+
+void PlayerInitGraphics()
+{
+    ExitIfLaunchFailed(PlayerLaunchGraphics(&StartDeviceAndTellDelegate));
+}
+
+void PlayerStartFirstLevel()
+{
+    PlayerLaunchFirstLevel();
+}
+
+void PlayerLoopOnce()
+{
+    PlayerLoopStep(false);
+}
+
+void PlayerLoopStep(bool batchMode)
+{
+    PlayerLoop(batchMode, !batchMode, nullptr);
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || !input->ShouldQuit())
+        return;
+    CleanupPlayer(true);
+    EngineRuntimeShutdown();
+    fflush(stdout);
+    exit(0);
+}
+
+void PlayerShutdown()
+{
+    CleanupPlayer(true);
+    EngineRuntimeShutdown();
+}
+
+void PlayerSetFocus(bool focused)
+{
+    PlayerSendApplicationFocus(focused);
+}
+
+void PlayerSetPaused(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPausedByPlatform : kPlayerRunning);
+    // A failed write is reported by the store and must not stop the pause.
+    static_cast<void>(PlayerPrefs::Sync());
+}
+
+bool PlayerIsPaused()
+{
+    return GetPlayerPause() == kPlayerPausedByPlatform;
+}
+
+void PlayerSendPauseTrue()
+{
+    BroadcastToActiveGameObjectsBool(kOnApplicationPause, true);
+}
+
+void PlayerSendPauseFalse()
+{
+    BroadcastToActiveGameObjectsBool(kOnApplicationPause, false);
+}
+
+void RegisterMovieHooks(MovieHook playFullScreenVideo, MovieHook stopFullScreenVideo)
+{
+    s_MovieHooks[0] = playFullScreenVideo;
+    s_MovieHooks[1] = stopFullScreenVideo;
+}
+
+void InvokeResignActiveCallback()
+{
+    if (s_MovieHooks[1] != nullptr)
+        s_MovieHooks[1]();
+}
+
+void PlayerPreFrameInput()
+{
+    // Motion sensors, touches, mouse emulation and game controllers feed the
+    // coming frame here once they exist; a paused player takes no input.
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+}
+
+int GetDisplayLinkTargetFrameRate()
+{
+    const int target = GetTargetFrameRate();
+    if (target < 1)
+        return 30;
+    return target > 60 ? 60 : target;
+}
+
+int GetAppInBackgroundBehavior()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+bool GetDisableDepthAndStencil()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+}
+
+int GetTargetResolutionSetting()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->targetResolution : 0;
+}
+
+int GetAccelerometerFrequency()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->accelerometerFrequency : 0;
+}

@@ -1,0 +1,38 @@
+#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/UIApplication.h"
+
+namespace
+{
+void PresentToRenderingDelegate(const OrvixFrameStats& stats)
+{
+    if (OrvixRenderingDelegate* delegate = GetRenderingDelegate())
+        delegate->callbackPresent(stats);
+}
+}
+
+OrvixRenderingDelegate* GetRenderingDelegate()
+{
+    UIApplication* application = UIApplication::SharedApplication();
+    if (application == nullptr)
+        return nullptr;
+    return dynamic_cast<OrvixRenderingDelegate*>(application->GetDelegate());
+}
+
+void NotifyGfxInited()
+{
+    if (OrvixRenderingDelegate* delegate = GetRenderingDelegate())
+        delegate->callbackGfxInited();
+}
+
+void NotifyFramerateChange(int framesPerSecond)
+{
+    if (OrvixRenderingDelegate* delegate = GetRenderingDelegate())
+        delegate->callbackFramerateChange(framesPerSecond);
+}
+
+void ConnectPresentToRenderingDelegate()
+{
+    SetPresentCallback(&PresentToRenderingDelegate);
+}

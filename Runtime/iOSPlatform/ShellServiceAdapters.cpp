@@ -1,0 +1,43 @@
+#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/iOSPlatform/PlayerPrefs.h"
+#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+
+namespace
+{
+class ShellScreenServices : public ScreenServices
+{
+public:
+    void SetDisplayLinkFrameRate(int target) override { NotifyFramerateChange(target); }
+};
+
+class ShellPlatformServices : public PlatformShellServices
+{
+public:
+    EngineString PrefsGetString(const char* key, const char* defaultValue) override
+    {
+        return PlayerPrefs::GetString(key, defaultValue);
+    }
+    void PrefsSetString(const char* key, const char* value) override { PlayerPrefs::SetString(key, value); }
+    // The store reports a failed write itself.
+    void FlushPlayerPrefs() override { static_cast<void>(PlayerPrefs::Sync()); }
+};
+
+ShellScreenServices s_ShellScreenServices;
+ShellPlatformServices s_ShellPlatformServices;
+}
+
+bool InstallShellServices()
+{
+    const bool screen = GetScreenServicesSlot().Install(&s_ShellScreenServices);
+    const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
+    return screen && platform;
+}
+
+void UninstallShellServices()
+{
+    GetScreenServicesSlot().Uninstall(&s_ShellScreenServices);
+    GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
+}

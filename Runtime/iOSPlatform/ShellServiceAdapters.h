@@ -1,0 +1,15 @@
+#pragma once
+
+// The engine asks the shell through its service interfaces
+// (Core/Services/ScreenServices.h, Core/Utilities/PlatformServices.h), whose
+// names come from the engine's side. The shell's implementations map them to
+// the shell's own functions, in this one place:
+//   ScreenServices::SetDisplayLinkFrameRate        -> NotifyFramerateChange
+//   PlatformShellServices::PrefsGetString/SetString -> PlayerPrefs::GetString/SetString
+//   PlatformShellServices::FlushPlayerPrefs         -> PlayerPrefs::Sync
+// The rest keep the interfaces' defaults until the shell has them.
+// The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
+
+// Installs both at launch; false when another implementation was in place.
+[[nodiscard]] bool InstallShellServices();
+void UninstallShellServices();

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "Classes/ShellEntry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Tests/Common/ChildProcess.h"
+
+namespace entry_tests
+{
+// The command line is kept by pointer, so every argument vector here is static.
+TEST(ShellEntry, TheEarlyStartRecordsTheSwitchesOfTheCommandLine)
+{
+    static const char* const mixedCase[] = {"player", "-BaTcHmOdE"};
+    PlayerEarlyInit(2, mixedCase);
+    EXPECT_TRUE(IsBatchmode());
+    EXPECT_FALSE(IsAutomated());
+    static const char* const withoutDash[] = {"player", "batchmode", "automated"};
+    PlayerEarlyInit(3, withoutDash);
+    EXPECT_FALSE(IsBatchmode());
+    EXPECT_FALSE(IsAutomated());
+    static const char* const programOnly[] = {"player"};
+    PlayerEarlyInit(1, programOnly);
+    EXPECT_FALSE(IsBatchmode());
+    EXPECT_FALSE(IsAutomated());
+    EXPECT_FALSE(IsUnitTestRun());
+    SetCommandLine(0, nullptr);
+}
+
+// Engine lines stay on standard output whether it is a pipe (where they go
+// to the system log as well) or a file.
+TEST(ShellEntry, EngineLinesStayOnStandardOutputAfterTheEarlyPlatformStep)
+{
+    const ChildResult piped = RunInChild([]() {
+        InitPlatformEarly();
+        PrintConsoleLog("engine line %d\n", 1);
+        return 0;
+    });
+    EXPECT_EQ(0, piped.exitCode);
+    EXPECT_EQ("\nengine line 1\n", piped.output);
+
+    char pattern[] = "/tmp/orvix_stdoutXXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    const ChildResult toFile = RunInChild([fd]() {
+        dup2(fd, STDOUT_FILENO);
+        InitPlatformEarly();
+        PrintConsoleLog("engine line %d\n", 2);
+        fflush(stdout);
+        return 0;
+    });
+    EXPECT_EQ(0, toFile.exitCode);
+    char buffer[64] = {};
+    const ssize_t n = pread(fd, buffer, sizeof(buffer) - 1, 0);
+    close(fd);
+    unlink(pattern);
+    EXPECT_EQ("\nengine line 2\n", std::string(buffer, n > 0 ? size_t(n) : 0));
+}
+} // namespace entry_tests

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Platform/UIKit/NSBundle.h"
+#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Tests/Common/CapturedConsole.h"
+
+namespace device_and_bundle_tests
+{
+namespace fs = std::filesystem;
+
+TEST(SystemVersion, TextsCompareNumericallyComponentByComponent)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {{"8.0.2", "8.1", -1}, {"10.0", "8.2", 1}, {"8.0", "8", 0},  {"8.0.0", "8.0", 0},
+                          {"7.1", "7.0", 1},    {"9", "10", -1},    {"8.1b2", "8.1", 0}, {"", "0", 0}};
+    for (const Case& c : cases)
+    {
+        const int result = CompareVersionTexts(c.a, c.b);
+        EXPECT_EQ(c.sign, (result > 0) - (result < 0)) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(SystemVersion, TheFlagsSayWhichVersionsTheSystemReaches)
+{
+    struct Case
+    {
+        const char* version;
+        bool at70, at80, at81, at82;
+    };
+    const Case cases[] = {{"8.0.2", true, true, false, false},
+                          {"10.0", true, true, true, true},
+                          {"6.1.6", false, false, false, false},
+                          {"8.1", true, true, true, false}};
+    for (const Case& c : cases)
+    {
+        InitPlatformVersionFlags(c.version);
+        const PlatformVersionFlags& flags = GetPlatformVersionFlags();
+        EXPECT_EQ(c.at70, flags.ios70orNewer) << c.version;
+        EXPECT_EQ(c.at80, flags.ios80orNewer) << c.version;
+        EXPECT_EQ(c.at81, flags.ios81orNewer) << c.version;
+        EXPECT_EQ(c.at82, flags.ios82orNewer) << c.version;
+    }
+}
+
+class Bundle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orvix_bundleXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder = pattern;
+        SetApplicationContentsPath(pattern);
+        NSBundle::MainBundle().Reload();
+    }
+    void TearDown() override
+    {
+        SetApplicationContentsPath("");
+        NSBundle::MainBundle().Reload();
+        NSUserDefaults::SetStandardUserDefaultsPath(nullptr);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    void WriteInfo(const std::string& text)
+    {
+        std::ofstream(folder / "BundleInfo.txt") << text;
+        NSBundle::MainBundle().Reload();
+    }
+    fs::path folder;
+};
+
+TEST_F(Bundle, InformationComesFromTheFileBesideData)
+{
+    CapturedConsole console;
+    WriteInfo("# the player's bundle\n"
+              "CFBundleIdentifier = com.example.tactics\n"
+              "\n"
+              "  CFBundleVersion=1.2.3  \n"
+              "a line without the sign\n"
+              "Empty =\n");
+    NSBundle& bundle = NSBundle::MainBundle();
+    EXPECT_EQ(folder.string(), std::string(bundle.GetBundlePath().c_str()));
+    EXPECT_EQ("com.example.tactics", std::string(bundle.GetBundleIdentifier().c_str()));
+    EXPECT_EQ("1.2.3", std::string(bundle.ObjectForInfoDictionaryKey("CFBundleVersion").c_str()));
+    EXPECT_EQ("", std::string(bundle.ObjectForInfoDictionaryKey("Empty").c_str()));
+    EXPECT_EQ("", std::string(bundle.ObjectForInfoDictionaryKey("Missing").c_str()));
+    EXPECT_EQ(1, console.Count("BundleInfo.txt line 5 has no '='")) << console.Text();
+}
+
+TEST_F(Bundle, WithoutTheFileTheDefaultsAnswer)
+{
+    EXPECT_EQ("com.orvix.player", std::string(NSBundle::MainBundle().GetBundleIdentifier().c_str()));
+    EXPECT_EQ("", std::string(NSBundle::MainBundle().ObjectForInfoDictionaryKey("CFBundleVersion").c_str()));
+}
+
+TEST_F(Bundle, AnIdentifierNamesAFileInThePreferencesFolderNeverAnother)
+{
+    WriteInfo("CFBundleIdentifier = ../../elsewhere/x\n");
+    NSUserDefaults::SetStandardUserDefaultsPath(nullptr);
+    const fs::path standard = NSUserDefaults::GetStandardUserDefaultsPath().c_str();
+    EXPECT_EQ("orvix", standard.parent_path().filename().string()) << standard;
+    EXPECT_EQ("_.._.._elsewhere_x.defaults", standard.filename().string());
+}
+
+TEST_F(Bundle, TheSystemVersionCanComeFromTheBundle)
+{
+    WriteInfo("OrvixSystemVersion = 7.1\n");
+    const char* configured = getenv("ORVIX_SYSTEM_VERSION");
+    if (configured != nullptr)
+        GTEST_SKIP() << "the environment names the version";
+    EXPECT_EQ("7.1", std::string(GetSystemVersion().c_str()));
+    WriteInfo("");
+    EXPECT_EQ("8.2", std::string(GetSystemVersion().c_str()));
+}
+} // namespace device_and_bundle_tests
