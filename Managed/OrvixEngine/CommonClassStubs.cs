@@ -132,13 +132,6 @@ namespace OrvixEngine
         Vector3 m_Extents;
     }
 
-    public struct Resolution
-    {
-        int m_Width;
-        int m_Height;
-        int m_RefreshRate;
-    }
-
     public struct Particle
     {
         Vector3 m_Position;
@@ -165,11 +158,6 @@ namespace OrvixEngine
         public byte g;
         public byte b;
         public byte a;
-    }
-
-    public struct LayerMask
-    {
-        int m_Mask;
     }
 
     public struct CharacterInfo
@@ -311,15 +299,6 @@ namespace OrvixEngine
         IntPtr m_Ptr;
     }
 
-    public class AsyncOperation : YieldInstruction
-    {
-        IntPtr m_Ptr;
-    }
-
-    public class ResourceRequest : AsyncOperation
-    {
-    }
-
     public sealed class AssetBundleRequest : AsyncOperation
     {
     }
@@ -427,13 +406,6 @@ namespace OrvixEngine
         static object InvokeStatic(Type klass, string name, object variable)
         {
             return null;
-        }
-    }
-
-    public sealed class Application
-    {
-        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
-        {
         }
     }
 

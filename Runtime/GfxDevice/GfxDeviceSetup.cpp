@@ -50,6 +50,7 @@ public:
     // OpenGL ES has no sRGB write control here.
     bool SupportsLinearRendering() override { return false; }
     void StopScreenshotThread() override { WaitForScreenshotThread(); }
+    void RequestScreenshot(const char* fileName, int superSize) override { ::RequestScreenshot(fileName, superSize); }
 };
 DeviceBackedServices s_DeviceServices;
 }

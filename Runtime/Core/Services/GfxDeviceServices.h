@@ -33,6 +33,9 @@ public:
     virtual bool SupportsLinearRendering() { return false; }
     // The screenshot capture's writer thread stops (shutdown).
     virtual void StopScreenshotThread() {}
+    // A script's screenshot request, written at the end of the frame. Without
+    // a device nothing can be captured and the request is dropped.
+    virtual void RequestScreenshot(const char* /*fileName*/, int /*superSize*/) {}
 };
 
 EngineServiceSlot<GfxDeviceServices>& GetGfxDeviceServicesSlot();

@@ -8,6 +8,17 @@ void RegisterInternalCalls_OrvixEngineBehaviour();
 void RegisterInternalCalls_OrvixEngineDebug();
 void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
+void RegisterInternalCalls_OrvixEngineTime();
+void RegisterInternalCalls_OrvixEngineRandom();
+void RegisterInternalCalls_OrvixEngineInput();
+void RegisterInternalCalls_OrvixEnginePlayerPrefs();
+void RegisterInternalCalls_OrvixEngineApplication();
+void RegisterInternalCalls_OrvixEngineAsyncOperation();
+void RegisterInternalCalls_OrvixEngineLayerMask();
+void RegisterInternalCalls_OrvixEngineHash128();
+void RegisterInternalCalls_OrvixEngineTextAsset();
+void RegisterInternalCalls_OrvixEngineResources();
+void RegisterInternalCalls_OrvixEngineScreen();
 
 void RegisterAllInternalCalls()
 {
@@ -16,4 +27,15 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineDebug();
     RegisterInternalCalls_OrvixEngineScriptableObject();
     RegisterInternalCalls_OrvixEngineSupport();
+    RegisterInternalCalls_OrvixEngineTime();
+    RegisterInternalCalls_OrvixEngineRandom();
+    RegisterInternalCalls_OrvixEngineInput();
+    RegisterInternalCalls_OrvixEnginePlayerPrefs();
+    RegisterInternalCalls_OrvixEngineApplication();
+    RegisterInternalCalls_OrvixEngineAsyncOperation();
+    RegisterInternalCalls_OrvixEngineLayerMask();
+    RegisterInternalCalls_OrvixEngineHash128();
+    RegisterInternalCalls_OrvixEngineTextAsset();
+    RegisterInternalCalls_OrvixEngineResources();
+    RegisterInternalCalls_OrvixEngineScreen();
 }

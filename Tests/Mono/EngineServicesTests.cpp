@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Runtime/Core/Managers/RandomState.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/PlayerPrefsStore.h"
+#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace engine_services_tests
+{
+using namespace MonoTest;
+
+// Each test's process gets its own configuration folder, so the preference
+// file of one never meets another's (or the user's).
+std::string ConfigFolder()
+{
+    return AppFolder() + "/config";
+}
+
+class EngineServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+        ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    }
+    static std::string Probe(const char* method, ScriptingObjectPtr argument = nullptr)
+    {
+        return CallStringProbe("EngineServiceProbes", method, argument);
+    }
+    static std::string ProbeText(const char* method, const char* text)
+    {
+        return Probe(method, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text)));
+    }
+    static std::string ProbeTwoTexts(const char* method, const char* first, const char* second)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddString(first);
+        invocation.AddString(second);
+        return ToText(CallProbe("EngineServiceProbes", method, invocation));
+    }
+    CapturedConsole console;
+};
+
+TEST_F(EngineServicesTest, RandomSeedZeroGivesTheKnownStateAndFirstValue)
+{
+    EXPECT_EQ("0,3f158a2d,1", Probe("SeedZero"));
+    const RandomState& state = *GetGlobalRandomState();
+    // One draw shifted (0, 1, 1812433254, 1900727103) down by a word.
+    EXPECT_EQ(1u, state.x);
+    EXPECT_EQ(1812433254u, state.y);
+    EXPECT_EQ(1900727103u, state.z);
+}
+
+TEST_F(EngineServicesTest, RandomIntegerRangesKeepTheirBoundsAndAnEqualRangeTakesNoDraw)
+{
+    EXPECT_EQ("5,True", Probe("EqualRangeTakesNoDraw"));
+    EXPECT_EQ("1..10,0..9", Probe("ReversedRangeBounds"));
+}
+
+TEST_F(EngineServicesTest, RandomDrawsRepeatForOneSeedAndKeepTheirShapes)
+{
+    EXPECT_EQ("True,True", Probe("SequenceRepeats"));
+}
+
+TEST_F(EngineServicesTest, TimeSettersClampAndRefuseOutOfRangeScales)
+{
+    // Refused scales keep 2; the fixed step is clamped and lifts the maximum;
+    // the maximum never goes below the step.
+    EXPECT_EQ("2,2,100,38d1b717,10,10,0.02", Probe("TimeSetters"));
+    EXPECT_EQ(2, console.Count("Time.timeScale is out of range. Needs to be between 0 and 100.")) << console.Text();
+    EXPECT_EQ("True,True,True", Probe("Clocks"));
+}
+
+TEST_F(EngineServicesTest, PlayerPrefsKeepKindsAndMapAtSigns)
+{
+    EXPECT_EQ("7,True,2,d,9,True,True,True,0,0", Probe("PrefsKinds"));
+}
+
+TEST_F(EngineServicesTest, SavedPlayerPrefsAreInTheFileAStoreReadsAfterARestart)
+{
+    // A value holding the file's separators must come back whole and forge nothing.
+    const std::string tricky = "line\nf forged\t1\\";
+    EXPECT_EQ(tricky, ProbeTwoTexts("PrefsSave", "key\twith\nbreaks", tricky.c_str()));
+    PlayerPrefsStore restarted(GetDefaultPlayerPrefsPath().c_str());
+    EXPECT_EQ(0u, restarted.GetPath().find(ConfigFolder()));
+    EXPECT_EQ(tricky, restarted.GetString("key\twith\nbreaks", "missing"));
+    EXPECT_EQ(5, restarted.GetInt("count", 0));
+    EXPECT_FALSE(restarted.HasKey("forged"));
+}
+
+TEST_F(EngineServicesTest, AFailedPreferenceWriteRaisesTheStoreException)
+{
+    // The configuration "folder" is a file: nothing can be stored below it.
+    WriteFile(ConfigFolder(), "not a folder");
+    EXPECT_EQ(0u, Probe("PrefsWrite").find("PlayerPrefsStoreException:")) << Probe("PrefsWrite");
+    EXPECT_LE(1, console.Count("Player preferences cannot be stored")) << console.Text();
+}
+
+TEST_F(EngineServicesTest, LoadingALevelThatIsNotInTheBuildLogsAndKeepsTheLevel)
+{
+    EXPECT_EQ("0,0,True", Probe("LoadMissingLevel"));
+    EXPECT_EQ(2, console.Count("Level 'Nope' (-1) couldn't be loaded because it has not been added to the build settings.\n"
+                               "To add a level to the build settings use the menu File->Build Settings..."))
+        << console.Text();
+}
+
+TEST_F(EngineServicesTest, PlatformFactsOfThisPlayer)
+{
+    EXPECT_EQ("8,True,False,True,False,True,False,0,0", Probe("PlatformFacts"));
+}
+
+TEST_F(EngineServicesTest, ExternalCallsAreBuiltAsCallsAndOnlyLogged)
+{
+    Probe("ExternalCalls");
+    EXPECT_EQ(1, console.Count("External Call: f(3.5,\"a\\\"b\",\"q\",'\"',null,\"7\",[1,2]);")) << console.Text();
+    EXPECT_EQ(1, console.Count("External Call: x();")) << console.Text();
+    EXPECT_EQ(1, console.Count("External Call: y();\n")) << console.Text();
+    EXPECT_EQ(1, console.Count("External Call: \n")) << console.Text();
+}
+
+TEST_F(EngineServicesTest, LogHandlersSeeMainThreadMessagesByTypeAndNothingTheyLogThemselves)
+{
+    EXPECT_EQ("3:plain|2:warn|0:err|3:nested|3:handler", Probe("LogHandlers"));
+}
+
+TEST_F(EngineServicesTest, ScriptsCannotGrantThemselvesCameraOrMicrophone)
+{
+    EXPECT_EQ("True,False,False", Probe("UserAuthorizationIsThePlatforms"));
+}
+
+TEST_F(EngineServicesTest, AsyncOperationHandles)
+{
+    EXPECT_EQ("NullReferenceException:GetRef|NullReferenceException:GetRef", Probe("HandleWithoutOperation"));
+    EXPECT_EQ("finalized", Probe("FinalizeEmptyHandles"));
+    EXPECT_EQ("0,3", Probe("Priority"));
+    EXPECT_EQ(1, console.Count("Priority can't be set to negative value")) << console.Text();
+}
+
+TEST_F(EngineServicesTest, LayerMasksFromNames)
+{
+    TagManager* tags = GetTagManager();
+    ASSERT_NE(nullptr, tags);
+    tags->RegisterUserLayer(8, "Ground");
+    tags->RegisterUserLayer(9, "Water9");
+    // 8 and 9 give 0x300; layer 0 and an unknown name add nothing.
+    const std::string layers = Probe("Layers");
+    EXPECT_EQ(0u, layers.find("768,1,0,0,-1,8,Water9,True,True,NullReferenceException:")) << layers;
+    EXPECT_EQ(2, console.Count("Layer index out of bounds")) << console.Text();
+}
+
+TEST_F(EngineServicesTest, Hash128TextFormAndParsing)
+{
+    EXPECT_EQ("01000000000000000000000000000000|01000000000000000000000000000000|True|"
+              "00000000000000000000000000000000|00000000000000000000000000000000|"
+              "ff000000000000000000000000000000|ff000000000000000000000000000000|"
+              "0102030405060708090a0b0c0d0e0f10",
+              Probe("Hashes"));
+}
+
+TextAsset* NewTextAsset(const char* name, const std::string& bytes)
+{
+    TextAsset* asset = NewObjectWithLabel<TextAsset>(kMemBaseObject);
+    Object::AssignNewInstanceID(asset);
+    asset->SetName(name);
+    asset->SetScriptRaw(EngineString(bytes.data(), bytes.size()));
+    return asset;
+}
+
+TEST_F(EngineServicesTest, TextAssetTextStopsAtTheFirstZeroByteAndBytesKeepAll)
+{
+    TextAsset* asset = NewTextAsset("ab", std::string("ab\0cd", 5));
+    EXPECT_EQ("2:5:True:ab", Probe("TextOfAsset", ObjectToScriptingObject(asset)));
+    TextAsset* empty = NewTextAsset("empty", std::string());
+    EXPECT_EQ("0:0:True:", Probe("TextOfAsset", ObjectToScriptingObject(empty)));
+    ScriptingObjectPtr gone = ObjectToScriptingObject(empty);
+    DestroyObjectWithChecks(empty);
+    EXPECT_EQ("NullReferenceException:|NullReferenceException:", Probe("TextOfDestroyedAsset", gone));
+}
+
+TEST_F(EngineServicesTest, ResourcesLoadByPathAndFolderIgnoringCase)
+{
+    ResourceManager& resources = GetResourceManager();
+    resources.AddAsset("a/b", NewTextAsset("ab", "1")->GetInstanceID());
+    resources.AddAsset("a/b/c", NewTextAsset("abc", "2")->GetInstanceID());
+    resources.AddAsset("a/bc", NewTextAsset("abc-sibling", "3")->GetInstanceID());
+    EXPECT_EQ("ab,abc", ProbeText("LoadAllNames", "a/b"));
+    EXPECT_EQ("ab,abc", ProbeText("LoadAllNames", "A/B"));
+    EXPECT_EQ("abc", ProbeText("LoadName", "A/b/C"));
+    EXPECT_EQ("null", ProbeText("LoadName", "a/x"));
+    EXPECT_EQ("ab", ProbeText("RequestAsset", "a/b"));
+    EXPECT_EQ("null", ProbeText("RequestAsset", "missing"));
+    EXPECT_EQ("NullReferenceException:(null)|NullReferenceException:(null)|ArgumentException:Invalid path|0|TextAsset[]",
+              Probe("ResourceFailures"));
+}
+}
