@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sys/time.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,8 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace engine_services_tests
@@ -203,5 +207,92 @@ TEST_F(EngineServicesTest, ResourcesLoadByPathAndFolderIgnoringCase)
     EXPECT_EQ("null", ProbeText("RequestAsset", "missing"));
     EXPECT_EQ("NullReferenceException:(null)|NullReferenceException:(null)|ArgumentException:Invalid path|0|TextAsset[]",
               Probe("ResourceFailures"));
+}
+
+TEST_F(EngineServicesTest, ProfilerUndoAndReproductionAreInertInThePlayer)
+{
+    ScriptingObjectPtr asset = CreateScriptableObject(ScriptingClassToSystemType(TestClass("TestAsset")));
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ("False,False,True,True,True,0|OrvixException:This method only works with internal development builds.",
+              Probe("InertServices", asset));
+    EXPECT_EQ(2, console.Count("Profiler is not supported in this build")) << console.Text();
+    DestroyObjectWithChecks(ScriptingObjectToObject(asset));
+    EXPECT_EQ("NullReferenceException:", Probe("DirtyDestroyedAsset", asset));
+}
+
+// A shell whose crash reporter left its reports in a folder of the test.
+class CrashFolderShell : public PlatformShellServices
+{
+public:
+    EngineString GetCrashReportFolder() override { return EngineString(folder.c_str()); }
+    std::string folder;
+};
+
+void WriteReport(const std::string& path, const char* text, time_t seconds)
+{
+    WriteFile(path, text);
+    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    utimes(path.c_str(), times);
+}
+
+TEST_F(EngineServicesTest, WithoutACrashFolderThereAreNoReports)
+{
+    EXPECT_EQ("0,True", Probe("NoCrashReports"));
+}
+
+TEST_F(EngineServicesTest, CrashReportsOfAnEarlierRun)
+{
+    CrashFolderShell shell;
+    shell.folder = AppFolder() + "/crashes";
+    ASSERT_TRUE(std::filesystem::create_directories(shell.folder));
+    ScopedServiceOverride<PlatformShellServices> installed(GetPlatformShellServicesSlot(), shell);
+    WriteReport(shell.folder + "/a.crash", "thirty", 30);
+    WriteReport(shell.folder + "/b.crash", "ten", 10);
+    WriteReport(shell.folder + "/c.crash", "twenty", 20);
+    WriteFile(AppFolder() + "/outside", "keep me");
+
+    // A name the folder does not list never reaches the file system.
+    ScriptingInvocation remove;
+    remove.AddString("../outside");
+    ScriptingObjectPtr removed = CallProbe("EngineServiceProbes", "RemoveById", remove);
+    ASSERT_NE(nullptr, removed);
+    EXPECT_FALSE(*static_cast<bool*>(ScriptingValueUnbox(removed)));
+    EXPECT_TRUE(std::filesystem::exists(AppFolder() + "/outside"));
+
+    EXPECT_EQ("10=ten|20=twenty|30=thirty|last:thirty|after:2:twenty", Probe("CrashReports"));
+    EXPECT_FALSE(std::filesystem::exists(shell.folder + "/a.crash"));
+    EXPECT_TRUE(std::filesystem::exists(shell.folder + "/b.crash"));
+}
+
+// Deliberate crashes abort the process; nothing dereferences null.
+TEST(EngineServicesCrash, CommitSuicideAbortsInModesZeroAndTwo)
+{
+    if (!InFreshTestProcess())
+    {
+        for (const char* mode : {"0", "2"})
+        {
+            setenv("ORVIX_SUICIDE_MODE", mode, 1);
+            const ChildResult child = RunTestInFreshProcess("EngineServicesCrash.CommitSuicideAbortsInModesZeroAndTwo");
+            unsetenv("ORVIX_SUICIDE_MODE");
+            EXPECT_TRUE(child.signalled) << child.output;
+            EXPECT_EQ(-1, child.exitCode);
+            const std::string folder = MarkedLines(child.output, "@@");
+            ASSERT_FALSE(folder.empty()) << child.output;
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.substr(0, folder.size() - 1), ignored);
+            const bool announces = child.output.find("Committing suicide -- Intentionally Dereferencing NULL pointer") !=
+                                   std::string::npos;
+            EXPECT_EQ(std::string(mode) == "0", announces) << child.output;
+        }
+        return;
+    }
+    if (!LaunchPlayerWithTestScripts())
+        _exit(3);
+    printf("@@%s\n", AppFolder().c_str());
+    fflush(stdout);
+    ScriptingInvocation invocation;
+    invocation.AddInt(atoi(getenv("ORVIX_SUICIDE_MODE")));
+    CallProbe("EngineServiceProbes", "CommitSuicide", invocation);
+    _exit(4);
 }
 }

@@ -2,7 +2,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlayerPrefsStore.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include <cstdio>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -69,6 +71,24 @@ bool PlatformShellServices::PlayerPrefsSave()
 void PlatformShellServices::FlushPlayerPrefs()
 {
     (void)GetDefaultPlayerPrefsStore().Save();
+}
+
+bool PlatformShellServices::FormatCrashReport(const char* path, double& outSeconds, EngineString& outText)
+{
+    outSeconds = 0.0;
+    outText.clear();
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0)
+        outSeconds = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) * 1e-9;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        outText.append(buffer, read);
+    fclose(file);
+    return true;
 }
 
 bool PlatformShellServices::OpenURL(const char* url)

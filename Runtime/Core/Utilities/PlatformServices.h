@@ -67,6 +67,14 @@ public:
     // False (reported) when refused or the opener cannot start.
     virtual bool OpenURL(const char* url);
 
+    // --- Crash reports left by earlier runs --------------------------------------------
+    // The folder the crash reporter writes to; empty when there is none.
+    virtual EngineString GetCrashReportFolder() { return EngineString(); }
+    // The report file at the path as text, and the crash's time in seconds
+    // since 1970. The default takes the file's contents and its modification
+    // time; false when the file cannot be read.
+    virtual bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText);
+
     // --- Events for the scripts ---------------------------------------------------
     // Platform events flagged since the last frame, to the scripts.
     virtual void DeliverPendingNotifications() {}

@@ -325,5 +325,55 @@ namespace TestScripts
             Object asset = request.asset;
             return asset != null ? asset.name : "null";
         }
+
+        // --- Profiler, undo, reproduction, crash reports ------------------------------------------
+        public static string InertServices(ScriptableObject asset)
+        {
+            Profiler.enabled = true;
+            Profiler.logFile = "x";
+            Profiler.BeginSample("unbalanced");
+            Profiler.EndSample();
+            Profiler.EndSample();
+            asset.SetDirty();
+            RuntimeUndo.RecordObject(asset, "r");
+            return Profiler.enabled + "," + Profiler.supported + "," + (Profiler.logFile == null) + "," +
+                   (Profiler.GetTotalAllocatedMemory() > 0) + "," +
+                   (Profiler.GetTotalReservedMemory() >= Profiler.GetTotalAllocatedMemory()) + "," + Profiler.GetMonoHeapSize() + "|" +
+                   Raises(() => OrvixEngineInternal.Reproduction.CaptureScreenshot());
+        }
+
+        public static string DirtyDestroyedAsset(ScriptableObject asset)
+        {
+            return Raises(() => asset.SetDirty());
+        }
+
+        public static string CrashReports()
+        {
+            List<string> parts = new List<string>();
+            foreach (CrashReport report in CrashReport.reports)
+                parts.Add((report.time - new DateTime(1970, 1, 1)).TotalSeconds + "=" + report.text);
+            CrashReport last = CrashReport.lastReport;
+            parts.Add("last:" + last.text);
+            last.Remove();
+            parts.Add("after:" + CrashReport.reports.Length + ":" + CrashReport.lastReport.text);
+            return String.Join("|", parts.ToArray());
+        }
+
+        public static bool RemoveById(string id)
+        {
+            return (bool)typeof(CrashReport).GetMethod("RemoveReport", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic)
+                .Invoke(null, new object[] { id });
+        }
+
+        public static string NoCrashReports()
+        {
+            return CrashReport.reports.Length + "," + (CrashReport.lastReport == null);
+        }
+
+        public static void CommitSuicide(int mode)
+        {
+            typeof(Application).GetMethod("CommitSuicide", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic)
+                .Invoke(null, new object[] { mode });
+        }
     }
 }

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Folders.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -262,25 +262,22 @@ void Application_CUSTOM_CaptureScreenshot(ScriptingStringPtr fileName, int super
 
 ScriptingStringPtr Application_Get_Custom_PropDataPath()
 {
-    return ScriptingStringFromEngineString(GetPlayerDataFolder());
+    return ScriptingStringFromEngineString(GetAppDataPath());
 }
 
 ScriptingStringPtr Application_Get_Custom_PropStreamingAssetsPath()
 {
-    ORVIX_ICALL_GUARD_BEGIN
-    return ScriptingStringFromEngineString(JoinPath(GetPlayerDataFolder(), "Raw"));
-    ORVIX_ICALL_GUARD_END
-    return nullptr;
+    return ScriptingStringFromEngineString(GetStreamingAssetsPath());
 }
 
 ScriptingStringPtr Application_Get_Custom_PropPersistentDataPath()
 {
-    return ScriptingStringFromEngineString(GetPlatformDocumentsFolder());
+    return ScriptingStringFromEngineString(GetPersistentDataPath());
 }
 
 ScriptingStringPtr Application_Get_Custom_PropTemporaryCachePath()
 {
-    return ScriptingStringFromEngineString(GetPlatformCachesFolder());
+    return ScriptingStringFromEngineString(GetTemporaryCachePath());
 }
 
 ScriptingStringPtr Application_Get_Custom_PropEmptyText()

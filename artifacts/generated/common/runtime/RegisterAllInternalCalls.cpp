@@ -19,6 +19,8 @@ void RegisterInternalCalls_OrvixEngineHash128();
 void RegisterInternalCalls_OrvixEngineTextAsset();
 void RegisterInternalCalls_OrvixEngineResources();
 void RegisterInternalCalls_OrvixEngineScreen();
+void RegisterInternalCalls_OrvixEngineProfiler();
+void RegisterInternalCalls_OrvixEngineCrashReport();
 
 void RegisterAllInternalCalls()
 {
@@ -38,4 +40,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTextAsset();
     RegisterInternalCalls_OrvixEngineResources();
     RegisterInternalCalls_OrvixEngineScreen();
+    RegisterInternalCalls_OrvixEngineProfiler();
+    RegisterInternalCalls_OrvixEngineCrashReport();
 }
