@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "Runtime/Core/Misc/CursorState.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -226,5 +228,42 @@ TEST_F(InputScreenTest, CursorVisibilityAndLockGoThroughTheScreenManager)
     EXPECT_EQ("False,True,False", Probe("CursorLock"));
     EXPECT_TRUE(screen.cursorVisible);
     EXPECT_EQ(0, GetCurrentCursor().textureInstanceID);
+}
+
+TEST_F(InputScreenTest, SystemInfoChecksFormatCodesAndAnswersWithoutADevice)
+{
+    EXPECT_EQ("none|ArgumentException:Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat|"
+              "ArgumentException:Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat|"
+              "ArgumentException:Failed SupportsTextureFormat; format is not a valid TextureFormat|False,False|"
+              "ArgumentException:Failed SupportsTextureFormat; format is not a valid TextureFormat|1,True,True,True,-1,True",
+              Probe("SystemFacts"));
+    EXPECT_EQ(",True,True,False,False,0,0,False,False", Probe("GraphicsFacts"));
+}
+
+// A device that reports a few capabilities.
+class CapableDevice : public GfxDeviceServices
+{
+public:
+    CapableDevice()
+    {
+        caps.rendererString = "Test Renderer";
+        caps.hasRenderToTexture = true;
+        caps.supportsRenderTextureFormat[21] = true;
+        caps.maxMRTs = 4;
+        caps.maxTextureSize = 4096;
+        caps.hasNativeDepthTexture = true;
+    }
+    const GpuCapabilities* GetCapabilities() override { return &caps; }
+    int GetThreadingMode() override { return 1; }
+    GpuCapabilities caps;
+};
+
+TEST_F(InputScreenTest, SystemInfoReadsTheDevicesCapabilitiesAfresh)
+{
+    CapableDevice device;
+    ScopedServiceOverride<GfxDeviceServices> installed(GetGfxDeviceServicesSlot(), device);
+    EXPECT_EQ("Test Renderer,True,True,True,True,4,4096,True,True", Probe("GraphicsFacts"));
+    device.caps.hasRenderToTexture = false;
+    EXPECT_EQ("Test Renderer,True,True,False,False,0,4096,True,False", Probe("GraphicsFacts"));
 }
 }

@@ -52,6 +52,14 @@ public:
     // 0 unknown, 1 store, 2 developer build, 3 ad hoc, 4 enterprise.
     virtual int GetInstallMode() { return 0; }
     virtual EngineString GetBundleVersion() { return EngineString(); }
+    // The device as the platform describes it; empty or 0 when it does not.
+    virtual EngineString GetOperatingSystem() { return EngineString(); }
+    virtual EngineString GetProcessorType() { return EngineString(); }
+    virtual int GetSystemMemorySizeMB() { return 0; }
+    virtual EngineString GetDeviceUniqueIdentifier() { return EngineString(); }
+    virtual EngineString GetDeviceName() { return EngineString(); }
+    virtual EngineString GetDeviceModel() { return EngineString(); }
+    virtual bool SupportsVibration() { return false; }
     virtual EngineString GetBundleIdentifier() { return EngineString(); }
 
     // --- Camera and microphone rights ------------------------------------------------

@@ -121,5 +121,26 @@ namespace TestScripts
             Cursor.SetCursor(null, CursorMode.Auto);
             return visible + "," + locked + "," + Screen.cursorLocked;
         }
+
+        public static string SystemFacts()
+        {
+            return Raises(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)21)) + "|" +
+                   Raises(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)22)) + "|" +
+                   Raises(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)(-1))) + "|" +
+                   Raises(() => SystemInfo.SupportsTextureFormat((TextureFormat)0)) + "|" +
+                   SystemInfo.SupportsTextureFormat((TextureFormat)1) + "," + SystemInfo.SupportsTextureFormat((TextureFormat)59) + "|" +
+                   Raises(() => SystemInfo.SupportsTextureFormat((TextureFormat)60)) + "|" +
+                   (int)SystemInfo.deviceType + "," + SystemInfo.supportsAccelerometer + "," + SystemInfo.supportsLocationService + "," +
+                   (SystemInfo.processorCount > 0) + "," + SystemInfo.graphicsPixelFillrate + "," + SystemInfo.supportsVertexPrograms;
+        }
+
+        public static string GraphicsFacts()
+        {
+            string first = SystemInfo.graphicsDeviceName;
+            string second = SystemInfo.graphicsDeviceName;
+            return first + "," + (first == second) + "," + ((object)first != (object)second) + "," + SystemInfo.supportsRenderTextures + "," +
+                   SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)21) + "," + SystemInfo.supportedRenderTargetCount + "," +
+                   SystemInfo.maxTextureSize + "," + SystemInfo.graphicsMultiThreaded + "," + SystemInfo.supportsShadows;
+        }
     }
 }

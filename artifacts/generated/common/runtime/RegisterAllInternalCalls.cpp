@@ -21,6 +21,7 @@ void RegisterInternalCalls_OrvixEngineResources();
 void RegisterInternalCalls_OrvixEngineScreen();
 void RegisterInternalCalls_OrvixEngineProfiler();
 void RegisterInternalCalls_OrvixEngineCrashReport();
+void RegisterInternalCalls_OrvixEngineSystemInfo();
 
 void RegisterAllInternalCalls()
 {
@@ -42,4 +43,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineScreen();
     RegisterInternalCalls_OrvixEngineProfiler();
     RegisterInternalCalls_OrvixEngineCrashReport();
+    RegisterInternalCalls_OrvixEngineSystemInfo();
 }
