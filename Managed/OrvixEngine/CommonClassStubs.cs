@@ -299,14 +299,6 @@ namespace OrvixEngine
         IntPtr m_Ptr;
     }
 
-    public sealed class AssetBundleRequest : AsyncOperation
-    {
-    }
-
-    public sealed class AssetBundleCreateRequest : AsyncOperation
-    {
-    }
-
     public sealed class Event
     {
         IntPtr m_Ptr;

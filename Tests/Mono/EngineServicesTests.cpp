@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/PlayerPrefsStore.h"
@@ -294,5 +295,30 @@ TEST(EngineServicesCrash, CommitSuicideAbortsInModesZeroAndTwo)
     invocation.AddInt(atoi(getenv("ORVIX_SUICIDE_MODE")));
     CallProbe("EngineServiceProbes", "CommitSuicide", invocation);
     _exit(4);
+}
+
+TEST_F(EngineServicesTest, AssetBundleLoadsChecksAndRetiredCalls)
+{
+    AssetBundle* bundle = NewObjectWithLabel<AssetBundle>(kMemBaseObject);
+    Object::AssignNewInstanceID(bundle);
+    AssetInfo icon;
+    icon.asset = PPtr<Object>(NewTextAsset("icon", "i"));
+    AssetInfo notes;
+    notes.asset = PPtr<Object>(NewTextAsset("notes", "n"));
+    bundle->AddAsset("icon", icon);
+    bundle->AddAsset("notes", notes);
+    ScriptingObjectPtr managed = ObjectToScriptingObject(bundle);
+    ASSERT_NE(nullptr, managed);
+    EXPECT_EQ("True,True,False|icon|2:TextAsset[]|2:ArgumentException:The input asset name cannot be empty.|notes|True:0|"
+              "icon,notes|True",
+              Probe("BundleLoads", managed));
+    EXPECT_EQ("ArgumentException:The input asset name cannot be empty.|NullReferenceException:The input asset name cannot be "
+              "null.|NullReferenceException:The input type cannot be null.|NullReferenceException:The input type cannot be "
+              "null.|True,True,True,True,True|True,True,True",
+              Probe("BundleChecks", managed));
+    // Opening a file that is no bundle reports why and answers null.
+    EXPECT_EQ(1, console.Count("Error while reading AssetBundle header!")) << console.Text();
+    DestroySingleObject(bundle);
+    EXPECT_EQ("NullReferenceException:|NullReferenceException:", Probe("GoneBundle", managed));
 }
 }

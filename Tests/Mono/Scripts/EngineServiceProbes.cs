@@ -375,5 +375,34 @@ namespace TestScripts
             typeof(Application).GetMethod("CommitSuicide", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic)
                 .Invoke(null, new object[] { mode });
         }
+
+        // --- Asset bundles ----------------------------------------------------------------------
+        public static string BundleLoads(AssetBundle bundle)
+        {
+            TextAsset icon = bundle.LoadAsset<TextAsset>("icon");
+            TextAsset[] all = bundle.LoadAllAssets<TextAsset>();
+            AssetBundleRequest everything = bundle.LoadAllAssetsAsync<TextAsset>();
+            AssetBundleRequest one = bundle.LoadAssetAsync<TextAsset>("notes");
+            return bundle.Contains("Icon") + "," + bundle.Contains("ICON") + "," + bundle.Contains("missing") + "|" +
+                   icon.name + "|" + all.Length + ":" + all.GetType().Name + "|" + everything.allAssets.Length + ":" +
+                   Raises(() => { Object a = everything.asset; }) + "|" + one.asset.name + "|" +
+                   (bundle.LoadAsset("missing") == null) + ":" + bundle.LoadAllAssets(typeof(Texture2D)).Length + "|" +
+                   String.Join(",", bundle.GetAllAssetNames()) + "|" + (bundle.mainAsset == null);
+        }
+
+        public static string BundleChecks(AssetBundle bundle)
+        {
+            return Raises(() => bundle.LoadAsset("")) + "|" + Raises(() => bundle.LoadAsset(null)) + "|" +
+                   Raises(() => bundle.LoadAsset("icon", null)) + "|" + Raises(() => bundle.LoadAllAssets(null)) + "|" +
+                   (bundle.Load("icon", typeof(TextAsset)) == null) + "," + (bundle.LoadAsync("icon", typeof(TextAsset)) == null) + "," +
+                   (bundle.LoadAll(typeof(TextAsset)) == null) + "," + (bundle.Load<TextAsset>("icon") == null) + "," +
+                   (bundle.LoadAll() == null) + "|" + (AssetBundle.CreateFromMemory(null) == null) + "," +
+                   (AssetBundle.CreateFromMemoryImmediate(null) == null) + "," + (AssetBundle.CreateFromFile("/nonexistent/bundle") == null);
+        }
+
+        public static string GoneBundle(AssetBundle bundle)
+        {
+            return Raises(() => bundle.Contains("icon")) + "|" + Raises(() => bundle.GetAllAssetNames());
+        }
     }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -11,16 +10,16 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
 {
 // The regular files of the crash folder, in the folder's listing order.
-std::vector<std::string> ListCrashReports()
+std::vector<EngineString> ListCrashReports()
 {
-    std::vector<std::string> names;
+    std::vector<EngineString> names;
     const EngineString folder = GetPlatformShellServices().GetCrashReportFolder();
     if (folder.empty())
         return names;
@@ -34,7 +33,7 @@ std::vector<std::string> ListCrashReports()
         struct stat info;
         const EngineString path = JoinPath(folder, entry->d_name);
         if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            names.push_back(entry->d_name);
+            names.push_back(EngineString(entry->d_name));
     }
     closedir(directory);
     return names;
@@ -45,8 +44,8 @@ std::vector<std::string> ListCrashReports()
 EngineString CrashReportPath(ScriptingStringPtr name)
 {
     const EngineString id = ICallStringToCpp(name);
-    const std::vector<std::string> names = ListCrashReports();
-    if (id.empty() || std::find(names.begin(), names.end(), std::string(id.c_str())) == names.end())
+    const std::vector<EngineString> names = ListCrashReports();
+    if (id.empty() || std::find(names.begin(), names.end(), id) == names.end())
         return EngineString();
     return JoinPath(GetPlatformShellServices().GetCrashReportFolder(), id);
 }
@@ -55,12 +54,8 @@ EngineString CrashReportPath(ScriptingStringPtr name)
 ScriptingArrayPtr CrashReport_CUSTOM_GetReports()
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const std::vector<std::string> names = ListCrashReports();
-    ScriptingArrayPtr array =
-        ScriptingArrayNew(GetScriptingRuntime().GetCommonClass(kCommon_systemString), sizeof(void*), names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        ScriptingArraySetObject(array, i, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(names[i].c_str())));
-    return array;
+    const std::vector<EngineString> names = ListCrashReports();
+    return StringsToScriptingArray(names.data(), names.size());
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

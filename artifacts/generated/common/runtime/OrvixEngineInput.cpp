@@ -6,8 +6,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/KeyCodes.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -154,11 +154,7 @@ ScriptingArrayPtr Input_CUSTOM_GetJoystickNames()
     ORVIX_ICALL_GUARD_BEGIN
     std::vector<EngineString> names;
     GetPlatformInputServices().GetJoystickNames(names);
-    ScriptingArrayPtr array =
-        ScriptingArrayNew(GetScriptingRuntime().GetCommonClass(kCommon_systemString), sizeof(void*), names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        ScriptingArraySetObject(array, i, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringFromEngineString(names[i])));
-    return array;
+    return StringsToScriptingArray(names.data(), names.size());
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

@@ -9,49 +9,21 @@
 #include "Runtime/Mono/AsyncOperationObjects.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-
-namespace
-{
-// The managed object of a loaded asset when it is of the requested class
-// (a script asset's class is finer than its engine class ID).
-ScriptingObjectPtr ResourceObjectOfClass(Object* object, ScriptingClassPtr klass)
-{
-    ScriptingObjectPtr managed = ObjectToScriptingObject(object);
-    if (managed == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(managed), klass))
-        return nullptr;
-    return managed;
-}
-
-const int kResourceTypeMissing = -2;
-
-// The engine class of a System.Type and its managed class; -1 (nothing can
-// match) for a type that is no engine object; a null type raises
-// NullReferenceException "(null)" and answers kResourceTypeMissing.
-int ResourceClassOfType(ScriptingObjectPtr systemType, ScriptingClassPtr& klass)
-{
-    if (systemType == nullptr)
-    {
-        RaiseNullException("(null)");
-        return kResourceTypeMissing;
-    }
-    klass = ScriptingClassFromSystemType(systemType);
-    return klass != nullptr ? ClassIDOfScriptingClass(klass) : -1;
-}
-}
 
 ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr systemType)
 {
     ScriptingClassPtr klass = nullptr;
-    const int classID = ResourceClassOfType(systemType, klass);
-    if (classID == kResourceTypeMissing)
+    const int classID = QueryClassIDOfSystemType(systemType, klass);
+    if (classID == kQueryTypeMissing)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     ResourceManager* resources = GetResourceManagerPtr();
     if (classID < 0 || resources == nullptr)
         return nullptr;
-    return ResourceObjectOfClass(resources->Load(ICallStringToCpp(path).c_str(), classID), klass);
+    return QueryObjectOfClass(resources->Load(ICallStringToCpp(path).c_str(), classID), klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -59,21 +31,15 @@ ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjec
 ScriptingArrayPtr Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingObjectPtr systemType)
 {
     ScriptingClassPtr klass = nullptr;
-    const int classID = ResourceClassOfType(systemType, klass);
-    if (classID == kResourceTypeMissing)
+    const int classID = QueryClassIDOfSystemType(systemType, klass);
+    if (classID == kQueryTypeMissing)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     dynamic_array<Object*> found(kMemTempAlloc);
     ResourceManager* resources = GetResourceManagerPtr();
     if (classID >= 0 && resources != nullptr)
         resources->LoadAll(ICallStringToCpp(path).c_str(), classID, found);
-    dynamic_array<ScriptingObjectPtr> managed(kMemTempAlloc);
-    for (Object* object : found)
-    {
-        if (ScriptingObjectPtr item = ResourceObjectOfClass(object, klass))
-            managed.push_back(item);
-    }
-    return CreateScriptingArray(managed.data(), managed.size(), GetScriptingClassOfClassID(ClassID_Object));
+    return QueryObjectsOfClass(found, klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -93,8 +59,8 @@ ScriptingObjectPtr Resources_CUSTOM_LoadAsync(ScriptingStringPtr path, Scripting
 ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingObjectPtr systemType, ScriptingStringPtr path)
 {
     ScriptingClassPtr klass = nullptr;
-    const int classID = ResourceClassOfType(systemType, klass);
-    if (classID == kResourceTypeMissing)
+    const int classID = QueryClassIDOfSystemType(systemType, klass);
+    if (classID == kQueryTypeMissing)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString name = ICallStringToCpp(path);
@@ -105,7 +71,7 @@ ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingObjectPtr system
     }
     if (classID < 0)
         return nullptr;
-    return ResourceObjectOfClass(GetBuiltinResource<Object>(classID, name.c_str()), klass);
+    return QueryObjectOfClass(GetBuiltinResource<Object>(classID, name.c_str()), klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

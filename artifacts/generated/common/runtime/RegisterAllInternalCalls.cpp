@@ -22,6 +22,7 @@ void RegisterInternalCalls_OrvixEngineScreen();
 void RegisterInternalCalls_OrvixEngineProfiler();
 void RegisterInternalCalls_OrvixEngineCrashReport();
 void RegisterInternalCalls_OrvixEngineSystemInfo();
+void RegisterInternalCalls_OrvixEngineAssetBundle();
 
 void RegisterAllInternalCalls()
 {
@@ -44,4 +45,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineProfiler();
     RegisterInternalCalls_OrvixEngineCrashReport();
     RegisterInternalCalls_OrvixEngineSystemInfo();
+    RegisterInternalCalls_OrvixEngineAssetBundle();
 }
