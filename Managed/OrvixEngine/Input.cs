@@ -430,12 +430,12 @@ namespace OrvixEngine
         // There is no tracked device here: the identity and the origin.
         public static Quaternion GetRotation(int deviceID)
         {
-            return new Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
+            return Quaternion.identity;
         }
 
         public static Vector3 GetPosition(int deviceID)
         {
-            return new Vector3(0.0f, 0.0f, 0.0f);
+            return Vector3.zero;
         }
 
         public static extern IMECompositionMode imeCompositionMode
