@@ -12,6 +12,7 @@
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/PlayerPrefsStore.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -320,5 +321,14 @@ TEST_F(EngineServicesTest, AssetBundleLoadsChecksAndRetiredCalls)
     EXPECT_EQ(1, console.Count("Error while reading AssetBundle header!")) << console.Text();
     DestroySingleObject(bundle);
     EXPECT_EQ("NullReferenceException:|NullReferenceException:", Probe("GoneBundle", managed));
+}
+
+TEST_F(EngineServicesTest, ALevelOfTheBuildLoadsThroughItsOperation)
+{
+    ScriptingInvocation load;
+    ScriptingObjectPtr operation = CallProbe("EngineServiceProbes", "LoadFirstLevelAsync", load);
+    ASSERT_NE(nullptr, operation) << console.Text();
+    GetPreloadManager().DrainAll();
+    EXPECT_EQ("True,1,0,1,True,False,1", Probe("OperationState", operation)) << console.Text();
 }
 }

@@ -404,5 +404,17 @@ namespace TestScripts
         {
             return Raises(() => bundle.Contains("icon")) + "|" + Raises(() => bundle.GetAllAssetNames());
         }
+
+        public static AsyncOperation LoadFirstLevelAsync()
+        {
+            return Application.LoadLevelAsync(0);
+        }
+
+        public static string OperationState(AsyncOperation op)
+        {
+            return op.isDone + "," + op.progress + "," + Application.loadedLevel + "," + Application.levelCount + "," +
+                   Application.CanStreamedLevelBeLoaded(0) + "," + Application.CanStreamedLevelBeLoaded(Application.levelCount) + "," +
+                   Application.GetStreamProgressForLevel(0);
+        }
     }
 }
