@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Core/Utilities/PlayerPrefsStore.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/TagManager.h"
@@ -330,5 +333,32 @@ TEST_F(EngineServicesTest, ALevelOfTheBuildLoadsThroughItsOperation)
     ASSERT_NE(nullptr, operation) << console.Text();
     GetPreloadManager().DrainAll();
     EXPECT_EQ("True,1,0,1,True,False,1", Probe("OperationState", operation)) << console.Text();
+}
+
+// A message logged on a thread attached to the runtime, and one on the main thread.
+std::string LogFromWorkerAndMain()
+{
+    ScriptingDomainPtr domain = GetScriptingRuntime().GetCurrentDomain();
+    std::thread worker([domain]() {
+        ScopedScriptingThreadAttach attach(domain);
+        ErrorString("from the worker");
+    });
+    worker.join();
+    WarningString("from the main thread");
+    return CallStringProbe("EngineServiceProbes", "HeardOnEachThread");
+}
+
+TEST_F(EngineServicesTest, ThreadedLogHandlersHearOtherThreadsOnTheirThread)
+{
+    ScriptingInvocation listen;
+    CallProbe("EngineServiceProbes", "ListenOnAnyThread", listen);
+    EXPECT_EQ("2:from the main thread/0:from the worker", LogFromWorkerAndMain());
+}
+
+TEST_F(EngineServicesTest, WithoutAThreadedHandlerOtherThreadsReachNoScript)
+{
+    ScriptingInvocation listen;
+    CallProbe("EngineServiceProbes", "ListenOnMainThreadOnly", listen);
+    EXPECT_EQ("2:from the main thread/", LogFromWorkerAndMain());
 }
 }

@@ -416,5 +416,32 @@ namespace TestScripts
                    Application.CanStreamedLevelBeLoaded(0) + "," + Application.CanStreamedLevelBeLoaded(Application.levelCount) + "," +
                    Application.GetStreamProgressForLevel(0);
         }
+
+        static List<string> s_ThreadedLogged = new List<string>();
+
+        static void RecordThreaded(string message, string stackTrace, LogType type)
+        {
+            lock (s_ThreadedLogged)
+                s_ThreadedLogged.Add((int)type + ":" + message);
+        }
+
+        public static void ListenOnAnyThread()
+        {
+            Application.onLogMessage += RecordLog;
+            Application.onLogMessageThreaded += RecordThreaded;
+            s_Logged.Clear();
+        }
+
+        public static string HeardOnEachThread()
+        {
+            lock (s_ThreadedLogged)
+                return String.Join("|", s_Logged.ToArray()) + "/" + String.Join("|", s_ThreadedLogged.ToArray());
+        }
+
+        public static void ListenOnMainThreadOnly()
+        {
+            Application.onLogMessage += RecordLog;
+            s_Logged.Clear();
+        }
     }
 }
