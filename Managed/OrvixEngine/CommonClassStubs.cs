@@ -58,13 +58,6 @@ namespace OrvixEngine
         IntPtr m_Ptr;
     }
 
-    public struct Resolution
-    {
-        int m_Width;
-        int m_Height;
-        int m_RefreshRate;
-    }
-
     public struct Particle
     {
         Vector3 m_Position;
@@ -75,11 +68,6 @@ namespace OrvixEngine
         float m_Energy;
         float m_StartEnergy;
         Color m_Color;
-    }
-
-    public struct LayerMask
-    {
-        int m_Mask;
     }
 
     public struct CharacterInfo
@@ -221,23 +209,6 @@ namespace OrvixEngine
         IntPtr m_Ptr;
     }
 
-    public class AsyncOperation : YieldInstruction
-    {
-        IntPtr m_Ptr;
-    }
-
-    public class ResourceRequest : AsyncOperation
-    {
-    }
-
-    public sealed class AssetBundleRequest : AsyncOperation
-    {
-    }
-
-    public sealed class AssetBundleCreateRequest : AsyncOperation
-    {
-    }
-
     public sealed class Event
     {
         IntPtr m_Ptr;
@@ -309,13 +280,6 @@ namespace OrvixEngine
     }
 
     // --- Classes whose static methods the engine calls by name ----------------------------
-    public sealed class Application
-    {
-        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
-        {
-        }
-    }
-
     public class GUIUtility
     {
         static void BeginGUI(int skinMode, int instanceID, int useGUILayout)

@@ -17,6 +17,14 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateScriptableObject(ScriptableObject self);
 
+        public void SetDirty()
+        {
+            INTERNAL_CALL_SetDirty(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ScriptableObject CreateInstance(string className);
 

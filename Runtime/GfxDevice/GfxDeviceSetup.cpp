@@ -8,6 +8,7 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 
 namespace
@@ -50,6 +51,9 @@ public:
     // OpenGL ES has no sRGB write control here.
     bool SupportsLinearRendering() override { return false; }
     void StopScreenshotThread() override { WaitForScreenshotThread(); }
+    void RequestScreenshot(const char* fileName, int superSize) override { ::RequestScreenshot(fileName, superSize); }
+    const GpuCapabilities* GetCapabilities() override { return &GetGraphicsCaps(); }
+    int GetThreadingMode() override { return GetGfxThreadingMode(); }
 };
 DeviceBackedServices s_DeviceServices;
 }

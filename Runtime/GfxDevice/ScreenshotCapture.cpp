@@ -119,6 +119,11 @@ bool IsScreenshotPending()
     return !s_PendingScreenshot.path.empty();
 }
 
+int GetPendingScreenshotSuperSize()
+{
+    return s_PendingScreenshot.superSize;
+}
+
 void CaptureScreenshot()
 {
     if (!IsScreenshotPending())

@@ -11,6 +11,8 @@
 // replaces the first.
 void RequestScreenshot(const char* fileName, int superSize);
 bool IsScreenshotPending();
+// The clamped size factor of the pending request.
+int GetPendingScreenshotSuperSize();
 // Captures the pending screenshot; nothing pends afterwards.
 void CaptureScreenshot();
 // Waits for the writer thread's current job (engine cleanup).

@@ -130,6 +130,17 @@ TEST_F(ScreenshotTest, NamesOutsideTheDocumentsFolderAreRefused)
     EXPECT_EQ(2, console.Count("Screenshot file names must be relative paths inside the documents folder"));
 }
 
+TEST_F(ScreenshotTest, TheSizeFactorIsClampedAndALaterRequestReplacesAnEarlierOne)
+{
+    const int kCases[][2] = {{40, 16}, {-3, 0}, {16, 16}, {2, 2}};
+    for (const auto& row : kCases)
+    {
+        RequestScreenshot("shot.png", row[0]);
+        ASSERT_TRUE(IsScreenshotPending());
+        EXPECT_EQ(row[1], GetPendingScreenshotSuperSize()) << row[0];
+    }
+}
+
 TEST_F(ScreenshotTest, WithoutADocumentsFolderNothingIsTaken)
 {
     CapturedConsole console;

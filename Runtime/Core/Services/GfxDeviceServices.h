@@ -5,6 +5,8 @@
 // What the engine asks of the graphics device. The device installs its
 // implementation when it is created; until then the default stands for a
 // headless device that is always valid, draws nothing and presents at once.
+struct GpuCapabilities;
+
 class GfxDeviceServices
 {
 public:
@@ -33,6 +35,13 @@ public:
     virtual bool SupportsLinearRendering() { return false; }
     // The screenshot capture's writer thread stops (shutdown).
     virtual void StopScreenshotThread() {}
+    // A script's screenshot request, written at the end of the frame. Without
+    // a device nothing can be captured and the request is dropped.
+    virtual void RequestScreenshot(const char* /*fileName*/, int /*superSize*/) {}
+    // What the device can do; null without a device.
+    virtual const GpuCapabilities* GetCapabilities() { return nullptr; }
+    // 0 the device runs on the main thread, 1 on the graphics worker.
+    virtual int GetThreadingMode() { return 0; }
 };
 
 EngineServiceSlot<GfxDeviceServices>& GetGfxDeviceServicesSlot();

@@ -1,4 +1,11 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlayerPrefsStore.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include <cstdio>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,7 +18,126 @@ void PlatformShellServices::PrefsSetString(const char*, const char*)
 {
 }
 
+bool PlatformShellServices::PlayerPrefsSetInt(const char* key, int value)
+{
+    return GetDefaultPlayerPrefsStore().SetInt(key, value);
+}
+
+bool PlatformShellServices::PlayerPrefsSetFloat(const char* key, float value)
+{
+    return GetDefaultPlayerPrefsStore().SetFloat(key, value);
+}
+
+bool PlatformShellServices::PlayerPrefsSetString(const char* key, const char* value)
+{
+    return GetDefaultPlayerPrefsStore().SetString(key, value);
+}
+
+int PlatformShellServices::PlayerPrefsGetInt(const char* key, int defaultValue)
+{
+    return GetDefaultPlayerPrefsStore().GetInt(key, defaultValue);
+}
+
+float PlatformShellServices::PlayerPrefsGetFloat(const char* key, float defaultValue)
+{
+    return GetDefaultPlayerPrefsStore().GetFloat(key, defaultValue);
+}
+
+EngineString PlatformShellServices::PlayerPrefsGetString(const char* key, const char* defaultValue)
+{
+    return EngineString(GetDefaultPlayerPrefsStore().GetString(key, defaultValue).c_str());
+}
+
+bool PlatformShellServices::PlayerPrefsHasKey(const char* key)
+{
+    return GetDefaultPlayerPrefsStore().HasKey(key);
+}
+
+void PlatformShellServices::PlayerPrefsDeleteKey(const char* key)
+{
+    GetDefaultPlayerPrefsStore().DeleteKey(key);
+}
+
+void PlatformShellServices::PlayerPrefsDeleteAll()
+{
+    GetDefaultPlayerPrefsStore().DeleteAll();
+}
+
+bool PlatformShellServices::PlayerPrefsSave()
+{
+    return GetDefaultPlayerPrefsStore().Save();
+}
+
+void PlatformShellServices::FlushPlayerPrefs()
+{
+    (void)GetDefaultPlayerPrefsStore().Save();
+}
+
+bool PlatformShellServices::FormatCrashReport(const char* path, double& outSeconds, EngineString& outText)
+{
+    outSeconds = 0.0;
+    outText.clear();
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0)
+        outSeconds = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) * 1e-9;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        outText.append(buffer, read);
+    fclose(file);
+    return true;
+}
+
+bool PlatformShellServices::OpenURL(const char* url)
+{
+    return SpawnURLOpener(url);
+}
+
 ORVIX_DEFINE_SERVICE_SLOT(PlatformShellServices)
+
+namespace
+{
+EngineString& URLOpenerProgram()
+{
+    static EngineString s_Program("xdg-open");
+    return s_Program;
+}
+}
+
+extern char** environ;
+
+void SetURLOpenerProgram(const char* program)
+{
+    URLOpenerProgram() = program != nullptr ? program : "";
+}
+
+bool SpawnURLOpener(const char* url)
+{
+    if (url == nullptr || url[0] == '\0')
+        return false;
+    if (url[0] == '-')
+    {
+        ErrorString("OpenURL refused a URL that starts with '-'");
+        return false;
+    }
+    // argv, not a command line: nothing in the URL is interpreted.
+    const EngineString program = URLOpenerProgram();
+    char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(url), nullptr};
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments, environ);
+    if (result != 0)
+    {
+        ErrorString(Format("OpenURL could not start '%s'", program.c_str()).c_str());
+        return false;
+    }
+    // The opener hands the URL on and exits; reap it so no zombie is left.
+    int status = 0;
+    waitpid(child, &status, 0);
+    return true;
+}
 
 EngineString PlatformPrefsGetString(const char* key, const char* defaultValue)
 {

@@ -13,10 +13,28 @@ public:
 
     // --- Player preferences and folders -------------------------------------------
     // The stored text under the key, or `defaultValue` when nothing is stored
-    // or the stored object is not a text.
+    // or the stored object is not a text. The engine's own settings; the
+    // default keeps nothing.
     virtual EngineString PrefsGetString(const char* key, const char* defaultValue);
     virtual void PrefsSetString(const char* key, const char* value);
-    virtual void FlushPlayerPrefs() {}
+    // The scripts' typed preferences. Until the shell installs its user
+    // defaults they live in the default file store
+    // (Core/Utilities/PlayerPrefsStore.h). Keys map '@' to '_'; a read of one
+    // kind never converts a value stored as another and gives the default.
+    // Writes answer false (reported where it is known) when the value could not be kept.
+    virtual bool PlayerPrefsSetInt(const char* key, int value);
+    virtual bool PlayerPrefsSetFloat(const char* key, float value);
+    virtual bool PlayerPrefsSetString(const char* key, const char* value);
+    virtual int PlayerPrefsGetInt(const char* key, int defaultValue);
+    virtual float PlayerPrefsGetFloat(const char* key, float defaultValue);
+    virtual EngineString PlayerPrefsGetString(const char* key, const char* defaultValue);
+    virtual bool PlayerPrefsHasKey(const char* key);
+    virtual void PlayerPrefsDeleteKey(const char* key);
+    virtual void PlayerPrefsDeleteAll();
+    // Writes the preferences to storage now; false (reported) on failure.
+    virtual bool PlayerPrefsSave();
+    // At engine shutdown: the same, without an answer.
+    virtual void FlushPlayerPrefs();
     // Folder paths, possibly empty.
     virtual EngineString GetDocumentsFolder() { return EngineString(); }
     virtual EngineString GetCachesFolder() { return EngineString(); }
@@ -25,6 +43,45 @@ public:
     virtual EngineString GetLibraryFolder() { return EngineString(); }
     // The URL the application was loaded from; empty when there is none.
     virtual EngineString GetApplicationURL() { return EngineString(); }
+
+    // --- Device and application facts ---------------------------------------------
+    // The user's language as the scripts' SystemLanguage code (42: unknown).
+    virtual int GetSystemLanguage() { return 42; }
+    // 0 not reachable (also when there is no answer), 1 over the carrier's network, 2 over a local network.
+    virtual int GetInternetReachability() { return 0; }
+    // 0 unknown, 1 store, 2 developer build, 3 ad hoc, 4 enterprise.
+    virtual int GetInstallMode() { return 0; }
+    virtual EngineString GetBundleVersion() { return EngineString(); }
+    // The device as the platform describes it; empty or 0 when it does not.
+    virtual EngineString GetOperatingSystem() { return EngineString(); }
+    virtual EngineString GetProcessorType() { return EngineString(); }
+    virtual int GetSystemMemorySizeMB() { return 0; }
+    virtual EngineString GetDeviceUniqueIdentifier() { return EngineString(); }
+    virtual EngineString GetDeviceName() { return EngineString(); }
+    virtual EngineString GetDeviceModel() { return EngineString(); }
+    virtual bool SupportsVibration() { return false; }
+    virtual EngineString GetBundleIdentifier() { return EngineString(); }
+
+    // --- Camera and microphone rights ------------------------------------------------
+    // The platform alone decides: 1 granted, 0 not decided, 2 denied. Scripts
+    // cannot grant themselves anything.
+    virtual int GetUserAuthorizationStatus(int /*mode*/) { return 0; }
+    // Asks the user for the rights of the mode; answers later through the status.
+    virtual void RequestUserAuthorization(int /*mode*/) {}
+
+    // --- The outside world -------------------------------------------------------------
+    // Hands the URL to the system's opener as one argument, never through a
+    // shell; a URL that starts with '-' (an option to the opener) is refused.
+    // False (reported) when refused or the opener cannot start.
+    virtual bool OpenURL(const char* url);
+
+    // --- Crash reports left by earlier runs --------------------------------------------
+    // The folder the crash reporter writes to; empty when there is none.
+    virtual EngineString GetCrashReportFolder() { return EngineString(); }
+    // The report file at the path as text, and the crash's time in seconds
+    // since 1970. The default takes the file's contents and its modification
+    // time; false when the file cannot be read.
+    virtual bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText);
 
     // --- Events for the scripts ---------------------------------------------------
     // Platform events flagged since the last frame, to the scripts.
@@ -50,6 +107,11 @@ EngineString PlatformPrefsGetString(const char* key, const char* defaultValue);
 void PlatformPrefsSetString(const char* key, const char* value);
 EngineString GetPlatformDocumentsFolder();
 EngineString GetPlatformCachesFolder();
+
+// The program the default OpenURL runs ("xdg-open"); tests point it elsewhere.
+void SetURLOpenerProgram(const char* program);
+// The default OpenURL: the opener with the URL as its one argument, no shell.
+bool SpawnURLOpener(const char* url);
 
 // Number of processors, read once from the system and cached (at least 1).
 int GetProcessorCount();

@@ -23,11 +23,19 @@ ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingObjec
     return CreateScriptableObject(type);
 }
 
+// Nothing to mark in a player; only the missing object is reported.
+void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(ScriptingObjectPtr self)
+{
+    (void)ScriptingObjectToObjectOrRaise(self);
+}
+
 void RegisterInternalCalls_OrvixEngineScriptableObject()
 {
     static const InternalCallEntry kEntries[] = {
         {"OrvixEngine.ScriptableObject::Internal_CreateScriptableObject",
          reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_Internal_CreateScriptableObject)},
+        {"OrvixEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+         reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty)},
         {"OrvixEngine.ScriptableObject::CreateInstance", reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_CreateInstance)},
         {"OrvixEngine.ScriptableObject::CreateInstanceFromType",
          reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_CreateInstanceFromType)},

@@ -13,6 +13,20 @@ void RegisterInternalCalls_OrvixEngineTime();
 void RegisterInternalCalls_OrvixEngineGameObject();
 void RegisterInternalCalls_OrvixEngineTransform();
 void RegisterInternalCalls_OrvixEngineRectTransform();
+void RegisterInternalCalls_OrvixEngineRandom();
+void RegisterInternalCalls_OrvixEngineInput();
+void RegisterInternalCalls_OrvixEnginePlayerPrefs();
+void RegisterInternalCalls_OrvixEngineApplication();
+void RegisterInternalCalls_OrvixEngineAsyncOperation();
+void RegisterInternalCalls_OrvixEngineLayerMask();
+void RegisterInternalCalls_OrvixEngineHash128();
+void RegisterInternalCalls_OrvixEngineTextAsset();
+void RegisterInternalCalls_OrvixEngineResources();
+void RegisterInternalCalls_OrvixEngineScreen();
+void RegisterInternalCalls_OrvixEngineProfiler();
+void RegisterInternalCalls_OrvixEngineCrashReport();
+void RegisterInternalCalls_OrvixEngineSystemInfo();
+void RegisterInternalCalls_OrvixEngineAssetBundle();
 
 void RegisterAllInternalCalls()
 {
@@ -26,4 +40,18 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGameObject();
     RegisterInternalCalls_OrvixEngineTransform();
     RegisterInternalCalls_OrvixEngineRectTransform();
+    RegisterInternalCalls_OrvixEngineRandom();
+    RegisterInternalCalls_OrvixEngineInput();
+    RegisterInternalCalls_OrvixEnginePlayerPrefs();
+    RegisterInternalCalls_OrvixEngineApplication();
+    RegisterInternalCalls_OrvixEngineAsyncOperation();
+    RegisterInternalCalls_OrvixEngineLayerMask();
+    RegisterInternalCalls_OrvixEngineHash128();
+    RegisterInternalCalls_OrvixEngineTextAsset();
+    RegisterInternalCalls_OrvixEngineResources();
+    RegisterInternalCalls_OrvixEngineScreen();
+    RegisterInternalCalls_OrvixEngineProfiler();
+    RegisterInternalCalls_OrvixEngineCrashReport();
+    RegisterInternalCalls_OrvixEngineSystemInfo();
+    RegisterInternalCalls_OrvixEngineAssetBundle();
 }

@@ -1,0 +1,20 @@
+#pragma once
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+class AsyncOperation;
+
+// The managed handles of native asynchronous operations: an
+// OrvixEngine.AsyncOperation (or a request class derived from it) whose
+// first field holds the operation. The handle owns one reference, given back
+// by its finalizer (InternalDestroy). Main thread, except the release.
+
+// A new handle of the common class of that index (no constructor runs) that
+// takes over the caller's reference; null, with the reference released, when
+// the class is missing. A null operation gives null.
+ScriptingObjectPtr CreateAsyncOperationObject(AsyncOperation* operation, int commonClassIndex);
+// The operation of a handle; null for a null handle or a zero pointer.
+AsyncOperation* GetAsyncOperationOfObject(ScriptingObjectPtr handle);
+// Clears the handle's pointer and answers what it held.
+AsyncOperation* TakeAsyncOperationOfObject(ScriptingObjectPtr handle);
+// Stores a reference into the named instance field of the handle's class (or a base).
+void SetScriptingObjectReferenceField(ScriptingObjectPtr object, const char* fieldName, ScriptingObjectPtr value);

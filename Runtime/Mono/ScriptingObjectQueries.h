@@ -1,0 +1,25 @@
+#pragma once
+#include <cstddef>
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+class Object;
+
+// Shared steps of the internal calls that look engine objects up by a
+// System.Type (resources, asset bundles) or hand back lists of names.
+
+enum
+{
+    kQueryTypeMissing = -2 // a null type: NullReferenceException "(null)" was raised
+};
+// The engine class ID a System.Type stands for, with its managed class in
+// outClass; -1 when the type is no engine object (nothing matches it).
+int QueryClassIDOfSystemType(ScriptingObjectPtr systemType, ScriptingClassPtr& outClass);
+// The object's managed object when it is of the class or derives from it
+// (a script's class is finer than its engine class ID); null otherwise.
+ScriptingObjectPtr QueryObjectOfClass(Object* object, ScriptingClassPtr klass);
+// A new OrvixEngine.Object array of the objects that are of the class, in order.
+ScriptingArrayPtr QueryObjectsOfClass(const dynamic_array<Object*>& objects, ScriptingClassPtr klass);
+// A new System.String array of the texts.
+ScriptingArrayPtr StringsToScriptingArray(const EngineString* texts, size_t count);

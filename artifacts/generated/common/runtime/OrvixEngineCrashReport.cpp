@@ -1,0 +1,98 @@
+// Internal calls of OrvixEngine.CrashReport over the platform's crash-report folder.
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+// The regular files of the crash folder, in the folder's listing order.
+std::vector<EngineString> ListCrashReports()
+{
+    std::vector<EngineString> names;
+    const EngineString folder = GetPlatformShellServices().GetCrashReportFolder();
+    if (folder.empty())
+        return names;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr)
+        return names;
+    while (dirent* entry = readdir(directory))
+    {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat info;
+        const EngineString path = JoinPath(folder, entry->d_name);
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(EngineString(entry->d_name));
+    }
+    closedir(directory);
+    return names;
+}
+
+// The report's path when the name is one the folder lists; empty otherwise,
+// so a script-given name never reaches a file outside the folder.
+EngineString CrashReportPath(ScriptingStringPtr name)
+{
+    const EngineString id = ICallStringToCpp(name);
+    const std::vector<EngineString> names = ListCrashReports();
+    if (id.empty() || std::find(names.begin(), names.end(), id) == names.end())
+        return EngineString();
+    return JoinPath(GetPlatformShellServices().GetCrashReportFolder(), id);
+}
+}
+
+ScriptingArrayPtr CrashReport_CUSTOM_GetReports()
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const std::vector<EngineString> names = ListCrashReports();
+    return StringsToScriptingArray(names.data(), names.size());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void CrashReport_CUSTOM_GetReportData(ScriptingStringPtr name, double* outSeconds, ScriptingStringPtr* outText)
+{
+    *outSeconds = 0.0;
+    *outText = nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString path = CrashReportPath(name);
+    EngineString text;
+    if (!path.empty())
+        (void)GetPlatformShellServices().FormatCrashReport(path.c_str(), *outSeconds, text);
+    *outText = ScriptingStringFromEngineString(text);
+    ORVIX_ICALL_GUARD_END
+}
+
+bool CrashReport_CUSTOM_RemoveReport(ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString path = CrashReportPath(name);
+    if (path.empty())
+    {
+        ErrorString("CrashReport.Remove: no crash report of that name");
+        return false;
+    }
+    return unlink(path.c_str()) == 0;
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+void RegisterInternalCalls_OrvixEngineCrashReport()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.CrashReport::GetReports", reinterpret_cast<const void*>(&CrashReport_CUSTOM_GetReports)},
+        {"OrvixEngine.CrashReport::GetReportData", reinterpret_cast<const void*>(&CrashReport_CUSTOM_GetReportData)},
+        {"OrvixEngine.CrashReport::RemoveReport", reinterpret_cast<const void*>(&CrashReport_CUSTOM_RemoveReport)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
