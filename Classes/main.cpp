@@ -6,6 +6,7 @@
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace
 {
@@ -22,6 +23,17 @@ bool StartPlayerGraphicsDevice()
         return false;
     return StartGraphicsDevice(OrvixSelectedRenderingAPI());
 }
+
+// "-frames <n>": stop after n frames (-1, the default, runs until stopped).
+int GetFrameLimit()
+{
+    const EngineString value = GetArgumentValue("frames");
+    if (value.empty())
+        return -1;
+    char* end = nullptr;
+    const long frames = strtol(value.c_str(), &end, 10);
+    return end != value.c_str() && *end == 0 && frames > 0 && frames < 0x7FFFFFFF ? static_cast<int>(frames) : -1;
+}
 }
 
 int main(int argc, char** argv)
@@ -35,9 +47,14 @@ int main(int argc, char** argv)
 
     // "batchmode" runs without a display: no rendering, frames as fast as they come.
     const bool batchMode = IsBatchmode();
+    // "-dumpframes <folder>": every presented frame is written there as
+    // frame_00000.png, frame_00001.png, ... so a person can look at them.
+    const EngineString dumpFolder = GetArgumentValue("dumpframes");
+    if (!dumpFolder.empty())
+        SetGLESFrameDumpFolder(dumpFolder.c_str());
     int exitCode = PlayerLaunchEngine(GetApplicationContentsPath(), &StartPlayerGraphicsDevice);
     if (exitCode == 0)
-        exitCode = PlayerRunFrameLoop(batchMode, -1);
+        exitCode = PlayerRunFrameLoop(batchMode, GetFrameLimit());
 
     EngineRuntimeShutdown();
     DestroyMainGLESContext();

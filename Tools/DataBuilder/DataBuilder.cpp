@@ -17,9 +17,11 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -48,12 +50,13 @@ const int kStoredManagerIndices[] = {kPlayerSettingsIndex,   kInputManagerIndex,
 const char* const kEngineAssemblyEntries[] = {"OrvixEngine.dll", ""};
 
 const DataBuilderSceneNode kFirstLevel[] = {
-    {"Board", -1, {0.0f, 0.0f, 0.0f}},
-    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}},
-    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}},
-    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}},
-    {"Marker", 3, {0.0f, 0.5f, 0.0f}},
-    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}},
+    {"Board", -1, {0.0f, 0.0f, 0.0f}, false},
+    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}, false},
+    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}, false},
+    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}, false},
+    {"Marker", 3, {0.0f, 0.5f, 0.0f}, false},
+    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}, false},
+    {"Main Camera", -1, {0.0f, 1.0f, -10.0f}, true},
 };
 
 bool g_EngineInitialized = false;
@@ -215,6 +218,20 @@ bool MakeScripts(MadeObjects& made, const DataBuilderOptions& options, const dyn
     return true;
 }
 
+// The camera the level renders through: default settings, tagged "MainCamera".
+bool AddMainCamera(MadeObjects& made, GameObject& go, EngineString& error)
+{
+    Orvix::Component* camera = AddComponentByName(go, "Camera", &error);
+    if (camera == nullptr)
+    {
+        error = Format("the camera of \"%s\" cannot be created: %s", go.GetName(), error.c_str());
+        return false;
+    }
+    go.SetTag(kMainCameraTag);
+    made.AddToMainData(camera, false);
+    return true;
+}
+
 bool MakeFirstLevel(MadeObjects& made, const DataBuilderOptions& options, EngineString& error)
 {
     dynamic_array<GameObject*> nodes(kMemTempAlloc);
@@ -241,6 +258,8 @@ bool MakeFirstLevel(MadeObjects& made, const DataBuilderOptions& options, Engine
         nodes.push_back(go);
         made.AddToMainData(go, false);
         made.AddToMainData(transform, false);
+        if (node.mainCamera && !AddMainCamera(made, *go, error))
+            return false;
     }
     return MakeScripts(made, options, nodes, error);
 }

@@ -15,12 +15,14 @@ extern const char* const kDataBuilderSharedAssetsName; // "sharedassets0.assets"
 // The first level's path as the build settings list it (levels[0]).
 extern const char* const kDataBuilderFirstLevelPath;
 
-// One game object of the first level: a GameObject with a Transform.
+// One game object of the first level: a GameObject with a Transform, and
+// for the main camera a Camera and the "MainCamera" tag.
 struct DataBuilderSceneNode
 {
     const char* name;
     int parent;        // index of an earlier node, -1 for a root
     float position[3]; // local position
+    bool mainCamera;   // carries the level's camera
 };
 // The first level's game objects, parents before their children.
 const DataBuilderSceneNode* GetDataBuilderScene(size_t& count);

@@ -21,6 +21,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -183,12 +184,14 @@ TEST_F(DataBuilderTest, BothFilesAreInThePlayersFormat)
 TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersThenTheLevelInOrder)
 {
     size_t nodeCount = 0;
-    GetDataBuilderScene(nodeCount);
+    const DataBuilderSceneNode* nodes = GetDataBuilderScene(nodeCount);
     std::vector<int> expected(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount);
     for (size_t i = 0; i < nodeCount; ++i)
     {
         expected.push_back(ClassID_GameObject);
         expected.push_back(ClassID_Transform);
+        if (nodes[i].mainCamera)
+            expected.push_back(ClassID_Camera);
     }
     const std::vector<std::pair<int64_t, int> > stored = ListFile("mainData");
     ASSERT_EQ(expected.size(), stored.size());
@@ -352,10 +355,14 @@ TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
         ASSERT_LT(size_t(sibling), parent->GetChildrenCount());
         EXPECT_EQ(transform, &parent->GetChild(sibling)) << nodes[i].name;
     }
-    // A board with a few children and one separate root.
-    EXPECT_EQ(2u, roots);
+    // A board with a few children, a separate root and the camera.
+    EXPECT_EQ(3u, roots);
     ASSERT_NE(nullptr, byName["Board"]);
     EXPECT_GE(byName["Board"]->GetTransform().GetChildrenCount(), 3u);
+    GameObject* camera = byName["Main Camera"];
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(int(kMainCameraTag), int(camera->GetTag()));
+    EXPECT_NE(nullptr, camera->QueryComponentExactClassID(ClassID_Camera));
 }
 
 // --- Builds of their own -----------------------------------------------------------------
