@@ -22,21 +22,6 @@ namespace OrvixEngine
     {
     }
 
-    public class Camera : Behaviour
-    {
-        static void FireOnPreCull(Camera cam)
-        {
-        }
-
-        static void FireOnPreRender(Camera cam)
-        {
-        }
-
-        static void FireOnPostRender(Camera cam)
-        {
-        }
-    }
-
     public class Texture : Object
     {
     }

@@ -482,18 +482,9 @@ void Camera::StandaloneRender(int renderFlags)
         if (previousCamera != nullptr)
             previousCamera->SetupRender(GetShaderServices().GetGlobalProperties(), 0);
         if (previousTexture == nullptr)
-        {
-            RenderTargetSetup back = MakeRenderTargetSetup();
-            back.color[0] = device.GetBackBufferColorSurface();
-            back.depth = device.GetBackBufferDepthSurface();
-            back.colorCount = 1;
-            device.SetRenderTargets(back);
-            device.SetActiveRenderTexture(nullptr);
-        }
+            MakeBackBufferActive(device);
         else
-        {
             GetTextureServices().SetActiveRenderTexture(previousTexture, 0, -1, 0);
-        }
         device.SetSRGBWrite(previousSRGBWrite);
         device.SetViewport(previousViewport);
         device.SetProjectionMatrix(previousProjection);

@@ -161,6 +161,16 @@ void SetCameraClipPlanes(GfxDevice& device)
         values.SetVector(s_FirstClipPlane + i, Vector4f(planes[i].a, planes[i].b, planes[i].c, planes[i].d));
 }
 
+void MakeBackBufferActive(GfxDevice& device)
+{
+    RenderTargetSetup back = MakeRenderTargetSetup();
+    back.color[0] = device.GetBackBufferColorSurface();
+    back.depth = device.GetBackBufferDepthSurface();
+    back.colorCount = 1;
+    device.SetRenderTargets(back);
+    device.SetActiveRenderTexture(nullptr);
+}
+
 void SetViewportFromRect(GfxDevice& device, const Rectf& rect)
 {
     RectInt viewport = RoundRectToPixels(rect);

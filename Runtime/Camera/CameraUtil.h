@@ -58,6 +58,9 @@ void ComputeFrustumPlanes(const Matrix4x4f& matrix, CameraPlane outPlanes[kFrust
 // become "orvix_CameraWorldClipPlanes0" to "...5".
 void SetCameraClipPlanes(GfxDevice& device);
 
+// The back buffer becomes the current target (no render texture active).
+void MakeBackBufferActive(GfxDevice& device);
+
 // Rounds, flips and sets the device viewport.
 void SetViewportFromRect(GfxDevice& device, const Rectf& rect);
 

@@ -10,6 +10,7 @@ void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
 void RegisterInternalCalls_OrvixEngineMath();
 void RegisterInternalCalls_OrvixEngineTime();
+void RegisterInternalCalls_OrvixEngineCamera();
 
 void RegisterAllInternalCalls()
 {
@@ -20,4 +21,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSupport();
     RegisterInternalCalls_OrvixEngineMath();
     RegisterInternalCalls_OrvixEngineTime();
+    RegisterInternalCalls_OrvixEngineCamera();
 }

@@ -1,0 +1,108 @@
+using System;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // Checks of the script-side Camera on the built level's main camera (at
+    // (0, 1, -10), looking down +z). Each group returns its failures, "" when
+    // everything held.
+    public static class CameraChecks
+    {
+        public static string Conversions()
+        {
+            Expect e = new Expect();
+            Camera camera = Camera.main;
+            e.True("main exists", camera != null);
+            if (camera == null)
+                return e.Report();
+            Rect pixels = camera.pixelRect;
+            e.True("pixel rect has an area", pixels.width > 0f && pixels.height > 0f);
+            Vector3 centre = new Vector3(pixels.x + pixels.width / 2f, pixels.y + pixels.height / 2f, 0f);
+            Ray ray = camera.ScreenPointToRay(centre);
+            e.Near("centre ray", new Vector3(0f, 0f, 1f), ray.direction, 1e-5f);
+            e.Near("viewport ray", ray.direction, camera.ViewportPointToRay(new Vector3(0.5f, 0.5f, 7f)).direction, 1e-6f);
+
+            Vector3[] points = { new Vector3(0.5f, 1.5f, 0f), new Vector3(-2f, 0f, 5f), new Vector3(0f, 1f, -9f) };
+            foreach (Vector3 point in points)
+            {
+                Vector3 screen = camera.WorldToScreenPoint(point);
+                e.Near("depth of " + point, point.z + 10f, screen.z, 1e-4f);
+                e.Near("round trip of " + point, point, camera.ScreenToWorldPoint(screen), 1e-4f);
+            }
+            Vector3 viewport = camera.ScreenToViewportPoint(new Vector3(centre.x, centre.y, 3f));
+            e.Near("centre in viewport", new Vector3(0.5f, 0.5f, 3f), viewport, 1e-6f);
+            e.Near("viewport back", new Vector3(centre.x, centre.y, 3f), camera.ViewportToScreenPoint(viewport), 1e-4f);
+            e.Near("viewport to world", new Vector3(0f, 1f, 0f), camera.ViewportToWorldPoint(new Vector3(0.5f, 0.5f, 10f)), 1e-4f);
+            return e.Report();
+        }
+
+        public static string Settings()
+        {
+            Expect e = new Expect();
+            Camera camera = Camera.main;
+            if (camera == null)
+                return "no main camera";
+            e.Exact("fieldOfView", 60f, camera.fieldOfView);
+            e.Exact("nearClipPlane", 0.3f, camera.nearClipPlane);
+            e.Exact("farClipPlane", 1000f, camera.farClipPlane);
+            e.Equal("clearFlags", CameraClearFlags.Skybox, camera.clearFlags);
+            e.Equal("cullingMask", -1, camera.cullingMask);
+            e.Equal("renderingPath", RenderingPath.UsePlayerSettings, camera.renderingPath);
+            e.Equal("PreviewCullingLayer", 31, Camera.PreviewCullingLayer);
+            e.True("IsFiltered", camera.IsFiltered(null));
+            Color background = camera.backgroundColor;
+            e.Near("background r", 49f / 255f, background.r, 1e-6f);
+            e.Near("background a", 5f / 255f, background.a, 1e-6f);
+
+            camera.fovAlias = 45f;
+            e.Exact("fovAlias writes fieldOfView", 45f, camera.fieldOfView);
+            Matrix4x4 projection = camera.projectionMatrix;
+            e.Near("projection [1,1] at 45 degrees", 1f / (float)Math.Tan(Math.PI / 8.0), projection.m11, 1e-5f);
+            camera.fieldOfView = 60f;
+            e.Near("projection follows", 1.7320508f, camera.projectionMatrix.m11, 1e-6f);
+
+            Matrix4x4 view = camera.worldToCameraMatrix;
+            e.Near("view flips z and moves by the position", -10f, view.m23, 1e-5f);
+
+            float[] distances = camera.layerCullDistances;
+            e.Equal("32 layer distances", 32, distances.Length);
+            distances[3] = 25f;
+            camera.layerCullDistances = distances;
+            e.Exact("layer distance stored", 25f, camera.layerCullDistances[3]);
+            bool refused = false;
+            try
+            {
+                camera.layerCullDistances = new float[31];
+            }
+            catch (OrvixException ex)
+            {
+                refused = ex.Message == " Array needs to contain exactly 32 floats for layerCullDistances.";
+            }
+            e.True("31 distances refused", refused);
+            e.Exact("distances kept", 25f, camera.layerCullDistances[3]);
+            e.True("raycast with distance 0 hits nothing", camera.RaycastTry(new Ray(Vector3.zero, Vector3.forward), 0f, -1) == null);
+            return e.Report();
+        }
+
+        public static string Lists()
+        {
+            Expect e = new Expect();
+            Camera main = Camera.main;
+            e.Equal("allCamerasCount", 1, Camera.allCamerasCount);
+            Camera[] all = Camera.allCameras;
+            e.Equal("allCameras length", 1, all.Length);
+            e.True("allCameras holds main", all.Length == 1 && all[0] == main);
+            Camera[] longer = new Camera[3];
+            longer[2] = main;
+            e.Equal("GetAllCameras count", 1, Camera.GetAllCameras(longer));
+            e.True("GetAllCameras nulls the rest", longer[0] == main && longer[1] == null && longer[2] == null);
+            bool nullRaised = false;
+            try { Camera.GetAllCameras(null); } catch (NullReferenceException) { nullRaised = true; }
+            e.True("null array raises", nullRaised);
+            bool shortRaised = false;
+            try { Camera.GetAllCameras(new Camera[0]); } catch (ArgumentException) { shortRaised = true; }
+            e.True("short array raises", shortRaised);
+            return e.Report();
+        }
+    }
+}
