@@ -16,6 +16,7 @@
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -411,6 +412,7 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
     {
         MessageData data;
         GetGameObject().SendMessageAny(kOnPreRender, data);
+        GetScriptingServices().FireCameraCallback(kScriptingCameraPreRender, *this);
     }
 
     SetupRender(passContext, renderFlags | kRenderFlagPrepareImageFilters);
@@ -436,6 +438,7 @@ void Camera::DoRender(CameraCullingResults& results, CustomRenderFunction custom
     {
         MessageData data;
         GetGameObject().SendMessageAny(kOnPostRender, data);
+        GetScriptingServices().FireCameraCallback(kScriptingCameraPostRender, *this);
     }
     GetGfxDevice().SetMirroredWinding(false);
     GetShaderServices().ProcessDeferredShaderChanges();

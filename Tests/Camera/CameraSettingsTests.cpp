@@ -235,4 +235,29 @@ TEST_F(CameraSettingsTest, CopyFromKeepsTheDestinationsHDR)
     EXPECT_EQ(0x7u, destination.GetCullingMask());
     EXPECT_TRUE(CompareApproximately(Vector3f(1, 2, 3), destination.GetPosition()));
 }
+
+TEST_F(CameraSettingsTest, ScreenSpaceLightingPathsFallBackToForward)
+{
+    Camera& camera = cameras.Make("cam");
+    const int paths[] = {0, 1, 2, 3};
+    const int expected[] = {0, 1, 1, 1};
+    for (int i = 0; i < 4; ++i)
+    {
+        camera.SetRenderingPath(paths[i]);
+        EXPECT_EQ(expected[i], camera.CalculateRenderingPath()) << paths[i];
+    }
+}
+
+TEST_F(CameraSettingsTest, HDRWithoutASupportedFormatWarnsOnLoadAndRendersWithout)
+{
+    Camera& camera = cameras.Make("cam");
+    camera.SetHDR(true);
+    CapturedConsole console;
+    camera.OnCreatedOrLoaded(kAwakeDefault);
+    EXPECT_EQ(1, console.Count("HDR RenderTexture format is not supported on this platform. This camera will render "
+                               "without HDR buffers."));
+    EXPECT_EQ(0, console.Count("MultisampleAntiAliasing"));
+    EXPECT_FALSE(camera.CalculateUsingHDR());
+    EXPECT_TRUE(camera.GetHDR());
+}
 }

@@ -84,6 +84,23 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Renders the main camera once with the static hooks attached; what
+        // they saw, in order.
+        public static string HooksAroundRender()
+        {
+            System.Collections.Generic.List<string> seen = new System.Collections.Generic.List<string>();
+            Camera main = Camera.main;
+            Camera.CameraCallback pre = delegate(Camera cam) { seen.Add(cam == main ? "pre:main" : "pre:other"); };
+            Camera.CameraCallback post = delegate(Camera cam) { seen.Add(cam == main ? "post:main" : "post:other"); };
+            Camera.onPreRender += pre;
+            Camera.onPostRender += post;
+            main.Render();
+            Camera.onPreRender -= pre;
+            Camera.onPostRender -= post;
+            main.Render();
+            return String.Join(",", seen.ToArray());
+        }
+
         public static string Lists()
         {
             Expect e = new Expect();
