@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
@@ -704,6 +705,16 @@ Rectf Camera::GetPixelRect(bool ignoreWindowOffset) const
 RectInt Camera::GetPixelRectRounded() const
 {
     return RoundRectToPixels(GetPixelRect(true));
+}
+
+int Camera::GetPixelWidth() const
+{
+    return GetPixelRectRounded().width;
+}
+
+int Camera::GetPixelHeight() const
+{
+    return GetPixelRectRounded().height;
 }
 
 void Camera::SetPixelRect(const Rectf& rect)

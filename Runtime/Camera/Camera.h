@@ -5,11 +5,12 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Serialization/PPtr.h"
 
 class CameraCommandBuffers;
+struct RectInt;
+struct RenderSurfaceBase;
 class RenderTexture;
 ORVIX_PPTR_TYPE_STRING(RenderTexture)
 class RenderLoop;
@@ -184,6 +185,9 @@ public:
     // --- Viewport and pixel rect ------------------------------------------------------------------
     Rectf GetPixelRect(bool ignoreWindowOffset = true) const;
     RectInt GetPixelRectRounded() const;
+    // Width and height of the rounded pixel rect.
+    int GetPixelWidth() const;
+    int GetPixelHeight() const;
     void SetPixelRect(const Rectf& rect);
     void SetViewportRect(const Rectf& rect);
     bool IsValidToRender() const;

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace
 {
@@ -24,8 +25,21 @@ CameraManager::CameraManager()
     : m_CurrentCamera(0)
     , m_InsideRenderOrCull(false)
     , m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f)
-    , m_CurrentPixelRect(0, 0, 128, 128)
+    , m_CurrentPixelRect{0, 0, 128, 128}
 {
+}
+
+RectInt CameraManager::GetCurrentPixelRect() const
+{
+    return RectInt(m_CurrentPixelRect[0], m_CurrentPixelRect[1], m_CurrentPixelRect[2], m_CurrentPixelRect[3]);
+}
+
+void CameraManager::SetCurrentPixelRect(const RectInt& rect)
+{
+    m_CurrentPixelRect[0] = rect.x;
+    m_CurrentPixelRect[1] = rect.y;
+    m_CurrentPixelRect[2] = rect.width;
+    m_CurrentPixelRect[3] = rect.height;
 }
 
 void CameraManager::AddCamera(Camera& camera)
@@ -108,7 +122,7 @@ void CameraManager::CullAndRender(Camera& camera)
 void CameraManager::RenderOffscreenCameras()
 {
     m_InsideRenderOrCull = true;
-    const RectInt savedPixelRect = m_CurrentPixelRect;
+    const RectInt savedPixelRect = GetCurrentPixelRect();
     for (int id : m_OffScreenCameras)
     {
         Camera* camera = CameraFromID(id);
@@ -116,7 +130,7 @@ void CameraManager::RenderOffscreenCameras()
         if (camera != nullptr)
             CullAndRender(*camera);
     }
-    m_CurrentPixelRect = savedPixelRect;
+    SetCurrentPixelRect(savedPixelRect);
     m_InsideRenderOrCull = false;
     ApplyPendingChanges();
 }

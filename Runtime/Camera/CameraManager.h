@@ -1,9 +1,9 @@
 #pragma once
 #include <list>
 #include "Runtime/Core/Math/Rect.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Camera;
+struct RectInt;
 
 // The render manager: every enabled camera sits in one of two lists sorted
 // by depth (cameras of equal depth keep the order they were added in):
@@ -26,8 +26,8 @@ public:
     // Stores the window rect and tells the on-screen cameras.
     void SetWindowRect(const Rectf& rect);
     const Rectf& GetWindowRect() const { return m_WindowRect; }
-    const RectInt& GetCurrentPixelRect() const { return m_CurrentPixelRect; }
-    void SetCurrentPixelRect(const RectInt& rect) { m_CurrentPixelRect = rect; }
+    RectInt GetCurrentPixelRect() const;
+    void SetCurrentPixelRect(const RectInt& rect);
 
     // The camera culling or rendering now (kept after the frame); null when
     // it no longer exists.
@@ -53,7 +53,7 @@ private:
     std::list<int> m_CamerasToRemove;
     bool m_InsideRenderOrCull;
     Rectf m_WindowRect;
-    RectInt m_CurrentPixelRect;
+    int m_CurrentPixelRect[4]; // x, y, width, height
 };
 
 // Made at runtime start-up, destroyed at shutdown; null outside that span.

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace
 {

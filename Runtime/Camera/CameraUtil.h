@@ -1,8 +1,9 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+struct RectInt;
 struct Rectf;
 
 // Small operations the camera, the render loops and the immediate drawing
