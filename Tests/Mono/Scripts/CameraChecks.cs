@@ -4,8 +4,8 @@ using OrvixEngine;
 namespace TestScripts
 {
     // Checks of the script-side Camera on the built level's main camera (at
-    // (0, 1, -10), looking down +z). Each group returns its failures, "" when
-    // everything held.
+    // (0, 1, -10), looking down +z, unless a group moves it). Each group
+    // returns its failures, "" when everything held.
     public static class CameraChecks
     {
         public static string Conversions()
@@ -15,24 +15,28 @@ namespace TestScripts
             e.True("main exists", camera != null);
             if (camera == null)
                 return e.Report();
+            // At the origin looking down +z.
+            camera.transform.position = Vector3.zero;
+            camera.transform.rotation = Quaternion.identity;
             Rect pixels = camera.pixelRect;
             e.True("pixel rect has an area", pixels.width > 0f && pixels.height > 0f);
             Vector3 centre = new Vector3(pixels.x + pixels.width / 2f, pixels.y + pixels.height / 2f, 0f);
             Ray ray = camera.ScreenPointToRay(centre);
             e.Near("centre ray", new Vector3(0f, 0f, 1f), ray.direction, 1e-5f);
+            e.Near("centre ray starts on the near plane", new Vector3(0f, 0f, 0.3f), ray.origin, 1e-5f);
             e.Near("viewport ray", ray.direction, camera.ViewportPointToRay(new Vector3(0.5f, 0.5f, 7f)).direction, 1e-6f);
 
-            Vector3[] points = { new Vector3(0.5f, 1.5f, 0f), new Vector3(-2f, 0f, 5f), new Vector3(0f, 1f, -9f) };
+            Vector3[] points = { new Vector3(0.5f, 1.5f, 10f), new Vector3(-2f, 0f, 5f), new Vector3(0f, 1f, 1f) };
             foreach (Vector3 point in points)
             {
                 Vector3 screen = camera.WorldToScreenPoint(point);
-                e.Near("depth of " + point, point.z + 10f, screen.z, 1e-4f);
+                e.Near("depth of " + point, point.z, screen.z, 1e-4f);
                 e.Near("round trip of " + point, point, camera.ScreenToWorldPoint(screen), 1e-4f);
             }
             Vector3 viewport = camera.ScreenToViewportPoint(new Vector3(centre.x, centre.y, 3f));
             e.Near("centre in viewport", new Vector3(0.5f, 0.5f, 3f), viewport, 1e-6f);
             e.Near("viewport back", new Vector3(centre.x, centre.y, 3f), camera.ViewportToScreenPoint(viewport), 1e-4f);
-            e.Near("viewport to world", new Vector3(0f, 1f, 0f), camera.ViewportToWorldPoint(new Vector3(0.5f, 0.5f, 10f)), 1e-4f);
+            e.Near("viewport to world", new Vector3(0f, 0f, 10f), camera.ViewportToWorldPoint(new Vector3(0.5f, 0.5f, 10f)), 1e-4f);
             return e.Report();
         }
 
