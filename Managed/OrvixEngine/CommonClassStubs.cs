@@ -330,16 +330,6 @@ namespace OrvixEngine
         }
     }
 
-    public sealed class Display
-    {
-        static void RecreateDisplayList(IntPtr[] nativeDisplay)
-        {
-        }
-
-        static void FireDisplaysUpdated()
-        {
-        }
-    }
 }
 
 namespace OrvixEngine.Serialization

@@ -29,7 +29,7 @@ TEST_P(CameraScriptTest, ChecksHold)
     EXPECT_EQ("", ToText(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, CameraScriptTest, ::testing::Values("Conversions", "Settings", "Lists"),
+INSTANTIATE_TEST_SUITE_P(Groups, CameraScriptTest, ::testing::Values("Conversions", "Settings", "Lists", "Displays"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 // A standalone render from a script runs the static hooks around the
 // camera's drawing; removed hooks stay silent.

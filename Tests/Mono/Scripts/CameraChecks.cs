@@ -105,6 +105,35 @@ namespace TestScripts
             return String.Join(",", seen.ToArray());
         }
 
+        public static string Displays()
+        {
+            Expect e = new Expect();
+            e.Equal("one placeholder display", 1, Display.displays.Length);
+            e.True("main is the first display", Display.main == Display.displays[0]);
+            e.Equal("rendering width is the system width", Display.main.systemWidth, Display.main.renderingWidth);
+            e.Exact("RelativeMouseAt", Vector3.zero, Display.RelativeMouseAt(new Vector3(12.9f, -3.7f, 5f)));
+
+            System.Collections.Generic.List<string> fired = new System.Collections.Generic.List<string>();
+            Display.DisplaysUpdatedDelegate first = delegate { fired.Add("first"); };
+            Display.DisplaysUpdatedDelegate second = delegate { fired.Add("second"); };
+            System.Reflection.BindingFlags statics = System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic;
+            System.Reflection.MethodInfo fire = typeof(Display).GetMethod("FireDisplaysUpdated", statics);
+            fire.Invoke(null, null);
+            Display.onDisplaysUpdated += first;
+            Display.onDisplaysUpdated += second;
+            fire.Invoke(null, null);
+            Display.onDisplaysUpdated -= first;
+            Display.onDisplaysUpdated -= second;
+            e.Equal("subscribers in order", "first,second", String.Join(",", fired.ToArray()));
+
+            Display before = Display.main;
+            System.Reflection.MethodInfo recreate = typeof(Display).GetMethod("RecreateDisplayList", statics);
+            recreate.Invoke(null, new object[] { new IntPtr[] { new IntPtr(7), new IntPtr(9) } });
+            e.Equal("two displays", 2, Display.displays.Length);
+            e.True("main is the new first", Display.main == Display.displays[0] && Display.main != before);
+            return e.Report();
+        }
+
         public static string Lists()
         {
             Expect e = new Expect();

@@ -14,6 +14,7 @@ void RegisterInternalCalls_OrvixEngineGameObject();
 void RegisterInternalCalls_OrvixEngineTransform();
 void RegisterInternalCalls_OrvixEngineRectTransform();
 void RegisterInternalCalls_OrvixEngineCamera();
+void RegisterInternalCalls_OrvixEngineDisplay();
 
 void RegisterAllInternalCalls()
 {
@@ -28,4 +29,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTransform();
     RegisterInternalCalls_OrvixEngineRectTransform();
     RegisterInternalCalls_OrvixEngineCamera();
+    RegisterInternalCalls_OrvixEngineDisplay();
 }
