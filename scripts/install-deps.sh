@@ -9,6 +9,7 @@ packages=(
   libbox2d-dev lzma-dev liblzma-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libbullet-dev
+  nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -144,3 +144,23 @@ namespace OrvixEngine
         }
     }
 }
+
+namespace OrvixEngine
+{
+    // Marker attributes the engine looks up by name.
+    [AttributeUsage(AttributeTargets.Method)]
+    public sealed class ImageEffectOpaque : Attribute
+    {
+        public ImageEffectOpaque()
+        {
+        }
+    }
+
+    [AttributeUsage(AttributeTargets.Method)]
+    public sealed class ImageEffectTransformsToLDR : Attribute
+    {
+        public ImageEffectTransformsToLDR()
+        {
+        }
+    }
+}

@@ -199,8 +199,12 @@ public:
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/, const Matrix4x4f* /*bones*/, int /*boneCount*/) {}
-    virtual void RunGpuSkinning(const void* /*sourceData*/, const ChannelLayout& /*channels*/, GPUSkinPoseBuffer* /*pose*/,
-                                VertexBuffer* /*destination*/, int /*vertexCount*/, int /*bonesPerVertex*/, uint32_t /*flags*/) {}
+    // The source stream, the bone-info stream (indices and weights), the pose,
+    // the destination; channel mask bits 0 position, 1 normal, 7 tangent. Jobs
+    // may wait until a call with `runNow`.
+    virtual void RunGpuSkinning(const VertexStreamSource& /*source*/, VertexBuffer* /*boneInfo*/, GPUSkinPoseBuffer* /*pose*/,
+                                VertexBuffer* /*destination*/, int /*vertexCount*/, int /*bonesPerVertex*/,
+                                uint32_t /*channelMask*/, bool /*runNow*/) {}
 
     // --- Render surfaces and targets ---------------------------------------------------------
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
@@ -506,8 +510,9 @@ public:
 
     virtual void OnCreatedThreaded(bool /*flag*/) {}
     virtual bool IsThreadableReady() const { return true; }
+    // Per stage: the texture, its scale and offset, and the constant colour.
     virtual void SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
-                                               const Vector4f* texelSizes, const Vector4f* hdrDecodes) = 0;
+                                               const Vector4f* scaleOffsets, const Vector4f* colors) = 0;
     // Per stage: the program, its parameter description and the values prepared for it.
     virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                       const GpuParameterSet* const params[kShaderTypeCount],

@@ -12,10 +12,12 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDeviceGLES/FixedFunctionGLES.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLSLParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 
 namespace
@@ -105,6 +107,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_VertexDeclarations.Clear();
     GetDataBufferPoolGLES().DeleteAll();
     UseProgram(0);
+    ClearFixedFunctionCachesGLES(true);
+    ReleaseSkinningPrograms(true);
     m_State.blendMap.clear();
     m_State.depthMap.clear();
     m_State.stencilMap.clear();
@@ -635,13 +639,30 @@ void GfxDeviceGLES::SetAmbient(const float ambient[4])
 }
 
 void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
-                                                  const Vector4f*, const Vector4f*)
+                                                  const Vector4f* scaleOffsets, const Vector4f* colors)
 {
-    m_CombinerStageCount = combiners != nullptr ? combiners->count : 0;
-    const int units = m_CombinerStageCount < GetGraphicsCaps().maxTexUnits ? m_CombinerStageCount : GetGraphicsCaps().maxTexUnits;
-    for (int i = 0; i < units && textures != nullptr; ++i)
-        SetTexture(kShaderFragment, i, i, TextureID(textures[i].textureID),
-                   static_cast<TextureDimension>(textures[i].dimension & 0xF), textures[i].mipBias);
+    const int count = combiners != nullptr ? combiners->count : 0;
+    const int maxStages = GetGraphicsCaps().maxTexCoords;
+    m_CombinerStageCount = count < maxStages ? count : maxStages;
+    for (int i = 0; i < m_CombinerStageCount; ++i)
+    {
+        if (textures != nullptr)
+            SetTexture(kShaderFragment, i, i, TextureID(textures[i].textureID),
+                       static_cast<TextureDimension>(textures[i].dimension & 0xF), textures[i].mipBias);
+        TextureUnitGLES& unit = m_State.units[i];
+        for (int k = 0; k < 4; ++k)
+        {
+            unit.combinerColor[k] = colors != nullptr ? colors[i][k] : 0.0f;
+            unit.scaleOffset[k] = scaleOffsets != nullptr ? scaleOffsets[i][k] : (k < 2 ? 1.0f : 0.0f);
+        }
+        unit.combinerWords[0] = static_cast<int>(combiners->stages[i].colorCombiner);
+        unit.combinerWords[1] = static_cast<int>(combiners->stages[i].alphaCombiner);
+    }
+    // The combiners draw through the generated programs.
+    m_CurrentProgram = nullptr;
+    m_CurrentParams = nullptr;
+    GL().glActiveTexture(GL_TEXTURE0);
+    m_State.activeUnit = 0;
 }
 
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
@@ -744,11 +765,9 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 
 // --- Drawing ------------------------------------------------------------------------------------
 
-void GfxDeviceGLES::SendBuiltinMatrices(uint32_t dirty)
+void GfxDeviceGLES::SendBuiltinMatrices(const GpuParameterSet& params, uint32_t dirty)
 {
-    if (m_CurrentProgram == nullptr || m_CurrentParams == nullptr)
-        return;
-    const BuiltinMatrixBindings& bindings = m_CurrentParams->GetBuiltinMatrixBindings();
+    const BuiltinMatrixBindings& bindings = params.GetBuiltinMatrixBindings();
     const bool worldChanged = (dirty & GLStateMirror::kDirtyWorldView) != 0;
     const bool viewChanged = (dirty & GLStateMirror::kDirtyView) != 0;
     const bool projectionChanged = (dirty & GLStateMirror::kDirtyProjection) != 0;
@@ -810,9 +829,9 @@ void GfxDeviceGLES::SendBuiltinMatrices(uint32_t dirty)
         }
         // Inside a uniform block: the program's block of that name and size.
         int bindPoint = -1;
-        for (int b = 0; b < m_CurrentParams->GetConstantBufferCount(); ++b)
+        for (int b = 0; b < params.GetConstantBufferCount(); ++b)
         {
-            const GpuParameterSet::ConstantBuffer& block = m_CurrentParams->GetConstantBuffer(b);
+            const GpuParameterSet::ConstantBuffer& block = params.GetConstantBuffer(b);
             if (block.name == binding.bufferName && block.size == binding.bufferSize)
                 bindPoint = block.bindIndex;
         }
@@ -833,26 +852,91 @@ void GfxDeviceGLES::SendBuiltinMatrices(uint32_t dirty)
     }
 }
 
+static Vector4f VectorFromFloats(const float values[4])
+{
+    return Vector4f(values[0], values[1], values[2], values[3]);
+}
+
+void GfxDeviceGLES::SetFixedFunctionBuiltins()
+{
+    BuiltinShaderParamValues& builtins = m_BuiltinParams;
+    if (m_State.lighting)
+    {
+        builtins.SetVector(kShaderVecFFMatEmission, VectorFromFloats(m_State.material[3]));
+        builtins.SetVector(kShaderVecFFMatAmbient, VectorFromFloats(m_State.material[0]));
+        builtins.SetVector(kShaderVecFFMatDiffuse, VectorFromFloats(m_State.material[1]));
+        builtins.SetVector(kShaderVecFFMatSpecular, VectorFromFloats(m_State.material[2]));
+        const float shininess = m_State.shininess;
+        builtins.SetVector(kShaderVecFFMatShininess, Vector4f(shininess, shininess, shininess, shininess));
+        for (int i = 0; i < m_State.enabledLights && i < 8; ++i)
+        {
+            const Vector4f& color = builtins.GetVector(kShaderVecLightColor0 + i);
+            builtins.SetVector(kShaderVecFFLightColor0 + i, Vector4f(color.x * 0.5f, color.y * 0.5f, color.z * 0.5f, color.w * 0.5f));
+        }
+    }
+    const GfxFogParams& fog = m_FogParams;
+    if (fog.mode >= 1)
+    {
+        builtins.SetVector(kShaderVecFFFogColor, VectorFromFloats(fog.color));
+        // exp2 of these gives the exponential forms: 1.442695 is 1 / ln 2,
+        // 1.2011224 its square root.
+        const float range = fog.end - fog.start;
+        const float scale = (range > 0.0001f || range < -0.0001f) ? 1.0f / range : 0.0f;
+        if (fog.mode == 1)
+            builtins.SetVector(kShaderVecFFFogParams, Vector4f(fog.density * 1.2011224f, fog.density * 1.442695f, -scale, fog.end * scale));
+        else
+            builtins.SetVector(kShaderVecFFFogParams, Vector4f(fog.density * 1.2011224f, fog.density * 1.442695f, 0.0f, 0.0f));
+    }
+    const float alphaRef = m_State.alphaRef;
+    builtins.SetVector(kShaderVecFFAlphaTestRef, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
+}
+
+const GpuParameterSet* GfxDeviceGLES::ApplyFixedFunctionProgram()
+{
+    BuiltinShaderParamValues& builtins = m_BuiltinParams;
+    builtins.SetVector(kShaderVecFFColor, VectorFromFloats(m_State.constantColor));
+    for (int i = 0; i < m_CombinerStageCount && i < 4; ++i)
+    {
+        builtins.SetVector(kShaderVecFFTextureEnvColor0 + i, VectorFromFloats(m_State.units[i].combinerColor));
+        builtins.SetVector(kShaderVecFFTextureST0 + i, VectorFromFloats(m_State.units[i].scaleOffset));
+    }
+    FixedFunctionInputsGLES inputs;
+    inputs.stageCount = m_CombinerStageCount;
+    inputs.fogMode = m_FogParams.mode;
+    inputs.alphaTest = m_State.blend != nullptr ? static_cast<int>(m_State.blend->sourceState.alphaTest) : static_cast<int>(kFuncDisabled);
+    inputs.hasAlphaTestQCOM = GetGraphicsCaps().gles.hasAlphaTestQCOM;
+    FFProgramGLES* program = FindFixedFunctionProgramGLES(BuildFixedFunctionKeyGLES(m_State, inputs));
+    if (program == nullptr)
+    {
+        // Shaders that failed stay failed: the draw runs without a program.
+        UseProgram(0);
+        m_ConstantBuffers.ResetBindings();
+        return nullptr;
+    }
+    UseProgram(program->program);
+    if (GetGraphicsCaps().gles.hasUniformBuffers)
+        m_ConstantBuffers.ResetBindings();
+    ApplyValueParams(program->uniformCache, program->params, builtins, nullptr);
+    return &program->params;
+}
+
 void GfxDeviceGLES::PrepareDraw()
 {
     m_Targets.Apply();
-    // Without a GLSL program the fixed-function path would draw; it is not
-    // built, so no program is bound rather than a stale one. A program made
-    // since the bind (its reflection uses it) is replaced by the bound one.
+    SetFixedFunctionBuiltins();
+    const GpuParameterSet* drawParams = m_CurrentParams;
     if (m_CurrentProgram == nullptr)
-    {
-        UseProgram(0);
-        m_ConstantBuffers.ResetBindings();
-    }
+        drawParams = ApplyFixedFunctionProgram();
     else
-        UseProgram(m_CurrentProgram->GetGLProgram());
+        UseProgram(m_CurrentProgram->GetGLProgram()); // a program made since the bind used its own
     const uint32_t dirty = m_State.transformDirty;
     if (dirty & (GLStateMirror::kDirtyWorldView | GLStateMirror::kDirtyView))
     {
         MultiplyMatrices4x4(m_BuiltinParams.GetMatrix(kShaderMatView), m_State.world, m_State.worldView);
         m_State.transformDirty &= ~uint32_t(GLStateMirror::kDirtyWorldView | GLStateMirror::kDirtyView);
     }
-    SendBuiltinMatrices(dirty);
+    if (drawParams != nullptr)
+        SendBuiltinMatrices(*drawParams, dirty);
     if (m_ConstantBuffers.GetCount() > 0)
         m_ConstantBuffers.Flush();
 }
@@ -895,6 +979,33 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
         if (streams[s].buffer != nullptr)
             static_cast<VertexBufferGLES*>(streams[s].buffer)->GetDrawBuffer().MarkUsed();
     }
+}
+
+// --- GPU skinning ------------------------------------------------------------------------------
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    return GetGraphicsCaps().hasGPUSkinning ? new TransformFeedbackSkinPoseBuffer() : nullptr;
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    delete buffer;
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount)
+{
+    if (buffer != nullptr)
+        UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, boneCount);
+}
+
+void GfxDeviceGLES::RunGpuSkinning(const VertexStreamSource& source, VertexBuffer* boneInfo, GPUSkinPoseBuffer* pose,
+                                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                                   bool runNow)
+{
+    if (pose != nullptr)
+        RunGpuSkinningGLES(source, boneInfo, *static_cast<TransformFeedbackSkinPoseBuffer*>(pose), destination, vertexCount,
+                           bonesPerVertex, channelMask, runNow);
 }
 
 // --- Render surfaces and targets -------------------------------------------------------------
@@ -1139,6 +1250,8 @@ void GfxDeviceGLES::OnDeviceLost()
         }
     }
     m_ConstantBuffers.ForgetNames();
+    ClearFixedFunctionCachesGLES(false);
+    ReleaseSkinningPrograms(false);
     m_Targets.ForgetFramebuffers(false);
     ForgetGLTextureNames();
     ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);

@@ -179,6 +179,12 @@ public:
     void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
     void DeleteVertexBuffer(VertexBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void RunGpuSkinning(const VertexStreamSource& source, VertexBuffer* boneInfo, GPUSkinPoseBuffer* pose,
+                        VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                        bool runNow) override;
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexInputBindings& bindings) override;
@@ -237,7 +243,7 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
 
     void SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
-                                       const Vector4f* texelSizes, const Vector4f* hdrDecodes) override;
+                                       const Vector4f* scaleOffsets, const Vector4f* colors) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuParameterSet* const params[kShaderTypeCount],
                               const uint8_t* const values[kShaderTypeCount]) override;
 
@@ -267,7 +273,12 @@ private:
     void ApplyBlend(const BlendStateGLES* state, float alphaRef);
     void ApplyStencil(const StencilStateGLES* state, int stencilRef);
     void ApplyDepth(const DepthStateGLES* state);
-    void SendBuiltinMatrices(uint32_t dirty);
+    void SendBuiltinMatrices(const GpuParameterSet& params, uint32_t dirty);
+    // Built-in values the generated fixed-function programs read, every draw.
+    void SetFixedFunctionBuiltins();
+    // Without a GLSL program: the generated program of the current state,
+    // made current with its values; its parameters, or null when it failed.
+    const GpuParameterSet* ApplyFixedFunctionProgram();
 
     GLStateMirror m_State;
     int m_CombinerStageCount;

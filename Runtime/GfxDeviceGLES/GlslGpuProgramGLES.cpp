@@ -354,6 +354,17 @@ bool GlslGpuProgramGLES::BindAttributes(const char* vertexSource, VertexInputBin
     return true;
 }
 
+void GlslGpuProgramGLES::BindAllAttributeNames(GLuint program)
+{
+    GLFunctions& gl = GL();
+    const int maxAttributes = GetGraphicsCaps().gles.maxAttributes;
+    for (const AttributeBindingRow& row : kAttributeBindings)
+    {
+        if (row.location >= 0 && row.location < maxAttributes)
+            gl.glBindAttribLocation(program, static_cast<GLuint>(row.location), row.glslName);
+    }
+}
+
 EngineString GlslGpuProgramGLES::AddPrecisionLine(const EngineString& fragmentSource, bool highPrecision)
 {
     size_t at = 0;

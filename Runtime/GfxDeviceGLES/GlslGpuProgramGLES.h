@@ -26,6 +26,8 @@ public:
     // 0) log, with the source when given; false when the log is empty.
     static bool ReportInfoLog(GLuint object, int kind, const char* source);
     static bool BindAttributes(const char* vertexSource, VertexInputBindings& bindings, GLuint program);
+    // Every attribute name at its fixed location (generated programs).
+    static void BindAllAttributeNames(GLuint program);
     static void FillParams(GLuint program, GpuParameterSet& params, PropertyUsageRecord* usage);
     static void ReflectParams(GLuint program, GpuParameterSet& params, PropertyUsageRecord* usage, bool assignTextureUnits);
     // The fragment source with the precision line after its leading "#" lines.

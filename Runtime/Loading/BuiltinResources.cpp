@@ -6,19 +6,12 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 
+const char* const kBuiltinResourcesPathName = "Library/orvix default resources";
+
 namespace
 {
-const char* const kBuiltinResourceFile = "Library/orvix default resources";
-
-struct BuiltinRow
-{
-    int64_t localID;
-    const char* name;
-    const char* className;
-};
-
 // Table order is the order rows are added; sorting happens afterwards.
-const BuiltinRow kBuiltinRows[] = {
+const BuiltinResourceRow kBuiltinRows[] = {
     {17, "Internal-ErrorShader.shader", "Shader"},
     {62, "Camera-DepthNormalTexture.shader", "Shader"},
     {64, "Internal-PrePassCollectShadows.shader", "Shader"},
@@ -97,6 +90,12 @@ int CompareKey(const BuiltinResourceEntry& entry, const char* name, int classID)
 }
 
 DefaultResourceManager* s_DefaultResourceManager = nullptr;
+}
+
+const BuiltinResourceRow* GetBuiltinResourceRows(size_t& count)
+{
+    count = sizeof(kBuiltinRows) / sizeof(kBuiltinRows[0]);
+    return kBuiltinRows;
 }
 
 void CreateDefaultResourceManager()
@@ -181,8 +180,8 @@ void InitializeBuiltinResources()
 {
     DefaultResourceManager& manager = GetDefaultResourceManager();
     manager.Clear();
-    manager.SetResourceFile(kBuiltinResourceFile);
-    for (const BuiltinRow& row : kBuiltinRows)
+    manager.SetResourceFile(kBuiltinResourcesPathName);
+    for (const BuiltinResourceRow& row : kBuiltinRows)
         manager.AddResource(row.localID, row.name, row.className);
     manager.SortEntries();
 }

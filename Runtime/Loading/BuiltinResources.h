@@ -1,9 +1,24 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Object;
+
+// A compiled-in row: the object of the built-in resources file at a local ID,
+// named for engine code by (name, class name). The data builder writes the
+// file with these local IDs.
+struct BuiltinResourceRow
+{
+    int64_t localID;
+    const char* name;
+    const char* className;
+};
+// The rows in the order they are added.
+const BuiltinResourceRow* GetBuiltinResourceRows(size_t& count);
+// The path name the persistent manager knows the file by.
+extern const char* const kBuiltinResourcesPathName; // "Library/orvix default resources"
 
 // One object of the built-in resources file, named by a compiled-in row.
 struct BuiltinResourceEntry

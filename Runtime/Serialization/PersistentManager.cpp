@@ -880,7 +880,7 @@ Object* PersistentManager::ReadFileObject(const char* pathName, int64_t pathID)
 // --- Writing -------------------------------------------------------------------------------
 
 bool PersistentManager::WriteFile(const char* pathName, Object* const* objects, size_t count,
-                                  const SerializedFileWriterOptions& options)
+                                  const SerializedFileWriterOptions& options, const int64_t* pathIDs)
 {
     ScopedLock loading(m_LoadingMutex);
     const int fileIndex = PathToFileIndex(pathName, true);
@@ -904,7 +904,7 @@ bool PersistentManager::WriteFile(const char* pathName, Object* const* objects, 
     }
     for (size_t i = 0; i < count; ++i)
     {
-        SerializedIdentifier identifier = {fileIndex, int64_t(i + 1)};
+        SerializedIdentifier identifier = {fileIndex, pathIDs != nullptr ? pathIDs[i] : int64_t(i + 1)};
         m_Remapper.SetMapping(objects[i]->GetInstanceID(), identifier);
     }
     if (m_Remapper.GetHighestInstanceID() < 0)
@@ -915,7 +915,7 @@ bool PersistentManager::WriteFile(const char* pathName, Object* const* objects, 
     m_ActiveWritingSlot = fileIndex;
     bool ok = true;
     for (size_t i = 0; i < count && ok; ++i)
-        ok = writer.AddObject(int64_t(i + 1), *objects[i]);
+        ok = writer.AddObject(pathIDs != nullptr ? pathIDs[i] : int64_t(i + 1), *objects[i]);
     m_ActiveWriter = nullptr;
     m_ActiveWritingSlot = -1;
     if (ok)

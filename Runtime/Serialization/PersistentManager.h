@@ -110,9 +110,11 @@ public:
 
     // --- Writing -------------------------------------------------------------------
     // Writes the objects as a whole file at `pathName` with dense path IDs
-    // from 1 in the given order; references to objects of other files become
+    // from 1 in the given order, or with the given path IDs (one per object,
+    // each used once); references to objects of other files become
     // externals. The objects become remapped to (file of pathName, path ID).
-    bool WriteFile(const char* pathName, Object* const* objects, size_t count, const SerializedFileWriterOptions& options);
+    bool WriteFile(const char* pathName, Object* const* objects, size_t count, const SerializedFileWriterOptions& options,
+                   const int64_t* pathIDs = nullptr);
 
     InstanceIDRemapper& GetRemapper() { return m_Remapper; }
     int GetActiveLoadingSlot() const { return m_ActiveLoadingSlot; }

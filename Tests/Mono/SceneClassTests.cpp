@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssertHooks.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Scene/Transform.h"
@@ -155,6 +156,10 @@ TEST(ScriptServices, AttributeQueriesAndCallsByName)
     ScriptingObjectPtr report = CallProbe("ScriptServiceChecks", "Run", invocation);
     ASSERT_NE(nullptr, report) << console.Text();
     EXPECT_EQ("", ToText(report));
+    // The attribute classes the engine looks up by name are declared.
+    const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
+    EXPECT_NE(nullptr, common.imageEffectOpaque);
+    EXPECT_NE(nullptr, common.imageEffectTransformsToLDR);
 }
 } // namespace scene_class_tests
 

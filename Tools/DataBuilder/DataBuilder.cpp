@@ -1,313 +1,194 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/Folders.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/FileSystems/FileHelpers.h"
-#include "Runtime/Loading/PreloadData.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Scene/AddComponent.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
-#include "Runtime/Scene/TagManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
-#include "Runtime/Settings/BuildSettings.h"
-#include "Runtime/Settings/PlayerSettings.h"
+#include "Tools/DataBuilder/AssetsFolder.h"
+#include "Tools/DataBuilder/BuildSession.h"
 
-using Orvix::GameObject;
+namespace fs = std::filesystem;
 
 const char* const kDataBuilderMainDataName = "mainData";
 const char* const kDataBuilderSharedAssetsName = "sharedassets0.assets";
-const char* const kDataBuilderFirstLevelPath = "Assets/Board.scene";
+const char* const kDataBuilderResourcesName = "resources.assets";
+const char* const kDataBuilderDefaultResourcesName = "orvix default resources";
+#ifdef ORVIX_DATABUILDER_ASSETS
+const char* const kDataBuilderDefaultAssetsFolder = ORVIX_DATABUILDER_ASSETS;
+#else
+const char* const kDataBuilderDefaultAssetsFolder = "Assets";
+#endif
 
 namespace
 {
-// The global managers "mainData" stores, in stored order (table order): the
-// six the player's start-up must find in the file (indices 0, 1, 10, 6, 11
-// and 17), plus the tag and time managers, which carry project settings, and
-// the scripting manager, which names the assemblies and scripts. Every other
-// global manager the player creates from code with its defaults, which is all
-// a stored copy would hold.
-const int kStoredManagerIndices[] = {kPlayerSettingsIndex,   kInputManagerIndex, kTagManagerIndex,
-                                     kMonoManagerIndex,      kGraphicsSettingsIndex, kTimeManagerIndex,
-                                     kBuildSettingsIndex,    kQualitySettingsIndex, kRuntimeInitializeOnLoadManagerIndex};
-// The scripting manager's two engine entries: the engine assembly and the
-// placeholder that is never loaded.
-const char* const kEngineAssemblyEntries[] = {"OrvixEngine.dll", ""};
-
-const DataBuilderSceneNode kFirstLevel[] = {
-    {"Board", -1, {0.0f, 0.0f, 0.0f}, false},
-    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}, false},
-    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}, false},
-    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}, false},
-    {"Marker", 3, {0.0f, 0.5f, 0.0f}, false},
-    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}, false},
-    {"Main Camera", -1, {0.0f, 1.0f, -10.0f}, true},
-};
-
 bool g_EngineInitialized = false;
 
-// Everything one build makes. Release() leaves the process as it was: the
-// objects lose their file identities (so later loads of the files make new
-// objects) and are destroyed.
-class MadeObjects
+// Whether a name in the data folder is one the builder writes: a later build
+// replaces or removes it, nothing else there is touched.
+bool IsBuilderFileName(const std::string& name)
 {
-public:
-    MadeObjects() : m_All(kMemTempAlloc), m_MainData(kMemTempAlloc), m_Roots(kMemTempAlloc), m_Singles(kMemTempAlloc) {}
-    ~MadeObjects() { Release(); }
-
-    // A manager or an asset: destroyed on its own.
-    void AddSingle(Object* object)
-    {
-        m_All.push_back(object);
-        m_Singles.push_back(object);
-    }
-    // A game object that heads a hierarchy: destroyed with everything below it.
-    void AddRoot(GameObject* root) { m_Roots.push_back(root); }
-    // Made here (destroyed with its hierarchy) and stored in "mainData" in this order.
-    void AddToMainData(Object* object, bool single)
-    {
-        if (single)
-            AddSingle(object);
-        else
-            m_All.push_back(object);
-        m_MainData.push_back(object);
-    }
-    const dynamic_array<Object*>& MainData() const { return m_MainData; }
-
-    void Release()
-    {
-        PersistentManager& persistentManager = GetPersistentManager();
-        for (Object* object : m_All)
-            ForgetFileIdentity(persistentManager, *object);
-        for (GameObject* root : m_Roots)
-            DestroyObjectWithChecks(root);
-        for (Object* object : m_Singles)
-            DestroySingleObject(object);
-        m_All.clear();
-        m_MainData.clear();
-        m_Roots.clear();
-        m_Singles.clear();
-    }
-
-private:
-    static void ForgetFileIdentity(PersistentManager& persistentManager, Object& object)
-    {
-        // A failed write leaves its objects unstored; there is nothing to forget then.
-        if (object.IsPersistent())
-            persistentManager.DetachObject(object.GetInstanceID(), false);
-    }
-
-    dynamic_array<Object*> m_All; // every object made, once
-    dynamic_array<Object*> m_MainData;
-    dynamic_array<GameObject*> m_Roots;
-    dynamic_array<Object*> m_Singles;
-};
-
-bool MakeManagers(MadeObjects& made, const DataBuilderOptions& options, EngineString& error)
-{
-    const ManagerContext& context = GetManagerContext();
-    for (int index : kStoredManagerIndices)
-    {
-        const int classID = context.m_ManagerClassIDs[index];
-        GameManager* manager = classID != -1 ? CreateManagerFromCode(classID) : nullptr;
-        if (manager == nullptr)
-        {
-            error = Format("the global manager %s (table index %d) cannot be created", GetManagerClassName(index), index);
+    if (name == kDataBuilderMainDataName || name == kDataBuilderResourcesName || name == kDataBuilderDefaultResourcesName)
+        return true;
+    auto digitsBetween = [&name](const char* prefix, const char* suffix) {
+        const std::string head(prefix), tail(suffix);
+        if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
             return false;
-        }
-        made.AddToMainData(manager, true);
-
-        if (PlayerSettings* settings = dynamic_cast<PlayerSettings*>(manager))
-        {
-            settings->companyName = "Orvix";
-            settings->productName = "Orvix";
-        }
-        else if (MonoManager* scripting = dynamic_cast<MonoManager*>(manager))
-        {
-            scripting->m_AssemblyNames.clear();
-            for (const char* entry : kEngineAssemblyEntries)
-                scripting->m_AssemblyNames.push_back(EngineString(entry));
-            for (const EngineString& assembly : options.assemblies)
-                scripting->m_AssemblyNames.push_back(assembly);
-        }
-        else if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
-        {
-            // Level 0's data file is "mainData" whatever its path says.
-            build->levels.clear();
-            build->levels.push_back(EngineString(kDataBuilderFirstLevelPath));
-            build->m_Version = kExpectedEngineVersion;
-            build->OnCreatedOrLoaded(kAwakeDefault);
-        }
-    }
-    return true;
-}
-
-// One script asset per class, shared by every component of that class; each
-// listed in the scripting manager. Stored after the level.
-bool MakeScripts(MadeObjects& made, const DataBuilderOptions& options, const dynamic_array<GameObject*>& nodes,
-                 EngineString& error)
-{
-    MonoManager* scripting = dynamic_cast<MonoManager*>(GetManagerFromContext(kMonoManagerIndex));
-    std::vector<MonoScript*> scripts;
-    for (const DataBuilderScript& request : options.scripts)
-    {
-        GameObject* go = nullptr;
-        for (size_t i = 0; i < nodes.size(); ++i)
-        {
-            if (request.gameObject == kFirstLevel[i].name)
-                go = nodes[i];
-        }
-        if (go == nullptr)
-        {
-            error = Format("no game object \"%s\" takes the script %s", request.gameObject.c_str(), request.className.c_str());
-            return false;
-        }
-        MonoScript* script = nullptr;
-        for (MonoScript* existing : scripts)
-        {
-            if (existing->m_ClassName == request.className && existing->m_Namespace == request.namespaze &&
-                existing->m_AssemblyName == request.assembly)
-                script = existing;
-        }
-        if (script == nullptr)
-        {
-            script = NewObjectWithLabel<MonoScript>(kMemBaseObject);
-            if (script == nullptr || Object::AssignNewInstanceID(script) == nullptr)
-            {
-                error = Format("the script asset of %s cannot be created", request.className.c_str());
+        for (size_t i = head.size(); i < name.size() - tail.size(); ++i)
+            if (name[i] < '0' || name[i] > '9')
                 return false;
-            }
-            script->Init(request.className.c_str(), request.namespaze.c_str(), request.assembly.c_str());
-            script->SetName(request.className.c_str());
-            scripts.push_back(script);
-            if (scripting != nullptr)
-                scripting->AddScript(script);
-        }
-        Object* object = Object::CreateByClassID(ClassID_MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
-        MonoBehaviour* component = dynamic_cast<MonoBehaviour*>(object);
-        if (component == nullptr)
-        {
-            if (object != nullptr)
-                made.AddSingle(object);
-            error = Format("the script component %s cannot be created", request.className.c_str());
-            return false;
-        }
-        component->Reset();
-        component->SetEnabled(request.enabled);
-        component->SetScriptReference(PPtr<MonoScript>(script));
-        go->AddComponentInternal(component);
-        made.AddToMainData(component, false);
-    }
-    for (MonoScript* script : scripts)
-        made.AddToMainData(script, true);
-    return true;
+        return true;
+    };
+    return digitsBetween("level", "") || digitsBetween("sharedassets", ".assets");
 }
 
-// The camera the level renders through: default settings, tagged "MainCamera".
-bool AddMainCamera(MadeObjects& made, GameObject& go, EngineString& error)
-{
-    Orvix::Component* camera = AddComponentByName(go, "Camera", &error);
-    if (camera == nullptr)
-    {
-        error = Format("the camera of \"%s\" cannot be created: %s", go.GetName(), error.c_str());
-        return false;
-    }
-    go.SetTag(kMainCameraTag);
-    made.AddToMainData(camera, false);
-    return true;
-}
-
-bool MakeFirstLevel(MadeObjects& made, const DataBuilderOptions& options, EngineString& error)
-{
-    dynamic_array<GameObject*> nodes(kMemTempAlloc);
-    for (const DataBuilderSceneNode& node : kFirstLevel)
-    {
-        GameObject* go = CreateGameObject(node.name, "Transform", nullptr);
-        Transform* transform = go != nullptr ? go->GetTransformComponent() : nullptr;
-        if (transform == nullptr)
-        {
-            if (go != nullptr)
-                made.AddRoot(go);
-            error = Format("the game object \"%s\" cannot be created", node.name);
-            return false;
-        }
-        if (node.parent < 0)
-            made.AddRoot(go);
-        else if (!transform->SetParent(nodes[node.parent]->GetTransformComponent(), kLocalPositionStays))
-        {
-            made.AddRoot(go);
-            error = Format("the game object \"%s\" cannot be put under \"%s\"", node.name, kFirstLevel[node.parent].name);
-            return false;
-        }
-        transform->SetLocalPosition(Vector3f(node.position[0], node.position[1], node.position[2]));
-        nodes.push_back(go);
-        made.AddToMainData(go, false);
-        made.AddToMainData(transform, false);
-        if (node.mainCamera && !AddMainCamera(made, *go, error))
-            return false;
-    }
-    return MakeScripts(made, options, nodes, error);
-}
-
-bool WriteDataFile(const char* name, const EngineString& folder, Object* const* objects, size_t count,
-                   EngineString& error)
+// Everything made is forgotten by the persistent manager, then destroyed.
+void ReleaseMadeObjects(BuildSession& session)
 {
     PersistentManager& persistentManager = GetPersistentManager();
-    // The files are known under the names the player opens them by, so any
-    // reference between them is stored with those names.
-    const EngineString path = JoinPath(folder, name);
-    persistentManager.SetPathRedirect(name, nullptr);
-    persistentManager.SetPathRedirect(name, path.c_str());
-    const bool written = persistentManager.WriteFile(name, objects, count, SerializedFileWriterOptions());
-    persistentManager.SetPathRedirect(name, nullptr);
-    if (!written)
-        error = Format("\"%s\" could not be written", path.c_str());
-    return written;
+    for (Object* object : session.GetAllObjects())
+    {
+        if (object->IsPersistent())
+            persistentManager.DetachObject(object->GetInstanceID(), false);
+        // Identities given ahead of a write that did not happen.
+        persistentManager.Lock();
+        persistentManager.GetRemapper().RemoveInstanceID(object->GetInstanceID());
+        persistentManager.Unlock();
+    }
+    session.Release();
 }
 
-bool BuildFiles(const EngineString& folder, const DataBuilderOptions& options, EngineString& error)
+// Writes the files into `folder`. Every object gets its file identity first,
+// so references between the files are stored whatever the writing order.
+bool WriteFiles(const std::vector<BuildOutputFile>& files, const fs::path& folder, DataBuilderReport& report,
+                std::string& error)
 {
-    MadeObjects made;
-    if (!MakeManagers(made, options, error) || !MakeFirstLevel(made, options, error))
-        return false;
-    if (!WriteDataFile(kDataBuilderMainDataName, folder, made.MainData().data(), made.MainData().size(), error))
-        return false;
-
-    // Nothing of the first level refers to an asset yet, so its preload data lists none.
-    Object* object = Object::CreateByClassID(ClassID_PreloadData, 0, kMemBaseObject, kCreateObjectDefault);
-    if (object != nullptr)
-        made.AddSingle(object);
-    PreloadData* preloadData = dynamic_cast<PreloadData*>(object);
-    if (preloadData == nullptr)
+    PersistentManager& persistentManager = GetPersistentManager();
+    persistentManager.Lock();
+    for (const BuildOutputFile& file : files)
     {
-        error = "the preload data cannot be created";
+        const int fileIndex = persistentManager.PathToFileIndex(file.pathName.c_str(), true);
+        for (size_t i = 0; i < file.objects.size(); ++i)
+        {
+            const SerializedIdentifier identifier = {fileIndex, file.pathIDs.empty() ? int64_t(i + 1) : file.pathIDs[i]};
+            persistentManager.GetRemapper().SetMapping(file.objects[i]->GetInstanceID(), identifier);
+        }
+    }
+    persistentManager.Unlock();
+
+    for (const BuildOutputFile& file : files)
+    {
+        // Known under the names the player opens them by, so references
+        // between them are stored with those names.
+        const fs::path path = folder / file.fileName;
+        persistentManager.SetPathRedirect(file.pathName.c_str(), nullptr);
+        persistentManager.SetPathRedirect(file.pathName.c_str(), path.c_str());
+        const bool written = persistentManager.WriteFile(file.pathName.c_str(), file.objects.data(), file.objects.size(),
+                                                         SerializedFileWriterOptions(),
+                                                         file.pathIDs.empty() ? nullptr : file.pathIDs.data());
+        persistentManager.SetPathRedirect(file.pathName.c_str(), nullptr);
+        if (!written)
+        {
+            error = "\"" + file.fileName + "\" could not be written";
+            return false;
+        }
+        std::error_code failure;
+        const uintmax_t size = fs::file_size(path, failure);
+        report.files.push_back(DataBuilderWrittenFile{EngineString(file.fileName.c_str()), file.objects.size(),
+                                                      failure ? 0 : uint64_t(size)});
+    }
+    return true;
+}
+
+// Moves the written files into the data folder and removes the builder's
+// files it no longer holds. A folder in the way is found before anything
+// moves; a move that still fails removes the builder's files, so that no
+// mix of two builds passes for one.
+bool MoveIntoDataFolder(const fs::path& built, const fs::path& data, std::string& error)
+{
+    std::error_code failure;
+    std::set<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(built, failure))
+        written.insert(entry.path().filename().string());
+    if (failure)
+    {
+        error = "the written files cannot be listed: " + failure.message();
         return false;
     }
-    preloadData->Reset();
-    Object* const stored[] = {preloadData};
-    return WriteDataFile(kDataBuilderSharedAssetsName, folder, stored, 1, error);
-}
+    for (const std::string& name : written)
+    {
+        if (fs::is_directory(data / name, failure))
+        {
+            error = "\"" + (data / name).string() + "\" is a folder";
+            return false;
+        }
+    }
+    std::set<std::string> stale;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data, failure))
+    {
+        const std::string name = entry.path().filename().string();
+        if (IsBuilderFileName(name) && written.count(name) == 0 && !entry.is_directory())
+            stale.insert(name);
+    }
+    for (const std::string& name : written)
+    {
+        fs::rename(built / name, data / name, failure);
+        if (failure)
+        {
+            error = "\"" + (data / name).string() + "\" cannot be replaced: " + failure.message();
+            for (const fs::directory_entry& entry : fs::directory_iterator(data))
+                if (IsBuilderFileName(entry.path().filename().string()) && !entry.is_directory())
+                    fs::remove(entry.path(), failure);
+            return false;
+        }
+    }
+    for (const std::string& name : stale)
+        fs::remove(data / name, failure);
+    return true;
 }
 
-const DataBuilderSceneNode* GetDataBuilderScene(size_t& count)
+bool Build(const fs::path& data, const DataBuilderOptions& options, DataBuilderReport& report, std::string& error)
 {
-    count = sizeof(kFirstLevel) / sizeof(kFirstLevel[0]);
-    return kFirstLevel;
+    size_t rowCount = options.builtinRowCount;
+    const BuiltinResourceRow* rows = options.builtinRows;
+    if (rows == nullptr)
+        rows = GetBuiltinResourceRows(rowCount);
+    AssetsFolder assets(options.assetsFolder.empty() ? kDataBuilderDefaultAssetsFolder : options.assetsFolder.c_str());
+    BuildSession session(assets, options, data.string(), rows, rowCount);
+    std::vector<BuildOutputFile> files;
+    bool built = session.Make(error) && session.LayOut(files, error);
+    report.sourceCount = assets.GetLoadedCount();
+    if (built)
+    {
+        // Written beside the data folder, on its file system, and moved in whole.
+        std::error_code failure;
+        std::string pattern = (data.parent_path() / ("." + data.filename().string() + ".building-XXXXXX")).string();
+        if (mkdtemp(&pattern[0]) == nullptr)
+        {
+            error = "no folder to write in can be made beside \"" + data.string() + "\"";
+            built = false;
+        }
+        else
+        {
+            built = WriteFiles(files, pattern, report, error) && MoveIntoDataFolder(pattern, data, error);
+            fs::remove_all(pattern, failure);
+        }
+    }
+    ReleaseMadeObjects(session);
+    return built;
+}
 }
 
 void InitializeDataBuilderEngine()
@@ -336,66 +217,42 @@ void ShutdownDataBuilderEngine()
     CleanupMessageHandlerTable();
 }
 
-bool BuildPlayerData(const char* dataFolder, EngineString& error, const DataBuilderOptions& options)
+bool BuildPlayerData(const char* dataFolder, const DataBuilderOptions& options, DataBuilderReport* report,
+                     EngineString& error)
 {
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     error.clear();
-    EngineString folder;
+    DataBuilderReport local;
+    DataBuilderReport& out = report != nullptr ? *report : local;
+    out = DataBuilderReport();
+    std::string problem;
+    std::error_code failure;
+    fs::path data;
     if (dataFolder == nullptr || dataFolder[0] == 0)
-        error = "no data folder was given";
+        problem = "no data folder was given";
     else if (GetPersistentManagerPtr() == nullptr)
-        error = "the persistent manager does not exist";
-    else if (!CreateDirectoryRecursive(folder = PathToAbsolute(dataFolder)))
-        error = Format("the folder \"%s\" cannot be made", folder.c_str());
-    else if (BuildFiles(folder, options, error))
-        return true;
+        problem = "the persistent manager does not exist";
     else
     {
-        // Half-written data must not pass for a build.
-        for (const char* name : {kDataBuilderMainDataName, kDataBuilderSharedAssetsName})
-        {
-            const EngineString path = JoinPath(folder, name);
-            if (FileExists(path.c_str()))
-                DeleteFileOrDirectory(path.c_str());
-        }
+        data = fs::absolute(dataFolder, failure).lexically_normal();
+        if (data.filename().empty()) // "Data/"
+            data = data.parent_path();
+        fs::create_directories(data, failure);
+        if (!fs::is_directory(data, failure))
+            problem = "the folder \"" + data.string() + "\" cannot be made";
     }
-    const EngineString message = Format("Building the player data failed: %s", error.c_str());
+    if (problem.empty() && Build(data, options, out, problem))
+    {
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return true;
+    }
+    error = problem.c_str();
+    const EngineString message = Format("Building the player data failed: %s", problem.c_str());
     ErrorString(message.c_str());
     return false;
 }
 
-bool ParseDataBuilderOptions(int argc, const char* const* argv, DataBuilderOptions& options, EngineString& error)
+bool BuildPlayerData(const char* dataFolder, EngineString& error)
 {
-    for (int i = 0; i < argc; ++i)
-    {
-        const EngineString flag(argv[i]);
-        if (i + 1 >= argc || (flag != "--assembly" && flag != "--script" && flag != "--disabled-script"))
-        {
-            error = Format("unknown or incomplete argument \"%s\"", argv[i]);
-            return false;
-        }
-        const EngineString value(argv[++i]);
-        if (flag == "--assembly")
-        {
-            options.assemblies.push_back(value);
-            continue;
-        }
-        // <GameObject>=<Namespace.Class>@<file>
-        const size_t equals = value.find('=');
-        const size_t at = value.rfind('@');
-        if (equals == EngineString::npos || at == EngineString::npos || at < equals)
-        {
-            error = Format("\"%s\" is not <GameObject>=<Namespace.Class>@<Assembly.dll>", value.c_str());
-            return false;
-        }
-        DataBuilderScript script;
-        script.gameObject = value.substr(0, equals);
-        const EngineString fullName = value.substr(equals + 1, at - equals - 1);
-        const size_t dot = fullName.rfind('.');
-        script.namespaze = dot != EngineString::npos ? fullName.substr(0, dot) : EngineString();
-        script.className = dot != EngineString::npos ? fullName.substr(dot + 1) : fullName;
-        script.assembly = value.substr(at + 1);
-        script.enabled = flag == "--script";
-        options.scripts.push_back(script);
-    }
-    return true;
+    return BuildPlayerData(dataFolder, DataBuilderOptions(), nullptr, error);
 }

@@ -1,56 +1,72 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 #include "Runtime/Core/Utilities/EngineString.h"
 
-// Writes the player's "Data" folder with the engine's own serialization:
-//   "mainData"              the global managers, then the first level's objects,
-//                           then the script assets;
-//   "sharedassets0.assets"  the first level's PreloadData at path ID 1.
-// The player opens "mainData" for its managers and then loads it as level 0
-// with "sharedassets0.assets" as that level's preload file.
+struct BuiltinResourceRow;
 
-extern const char* const kDataBuilderMainDataName;     // "mainData"
-extern const char* const kDataBuilderSharedAssetsName; // "sharedassets0.assets"
-// The first level's path as the build settings list it (levels[0]).
-extern const char* const kDataBuilderFirstLevelPath;
+// Writes the player's "Data" folder from the sources under an Assets/ folder
+// (their format: Assets/SourceFormat.md), with the engine's own classes and
+// serialization:
+//   "mainData"                  the global managers, then the first level;
+//   "level{k-1}"                level k (k >= 1);
+//   "sharedassets{k}.assets"    level k's PreloadData at path ID 1, then the
+//                               assets level k is the first to use;
+//   "resources.assets"          the Resources folders' assets (the container
+//                               is the ResourceManager in "mainData");
+//   "orvix default resources"   Assets/DefaultResources/ at the built-in
+//                               table's local IDs.
+// The same sources give the same bytes.
 
-// One game object of the first level: a GameObject with a Transform, and
-// for the main camera a Camera and the "MainCamera" tag.
-struct DataBuilderSceneNode
-{
-    const char* name;
-    int parent;        // index of an earlier node, -1 for a root
-    float position[3]; // local position
-    bool mainCamera;   // carries the level's camera
-};
-// The first level's game objects, parents before their children.
-const DataBuilderSceneNode* GetDataBuilderScene(size_t& count);
+extern const char* const kDataBuilderMainDataName;       // "mainData"
+extern const char* const kDataBuilderSharedAssetsName;   // "sharedassets0.assets"
+extern const char* const kDataBuilderResourcesName;      // "resources.assets"
+extern const char* const kDataBuilderDefaultResourcesName; // "orvix default resources"
+// The project's own Assets/ folder, which this builder was built from.
+extern const char* const kDataBuilderDefaultAssetsFolder;
 
-// A script component put on a game object of the first level. The builder
-// runs no managed code: the component stores its script asset and its
-// enabled flag only.
+// A script component the command line puts on a root game object of the
+// first level, beside what the sources hold. It stores its script asset and
+// its enabled flag only, and its class is not looked up: tests make data for
+// assemblies that are installed later, or on purpose never.
 struct DataBuilderScript
 {
-    EngineString gameObject; // the name of a first-level node
+    EngineString gameObject; // the name of a root game object of the first level
     EngineString namespaze;  // may be empty
     EngineString className;
     EngineString assembly;   // a file name inside "Managed"
     bool enabled = true;
 };
 
-// What a build adds to the fixed content: the assemblies the scripting
-// manager lists after the engine's two entries, and script components.
 struct DataBuilderOptions
 {
+    EngineString assetsFolder; // empty: kDataBuilderDefaultAssetsFolder
+    // Where the game's assemblies are read from when the sources hold script
+    // components; empty: "Managed" inside the data folder.
+    EngineString managedFolder;
+    // Listed in the scripting manager after the sources' assemblies, as they
+    // stand (not checked: tests give names the player must refuse).
     std::vector<EngineString> assemblies;
     std::vector<DataBuilderScript> scripts;
+    // The built-in resources table; null: the engine's.
+    const BuiltinResourceRow* builtinRows = nullptr;
+    size_t builtinRowCount = 0;
 };
 
-// Reads "--assembly <file>" and "--script <GameObject>=<Namespace.Class>@<file>"
-// ("--disabled-script" for a disabled component) from argument lists; false,
-// with the reason in `error`, for anything else.
-bool ParseDataBuilderOptions(int argc, const char* const* argv, DataBuilderOptions& options, EngineString& error);
+struct DataBuilderWrittenFile
+{
+    EngineString name; // below the data folder
+    size_t objectCount;
+    uint64_t byteCount;
+};
+
+struct DataBuilderReport
+{
+    std::vector<DataBuilderWrittenFile> files; // in writing order
+    size_t sourceCount = 0;                    // source files read
+    double seconds = 0.0;
+};
 
 // The part of the player's engine start-up that making and writing objects
 // needs: class registration, class tables and callbacks, message tables,
@@ -59,11 +75,15 @@ bool ParseDataBuilderOptions(int argc, const char* const* argv, DataBuilderOptio
 void InitializeDataBuilderEngine();
 void ShutdownDataBuilderEngine();
 
-// Makes the managers, the first level and its preload data from code and
-// writes them into `dataFolder` (created, with missing parents, when absent)
-// through the process's persistent manager. Whatever was made is detached
-// from the files and destroyed again, so the process stays usable. On failure
-// the reason is logged and stored in `error`, and no output file is left
-// behind. Main thread only.
-bool BuildPlayerData(const char* dataFolder, EngineString& error,
-                     const DataBuilderOptions& options = DataBuilderOptions());
+// Makes every object from the sources and writes the files into a new
+// folder beside `dataFolder`, then moves them into `dataFolder` (created,
+// with missing parents, when absent), replacing the files of an earlier
+// build and removing those it no longer makes (other files, such as
+// "Managed", stay). Whatever was made is detached from the files and
+// destroyed again, so the process stays usable. On failure the reason (one
+// line: the source file, the object and the field) is logged and stored in
+// `error`, and `dataFolder` holds what it held before. Main thread only.
+bool BuildPlayerData(const char* dataFolder, const DataBuilderOptions& options, DataBuilderReport* report,
+                     EngineString& error);
+// The project's own Assets/ folder.
+bool BuildPlayerData(const char* dataFolder, EngineString& error);

@@ -1,8 +1,8 @@
-// orvix-databuilder <dataFolder> [--assembly <file>]... [--script <GameObject>=<Namespace.Class>@<file>]...
-// writes the player's data into the folder. Exits 0 when both files were
-// written, 1 otherwise (the reason is logged).
+// orvix-databuilder: writes the player's "Data" folder from the sources under Assets/.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "Runtime/Core/Startup/EngineRuntime.h"
@@ -11,41 +11,135 @@
 
 namespace
 {
-int BuildInto(const char* argument, const DataBuilderOptions& options)
+void PrintUsage(FILE* out)
 {
-    // Relative to where the tool was started, not to the engine's data folder.
+    fprintf(out,
+            "usage: orvix-databuilder [--assets <folder>] [--quiet] <dataFolder>\n"
+            "       [--assembly <file>]... [--script|--disabled-script <GameObject>=<Namespace.Class>@<file>]...\n"
+            "\n"
+            "Writes the player's data into <dataFolder> from the sources of an Assets/ folder:\n"
+            "mainData, level{k-1} and sharedassets{k}.assets per level, resources.assets and\n"
+            "\"orvix default resources\". The files are written beside <dataFolder> first and then\n"
+            "moved in; a failed build leaves <dataFolder> as it was. Relative folders are taken\n"
+            "from where the program starts. Script components need their assemblies, and the\n"
+            "engine's, in <dataFolder>/Managed. The source format: Assets/SourceFormat.md.\n"
+            "\n"
+            "  --assets <folder>  the Assets/ folder to build (default: %s)\n"
+            "  --quiet            print nothing on success\n"
+            "  --help             print this text\n"
+            "\n"
+            "For tests of the player (the data they make is not checked):\n"
+            "  --assembly <file>  list one more assembly in the scripting manager, as given\n"
+            "  --script <GameObject>=<Namespace.Class>@<file>\n"
+            "                     put a script component on a root game object of the first\n"
+            "                     level; its class is not looked up (--disabled-script: disabled)\n"
+            "\n"
+            "Exits 0 when the data was written, 1 otherwise (the reason is printed on one line).\n",
+            kDataBuilderDefaultAssetsFolder);
+}
+
+// "<GameObject>=<Namespace.Class>@<Assembly.dll>"; false when it is not that.
+bool ParseScriptArgument(const char* text, bool enabled, DataBuilderScript& script)
+{
+    const std::string value(text);
+    const size_t equals = value.find('=');
+    const size_t at = value.rfind('@');
+    if (equals == std::string::npos || equals == 0 || at == std::string::npos || at < equals + 2 ||
+        at + 1 == value.size())
+        return false;
+    const std::string fullName = value.substr(equals + 1, at - equals - 1);
+    const size_t dot = fullName.rfind('.');
+    script.gameObject = value.substr(0, equals).c_str();
+    script.namespaze = dot != std::string::npos ? fullName.substr(0, dot).c_str() : "";
+    script.className = (dot != std::string::npos ? fullName.substr(dot + 1) : fullName).c_str();
+    script.assembly = value.substr(at + 1).c_str();
+    script.enabled = enabled;
+    return !script.className.empty();
+}
+
+int BuildInto(const char* dataArgument, const char* assetsArgument, bool quiet, DataBuilderOptions& options)
+{
     std::error_code failure;
-    const std::filesystem::path folder = std::filesystem::absolute(argument, failure);
+    const std::filesystem::path folder = std::filesystem::absolute(dataArgument, failure);
     if (failure)
     {
-        fprintf(stderr, "orvix-databuilder: \"%s\" is not a usable path: %s\n", argument, failure.message().c_str());
+        fprintf(stderr, "orvix-databuilder: \"%s\" is not a usable path: %s\n", dataArgument, failure.message().c_str());
         return 1;
     }
+    if (assetsArgument != nullptr)
+        options.assetsFolder = std::filesystem::absolute(assetsArgument, failure).c_str();
     InitializeDataBuilderEngine();
     CreatePersistentManager();
+    DataBuilderReport report;
     EngineString error;
-    const bool built = BuildPlayerData(folder.c_str(), error, options);
+    const bool built = BuildPlayerData(folder.c_str(), options, &report, error);
     DestroyPersistentManager();
     ShutdownDataBuilderEngine();
+    if (built && !quiet)
+    {
+        size_t objects = 0;
+        for (const DataBuilderWrittenFile& file : report.files)
+        {
+            printf("  %-26s %6zu object%s %10llu bytes\n", file.name.c_str(), file.objectCount,
+                   file.objectCount == 1 ? " " : "s", static_cast<unsigned long long>(file.byteCount));
+            objects += file.objectCount;
+        }
+        printf("orvix-databuilder: wrote %zu files (%zu objects) to %s from %zu sources in %.0f ms\n",
+               report.files.size(), objects, folder.c_str(), report.sourceCount, report.seconds * 1000.0);
+    }
     return built ? 0 : 1;
 }
 }
 
 int main(int argc, char** argv)
 {
+    const char* data = nullptr;
+    const char* assets = nullptr;
+    bool quiet = false;
     DataBuilderOptions options;
-    EngineString error;
-    if (argc < 2 || argv[1][0] == 0 || !ParseDataBuilderOptions(argc - 2, argv + 2, options, error))
+    for (int i = 1; i < argc; ++i)
     {
-        if (!error.empty())
-            fprintf(stderr, "orvix-databuilder: %s\n", error.c_str());
-        fputs("usage: orvix-databuilder <dataFolder> [--assembly <file>]... "
-              "[--script|--disabled-script <GameObject>=<Namespace.Class>@<file>]...\n",
-              stderr);
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)
+        {
+            PrintUsage(stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "--quiet") == 0)
+            quiet = true;
+        else if (strcmp(argv[i], "--assets") == 0 && i + 1 < argc && argv[i + 1][0] != 0)
+            assets = argv[++i];
+        else if (strcmp(argv[i], "--assembly") == 0 && i + 1 < argc)
+            options.assemblies.push_back(EngineString(argv[++i]));
+        else if ((strcmp(argv[i], "--script") == 0 || strcmp(argv[i], "--disabled-script") == 0) && i + 1 < argc)
+        {
+            DataBuilderScript script;
+            if (!ParseScriptArgument(argv[i + 1], strcmp(argv[i], "--script") == 0, script))
+            {
+                fprintf(stderr, "orvix-databuilder: \"%s\" is not <GameObject>=<Namespace.Class>@<Assembly.dll>\n",
+                        argv[i + 1]);
+                return 1;
+            }
+            options.scripts.push_back(script);
+            ++i;
+        }
+        else if (argv[i][0] != '-' && argv[i][0] != 0 && data == nullptr)
+            data = argv[i];
+        else
+        {
+            fprintf(stderr, "orvix-databuilder: unexpected argument \"%s\"\n", argv[i]);
+            PrintUsage(stderr);
+            return 1;
+        }
+    }
+    if (data == nullptr)
+    {
+        PrintUsage(stderr);
         return 1;
     }
     EngineRuntimeStartup();
-    const int exitCode = BuildInto(argv[1], options);
+    const int exitCode = BuildInto(data, assets, quiet, options);
+    // A runtime the script components started is left to the process's exit:
+    // its own shutdown waits seconds for its threads and the data is written.
     EngineRuntimeShutdown();
     return exitCode;
 }

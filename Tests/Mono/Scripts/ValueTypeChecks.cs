@@ -191,6 +191,25 @@ namespace TestScripts
             Vector3 step = Vector3.DampTowards(Vector3.zero, new Vector3(10f, 0f, 0f), ref slowVelocity, 1f, float.PositiveInfinity, 0.1f);
             e.True("DampTowards steps part way", step.x > 0f && step.x < 10f && slowVelocity.x > 0f);
 
+            // The native vector operations.
+            float half = 0.707106769f;
+            e.Near("Slerp", new Vector3(half, half, 0f), Vector3.Slerp(Vector3.right, Vector3.up, 0.5f), 1e-6f);
+            e.Near("Slerp lengths", 3f, Vector3.Slerp(Vector3.right, new Vector3(0f, 5f, 0f), 0.5f).length, 1e-5f);
+            e.Near("Slerp clamps", Vector3.up, Vector3.Slerp(Vector3.right, Vector3.up, 5f), 1e-6f);
+            e.Near("Slerp clamps below", Vector3.right, Vector3.Slerp(Vector3.right, Vector3.up, -1f), 1e-6f);
+            e.Near("RotateTowards", new Vector3(half, half, 0f), Vector3.RotateTowards(Vector3.right, Vector3.up, 0.785398185f, 0f), 1e-6f);
+            Vector3 normal = new Vector3(0f, 2f, 0f);
+            Vector3 tangent = new Vector3(1f, 1f, 0f);
+            Vector3.OrthoNormalize(ref normal, ref tangent);
+            e.Near("OrthoNormalize normal", Vector3.up, normal, 1e-6f);
+            e.Near("OrthoNormalize tangent", Vector3.right, tangent, 1e-6f);
+            Vector3 n3 = new Vector3(0f, 0f, 3f);
+            Vector3 t3 = new Vector3(1f, 0f, 1f);
+            Vector3 b3 = new Vector3(1f, 1f, 1f);
+            Vector3.OrthoNormalize(ref n3, ref t3, ref b3);
+            e.Near("OrthoNormalize binormal", Vector3.up, b3, 1e-6f);
+            e.Near("OrthoNormalize tangent of three", Vector3.right, t3, 1e-6f);
+
             // Vector2 and Vector3 conversions.
             Vector3 widened = new Vector2(1f, 2f);
             e.Exact("Vector2 to Vector3", new Vector3(1f, 2f, 0f), widened);

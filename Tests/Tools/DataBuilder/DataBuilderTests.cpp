@@ -20,6 +20,7 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/GameObjectUtility.h"
@@ -32,12 +33,15 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_tests
 {
 using Orvix::GameObject;
+using data_builder_test_support::BuilderProgram;
+using data_builder_test_support::ProgramResult;
+using data_builder_test_support::RunProgram;
 
 namespace
 {
@@ -51,6 +55,8 @@ std::string MakeTempFolder()
 
 Bytes ReadBytes(const std::string& path)
 {
+    if (!std::filesystem::is_regular_file(path))
+        return Bytes();
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -74,11 +80,41 @@ size_t CountObjects(int classID)
     return size_t(Object::FindAllDerivedObjects(classID, nullptr, false));
 }
 
-// The global managers "mainData" stores, in stored order.
+// The global managers "mainData" stores, in stored order (manager-table order).
 const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputManager,    ClassID_TagManager,
                                      ClassID_MonoManager,      ClassID_GraphicsSettings, ClassID_TimeManager,
-                                     ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_RuntimeInitializeOnLoadManager};
+                                     ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_ResourceManager,
+                                     ClassID_RuntimeInitializeOnLoadManager};
+
+// The board scene of Assets/Scenes/Board.scene.json, in stored order: each
+// game object is followed by its Transform (and the main camera by its
+// Camera), parents come before children.
+struct BoardNode
+{
+    const char* name;
+    int parent;        // index of an earlier node, -1 for a root
+    float position[3]; // local position
+    bool mainCamera;   // tagged "MainCamera", with a Camera
+};
+const BoardNode kBoardScene[] = {
+    {"Board", -1, {0.0f, 0.0f, 0.0f}, false},
+    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}, false},
+    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}, false},
+    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}, false},
+    {"Marker", 3, {0.0f, 0.5f, 0.0f}, false},
+    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}, false},
+    {"Main Camera", -1, {0.0f, 1.0f, -10.0f}, true},
+};
+const size_t kBoardNodeCount = sizeof(kBoardScene) / sizeof(kBoardScene[0]);
+const char* const kDataFiles[] = {"mainData", "sharedassets0.assets", "resources.assets", "orvix default resources"};
 const size_t kStoredManagerCount = sizeof(kStoredManagerClasses) / sizeof(kStoredManagerClasses[0]);
+
+// The path ID of a stored manager: dense from 1 in stored order.
+int64_t StoredManagerPathID(int classID)
+{
+    return int64_t(std::find(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount, classID) -
+                   kStoredManagerClasses) + 1;
+}
 
 // One build for the suite; every test reads it through its own fresh
 // persistent manager, installed as the object model's for the test.
@@ -166,7 +202,7 @@ TEST_F(DataBuilderTest, BothFilesAreInThePlayersFormat)
 {
     // Format 14, little-endian, for this player's target and engine version,
     // without type trees: only such files open for the player.
-    for (const char* name : {"mainData", "sharedassets0.assets"})
+    for (const char* name : kDataFiles)
     {
         const Bytes bytes = ReadBytes(s_Data + "/" + name);
         ASSERT_GT(bytes.size(), 40u) << name;
@@ -183,14 +219,12 @@ TEST_F(DataBuilderTest, BothFilesAreInThePlayersFormat)
 
 TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersThenTheLevelInOrder)
 {
-    size_t nodeCount = 0;
-    const DataBuilderSceneNode* nodes = GetDataBuilderScene(nodeCount);
     std::vector<int> expected(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount);
-    for (size_t i = 0; i < nodeCount; ++i)
+    for (size_t i = 0; i < kBoardNodeCount; ++i)
     {
         expected.push_back(ClassID_GameObject);
         expected.push_back(ClassID_Transform);
-        if (nodes[i].mainCamera)
+        if (kBoardScene[i].mainCamera)
             expected.push_back(ClassID_Camera);
     }
     const std::vector<std::pair<int64_t, int> > stored = ListFile("mainData");
@@ -214,20 +248,13 @@ TEST_F(DataBuilderTest, SharedAssetsHoldOnlyAnEmptyPreloadDataAtPathIDOne)
     EXPECT_TRUE(preload->m_Dependencies.empty());
 }
 
-// The path ID of a stored manager: dense from 1 in stored order.
-int64_t StoredManagerPathID(int classID)
-{
-    return int64_t(std::find(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount, classID) -
-                   kStoredManagerClasses) + 1;
-}
-
 TEST_F(DataBuilderTest, BuildSettingsNameTheFirstLevelAsMainData)
 {
     BuildSettings* build =
         dynamic_cast<BuildSettings*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_BuildSettings)));
     ASSERT_NE(nullptr, build);
     ASSERT_EQ(1, build->GetLevelCount());
-    EXPECT_STREQ(kDataBuilderFirstLevelPath, build->levels[0].c_str());
+    EXPECT_STREQ("Assets/Scenes/Board.scene", build->levels[0].c_str());
     EXPECT_STREQ("mainData", build->GetLevelFileName(0).c_str());
     EXPECT_STREQ("sharedassets0.assets", build->GetLevelSharedAssetsFileName(0).c_str());
     EXPECT_STREQ("Board", build->GetLevelDisplayName(0).c_str());
@@ -323,8 +350,8 @@ TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
     for (int id : ids)
         if (GameObject* go = dynamic_cast<GameObject*>(Object::IDToPointer(id)))
             byName[go->GetName()] = go;
-    size_t nodeCount = 0;
-    const DataBuilderSceneNode* nodes = GetDataBuilderScene(nodeCount);
+    const size_t nodeCount = kBoardNodeCount;
+    const BoardNode* nodes = kBoardScene;
     ASSERT_EQ(nodeCount, byName.size()) << "names are unique";
     size_t roots = 0;
     for (size_t i = 0; i < nodeCount; ++i)
@@ -398,11 +425,11 @@ TEST_F(DataBuilderRunTest, BuildingAgainGivesTheSameBytesAndLeavesNothingBehind)
     ASSERT_TRUE(BuildPlayerData(second.c_str(), error)) << error.c_str();
     EXPECT_EQ(objects, Object::GetLoadedObjectCount());
     EXPECT_EQ(gameObjects, CountObjects(ClassID_GameObject));
-    for (const char* name : {"/mainData", "/sharedassets0.assets"})
+    for (const char* name : kDataFiles)
     {
-        const Bytes a = ReadBytes(first + name);
+        const Bytes a = ReadBytes(first + "/" + name);
         EXPECT_FALSE(a.empty()) << name;
-        EXPECT_EQ(a, ReadBytes(second + name)) << name;
+        EXPECT_EQ(a, ReadBytes(second + "/" + name)) << name;
     }
 }
 
@@ -433,7 +460,8 @@ std::string MainDataIsAFolder(const std::string& root)
     std::filesystem::create_directories(root + "/Data/mainData");
     return root + "/Data";
 }
-// "mainData" is written, then "sharedassets0.assets" is not: the half-made data goes.
+// "mainData" could be replaced, "sharedassets0.assets" could not: the earlier
+// build stays as it was.
 std::string SharedAssetsIsAFolder(const std::string& root)
 {
     std::filesystem::create_directories(root + "/Data/sharedassets0.assets");
@@ -451,6 +479,7 @@ TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
     for (const BadFolderCase& c : cases)
     {
         const std::string folder = c.prepare(m_Root);
+        const Bytes before = folder.empty() ? Bytes() : ReadBytes(folder + "/mainData");
         const size_t objects = Object::GetLoadedObjectCount();
         EngineString error;
         CapturedConsole console;
@@ -460,8 +489,13 @@ TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
         EXPECT_EQ(objects, Object::GetLoadedObjectCount()) << c.label;
         if (!folder.empty())
         {
-            EXPECT_FALSE(std::filesystem::is_regular_file(folder + "/mainData")) << c.label;
+            // Nothing of this build reached the folder: an earlier build stays whole.
+            EXPECT_EQ(before, ReadBytes(folder + "/mainData")) << c.label;
+            EXPECT_FALSE(std::filesystem::exists(folder + "/resources.assets")) << c.label;
         }
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(m_Root))
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".building-"))
+                << c.label << ": the files written beside the folder are removed";
         std::error_code ignored;
         std::filesystem::remove_all(m_Root + "/file", ignored);
         std::filesystem::remove_all(m_Root + "/Data", ignored);
@@ -474,36 +508,6 @@ TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
 
 // --- The program -------------------------------------------------------------------------
 
-struct ProgramResult
-{
-    int exitCode;
-    std::string output;
-};
-
-std::filesystem::path BuilderProgram()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path().parent_path() / "Tools" / "orvix-databuilder";
-}
-
-// Runs the program from `folder` with the (shell-quoted) arguments.
-ProgramResult RunProgram(const std::string& folder, const std::string& arguments)
-{
-    ProgramResult result = {-1, std::string()};
-    const std::string command = "cd '" + folder + "' && '" + BuilderProgram().string() + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
 {
     if (!std::filesystem::exists(BuilderProgram()))
@@ -515,12 +519,16 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
     const std::string inProcess = m_Root + "/InProcess";
     EngineString error;
     ASSERT_TRUE(BuildPlayerData(inProcess.c_str(), error)) << error.c_str();
-    for (const char* name : {"/mainData", "/sharedassets0.assets"})
+    for (const char* name : kDataFiles)
     {
-        const Bytes expected = ReadBytes(inProcess + name);
+        const Bytes expected = ReadBytes(inProcess + "/" + name);
         EXPECT_FALSE(expected.empty()) << name;
-        EXPECT_EQ(expected, ReadBytes(m_Root + "/Data" + name)) << name;
+        EXPECT_EQ(expected, ReadBytes(m_Root + "/Data/" + name)) << name;
     }
+    // It says what it wrote and how long that took.
+    EXPECT_NE(std::string::npos, built.output.find("mainData")) << built.output;
+    EXPECT_NE(std::string::npos, built.output.find("orvix-databuilder: wrote 4 files")) << built.output;
+    EXPECT_NE(std::string::npos, built.output.find(" ms\n")) << built.output;
 
     std::ofstream(m_Root + "/file") << "x";
     const ProgramResult bad = RunProgram(m_Root, "file");
@@ -529,7 +537,14 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
 
     const ProgramResult usage = RunProgram(m_Root, "");
     EXPECT_EQ(1, usage.exitCode);
-    EXPECT_NE(std::string::npos, usage.output.find("usage: orvix-databuilder <dataFolder>")) << usage.output;
+    EXPECT_NE(std::string::npos, usage.output.find("usage: orvix-databuilder [--assets <folder>] [--quiet] <dataFolder>"))
+        << usage.output;
+    const ProgramResult help = RunProgram(m_Root, "--help");
+    EXPECT_EQ(0, help.exitCode);
+    EXPECT_NE(std::string::npos, help.output.find("--assets <folder>")) << help.output;
+    const ProgramResult quiet = RunProgram(m_Root, "--quiet Data");
+    EXPECT_EQ(0, quiet.exitCode);
+    EXPECT_EQ("", quiet.output);
 }
 }
 } // namespace data_builder_tests

@@ -124,8 +124,10 @@ void FillScriptingList(ScriptingObjectPtr list, const dynamic_array<Orvix::Compo
     const uintptr_t count = found.size();
     if (items == nullptr || mono_array_length(items) < count)
     {
-        MonoClass* elementClass = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(items)));
-        items = mono_array_new(mono_domain_get(), elementClass, count);
+        // The element class from the field's declared array type, so a list
+        // without an array still gets one of its own kind.
+        MonoClass* arrayClass = mono_class_from_mono_type(mono_field_get_type(itemsField));
+        items = mono_array_new(mono_domain_get(), mono_class_get_element_class(arrayClass), count);
         mono_field_set_value(object, itemsField, items);
         oldSize = 0;
     }

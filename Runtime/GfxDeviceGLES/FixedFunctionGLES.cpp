@@ -1,0 +1,233 @@
+#include "Runtime/GfxDeviceGLES/FixedFunctionGLES.h"
+#include <cstring>
+#include <map>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDeviceGLES/FixedFunctionGLSL.h"
+#include "Runtime/GfxDeviceGLES/GLFunctions.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
+
+namespace
+{
+const int kFFMaxStages = 4;
+
+// Compares two values unsigned; 0 when equal.
+template <typename T>
+int CompareFFField(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int CompareFFStageWords(const FixedFunctionKey& a, const FixedFunctionKey& b)
+{
+    const int stages = a.stageCount < kFFMaxStages ? a.stageCount : kFFMaxStages;
+    for (int i = 0; i < stages; ++i)
+    {
+        if (int c = CompareFFField(a.colorCombiners[i], b.colorCombiners[i]))
+            return c;
+        if (int c = CompareFFField(a.alphaCombiners[i], b.alphaCombiners[i]))
+            return c;
+    }
+    return 0;
+}
+
+// The vertex program reads no alpha test, the fragment program no lights, so
+// keys differing only there share that shader. Fields compare in this order.
+enum { kFFCompareLights = 1, kFFCompareAlphaTest = 2 };
+
+int CompareFFKeys(const FixedFunctionKey& a, const FixedFunctionKey& b, int fields)
+{
+    const bool lights = (fields & kFFCompareLights) != 0;
+    int c = lights ? CompareFFField(a.lightTypes, b.lightTypes) : 0;
+    if (c == 0) c = CompareFFField(a.cubeStages, b.cubeStages);
+    if (c == 0) c = CompareFFField(a.stageCount, b.stageCount);
+    if (c == 0 && lights) c = CompareFFField(a.lightCount, b.lightCount);
+    if (c == 0) c = CompareFFField(a.fogMode, b.fogMode);
+    if (c == 0 && (fields & kFFCompareAlphaTest)) c = CompareFFField(a.alphaTest, b.alphaTest);
+    if (c == 0 && lights) c = CompareFFField(a.flags, b.flags);
+    if (c == 0) c = CompareFFStageWords(a, b);
+    return c;
+}
+
+template <int Fields>
+struct FFKeyLess
+{
+    bool operator()(const FixedFunctionKey& a, const FixedFunctionKey& b) const { return CompareFFKeys(a, b, Fields) < 0; }
+};
+typedef FFKeyLess<kFFCompareLights> FFVertexKeyLess;
+typedef FFKeyLess<kFFCompareAlphaTest> FFFragmentKeyLess;
+typedef FFKeyLess<kFFCompareLights | kFFCompareAlphaTest> FFProgramKeyLess;
+
+// Process-wide: there is one device, and its context owns every entry.
+std::map<FixedFunctionKey, GLuint, FFVertexKeyLess> s_FFVertexShaders;
+std::map<FixedFunctionKey, GLuint, FFFragmentKeyLess> s_FFFragmentShaders;
+std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess> s_FFPrograms;
+
+// The cached shader of a key, compiled on first use; a failed compile is
+// cached too. `usable` tells whether the name can be linked.
+template <typename Cache>
+GLuint GetOrCompileFFShader(Cache& cache, const FixedFunctionKey& key, GLenum type, bool& usable)
+{
+    typename Cache::iterator found = cache.find(key);
+    if (found != cache.end())
+    {
+        usable = found->second != 0;
+        return found->second;
+    }
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    const bool vertex = type == GL_VERTEX_SHADER;
+    const EngineString source = vertex ? GenerateFFVertexProgram(key, caps.gles.featureLevel, caps.gles.useUniformBuffers)
+                                       : GenerateFFFragmentProgram(key, caps.gles.featureLevel);
+    GLuint shader = GL().glCreateShader(type);
+    usable = shader != 0 && GlslGpuProgramGLES::CompileShader(shader, vertex ? 1 : 2, source.c_str());
+    cache.insert(std::make_pair(key, shader));
+    return shader;
+}
+
+FFProgramGLES* MakeFFProgram(GLuint vertexShader, GLuint fragmentShader)
+{
+    GLFunctions& gl = GL();
+    const GLuint program = gl.glCreateProgram();
+    if (program == 0)
+        return nullptr;
+    GlslGpuProgramGLES::BindAllAttributeNames(program);
+    if (!GlslGpuProgramGLES::LinkProgram(program, vertexShader, fragmentShader))
+    {
+        gl.glDeleteProgram(program);
+        return nullptr;
+    }
+    FFProgramGLES* made = new FFProgramGLES();
+    made->program = program;
+    made->vertexShader = vertexShader;
+    made->fragmentShader = fragmentShader;
+    made->uniformCache.slots = nullptr;
+    made->uniformCache.count = 0;
+
+    GfxDeviceGLES& device = GetGLESDevice();
+    device.UseProgram(program);
+    GlslGpuProgramGLES::ReflectParams(program, made->params, nullptr, false);
+    for (int i = 0; i < kFFMaxStages; ++i)
+    {
+        char sampler[16];
+        snprintf(sampler, sizeof(sampler), "u_sampler%d", i);
+        const GLint location = gl.glGetUniformLocation(program, sampler);
+        if (location >= 0)
+            gl.glUniform1i(location, i);
+    }
+    for (int i = 0; i < made->params.GetConstantBufferCount(); ++i)
+    {
+        const GpuParameterSet::ConstantBuffer& block = made->params.GetConstantBuffer(i);
+        device.RegisterConstantBuffer(block.name, block.size);
+    }
+    made->params.Finalize();
+    CreateUniformCache(made->uniformCache, made->params, -1, -1);
+    if (GetGraphicsCaps().gles.hasDebugLabel && GLExt().glLabelObjectEXT != nullptr)
+        GLExt().glLabelObjectEXT(GL_PROGRAM_OBJECT_EXT, program, 0, "FFP emulation");
+    return made;
+}
+}
+
+FixedFunctionKey BuildFixedFunctionKeyGLES(const GLStateMirror& state, const FixedFunctionInputsGLES& inputs)
+{
+    FixedFunctionKey key;
+    memset(&key, 255, sizeof(key));
+    key.cubeStages = 0;
+    key.flags = 0;
+    key.lightCount = 0;
+    if (state.lighting)
+    {
+        const int lights = state.enabledLights < 0 ? 0 : state.enabledLights;
+        key.lightCount = static_cast<uint8_t>(lights);
+        key.flags = kFFLighting;
+        bool allDirectional = true;
+        for (int i = 0; i < lights && i < 8; ++i)
+        {
+            const uint32_t type = static_cast<uint32_t>(state.lightTypes[i]) & 0xF;
+            key.lightTypes = (key.lightTypes & ~(0xFu << (4 * i))) | (type << (4 * i));
+            allDirectional = allDirectional && type == 1;
+        }
+        if (allDirectional)
+            key.flags |= kFFAllLightsDirectional;
+        if (state.separateSpecular)
+            key.flags |= kFFSeparateSpecular;
+        if (state.colorMaterial == 1)
+            key.flags |= kFFColorDrivesEmission;
+        else if (state.colorMaterial == 2)
+            key.flags |= kFFColorDrivesAmbientDiffuse;
+        else if (state.colorMaterial != 0)
+            ErrorString("Unsupported color material mode");
+    }
+    if (!state.vertexColorsPresent)
+        key.flags |= kFFUseConstantColor;
+
+    const int stages = inputs.stageCount < 0 ? 0 : (inputs.stageCount > kFFMaxStages ? kFFMaxStages : inputs.stageCount);
+    key.stageCount = static_cast<uint8_t>(stages);
+    for (int i = 0; i < stages; ++i)
+    {
+        const TextureUnitGLES& unit = state.units[i];
+        if (unit.dimension == kTexDimCUBE)
+            key.cubeStages |= static_cast<uint8_t>(1 << i);
+        key.colorCombiners[i] = static_cast<uint32_t>(unit.combinerWords[0]);
+        key.alphaCombiners[i] = static_cast<uint32_t>(unit.combinerWords[1]);
+    }
+    key.fogMode = static_cast<uint8_t>(inputs.fogMode < 0 ? 0 : inputs.fogMode);
+    const int alphaTest = inputs.alphaTest;
+    key.alphaTest = static_cast<uint8_t>(
+        (inputs.hasAlphaTestQCOM || alphaTest == kFuncDisabled || alphaTest == kFuncAlways || alphaTest == 255) ? 0 : alphaTest);
+    return key;
+}
+
+FFProgramGLES* FindFixedFunctionProgramGLES(const FixedFunctionKey& key)
+{
+    std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess>::iterator found = s_FFPrograms.find(key);
+    if (found != s_FFPrograms.end())
+        return found->second;
+    bool vertexUsable = false;
+    bool fragmentUsable = false;
+    const GLuint vertexShader = GetOrCompileFFShader(s_FFVertexShaders, key, GL_VERTEX_SHADER, vertexUsable);
+    const GLuint fragmentShader = GetOrCompileFFShader(s_FFFragmentShaders, key, GL_FRAGMENT_SHADER, fragmentUsable);
+    FFProgramGLES* program = (vertexUsable && fragmentUsable) ? MakeFFProgram(vertexShader, fragmentShader) : nullptr;
+    s_FFPrograms.insert(std::make_pair(key, program));
+    return program;
+}
+
+void ClearFixedFunctionCachesGLES(bool deleteGLObjects)
+{
+    GLFunctions& gl = GL();
+    const bool hasContext = deleteGLObjects && gl.glDeleteShader != nullptr;
+    for (const auto& entry : s_FFVertexShaders)
+        if (hasContext && entry.second != 0)
+            gl.glDeleteShader(entry.second);
+    for (const auto& entry : s_FFFragmentShaders)
+        if (hasContext && entry.second != 0)
+            gl.glDeleteShader(entry.second);
+    for (const auto& entry : s_FFPrograms)
+    {
+        FFProgramGLES* program = entry.second;
+        if (program == nullptr)
+            continue;
+        if (hasContext)
+            gl.glDeleteProgram(program->program);
+        DestroyUniformCache(program->uniformCache);
+        delete program;
+    }
+    s_FFVertexShaders.clear();
+    s_FFFragmentShaders.clear();
+    s_FFPrograms.clear();
+}
+
+size_t GetFixedFunctionVertexShaderCount()
+{
+    return s_FFVertexShaders.size();
+}
+
+size_t GetFixedFunctionFragmentShaderCount()
+{
+    return s_FFFragmentShaders.size();
+}
+
+size_t GetFixedFunctionProgramCount()
+{
+    return s_FFPrograms.size();
+}

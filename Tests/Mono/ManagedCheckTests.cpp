@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace managed_check_tests
+{
+// Groups of managed checks (Tests/Mono/Scripts/*Checks.cs) for classes that
+// are managed code alone: each runs in the player and returns its failed
+// expectations, one per line.
+struct CheckGroup
+{
+    const char* checkClass;
+    const char* group;
+};
+
+void PrintTo(const CheckGroup& group, std::ostream* out)
+{
+    *out << group.checkClass << "." << group.group;
+}
+
+class ManagedCheckTest : public ::testing::TestWithParam<CheckGroup>
+{
+};
+
+TEST_P(ManagedCheckTest, ChecksHold)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(MonoTest::LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = MonoTest::CallProbe(GetParam().checkClass, GetParam().group, invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", MonoTest::ToText(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
+                         ::testing::Values(CheckGroup{"UrlCodecChecks", "Escaping"}, CheckGroup{"UrlCodecChecks", "Unescaping"},
+                                           CheckGroup{"UrlCodecChecks", "Printable"},
+                                           CheckGroup{"InvokableCallChecks", "ArgumentChecks"},
+                                           CheckGroup{"InvokableCallChecks", "CallKinds"},
+                                           CheckGroup{"InvokableCallChecks", "Finding"}, CheckGroup{"EventChecks", "Order"},
+                                           CheckGroup{"EventChecks", "FixedArguments"},
+                                           CheckGroup{"EventChecks", "ObjectArguments"}, CheckGroup{"EventChecks", "States"},
+                                           CheckGroup{"EventChecks", "Removal"}, CheckGroup{"EventChecks", "Failures"},
+                                           CheckGroup{"EventChecks", "Reentry"}, CheckGroup{"SurrogateChecks", "Selection"},
+                                           CheckGroup{"SurrogateChecks", "Lists"}, CheckGroup{"SurrogateChecks", "Dictionaries"},
+                                           CheckGroup{"SmallClassChecks", "Attributes"}),
+                         [](const ::testing::TestParamInfo<CheckGroup>& info) {
+                             return std::string(info.param.checkClass) + "_" + info.param.group;
+                         });
+}

@@ -1,0 +1,196 @@
+#pragma once
+// Small projects written into a temporary folder for the data builder, and a
+// player's view of what it wrote.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+#include <sys/wait.h>
+
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+
+namespace data_builder_test_support
+{
+typedef std::vector<uint8_t> Bytes;
+
+inline Bytes ReadFileBytes(const std::string& path)
+{
+    if (!std::filesystem::is_regular_file(path))
+        return Bytes();
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void EnsureBuilderReady()
+{
+    InitializeDataBuilderEngine();
+    if (GetPersistentManagerPtr() == nullptr)
+        CreatePersistentManager();
+}
+
+// <temp>/Assets with the sources a test writes, <temp>/Data for the build.
+class SourceProject
+{
+public:
+    SourceProject()
+    {
+        char pattern[] = "/tmp/orvix_sources_XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            m_Root = pattern;
+        std::filesystem::create_directories(Assets());
+    }
+    ~SourceProject()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Root, ignored);
+    }
+
+    std::string Root() const { return m_Root; }
+    std::string Assets() const { return m_Root + "/Assets"; }
+    std::string Data() const { return m_Root + "/Data"; }
+
+    void Write(const std::string& path, const std::string& text)
+    {
+        const std::filesystem::path file = std::filesystem::path(Assets()) / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    void Write(const std::map<std::string, std::string>& files)
+    {
+        for (const std::pair<const std::string, std::string>& file : files)
+            Write(file.first, file.second);
+    }
+
+    bool Build(EngineString& error, DataBuilderOptions options = DataBuilderOptions(), DataBuilderReport* report = nullptr)
+    {
+        EnsureBuilderReady();
+        options.assetsFolder = Assets().c_str();
+        return BuildPlayerData(Data().c_str(), options, report, error);
+    }
+    Bytes ReadData(const std::string& name) const { return ReadFileBytes(Data() + "/" + name); }
+
+private:
+    std::string m_Root;
+};
+
+// What the player reads: a fresh persistent manager over the data folder,
+// installed as the object model's while the view lives. Everything it loaded
+// goes with it.
+class DataView
+{
+public:
+    explicit DataView(const std::string& data)
+    {
+        for (const char* name : {"mainData", "resources.assets"})
+            m_Manager.SetPathRedirect(name, (data + "/" + name).c_str());
+        m_Manager.SetPathRedirect("library/orvix default resources", (data + "/orvix default resources").c_str());
+        for (int k = 0; k < 8; ++k)
+        {
+            const std::string shared = "sharedassets" + std::to_string(k) + ".assets";
+            const std::string level = "level" + std::to_string(k);
+            m_Manager.SetPathRedirect(shared.c_str(), (data + "/" + shared).c_str());
+            m_Manager.SetPathRedirect(level.c_str(), (data + "/" + level).c_str());
+        }
+        SetPersistentManagerServices(&m_Manager);
+    }
+    ~DataView()
+    {
+        dynamic_array<Object*> gameObjects(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
+        for (Object* object : gameObjects)
+        {
+            Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
+            if (go->IsPersistent() && go->GetTransformComponent() != nullptr &&
+                go->GetTransformComponent()->GetParent() == nullptr)
+                DestroyObjectWithChecks(go);
+        }
+        for (int index = 0; index < kManagerCount; ++index)
+            SetManagerInContext(index, nullptr);
+        dynamic_array<Object*> loaded(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(0, &loaded, false);
+        for (Object* object : loaded)
+            if (object->IsPersistent())
+                DestroySingleObject(object);
+        SetPersistentManagerServices(GetPersistentManagerPtr());
+    }
+
+    PathNamePersistentManager& Manager() { return m_Manager; }
+
+    // (path ID, class ID) of every stored object, in file order.
+    std::vector<std::pair<int64_t, int> > List(const char* name)
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int> classIDs(kMemTempAlloc);
+        m_Manager.ListFileObjects(name, pathIDs, classIDs);
+        std::vector<std::pair<int64_t, int> > out;
+        for (size_t i = 0; i < pathIDs.size() && i < classIDs.size(); ++i)
+            out.push_back(std::make_pair(pathIDs[i], classIDs[i]));
+        return out;
+    }
+    Object* Read(const char* name, int64_t pathID) { return m_Manager.ReadFileObject(name, pathID); }
+    // The stored identity of a loaded object: (file path name, path ID).
+    std::pair<std::string, int64_t> IdentityOf(int instanceID)
+    {
+        SerializedIdentifier identifier;
+        if (!m_Manager.IdentifierOf(instanceID, identifier))
+            return std::make_pair(std::string(), int64_t(0));
+        return std::make_pair(std::string(m_Manager.FileIndexToPath(identifier.fileIndex).c_str()), identifier.pathID);
+    }
+
+private:
+    PathNamePersistentManager m_Manager;
+};
+
+// build/ of this build: the suites run as build/Tests/<suite>.
+inline std::filesystem::path BuildFolder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path().parent_path();
+}
+
+inline std::filesystem::path BuilderProgram()
+{
+    return BuildFolder() / "Tools" / "orvix-databuilder";
+}
+
+struct ProgramResult
+{
+    int exitCode = -1;
+    std::string output; // standard output and error
+};
+
+// Runs the builder program from `folder` with the (shell-quoted) arguments.
+inline ProgramResult RunProgram(const std::string& folder, const std::string& arguments)
+{
+    ProgramResult result;
+    const std::string command = "cd '" + folder + "' && '" + BuilderProgram().string() + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// The smallest project: one empty level.
+inline const char* MinimalProjectSettings()
+{
+    return "{\"levels\": [\"Scenes/Main.scene.json\"]}";
+}
+}

@@ -1,0 +1,223 @@
+// Script components from sources: the builder program hosts the managed
+// runtime on the data folder's "Managed", looks each script class up in the
+// assemblies ProjectSettings.json lists, and writes the behaviours with their
+// script assets; the player runs the scripts on that data. The program runs
+// in a child process: the runtime starts once per process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ChildProcess.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+
+namespace script_component_tests
+{
+using namespace data_builder_test_support;
+namespace fs = std::filesystem;
+
+namespace
+{
+const char kScriptProjectSettings[] = R"({
+  "levels": ["Scenes/Main.scene.json", "Scenes/Second.scene.json"],
+  "assemblies": ["Assembly-CSharp.dll"],
+  "scriptExecutionOrder": {"BuilderScripts.Inventory": -50}
+})";
+
+// Hero carries an Inventory and a Marker; Chest a second Inventory (one
+// script asset serves both).
+const char kScriptScene[] = R"({
+  "gameObjects": [
+    {"name": "Hero", "components": [
+      {"class": "Transform", "fields": {"m_LocalPosition": [1, 2, 3]}},
+      {"script": "BuilderScripts.Inventory", "id": "inventory"},
+      {"script": "BuilderScripts.Marker"}]},
+    {"name": "Chest", "id": "chest", "components": [{"script": "BuilderScripts.Inventory"}]}
+  ]
+})";
+
+// A later level uses a script asset that "mainData" stores.
+const char kSecondScene[] = R"({"gameObjects": [{"name": "Flag", "components": [{"script": "BuilderScripts.Marker"}]}]})";
+
+// A project with the script scenes and the assemblies installed in Data/Managed.
+class ScriptProject : public SourceProject
+{
+public:
+    ScriptProject()
+    {
+        Write("ProjectSettings.json", kScriptProjectSettings);
+        Write("Scenes/Main.scene.json", kScriptScene);
+        Write("Scenes/Second.scene.json", kSecondScene);
+        const fs::path managed = fs::path(Data()) / "Managed";
+        fs::create_directories(managed);
+        fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+        fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
+    }
+
+    ProgramResult RunBuilder() { return RunProgram(Root(), "--assets '" + Assets() + "' '" + Data() + "'"); }
+};
+
+TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingManager)
+{
+    ScriptProject project;
+    const ProgramResult run = project.RunBuilder();
+    ASSERT_EQ(0, run.exitCode) << run.output;
+
+    EnsureBuilderReady();
+    DataView view(project.Data());
+    // Managers, then Hero (game object, Transform, two behaviours), Chest
+    // (game object, Transform, behaviour), then the script assets by
+    // assembly, namespace and class.
+    const std::vector<std::pair<int64_t, int> > stored = view.List("mainData");
+    ASSERT_GE(stored.size(), 9u);
+    const int tail[] = {ClassID_GameObject,    ClassID_Transform,  ClassID_MonoBehaviour, ClassID_MonoBehaviour,
+                        ClassID_GameObject,    ClassID_Transform,  ClassID_MonoBehaviour, ClassID_MonoScript,
+                        ClassID_MonoScript};
+    const size_t first = stored.size() - 9;
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(tail[i], stored[first + i].second) << "object " << first + i;
+
+    struct ExpectedScript
+    {
+        const char* className;
+        int executionOrder;
+    };
+    const ExpectedScript expected[] = {{"Inventory", -50}, {"Marker", 0}};
+    Hash128 hashes[2];
+    for (size_t i = 0; i < 2; ++i)
+    {
+        MonoScript* script = dynamic_cast<MonoScript*>(view.Read("mainData", stored[first + 7 + i].first));
+        ASSERT_NE(nullptr, script);
+        EXPECT_STREQ(expected[i].className, script->m_ClassName.c_str());
+        EXPECT_STREQ(expected[i].className, script->GetName());
+        EXPECT_STREQ("BuilderScripts", script->m_Namespace.c_str());
+        EXPECT_STREQ("Assembly-CSharp.dll", script->m_AssemblyName.c_str());
+        EXPECT_EQ(expected[i].executionOrder, script->m_ExecutionOrder);
+        EXPECT_FALSE(script->m_IsEditorScript);
+        EXPECT_TRUE(script->m_PropertiesHash.IsValid()) << expected[i].className;
+        hashes[i] = script->m_PropertiesHash;
+    }
+
+    MonoManager* scripting = nullptr;
+    for (const std::pair<int64_t, int>& entry : stored)
+        if (entry.second == ClassID_MonoManager)
+            scripting = dynamic_cast<MonoManager*>(view.Read("mainData", entry.first));
+    ASSERT_NE(nullptr, scripting);
+    ASSERT_EQ(3u, scripting->m_AssemblyNames.size());
+    EXPECT_STREQ("OrvixEngine.dll", scripting->m_AssemblyNames[0].c_str());
+    EXPECT_STREQ("", scripting->m_AssemblyNames[1].c_str());
+    EXPECT_STREQ("Assembly-CSharp.dll", scripting->m_AssemblyNames[2].c_str());
+    EXPECT_EQ(2u, scripting->GetScriptCount());
+
+    // The later level's behaviour refers to the script asset in "mainData".
+    const std::vector<std::pair<int64_t, int> > second = view.List("level0");
+    ASSERT_EQ(3u, second.size());
+    ASSERT_EQ(ClassID_MonoBehaviour, second[2].second);
+    CapturedConsole console; // without a runtime here, the behaviour reports its script missing
+    MonoBehaviour* flag = dynamic_cast<MonoBehaviour*>(view.Read("level0", second[2].first));
+    ASSERT_NE(nullptr, flag);
+    EXPECT_EQ(std::make_pair(std::string("mainData"), stored[first + 8].first),
+              view.IdentityOf(flag->GetScript().GetInstanceID()));
+
+    // Built again from the same sources: the same bytes, hashes included.
+    const Bytes before = project.ReadData("mainData");
+    const ProgramResult again = project.RunBuilder();
+    ASSERT_EQ(0, again.exitCode) << again.output;
+    EXPECT_EQ(before, project.ReadData("mainData"));
+}
+
+// The player runs in a fresh process of this binary (the launch makes the
+// process's engine), on the application folder named by this variable.
+const char kPlayerAppVariable[] = "ORVIX_SCRIPT_COMPONENT_APP";
+
+TEST(ScriptComponents, RunInThePlayerOnTheBuiltData)
+{
+    if (InFreshTestProcess())
+    {
+        const char* app = getenv(kPlayerAppVariable);
+        _exit(app != nullptr && PlayerLaunchEngine(EngineString(app)) == 0 ? 0 : 1);
+    }
+    ScriptProject project;
+    const ProgramResult run = project.RunBuilder();
+    ASSERT_EQ(0, run.exitCode) << run.output;
+
+    setenv(kPlayerAppVariable, project.Root().c_str(), 1);
+    const ChildResult player = RunTestInFreshProcess("ScriptComponents.RunInThePlayerOnTheBuiltData");
+    unsetenv(kPlayerAppVariable);
+    ASSERT_EQ(0, player.exitCode) << player.output;
+    // Each behaviour got its script's instance; values the sources leave out
+    // are the script's own initial ones.
+    EXPECT_NE(std::string::npos,
+              player.output.find("Inventory.Awake on Hero: gold 5, owner nobody, rewards [ ], chest none"))
+        << player.output;
+    EXPECT_NE(std::string::npos,
+              player.output.find("Inventory.Awake on Chest: gold 5, owner nobody, rewards [ ], chest none"))
+        << player.output;
+    EXPECT_NE(std::string::npos, player.output.find("Marker.Awake on Hero")) << player.output;
+    EXPECT_EQ(std::string::npos, player.output.find("missing")) << player.output;
+}
+
+struct ScriptErrorCase
+{
+    const char* label;
+    std::map<std::string, std::string> files; // written over the script project
+    const char* line;                          // the builder's one line
+};
+
+const ScriptErrorCase kScriptErrorCases[] = {
+    {"unknown script class",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Ghost"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Ghost\": unknown script class "
+     "\"BuilderScripts.Ghost\" (looked up in Assembly-CSharp.dll)"},
+    {"a class that is no script",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.PlainClass"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.PlainClass\": The class named "
+     "'BuilderScripts.PlainClass' is not derived from MonoBehaviour or ScriptableObject!"},
+    {"an abstract script",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.AbstractPiece"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.AbstractPiece\": The class named "
+     "'BuilderScripts.AbstractPiece' is abstract. The script class can't be abstract!"},
+    {"a scriptable object as a component",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Settings"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Settings\": \"BuilderScripts.Settings\" is a "
+     "scriptable object, not a component"},
+    {"the script reference given as a field",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Marker", "fields": {"m_Script": null}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Marker\": field m_Script: the builder sets it "
+     "from \"script\""},
+    {"a listed assembly missing from Managed/",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "assemblies": ["Assembly-CSharp.dll", "Game.dll"]})"}},
+     "Scenes/Main.scene.json: game object \"Hero\", script \"BuilderScripts.Inventory\": the assembly \"Game.dll\" is "
+     "not in "},
+    {"a script that is not a string",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": 7}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script ?: \"script\" expects a script class name "
+     "(\"Namespace.Class\"), got a whole number"},
+};
+
+TEST(ScriptComponents, ErrorsFailTheBuildWithOneLineNamingFileObjectAndProblem)
+{
+    for (const ScriptErrorCase& c : kScriptErrorCases)
+    {
+        ScriptProject project;
+        project.Write(c.files);
+        const ProgramResult run = project.RunBuilder();
+        EXPECT_EQ(1, run.exitCode) << c.label << "\n" << run.output;
+        const std::string expected = std::string("Building the player data failed: ") + c.line;
+        EXPECT_NE(std::string::npos, run.output.find(expected)) << c.label << "\n" << run.output;
+        EXPECT_FALSE(fs::exists(project.Data() + "/mainData")) << c.label;
+    }
+}
+}
+} // namespace script_component_tests

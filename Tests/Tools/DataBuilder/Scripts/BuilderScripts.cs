@@ -1,0 +1,54 @@
+using System;
+using System.Collections.Generic;
+using OrvixEngine;
+
+// Script classes for the data builder's tests: script components built from
+// sources, and the classes a source must not use as one.
+namespace BuilderScripts
+{
+    [Serializable]
+    public class Reward
+    {
+        public string item;
+        public int amount;
+    }
+
+    // Says in Awake what it holds, so the player's run shows the values the
+    // built data gave it.
+    public class Inventory : MonoBehaviour
+    {
+        public int gold = 5;
+        public string owner = "nobody";
+        public List<Reward> rewards = new List<Reward>();
+        public GameObject chest;
+
+        void Awake()
+        {
+            string listed = "";
+            foreach (Reward reward in rewards)
+                listed += " " + reward.item + "x" + reward.amount;
+            Debug.Log("Inventory.Awake on " + name + ": gold " + gold + ", owner " + owner + ", rewards [" + listed +
+                      " ], chest " + (chest != null ? chest.name : "none"));
+        }
+    }
+
+    public class Marker : MonoBehaviour
+    {
+        void Awake()
+        {
+            Debug.Log("Marker.Awake on " + name);
+        }
+    }
+
+    public abstract class AbstractPiece : MonoBehaviour
+    {
+    }
+
+    public class PlainClass
+    {
+    }
+
+    public class Settings : ScriptableObject
+    {
+    }
+}

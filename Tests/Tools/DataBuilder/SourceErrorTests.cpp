@@ -1,0 +1,253 @@
+// Errors in sources fail the build with one line that names the source file,
+// the object and the field, and leave the data folder as the last good build
+// left it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "Runtime/Core/Objects/Object.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+
+namespace source_error_tests
+{
+using namespace data_builder_test_support;
+
+namespace
+{
+const char kGoodScene[] = R"({"gameObjects": [{"name": "A"}]})";
+
+struct SourceErrorCase
+{
+    const char* label;
+    std::map<std::string, std::string> files; // written over the good project
+    const char* where;                        // "file: object: " the line starts with
+    const char* problem;                      // what the line says after it
+    const char* linkOutOfAssets;              // a link below Assets/ to the project's root; null for none
+};
+
+const SourceErrorCase kSourceErrorCases[] = {
+    {"unknown class",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform"}, {"class": "Camerra"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component 1: ", "unknown class \"Camerra\"", nullptr},
+    {"a class not built yet",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "Light"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component 0: ", "the class \"Light\" is not built in this engine yet",
+     nullptr},
+    {"a script component without assemblies to find it in",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "Game.Piece"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"Game.Piece\": ",
+     "a script class is looked up in the assemblies that \"assemblies\" of ProjectSettings.json lists, and it lists none",
+     nullptr},
+    {"a script component named as a class",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "MonoBehaviour"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component MonoBehaviour: ",
+     "a script component names its class with \"script\"", nullptr},
+    {"an assembly outside Managed/",
+     {{"ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"], "assemblies": ["../Game.dll"]})"}},
+     "ProjectSettings.json: \"assemblies\"[0]: ",
+     "expects the file name of an assembly in Managed/ (\"Assembly-CSharp.dll\"), got \"../Game.dll\"", nullptr},
+    {"the scripting manager's lists are the builder's",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"MonoManager": {"m_AssemblyNames": []}}})"}},
+     "ProjectSettings.json: manager MonoManager: ",
+     "field m_AssemblyNames: the builder sets it from \"assemblies\" of ProjectSettings.json", nullptr},
+    {"an abstract class",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "Behaviour"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component 0: ", "the class \"Behaviour\" is abstract", nullptr},
+    {"unknown field",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "fields": {"m_Position": [1, 2, 3]}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Transform: ",
+     "field m_Position: unknown field of Transform (fields: ", nullptr},
+    {"unknown field of a nested record",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "fields": {"m_LocalPosition": {"w": 1}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Transform: ", "field m_LocalPosition.w: unknown field of Vector3f",
+     nullptr},
+    {"a hierarchy link is no field",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "fields": {"m_Father": null}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Transform: ", "field m_Father: unknown field", nullptr},
+    {"wrong value type of a number",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "fields": {"m_LocalPosition": [0, "up", 0]}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Transform: ", "field m_LocalPosition.y: expects a number, got a string",
+     nullptr},
+    {"wrong value type of a flag",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "fields": {"m_IsActive": 1}}]})"}},
+     "Scenes/Main.scene.json: game object \"A\": ", "field m_IsActive: expects true or false, got a whole number", nullptr},
+    {"wrong count of a record's values",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "fields": {"m_LocalScale": [1, 2]}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Transform: ", "field m_LocalScale: expects 3 values (x, y, z), got 2",
+     nullptr},
+    {"a number out of range",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "fields": {"m_Layer": -1}}]})"}},
+     "Scenes/Main.scene.json: game object \"A\": ", "field m_Layer: the number is out of range for unsigned int", nullptr},
+    {"a number out of a float's range",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "fields": {"m_LocalScale": [1e39, 1, 1]}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Transform: ",
+     "field m_LocalScale.x: the number is out of range for float", nullptr},
+    {"a whole number given a fraction",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "fields": {"m_Tag": 1.5}}]})"}},
+     "Scenes/Main.scene.json: game object \"A\": ", "field m_Tag: expects a whole number, got a number with a fraction",
+     nullptr},
+    {"a string for a list",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"TagManager": {"tags": "Enemy"}}})"}},
+     "ProjectSettings.json: manager TagManager: ", "field tags: expects a list, got a string", nullptr},
+    {"a reference of the wrong class",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"defaultCursor": {"asset": "Bundle.asset.json"}}}})"},
+      {"Bundle.asset.json", R"({"objects": [{"class": "AssetBundle"}]})"}},
+     "ProjectSettings.json: manager PlayerSettings: ", "field defaultCursor: expects a reference to a Texture2D, got a AssetBundle",
+     nullptr},
+    {"a value where a reference belongs",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"preloadedAssets": ["Bundle.asset.json"]}}})"}},
+     "ProjectSettings.json: manager PlayerSettings: ", "field preloadedAssets[0]: expects a reference, got a string", nullptr},
+    {"dangling reference by local name",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"preloadedAssets": [{"ref": "ghost"}]}}})"}},
+     "ProjectSettings.json: manager PlayerSettings: ",
+     "field preloadedAssets[0]: dangling reference: ProjectSettings.json has no object \"ghost\"", nullptr},
+    {"dangling reference into an asset file",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"preloadedAssets": [{"asset": "Bundle.asset.json", "ref": "ghost"}]}}})"},
+      {"Bundle.asset.json", R"({"objects": [{"class": "AssetBundle", "id": "bundle"}]})"}},
+     "ProjectSettings.json: manager PlayerSettings: ",
+     "field preloadedAssets[0]: dangling reference: Bundle.asset.json has no object \"ghost\"", nullptr},
+    {"dangling reference to a missing file",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"preloadedAssets": [{"asset": "Missing.asset.json"}]}}})"}},
+     "ProjectSettings.json: manager PlayerSettings: ",
+     "field preloadedAssets[0]: Missing.asset.json: no such file in Assets/", nullptr},
+    {"dangling override",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"prefab": "Prefabs/P.prefab.json", "overrides": {"ghost": {}}}]})"},
+      {"Prefabs/P.prefab.json", R"({"root": {"name": "P"}})"}},
+     "Scenes/Main.scene.json: prefab instance of \"Prefabs/P.prefab.json\": ",
+     "dangling reference: \"overrides\" names \"ghost\", which Prefabs/P.prefab.json does not define", nullptr},
+    {"duplicate local name",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "id": "a"}, {"name": "B", "id": "a"}]})"}},
+     "Scenes/Main.scene.json: game object \"B\": ", "duplicate local name \"a\"", nullptr},
+    {"duplicate local name of a component",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "id": "a", "components": [{"class": "Transform", "id": "a"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Transform: ", "duplicate local name \"a\"", nullptr},
+    {"a path that climbs out of Assets/",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"prefab": "../P.prefab.json"}]})"}},
+     "Scenes/Main.scene.json: prefab instance of \"../P.prefab.json\": ",
+     "the path \"../P.prefab.json\" leaves Assets/", nullptr},
+    {"an absolute path",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"preloadedAssets": [{"asset": "/etc/x.asset.json"}]}}})"}},
+     "ProjectSettings.json: manager PlayerSettings: ", "field preloadedAssets[0]: the path \"/etc/x.asset.json\" leaves Assets/",
+     nullptr},
+    {"a level outside Assets/",
+     {{"ProjectSettings.json", R"({"levels": ["Scenes/../../Main.scene.json"]})"}},
+     "ProjectSettings.json: \"levels\"[0]: ", "the path \"Scenes/../../Main.scene.json\" leaves Assets/", nullptr},
+    {"a path that leaves through a link",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"preloadedAssets": [{"asset": "Out/Outside.asset.json"}]}}})"}},
+     "ProjectSettings.json: manager PlayerSettings: ",
+     "field preloadedAssets[0]: the path \"Out/Outside.asset.json\" leaves Assets/ through a link", "Out"},
+    {"a prefab that contains itself",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"prefab": "Prefabs/A.prefab.json"}]})"},
+      {"Prefabs/A.prefab.json", R"({"root": {"name": "A", "children": [{"prefab": "Prefabs/A.prefab.json"}]}})"}},
+     "Prefabs/A.prefab.json: prefab instance of \"Prefabs/A.prefab.json\" under \"A\": ",
+     "a cycle of prefabs: Prefabs/A.prefab.json -> Prefabs/A.prefab.json", nullptr},
+    {"a cycle of two prefabs",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"prefab": "Prefabs/A.prefab.json"}]})"},
+      {"Prefabs/A.prefab.json", R"({"root": {"name": "A", "children": [{"prefab": "Prefabs/B.prefab.json"}]}})"},
+      {"Prefabs/B.prefab.json", R"({"root": {"name": "B", "children": [{"prefab": "Prefabs/A.prefab.json"}]}})"}},
+     "Prefabs/B.prefab.json: prefab instance of \"Prefabs/A.prefab.json\" under \"A/B\": ",
+     "a cycle of prefabs: Prefabs/A.prefab.json -> Prefabs/B.prefab.json -> Prefabs/A.prefab.json", nullptr},
+    {"a cycle of prefabs met through an asset reference",
+     {{"ProjectSettings.json",
+       R"({"levels": ["Scenes/Main.scene.json"], "managers": {"PlayerSettings": {"preloadedAssets": [{"asset": "Prefabs/A.prefab.json"}]}}})"},
+      {"Prefabs/A.prefab.json", R"({"root": {"name": "A", "children": [{"prefab": "Prefabs/B.prefab.json"}]}})"},
+      {"Prefabs/B.prefab.json", R"({"root": {"name": "B", "children": [{"prefab": "Prefabs/A.prefab.json"}]}})"}},
+     "Prefabs/B.prefab.json: prefab instance of \"Prefabs/A.prefab.json\" under \"A/B\": ",
+     "a cycle of prefabs: Prefabs/A.prefab.json -> Prefabs/B.prefab.json -> Prefabs/A.prefab.json", nullptr},
+    {"a key given twice",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "name": "B"}]})"}},
+     "Scenes/Main.scene.json: ", "the key \"name\" is given twice in one object", nullptr},
+    {"no JSON",
+     {{"ProjectSettings.json", "{\"levels\": [\n"}},
+     "ProjectSettings.json: ", "parse error at line 2", nullptr},
+    {"an unknown key",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "feilds": {}}]})"}},
+     "Scenes/Main.scene.json: a game object: ", "unknown key \"feilds\" in a game object (keys: name, id, fields, components, children)",
+     nullptr},
+    {"a field the builder sets",
+     {{"ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"], "managers": {"BuildSettings": {"levels": []}}})"}},
+     "ProjectSettings.json: manager BuildSettings: ", "field levels: the builder sets it", nullptr},
+    {"a manager that is not one",
+     {{"ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"], "managers": {"Transform": {}}})"}},
+     "ProjectSettings.json: manager Transform: ", "\"Transform\" is no global manager", nullptr},
+    {"a missing scene",
+     {{"ProjectSettings.json", R"({"levels": ["Scenes/None.scene.json"]})"}},
+     "ProjectSettings.json: \"levels\"[0]: ", "Scenes/None.scene.json: no such file in Assets/", nullptr},
+    {"a component in an asset file",
+     {{"Resources/T.asset.json", R"({"objects": [{"class": "Transform"}]})"},
+      {"ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"], "resourceFolders": ["Resources"]})"}},
+     "Resources/T.asset.json: object 0 (Transform): ", "game objects and components belong in scenes and prefabs", nullptr},
+    {"a built-in resource the table does not have",
+     {{"DefaultResources/X.asset.json", R"({"objects": [{"class": "AssetBundle", "builtin": "Nothing"}]})"}},
+     "DefaultResources/X.asset.json: object 0 (AssetBundle): ", "no built-in resource \"Nothing\" of class AssetBundle",
+     nullptr},
+};
+
+class SourceErrorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureBuilderReady(); }
+};
+
+TEST_F(SourceErrorTest, EachErrorFailsTheBuildWithOneLineAndLeavesTheLastBuild)
+{
+    for (const SourceErrorCase& c : kSourceErrorCases)
+    {
+        SourceProject project;
+        project.Write("ProjectSettings.json", MinimalProjectSettings());
+        project.Write("Scenes/Main.scene.json", kGoodScene);
+        EngineString error;
+        ASSERT_TRUE(project.Build(error)) << c.label << ": the good project: " << error.c_str();
+        const Bytes before = project.ReadData("mainData");
+        ASSERT_FALSE(before.empty());
+
+        project.Write(c.files);
+        if (c.linkOutOfAssets != nullptr)
+        {
+            std::ofstream(project.Root() + "/Outside.asset.json") << R"({"objects": [{"class": "AssetBundle"}]})";
+            std::filesystem::create_directory_symlink(project.Root(), project.Assets() + "/" + c.linkOutOfAssets);
+        }
+        const size_t objects = Object::GetLoadedObjectCount();
+        CapturedConsole console;
+        EXPECT_FALSE(project.Build(error)) << c.label;
+        const std::string line = error.c_str();
+        EXPECT_EQ(0u, line.find(std::string(c.where) + c.problem)) << c.label << "\n  got: " << line;
+        EXPECT_EQ(std::string::npos, line.find('\n')) << c.label << ": one line";
+        EXPECT_TRUE(console.Contains(("Building the player data failed: " + line).c_str())) << c.label;
+        EXPECT_EQ(objects, Object::GetLoadedObjectCount()) << c.label << ": everything made is gone";
+        EXPECT_EQ(before, project.ReadData("mainData")) << c.label << ": the last build stays";
+        EXPECT_TRUE(project.ReadData("level0").empty()) << c.label;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(project.Root()))
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".building-")) << c.label;
+    }
+}
+
+TEST_F(SourceErrorTest, WithoutProjectSettingsNothingIsWritten)
+{
+    SourceProject project;
+    EngineString error;
+    EXPECT_FALSE(project.Build(error));
+    EXPECT_EQ("ProjectSettings.json: no such file in Assets/", std::string(error.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(project.Data() + "/mainData"));
+}
+}
+}

@@ -1,0 +1,307 @@
+// What the builder writes from the sources reads back through the player's
+// reader with the field values the sources gave: one row per class with a
+// transfer function, with the fields it sets and a check of the values read.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/SerializedFileFormat.h"
+#include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+#include "Tools/DataBuilder/SourceFields.h"
+#include "Tools/DataBuilder/SourceValue.h"
+
+namespace source_round_trip_tests
+{
+using namespace data_builder_test_support;
+using Orvix::GameObject;
+
+namespace
+{
+enum Placement
+{
+    kAsManager,     // ProjectSettings.json "managers"
+    kAsGameObject,  // the scene's game object "Subject"
+    kAsComponent,   // a component of "Subject"
+    kAsAsset        // an asset file of a Resources folder
+};
+
+struct RoundTripRow
+{
+    const char* className;
+    Placement placement;
+    const char* fields; // JSON
+    // Checks values of the object read back; an empty answer passes.
+    std::string (*check)(Object& loaded);
+    // What the builder itself sets, done to the expected object too.
+    void (*alsoExpected)(Object& expected);
+};
+
+bool Near(float a, float b)
+{
+    return std::fabs(a - b) < 1e-6f;
+}
+
+std::string CheckGameObject(Object& loaded)
+{
+    GameObject& go = static_cast<GameObject&>(loaded);
+    if (go.GetLayer() != 5 || go.GetTag() != 3 || go.IsActive() || go.GetName() != std::string("Subject"))
+        return "layer, tag, active flag or name";
+    return std::string();
+}
+
+std::string CheckTransform(Object& loaded)
+{
+    Transform& t = static_cast<Transform&>(loaded);
+    const Vector3f& p = t.GetLocalPosition();
+    const Vector3f& s = t.GetLocalScale();
+    const Quaternionf& r = t.GetLocalRotation();
+    if (!Near(p.x, 1.5f) || !Near(p.y, -2.0f) || !Near(p.z, 3.0f))
+        return "position";
+    if (!Near(s.x, 2.0f) || !Near(s.y, 1.0f) || !Near(s.z, 1.0f))
+        return "scale: the fields left out of the record keep their values";
+    if (!Near(r.y, 0.70710677f) || !Near(r.w, 0.70710677f))
+        return "rotation";
+    return std::string();
+}
+
+std::string CheckRectTransform(Object& loaded)
+{
+    UI::RectTransform& t = static_cast<UI::RectTransform&>(loaded);
+    if (!Near(t.GetAnchorMin().x, 0.25f) || !Near(t.GetAnchorMin().y, 0.5f) || !Near(t.GetSizeDelta().x, 100.0f) ||
+        !Near(t.GetSizeDelta().y, 50.0f) || !Near(t.GetPivot().x, 0.0f) || !Near(t.GetPivot().y, 1.0f))
+        return "anchors, size or pivot";
+    return std::string();
+}
+
+std::string CheckPlayerSettings(Object& loaded)
+{
+    PlayerSettings& p = static_cast<PlayerSettings&>(loaded);
+    if (p.companyName != EngineString("Acme") || p.defaultScreenWidth != 640 || !p.runInBackground)
+        return "company, width or run in background";
+    if (!Near(p.cursorHotspot.x, 3.0f) || !Near(p.cursorHotspot.y, 4.0f))
+        return "cursor hot spot";
+    if (p.m_SupportedAspectRatios.flags[AspectRatios::k16by9] || !p.m_SupportedAspectRatios.flags[AspectRatios::k4by3])
+        return "aspect ratios: one set, the others kept";
+    if (p.bundleIdentifier != EngineString("com.Company.ProductName"))
+        return "a field left out keeps its default";
+    return std::string();
+}
+
+std::string CheckInputManager(Object& loaded)
+{
+    InputManager& input = static_cast<InputManager&>(loaded);
+    if (input.GetAxes().size() != 1)
+        return "the list replaces the default axes";
+    const InputAxis& axis = input.GetAxes()[0];
+    if (axis.m_Name != EngineString("Fire") || axis.m_PositiveButton == 0 || !Near(axis.m_Gravity, 1000.0f))
+        return "name, button or gravity";
+    if (axis.m_Dead != 0.0f || axis.m_DescriptiveName != EngineString())
+        return "fields left out of a list element are zero";
+    return std::string();
+}
+
+std::string CheckTagManager(Object& loaded)
+{
+    TagManager& tags = static_cast<TagManager&>(loaded);
+    if (tags.StringToTag("Enemy") == -1 || tags.StringToTag("Pickup") == -1)
+        return "tags";
+    if (tags.GetSortingLayerUniqueIDFromName("Front") != 7)
+        return "sorting layer";
+    return std::string();
+}
+
+std::string CheckTimeManager(Object& loaded)
+{
+    TimeManager& time = static_cast<TimeManager&>(loaded);
+    if (!Near(time.GetFixedDeltaTime(), 0.01f) || !Near(time.GetTimeScale(), 0.5f))
+        return "fixed step or time scale";
+    return std::string();
+}
+
+std::string CheckBuildSettings(Object& loaded)
+{
+    BuildSettings& build = static_cast<BuildSettings&>(loaded);
+    if (build.hasShadows || build.isDebugBuild || !build.enableDynamicBatching)
+        return "switches";
+    if (build.GetLevelCount() != 1 || build.m_Version != EngineString(kExpectedEngineVersion))
+        return "what the builder sets";
+    return std::string();
+}
+
+void SetBuilderFieldsOfBuildSettings(Object& expected)
+{
+    BuildSettings& build = static_cast<BuildSettings&>(expected);
+    build.levels.clear();
+    build.levels.push_back(EngineString("Assets/Scenes/Main.scene"));
+    build.m_Version = kExpectedEngineVersion;
+}
+
+std::string CheckRuntimeInitialize(Object& loaded)
+{
+    RuntimeInitializeOnLoadManager& manager = static_cast<RuntimeInitializeOnLoadManager&>(loaded);
+    if (manager.m_AssemblyNames.size() != 1 || manager.m_AssemblyNames[0] != EngineString("Game.dll"))
+        return "assembly names";
+    if (manager.m_ClassInfos.size() != 1 || manager.m_ClassInfos[0].m_ClassName != EngineString("Boot") ||
+        manager.m_ClassInfos[0].m_NumOfMethods != 1)
+        return "class records";
+    return std::string();
+}
+
+std::string CheckAssetBundle(Object& loaded)
+{
+    AssetBundle& bundle = static_cast<AssetBundle&>(loaded);
+    if (bundle.m_AssetBundleName != EngineString("extra") || bundle.m_Dependencies.size() != 1 ||
+        !bundle.m_IsStreamedSceneAssetBundle || bundle.GetName() != std::string("Bundle"))
+        return "name, dependencies or scene flag";
+    return std::string();
+}
+
+const RoundTripRow kRoundTripRows[] = {
+    {"GameObject", kAsGameObject, R"({"m_Layer": 5, "m_Tag": 3, "m_IsActive": false})", CheckGameObject, nullptr},
+    {"Transform", kAsComponent,
+     R"({"m_LocalPosition": [1.5, -2, 3], "m_LocalRotation": [0, 0.70710677, 0, 0.70710677], "m_LocalScale": {"x": 2}})",
+     CheckTransform, nullptr},
+    {"RectTransform", kAsComponent, R"({"m_AnchorMin": [0.25, 0.5], "m_SizeDelta": {"x": 100, "y": 50}, "m_Pivot": [0, 1]})",
+     CheckRectTransform, nullptr},
+    {"PlayerSettings", kAsManager,
+     R"({"companyName": "Acme", "defaultScreenWidth": 640, "runInBackground": true, "cursorHotspot": [3, 4],
+         "m_SupportedAspectRatios": {"16:9": false}})",
+     CheckPlayerSettings, nullptr},
+    {"InputManager", kAsManager, R"({"m_Axes": [{"m_Name": "Fire", "positiveButton": "space", "gravity": 1000}]})",
+     CheckInputManager, nullptr},
+    {"TagManager", kAsManager, R"({"tags": ["Enemy", "Pickup"], "m_SortingLayers": [{"name": "Front", "uniqueID": 7}]})",
+     CheckTagManager, nullptr},
+    {"TimeManager", kAsManager, R"({"Fixed Timestep": 0.01, "m_TimeScale": 0.5})", CheckTimeManager, nullptr},
+    {"BuildSettings", kAsManager, R"({"hasShadows": false, "isDebugBuild": false})", CheckBuildSettings,
+     SetBuilderFieldsOfBuildSettings},
+    {"RuntimeInitializeOnLoadManager", kAsManager,
+     R"({"m_AssemblyNames": ["Game.dll"], "m_ClassInfos": [{"m_ClassName": "Boot", "m_NumOfMethods": 1}]})",
+     CheckRuntimeInitialize, nullptr},
+    {"AssetBundle", kAsAsset, R"({"m_AssetBundleName": "extra", "m_Dependencies": ["base"], "m_IsStreamedSceneAssetBundle": true})",
+     CheckAssetBundle, nullptr},
+};
+
+class NoReferences : public SourceReferenceResolver
+{
+public:
+    bool Resolve(const SourceValue&, Object*&, std::string& problem) override
+    {
+        problem = "no references here";
+        return false;
+    }
+};
+
+Bytes ValuesOf(Object& object)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteObjectToVector(object, bytes, kPerformCopyThroughMemory))
+        return Bytes();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+// The project of one row.
+void WriteRowProject(SourceProject& project, const RoundTripRow& row)
+{
+    const std::string fields = row.fields;
+    std::string settings = R"({"levels": ["Scenes/Main.scene.json"], "resourceFolders": ["Resources"])";
+    if (row.placement == kAsManager)
+        settings += R"(, "managers": {")" + std::string(row.className) + "\": " + fields + "}";
+    project.Write("ProjectSettings.json", settings + "}");
+    std::string subject = R"({"name": "Subject")";
+    if (row.placement == kAsGameObject)
+        subject += R"(, "fields": )" + fields;
+    if (row.placement == kAsComponent)
+        subject += R"(, "components": [{"class": ")" + std::string(row.className) + R"(", "fields": )" + fields + "}]";
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [)" + subject + "}]}");
+    project.Write("Resources/Bundle.asset.json",
+                  row.placement == kAsAsset ? R"({"objects": [{"class": ")" + std::string(row.className) +
+                                                  R"(", "name": "Bundle", "fields": )" + fields + "}]}"
+                                            : R"({"objects": [{"class": "AssetBundle"}]})");
+}
+
+// The stored object of the row: (file, path ID).
+std::pair<const char*, int64_t> StoredPlaceOf(DataView& view, const RoundTripRow& row)
+{
+    const int classID = Object::GetClassIDByName(row.className);
+    const char* file = row.placement == kAsAsset ? "resources.assets" : "mainData";
+    for (const std::pair<int64_t, int>& entry : view.List(file))
+        if (entry.second == classID)
+            return std::make_pair(file, entry.first);
+    return std::make_pair(file, int64_t(0));
+}
+
+// An object of the class made from code, with the row's fields set.
+Object* MakeExpected(const RoundTripRow& row, std::string& problem)
+{
+    const int classID = Object::GetClassIDByName(row.className);
+    Object* object = nullptr;
+    if (row.placement == kAsManager)
+        object = CreateManagerFromCode(classID);
+    else
+    {
+        object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (object != nullptr)
+            ResetAndAwakeNewObject(*object);
+    }
+    if (object == nullptr)
+        return nullptr;
+    object->SetName(row.placement == kAsAsset ? "Bundle" : (row.placement == kAsGameObject ? "Subject" : ""));
+    SourceValue fields = SourceValue::parse(row.fields);
+    if (row.placement == kAsGameObject && fields.find("m_IsActive") == fields.end())
+        fields["m_IsActive"] = true;
+    NoReferences none;
+    if (!ApplySourceFields(*object, fields, none, problem))
+        return object;
+    if (row.alsoExpected != nullptr)
+        row.alsoExpected(*object);
+    return object;
+}
+
+TEST(SourceRoundTrip, EveryClassReadsBackWithTheFieldsTheSourcesGave)
+{
+    EnsureBuilderReady();
+    for (const RoundTripRow& row : kRoundTripRows)
+    {
+        SourceProject project;
+        WriteRowProject(project, row);
+        EngineString error;
+        ASSERT_TRUE(project.Build(error)) << row.className << ": " << error.c_str();
+
+        std::string problem;
+        Object* expected = MakeExpected(row, problem);
+        ASSERT_NE(nullptr, expected) << row.className;
+        EXPECT_TRUE(problem.empty()) << row.className << ": " << problem;
+        const Bytes expectedValues = ValuesOf(*expected);
+        Object* fresh = MakeExpected(RoundTripRow{row.className, row.placement, "{}", nullptr, row.alsoExpected}, problem);
+        ASSERT_NE(nullptr, fresh);
+        EXPECT_NE(ValuesOf(*fresh), expectedValues) << row.className << ": the row sets something";
+        DestroySingleObject(fresh);
+        DestroySingleObject(expected);
+
+        DataView view(project.Data());
+        const std::pair<const char*, int64_t> place = StoredPlaceOf(view, row);
+        ASSERT_NE(0, place.second) << row.className << " is not stored";
+        Object* loaded = view.Read(place.first, place.second);
+        ASSERT_NE(nullptr, loaded) << row.className;
+        EXPECT_EQ(std::string(), row.check(*loaded)) << row.className;
+        EXPECT_EQ(expectedValues, ValuesOf(*loaded)) << row.className << ": every field as the sources set it";
+    }
+}
+}
+}
