@@ -1,10 +1,43 @@
 #include <csignal>
+#include <cstdlib>
 
 #include "Classes/OrvixAppController.h"
 #include "Classes/ShellEntry.h"
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+
+namespace
+{
+// "-frames <n>": the run ends after n presented frames (0, the default, runs until stopped).
+int GetFrameLimit()
+{
+    const EngineString value = GetArgumentValue("frames");
+    if (value.empty())
+        return 0;
+    char* end = nullptr;
+    const long frames = strtol(value.c_str(), &end, 10);
+    return end != value.c_str() && *end == 0 && frames > 0 && frames < 0x7FFFFFFF ? static_cast<int>(frames) : 0;
+}
+
+class PlayerAppController : public OrvixAppController
+{
+public:
+    explicit PlayerAppController(int frameLimit) : m_FrameLimit(frameLimit) {}
+
+    void callbackPresent(const OrvixFrameStats& stats) override
+    {
+        OrvixAppController::callbackPresent(stats);
+        if (m_FrameLimit > 0 && GetPresentedFrameCount() >= m_FrameLimit)
+            UIApplication::RequestTermination();
+    }
+
+private:
+    int m_FrameLimit;
+};
+}
 
 int main(int argc, char** argv)
 {
@@ -16,9 +49,16 @@ int main(int argc, char** argv)
     if (!InstallShellServices())
         return 1;
 
+    // "-dumpframes <folder>": every presented frame is written there as
+    // frame_00000.png, frame_00001.png, ... so a person can look at them.
+    const EngineString dumpFolder = GetArgumentValue("dumpframes");
+    if (!dumpFolder.empty())
+        SetGLESFrameDumpFolder(dumpFolder.c_str());
+
     // The application loop: launch, activation, frames from the display
-    // link until SIGINT or SIGTERM, then termination through the life cycle.
-    OrvixAppController controller;
+    // link until SIGINT or SIGTERM (or the frame limit), then termination
+    // through the life cycle.
+    PlayerAppController controller(GetFrameLimit());
     UIApplicationMain(argc, argv, &controller);
     UninstallShellServices();
     DestroyMainGLESContext();

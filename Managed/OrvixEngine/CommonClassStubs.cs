@@ -14,21 +14,6 @@ using System.Collections.Generic;
 namespace OrvixEngine
 {
     // --- Engine objects ---------------------------------------------------------------
-    public class Camera : Behaviour
-    {
-        static void FireOnPreCull(Camera cam)
-        {
-        }
-
-        static void FireOnPreRender(Camera cam)
-        {
-        }
-
-        static void FireOnPostRender(Camera cam)
-        {
-        }
-    }
-
     public class Texture : Object
     {
     }
@@ -309,16 +294,6 @@ namespace OrvixEngine
         }
     }
 
-    public sealed class Display
-    {
-        static void RecreateDisplayList(IntPtr[] nativeDisplay)
-        {
-        }
-
-        static void FireDisplaysUpdated()
-        {
-        }
-    }
 }
 
 namespace OrvixEngine.Serialization

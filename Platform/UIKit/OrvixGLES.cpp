@@ -204,6 +204,10 @@ void DumpPresentedFrame()
     pixels.resize_uninitialized(size_t(width) * height * 4);
     if (!GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels.data()))
         return;
+    // The display shows the frame opaque whatever alpha the back buffer
+    // holds (a camera's background alpha is 5/255): the file shows it so too.
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
     char name[32];
     snprintf(name, sizeof(name), "frame_%05d.png", s_GLES.dumpedFrames++);
     ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels.data());

@@ -57,6 +57,22 @@ public:
             ::SetScriptingObjectCachedPtr(wrapper, object);
     }
 
+    void FireCameraCallback(int callback, Object& camera) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr || !IsScriptingRuntimeInitialized())
+            return;
+        const auto& common = manager->GetCommonClasses();
+        const ScriptingMethod* method = callback == kScriptingCameraPreCull     ? &common.camera_FireOnPreCull
+                                        : callback == kScriptingCameraPreRender ? &common.camera_FireOnPreRender
+                                        : callback == kScriptingCameraPostRender ? &common.camera_FireOnPostRender
+                                                                                  : nullptr;
+        if (method == nullptr || method->method == nullptr)
+            return;
+        ScriptingInvocation invocation(*method);
+        invocation.AddObject(ObjectToScriptingObject(&camera));
+        invocation.Invoke();
+    }
     void SendMouseEvents(int mouseUsed, int flag) override
     {
         MonoManager* manager = GetMonoManagerPtr();

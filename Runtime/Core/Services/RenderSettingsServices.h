@@ -15,6 +15,8 @@ public:
     // --- Quality ----------------------------------------------------------------------
     // Vertical-sync count of the current quality level; 0 without quality settings.
     virtual int GetVSyncCount() { return 0; }
+    // Anti-aliasing sample count of the current quality level; 0 without quality settings.
+    virtual int GetAntiAliasing() { return 0; }
     virtual void ApplyCurrentQualityLevel() {}
 
     // --- Renderer scene and culling ------------------------------------------------------

@@ -11,6 +11,13 @@ typedef struct _MonoObject* ScriptingObjectPtr;
 // runtime). The bridge installs its implementation when the runtime starts;
 // until then there are no scripts: no managed wrappers, no handles, no managed
 // roots, nothing to deliver.
+enum ScriptingCameraCallback
+{
+    kScriptingCameraPreCull = 0,
+    kScriptingCameraPreRender,
+    kScriptingCameraPostRender
+};
+
 class ScriptingServices
 {
 public:
@@ -36,6 +43,8 @@ public:
     virtual void SendMouseEvents(int /*mouseUsed*/, int /*flag*/) {}
     // Queued send-message calls from native code.
     virtual void DeliverSendMessageQueue() {}
+    // The scripts' static camera hooks (kScriptingCameraPreCull...) with the camera.
+    virtual void FireCameraCallback(int /*callback*/, Object& /*camera*/) {}
     // The execution order of a script component's script; 0 for none.
     virtual int GetScriptExecutionOrder(Object& /*scriptComponent*/) { return 0; }
 

@@ -22,6 +22,7 @@
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -86,20 +87,23 @@ const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputMana
                                      ClassID_RuntimeInitializeOnLoadManager};
 
 // The board scene of Assets/Scenes/Board.scene.json, in stored order: each
-// game object is followed by its Transform, parents come before children.
+// game object is followed by its Transform (and the main camera by its
+// Camera), parents come before children.
 struct BoardNode
 {
     const char* name;
     int parent;        // index of an earlier node, -1 for a root
     float position[3]; // local position
+    bool mainCamera;   // tagged "MainCamera", with a Camera
 };
 const BoardNode kBoardScene[] = {
-    {"Board", -1, {0.0f, 0.0f, 0.0f}},
-    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}},
-    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}},
-    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}},
-    {"Marker", 3, {0.0f, 0.5f, 0.0f}},
-    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}},
+    {"Board", -1, {0.0f, 0.0f, 0.0f}, false},
+    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}, false},
+    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}, false},
+    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}, false},
+    {"Marker", 3, {0.0f, 0.5f, 0.0f}, false},
+    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}, false},
+    {"Main Camera", -1, {0.0f, 1.0f, -10.0f}, true},
 };
 const size_t kBoardNodeCount = sizeof(kBoardScene) / sizeof(kBoardScene[0]);
 const char* const kDataFiles[] = {"mainData", "sharedassets0.assets", "resources.assets", "orvix default resources"};
@@ -220,6 +224,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersThenTheLevelInOrder)
     {
         expected.push_back(ClassID_GameObject);
         expected.push_back(ClassID_Transform);
+        if (kBoardScene[i].mainCamera)
+            expected.push_back(ClassID_Camera);
     }
     const std::vector<std::pair<int64_t, int> > stored = ListFile("mainData");
     ASSERT_EQ(expected.size(), stored.size());
@@ -376,10 +382,14 @@ TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
         ASSERT_LT(size_t(sibling), parent->GetChildrenCount());
         EXPECT_EQ(transform, &parent->GetChild(sibling)) << nodes[i].name;
     }
-    // A board with a few children and one separate root.
-    EXPECT_EQ(2u, roots);
+    // A board with a few children, a separate root and the camera.
+    EXPECT_EQ(3u, roots);
     ASSERT_NE(nullptr, byName["Board"]);
     EXPECT_GE(byName["Board"]->GetTransform().GetChildrenCount(), 3u);
+    GameObject* camera = byName["Main Camera"];
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(int(kMainCameraTag), int(camera->GetTag()));
+    EXPECT_NE(nullptr, camera->QueryComponentExactClassID(ClassID_Camera));
 }
 
 // --- Builds of their own -----------------------------------------------------------------

@@ -2,12 +2,15 @@
 // managers and the first level, frames run headless, and the player quits
 // cleanly.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstring>
 #include <csignal>
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +168,36 @@ TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
     EXPECT_EQ("Mono path[0] = '" + managed + "'\nMono config path = '" + managed +
                   "'\nNo mainData file was found, quitting player!\n   engine intialization failed\n",
               run.output);
+}
+// Frames render through the level's main camera: with "-dumpframes" the
+// player writes each presented frame as PNG, cleared to the camera's
+// background colour, and "-frames" stops it.
+TEST_F(PlayerOnBuiltData, DumpedFramesShowTheMainCamerasBackground)
+{
+    const fs::path player = BuildFolder() / "orvix-player";
+    ASSERT_TRUE(fs::exists(player)) << player;
+    fs::copy_file(player, app / "orvix-player");
+    const fs::path frames = app / "frames";
+    fs::create_directory(frames);
+    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -dumpframes '" +
+                                frames.string() + "' -frames 3 > '" + (app / "log.txt").string() + "' 2>&1";
+    EXPECT_EQ(0, system(command.c_str()));
+    const fs::path first = frames / "frame_00000.png";
+    ASSERT_TRUE(fs::exists(first));
+
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(0, png_image_begin_read_from_file(&image, first.string().c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(0, png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    ASSERT_GT(image.width, 0u);
+    const size_t centre = (size_t(image.height / 2) * image.width + image.width / 2) * 4;
+    EXPECT_NEAR(49, pixels[centre], 1);
+    EXPECT_NEAR(77, pixels[centre + 1], 1);
+    EXPECT_NEAR(121, pixels[centre + 2], 1);
+    EXPECT_EQ(255, pixels[centre + 3]) << "a presented frame is opaque";
 }
 }
 } // namespace player_on_built_data_tests

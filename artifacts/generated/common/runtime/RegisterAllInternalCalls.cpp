@@ -27,6 +27,8 @@ void RegisterInternalCalls_OrvixEngineProfiler();
 void RegisterInternalCalls_OrvixEngineCrashReport();
 void RegisterInternalCalls_OrvixEngineSystemInfo();
 void RegisterInternalCalls_OrvixEngineAssetBundle();
+void RegisterInternalCalls_OrvixEngineCamera();
+void RegisterInternalCalls_OrvixEngineDisplay();
 
 void RegisterAllInternalCalls()
 {
@@ -54,4 +56,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCrashReport();
     RegisterInternalCalls_OrvixEngineSystemInfo();
     RegisterInternalCalls_OrvixEngineAssetBundle();
+    RegisterInternalCalls_OrvixEngineCamera();
+    RegisterInternalCalls_OrvixEngineDisplay();
 }

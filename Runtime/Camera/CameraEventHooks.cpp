@@ -1,0 +1,46 @@
+#include "Runtime/Camera/CameraEventHooks.h"
+
+#include "Runtime/Core/Utilities/CallbackArray.h"
+
+namespace
+{
+enum
+{
+    kCameraEventCapacity = 20
+};
+
+CallbackArray<CameraEventCallback, kCameraEventCapacity> s_CameraEvents[kCameraEngineEventCount];
+
+const char* const kCameraEventNames[kCameraEngineEventCount] = {"BeforeCameraRender", "BeforeStandaloneRender"};
+
+bool IsValidCameraEvent(CameraEngineEvent event)
+{
+    return event >= 0 && event < kCameraEngineEventCount;
+}
+}
+
+bool AddCameraEventCallback(CameraEngineEvent event, CameraEventCallback callback)
+{
+    return IsValidCameraEvent(event) && s_CameraEvents[event].Add(callback, kCameraEventNames[event]);
+}
+
+void RemoveCameraEventCallback(CameraEngineEvent event, CameraEventCallback callback)
+{
+    if (IsValidCameraEvent(event))
+        s_CameraEvents[event].Remove(callback);
+}
+
+void RunCameraEventCallbacks(CameraEngineEvent event, Camera& camera)
+{
+    if (!IsValidCameraEvent(event))
+        return;
+    const auto& callbacks = s_CameraEvents[event];
+    for (int i = 0; i < callbacks.Size(); ++i)
+        callbacks[i](camera);
+}
+
+void ClearCameraEventCallbacks()
+{
+    for (auto& callbacks : s_CameraEvents)
+        callbacks.Clear();
+}

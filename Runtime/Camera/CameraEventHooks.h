@@ -1,0 +1,25 @@
+#pragma once
+
+class Camera;
+
+// Engine events a camera's rendering announces, with the camera: before each
+// render (after it became the current camera, before OnPreRender) and at the
+// start of a standalone render. Modules and renderer kinds attach here
+// instead of being called by name. Lists hold 20 callbacks, run in the order
+// they were added; adding to a full list is reported and refused. Main
+// thread only.
+typedef void (*CameraEventCallback)(Camera& camera);
+
+enum CameraEngineEvent
+{
+    kCameraEventBeforeCameraRender = 0,
+    kCameraEventBeforeStandaloneRender,
+    kCameraEngineEventCount
+};
+
+bool AddCameraEventCallback(CameraEngineEvent event, CameraEventCallback callback);
+// Removes every entry equal to the callback.
+void RemoveCameraEventCallback(CameraEngineEvent event, CameraEventCallback callback);
+void RunCameraEventCallbacks(CameraEngineEvent event, Camera& camera);
+// Empties every list (tests).
+void ClearCameraEventCallbacks();

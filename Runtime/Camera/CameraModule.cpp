@@ -1,0 +1,77 @@
+// The cameras' registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+
+namespace
+{
+// Built-in render target 2 is the current camera's target texture.
+const int kBuiltinTargetCameraTexture = 2;
+
+class CameraModuleServices : public CameraServices
+{
+public:
+    void RenderOffscreenCameras() override
+    {
+        if (CameraManager* manager = GetCameraManagerPtr())
+            manager->RenderOffscreenCameras();
+    }
+    void RenderCameras() override
+    {
+        if (CameraManager* manager = GetCameraManagerPtr())
+            manager->RenderCameras();
+    }
+    void SetWindowRect(const Rectf& rect) override
+    {
+        if (CameraManager* manager = GetCameraManagerPtr())
+            manager->SetWindowRect(rect);
+    }
+    bool GetScreenRect(Rectf& out) override
+    {
+        CameraManager* manager = GetCameraManagerPtr();
+        if (manager == nullptr)
+            return false;
+        const Rectf& window = manager->GetWindowRect();
+        out = Rectf(0.0f, 0.0f, window.width, window.height);
+        return true;
+    }
+    bool GetCurrentCameraWorldToCamera(Matrix4x4f& out) override
+    {
+        Camera* camera = GetCurrentCamera();
+        if (camera == nullptr || !camera->GetIsRendering())
+            return false;
+        out = camera->GetWorldToCameraMatrix();
+        return true;
+    }
+    Object* GetBuiltinRenderTarget(int type) override
+    {
+        Camera* camera = GetCurrentCamera();
+        if (camera == nullptr)
+            return nullptr;
+        if (type == kBuiltinTargetCameraTexture)
+            return camera->GetTargetTexture();
+        return camera->GetRenderLoop().GetBuiltinTarget(type);
+    }
+
+private:
+    static Camera* GetCurrentCamera()
+    {
+        CameraManager* manager = GetCameraManagerPtr();
+        return manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    }
+};
+
+CameraModuleServices s_CameraModuleServices;
+}
+
+void RegisterEngineModule_Camera()
+{
+    OverrideRegisterClassFunction(ClassID_Camera, &RegisterClass_Camera, &InitializeClass_Camera);
+    AddRuntimeInitializeAndCleanup(CreateCameraManager, DestroyCameraManager);
+    GetCameraServicesSlot().Install(&s_CameraModuleServices);
+}

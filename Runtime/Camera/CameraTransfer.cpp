@@ -1,0 +1,68 @@
+#include "Runtime/Scene/ComponentTransfer.h"
+
+#include "Runtime/Camera/Camera.h"
+
+// "Rectf" version 2: x, y, width, height.
+template<>
+struct SerializeTraits<Rectf>
+{
+    static const char* GetTypeString() { return CommonString(Rectf); }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(Rectf& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.width, "width");
+        transfer.Transfer(data.height, "height");
+    }
+};
+
+// "BitField" version 2: "m_Bits". A version-1 mask with bit 5 set gains the
+// upper half: layers 16 to 31 did not exist when it was written.
+template<>
+struct SerializeTraits<BitField>
+{
+    static const char* GetTypeString() { return CommonString(BitField); }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(BitField& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.m_Bits, "m_Bits", kMetaFlagHideInEditor | 0x400000);
+        if (transfer.IsOldVersion(1) && (data.m_Bits & 0x20u) != 0)
+            data.m_Bits |= 0xFFFF0000u;
+    }
+};
+
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kSceneValueMetaFlags);
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kSceneValueMetaFlags);
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", kSceneValueMetaFlags);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    transfer.Transfer(m_CullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.Align();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Camera)
+INSTANTIATE_OBJECT_TRANSFER(Camera)

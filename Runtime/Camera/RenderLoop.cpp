@@ -1,0 +1,137 @@
+#include "Runtime/Camera/RenderLoop.h"
+
+#include <cmath>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Services/TextureServices.h"
+
+RenderLoop::RenderLoop(Camera& camera)
+    : m_Camera(camera)
+    , m_SortByViewDepth(false)
+    , m_DispatchFlag(false)
+    , m_ReplacementShaderActive(false)
+{
+    for (Object*& target : m_BuiltinTargets)
+        target = nullptr;
+}
+
+void RenderLoop::PrepareForCamera(bool dispatchFlag, bool replacementShaderActive)
+{
+    m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();
+    m_CameraPosition = m_Camera.GetPosition();
+    m_TargetRect = m_Camera.GetRenderTargetRect();
+    switch (m_Camera.GetTransparencySortMode())
+    {
+    case 2:
+        m_SortByViewDepth = true;
+        break;
+    case 1:
+        m_SortByViewDepth = false;
+        break;
+    default:
+        m_SortByViewDepth = m_Camera.GetOrthographic();
+        break;
+    }
+    m_DispatchFlag = dispatchFlag;
+    m_ReplacementShaderActive = replacementShaderActive;
+    for (Object*& target : m_BuiltinTargets)
+        target = nullptr;
+}
+
+void RenderLoop::SetBuiltinTarget(int slot, Object* texture)
+{
+    if (slot >= 0 && slot < kBuiltinRenderTargetCount)
+        m_BuiltinTargets[slot] = texture;
+}
+
+Object* RenderLoop::GetBuiltinTarget(int slot) const
+{
+    return slot >= 0 && slot < kBuiltinRenderTargetCount ? m_BuiltinTargets[slot] : nullptr;
+}
+
+void RenderLoop::ReleaseBuiltinTargets()
+{
+    for (Object*& target : m_BuiltinTargets)
+    {
+        if (target != nullptr)
+            GetTextureServices().ReleaseTemporaryRenderTexture(target);
+        target = nullptr;
+    }
+}
+
+RenderLoop* CreateRenderLoop(Camera& camera)
+{
+    return new RenderLoop(camera);
+}
+
+void DestroyRenderLoop(RenderLoop* loop)
+{
+    delete loop;
+}
+
+void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results, bool dispatchFlag)
+{
+    loop.PrepareForCamera(dispatchFlag, results.hasReplacementShader);
+    loop.GetCamera().Clear(false);
+}
+
+// --- Draw-state key -----------------------------------------------------------------------------------
+
+DrawStateKey DrawStateKey::Empty()
+{
+    DrawStateKey key;
+    key.material = nullptr;
+    key.shader = nullptr;
+    key.propertyBlockHash = 0xFFFFFFFFu;
+    key.subshaderIndex = -1;
+    key.mirrored = -1;
+    key.lodFade = -1.0f;
+    key.lightmapWord = 0xFFFFFFFFu;
+    return key;
+}
+
+namespace
+{
+int SignOf(float value)
+{
+    return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
+}
+}
+
+bool DrawStateKey::Differs(const DrawStateKey& a, const DrawStateKey& b)
+{
+    if (a.material != b.material || a.shader != b.shader || a.subshaderIndex != b.subshaderIndex)
+        return true;
+    if (a.propertyBlockHash != b.propertyBlockHash || a.mirrored != b.mirrored)
+        return true;
+    if (SignOf(a.lodFade) != SignOf(b.lodFade))
+        return true;
+    if (a.lodFade < 0.0f && b.lodFade < 0.0f)
+    {
+        if (std::fabs(a.lodFade - b.lodFade) > 0.000001f)
+            return true;
+    }
+    else if (a.lodFade >= 0.0f && b.lodFade >= 0.0f)
+    {
+        // Fades are compared in sixteenths.
+        if (std::floor(16.0f * a.lodFade) != std::floor(16.0f * b.lodFade))
+            return true;
+    }
+    return a.lightmapWord != b.lightmapWord;
+}
+
+bool SameDrawStateAndLights(const DrawStateWithLights& a, const DrawStateWithLights& b)
+{
+    if (&a == &b)
+        return true;
+    if (DrawStateKey::Differs(a.key, b.key) || a.lights == nullptr || b.lights == nullptr)
+        return false;
+    const int count = a.lights[0];
+    if (count != b.lights[0])
+        return false;
+    for (int i = 1; i <= count; ++i)
+    {
+        if (a.lights[i] != b.lights[i])
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,528 @@
+// Internal calls of OrvixEngine.Camera.
+
+#include <cmath>
+#include <cstring>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/GameObjectLookup.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+Camera* CameraOrRaise(ScriptingObjectPtr self)
+{
+    Object* object = ScriptingObjectToObjectOrRaise(self);
+    return object != nullptr && object->IsDerivedFrom(ClassID_Camera) ? static_cast<Camera*>(object) : nullptr;
+}
+
+// The lists in the order scripts see them: on-screen cameras, then off-screen ones.
+size_t CountRegisteredCameras()
+{
+    CameraManager* manager = GetCameraManagerPtr();
+    return manager != nullptr ? manager->GetOnScreenCameras().size() + manager->GetOffScreenCameras().size() : 0;
+}
+
+// Fills from index 0 and nulls the rest; the number of cameras written.
+int FillCameraArray(ScriptingArrayPtr array)
+{
+    CameraManager* manager = GetCameraManagerPtr();
+    const size_t length = GetScriptingArrayLength(array);
+    size_t index = 0;
+    if (manager != nullptr)
+    {
+        const std::list<int>* lists[2] = {&manager->GetOnScreenCameras(), &manager->GetOffScreenCameras()};
+        for (const std::list<int>* list : lists)
+        {
+            for (int id : *list)
+            {
+                if (index < length)
+                    ScriptingArraySetObject(array, index, InstanceIDToScriptingObject(id));
+                ++index;
+            }
+        }
+    }
+    for (size_t i = index; i < length; ++i)
+        ScriptingArraySetObject(array, i, nullptr);
+    return static_cast<int>(index);
+}
+
+// No physics module registers a ray service yet: nothing is ever hit. The
+// argument checks still run first.
+ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, float distance)
+{
+    if (distance < 1.1920929e-7f || Magnitude(ray.direction) <= 0.00001f)
+        return nullptr;
+    CameraOrRaise(self);
+    return nullptr;
+}
+
+float SignOrZero(float v)
+{
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
+}
+
+// --- Plain settings ---------------------------------------------------------------------------
+
+#define ORVIX_CAMERA_GETTER(Name, Type, Expression)           \
+    Type Camera_Get_Custom_Prop##Name(ScriptingObjectPtr self) \
+    {                                                          \
+        Camera* camera = CameraOrRaise(self);                  \
+        return camera != nullptr ? (Expression) : Type();      \
+    }
+#define ORVIX_CAMERA_SETTER(Name, Type, Statement)                         \
+    void Camera_Set_Custom_Prop##Name(ScriptingObjectPtr self, Type value) \
+    {                                                                      \
+        if (Camera* camera = CameraOrRaise(self))                          \
+            Statement;                                                     \
+    }
+
+ORVIX_CAMERA_GETTER(FieldOfView, float, camera->GetFov())
+ORVIX_CAMERA_SETTER(FieldOfView, float, camera->SetFov(value))
+ORVIX_CAMERA_GETTER(NearClipPlane, float, camera->GetNear())
+ORVIX_CAMERA_SETTER(NearClipPlane, float, camera->SetNear(value))
+ORVIX_CAMERA_GETTER(FarClipPlane, float, camera->GetFar())
+ORVIX_CAMERA_SETTER(FarClipPlane, float, camera->SetFar(value))
+ORVIX_CAMERA_GETTER(OrthographicSize, float, camera->GetOrthographicSize())
+ORVIX_CAMERA_SETTER(OrthographicSize, float, camera->SetOrthographicSize(value))
+ORVIX_CAMERA_GETTER(Orthographic, bool, camera->GetOrthographic())
+ORVIX_CAMERA_SETTER(Orthographic, bool, camera->SetOrthographic(value))
+ORVIX_CAMERA_GETTER(Aspect, float, camera->GetAspect())
+ORVIX_CAMERA_SETTER(Aspect, float, camera->SetAspect(value))
+ORVIX_CAMERA_GETTER(Depth, float, camera->GetDepth())
+ORVIX_CAMERA_SETTER(Depth, float, camera->SetDepth(value))
+ORVIX_CAMERA_GETTER(RenderingPath, int, camera->GetRenderingPath())
+ORVIX_CAMERA_SETTER(RenderingPath, int, camera->SetRenderingPath(value))
+ORVIX_CAMERA_GETTER(ActualRenderingPath, int, camera->CalculateRenderingPath())
+ORVIX_CAMERA_GETTER(Hdr, bool, camera->CalculateUsingHDR())
+ORVIX_CAMERA_SETTER(Hdr, bool, camera->SetHDR(value))
+ORVIX_CAMERA_GETTER(TransparencySortMode, int, camera->GetTransparencySortMode())
+ORVIX_CAMERA_SETTER(TransparencySortMode, int, camera->SetTransparencySortMode(value))
+ORVIX_CAMERA_GETTER(ClearFlags, int, static_cast<int>(camera->GetClearFlags()))
+ORVIX_CAMERA_SETTER(ClearFlags, int, camera->SetClearFlags(static_cast<uint32_t>(value)))
+ORVIX_CAMERA_GETTER(UseOcclusionCulling, bool, camera->GetUseOcclusionCulling())
+ORVIX_CAMERA_SETTER(UseOcclusionCulling, bool, camera->SetUseOcclusionCulling(value))
+ORVIX_CAMERA_GETTER(DepthTextureMode, int, camera->GetDepthTextureMode())
+ORVIX_CAMERA_SETTER(DepthTextureMode, int, camera->SetDepthTextureMode(value))
+ORVIX_CAMERA_GETTER(ClearStencilAfterLightingPass, bool, camera->GetClearStencilAfterLightingPass())
+ORVIX_CAMERA_SETTER(ClearStencilAfterLightingPass, bool, camera->SetClearStencilAfterLightingPass(value))
+ORVIX_CAMERA_GETTER(CullingMask, int, static_cast<int>(camera->GetCullingMask()))
+ORVIX_CAMERA_SETTER(CullingMask, int, camera->SetCullingMask(static_cast<uint32_t>(value)))
+ORVIX_CAMERA_GETTER(EventMask, int, static_cast<int>(camera->GetEventMask()))
+ORVIX_CAMERA_SETTER(EventMask, int, camera->SetEventMask(static_cast<uint32_t>(value)))
+ORVIX_CAMERA_GETTER(LayerCullSpherical, bool, camera->GetLayerCullSpherical())
+ORVIX_CAMERA_SETTER(LayerCullSpherical, bool, camera->SetLayerCullSpherical(value))
+ORVIX_CAMERA_GETTER(PixelWidth, int, camera->GetPixelWidth())
+ORVIX_CAMERA_GETTER(PixelHeight, int, camera->GetPixelHeight())
+ORVIX_CAMERA_GETTER(TargetDisplay, int, static_cast<int>(camera->GetTargetDisplay()))
+ORVIX_CAMERA_SETTER(TargetDisplay, int, camera->SetTargetDisplay(static_cast<uint32_t>(value)))
+ORVIX_CAMERA_GETTER(StereoEnabled, bool, camera->GetStereoEnabled())
+ORVIX_CAMERA_GETTER(StereoSeparation, float, camera->GetStereoSeparation())
+ORVIX_CAMERA_SETTER(StereoSeparation, float, camera->SetStereoSeparation(value))
+ORVIX_CAMERA_GETTER(StereoConvergence, float, camera->GetStereoConvergence())
+ORVIX_CAMERA_SETTER(StereoConvergence, float, camera->SetStereoConvergence(value))
+#undef ORVIX_CAMERA_GETTER
+#undef ORVIX_CAMERA_SETTER
+
+ScriptingObjectPtr Camera_Get_Custom_PropTargetTexture(ScriptingObjectPtr self)
+{
+    Camera* camera = CameraOrRaise(self);
+    return camera != nullptr ? ObjectToScriptingObject(camera->GetTargetTexture()) : nullptr;
+}
+
+void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (Camera* camera = CameraOrRaise(self))
+    {
+        Object* texture = value != nullptr ? ScriptingObjectToObject(value) : nullptr;
+        camera->SetTargetTexture(IsRenderTextureObject(texture) ? texture : nullptr);
+    }
+}
+
+ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
+{
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = ScriptingArrayNew(reinterpret_cast<ScriptingClassPtr>(mono_get_single_class()), sizeof(float),
+                                                kCameraLayerCount);
+    void* data = GetScriptingArrayElementPtr(array, 0, sizeof(float));
+    if (data != nullptr)
+        memcpy(data, camera->GetLayerCullDistances(), kCameraLayerCount * sizeof(float));
+    return array;
+}
+
+void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    if (value == nullptr)
+    {
+        RaiseNullException("(null)");
+        return;
+    }
+    if (GetScriptingArrayLength(value) != kCameraLayerCount)
+    {
+        RaiseOrvixException(" Array needs to contain exactly 32 floats for layerCullDistances.");
+        return;
+    }
+    if (Camera* camera = CameraOrRaise(self))
+    {
+        float distances[kCameraLayerCount];
+        memcpy(distances, GetScriptingArrayElementPtr(value, 0, sizeof(float)), sizeof(distances));
+        camera->SetLayerCullDistances(distances);
+    }
+}
+
+// --- Value types by reference -------------------------------------------------------------------
+
+void Camera_CUSTOM_INTERNAL_get_backgroundColor(ScriptingObjectPtr self, ColorRGBAf& out)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        out = camera->GetBackgroundColor();
+}
+
+void Camera_CUSTOM_INTERNAL_set_backgroundColor(ScriptingObjectPtr self, const ColorRGBAf& value)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->SetBackgroundColor(value);
+}
+
+void Camera_CUSTOM_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf& out)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        out = camera->GetNormalizedViewportRect();
+}
+
+void Camera_CUSTOM_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf& value)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->SetViewportRect(value);
+}
+
+void Camera_CUSTOM_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf& out)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        out = camera->GetPixelRect(true);
+}
+
+void Camera_CUSTOM_INTERNAL_set_pixelRect(ScriptingObjectPtr self, const Rectf& value)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->SetPixelRect(value);
+}
+
+void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        out = camera->GetCameraToWorldMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        out = camera->GetWorldToCameraMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->SetWorldToCameraMatrix(value);
+}
+
+void Camera_CUSTOM_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        out = camera->GetProjectionMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->SetProjectionMatrix(value);
+}
+
+void Camera_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f& out)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        out = camera->GetVelocity();
+}
+
+// --- Resets -----------------------------------------------------------------------------------
+
+void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(ScriptingObjectPtr self)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->ResetWorldToCameraMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(ScriptingObjectPtr self)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->ResetProjectionMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(ScriptingObjectPtr self)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->ResetAspect();
+}
+
+void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->ResetReplacementShader();
+}
+
+// --- Conversions ------------------------------------------------------------------------------
+
+#define ORVIX_CAMERA_POINT_CALL(Name)                                                          \
+    Vector3f Camera_CUSTOM_INTERNAL_CALL_##Name(ScriptingObjectPtr self, const Vector3f& point) \
+    {                                                                                          \
+        Camera* camera = CameraOrRaise(self);                                                  \
+        return camera != nullptr ? camera->Name(point) : Vector3f(0.0f, 0.0f, 0.0f);           \
+    }
+ORVIX_CAMERA_POINT_CALL(WorldToScreenPoint)
+ORVIX_CAMERA_POINT_CALL(WorldToViewportPoint)
+ORVIX_CAMERA_POINT_CALL(ViewportToWorldPoint)
+ORVIX_CAMERA_POINT_CALL(ScreenToWorldPoint)
+ORVIX_CAMERA_POINT_CALL(ScreenToViewportPoint)
+ORVIX_CAMERA_POINT_CALL(ViewportToScreenPoint)
+#undef ORVIX_CAMERA_POINT_CALL
+
+// The rays take x and y of the point only.
+CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self, const Vector3f& point)
+{
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return CameraRay{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+    return camera->ViewportPointToRay(Vector3f(point.x, point.y, 0.0f));
+}
+
+CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point)
+{
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return CameraRay{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+    return camera->ScreenPointToRay(Vector3f(point.x, point.y, 0.0f));
+}
+
+// The projection with its near plane replaced by the camera-space clip plane.
+Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr self, const Vector4f& clipPlane)
+{
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return Matrix4x4f();
+    const Matrix4x4f& projection = camera->GetProjectionMatrix();
+    Matrix4x4f result = projection;
+    Matrix4x4f inverse;
+    Matrix4x4f::Invert(projection, inverse);
+    const float corner[4] = {SignOrZero(clipPlane.x), SignOrZero(clipPlane.y), 1.0f, 1.0f};
+    float q[4];
+    for (int row = 0; row < 4; ++row)
+        q[row] = inverse[row] * corner[0] + inverse[4 + row] * corner[1] + inverse[8 + row] * corner[2] +
+                 inverse[12 + row] * corner[3];
+    const float plane[4] = {clipPlane.x, clipPlane.y, clipPlane.z, clipPlane.w};
+    const float dot = plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3] * q[3];
+    const float k = 2.0f / dot;
+    for (int column = 0; column < 4; ++column)
+        result[column * 4 + 2] = plane[column] * k - projection[column * 4 + 3];
+    return result;
+}
+
+// --- Camera lists -----------------------------------------------------------------------------
+
+ScriptingObjectPtr Camera_Get_Custom_PropMain()
+{
+    return ObjectToScriptingObject(FindMainCamera());
+}
+
+ScriptingObjectPtr Camera_Get_Custom_PropCurrent()
+{
+    CameraManager* manager = GetCameraManagerPtr();
+    return manager != nullptr ? ObjectToScriptingObject(manager->GetCurrentCamera()) : nullptr;
+}
+
+int Camera_Get_Custom_PropAllCamerasCount()
+{
+    return static_cast<int>(CountRegisteredCameras());
+}
+
+ScriptingArrayPtr Camera_Get_Custom_PropAllCameras()
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetScriptingClassOfClassID(ClassID_Camera), sizeof(ScriptingObjectPtr),
+                                                CountRegisteredCameras());
+    if (array != nullptr)
+        FillCameraArray(array);
+    return array;
+}
+
+int Camera_CUSTOM_GetAllCameras(ScriptingArrayPtr cameras)
+{
+    if (cameras == nullptr)
+    {
+        RaiseNullException("(null)");
+        return 0;
+    }
+    if (GetScriptingArrayLength(cameras) < CountRegisteredCameras())
+    {
+        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                               "Camera.allCamerasCount to get the needed size.");
+        return 0;
+    }
+    return FillCameraArray(cameras);
+}
+
+int Camera_Get_Custom_PropPreviewCullingLayer()
+{
+    return 31;
+}
+
+void Camera_CUSTOM_SetupCurrent(ScriptingObjectPtr cur)
+{
+    Object* object = cur != nullptr ? ScriptingObjectToObject(cur) : nullptr;
+    if (object != nullptr && object->IsDerivedFrom(ClassID_Camera))
+    {
+        static_cast<Camera*>(object)->SetupCurrent(nullptr);
+        return;
+    }
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->SetCurrentCamera(nullptr);
+    if (IsGfxDevicePresent())
+        MakeBackBufferActive(GetGfxDevice());
+}
+
+// --- Rendering --------------------------------------------------------------------------------
+
+void Camera_CUSTOM_Render(ScriptingObjectPtr self)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->StandaloneRender(kRenderFlagSetRenderTarget);
+}
+
+void Camera_CUSTOM_RenderDontRestore(ScriptingObjectPtr self)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->StandaloneRender(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState);
+}
+
+void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    Object* source = other != nullptr ? ScriptingObjectToObject(other) : nullptr;
+    if (source == nullptr || !source->IsDerivedFrom(ClassID_Camera))
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    if (Camera* camera = CameraOrRaise(self))
+        camera->CopyFrom(*static_cast<Camera*>(source));
+}
+
+bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingObjectPtr /*go*/)
+{
+    return true;
+}
+
+// --- Picking ------------------------------------------------------------------------------------
+
+ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay& ray, float distance,
+                                                          int /*layerMask*/)
+{
+    return CameraRaycast(self, ray, distance);
+}
+
+ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay& ray, float distance,
+                                                            int /*layerMask*/)
+{
+    return CameraRaycast(self, ray, distance);
+}
+
+// --- Registration -----------------------------------------------------------------------------
+
+#define ORVIX_CAMERA_PROPERTY(managed, Native)                                                          \
+    {"OrvixEngine.Camera::get_" managed, reinterpret_cast<const void*>(&Camera_Get_Custom_Prop##Native)}, \
+    {"OrvixEngine.Camera::set_" managed, reinterpret_cast<const void*>(&Camera_Set_Custom_Prop##Native)}
+#define ORVIX_CAMERA_GET(managed, Native) \
+    {"OrvixEngine.Camera::get_" managed, reinterpret_cast<const void*>(&Camera_Get_Custom_Prop##Native)}
+#define ORVIX_CAMERA_CALL(managed, Native) \
+    {"OrvixEngine.Camera::" managed, reinterpret_cast<const void*>(&Camera_CUSTOM_##Native)}
+
+void RegisterInternalCalls_OrvixEngineCamera()
+{
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_CAMERA_PROPERTY("fieldOfView", FieldOfView),
+        ORVIX_CAMERA_PROPERTY("nearClipPlane", NearClipPlane),
+        ORVIX_CAMERA_PROPERTY("farClipPlane", FarClipPlane),
+        ORVIX_CAMERA_PROPERTY("orthographicSize", OrthographicSize),
+        ORVIX_CAMERA_PROPERTY("orthographic", Orthographic),
+        ORVIX_CAMERA_PROPERTY("aspect", Aspect),
+        ORVIX_CAMERA_PROPERTY("depth", Depth),
+        ORVIX_CAMERA_PROPERTY("renderingPath", RenderingPath),
+        ORVIX_CAMERA_GET("actualRenderingPath", ActualRenderingPath),
+        ORVIX_CAMERA_PROPERTY("hdr", Hdr),
+        ORVIX_CAMERA_PROPERTY("transparencySortMode", TransparencySortMode),
+        ORVIX_CAMERA_PROPERTY("clearFlags", ClearFlags),
+        ORVIX_CAMERA_PROPERTY("useOcclusionCulling", UseOcclusionCulling),
+        ORVIX_CAMERA_PROPERTY("depthTextureMode", DepthTextureMode),
+        ORVIX_CAMERA_PROPERTY("clearStencilAfterLightingPass", ClearStencilAfterLightingPass),
+        ORVIX_CAMERA_PROPERTY("cullingMask", CullingMask),
+        ORVIX_CAMERA_PROPERTY("eventMask", EventMask),
+        ORVIX_CAMERA_PROPERTY("layerCullDistances", LayerCullDistances),
+        ORVIX_CAMERA_PROPERTY("layerCullSpherical", LayerCullSpherical),
+        ORVIX_CAMERA_PROPERTY("targetTexture", TargetTexture),
+        ORVIX_CAMERA_GET("pixelWidth", PixelWidth),
+        ORVIX_CAMERA_GET("pixelHeight", PixelHeight),
+        ORVIX_CAMERA_PROPERTY("targetDisplay", TargetDisplay),
+        ORVIX_CAMERA_GET("stereoEnabled", StereoEnabled),
+        ORVIX_CAMERA_PROPERTY("stereoSeparation", StereoSeparation),
+        ORVIX_CAMERA_PROPERTY("stereoConvergence", StereoConvergence),
+        ORVIX_CAMERA_CALL("INTERNAL_get_backgroundColor", INTERNAL_get_backgroundColor),
+        ORVIX_CAMERA_CALL("INTERNAL_set_backgroundColor", INTERNAL_set_backgroundColor),
+        ORVIX_CAMERA_CALL("INTERNAL_get_rect", INTERNAL_get_rect),
+        ORVIX_CAMERA_CALL("INTERNAL_set_rect", INTERNAL_set_rect),
+        ORVIX_CAMERA_CALL("INTERNAL_get_pixelRect", INTERNAL_get_pixelRect),
+        ORVIX_CAMERA_CALL("INTERNAL_set_pixelRect", INTERNAL_set_pixelRect),
+        ORVIX_CAMERA_CALL("INTERNAL_get_cameraToWorldMatrix", INTERNAL_get_cameraToWorldMatrix),
+        ORVIX_CAMERA_CALL("INTERNAL_get_worldToCameraMatrix", INTERNAL_get_worldToCameraMatrix),
+        ORVIX_CAMERA_CALL("INTERNAL_set_worldToCameraMatrix", INTERNAL_set_worldToCameraMatrix),
+        ORVIX_CAMERA_CALL("INTERNAL_get_projectionMatrix", INTERNAL_get_projectionMatrix),
+        ORVIX_CAMERA_CALL("INTERNAL_set_projectionMatrix", INTERNAL_set_projectionMatrix),
+        ORVIX_CAMERA_CALL("INTERNAL_get_velocity", INTERNAL_get_velocity),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ResetWorldToCameraMatrix", INTERNAL_CALL_ResetWorldToCameraMatrix),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ResetProjectionMatrix", INTERNAL_CALL_ResetProjectionMatrix),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ResetAspect", INTERNAL_CALL_ResetAspect),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ResetReplacementShader", INTERNAL_CALL_ResetReplacementShader),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_WorldToScreenPoint", INTERNAL_CALL_WorldToScreenPoint),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_WorldToViewportPoint", INTERNAL_CALL_WorldToViewportPoint),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ViewportToWorldPoint", INTERNAL_CALL_ViewportToWorldPoint),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ScreenToWorldPoint", INTERNAL_CALL_ScreenToWorldPoint),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ScreenToViewportPoint", INTERNAL_CALL_ScreenToViewportPoint),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ViewportToScreenPoint", INTERNAL_CALL_ViewportToScreenPoint),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ViewportPointToRay", INTERNAL_CALL_ViewportPointToRay),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_ScreenPointToRay", INTERNAL_CALL_ScreenPointToRay),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_CalculateObliqueMatrix", INTERNAL_CALL_CalculateObliqueMatrix),
+        ORVIX_CAMERA_GET("main", Main),
+        ORVIX_CAMERA_GET("current", Current),
+        ORVIX_CAMERA_GET("allCameras", AllCameras),
+        ORVIX_CAMERA_GET("allCamerasCount", AllCamerasCount),
+        ORVIX_CAMERA_CALL("GetAllCameras", GetAllCameras),
+        ORVIX_CAMERA_GET("PreviewCullingLayer", PreviewCullingLayer),
+        ORVIX_CAMERA_CALL("SetupCurrent", SetupCurrent),
+        ORVIX_CAMERA_CALL("Render", Render),
+        ORVIX_CAMERA_CALL("RenderDontRestore", RenderDontRestore),
+        ORVIX_CAMERA_CALL("CopyFrom", CopyFrom),
+        ORVIX_CAMERA_CALL("IsFiltered", IsFiltered),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_RaycastTry", INTERNAL_CALL_RaycastTry),
+        ORVIX_CAMERA_CALL("INTERNAL_CALL_RaycastTry2D", INTERNAL_CALL_RaycastTry2D),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+#undef ORVIX_CAMERA_PROPERTY
+#undef ORVIX_CAMERA_GET
+#undef ORVIX_CAMERA_CALL

@@ -1,0 +1,47 @@
+// Internal calls of OrvixEngine.Display. The device's own screen is the only
+// display here: every handle reports the screen manager's size.
+
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Mono/InternalCalls.h"
+
+void Display_CUSTOM_GetSystemExtImpl(void* /*nativeDisplay*/, int& w, int& h)
+{
+    ScreenServices& screen = GetScreenServices();
+    w = screen.GetWidth();
+    h = screen.GetHeight();
+}
+
+void Display_CUSTOM_SetRenderingResolutionImpl(void* /*nativeDisplay*/, int w, int h)
+{
+    GetScreenServices().RequestResolution(w, h, true, 0);
+}
+
+void Display_CUSTOM_ActivateDisplayImpl(void* /*nativeDisplay*/, int /*width*/, int /*height*/, int /*refreshRate*/)
+{
+}
+
+void Display_CUSTOM_SetParamsImpl(void* /*nativeDisplay*/, int /*width*/, int /*height*/, int /*x*/, int /*y*/)
+{
+}
+
+int Display_CUSTOM_RelativeMouseAtImpl(int /*x*/, int /*y*/, int& rx, int& ry)
+{
+    rx = 0;
+    ry = 0;
+    return 0;
+}
+
+void RegisterInternalCalls_OrvixEngineDisplay()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl)},
+        // The rendering size is the system size on this platform.
+        {"OrvixEngine.Display::GetRenderingExtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl)},
+        {"OrvixEngine.Display::SetRenderingResolutionImpl",
+         reinterpret_cast<const void*>(&Display_CUSTOM_SetRenderingResolutionImpl)},
+        {"OrvixEngine.Display::ActivateDisplayImpl", reinterpret_cast<const void*>(&Display_CUSTOM_ActivateDisplayImpl)},
+        {"OrvixEngine.Display::SetParamsImpl", reinterpret_cast<const void*>(&Display_CUSTOM_SetParamsImpl)},
+        {"OrvixEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_RelativeMouseAtImpl)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
