@@ -259,8 +259,11 @@ void KitScene::resetFiltering(PxActor& actor)
     // Pairs are filtered in every step; dropping the cached pair state makes
     // contacts of pairs suppressed now vanish at once.
     KitActorCore& core = CoreOf(actor);
-    if (core.scene == this)
-        ForgetPairs(*core.object);
+    if (core.scene != this)
+        return;
+    ForgetPairs(*core.object);
+    for (KitShape* shape : core.shapes)
+        RefilterTouches(*shape);
 }
 
 void KitScene::RefreshBroadphase(btCollisionObject& object)
@@ -460,6 +463,30 @@ void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
         if (removed.shape1 == &shape)
             removed.removedFlags |= PxContactPairFlag::eREMOVED_SHAPE_1;
     }
+}
+
+void KitScene::RefilterTouches(KitShape& shape)
+{
+    std::vector<KitTouch> kept;
+    kept.reserve(mPreviousTouches.size());
+    for (KitTouch& touch : mPreviousTouches)
+    {
+        if (KitTouchInvolves(touch, &shape))
+        {
+            const KitShape& s0 = *static_cast<KitShape*>(touch.shape0);
+            const KitShape& s1 = *static_cast<KitShape*>(touch.shape1);
+            PxPairFlags flags = 0;
+            const bool trigger = ((s0.flags | s1.flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+            if (!FilterPair(s0, s1, flags) || trigger != touch.trigger)
+            {
+                mRemovedTouches.push_back(touch);
+                continue;
+            }
+            touch.pairFlags = flags;
+        }
+        kept.push_back(touch);
+    }
+    mPreviousTouches.swap(kept);
 }
 
 void KitScene::ReportEvents()

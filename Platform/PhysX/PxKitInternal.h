@@ -476,6 +476,9 @@ public:
     // Main thread: a shape leaves the scene (detached, released, its actor
     // removed). Its touches are reported lost at the next fetchResults.
     void ShapeLeaving(KitShape& shape, bool wakeOnLostTouch);
+    // The shape's touches that its filter now drops (or turns between
+    // trigger and contact) are reported lost at the next fetchResults.
+    void RefilterTouches(KitShape& shape);
     void RefreshBroadphase(btCollisionObject& object);
     void ForgetPairs(btCollisionObject& object);
     // The filter shader's answer for two shapes: false when the pair is dropped.
