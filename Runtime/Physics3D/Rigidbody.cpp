@@ -51,7 +51,7 @@ Rigidbody::Rigidbody(MemLabelIdentifier label)
     : Orvix::Component(label), m_DepthNode(this), m_Actor(nullptr), m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(0.05f), m_InScene(false),
       m_AutomaticMass(true), m_UseGravity(true), m_IsKinematic(false), m_Constraints(0), m_CollisionDetection(0),
       m_AppliedCollisionDetection(0), m_DetectCollisions(true), m_AppliedDetectCollisions(true), m_Interpolate(kInterpolateNone),
-      m_KinematicPoseFlags(0), m_Interpolation(nullptr)
+      m_KinematicPoseFlags(0), m_Interpolation(nullptr), m_RegisteredDepth(-1)
 {
 }
 
@@ -381,11 +381,18 @@ void Rigidbody::UpdateInterpolationRegistration()
 
 void Rigidbody::UpdateDepthRegistration()
 {
-    m_DepthNode.Unlink();
     PhysicsManager* manager = GetPhysicsManagerPtr();
     const Transform* transform = GetTransformPtr();
+    const int depth = transform != nullptr ? transform->GetDepth() : 0;
+    // A body woken twice at the same depth stays where it is (and is reported once).
+    if (m_DepthNode.IsLinked() && depth == m_RegisteredDepth)
+        return;
+    m_DepthNode.Unlink();
     if (m_InScene && manager != nullptr && transform != nullptr)
-        manager->AddRigidbodyToDepthList(transform->GetDepth(), m_DepthNode);
+    {
+        manager->AddRigidbodyToDepthList(depth, m_DepthNode);
+        m_RegisteredDepth = depth;
+    }
 }
 
 // --- Settings ---------------------------------------------------------------------------------------------

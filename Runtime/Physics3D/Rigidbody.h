@@ -165,6 +165,7 @@ private:
     uint8_t m_Interpolate;
     int m_KinematicPoseFlags;
     InterpolationRecord* m_Interpolation; // owned; null without interpolation
+    int m_RegisteredDepth;                // the depth the node was listed at
 };
 
 void RegisterClass_Rigidbody();

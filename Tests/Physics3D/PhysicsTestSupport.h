@@ -36,6 +36,7 @@ struct HeardMessage
     std::string text;
     int side; // collision messages: the side the record was sent for
     CollisionView view;
+    bool destroyImmediateDisallowed; // as the handler found it
 };
 
 inline std::vector<HeardMessage>& Heard()
@@ -71,6 +72,7 @@ inline void RecordPhysicsMessage(Object* receiver, int messageID, MessageData& d
     HeardMessage m;
     m.text = std::string(GetMessageHandlerTable().GetMessageName(messageID)) + ":" + listener->label;
     m.side = -1;
+    m.destroyImmediateDisallowed = GetDestroyImmediateDisallowed();
     if (const CollisionRecord* record = GetCollisionRecord(data))
     {
         m.side = record->side;
