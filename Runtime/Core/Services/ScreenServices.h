@@ -25,6 +25,9 @@ public:
     virtual bool IsStereoEnabled() { return false; }
     // The display link retimes itself for a new target frame rate.
     virtual void SetDisplayLinkFrameRate(int /*target*/) {}
+    // The platform asks for a rendering resolution when the display's
+    // rendering objects are made.
+    virtual void RequestResolution(int /*width*/, int /*height*/, bool /*fullScreen*/, int /*preferredRefreshRate*/) {}
 };
 
 EngineServiceSlot<ScreenServices>& GetScreenServicesSlot();

@@ -16,6 +16,12 @@ class ScriptingServices
 public:
     virtual ~ScriptingServices() {}
 
+    // --- Start ------------------------------------------------------------------------
+    // Starts the managed runtime on the data's assembly folder, before the
+    // engine's start-up; false ends the player ("mono intialization failed").
+    // Without a bridge there is nothing to start.
+    virtual bool StartManagedRuntime(const char* /*managedFolder*/) { return true; }
+
     // --- Managed wrappers of engine objects -----------------------------------
     // A strong garbage-collector handle of the pinned kind; 0 when none.
     virtual uint32_t GCHandleNew(ScriptingObjectPtr /*wrapper*/) { return 0; }

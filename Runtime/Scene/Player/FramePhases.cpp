@@ -7,7 +7,7 @@ namespace
 CallbackArray<FramePhaseCallback, kFramePhaseCapacity> s_FramePhases[kFramePhaseCount];
 
 const char* const kFramePhaseNames[kFramePhaseCount] = {
-    "TextRendering", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationFirstStep", "Wind",
+    "ScriptReleases", "TextRendering", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationFirstStep", "Wind",
     "NavigationSecondStep", "Animation", "ParticleJobsStart", "LegacyParticles", "ParticlesFinish",
     "GlobalIllumination"};
 

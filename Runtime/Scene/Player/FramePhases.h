@@ -10,7 +10,8 @@ typedef void (*FramePhaseCallback)();
 
 enum FramePhase
 {
-    kFramePhaseTextRendering = 0,      // start of frame: text rendering's per-frame update
+    kFramePhaseScriptReleases = 0,     // start of frame: releases the scripts' finalizers queued for the main thread
+    kFramePhaseTextRendering,          // start of frame: text rendering's per-frame update
     kFramePhaseFixedAnimation,         // each fixed step, after FixedUpdate: animator fixed pass, legacy animation
     kFramePhaseFixedPhysics,           // each fixed step: one 3D physics step, then one 2D physics step
     kFramePhasePhysicsFrameUpdate,     // after the fixed steps, play mode: 3D, then 2D physics per-frame update

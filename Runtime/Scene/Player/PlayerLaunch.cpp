@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
@@ -30,14 +31,20 @@ bool IsQuitRequested()
 }
 }
 
-int PlayerLaunchEngine(const EngineString& applicationFolder)
+int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice)
 {
     const EngineString dataFolder = JoinPath(applicationFolder, "Data");
     // The player reads the settings "mainData" brings. No graphics device
     // reports itself present here, so loading never applies the cursor.
     SetPlayerSettingsAccess(&GetManagerPlayerSettingsAccess());
+    // The runtime registers every internal call before any assembly loads;
+    // the engine's start-up loads the assemblies with the managers.
+    if (!GetScriptingServices().StartManagedRuntime(JoinPath(dataFolder, "Managed").c_str()))
+        return FailLaunch("mono intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
         return FailLaunch("engine intialization failed");
+    if (startGraphicsDevice != nullptr && !startGraphicsDevice())
+        return FailLaunch("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailLaunch("gfx intialization failed");
     LoadFirstLevel();

@@ -125,6 +125,7 @@ void IntegrateBackgroundWork(const FrameContext& frame)
     if (frame.render)
         GetRenderSettingsServices().RendererSceneBeginFrameUpdate();
     GetTextureServices().CollectTemporaryRenderTextures(15);
+    RunFramePhase(kFramePhaseScriptReleases);
     RunFramePhase(kFramePhaseTextRendering);
 }
 

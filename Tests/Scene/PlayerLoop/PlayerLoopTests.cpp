@@ -288,7 +288,7 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
     NewBehaviour("b");
     Frame(0.02, false, true, &observer);
     const Lines expected = {
-        "phase:TextRendering",
+        "phase:ScriptReleases", "phase:TextRendering",
         // one fixed step
         "audio:FixedUpdate", "FixedUpdate:b", "phase:FixedAnimation", "phase:FixedPhysics",
         "phase:PhysicsFrameUpdate", "gui:ProcessInput",

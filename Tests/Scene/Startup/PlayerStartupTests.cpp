@@ -65,7 +65,9 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
         return 127;
     });
     EXPECT_EQ(1, child.exitCode);
-    EXPECT_EQ(kNoDataOutput, child.output);
+    // The player starts its managed runtime before the engine looks for data.
+    const std::string managed = std::string(pattern) + "/Data/Managed";
+    EXPECT_EQ("Mono path[0] = '" + managed + "'\nMono config path = '" + managed + "'\n" + kNoDataOutput, child.output);
     std::filesystem::remove_all(pattern, error);
 }
 
@@ -216,6 +218,31 @@ TEST(PlayerStartupData, UnreadableSettingsEndTheStartUpWithTheReason)
     printf("\n@@%s\n", started ? "started" : "failed");
     fflush(stdout);
     _exit(0);
+}
+
+// The platform's graphics device step sits between the two start-up steps;
+// a device that cannot be made ends the launch with code 1. In a fresh
+// process: the launch makes the process's engine managers.
+TEST(PlayerLaunch, AGraphicsDeviceThatCannotBeMadeEndsTheLaunchWithCode1)
+{
+    if (!InFreshTestProcess())
+    {
+        const ChildResult child = RunTestInFreshProcess("PlayerLaunch.AGraphicsDeviceThatCannotBeMadeEndsTheLaunchWithCode1");
+        EXPECT_EQ(0, child.exitCode) << child.output;
+        EXPECT_EQ("starter\nexit 1\n", MarkedLines(child.output, "@@")) << child.output;
+        EXPECT_NE(std::string::npos, child.output.find("   gfx device intialization failed\n")) << child.output;
+        return;
+    }
+    const EngineString app = TestApplicationFolder();
+    if (!BuildTestPlayerData(JoinPath(app, "Data")))
+        _exit(2);
+    const int code = PlayerLaunchEngine(app, []() {
+        printf("\n@@starter\n");
+        return false;
+    });
+    printf("\n@@exit %d\n", code);
+    fflush(stdout);
+    _exit(IsEngineGraphicsInitialized() ? 3 : 0);
 }
 
 TEST_F(PlayerStartupTest, TheEngineIsUpAfterStartUp)
