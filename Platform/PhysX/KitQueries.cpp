@@ -213,6 +213,7 @@ bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal dista
                                     });
     QueryWalk<decltype(visitor)> walk(visitor);
     walk.SetRay(unitDir, length);
+    SettleStaticTreeForQueries();
     mBroadphase->rayTest(ToBt(origin), ToBt(origin + unitDir * length), walk);
     return gather.Finish();
 }
@@ -241,6 +242,7 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
                                     });
     QueryWalk<decltype(visitor)> walk(visitor);
     walk.SetRay(unitDir, length);
+    SettleStaticTreeForQueries();
     mBroadphase->rayTest(ToBt(pose.p), ToBt(pose.p + unitDir * length), walk, ToBt(shapeBounds.minimum - pose.p),
                          ToBt(shapeBounds.maximum - pose.p));
     return gather.Finish();
@@ -261,6 +263,7 @@ bool KitScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOv
         return OverlapGeometry(holder, pose, shape.geometry, shape.GetWorldPose());
     });
     QueryWalk<decltype(visitor)> walk(visitor);
+    SettleStaticTreeForQueries();
     mBroadphase->aabbTest(ToBt(bounds.minimum), ToBt(bounds.maximum), walk);
     return gather.Finish();
 }

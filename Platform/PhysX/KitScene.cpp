@@ -23,6 +23,22 @@ public:
     {
         btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
         m_Scene.CollectTouches();
+        m_Scene.SettleStaticTreeAfterStep();
+    }
+
+    // Static actors move only through their pose or shapes, which refresh
+    // their bounds at once. Refreshing them every step as well would pull
+    // each one out of the broadphase's fixed tree into the dynamic one and
+    // back by one-at-a-time insertion, and queries over a large static scene
+    // would walk a far worse tree.
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+        {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (btRigidBody::upcast(object) != nullptr && (m_forceUpdateAllAabbs || object->isActive()))
+                updateSingleAabb(object);
+        }
     }
 
 private:
@@ -143,7 +159,7 @@ bool KitTouchLess(const KitTouch& a, const KitTouch& b)
 KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     : mPhysics(physics), mFilterShader(desc.filterShader), mCallback(desc.simulationEventCallback),
       mTaskManager(desc.cpuDispatcher), mFlags(desc.flags), mGravity(desc.gravity), mBounceThreshold(desc.bounceThresholdVelocity),
-      mStepTask(*this), mSimulating(false), mStepDone(false), mStepTime(0.0f), mCompletionTask(nullptr)
+      mStaticTreeChanges(0), mStepsSinceStaticChange(0), mStaticTreeSettledForQueries(true), mStepTask(*this), mSimulating(false), mStepDone(false), mStepTime(0.0f), mCompletionTask(nullptr)
 {
     mConfiguration = new btDefaultCollisionConfiguration();
     mDispatcher = new btCollisionDispatcher(mConfiguration);
@@ -195,6 +211,7 @@ void KitScene::addActor(PxActor& actor)
         mWorld->addRigidBody(static_cast<btRigidBody*>(core.object), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     else
         mWorld->addCollisionObject(core.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    NoteStaticTreeChange(*core.object);
 }
 
 void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
@@ -207,6 +224,7 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     }
     for (KitShape* shape : core.shapes)
         ShapeLeaving(*shape, wakeOnLostTouch);
+    NoteStaticTreeChange(*core.object);
     if (core.type == PxActorType::eRIGID_DYNAMIC)
         mWorld->removeRigidBody(static_cast<btRigidBody*>(core.object));
     else
@@ -268,8 +286,55 @@ void KitScene::resetFiltering(PxActor& actor)
 
 void KitScene::RefreshBroadphase(btCollisionObject& object)
 {
-    if (object.getBroadphaseHandle() != nullptr)
-        mWorld->updateSingleAabb(&object);
+    if (object.getBroadphaseHandle() == nullptr)
+        return;
+    mWorld->updateSingleAabb(&object);
+    NoteStaticTreeChange(object);
+}
+
+// Bullet's tree grows by inserting one proxy at a time, and its fixed set is
+// refilled the same way when new or moved proxies leave the dynamic set a
+// couple of steps later: after a level's static colliders are made, a ray
+// walks several times the nodes a balanced tree needs. A top-down rebuild of
+// 10,000 proxies costs a few milliseconds, so it runs only after many changes
+// (at least 64 and an eighth of the proxies), before the next query and again
+// once the changed proxies have settled in the fixed set. Rebuilding the
+// tree every step, or never, were the rejected ends.
+namespace
+{
+bool StaticTreeNeedsRebuild(PxU32 changes, const btDbvtBroadphase& broadphase)
+{
+    const PxU32 proxies = static_cast<PxU32>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
+    return changes >= 64 && changes >= proxies / 8;
+}
+}
+
+void KitScene::NoteStaticTreeChange(const btCollisionObject& object)
+{
+    if (btRigidBody::upcast(&object) != nullptr)
+        return;
+    ++mStaticTreeChanges;
+    mStepsSinceStaticChange = 0;
+    mStaticTreeSettledForQueries = false;
+}
+
+void KitScene::SettleStaticTreeForQueries() const
+{
+    if (mStaticTreeSettledForQueries)
+        return;
+    mStaticTreeSettledForQueries = true;
+    if (StaticTreeNeedsRebuild(mStaticTreeChanges, *mBroadphase))
+        mBroadphase->optimize();
+}
+
+void KitScene::SettleStaticTreeAfterStep()
+{
+    if (mStaticTreeChanges == 0 || ++mStepsSinceStaticChange <= btDbvtBroadphase::STAGECOUNT)
+        return;
+    if (StaticTreeNeedsRebuild(mStaticTreeChanges, *mBroadphase))
+        mBroadphase->optimize();
+    mStaticTreeChanges = 0;
+    mStaticTreeSettledForQueries = true;
 }
 
 void KitScene::ForgetPairs(btCollisionObject& object)

@@ -481,6 +481,12 @@ public:
     void RefilterTouches(KitShape& shape);
     void RefreshBroadphase(btCollisionObject& object);
     void ForgetPairs(btCollisionObject& object);
+    // Broadphase tree upkeep for static actors: counted changes, rebuilt
+    // before queries and once the broadphase has moved the changed proxies
+    // into its fixed set (inside the step).
+    void NoteStaticTreeChange(const btCollisionObject& object);
+    void SettleStaticTreeForQueries() const;
+    void SettleStaticTreeAfterStep();
     // The filter shader's answer for two shapes: false when the pair is dropped.
     bool FilterPair(const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const;
 
@@ -504,6 +510,12 @@ private:
     PxSceneFlags mFlags;
     PxVec3 mGravity;
     PxReal mBounceThreshold;
+    // Static proxies inserted, removed or moved since the tree was last
+    // rebuilt after a step; steps since the last such change; whether the
+    // tree was rebuilt for queries since.
+    PxU32 mStaticTreeChanges;
+    PxU32 mStepsSinceStaticChange;
+    mutable bool mStaticTreeSettledForQueries;
 
     // One step in flight at most.
     class StepTask : public PxBaseTask

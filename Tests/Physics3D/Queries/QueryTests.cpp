@@ -230,4 +230,45 @@ TEST_F(QueryTest, SegmentBatchHitsTheNearestNonTriggerAndSkipsShortSegments)
     EXPECT_FLOAT_EQ(4.5f, results[0].point.z);
     EXPECT_EQ(Vector3f(0.0f, 0.0f, -1.0f), results[0].normal);
 }
+
+// A large static scene is rebuilt into a balanced tree before queries and
+// after the steps that settle it; colliders moved or removed later must still
+// be found where they are, and only there.
+TEST_F(QueryTest, StaticCollidersAreFoundWhereTheyAreAcrossTreeRebuilds)
+{
+    std::vector<BoxCollider*> grid;
+    for (int x = 0; x < 20; ++x)
+        for (int z = 0; z < 20; ++z)
+            grid.push_back(BoxAt("Cell", Vector3f(float(x) * 2.0f, 0.0f, float(z) * 2.0f)));
+    const Ray down(Vector3f(14.0f, 5.0f, 22.0f), Vector3f(0.0f, -1.0f, 0.0f));
+    RaycastHit hit;
+    ASSERT_TRUE(manager->Raycast(down, kInfinity, hit, -1));
+    EXPECT_EQ(grid[7 * 20 + 11], hit.collider);
+    EXPECT_FLOAT_EQ(4.5f, hit.distance);
+
+    Step(5);
+    BoxCollider* moved = grid[7 * 20 + 11];
+    moved->GetGameObject().GetTransform().SetPosition(Vector3f(100.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(manager->Raycast(down, kInfinity, hit, -1)) << "the old place is empty";
+    ASSERT_TRUE(manager->Raycast(Ray(Vector3f(100.0f, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)), kInfinity, hit, -1));
+    EXPECT_EQ(moved, hit.collider);
+
+    // Most of the scene changes at once: removed cells leave no trace, the
+    // rest answer after the next steps as before them.
+    for (size_t i = 0; i < grid.size(); i += 2)
+        grid[i]->GetGameObject().Deactivate(2);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int x = 0; x < 20; ++x)
+        {
+            SCOPED_TRACE(x);
+            const Ray ray(Vector3f(float(x) * 2.0f, 5.0f, 10.0f), Vector3f(0.0f, -1.0f, 0.0f));
+            BoxCollider* expected = grid[x * 20 + 5];
+            if (expected == moved)
+                continue;
+            EXPECT_EQ(manager->Raycast(ray, kInfinity, hit, -1), (x * 20 + 5) % 2 == 1);
+        }
+        Step(4);
+    }
+}
 }
