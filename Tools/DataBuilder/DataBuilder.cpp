@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include <cstring>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -17,6 +19,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Physics3D/PrimitiveColliders.h"
+#include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -36,13 +41,14 @@ namespace
 {
 // The global managers "mainData" stores, in stored order (table order): the
 // six the player's start-up must find in the file (indices 0, 1, 10, 6, 11
-// and 17), plus the tag and time managers, which carry project settings, and
-// the scripting manager, which names the assemblies and scripts. Every other
+// and 17), plus the tag, time and physics managers, which carry project
+// settings, and the scripting manager, which names the assemblies and
+// scripts. Every other
 // global manager the player creates from code with its defaults, which is all
 // a stored copy would hold.
 const int kStoredManagerIndices[] = {kPlayerSettingsIndex,   kInputManagerIndex, kTagManagerIndex,
                                      kMonoManagerIndex,      kGraphicsSettingsIndex, kTimeManagerIndex,
-                                     kBuildSettingsIndex,    kQualitySettingsIndex, kRuntimeInitializeOnLoadManagerIndex};
+                                     kPhysicsManagerIndex,   kBuildSettingsIndex,    kQualitySettingsIndex, kRuntimeInitializeOnLoadManagerIndex};
 // The scripting manager's two engine entries: the engine assembly and the
 // placeholder that is never loaded.
 const char* const kEngineAssemblyEntries[] = {"OrvixEngine.dll", ""};
@@ -54,6 +60,18 @@ const DataBuilderSceneNode kFirstLevel[] = {
     {"Cell 2", 0, {1.0f, 0.0f, 0.0f}},
     {"Marker", 3, {0.0f, 0.5f, 0.0f}},
     {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}},
+};
+
+// The game picks tiles on the board's surface, a box of no height that
+// covers far more than the board; every cell has a box of its own and the
+// marker a small box on a kinematic body.
+const DataBuilderPhysicsComponent kFirstLevelPhysics[] = {
+    {"Board", ClassID_BoxCollider, {5000.0f, 0.0f, 5000.0f}},
+    {"Cell 0", ClassID_BoxCollider, {1.0f, 0.2f, 1.0f}},
+    {"Cell 1", ClassID_BoxCollider, {1.0f, 0.2f, 1.0f}},
+    {"Cell 2", ClassID_BoxCollider, {1.0f, 0.2f, 1.0f}},
+    {"Marker", ClassID_BoxCollider, {0.5f, 0.5f, 0.5f}},
+    {"Marker", ClassID_Rigidbody, {0.0f, 0.0f, 0.0f}},
 };
 
 bool g_EngineInitialized = false;
@@ -142,6 +160,15 @@ bool MakeManagers(MadeObjects& made, const DataBuilderOptions& options, EngineSt
             for (const EngineString& assembly : options.assemblies)
                 scripting->m_AssemblyNames.push_back(assembly);
         }
+        else if (PhysicsManager* physics = dynamic_cast<PhysicsManager*>(manager))
+        {
+            // Every layer collides with every other.
+            for (int layer = 0; layer < kPhysicsLayerCount; ++layer)
+            {
+                for (int other = layer; other < kPhysicsLayerCount; ++other)
+                    physics->IgnoreLayerCollision(layer, other, false);
+            }
+        }
         else if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
         {
             // Level 0's data file is "mainData" whatever its path says.
@@ -150,6 +177,41 @@ bool MakeManagers(MadeObjects& made, const DataBuilderOptions& options, EngineSt
             build->m_Version = kExpectedEngineVersion;
             build->OnCreatedOrLoaded(kAwakeDefault);
         }
+    }
+    return true;
+}
+
+// Made as the level's file holds them: not awake, so no physics object is
+// made in the builder.
+bool MakePhysics(MadeObjects& made, const dynamic_array<GameObject*>& nodes, EngineString& error)
+{
+    for (const DataBuilderPhysicsComponent& request : kFirstLevelPhysics)
+    {
+        GameObject* go = nullptr;
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            if (strcmp(request.gameObject, kFirstLevel[i].name) == 0)
+                go = nodes[i];
+        }
+        Object* object = go != nullptr ? Object::CreateByClassID(request.classID, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+        Orvix::Component* component = dynamic_cast<Orvix::Component*>(object);
+        if (component == nullptr)
+        {
+            if (object != nullptr)
+                made.AddSingle(object);
+            error = Format("the %s of \"%s\" cannot be created", Object::GetClassNameByID(request.classID), request.gameObject);
+            return false;
+        }
+        component->Reset();
+        if (BoxCollider* box = dynamic_cast<BoxCollider*>(component))
+            box->SetSize(Vector3f(request.size[0], request.size[1], request.size[2]));
+        else if (Rigidbody* body = dynamic_cast<Rigidbody*>(component))
+        {
+            body->SetIsKinematic(true);
+            body->SetUseGravity(false);
+        }
+        go->AddComponentInternal(component);
+        made.AddToMainData(component, false);
     }
     return true;
 }
@@ -242,7 +304,7 @@ bool MakeFirstLevel(MadeObjects& made, const DataBuilderOptions& options, Engine
         made.AddToMainData(go, false);
         made.AddToMainData(transform, false);
     }
-    return MakeScripts(made, options, nodes, error);
+    return MakePhysics(made, nodes, error) && MakeScripts(made, options, nodes, error);
 }
 
 bool WriteDataFile(const char* name, const EngineString& folder, Object* const* objects, size_t count,
@@ -283,6 +345,12 @@ bool BuildFiles(const EngineString& folder, const DataBuilderOptions& options, E
     Object* const stored[] = {preloadData};
     return WriteDataFile(kDataBuilderSharedAssetsName, folder, stored, 1, error);
 }
+}
+
+const DataBuilderPhysicsComponent* GetDataBuilderPhysics(size_t& count)
+{
+    count = sizeof(kFirstLevelPhysics) / sizeof(kFirstLevelPhysics[0]);
+    return kFirstLevelPhysics;
 }
 
 const DataBuilderSceneNode* GetDataBuilderScene(size_t& count)

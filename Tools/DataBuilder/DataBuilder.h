@@ -4,8 +4,9 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // Writes the player's "Data" folder with the engine's own serialization:
-//   "mainData"              the global managers, then the first level's objects,
-//                           then the script assets;
+//   "mainData"              the global managers, then the first level's objects
+//                           (game objects and transforms, physics components,
+//                           script components), then the script assets;
 //   "sharedassets0.assets"  the first level's PreloadData at path ID 1.
 // The player opens "mainData" for its managers and then loads it as level 0
 // with "sharedassets0.assets" as that level's preload file.
@@ -24,6 +25,17 @@ struct DataBuilderSceneNode
 };
 // The first level's game objects, parents before their children.
 const DataBuilderSceneNode* GetDataBuilderScene(size_t& count);
+
+// A physics component of the first level: a BoxCollider of `size`, or a
+// kinematic Rigidbody without gravity (size unused), which the game moves.
+struct DataBuilderPhysicsComponent
+{
+    const char* gameObject; // the name of a first-level node
+    int classID;            // ClassID_BoxCollider or ClassID_Rigidbody
+    float size[3];
+};
+// The first level's physics components, in stored order.
+const DataBuilderPhysicsComponent* GetDataBuilderPhysics(size_t& count);
 
 // A script component put on a game object of the first level. The builder
 // runs no managed code: the component stores its script asset and its

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -19,7 +20,11 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Physics3D/Collider.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/InputManager.h"
@@ -76,7 +81,7 @@ size_t CountObjects(int classID)
 // The global managers "mainData" stores, in stored order.
 const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputManager,    ClassID_TagManager,
                                      ClassID_MonoManager,      ClassID_GraphicsSettings, ClassID_TimeManager,
-                                     ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_RuntimeInitializeOnLoadManager};
+                                     ClassID_PhysicsManager,   ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_RuntimeInitializeOnLoadManager};
 const size_t kStoredManagerCount = sizeof(kStoredManagerClasses) / sizeof(kStoredManagerClasses[0]);
 
 // One build for the suite; every test reads it through its own fresh
@@ -147,6 +152,22 @@ protected:
         return out;
     }
 
+    // Loads what the level load selects from "mainData" (everything but the
+    // global managers) and integrates it; the instance IDs in `ids`.
+    bool LoadFirstLevel(dynamic_array<int>& ids)
+    {
+        std::vector<int64_t> levelIDs;
+        for (const std::pair<int64_t, int>& entry : ListFile("mainData"))
+        {
+            if (!Object::IsDerivedFromClassID(entry.second, ClassID_GlobalGameManager))
+                levelIDs.push_back(entry.first);
+        }
+        if (!m_View->LoadFileObjects("mainData", levelIDs.data(), ids, int(levelIDs.size()), true, nullptr))
+            return false;
+        m_View->IntegrateQueuedObjects();
+        return true;
+    }
+
     static std::string s_Root;
     static std::string s_Data;
     static bool s_Built;
@@ -190,6 +211,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersThenTheLevelInOrder)
         expected.push_back(ClassID_GameObject);
         expected.push_back(ClassID_Transform);
     }
+    size_t physicsCount = 0;
+    const DataBuilderPhysicsComponent* physics = GetDataBuilderPhysics(physicsCount);
+    for (size_t i = 0; i < physicsCount; ++i)
+        expected.push_back(physics[i].classID);
     const std::vector<std::pair<int64_t, int> > stored = ListFile("mainData");
     ASSERT_EQ(expected.size(), stored.size());
     for (size_t i = 0; i < stored.size(); ++i)
@@ -307,14 +332,8 @@ TEST_F(DataBuilderTest, ThePlayersManagerStartUpFindsItsManagersInMainData)
 
 TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
 {
-    // What the level load selects from "mainData": everything but global managers.
-    std::vector<int64_t> levelIDs;
-    for (const std::pair<int64_t, int>& entry : ListFile("mainData"))
-        if (!Object::IsDerivedFromClassID(entry.second, ClassID_GlobalGameManager))
-            levelIDs.push_back(entry.first);
     dynamic_array<int> ids(kMemTempAlloc);
-    ASSERT_TRUE(m_View->LoadFileObjects("mainData", levelIDs.data(), ids, int(levelIDs.size()), true, nullptr));
-    m_View->IntegrateQueuedObjects();
+    ASSERT_TRUE(LoadFirstLevel(ids));
 
     std::map<std::string, GameObject*> byName;
     for (int id : ids)
@@ -356,6 +375,35 @@ TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
     EXPECT_EQ(2u, roots);
     ASSERT_NE(nullptr, byName["Board"]);
     EXPECT_GE(byName["Board"]->GetTransform().GetChildrenCount(), 3u);
+}
+
+TEST_F(DataBuilderTest, ThePickSurfaceAnswersRaysOnceTheLevelIsLoaded)
+{
+    PhysicsManager* physics =
+        dynamic_cast<PhysicsManager*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_PhysicsManager)));
+    ASSERT_NE(nullptr, physics);
+    for (int layer = 0; layer < kPhysicsLayerCount; ++layer)
+        EXPECT_EQ(0xFFFFFFFFu, physics->GetLayerCollisionMask(layer)) << layer;
+    SetManagerInContext(kPhysicsManagerIndex, physics);
+    physics->OnCreatedOrLoaded(kAwakeDefault);
+
+    dynamic_array<int> ids(kMemTempAlloc);
+    ASSERT_TRUE(LoadFirstLevel(ids));
+
+    RaycastHit hit;
+    ASSERT_TRUE(physics->Raycast(Ray(Vector3f(12.3f, 10.0f, -7.7f), Vector3f(0.0f, -1.0f, 0.0f)),
+                                 std::numeric_limits<float>::infinity(), hit, -1));
+    EXPECT_NEAR(0.0f, hit.point.y, 1e-5f);
+    ASSERT_NE(nullptr, hit.collider);
+    EXPECT_STREQ("Board", hit.collider->GetGameObject().GetName());
+    // The cells stand on the board; the marker's box rides on its kinematic body.
+    ASSERT_TRUE(physics->Raycast(Ray(Vector3f(-1.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)), 100.0f, hit, -1));
+    EXPECT_STREQ("Cell 0", hit.collider->GetGameObject().GetName());
+    EXPECT_NEAR(0.1f, hit.point.y, 1e-5f);
+    ASSERT_TRUE(physics->Raycast(Ray(Vector3f(1.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)), 100.0f, hit, -1));
+    EXPECT_STREQ("Marker", hit.collider->GetGameObject().GetName());
+    ASSERT_NE(nullptr, hit.collider->GetRigidbody());
+    EXPECT_TRUE(hit.collider->GetRigidbody()->GetIsKinematic());
 }
 
 // --- Builds of their own -----------------------------------------------------------------
