@@ -194,4 +194,16 @@ TEST_F(ManagerSettingsTest, FilterShaderFlagsFollowTheFilterWords)
         }
     }
 }
+
+TEST(PhysicsErrorStreamTest, KitMessagesGoToTheLogByTheirKind)
+{
+    ErrorStream stream;
+    CapturedConsole console;
+    stream.reportError(physx::PxErrorCode::eDEBUG_INFO, "kit information", "Kit.cpp", 10);
+    stream.reportError(physx::PxErrorCode::ePERF_WARNING, "kit performance note", "Kit.cpp", 11);
+    stream.reportError(physx::PxErrorCode::eINVALID_PARAMETER, "kit refused a parameter", "Kit.cpp", 12);
+    EXPECT_EQ(1, console.Count("kit information")) << "information is logged once, not also as an error";
+    EXPECT_EQ(0, console.Count("kit performance note"));
+    EXPECT_EQ(1, console.Count("kit refused a parameter"));
+}
 }

@@ -271,4 +271,26 @@ TEST_F(QueryTest, StaticCollidersAreFoundWhereTheyAreAcrossTreeRebuilds)
         Step(4);
     }
 }
+
+TEST_F(QueryTest, SegmentBatchesOverMoreCandidatesThanOneBufferFindEveryHit)
+{
+    // 300 boxes in a row: the segments' common box holds about 280 of them.
+    for (int x = 0; x < 300; ++x)
+        BoxAt("Post", Vector3f(float(x), 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    IRaycast* service = GetRaycastModule();
+    ASSERT_NE(nullptr, service);
+    const float xs[] = {10.0f, 150.0f, 265.0f, 290.0f};
+    std::vector<RaycastSegment> segments;
+    for (float x : xs)
+        segments.push_back({0, Vector3f(x, 0.0f, -5.0f), Vector3f(x, 0.0f, 5.0f)});
+    std::vector<BatchedRaycastResult> results(segments.size());
+    ASSERT_EQ(4, service->BatchSegmentCast(segments.data(), 4, results.data(), 0xFFFFFFFFu, false));
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i, results[i].segmentIndex);
+        EXPECT_FLOAT_EQ(xs[i], results[i].point.x);
+        EXPECT_FLOAT_EQ(-0.25f, results[i].point.z);
+    }
+}
 }
