@@ -10,6 +10,9 @@ void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
 void RegisterInternalCalls_OrvixEngineMath();
 void RegisterInternalCalls_OrvixEngineTime();
+void RegisterInternalCalls_OrvixEnginePhysics();
+void RegisterInternalCalls_OrvixEngineRaycastHit();
+void RegisterInternalCalls_OrvixEngineCollider();
 
 void RegisterAllInternalCalls()
 {
@@ -20,4 +23,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSupport();
     RegisterInternalCalls_OrvixEngineMath();
     RegisterInternalCalls_OrvixEngineTime();
+    RegisterInternalCalls_OrvixEnginePhysics();
+    RegisterInternalCalls_OrvixEngineRaycastHit();
+    RegisterInternalCalls_OrvixEngineCollider();
 }
