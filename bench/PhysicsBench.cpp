@@ -4,30 +4,34 @@
 // board (20 x 20 tiles and 50 cover boxes, rays from above as picking casts
 // them) and 10,000 boxes on a 100 x 100 grid (rays across it at a slant).
 // Every run casts the same 1,000 rays; before timing, both sides must agree
-// on which rays hit and where. On a busy machine run it with
+// on which rays hit and where. The same rays are also cast from a script
+// (one call into managed code per run, Physics.Raycast with a hit record). On a busy machine run it with
 // --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true:
 // the ratios use the best run.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "Runtime/Core/Geometry/Ray.h"
-#include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Core/Managers/ModuleRegistration.h"
-#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PrimitiveColliders.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/Transform.h"
+#include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
 
 namespace
@@ -110,24 +114,29 @@ BenchScene MakeGridScene()
 
 PhysicsManager* s_Manager = nullptr;
 
-bool StartEnginePhysics()
+int SilentConsole(LogType, const char*, va_list)
 {
-    EngineRuntimeStartup();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    CreateMessageHandlerTable();
-    InitializeManagerClassIDs();
-    RunModuleCallbacks(kModuleStartList, nullptr);
-    Object::CallInitializeClassCallbacks();
-    Object::CallPostInitializeClassCallbacks();
-    BuildMessageHandlerTable();
-    GameManager* time = CreateManagerFromCode(ClassID_TimeManager);
-    s_Manager = dynamic_cast<PhysicsManager*>(CreateManagerFromCode(ClassID_PhysicsManager));
-    if (time == nullptr || s_Manager == nullptr)
+    return 0;
+}
+
+// The player with its first level, whose game objects are put away: only
+// the benchmark's boxes are in the physics scene.
+bool StartPlayerPhysics(std::string& app)
+{
+    SetConsolePrintHook(&SilentConsole);
+    const bool launched = LaunchBenchPlayer(app);
+    SetConsolePrintHook(nullptr);
+    s_Manager = GetPhysicsManagerPtr();
+    if (!launched || s_Manager == nullptr)
         return false;
-    SetManagerInContext(kTimeManagerIndex, time);
-    SetManagerInContext(kPhysicsManagerIndex, s_Manager);
-    s_Manager->OnCreatedOrLoaded(kAwakeDefault);
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
+    for (Object* object : gameObjects)
+    {
+        Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
+        if (go->IsActive() && go->GetTransformComponent() != nullptr && go->GetTransformComponent()->GetParent() == nullptr)
+            go->Deactivate(2);
+    }
     return true;
 }
 
@@ -199,6 +208,9 @@ struct Scenes
     std::vector<Orvix::GameObject*> engineGrid;
     std::unique_ptr<BulletWorld> bulletBoard;
     std::unique_ptr<BulletWorld> bulletGrid;
+    // The rays as managed Vector3 arrays (origins, directions), kept alive by handles.
+    uint32_t boardScriptRays[2] = {0, 0};
+    uint32_t gridScriptRays[2] = {0, 0};
 };
 Scenes* s_Scenes = nullptr;
 
@@ -258,7 +270,68 @@ void RunBullet(benchmark::State& state, bool board)
     state.SetItemsProcessed(state.iterations() * kRayCount);
 }
 
+// The script path: one call into managed code casts all the rays through
+// Physics.Raycast with a hit record.
+ScriptingClassPtr ScriptRaysClass()
+{
+    return GetMonoManager().GetScriptingClass("PhysicsRays", "BenchScripts", "BenchScripts.dll");
+}
+
+ScriptingArrayPtr NewVector3Array(const std::vector<Vector3f>& values)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().vector3, sizeof(Vector3f), values.size());
+    for (size_t i = 0; array != nullptr && i < values.size(); ++i)
+        *static_cast<Vector3f*>(GetScriptingArrayElementPtr(array, i, sizeof(Vector3f))) = values[i];
+    return array;
+}
+
+bool PrepareScriptRays(const BenchScene& scene, uint32_t handles[2])
+{
+    std::vector<Vector3f> origins, directions;
+    for (const CastRay& ray : scene.rays)
+    {
+        origins.push_back(ray.origin);
+        directions.push_back(ray.direction);
+    }
+    ScriptingArrayPtr arrays[2] = {NewVector3Array(origins), NewVector3Array(directions)};
+    if (arrays[0] == nullptr || arrays[1] == nullptr)
+        return false;
+    for (int i = 0; i < 2; ++i)
+        handles[i] = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(arrays[i]));
+    return true;
+}
+
+// Hands the scene's rays to the script.
+void SelectScriptRays(bool board)
+{
+    ShowEngineScene(board);
+    const uint32_t* handles = board ? s_Scenes->boardScriptRays : s_Scenes->gridScriptRays;
+    void* prepare[2] = {ScriptingGCHandleGetTarget(handles[0]), ScriptingGCHandleGetTarget(handles[1])};
+    CallMethodByName(ScriptRaysClass(), "Prepare", prepare);
+}
+
+// Casts the selected rays from the script; the hit count, or -1 on failure.
+int RunScriptRays()
+{
+    float distance = kRayLength;
+    void* run[1] = {&distance};
+    ScriptingObjectPtr hits = CallMethodByName(ScriptRaysClass(), "Run", run);
+    return hits != nullptr ? *static_cast<int*>(ScriptingValueUnbox(hits)) : -1;
+}
+
+void RunScript(benchmark::State& state, bool board)
+{
+    SelectScriptRays(board);
+    int hits = 0;
+    for (auto _ : state)
+        hits += RunScriptRays();
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+
 void BM_EngineRaycastBoard(benchmark::State& state) { RunEngine(state, true); }
+void BM_ScriptRaycastBoard(benchmark::State& state) { RunScript(state, true); }
+void BM_ScriptRaycast10000Boxes(benchmark::State& state) { RunScript(state, false); }
 void BM_BulletRaycastBoard(benchmark::State& state) { RunBullet(state, true); }
 void BM_EngineRaycast10000Boxes(benchmark::State& state) { RunEngine(state, false); }
 void BM_BulletRaycast10000Boxes(benchmark::State& state) { RunBullet(state, false); }
@@ -290,8 +363,9 @@ float SlabDistance(const BenchScene& scene, const CastRay& ray)
     return best;
 }
 
-// The engine must answer exactly what a slab test of every box answers;
-// Bullet's convex ray test is looser, so its differences are only counted.
+// The engine must answer exactly what a slab test of every box answers,
+// from native code and from the script alike; Bullet's convex ray test is
+// looser, so its differences are only counted.
 bool SidesAgree(bool board)
 {
     ShowEngineScene(board);
@@ -314,20 +388,31 @@ bool SidesAgree(bool board)
     }
     printf("%s: %d of %zu rays hit; Bullet's answer differs by more than 0.05 on %d\n", board ? "board" : "10,000 boxes", hits,
            scene.rays.size(), bulletDiffers);
+    SelectScriptRays(board);
+    const int scriptHits = RunScriptRays();
+    if (scriptHits != hits)
+    {
+        fprintf(stderr, "%s: the script hit %d times\n", board ? "board" : "grid", scriptHits);
+        return false;
+    }
     return hits > 0;
 }
 }
 
 BENCHMARK(BM_EngineRaycastBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycastBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptRaycastBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!StartEnginePhysics())
+    EngineRuntimeStartup();
+    std::string app;
+    if (!StartPlayerPhysics(app))
     {
-        fprintf(stderr, "the physics manager could not be made\n");
+        fprintf(stderr, "the player could not be set up for the benchmark\n");
         return 1;
     }
     Scenes scenes;
@@ -336,13 +421,19 @@ int main(int argc, char** argv)
     scenes.engineGrid = MakeEngineBoxes(scenes.grid);
     scenes.bulletBoard.reset(new BulletWorld(scenes.board));
     scenes.bulletGrid.reset(new BulletWorld(scenes.grid));
-    if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || !SidesAgree(true) || !SidesAgree(false))
+    if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
+        !PrepareScriptRays(scenes.grid, scenes.gridScriptRays) || !SidesAgree(true) || !SidesAgree(false))
         return 1;
 
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter({{"BM_EngineRaycastBoard", "BM_BulletRaycastBoard"}, {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes"}});
+    BenchRatioReporter reporter({{"BM_EngineRaycastBoard", "BM_BulletRaycastBoard"},
+                                 {"BM_ScriptRaycastBoard", "BM_BulletRaycastBoard"},
+                                 {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes"},
+                                 {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(app, ignored);
     return 0;
 }
