@@ -130,7 +130,7 @@ TEST(MonoManagerClasses, ClassIDsMapToTheNearestAncestorsManagedClass)
         {ClassID_Camera, "Camera"},
         {ClassID_MeshRenderer, "Component"}, // no managed Renderer yet
         {ClassID_BoxCollider, "BoxCollider"},
-        {ClassID_SphereCollider, "Collider"}, // no managed SphereCollider yet
+        {ClassID_MeshCollider, "Collider"}, // no managed MeshCollider yet
         {ClassID_TimeManager, "Object"},
     };
     for (const Case& c : cases)

@@ -32,7 +32,7 @@ TEST_P(PhysicsScriptTest, ChecksHold)
     EXPECT_EQ("", ToText(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, PhysicsScriptTest, ::testing::Values("Queries", "Colliders", "Filters"),
+INSTANTIATE_TEST_SUITE_P(Groups, PhysicsScriptTest, ::testing::Values("Queries", "Colliders", "Casts", "Settings", "Shapes", "Filters"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // What native code writes into managed memory, against the runtime's own

@@ -100,6 +100,73 @@ namespace TestScripts
             return e.Report();
         }
 
+        public static string Casts()
+        {
+            Expect e = new Expect();
+            RaycastHit hit;
+            // A sphere of radius 0.5 dropped at (12.3, 10, -7.7) touches the board after 9.5.
+            e.True("sphere cast", Physics.SphereCast(new Vector3(12.3f, 10.0f, -7.7f), 0.5f, Down, out hit));
+            e.Near("sphere cast distance", 9.5f, hit.distance, 1e-3f);
+            e.Equal("sphere cast collider", "Board", hit.collider != null ? hit.collider.name : "");
+            e.Exact("a sweep has no barycentric pair", new Vector3(1.0f, 0.0f, 0.0f), hit.barycentricCoordinate);
+            RaycastHit capsule;
+            e.True("capsule cast of one point",
+                   Physics.CapsuleCast(new Vector3(12.3f, 10.0f, -7.7f), new Vector3(12.3f, 10.0f, -7.7f), 0.5f, Down, out capsule));
+            e.Exact("the same as the sphere", hit.distance, capsule.distance);
+            e.True("hit-less sphere cast", Physics.SphereCast(new Ray(new Vector3(12.3f, 10.0f, -7.7f), Down), 0.5f));
+            e.False("zero direction", Physics.CapsuleCast(Vector3.zero, Vector3.one, 0.5f, Vector3.zero, out capsule));
+            e.True("zero direction clears", capsule.collider == null);
+            RaycastHit[] all = Physics.SphereCastAll(new Vector3(-1.0f, 10.0f, 0.0f), 0.1f, Down, 100.0f, -1);
+            e.Equal("sphere cast all", 2, all.Length);
+            e.True("check capsule", Physics.CheckCapsule(new Vector3(1.0f, 0.2f, 0.0f), new Vector3(1.0f, 1.0f, 0.0f), 0.1f));
+            e.False("check capsule above", Physics.CheckCapsule(new Vector3(1.0f, 2.0f, 0.0f), new Vector3(1.0f, 3.0f, 0.0f), 0.1f));
+            return e.Report();
+        }
+
+        public static string Settings()
+        {
+            Expect e = new Expect();
+            Physics.solverIterationCount = 0;
+            e.Equal("solver iterations at least 1", 1, Physics.solverIterationCount);
+            Physics.solverIterationCount = 500;
+            e.Equal("solver iterations at most 100", 100, Physics.solverIterationCount);
+            Physics.solverIterationCount = 6;
+            Physics.bounceThreshold = 3.5f;
+            e.Exact("bounce threshold", 3.5f, Physics.bounceThreshold);
+            e.Exact("its alias", 3.5f, Physics.bounceThresholdAlias);
+            float offset = Physics.defaultContactOffset;
+            Physics.defaultContactOffset = 0.0f;
+            e.Exact("a zero contact offset is refused", offset, Physics.defaultContactOffset);
+            Physics.sleepVelocity = 5.0f;
+            e.Exact("sleep velocity reads 0", 0.0f, Physics.sleepVelocity);
+            Physics.penetrationPenaltyForce = 5.0f;
+            e.Exact("penalty force reads 0", 0.0f, Physics.penetrationPenaltyForce);
+
+            e.Throws<NullReferenceException>("ignore with a null collider", () => Physics.IgnoreCollision(null, null));
+            RaycastHit board, cell;
+            Physics.Raycast(new Vector3(12.3f, 10.0f, -7.7f), Down, out board);
+            Physics.Raycast(new Vector3(-1.0f, 10.0f, 0.0f), Down, out cell);
+            Physics.IgnoreCollision(cell.collider, board.collider);
+            Physics.IgnoreCollision(cell.collider, board.collider, false);
+            return e.Report();
+        }
+
+        public static string Shapes()
+        {
+            Expect e = new Expect();
+            RaycastHit hit;
+            Physics.Raycast(new Vector3(1.0f, 3.0f, 0.0f), Down, out hit);
+            OrvixEngine.BoxCollider marker = hit.collider as OrvixEngine.BoxCollider;
+            if (marker == null)
+                return "the marker's collider was not found";
+            marker.center = new Vector3(0.0f, 1.0f, 0.0f);
+            e.Exact("centre", new Vector3(0.0f, 1.0f, 0.0f), marker.center);
+            e.True("the box moved up", Physics.Raycast(new Vector3(1.0f, 3.0f, 0.0f), Down, out hit));
+            e.Near("hit on the moved box", 1.75f, hit.point.y, 1e-4f);
+            marker.center = Vector3.zero;
+            return e.Report();
+        }
+
         public static string Filters()
         {
             Expect e = new Expect();

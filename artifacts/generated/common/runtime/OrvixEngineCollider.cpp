@@ -1,4 +1,5 @@
-// Internal calls of OrvixEngine.Collider and OrvixEngine.BoxCollider. A
+// Internal calls of OrvixEngine.Collider and its box, sphere and capsule
+// colliders. A
 // managed collider whose native collider is gone raises the null-reference
 // exception.
 
@@ -23,6 +24,21 @@ Collider* ColliderOrRaise(ScriptingObjectPtr self)
 BoxCollider* BoxColliderOrRaise(ScriptingObjectPtr self)
 {
     return dynamic_cast<BoxCollider*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+SphereCollider* SphereColliderOrRaise(ScriptingObjectPtr self)
+{
+    return dynamic_cast<SphereCollider*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+CapsuleCollider* CapsuleColliderOrRaise(ScriptingObjectPtr self)
+{
+    return dynamic_cast<CapsuleCollider*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+PrimitiveCollider* PrimitiveColliderOrRaise(ScriptingObjectPtr self)
+{
+    return dynamic_cast<PrimitiveCollider*>(ScriptingObjectToObjectOrRaise(self));
 }
 }
 
@@ -98,16 +114,17 @@ bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingObjectPtr self, con
 
 // --- OrvixEngine.BoxCollider -------------------------------------------------------------------
 
-void BoxCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* value)
+// The centre of a box, sphere or capsule.
+void PrimitiveCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (BoxCollider* box = BoxColliderOrRaise(self))
-        *value = box->GetCenter();
+    if (PrimitiveCollider* collider = PrimitiveColliderOrRaise(self))
+        *value = collider->GetCenter();
 }
 
-void BoxCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f* value)
+void PrimitiveCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (BoxCollider* box = BoxColliderOrRaise(self))
-        box->SetCenter(*value);
+    if (PrimitiveCollider* collider = PrimitiveColliderOrRaise(self))
+        collider->SetCenter(*value);
 }
 
 void BoxCollider_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f* value)
@@ -120,6 +137,56 @@ void BoxCollider_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector3
 {
     if (BoxCollider* box = BoxColliderOrRaise(self))
         box->SetSize(*value);
+}
+
+// --- OrvixEngine.SphereCollider and OrvixEngine.CapsuleCollider ---------------------------------
+
+float SphereCollider_Get_Custom_PropRadius(ScriptingObjectPtr self)
+{
+    SphereCollider* sphere = SphereColliderOrRaise(self);
+    return sphere != nullptr ? sphere->GetRadius() : 0.0f;
+}
+
+void SphereCollider_Set_Custom_PropRadius(ScriptingObjectPtr self, float value)
+{
+    if (SphereCollider* sphere = SphereColliderOrRaise(self))
+        sphere->SetRadius(value);
+}
+
+float CapsuleCollider_Get_Custom_PropRadius(ScriptingObjectPtr self)
+{
+    CapsuleCollider* capsule = CapsuleColliderOrRaise(self);
+    return capsule != nullptr ? capsule->GetRadius() : 0.0f;
+}
+
+void CapsuleCollider_Set_Custom_PropRadius(ScriptingObjectPtr self, float value)
+{
+    if (CapsuleCollider* capsule = CapsuleColliderOrRaise(self))
+        capsule->SetRadius(value);
+}
+
+float CapsuleCollider_Get_Custom_PropHeight(ScriptingObjectPtr self)
+{
+    CapsuleCollider* capsule = CapsuleColliderOrRaise(self);
+    return capsule != nullptr ? capsule->GetHeight() : 0.0f;
+}
+
+void CapsuleCollider_Set_Custom_PropHeight(ScriptingObjectPtr self, float value)
+{
+    if (CapsuleCollider* capsule = CapsuleColliderOrRaise(self))
+        capsule->SetHeight(value);
+}
+
+int CapsuleCollider_Get_Custom_PropDirection(ScriptingObjectPtr self)
+{
+    CapsuleCollider* capsule = CapsuleColliderOrRaise(self);
+    return capsule != nullptr ? capsule->GetDirection() : 0;
+}
+
+void CapsuleCollider_Set_Custom_PropDirection(ScriptingObjectPtr self, int value)
+{
+    if (CapsuleCollider* capsule = CapsuleColliderOrRaise(self))
+        capsule->SetDirection(value);
 }
 
 // --- Registration ------------------------------------------------------------------------------
@@ -138,10 +205,22 @@ void RegisterInternalCalls_OrvixEngineCollider()
         {"OrvixEngine.Collider::INTERNAL_get_bounds", reinterpret_cast<const void*>(&Collider_CUSTOM_INTERNAL_get_bounds)},
         {"OrvixEngine.Collider::INTERNAL_CALL_Internal_Raycast",
          reinterpret_cast<const void*>(&Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast)},
-        {"OrvixEngine.BoxCollider::INTERNAL_get_center", reinterpret_cast<const void*>(&BoxCollider_CUSTOM_INTERNAL_get_center)},
-        {"OrvixEngine.BoxCollider::INTERNAL_set_center", reinterpret_cast<const void*>(&BoxCollider_CUSTOM_INTERNAL_set_center)},
+        {"OrvixEngine.BoxCollider::INTERNAL_get_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_get_center)},
+        {"OrvixEngine.BoxCollider::INTERNAL_set_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_set_center)},
         {"OrvixEngine.BoxCollider::INTERNAL_get_size", reinterpret_cast<const void*>(&BoxCollider_CUSTOM_INTERNAL_get_size)},
         {"OrvixEngine.BoxCollider::INTERNAL_set_size", reinterpret_cast<const void*>(&BoxCollider_CUSTOM_INTERNAL_set_size)},
+        {"OrvixEngine.SphereCollider::INTERNAL_get_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_get_center)},
+        {"OrvixEngine.SphereCollider::INTERNAL_set_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_set_center)},
+        {"OrvixEngine.SphereCollider::get_radius", reinterpret_cast<const void*>(&SphereCollider_Get_Custom_PropRadius)},
+        {"OrvixEngine.SphereCollider::set_radius", reinterpret_cast<const void*>(&SphereCollider_Set_Custom_PropRadius)},
+        {"OrvixEngine.CapsuleCollider::INTERNAL_get_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_get_center)},
+        {"OrvixEngine.CapsuleCollider::INTERNAL_set_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_set_center)},
+        {"OrvixEngine.CapsuleCollider::get_radius", reinterpret_cast<const void*>(&CapsuleCollider_Get_Custom_PropRadius)},
+        {"OrvixEngine.CapsuleCollider::set_radius", reinterpret_cast<const void*>(&CapsuleCollider_Set_Custom_PropRadius)},
+        {"OrvixEngine.CapsuleCollider::get_height", reinterpret_cast<const void*>(&CapsuleCollider_Get_Custom_PropHeight)},
+        {"OrvixEngine.CapsuleCollider::set_height", reinterpret_cast<const void*>(&CapsuleCollider_Set_Custom_PropHeight)},
+        {"OrvixEngine.CapsuleCollider::get_direction", reinterpret_cast<const void*>(&CapsuleCollider_Get_Custom_PropDirection)},
+        {"OrvixEngine.CapsuleCollider::set_direction", reinterpret_cast<const void*>(&CapsuleCollider_Set_Custom_PropDirection)},
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }
