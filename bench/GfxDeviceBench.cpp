@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "bench/BenchRatioReporter.h"
 
 namespace
 {
@@ -323,47 +323,6 @@ std::vector<int> FirstQuadPixel()
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
 }
-
-// Prints the console table, then each device benchmark's time over its
-// direct peer's: the best of the repetitions, wall clock and process CPU.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name;
-            Best& best = m_Best[name];
-            best.real = best.real > 0 && best.real < run.GetAdjustedRealTime() ? best.real : run.GetAdjustedRealTime();
-            best.cpu = best.cpu > 0 && best.cpu < run.GetAdjustedCPUTime() ? best.cpu : run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios()
-    {
-        const char* const pairs[2][2] = {{"BM_DeviceOneDrawPerMesh", "BM_DirectOneDrawPerMesh"},
-                                         {"BM_DeviceDynamicBatch", "BM_DirectDynamicBatch"}};
-        for (const auto& pair : pairs)
-        {
-            if (m_Best.count(pair[0]) == 0 || m_Best.count(pair[1]) == 0)
-                continue;
-            const Best& device = m_Best[pair[0]];
-            const Best& direct = m_Best[pair[1]];
-            printf("%s / %s: %.3fx wall clock, %.3fx CPU\n", pair[0], pair[1], device.real / direct.real, device.cpu / direct.cpu);
-        }
-    }
-
-private:
-    struct Best
-    {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Best> m_Best;
-};
 }
 
 BENCHMARK(BM_DeviceOneDrawPerMesh)->Unit(benchmark::kMillisecond);
@@ -408,7 +367,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchRatioReporter reporter({{"BM_DeviceOneDrawPerMesh", "BM_DirectOneDrawPerMesh"}, {"BM_DeviceDynamicBatch", "BM_DirectDynamicBatch"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

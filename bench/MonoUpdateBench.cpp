@@ -23,6 +23,7 @@
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "bench/BenchPlayer.h"
 
 namespace
 {
@@ -36,29 +37,10 @@ int SilentConsole(LogType, const char*, va_list)
     return 0;
 }
 
-std::filesystem::path BuildFolder()
-{
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
 // A player on data of its own, with 10,000 game objects carrying a Counter.
 bool SetUpPlayer(std::string& app)
 {
-    char pattern[] = "/tmp/orvix_bench_monoXXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return false;
-    app = pattern;
-    const std::filesystem::path build = BuildFolder();
-    const std::string data = app + "/Data";
-    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + data +
-                                "' --assembly BenchScripts.dll >/dev/null 2>&1";
-    if (system(command.c_str()) != 0)
-        return false;
-    std::filesystem::create_directories(data + "/Managed");
-    std::filesystem::copy_file(build / "Data" / "Managed" / "OrvixEngine.dll", data + "/Managed/OrvixEngine.dll");
-    std::filesystem::copy_file(build / "bench" / "BenchScripts.dll", data + "/Managed/BenchScripts.dll");
-    if (PlayerLaunchEngine(EngineString(app.c_str())) != 0)
+    if (!LaunchBenchPlayer(app))
         return false;
 
     ScriptingClassPtr counter = GetMonoManager().GetScriptingClass("Counter", "BenchScripts", "BenchScripts.dll");

@@ -173,6 +173,11 @@ void MonoScriptingRuntime::ArraySetObject(ScriptingArrayPtr array, size_t index,
                                   AsObject(object));
 }
 
+void MonoScriptingRuntime::StoreReference(ScriptingObjectPtr* slot, ScriptingObjectPtr object)
+{
+    mono_gc_wbarrier_generic_store(slot, AsObject(object));
+}
+
 ScriptingClassPtr MonoScriptingRuntime::GetArrayClass(ScriptingClassPtr elementClass, int rank)
 {
     return reinterpret_cast<ScriptingClassPtr>(mono_array_class_get(AsClass(elementClass), static_cast<uint32_t>(rank)));

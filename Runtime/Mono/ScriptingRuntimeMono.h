@@ -32,6 +32,7 @@ public:
     size_t GetArrayLength(ScriptingArrayPtr array) override;
     void* GetArrayData(ScriptingArrayPtr array) override;
     void ArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object) override;
+    void StoreReference(ScriptingObjectPtr* slot, ScriptingObjectPtr object) override;
     ScriptingClassPtr GetArrayClass(ScriptingClassPtr elementClass, int rank) override;
     int GetArrayElementSize(ScriptingClassPtr arrayClass) override;
     int GetClassArrayElementSize(ScriptingClassPtr klass) override;

@@ -302,6 +302,11 @@ void ScriptingArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObj
     GetScriptingRuntime().ArraySetObject(array, index, object);
 }
 
+void ScriptingStoreReference(ScriptingObjectPtr* slot, ScriptingObjectPtr object)
+{
+    GetScriptingRuntime().StoreReference(slot, object);
+}
+
 void* ScriptingArrayElementPtr4(ScriptingArrayPtr array, size_t index)
 {
     return GetScriptingArrayElementPtr(array, index, 4);

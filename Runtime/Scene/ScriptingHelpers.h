@@ -86,6 +86,9 @@ void* GetScriptingArrayElementPtr(ScriptingArrayPtr array, size_t index, size_t 
 // Element `index` of an array of object references; no bounds check.
 ScriptingObjectPtr ScriptingArrayGetObject(ScriptingArrayPtr array, size_t index);
 void ScriptingArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object);
+// Stores a reference into managed memory (a field of a value in an array or
+// object, a by-reference argument) through the collector's write barrier.
+void ScriptingStoreReference(ScriptingObjectPtr* slot, ScriptingObjectPtr object);
 // The 4-byte forms: address, read (two spellings), store of a pointer.
 void* ScriptingArrayElementPtr4(ScriptingArrayPtr array, size_t index);
 uint32_t ScriptingArrayReadElement4(ScriptingArrayPtr array, size_t index);

@@ -80,6 +80,9 @@ public:
     virtual void* GetArrayData(ScriptingArrayPtr array) = 0;
     // Stores an object reference the way the collector needs to see it.
     virtual void ArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object) = 0;
+    // The same for any reference slot in managed memory: a field of a value
+    // inside an array or an object, or a by-reference argument.
+    virtual void StoreReference(ScriptingObjectPtr* slot, ScriptingObjectPtr object) = 0;
     virtual ScriptingClassPtr GetArrayClass(ScriptingClassPtr elementClass, int rank) = 0;
     virtual int GetArrayElementSize(ScriptingClassPtr arrayClass) = 0;
     virtual int GetClassArrayElementSize(ScriptingClassPtr klass) = 0;
@@ -241,6 +244,7 @@ public:
     size_t GetArrayLength(ScriptingArrayPtr) override { return 0; }
     void* GetArrayData(ScriptingArrayPtr) override { return nullptr; }
     void ArraySetObject(ScriptingArrayPtr, size_t, ScriptingObjectPtr) override {}
+    void StoreReference(ScriptingObjectPtr*, ScriptingObjectPtr) override {}
     ScriptingClassPtr GetArrayClass(ScriptingClassPtr, int) override { return nullptr; }
     int GetArrayElementSize(ScriptingClassPtr) override { return 0; }
     int GetClassArrayElementSize(ScriptingClassPtr) override { return 0; }

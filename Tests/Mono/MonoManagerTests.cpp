@@ -129,7 +129,8 @@ TEST(MonoManagerClasses, ClassIDsMapToTheNearestAncestorsManagedClass)
         {ClassID_MonoBehaviour, "MonoBehaviour"},
         {ClassID_Camera, "Camera"},
         {ClassID_MeshRenderer, "Component"}, // no managed Renderer yet
-        {ClassID_BoxCollider, "Component"},
+        {ClassID_BoxCollider, "BoxCollider"},
+        {ClassID_MeshCollider, "Collider"}, // no managed MeshCollider yet
         {ClassID_TimeManager, "Object"},
     };
     for (const Case& c : cases)

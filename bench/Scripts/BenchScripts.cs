@@ -34,4 +34,30 @@ namespace BenchScripts
                 updates[i]();
         }
     }
+
+    // The physics benchmark's rays cast from a script, as the game's picking
+    // casts them: closest hit with a record, every layer.
+    public static class PhysicsRays
+    {
+        static Vector3[] s_Origins;
+        static Vector3[] s_Directions;
+
+        public static void Prepare(Vector3[] origins, Vector3[] directions)
+        {
+            s_Origins = origins;
+            s_Directions = directions;
+        }
+
+        public static int Run(float distance)
+        {
+            int hits = 0;
+            RaycastHit hit;
+            for (int i = 0; i < s_Origins.Length; ++i)
+            {
+                if (Physics.Raycast(s_Origins[i], s_Directions[i], out hit, distance, -1))
+                    ++hits;
+            }
+            return hits;
+        }
+    }
 }

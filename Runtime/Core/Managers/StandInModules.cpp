@@ -87,7 +87,9 @@ void RegisterEngineModule_TerrainPhysics()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TerrainPhysics);
 }
 
-void RegisterEngineModule_Physics()
+// Weak: Runtime/Physics3D defines the real registration; a program without
+// the 3D physics library keeps this stand-in, so its classes stay known.
+__attribute__((weak)) void RegisterEngineModule_Physics()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics);
 }

@@ -6,13 +6,38 @@ class GenericSlowGarbageCollector;
 class MaterialPropertyBlock;
 class Object;
 class ThreadSharedObject;
+struct AABB;
 struct BatchVertexSource;
 struct DrawBuffersRange;
 struct Matrix4x4f;
 struct MeshDrawBuffers;
 struct RectTransformSpriteInfo;
+struct Vector2f;
+struct Vector3f;
 struct VertexInputBindings;
-namespace Orvix { class Component; }
+namespace Orvix { class Component; class GameObject; }
+
+// One submesh as the 3D physics reads it for cooking.
+struct MeshCollisionSubmesh
+{
+    int topology;            // 0 triangles, 1 triangle strip, 2 quads, 3 lines, 4 line strip, 5 points
+    const uint16_t* indices; // null when the submesh has none
+    uint32_t indexCount;
+};
+
+// What the 3D physics reads of a mesh. The pointers stay valid until the
+// mesh changes; main thread.
+struct MeshCollisionView
+{
+    const Vector3f* vertices; // null (count 0) when the mesh has no vertex data
+    uint32_t vertexCount;
+    const MeshCollisionSubmesh* submeshes;
+    uint32_t submeshCount;
+    const Vector2f* uv0; // per vertex; null when the mesh has no such channel
+    const Vector2f* uv1;
+    bool readable;
+    bool cookPerCollider; // every mesh collider cooks its own copy
+};
 
 // What the engine asks of meshes, renderers and materials. Until that
 // subsystem installs its implementation there are none: steps do nothing,
@@ -44,6 +69,18 @@ public:
     {
         return false;
     }
+
+    // --- Meshes and renderers for 3D collision ---------------------------------------------
+    // The mesh of a mesh filter (class 33), or null.
+    virtual Object* GetMeshFilterMesh(Orvix::Component& /*meshFilter*/) { return nullptr; }
+    // What the physics reads of a mesh; false when the object is no mesh.
+    virtual bool GetMeshCollisionView(Object& /*mesh*/, MeshCollisionView& /*out*/) { return false; }
+    // The mesh's shared cooked convex or triangle mesh, cooked on first
+    // request through the physics module and kept by the mesh; null when it cannot be cooked.
+    virtual void* GetSharedPhysicsMesh(Object& /*mesh*/, bool /*convex*/) { return nullptr; }
+    // The bounds of the game object's renderer in the game object's local
+    // space; false without a renderer or with empty bounds.
+    virtual bool GetRendererLocalBounds(Orvix::GameObject& /*gameObject*/, AABB& /*out*/) { return false; }
 
     // --- What the graphics device's drawing and batching read of renderers and meshes ---------
     // The renderer registered under the instance ID; null when none is.

@@ -87,23 +87,25 @@ const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputMana
                                      ClassID_RuntimeInitializeOnLoadManager};
 
 // The board scene of Assets/Scenes/Board.scene.json, in stored order: each
-// game object is followed by its Transform (and the main camera by its
-// Camera), parents come before children.
+// game object is followed by its Transform and then its other components
+// (colliders, the marker's body, the main camera's Camera); parents come
+// before children.
 struct BoardNode
 {
     const char* name;
     int parent;        // index of an earlier node, -1 for a root
     float position[3]; // local position
     bool mainCamera;   // tagged "MainCamera", with a Camera
+    int components[2]; // classes after the Transform, 0 for none
 };
 const BoardNode kBoardScene[] = {
-    {"Board", -1, {0.0f, 0.0f, 0.0f}, false},
-    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}, false},
-    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}, false},
-    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}, false},
-    {"Marker", 3, {0.0f, 0.5f, 0.0f}, false},
-    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}, false},
-    {"Main Camera", -1, {0.0f, 1.0f, -10.0f}, true},
+    {"Board", -1, {0.0f, 0.0f, 0.0f}, false, {ClassID_BoxCollider, 0}},
+    {"Cell 0", 0, {-1.0f, 0.0f, 0.0f}, false, {ClassID_BoxCollider, 0}},
+    {"Cell 1", 0, {0.0f, 0.0f, 0.0f}, false, {ClassID_BoxCollider, 0}},
+    {"Cell 2", 0, {1.0f, 0.0f, 0.0f}, false, {ClassID_BoxCollider, 0}},
+    {"Marker", 3, {0.0f, 0.5f, 0.0f}, false, {ClassID_BoxCollider, ClassID_Rigidbody}},
+    {"Scoreboard", -1, {0.0f, 3.0f, -2.0f}, false, {0, 0}},
+    {"Main Camera", -1, {0.0f, 1.0f, -10.0f}, true, {ClassID_Camera, 0}},
 };
 const size_t kBoardNodeCount = sizeof(kBoardScene) / sizeof(kBoardScene[0]);
 const char* const kDataFiles[] = {"mainData", "sharedassets0.assets", "resources.assets", "orvix default resources"};
@@ -224,8 +226,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersThenTheLevelInOrder)
     {
         expected.push_back(ClassID_GameObject);
         expected.push_back(ClassID_Transform);
-        if (kBoardScene[i].mainCamera)
-            expected.push_back(ClassID_Camera);
+        for (int component : kBoardScene[i].components)
+            if (component != 0)
+                expected.push_back(component);
     }
     const std::vector<std::pair<int64_t, int> > stored = ListFile("mainData");
     ASSERT_EQ(expected.size(), stored.size());

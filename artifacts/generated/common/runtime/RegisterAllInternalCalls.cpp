@@ -29,6 +29,9 @@ void RegisterInternalCalls_OrvixEngineSystemInfo();
 void RegisterInternalCalls_OrvixEngineAssetBundle();
 void RegisterInternalCalls_OrvixEngineCamera();
 void RegisterInternalCalls_OrvixEngineDisplay();
+void RegisterInternalCalls_OrvixEnginePhysics();
+void RegisterInternalCalls_OrvixEngineRaycastHit();
+void RegisterInternalCalls_OrvixEngineCollider();
 
 void RegisterAllInternalCalls()
 {
@@ -58,4 +61,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAssetBundle();
     RegisterInternalCalls_OrvixEngineCamera();
     RegisterInternalCalls_OrvixEngineDisplay();
+    RegisterInternalCalls_OrvixEnginePhysics();
+    RegisterInternalCalls_OrvixEngineRaycastHit();
+    RegisterInternalCalls_OrvixEngineCollider();
 }

@@ -1,0 +1,683 @@
+// The scene: actors in a Bullet world, the step as a task, per-pair
+// filtering, and the touch reports of each step.
+#include <algorithm>
+#include <thread>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include "Platform/PhysX/PxKitInternal.h"
+
+namespace physx
+{
+// Bullet's world with a look at the contacts between the narrow phase and
+// the solver.
+class KitDynamicsWorld : public btDiscreteDynamicsWorld
+{
+public:
+    KitDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                     btCollisionConfiguration* configuration, KitScene& scene)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(scene) {}
+
+    void performDiscreteCollisionDetection() override
+    {
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        m_Scene.CollectTouches();
+        m_Scene.SettleStaticTreeAfterStep();
+    }
+
+    // Static actors move only through their pose or shapes, which refresh
+    // their bounds at once. Refreshing them every step as well would pull
+    // each one out of the broadphase's fixed tree into the dynamic one and
+    // back by one-at-a-time insertion, and queries over a large static scene
+    // would walk a far worse tree.
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+        {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (btRigidBody::upcast(object) != nullptr && (m_forceUpdateAllAabbs || object->isActive()))
+                updateSingleAabb(object);
+        }
+    }
+
+private:
+    KitScene& m_Scene;
+};
+
+namespace
+{
+KitActorCore* SceneCoreOf(const btCollisionObject* object)
+{
+    return object != nullptr ? static_cast<KitActorCore*>(object->getUserPointer()) : nullptr;
+}
+
+bool SceneStaticOrKinematic(const KitActorCore& core)
+{
+    return core.type == PxActorType::eRIGID_STATIC || core.IsKinematic();
+}
+
+// Pairs of two static or kinematic actors are never made.
+struct KitBroadphaseFilter : public btOverlapFilterCallback
+{
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const KitActorCore* a = SceneCoreOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+        const KitActorCore* b = SceneCoreOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        if (a == nullptr || b == nullptr)
+            return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
+                   (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
+        return !(SceneStaticOrKinematic(*a) && SceneStaticOrKinematic(*b));
+    }
+};
+
+KitShape* SceneShapeOf(const btCollisionShape* shape)
+{
+    return shape != nullptr ? static_cast<KitShape*>(shape->getUserPointer()) : nullptr;
+}
+
+// Bullet asks for each pair of compound children whose boxes meet.
+bool KitChildPairAllowed(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    const KitShape* a = SceneShapeOf(shape0);
+    const KitShape* b = SceneShapeOf(shape1);
+    if (a == nullptr || b == nullptr || a->actor->scene == nullptr)
+        return true;
+    PxPairFlags flags = 0;
+    return a->actor->scene->FilterPair(*a, *b, flags);
+}
+
+// The compound child a wrapper belongs to (a triangle's wrapper sits below its mesh's).
+const btCollisionShape* KitChildOf(const btCollisionObjectWrapper* wrapper, int& index)
+{
+    while (wrapper->m_parent != nullptr && wrapper->m_parent->m_parent != nullptr)
+        wrapper = wrapper->m_parent;
+    if (wrapper->m_parent == nullptr)
+    {
+        index = -1;
+        return nullptr;
+    }
+    index = wrapper->m_index;
+    return wrapper->getCollisionShape();
+}
+
+// Each new contact point learns which children made it and gets their materials.
+bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                     const btCollisionObjectWrapper* wrapper1, int, int)
+{
+    int index0, index1;
+    const KitShape* a = SceneShapeOf(KitChildOf(wrapper0, index0));
+    const KitShape* b = SceneShapeOf(KitChildOf(wrapper1, index1));
+    point.m_index0 = index0;
+    point.m_index1 = index1;
+    if (a != nullptr && b != nullptr)
+    {
+        const KitMaterial& ma = *a->material;
+        const KitMaterial& mb = *b->material;
+        point.m_combinedFriction = CombineMaterialValues(ma.getDynamicFriction(), mb.getDynamicFriction(),
+                                                         ma.getFrictionCombineMode(), mb.getFrictionCombineMode());
+        point.m_combinedRestitution = CombineMaterialValues(ma.getRestitution(), mb.getRestitution(),
+                                                            ma.getRestitutionCombineMode(), mb.getRestitutionCombineMode());
+    }
+    return true;
+}
+
+KitShape* KitShapeAt(const KitActorCore& core, int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < core.shapes.size() ? core.shapes[static_cast<size_t>(index)] : nullptr;
+}
+
+PxFilterObjectAttributes KitAttributesOf(const KitShape& shape)
+{
+    PxFilterObjectAttributes attributes = shape.actor->type == PxActorType::eRIGID_DYNAMIC ? PxFilterObjectType::eRIGID_DYNAMIC
+                                                                                            : PxFilterObjectType::eRIGID_STATIC;
+    if (shape.actor->IsKinematic())
+        attributes |= PxFilterObjectFlag::eKINEMATIC;
+    if (shape.flags & PxShapeFlag::eTRIGGER_SHAPE)
+        attributes |= PxFilterObjectFlag::eTRIGGER;
+    return attributes;
+}
+
+bool KitTouchSameKey(const KitTouch& a, const KitTouch& b)
+{
+    return a.shape0 == b.shape0 && a.shape1 == b.shape1;
+}
+
+bool KitTouchInvolves(const KitTouch& t, const PxShape* shape)
+{
+    return t.shape0 == shape || t.shape1 == shape;
+}
+}
+
+bool KitTouchLess(const KitTouch& a, const KitTouch& b)
+{
+    if (a.shape0 != b.shape0)
+        return std::less<const PxShape*>()(a.shape0, b.shape0);
+    return std::less<const PxShape*>()(a.shape1, b.shape1);
+}
+
+KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
+    : mPhysics(physics), mFilterShader(desc.filterShader), mCallback(desc.simulationEventCallback),
+      mTaskManager(desc.cpuDispatcher), mFlags(desc.flags), mGravity(desc.gravity), mBounceThreshold(desc.bounceThresholdVelocity),
+      mStaticTreeChanges(0), mStepsSinceStaticChange(0), mStaticTreeSettledForQueries(true), mStepTask(*this), mSimulating(false), mStepDone(false), mStepTime(0.0f), mCompletionTask(nullptr)
+{
+    mConfiguration = new btDefaultCollisionConfiguration();
+    mDispatcher = new btCollisionDispatcher(mConfiguration);
+    mBroadphase = new btDbvtBroadphase();
+    mSolver = new btSequentialImpulseConstraintSolver();
+    mWorld = new KitDynamicsWorld(mDispatcher, mBroadphase, mSolver, mConfiguration, *this);
+    mWorld->setGravity(btVector3(0.0f, 0.0f, 0.0f)); // every body gets its gravity before each step
+    mBroadphaseFilter = new KitBroadphaseFilter();
+    mWorld->getPairCache()->setOverlapFilterCallback(mBroadphaseFilter);
+    mWorld->getSolverInfo().m_restitutionVelocityThreshold = mBounceThreshold;
+    // Process-wide hooks of Bullet; they touch only the kit's own objects.
+    gCompoundCompoundChildShapePairCallback = &KitChildPairAllowed;
+    gContactAddedCallback = &KitContactAdded;
+    gDeactivationTime = desc.wakeCounterResetValue;
+}
+
+KitScene::~KitScene()
+{
+    while (!mActors.empty())
+        removeActor(mActors.back()->owner, false);
+    delete mWorld;
+    delete mBroadphaseFilter;
+    delete mSolver;
+    delete mBroadphase;
+    delete mDispatcher;
+    delete mConfiguration;
+    mPhysics.SceneDestroyed(*this);
+}
+
+void KitScene::release()
+{
+    if (mSimulating)
+        fetchResults(true, nullptr);
+    KitDelete(this);
+}
+
+void KitScene::addActor(PxActor& actor)
+{
+    KitActorCore& core = CoreOf(actor);
+    if (core.scene != nullptr)
+    {
+        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "PxScene::addActor: the actor is in a scene already");
+        return;
+    }
+    core.scene = this;
+    core.sceneIndex = mActors.size();
+    mActors.push_back(&core);
+    if (core.type == PxActorType::eRIGID_DYNAMIC)
+        mWorld->addRigidBody(static_cast<btRigidBody*>(core.object), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    else
+        mWorld->addCollisionObject(core.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    NoteStaticTreeChange(*core.object);
+}
+
+void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
+{
+    KitActorCore& core = CoreOf(actor);
+    if (core.scene != this)
+    {
+        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "PxScene::removeActor: the actor is not in this scene");
+        return;
+    }
+    for (KitShape* shape : core.shapes)
+        ShapeLeaving(*shape, wakeOnLostTouch);
+    NoteStaticTreeChange(*core.object);
+    if (core.type == PxActorType::eRIGID_DYNAMIC)
+        mWorld->removeRigidBody(static_cast<btRigidBody*>(core.object));
+    else
+        mWorld->removeCollisionObject(core.object);
+    mActors[core.sceneIndex] = mActors.back();
+    mActors[core.sceneIndex]->sceneIndex = core.sceneIndex;
+    mActors.pop_back();
+    core.scene = nullptr;
+}
+
+PxU32 KitScene::getNbActors(PxActorTypeSelectionFlags types) const
+{
+    PxU32 count = 0;
+    for (const KitActorCore* core : mActors)
+    {
+        const PxU16 bit = core->type == PxActorType::eRIGID_DYNAMIC ? PxActorTypeSelectionFlag::eRIGID_DYNAMIC
+                                                                    : PxActorTypeSelectionFlag::eRIGID_STATIC;
+        count += (types & bit) ? 1 : 0;
+    }
+    return count;
+}
+
+PxU32 KitScene::getActors(PxActorTypeSelectionFlags types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex) const
+{
+    PxU32 seen = 0;
+    PxU32 written = 0;
+    for (const KitActorCore* core : mActors)
+    {
+        const PxU16 bit = core->type == PxActorType::eRIGID_DYNAMIC ? PxActorTypeSelectionFlag::eRIGID_DYNAMIC
+                                                                    : PxActorTypeSelectionFlag::eRIGID_STATIC;
+        if (!(types & bit))
+            continue;
+        if (seen++ < startIndex)
+            continue;
+        if (written == bufferSize)
+            break;
+        buffer[written++] = &core->owner;
+    }
+    return written;
+}
+
+void KitScene::setBounceThresholdVelocity(PxReal velocity)
+{
+    mBounceThreshold = velocity;
+    mWorld->getSolverInfo().m_restitutionVelocityThreshold = velocity;
+}
+
+void KitScene::resetFiltering(PxActor& actor)
+{
+    // Pairs are filtered in every step; dropping the cached pair state makes
+    // contacts of pairs suppressed now vanish at once.
+    KitActorCore& core = CoreOf(actor);
+    if (core.scene != this)
+        return;
+    ForgetPairs(*core.object);
+    for (KitShape* shape : core.shapes)
+        RefilterTouches(*shape);
+}
+
+void KitScene::RefreshBroadphase(btCollisionObject& object)
+{
+    if (object.getBroadphaseHandle() == nullptr)
+        return;
+    mWorld->updateSingleAabb(&object);
+    NoteStaticTreeChange(object);
+}
+
+// Bullet's tree grows by inserting one proxy at a time, and its fixed set is
+// refilled the same way when new or moved proxies leave the dynamic set a
+// couple of steps later: after a level's static colliders are made, a ray
+// walks several times the nodes a balanced tree needs. A top-down rebuild of
+// 10,000 proxies costs a few milliseconds, so it runs only after many changes
+// (at least 64 and an eighth of the proxies), before the next query and again
+// once the changed proxies have settled in the fixed set. Rebuilding the
+// tree every step, or never, were the rejected ends.
+namespace
+{
+bool StaticTreeNeedsRebuild(PxU32 changes, const btDbvtBroadphase& broadphase)
+{
+    const PxU32 proxies = static_cast<PxU32>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
+    return changes >= 64 && changes >= proxies / 8;
+}
+}
+
+void KitScene::NoteStaticTreeChange(const btCollisionObject& object)
+{
+    if (btRigidBody::upcast(&object) != nullptr)
+        return;
+    ++mStaticTreeChanges;
+    mStepsSinceStaticChange = 0;
+    mStaticTreeSettledForQueries = false;
+}
+
+void KitScene::SettleStaticTreeForQueries() const
+{
+    if (mStaticTreeSettledForQueries)
+        return;
+    mStaticTreeSettledForQueries = true;
+    if (StaticTreeNeedsRebuild(mStaticTreeChanges, *mBroadphase))
+        mBroadphase->optimize();
+}
+
+void KitScene::SettleStaticTreeAfterStep()
+{
+    if (mStaticTreeChanges == 0 || ++mStepsSinceStaticChange <= btDbvtBroadphase::STAGECOUNT)
+        return;
+    if (StaticTreeNeedsRebuild(mStaticTreeChanges, *mBroadphase))
+        mBroadphase->optimize();
+    mStaticTreeChanges = 0;
+    mStaticTreeSettledForQueries = true;
+}
+
+void KitScene::ForgetPairs(btCollisionObject& object)
+{
+    if (object.getBroadphaseHandle() != nullptr)
+        mBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), mDispatcher);
+}
+
+bool KitScene::FilterPair(const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const
+{
+    const PxShapeFlags takesPart = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eTRIGGER_SHAPE;
+    if (!(s0.flags & takesPart) || !(s1.flags & takesPart) || s0.actor == s1.actor)
+        return false;
+    if (SceneStaticOrKinematic(*s0.actor) && SceneStaticOrKinematic(*s1.actor))
+        return false;
+    pairFlags = 0;
+    const PxFilterFlags result = mFilterShader(KitAttributesOf(s0), s0.simulationFilter, KitAttributesOf(s1),
+                                               s1.simulationFilter, pairFlags, nullptr, 0);
+    return (result & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0;
+}
+
+// --- The step ---------------------------------------------------------------------------------------
+
+void KitScene::StepTask::release()
+{
+    // The completion task learns first; the scene's own flag is the last thing the step touches.
+    if (PxLightCpuTask* completion = dynamic_cast<PxLightCpuTask*>(mScene.mCompletionTask))
+        completion->removeReference();
+    mScene.mStepDone.store(true, std::memory_order_release);
+}
+
+void KitScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
+{
+    if (mSimulating)
+    {
+        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "PxScene::simulate: the previous step has not been fetched");
+        return;
+    }
+    if (!(elapsedTime > 0.0f) || !std::isfinite(elapsedTime))
+    {
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxScene::simulate: the elapsed time must be positive");
+        return;
+    }
+    mSimulating = true;
+    mStepDone.store(false, std::memory_order_relaxed);
+    mStepTime = elapsedTime;
+    mCompletionTask = completionTask;
+    if (PxLightCpuTask* completion = dynamic_cast<PxLightCpuTask*>(completionTask))
+        completion->addReference();
+    if (PxCpuDispatcher* dispatcher = mTaskManager.getCpuDispatcher())
+    {
+        dispatcher->submitTask(mStepTask);
+    }
+    else
+    {
+        mStepTask.run();
+        mStepTask.release();
+    }
+}
+
+void KitScene::RunStep()
+{
+    const bool ccd = (mFlags & PxSceneFlag::eENABLE_CCD) != 0;
+    PxU32 iterations = 1;
+    for (KitActorCore* core : mActors)
+    {
+        KitRigidDynamic* dynamic = core->AsDynamic();
+        if (dynamic == nullptr)
+            continue;
+        dynamic->PrepareStep(mStepTime, mGravity, ccd);
+        if (core->IsDynamicAwake() && dynamic->GetPositionIterations() > iterations)
+            iterations = dynamic->GetPositionIterations();
+    }
+    // Bullet solves all bodies with one iteration count: the largest asked for.
+    mWorld->getSolverInfo().m_numIterations = static_cast<int>(iterations);
+    mStepTouches.clear();
+    mStepPoints.clear();
+    mWorld->stepSimulation(mStepTime, 0, mStepTime);
+    for (KitActorCore* core : mActors)
+    {
+        if (KitRigidDynamic* dynamic = core->AsDynamic())
+            dynamic->FinishStep();
+    }
+}
+
+void KitScene::CollectTouches()
+{
+    for (KitActorCore* core : mActors)
+        core->awakeInStep = core->IsDynamicAwake();
+    btDispatcher* dispatcher = mWorld->getDispatcher();
+    const int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0)
+            continue;
+        KitActorCore* a0 = SceneCoreOf(manifold->getBody0());
+        KitActorCore* a1 = SceneCoreOf(manifold->getBody1());
+        if (a0 == nullptr || a1 == nullptr)
+            continue;
+        // Pairs without an awake side were not looked at: they keep last step's state.
+        if (!a0->awakeInStep && !a1->awakeInStep)
+            continue;
+        const btManifoldPoint& first = manifold->getContactPoint(0);
+        KitShape* s0 = KitShapeAt(*a0, first.m_index0);
+        KitShape* s1 = KitShapeAt(*a1, first.m_index1);
+        PxPairFlags flags = 0;
+        if (s0 == nullptr || s1 == nullptr || !FilterPair(*s0, *s1, flags))
+        {
+            manifold->clearManifold();
+            continue;
+        }
+        const bool trigger = ((s0->flags | s1->flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+        const PxReal touchDistance = s0->contactOffset + s1->contactOffset;
+        const PxU8 triggerSide = (s0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
+        KitTouch touch = {s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > touchDistance)
+                continue;
+            PxContactPairPoint out;
+            out.position = ToPx(point.getPositionWorldOnB());
+            out.separation = point.getDistance();
+            out.normal = ToPx(point.m_normalWorldOnB);
+            out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
+            out.impulse = out.normal * point.getAppliedImpulse();
+            mStepPoints.push_back(out);
+            ++touch.pointCount;
+        }
+        if (touch.pointCount != 0)
+            mStepTouches.push_back(touch);
+        // Triggers report but never push.
+        if (trigger)
+            manifold->clearManifold();
+    }
+}
+
+bool KitScene::checkResults(bool block)
+{
+    if (!mSimulating)
+        return false;
+    while (block && !mStepDone.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    return mStepDone.load(std::memory_order_acquire);
+}
+
+bool KitScene::fetchResults(bool block, PxU32* errorState)
+{
+    if (errorState != nullptr)
+        *errorState = 0;
+    if (!checkResults(block))
+        return false;
+    for (KitActorCore* core : mActors)
+    {
+        if (core->type == PxActorType::eRIGID_DYNAMIC && core->object->isActive())
+            core->ReadPoseFromBody();
+    }
+    mSimulating = false;
+    ReportEvents();
+    return true;
+}
+
+// --- Reports ----------------------------------------------------------------------------------------
+
+void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
+{
+    std::vector<KitTouch> kept;
+    kept.reserve(mPreviousTouches.size());
+    for (const KitTouch& touch : mPreviousTouches)
+    {
+        if (!KitTouchInvolves(touch, &shape))
+        {
+            kept.push_back(touch);
+            continue;
+        }
+        mRemovedTouches.push_back(touch);
+        if (wakeOnLostTouch)
+        {
+            const PxRigidActor* other = touch.shape0 == &shape ? touch.actor1 : touch.actor0;
+            if (other->getType() == PxActorType::eRIGID_DYNAMIC)
+                const_cast<PxRigidDynamic*>(static_cast<const PxRigidDynamic*>(other))->wakeUp();
+        }
+    }
+    mPreviousTouches.swap(kept);
+    // A queued removal names which of its shapes are gone.
+    for (KitTouch& removed : mRemovedTouches)
+    {
+        if (removed.shape0 == &shape)
+            removed.removedFlags |= PxContactPairFlag::eREMOVED_SHAPE_0;
+        if (removed.shape1 == &shape)
+            removed.removedFlags |= PxContactPairFlag::eREMOVED_SHAPE_1;
+    }
+}
+
+void KitScene::RefilterTouches(KitShape& shape)
+{
+    std::vector<KitTouch> kept;
+    kept.reserve(mPreviousTouches.size());
+    for (KitTouch& touch : mPreviousTouches)
+    {
+        if (KitTouchInvolves(touch, &shape))
+        {
+            const KitShape& s0 = *static_cast<KitShape*>(touch.shape0);
+            const KitShape& s1 = *static_cast<KitShape*>(touch.shape1);
+            PxPairFlags flags = 0;
+            const bool trigger = ((s0.flags | s1.flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+            if (!FilterPair(s0, s1, flags) || trigger != touch.trigger)
+            {
+                mRemovedTouches.push_back(touch);
+                continue;
+            }
+            touch.pairFlags = flags;
+        }
+        kept.push_back(touch);
+    }
+    mPreviousTouches.swap(kept);
+}
+
+void KitScene::ReportEvents()
+{
+    std::sort(mStepTouches.begin(), mStepTouches.end(), KitTouchLess);
+    // One entry per pair: a pair met in several manifolds keeps its first.
+    mStepTouches.erase(std::unique(mStepTouches.begin(), mStepTouches.end(), KitTouchSameKey), mStepTouches.end());
+
+    std::vector<KitTouch> current;
+    std::vector<PxTriggerPair> triggers;
+    struct ContactEvent
+    {
+        KitTouch touch;
+        PxPairFlags events;
+        PxU16 removed;
+    };
+    std::vector<ContactEvent> contacts;
+    auto addTrigger = [&triggers](const KitTouch& t, PxPairFlag::Enum status, PxU16 removedFlags) {
+        const bool firstIsTrigger = t.triggerSide == 0;
+        PxTriggerPair pair;
+        pair.triggerShape = firstIsTrigger ? t.shape0 : t.shape1;
+        pair.triggerActor = firstIsTrigger ? t.actor0 : t.actor1;
+        pair.otherShape = firstIsTrigger ? t.shape1 : t.shape0;
+        pair.otherActor = firstIsTrigger ? t.actor1 : t.actor0;
+        pair.status = status;
+        pair.flags = 0;
+        if (removedFlags & (firstIsTrigger ? PxContactPairFlag::eREMOVED_SHAPE_0 : PxContactPairFlag::eREMOVED_SHAPE_1))
+            pair.flags |= PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER;
+        if (removedFlags & (firstIsTrigger ? PxContactPairFlag::eREMOVED_SHAPE_1 : PxContactPairFlag::eREMOVED_SHAPE_0))
+            pair.flags |= PxTriggerPairFlag::eREMOVED_SHAPE_OTHER;
+        triggers.push_back(pair);
+    };
+    auto touchEvent = [&](const KitTouch& t, PxPairFlag::Enum event) {
+        if (!(t.pairFlags & event))
+            return;
+        if (t.trigger)
+        {
+            if (event != PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+                addTrigger(t, event, 0);
+            return;
+        }
+        contacts.push_back(ContactEvent{t, static_cast<PxPairFlags>(event), 0});
+    };
+
+    // Shapes that left since the last report lose their touches first.
+    for (const KitTouch& t : mRemovedTouches)
+    {
+        if (t.trigger)
+            addTrigger(t, PxPairFlag::eNOTIFY_TOUCH_LOST, t.removedFlags);
+        else if (t.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST)
+            contacts.push_back(ContactEvent{t, PxPairFlag::eNOTIFY_TOUCH_LOST, t.removedFlags});
+    }
+    mRemovedTouches.clear();
+
+    size_t s = 0, p = 0;
+    while (s < mStepTouches.size() || p < mPreviousTouches.size())
+    {
+        const bool takeStep = p == mPreviousTouches.size() ||
+                              (s < mStepTouches.size() && !KitTouchLess(mPreviousTouches[p], mStepTouches[s]));
+        const bool takePrevious = s == mStepTouches.size() ||
+                                  (p < mPreviousTouches.size() && !KitTouchLess(mStepTouches[s], mPreviousTouches[p]));
+        if (takeStep && takePrevious)
+        {
+            current.push_back(mStepTouches[s]);
+            touchEvent(mStepTouches[s], PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+            ++s;
+            ++p;
+        }
+        else if (takeStep)
+        {
+            current.push_back(mStepTouches[s]);
+            touchEvent(mStepTouches[s], PxPairFlag::eNOTIFY_TOUCH_FOUND);
+            ++s;
+        }
+        else
+        {
+            const KitTouch& old = mPreviousTouches[p];
+            const bool unseen = !CoreOf(*old.actor0).awakeInStep && !CoreOf(*old.actor1).awakeInStep;
+            if (unseen)
+            {
+                // Neither side was awake: the narrow phase did not look, the touch stays.
+                KitTouch kept = old;
+                kept.pointCount = 0;
+                current.push_back(kept);
+            }
+            else
+            {
+                touchEvent(old, PxPairFlag::eNOTIFY_TOUCH_LOST);
+            }
+            ++p;
+        }
+    }
+    mPreviousTouches.swap(current);
+
+    if (mCallback == nullptr)
+        return;
+    if (!triggers.empty())
+        mCallback->onTrigger(triggers.data(), static_cast<PxU32>(triggers.size()));
+    for (const ContactEvent& e : contacts)
+    {
+        PxContactPairHeader header;
+        header.actors[0] = e.touch.actor0;
+        header.actors[1] = e.touch.actor1;
+        if (e.removed & PxContactPairFlag::eREMOVED_SHAPE_0)
+            header.flags |= PxContactPairHeaderFlag::eREMOVED_ACTOR_0;
+        if (e.removed & PxContactPairFlag::eREMOVED_SHAPE_1)
+            header.flags |= PxContactPairHeaderFlag::eREMOVED_ACTOR_1;
+        PxContactPair pair;
+        pair.shapes[0] = e.touch.shape0;
+        pair.shapes[1] = e.touch.shape1;
+        pair.events = e.events;
+        pair.flags = e.removed;
+        const bool withPoints = e.removed == 0 && e.events != PxPairFlag::eNOTIFY_TOUCH_LOST &&
+                                (e.touch.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) && e.touch.pointCount != 0;
+        pair.contactPoints = withPoints ? &mStepPoints[e.touch.firstPoint] : nullptr;
+        pair.contactCount = withPoints ? e.touch.pointCount : 0;
+        mCallback->onContact(header, &pair, 1);
+    }
+}
+
+PxBounds3 KitScene::getSceneBounds() const
+{
+    if (mActors.empty())
+        return PxBounds3::empty();
+    btVector3 mn, mx;
+    mBroadphase->getBroadphaseAabb(mn, mx);
+    return PxBounds3(ToPx(mn), ToPx(mx));
+}
+}

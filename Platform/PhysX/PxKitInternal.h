@@ -1,0 +1,571 @@
+#pragma once
+// Inside the kit only: the classes behind the interfaces of PxPhysics.h and
+// PxScene.h, and how they sit on Bullet.
+//
+// How the kit maps onto Bullet:
+// - An actor is one Bullet collision object (a btRigidBody for a dynamic
+//   actor) whose collision shape is a btCompoundShape holding one child per
+//   PxShape, in the actor's shape order (btEmptyShape while it has none).
+//   Child i's shape carries its PxShape as user pointer.
+// - Kit poses are actor frames; a Bullet body sits at its centre of mass.
+//   ActorToBody and BodyToActor are the only places that convert.
+// - Filtering runs per pair of shapes, each step, in Bullet's compound pair
+//   callback (suppressed pairs make no contacts); triggers and suppressed
+//   pairs have their contact points removed before the solver sees them.
+// - Reports are a per-step diff of the touching shape pairs read from
+//   Bullet's persistent manifolds, delivered in fetchResults.
+// - Scene queries take their candidates from Bullet's broadphase and test
+//   them exactly here (KitGeometry.cpp): analytic rays against boxes,
+//   spheres and capsules, plane clipping for convex hulls, Bullet's triangle
+//   callback for meshes, and Bullet's GJK for sweeps and overlaps.
+#include <atomic>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "Platform/PhysX/PxCooking.h"
+#include "Platform/PhysX/PxExtensions.h"
+#include "Platform/PhysX/PxScene.h"
+
+class btConvexPointCloudShape;
+
+namespace physx
+{
+// --- Conversions ---------------------------------------------------------------------------
+
+inline btVector3 ToBt(const PxVec3& v) { return btVector3(v.x, v.y, v.z); }
+inline PxVec3 ToPx(const btVector3& v) { return PxVec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const PxQuat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline PxQuat ToPx(const btQuaternion& q) { return PxQuat(q.x(), q.y(), q.z(), q.w()); }
+inline btTransform ToBt(const PxTransform& t) { return btTransform(ToBt(t.q), ToBt(t.p)); }
+inline PxTransform ToPx(const btTransform& t) { return PxTransform(ToPx(t.getOrigin()), ToPx(t.getRotation())); }
+
+// --- Allocation and errors -------------------------------------------------------------------
+
+// Through the foundation's allocator (aligned malloc without a foundation).
+void* KitAllocate(size_t size, const char* typeName);
+void KitFree(void* block);
+template<class T, class... Args>
+T* KitNew(Args&&... args)
+{
+    void* block = KitAllocate(sizeof(T), "kit object");
+    return block != nullptr ? new (block) T(static_cast<Args&&>(args)...) : nullptr;
+}
+template<class T>
+void KitDelete(T* object)
+{
+    if (object != nullptr)
+    {
+        object->~T();
+        KitFree(object);
+    }
+}
+
+// To the foundation's error callback, when the error level lets the code through.
+void KitReportError(PxErrorCode::Enum code, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+#define PX_KIT_ERROR(code, ...) ::physx::KitReportError((code), __FILE__, __LINE__, __VA_ARGS__)
+
+// --- Materials and meshes --------------------------------------------------------------------
+
+class KitPhysics;
+
+class KitMaterial : public PxMaterial
+{
+public:
+    KitMaterial(KitPhysics& physics, PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
+    void release() override;
+    void setDynamicFriction(PxReal c) override { mDynamicFriction = c; }
+    PxReal getDynamicFriction() const override { return mDynamicFriction; }
+    void setStaticFriction(PxReal c) override { mStaticFriction = c; }
+    PxReal getStaticFriction() const override { return mStaticFriction; }
+    void setRestitution(PxReal r) override { mRestitution = r; }
+    PxReal getRestitution() const override { return mRestitution; }
+    void setFrictionCombineMode(PxCombineMode::Enum m) override { mFrictionCombine = m; }
+    PxCombineMode::Enum getFrictionCombineMode() const override { return mFrictionCombine; }
+    void setRestitutionCombineMode(PxCombineMode::Enum m) override { mRestitutionCombine = m; }
+    PxCombineMode::Enum getRestitutionCombineMode() const override { return mRestitutionCombine; }
+    PxU32 getReferenceCount() const override { return mRefCount.load(); }
+
+    void AcquireReference() { mRefCount.fetch_add(1); }
+    void ReleaseReference();
+
+private:
+    KitPhysics& mPhysics;
+    PxReal mStaticFriction;
+    PxReal mDynamicFriction;
+    PxReal mRestitution;
+    PxCombineMode::Enum mFrictionCombine;
+    PxCombineMode::Enum mRestitutionCombine;
+    std::atomic<PxU32> mRefCount; // the creator's plus one per shape
+};
+
+// Combined friction or restitution of two materials: the larger mode wins.
+PxReal CombineMaterialValues(PxReal a, PxReal b, PxCombineMode::Enum modeA, PxCombineMode::Enum modeB);
+
+class KitTriangleMesh : public PxTriangleMesh
+{
+public:
+    KitTriangleMesh();
+    ~KitTriangleMesh() override;
+    // Builds the Bullet side once the arrays are filled.
+    bool Finish();
+
+    void release() override { ReleaseReference(); }
+    PxU32 getNbVertices() const override { return static_cast<PxU32>(vertices.size()); }
+    const PxVec3* getVertices() const override { return vertices.data(); }
+    PxU32 getNbTriangles() const override { return static_cast<PxU32>(remap.size()); }
+    const PxU32* getTriangles() const override { return indices.data(); }
+    const PxU32* getTrianglesRemap() const override { return remap.data(); }
+    PxBounds3 getLocalBounds() const override { return bounds; }
+    PxU32 getReferenceCount() const override { return mRefCount.load(); }
+
+    void AcquireReference() { mRefCount.fetch_add(1); }
+    void ReleaseReference();
+
+    std::vector<PxVec3> vertices;
+    std::vector<PxU32> indices; // three per triangle
+    std::vector<PxU32> remap;   // source triangle of each triangle
+    PxBounds3 bounds;
+    btTriangleIndexVertexArray* bulletArray;
+    btBvhTriangleMeshShape* bulletShape;
+
+private:
+    std::atomic<PxU32> mRefCount;
+};
+
+// One face plane of a hull: n . p + d = 0, n pointing out.
+struct KitPlane
+{
+    PxVec3 n;
+    PxReal d;
+};
+
+class KitConvexMesh : public PxConvexMesh
+{
+public:
+    KitConvexMesh();
+    ~KitConvexMesh() override;
+    // Computes faces, planes and mass properties from the vertices.
+    bool Finish();
+
+    void release() override { ReleaseReference(); }
+    PxU32 getNbVertices() const override { return static_cast<PxU32>(vertices.size()); }
+    const PxVec3* getVertices() const override { return vertices.data(); }
+    PxU32 getNbPolygons() const override { return static_cast<PxU32>(planes.size()); }
+    PxBounds3 getLocalBounds() const override { return bounds; }
+    void getMassInformation(PxReal& mass, PxReal localInertia[9], PxVec3& localCenterOfMass) const override;
+    PxU32 getReferenceCount() const override { return mRefCount.load(); }
+
+    void AcquireReference() { mRefCount.fetch_add(1); }
+    void ReleaseReference();
+
+    std::vector<PxVec3> vertices;
+    std::vector<btVector3> bulletPoints; // the same points for Bullet's point-cloud shape
+    std::vector<KitPlane> planes;
+    std::vector<PxU32> faceTriangles;    // the faces fanned into triangles, outward winding
+    PxBounds3 bounds;
+
+private:
+    std::atomic<PxU32> mRefCount;
+};
+
+// Cooked data (KitCooking.cpp): null, reported, for bytes that are not a
+// complete cooked mesh of the kit.
+KitTriangleMesh* ReadCookedTriangleMesh(PxInputStream& stream);
+KitConvexMesh* ReadCookedConvexMesh(PxInputStream& stream);
+
+// --- Shapes -------------------------------------------------------------------------------------
+
+struct KitActorCore;
+
+// A Bullet shape for a geometry: the convex primitives, a point cloud for a
+// hull, a scaled view of a mesh's tree. Null for an invalid geometry.
+btCollisionShape* CreateBulletShape(const PxGeometryHolder& geometry);
+void DestroyBulletShape(btCollisionShape* shape);
+
+class KitShape : public PxShape
+{
+public:
+    KitShape(KitActorCore& actor, const PxGeometryHolder& geometry, KitMaterial& material, PxShapeFlags flags,
+             btCollisionShape* bulletShape);
+    ~KitShape() override;
+
+    void release() override;
+    PxGeometryType::Enum getGeometryType() const override { return geometry.getType(); }
+    bool getBoxGeometry(PxBoxGeometry& g) const override;
+    bool getSphereGeometry(PxSphereGeometry& g) const override;
+    bool getCapsuleGeometry(PxCapsuleGeometry& g) const override;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& g) const override;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& g) const override;
+    PxGeometryHolder getGeometry() const override { return geometry; }
+    void setGeometry(const PxGeometry& g) override;
+    PxTransform getLocalPose() const override { return localPose; }
+    void setLocalPose(const PxTransform& pose) override;
+    void setSimulationFilterData(const PxFilterData& data) override { simulationFilter = data; }
+    PxFilterData getSimulationFilterData() const override { return simulationFilter; }
+    void setQueryFilterData(const PxFilterData& data) override { queryFilter = data; }
+    PxFilterData getQueryFilterData() const override { return queryFilter; }
+    void setMaterials(PxMaterial* const* materials, PxU16 count) override;
+    PxU16 getNbMaterials() const override { return 1; }
+    PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize) const override;
+    void setFlags(PxShapeFlags f) override { flags = f; }
+    void setFlag(PxShapeFlag::Enum flag, bool value) override;
+    PxShapeFlags getFlags() const override { return flags; }
+    void setContactOffset(PxReal offset) override;
+    PxReal getContactOffset() const override { return contactOffset; }
+    void setRestOffset(PxReal offset) override { restOffset = offset; }
+    PxReal getRestOffset() const override { return restOffset; }
+    PxRigidActor* getActor() const override;
+
+    PxTransform GetWorldPose() const;
+
+    KitActorCore* actor;
+    PxGeometryHolder geometry;
+    PxTransform localPose;
+    PxFilterData simulationFilter;
+    PxFilterData queryFilter;
+    KitMaterial* material;
+    PxShapeFlags flags;
+    PxReal contactOffset;
+    PxReal restOffset;
+    btCollisionShape* bulletShape; // the compound child, owned
+};
+
+// Takes or drops the references a geometry holds on its mesh.
+void AcquireGeometryReferences(const PxGeometryHolder& geometry);
+void ReleaseGeometryReferences(const PxGeometryHolder& geometry);
+
+// --- Actors -------------------------------------------------------------------------------------
+
+class KitScene;
+class KitRigidDynamic;
+
+// What static and dynamic actors share.
+struct KitActorCore
+{
+    KitActorCore(PxRigidActor& owner, PxActorType::Enum type, const PxTransform& pose);
+    ~KitActorCore();
+
+    // The world pose of the Bullet object for an actor pose, and back.
+    btTransform ActorToBody(const PxTransform& actorPose) const;
+    PxTransform BodyToActor(const btTransform& bodyTransform) const;
+    // The child transform in the compound for a shape's local pose.
+    btTransform ShapeToChild(const PxTransform& shapeLocalPose) const;
+
+    // Keeps the compound in step with the shapes; refreshes the broadphase.
+    void AddChild(KitShape& shape);
+    void RemoveChild(size_t index);
+    void UpdateChild(size_t index);
+    void RebuildChildTransforms();
+    void CollisionShapeChanged();
+    // Writes the pose into Bullet (and the broadphase when in a scene).
+    void SetPose(const PxTransform& pose, bool resetInterpolation);
+    // Reads the dynamic body's pose back after a step.
+    void ReadPoseFromBody();
+    KitRigidDynamic* AsDynamic() const;
+    bool IsDynamicAwake() const;
+    bool IsKinematic() const;
+
+    PxRigidActor& owner;
+    PxActorType::Enum type;
+    KitScene* scene;             // null outside a scene
+    PxActorFlags actorFlags;
+    std::vector<KitShape*> shapes; // compound child order
+    btCollisionObject* object;   // a btRigidBody for dynamic actors
+    btCompoundShape* compound;
+    PxTransform pose;            // actor frame in the world (kept current)
+    PxTransform cmassLocalPose;  // identity for static actors
+    size_t sceneIndex;           // position in the scene's actor list
+    bool awakeInStep;            // awake when the last step's narrow phase ran
+};
+
+KitActorCore& CoreOf(PxActor& actor);
+const KitActorCore& CoreOf(const PxActor& actor);
+
+// The PxRigidActor part, shared by both actor kinds.
+template<class Base>
+class KitRigidActorImpl : public Base
+{
+public:
+    KitRigidActorImpl(PxActorType::Enum type, const PxTransform& pose) : core(*this, type, pose) {}
+
+    void release() override;
+    PxActorType::Enum getType() const override { return core.type; }
+    PxScene* getScene() const override;
+    void setActorFlag(PxActorFlag::Enum flag, bool value) override;
+    PxActorFlags getActorFlags() const override { return core.actorFlags; }
+    PxBounds3 getWorldBounds(PxReal inflation) const override;
+    PxTransform getGlobalPose() const override { return core.pose; }
+    void setGlobalPose(const PxTransform& pose, bool autowake) override;
+    PxShape* createShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags) override;
+    void detachShape(PxShape& shape, bool wakeOnLostTouch) override;
+    PxU32 getNbShapes() const override { return static_cast<PxU32>(core.shapes.size()); }
+    PxU32 getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+
+    KitActorCore core;
+};
+
+class KitRigidStatic : public KitRigidActorImpl<PxRigidStatic>
+{
+public:
+    explicit KitRigidStatic(const PxTransform& pose);
+};
+
+// Forces and velocity changes gathered between steps.
+struct KitForceAccumulator
+{
+    void Clear() { *this = KitForceAccumulator(); }
+
+    PxVec3 force;
+    PxVec3 acceleration;
+    PxVec3 impulse;
+    PxVec3 velocityChange;
+};
+
+class KitRigidDynamic : public KitRigidActorImpl<PxRigidDynamic>
+{
+public:
+    explicit KitRigidDynamic(const PxTransform& pose);
+
+    void setCMassLocalPose(const PxTransform& pose) override;
+    PxTransform getCMassLocalPose() const override { return core.cmassLocalPose; }
+    void setMass(PxReal mass) override;
+    PxReal getMass() const override { return mMass; }
+    PxReal getInvMass() const override { return mMass > 0.0f ? 1.0f / mMass : 0.0f; }
+    void setMassSpaceInertiaTensor(const PxVec3& m) override;
+    PxVec3 getMassSpaceInertiaTensor() const override { return mInertia; }
+    PxVec3 getLinearVelocity() const override;
+    void setLinearVelocity(const PxVec3& v, bool autowake) override;
+    PxVec3 getAngularVelocity() const override;
+    void setAngularVelocity(const PxVec3& v, bool autowake) override;
+    void addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake) override;
+    void addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake) override;
+    void clearForce(PxForceMode::Enum mode) override;
+    void clearTorque(PxForceMode::Enum mode) override;
+    void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) override;
+    PxRigidBodyFlags getRigidBodyFlags() const override { return mBodyFlags; }
+    void setMaxDepenetrationVelocity(PxReal v) override { mMaxDepenetrationVelocity = v; }
+    PxReal getMaxDepenetrationVelocity() const override { return mMaxDepenetrationVelocity; }
+
+    void setKinematicTarget(const PxTransform& destination) override;
+    bool getKinematicTarget(PxTransform& target) const override;
+    void setLinearDamping(PxReal d) override { mLinearDamping = d < 0.0f ? 0.0f : d; }
+    PxReal getLinearDamping() const override { return mLinearDamping; }
+    void setAngularDamping(PxReal d) override { mAngularDamping = d < 0.0f ? 0.0f : d; }
+    PxReal getAngularDamping() const override { return mAngularDamping; }
+    void setMaxAngularVelocity(PxReal v) override { mMaxAngularVelocity = v < 0.0f ? 0.0f : v; }
+    PxReal getMaxAngularVelocity() const override { return mMaxAngularVelocity; }
+    bool isSleeping() const override;
+    void setSleepThreshold(PxReal t) override;
+    PxReal getSleepThreshold() const override { return mSleepThreshold; }
+    void wakeUp() override;
+    void putToSleep() override;
+    void setSolverIterationCounts(PxU32 position, PxU32 velocity) override;
+    void getSolverIterationCounts(PxU32& position, PxU32& velocity) const override;
+
+    btRigidBody& Body() const { return *static_cast<btRigidBody*>(core.object); }
+    // Before and after a step of dt (inside the step task).
+    void PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCcd);
+    void FinishStep();
+    PxU32 GetPositionIterations() const { return mPositionIterations; }
+
+private:
+    // Pushes mass and inertia into Bullet: zero inverse mass while kinematic.
+    void ApplyMassToBody();
+    void ApplyKinematicState();
+
+    PxReal mMass;
+    PxVec3 mInertia;
+    PxReal mLinearDamping;
+    PxReal mAngularDamping;
+    PxReal mMaxAngularVelocity;
+    PxReal mMaxDepenetrationVelocity; // kept for the caller; Bullet has no such limit
+    PxReal mSleepThreshold;
+    PxU32 mPositionIterations;
+    PxU32 mVelocityIterations;
+    PxRigidBodyFlags mBodyFlags;
+    bool mHasKinematicTarget;
+    PxTransform mKinematicTarget;
+    KitForceAccumulator mLinear;
+    KitForceAccumulator mAngular;
+};
+
+// --- Physics and scene ----------------------------------------------------------------------------
+
+class KitPhysics : public PxPhysics
+{
+public:
+    explicit KitPhysics(const PxTolerancesScale& scale);
+    ~KitPhysics() override;
+
+    void release() override;
+    const PxTolerancesScale& getTolerancesScale() const override { return mScale; }
+    PxScene* createScene(const PxSceneDesc& desc) override;
+    PxRigidStatic* createRigidStatic(const PxTransform& pose) override;
+    PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override;
+    PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution) override;
+    PxU32 getNbMaterials() const override { return static_cast<PxU32>(mMaterials.size()); }
+    PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream) override;
+    PxConvexMesh* createConvexMesh(PxInputStream& stream) override;
+
+    void MaterialDestroyed(KitMaterial& material);
+    void SceneDestroyed(KitScene& scene);
+
+private:
+    PxTolerancesScale mScale;
+    std::vector<KitMaterial*> mMaterials; // creation order
+    std::vector<KitScene*> mScenes;
+};
+
+// A touching pair of shapes as one step saw it.
+struct KitTouch
+{
+    PxShape* shape0;
+    PxShape* shape1;
+    PxRigidActor* actor0;
+    PxRigidActor* actor1;
+    PxPairFlags pairFlags;
+    bool trigger;
+    PxU8 triggerSide;   // 0: shape0 is the trigger, 1: shape1
+    PxU16 removedFlags; // PxContactPairFlag: which shapes left the scene (their addresses are keys only)
+    PxU32 firstPoint;   // into the step's point list
+    PxU32 pointCount;
+};
+
+class KitDynamicsWorld;
+
+class KitScene : public PxScene
+{
+public:
+    KitScene(KitPhysics& physics, const PxSceneDesc& desc);
+    ~KitScene() override;
+
+    void release() override;
+    PxPhysics& getPhysics() override { return mPhysics; }
+    void addActor(PxActor& actor) override;
+    void removeActor(PxActor& actor, bool wakeOnLostTouch) override;
+    PxU32 getNbActors(PxActorTypeSelectionFlags types) const override;
+    PxU32 getActors(PxActorTypeSelectionFlags types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
+    void setGravity(const PxVec3& gravity) override { mGravity = gravity; }
+    PxVec3 getGravity() const override { return mGravity; }
+    void setBounceThresholdVelocity(PxReal velocity) override;
+    PxReal getBounceThresholdVelocity() const override { return mBounceThreshold; }
+    void setSimulationEventCallback(PxSimulationEventCallback* callback) override { mCallback = callback; }
+    PxSimulationEventCallback* getSimulationEventCallback() const override { return mCallback; }
+    PxSceneFlags getFlags() const override { return mFlags; }
+    void resetFiltering(PxActor& actor) override;
+    PxTaskManager* getTaskManager() const override { return const_cast<PxTaskManager*>(&mTaskManager); }
+    void simulate(PxReal elapsedTime, PxBaseTask* completionTask, void* scratch, PxU32 scratchSize, bool control) override;
+    bool checkResults(bool block) override;
+    bool fetchResults(bool block, PxU32* errorState) override;
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall, PxHitFlags hitFlags,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+    bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
+               PxSweepCallback& hitCall, PxHitFlags hitFlags, const PxQueryFilterData& filterData,
+               PxQueryFilterCallback* filterCall) const override;
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+    PxBounds3 getSceneBounds() const override;
+
+    // Inside the step.
+    void RunStep();
+    void CollectTouches();
+    // Main thread: a shape leaves the scene (detached, released, its actor
+    // removed). Its touches are reported lost at the next fetchResults.
+    void ShapeLeaving(KitShape& shape, bool wakeOnLostTouch);
+    // The shape's touches that its filter now drops (or turns between
+    // trigger and contact) are reported lost at the next fetchResults.
+    void RefilterTouches(KitShape& shape);
+    void RefreshBroadphase(btCollisionObject& object);
+    void ForgetPairs(btCollisionObject& object);
+    // Broadphase tree upkeep for static actors: counted changes, rebuilt
+    // before queries and once the broadphase has moved the changed proxies
+    // into its fixed set (inside the step).
+    void NoteStaticTreeChange(const btCollisionObject& object);
+    void SettleStaticTreeForQueries() const;
+    void SettleStaticTreeAfterStep();
+    // The filter shader's answer for two shapes: false when the pair is dropped.
+    bool FilterPair(const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const;
+
+    const std::vector<KitActorCore*>& Actors() const { return mActors; }
+
+private:
+    void ReportEvents();
+
+    KitPhysics& mPhysics;
+    btDefaultCollisionConfiguration* mConfiguration;
+    btCollisionDispatcher* mDispatcher;
+    btDbvtBroadphase* mBroadphase;
+    btSequentialImpulseConstraintSolver* mSolver;
+    KitDynamicsWorld* mWorld;
+    btOverlapFilterCallback* mBroadphaseFilter;
+
+    std::vector<KitActorCore*> mActors;
+    PxSimulationFilterShader mFilterShader;
+    PxSimulationEventCallback* mCallback;
+    PxTaskManager mTaskManager;
+    PxSceneFlags mFlags;
+    PxVec3 mGravity;
+    PxReal mBounceThreshold;
+    // Static proxies inserted, removed or moved since the tree was last
+    // rebuilt after a step; steps since the last such change; whether the
+    // tree was rebuilt for queries since.
+    PxU32 mStaticTreeChanges;
+    PxU32 mStepsSinceStaticChange;
+    mutable bool mStaticTreeSettledForQueries;
+
+    // One step in flight at most.
+    class StepTask : public PxBaseTask
+    {
+    public:
+        explicit StepTask(KitScene& scene) : mScene(scene) {}
+        void run() override { mScene.RunStep(); }
+        const char* getName() const override { return "Kit Step"; }
+        void release() override;
+
+    private:
+        KitScene& mScene;
+    } mStepTask;
+    bool mSimulating;
+    std::atomic<bool> mStepDone;
+    PxReal mStepTime;
+    PxBaseTask* mCompletionTask;
+
+    // Touches: this step's, the last reported step's, and removals since.
+    std::vector<KitTouch> mStepTouches;
+    std::vector<PxContactPairPoint> mStepPoints;
+    std::vector<KitTouch> mPreviousTouches; // sorted by shape pair
+    std::vector<KitTouch> mRemovedTouches;
+};
+
+// Key order of touches: by the two shape addresses.
+bool KitTouchLess(const KitTouch& a, const KitTouch& b);
+
+// --- Geometry (KitGeometry.cpp) ------------------------------------------------------------------
+
+// The exact ray test of one geometry; fills distance, position, normal,
+// faceIndex (meshes) and u, v.
+bool RaycastGeometry(const PxGeometryHolder& geometry, const PxTransform& pose, const PxVec3& origin, const PxVec3& unitDir,
+                     PxReal maxDist, PxHitFlags hitFlags, PxRaycastHit& hit);
+PxBounds3 GeometryWorldBounds(const PxGeometryHolder& geometry, const PxTransform& pose, PxReal inflation);
+// Overlap of a convex query geometry (sphere, capsule, box, convex) with any geometry.
+bool OverlapGeometry(const PxGeometryHolder& query, const PxTransform& queryPose, const PxGeometryHolder& target,
+                     const PxTransform& targetPose);
+// Sweep of a convex query geometry against any geometry.
+bool SweepGeometry(const PxGeometryHolder& query, const PxTransform& queryPose, const PxVec3& unitDir, PxReal maxDist,
+                   const PxGeometryHolder& target, const PxTransform& targetPose, PxSweepHit& hit);
+// Ray against a box (centre and extents): the entry and exit distances.
+bool ClipRayToBounds(const PxVec3& origin, const PxVec3& unitDir, const PxBounds3& bounds, PxReal& tEnter, PxReal& tExit);
+
+// Mass properties of one geometry at density 1 in its own frame.
+struct KitMassProperties
+{
+    PxReal mass;
+    PxVec3 centerOfMass;
+    PxReal inertia[9]; // about the centre of mass, row-major
+};
+bool ComputeGeometryMass(const PxGeometryHolder& geometry, KitMassProperties& out);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "Runtime/Physics3D/Collider.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
+
+class Mesh;
+
+// Class 64: a mesh as a convex hull or a triangle mesh. The cooked mesh is
+// normally the mesh's shared one (the renderer service keeps it) with the
+// transform's scale as the mesh scale; a scale that cannot be expressed so
+// (mirrored, or skewed by more than 0.01) bakes a private mesh with the
+// scale applied, released with the shape.
+class MeshCollider : public Collider
+{
+public:
+    explicit MeshCollider(MemLabelIdentifier label);
+    ~MeshCollider() override;
+
+    int GetClassIDVirtual() const override { return ClassID_MeshCollider; }
+    DECLARE_OBJECT_SERIALIZE()
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void Reset() override;
+
+    void Create(const Rigidbody* ignore) override;
+    void ScaleChanged() override;
+    void Cleanup() override;
+    void TransformChanged(int mask) override;
+    // True on a concave collider is refused (reported).
+    void SetIsTrigger(bool trigger) override;
+
+    // Making a trigger concave is refused (reported).
+    void SetConvex(bool convex);
+    bool GetConvex() const { return m_Convex; }
+    void SetSharedMesh(PPtr<Mesh> mesh);
+    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
+    // The mesh object (the physics does not know the Mesh class), or null.
+    Object* GetSharedMeshObject() const;
+    // The cooked mesh to use (null when the mesh is missing or unusable) and its scale.
+    void* GetMeshAndScale(Vector3f& scale);
+    // Whether the current shape uses the mesh's shared cooked mesh.
+    bool UsesSharedMesh() const { return m_SharedMesh; }
+
+private:
+    bool m_Convex;
+    bool m_SharedMesh;
+    PPtr<Mesh> m_Mesh;
+    PPtr<Mesh> m_BuiltMesh; // what the current shape was made from
+    DeferredError m_Warning; // the concave-on-a-simulated-body warning
+};
+
+void RegisterClass_MeshCollider();
+void InitializeClass_MeshCollider();

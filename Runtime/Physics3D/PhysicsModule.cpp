@@ -1,0 +1,94 @@
+// The 3D physics' registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Managers/ModuleInterfaces.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Physics3D/ColliderHandles.h"
+#include "Runtime/Physics3D/MeshCollider.h"
+#include "Runtime/Physics3D/PhysicMaterial.h"
+#include "Runtime/Physics3D/PhysicsInterfaces.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Physics3D/PrimitiveColliders.h"
+#include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
+#include "Runtime/Scene/Player/FramePhases.h"
+
+namespace
+{
+// Every class of the module: the joints, controller, wheels, constant force
+// and cloth are not built yet and keep their stand-ins.
+const int kPhysicsClasses[] = {ClassID_Rigidbody,        ClassID_PhysicsManager,      ClassID_Collider,       ClassID_Joint,
+                               ClassID_HingeJoint,       ClassID_MeshCollider,        ClassID_BoxCollider,    ClassID_ConstantForce,
+                               ClassID_PhysicMaterial,   ClassID_SphereCollider,      ClassID_CapsuleCollider, ClassID_FixedJoint,
+                               ClassID_CharacterController, ClassID_CharacterJoint,   ClassID_SpringJoint,    ClassID_WheelCollider,
+                               ClassID_ConfigurableJoint, ClassID_Cloth};
+
+PhysicsModule* s_PhysicsModule = nullptr;
+// Set once a frame's interpolated poses have been undone by its first fixed step.
+bool s_FirstFixedStepOfFrame = true;
+
+void RegisterPhysicsClasses(void*)
+{
+    for (int classID : kPhysicsClasses)
+        RecordClassCallbacks(classID);
+}
+
+void StartPhysicsModule(void*)
+{
+    if (s_PhysicsModule == nullptr)
+        s_PhysicsModule = new PhysicsModule();
+    SetPhysicsModule(s_PhysicsModule);
+}
+
+void CleanupPhysicsModule(void*)
+{
+    if (GetPhysicsModule() == s_PhysicsModule)
+        SetPhysicsModule(nullptr);
+    delete s_PhysicsModule;
+    s_PhysicsModule = nullptr;
+}
+
+// Each fixed step. The interpolated poses of the last frame are undone
+// before the first step of a frame (the player loop has no earlier phase for it).
+void PhysicsFixedStep()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (s_FirstFixedStepOfFrame)
+    {
+        s_FirstFixedStepOfFrame = false;
+        manager->RestoreInterpolatedTransforms();
+    }
+    manager->FixedUpdate();
+}
+
+// Once per frame after the fixed steps.
+void PhysicsFrameUpdate()
+{
+    s_FirstFixedStepOfFrame = true;
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->InterpolateBodies();
+}
+}
+
+void RegisterEngineModule_Physics()
+{
+    OverrideRegisterClassFunction(ClassID_Rigidbody, &RegisterClass_Rigidbody, &InitializeClass_Rigidbody);
+    OverrideRegisterClassFunction(ClassID_PhysicsManager, &RegisterClass_PhysicsManager, &InitializePhysics, nullptr,
+                                  &CleanupPhysics);
+    OverrideRegisterClassFunction(ClassID_Collider, &RegisterClass_Collider, &InitializeClass_Collider);
+    OverrideRegisterClassFunction(ClassID_MeshCollider, &RegisterClass_MeshCollider, &InitializeClass_MeshCollider);
+    OverrideRegisterClassFunction(ClassID_BoxCollider, &RegisterClass_BoxCollider);
+    OverrideRegisterClassFunction(ClassID_PhysicMaterial, &RegisterClass_PhysicMaterial, &InitializeClass_PhysicMaterial);
+    OverrideRegisterClassFunction(ClassID_SphereCollider, &RegisterClass_SphereCollider);
+    OverrideRegisterClassFunction(ClassID_CapsuleCollider, &RegisterClass_CapsuleCollider);
+    AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
+    AddModuleCallback(kModuleStartList, &StartPhysicsModule);
+    AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);
+    AddFramePhaseCallback(kFramePhaseFixedPhysics, &PhysicsFixedStep);
+    AddFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &PhysicsFrameUpdate);
+    AddEngineEventCallback(kEngineEventWorldDestroyed, &RecreatePhysicsScene);
+    AddRuntimeInitializeAndCleanup(&CreateColliderHandleTable, &DestroyColliderHandleTable);
+}

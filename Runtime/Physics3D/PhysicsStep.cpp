@@ -1,0 +1,149 @@
+// The fixed step, the write-back of poses by hierarchy depth and the
+// interpolation between steps.
+#include <cmath>
+
+#include "Platform/PhysX/PxPhysics.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Physics3D/PhysicsConversions.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Physics3D/PhysicsWorld.h"
+#include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+const int kDeepestOrderedDepth = kPhysicsDepthListCount - 1;
+
+void WriteBackBody(Rigidbody& body)
+{
+    physx::PxRigidDynamic* actor = body.GetActor();
+    if (actor == nullptr || actor->isSleeping())
+        return;
+    if (body.GetConstraints() != 0)
+        body.ApplyConstraints();
+    if (body.GetKinematicPoseFlags() & 1)
+        return;
+    Transform* transform = body.GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    const physx::PxTransform pose = actor->getGlobalPose();
+    transform->SetPositionAndRotation(FromPx(pose.p), FromPx(pose.q));
+    Orvix::GameObject* go = body.GetGameObjectPtr();
+    if (go != nullptr && (go->GetSupportedMessages() & kSupportsVelocityChange))
+    {
+        Vector3f velocity = FromPx(actor->getLinearVelocity());
+        MessageData data;
+        data.SetRecord(&velocity, kMessageParameterVelocityChange);
+        go->SendMessageAny(kOnDidVelocityChange, data);
+    }
+}
+
+// A rotation by |w| dt about w; the identity for a tiny turn.
+Quaternionf ExtrapolatedTurn(const Vector3f& angularVelocity, float dt)
+{
+    const float speed = Magnitude(angularVelocity);
+    if (!(speed > Vector3f::epsilon))
+        return Quaternionf::identity();
+    const Quaternionf q = AxisAngleToQuaternion(angularVelocity / speed, speed * dt);
+    return Magnitude(q) < Vector3f::epsilon ? Quaternionf::identity() : q;
+}
+}
+
+void PhysicsManager::AddRigidbodyToDepthList(int depth, PhysicsListNode<Rigidbody>& node)
+{
+    if (depth > kDeepestOrderedDepth - 1)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDeepestOrderedDepth;
+    }
+    m_DepthLists[depth < 0 ? 0 : depth].PushBack(node);
+}
+
+void PhysicsManager::FixedUpdate()
+{
+    m_DeferredErrors.ForEach([](DeferredError& error) {
+        ReportMessage(error.text, 0, "", __LINE__, kLogModeError, error.contextInstanceID, 0, 0);
+    });
+    m_DeferredErrors.Clear();
+    if (GetPhysicsScene() == nullptr)
+        return;
+
+    m_InterpolatedBodies.ForEach([](InterpolationRecord& record) {
+        record.reset = false;
+        physx::PxRigidDynamic* actor = record.body->GetActor();
+        if (record.body->GetInterpolation() == kInterpolate && actor != nullptr)
+        {
+            const physx::PxTransform pose = actor->getGlobalPose();
+            record.storedPosition = FromPx(pose.p);
+            record.storedRotation = FromPx(pose.q);
+        }
+    });
+
+    TimeManager* time = GetTimeManagerPtr();
+    const float step = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    StepPhysicsScene(step);
+    m_PhysicsTime += static_cast<double>(step);
+
+    SetTransformMessageEnabled(false);
+    for (PhysicsList<Rigidbody>& list : m_DepthLists)
+        list.ForEach(WriteBackBody);
+    SetTransformMessageEnabled(true);
+
+    ProcessReportedEvents();
+}
+
+void PhysicsManager::RestoreInterpolatedTransforms()
+{
+    m_InterpolatedBodies.ForEach([](InterpolationRecord& record) {
+        physx::PxRigidDynamic* actor = record.body->GetActor();
+        Transform* transform = record.body->GetTransformPtr();
+        if (actor == nullptr || transform == nullptr || actor->isSleeping())
+            return;
+        const physx::PxTransform pose = actor->getGlobalPose();
+        transform->SetPositionAndRotation(FromPx(pose.p), FromPx(pose.q));
+    });
+}
+
+void PhysicsManager::InterpolateBodies()
+{
+    if (!m_RigidbodyClassPresent)
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    SetTransformMessageEnabled(false);
+    m_BodyTransformMessageEnabled = false;
+    // In double: after hours of play a float difference of the two clocks loses a tenth of a step.
+    const double since = time->GetCurTime() - time->GetFixedTime();
+    const float dt = static_cast<float>(since);
+    const float step = time->GetFixedDeltaTime();
+    float t = step > 0.0f ? static_cast<float>(since / static_cast<double>(step)) : 1.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+
+    m_InterpolatedBodies.ForEach([dt, t](InterpolationRecord& record) {
+        Rigidbody& body = *record.body;
+        physx::PxRigidDynamic* actor = body.GetActor();
+        Transform* transform = body.GetTransformPtr();
+        if (record.reset || actor == nullptr || transform == nullptr || actor->isSleeping())
+            return;
+        const physx::PxTransform pose = actor->getGlobalPose();
+        const Vector3f position = FromPx(pose.p);
+        const Quaternionf rotation = FromPx(pose.q);
+        if (body.GetInterpolation() == kExtrapolate)
+        {
+            const Vector3f moved = position + FromPx(actor->getLinearVelocity()) * dt;
+            transform->SetPositionAndRotation(moved, ExtrapolatedTurn(FromPx(actor->getAngularVelocity()), dt) * rotation);
+        }
+        else if (body.GetInterpolation() == kInterpolate)
+        {
+            const Vector3f blended = record.storedPosition * (1.0f - t) + position * t;
+            transform->SetPositionAndRotation(blended, Slerp(record.storedRotation, rotation, t));
+        }
+    });
+
+    SetTransformMessageEnabled(true);
+    m_BodyTransformMessageEnabled = true;
+}

@@ -1,0 +1,172 @@
+#pragma once
+#include <cstdint>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Physics3D/PhysicsList.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+class Collider;
+struct InterpolationRecord;
+struct MessageData;
+namespace physx
+{
+class PxRigidDynamic;
+}
+
+// m_Constraints bits.
+enum RigidbodyConstraints
+{
+    kFreezePositionX = 2,
+    kFreezePositionY = 4,
+    kFreezePositionZ = 8,
+    kFreezePosition = 14,
+    kFreezeRotationX = 16,
+    kFreezeRotationY = 32,
+    kFreezeRotationZ = 64,
+    kFreezeRotation = 112
+};
+
+// m_CollisionDetection.
+enum CollisionDetectionMode
+{
+    kCollisionDetectionDiscrete = 0,
+    kCollisionDetectionContinuous = 1,
+    kCollisionDetectionContinuousDynamic = 2
+};
+
+// The script ForceMode values.
+enum ScriptForceMode
+{
+    kScriptForce = 0,
+    kScriptImpulse = 1,
+    kScriptVelocityChange = 2,
+    kScriptAcceleration = 5
+};
+
+// Class 54: a simulated body. It owns one dynamic actor; every collider
+// attached to it (on its game object or below) is a shape of that actor.
+// Settings are stored first and pushed into the actor when one exists; an
+// inactive body keeps an actor outside the scene. Main thread.
+class Rigidbody : public Orvix::Component
+{
+public:
+    explicit Rigidbody(MemLabelIdentifier label);
+    ~Rigidbody() override;
+
+    int GetClassIDVirtual() const override { return ClassID_Rigidbody; }
+    DECLARE_OBJECT_SERIALIZE()
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void MainThreadCleanup() override;
+    void Deactivate(int operation) override;
+    // SupportedMessagesDidChange.
+    void OnMessageBitsChanged(uint32_t bits) override;
+
+    // --- The actor (Rigidbody.cpp) -------------------------------------------------------------
+    void Create(bool inScene);
+    void ReleaseActor(bool reattachColliders);
+    physx::PxRigidDynamic* GetActor() const { return m_Actor; }
+    bool IsInScene() const { return m_InScene; }
+    void UpdateMassDistribution();
+    void ApplyConstraints();
+    void UpdateInterpolationRegistration();
+    void UpdateDepthRegistration();
+
+    // --- Settings ---------------------------------------------------------------------------------
+    // Clamped to [1e-7, 1e9].
+    void SetMass(float mass);
+    float GetMass() const { return m_Mass; }
+    void SetDrag(float drag);
+    float GetDrag() const { return m_Drag; }
+    void SetAngularDrag(float drag);
+    float GetAngularDrag() const { return m_AngularDrag; }
+    void SetUseGravity(bool use);
+    bool GetUseGravity() const { return m_UseGravity; }
+    void SetIsKinematic(bool kinematic);
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    void SetConstraints(int constraints);
+    int GetConstraints() const { return m_Constraints; }
+    void SetFreezeRotation(bool freeze);
+    bool GetFreezeRotation() const { return (m_Constraints & kFreezeRotation) == kFreezeRotation; }
+    void SetCollisionDetectionMode(int mode);
+    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    void SetDetectCollisions(bool detect);
+    bool GetDetectCollisions() const { return m_DetectCollisions; }
+    void SetInterpolation(uint8_t interpolation);
+    uint8_t GetInterpolation() const { return m_Interpolate; }
+    // Turn automatic mass off for good.
+    void SetCenterOfMass(const Vector3f& center);
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    // Every component must be above 1.1920929e-7 (reported otherwise).
+    void SetInertiaTensor(const Vector3f& tensor);
+    void SetDensity(float density);
+    bool HasAutomaticMass() const { return m_AutomaticMass; }
+
+    // --- Motion (RigidbodyMotion.cpp) ----------------------------------------------------------
+    void TransformChanged(int mask);
+    void SyncPoseFromTransform();
+    void SetPosition(const Vector3f& position);
+    // Not unit length within 0.01, or not finite: reported, nothing changes.
+    void SetRotation(const Quaternionf& rotation);
+    void MovePosition(const Vector3f& position);
+    void MoveRotation(const Quaternionf& rotation);
+    void WakeUp();
+    // A script ForceMode value.
+    void AddForce(const Vector3f& force, int mode);
+    void AddRelativeForce(const Vector3f& force, int mode);
+    void AddTorque(const Vector3f& torque, int mode);
+    void AddRelativeTorque(const Vector3f& torque, int mode);
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
+    void AddExplosionForce(float force, const Vector3f& center, float radius, float upwardsModifier, int mode);
+    void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& sqrDistance) const;
+    Vector3f GetWorldCenterOfMass() const;
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const;
+    Vector3f GetRelativePointVelocity(const Vector3f& offset) const;
+    // Reads from the actor (zero without one).
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const Vector3f& velocity);
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+
+    // Kinematic pose flag bit 0: the actor was last posed from the transform.
+    int GetKinematicPoseFlags() const { return m_KinematicPoseFlags; }
+    InterpolationRecord* GetInterpolationRecord() const { return m_Interpolation; }
+    PhysicsListNode<Rigidbody>& GetDepthNode() { return m_DepthNode; }
+
+private:
+    void PushSettings();
+    void SetCollidersToRecreate();
+    void CollectShapes(dynamic_array<Collider*>& colliders) const;
+    // Places the actor (or, moving a kinematic body, only its target) with the given parts.
+    void PlaceActor(const Vector3f* position, const Quaternionf* rotation, bool move);
+    // A kinematic body's target takes the given parts; the pose flag clears.
+    void MoveKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
+
+    PhysicsListNode<Rigidbody> m_DepthNode;
+    physx::PxRigidDynamic* m_Actor; // its user data is this body
+    float m_Mass;
+    float m_Drag;
+    float m_AngularDrag;
+    bool m_InScene;
+    bool m_AutomaticMass;
+    bool m_UseGravity;
+    bool m_IsKinematic;
+    int m_Constraints;
+    int m_CollisionDetection;
+    int m_AppliedCollisionDetection;
+    bool m_DetectCollisions;
+    bool m_AppliedDetectCollisions;
+    uint8_t m_Interpolate;
+    int m_KinematicPoseFlags;
+    InterpolationRecord* m_Interpolation; // owned; null without interpolation
+    int m_RegisteredDepth;                // the depth the node was listed at
+};
+
+void RegisterClass_Rigidbody();
+void InitializeClass_Rigidbody();

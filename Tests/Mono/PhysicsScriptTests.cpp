@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace physics_script_tests
+{
+using namespace MonoTest;
+
+// Each group of managed checks (Tests/Mono/Scripts/PhysicsChecks.cs) runs in
+// the player over the built first level and returns its failed
+// expectations, one per line.
+class PhysicsScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(PhysicsScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = CallProbe("PhysicsChecks", GetParam(), invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, PhysicsScriptTest, ::testing::Values("Queries", "Colliders", "Casts", "Settings", "Shapes", "Filters"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// What native code writes into managed memory, against the runtime's own
+// metadata of the engine assembly: the hit record's fields and size, and
+// where the elements of a hit array start.
+TEST(PhysicsScriptLayout, RaycastHitIsLaidOutAsNativeCodeWritesIt)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    MonoClass* klass = reinterpret_cast<MonoClass*>(EngineClass("RaycastHit"));
+    ASSERT_NE(nullptr, klass);
+    uint32_t alignment = 0;
+    EXPECT_EQ(int(sizeof(ManagedRaycastHit)), mono_class_value_size(klass, &alignment));
+    const struct
+    {
+        const char* field;
+        size_t offset;
+    } fields[] = {{"m_Point", offsetof(ManagedRaycastHit, point)},       {"m_Normal", offsetof(ManagedRaycastHit, normal)},
+                  {"m_FaceID", offsetof(ManagedRaycastHit, faceID)},     {"m_Distance", offsetof(ManagedRaycastHit, distance)},
+                  {"m_UV", offsetof(ManagedRaycastHit, uv)},             {"m_Collider", offsetof(ManagedRaycastHit, collider)}};
+    for (const auto& f : fields)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(klass, f.field);
+        ASSERT_NE(nullptr, field) << f.field;
+        // Value-type field offsets count the object header of a boxed value.
+        EXPECT_EQ(f.offset, size_t(mono_field_get_offset(field)) - sizeof(MonoObject)) << f.field;
+    }
+    EXPECT_EQ(40u, offsetof(ManagedRaycastHit, collider));
+
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, 3);
+    ASSERT_NE(nullptr, array);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(static_cast<void*>(mono_array_addr_with_size(array, int(sizeof(ManagedRaycastHit)), i)),
+                  GetScriptingArrayElementPtr(reinterpret_cast<ScriptingArrayPtr>(array), i, sizeof(ManagedRaycastHit)))
+            << i;
+    }
+}
+} // namespace physics_script_tests

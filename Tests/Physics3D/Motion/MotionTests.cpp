@@ -1,0 +1,245 @@
+#include <cmath>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Tests/Physics3D/PhysicsTestSupport.h"
+
+namespace motion_tests
+{
+using namespace PhysicsTest;
+
+class MotionTest : public PhysicsFixture
+{
+protected:
+    Rigidbody* FloatingBody(const char* name, const Vector3f& position, float mass)
+    {
+        GameObject* go = Make(name, position);
+        Rigidbody* body = AddBody(*go);
+        body->SetUseGravity(false);
+        body->SetAngularDrag(0.0f);
+        body->SetMass(mass);
+        return body;
+    }
+
+    // One frame of `seconds` on a clock that advances exactly (capture frame rate).
+    int Frame()
+    {
+        time->Update();
+        int steps = 0;
+        while (time->StepFixedTime())
+        {
+            manager->FixedUpdate();
+            ++steps;
+        }
+        manager->InterpolateBodies();
+        return steps;
+    }
+};
+
+TEST_F(MotionTest, FreeFallFollowsTheFixedStep)
+{
+    GameObject* go = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
+    AddBody(*go);
+    Step(50);
+    EXPECT_NEAR(4.99690f, go->GetTransform().GetPosition().y, 1e-4f);
+    EXPECT_NEAR(50.0 * static_cast<double>(0.02f), manager->GetPhysicsTime(), 1e-12) << "summed in double";
+}
+
+TEST_F(MotionTest, FreeFallAlsoRunsOnJobWorkers)
+{
+    ASSERT_TRUE(CreateJobScheduler(2));
+    GameObject* go = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
+    AddBody(*go);
+    Step(50);
+    EXPECT_NEAR(4.99690f, go->GetTransform().GetPosition().y, 1e-4f);
+    DestroyJobScheduler();
+}
+
+TEST_F(MotionTest, ParentBodiesAreWrittenBackBeforeTheirChildren)
+{
+    GameObject* parent = Make("Parent", Vector3f(0.0f, 10.0f, 0.0f));
+    AddBody(*parent);
+    GameObject* child = Make("Child", Vector3f(0.0f, 12.0f, 0.0f), &parent->GetTransform());
+    Rigidbody* childBody = AddBody(*child);
+    childBody->SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    Step(5);
+    // The child's transform ends where its own actor is, whatever the parent's move did to it.
+    const Vector3f actor = childBody->GetPosition();
+    const Vector3f transform = child->GetTransform().GetPosition();
+    EXPECT_NEAR(actor.x, transform.x, 1e-5f);
+    EXPECT_NEAR(actor.y, transform.y, 1e-5f);
+    EXPECT_LT(transform.y, 12.0f);
+}
+
+TEST_F(MotionTest, TooDeepABodyIsReportedOnceAndStillWrittenBack)
+{
+    Transform* parent = nullptr;
+    GameObject* deepest = nullptr;
+    for (int depth = 0; depth <= 70; ++depth)
+    {
+        deepest = Make("Level", Vector3f::zero, parent);
+        parent = &deepest->GetTransform();
+    }
+    CapturedConsole console;
+    AddBody(*deepest);
+    EXPECT_EQ(1, console.Count("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"));
+    Step(2);
+    EXPECT_LT(deepest->GetTransform().GetPosition().y, 0.0f);
+    EXPECT_EQ(1, console.Count("Too deep hierarchy"));
+}
+
+TEST_F(MotionTest, InterpolationPlacesTheBodyBetweenTheLastTwoSteps)
+{
+    time->SetCaptureFramerate(100); // every frame 0.01 s
+    GameObject* go = Make("Smooth", Vector3f(0.0f, 10.0f, 0.0f));
+    Rigidbody* body = AddBody(*go);
+    body->SetInterpolation(kInterpolate);
+    bool checked = false;
+    for (int frame = 0; frame < 12 && !checked; ++frame)
+    {
+        const float before = body->GetPosition().y;
+        if (Frame() != 1)
+            continue;
+        const float after = body->GetPosition().y;
+        const double since = time->GetCurTime() - time->GetFixedTime();
+        if (std::fabs(since - 0.01) > 1e-6 || before == after)
+            continue;
+        EXPECT_NEAR((before + after) * 0.5f, go->GetTransform().GetPosition().y, 1e-5f);
+        checked = true;
+    }
+    EXPECT_TRUE(checked) << "a frame 0.01 s after a step";
+}
+
+TEST_F(MotionTest, AScriptPlacedBodyIsNotInterpolatedUntilTheNextStep)
+{
+    GameObject* go = Make("Placed", Vector3f(0.0f, 10.0f, 0.0f));
+    Rigidbody* body = AddBody(*go);
+    body->SetInterpolation(kExtrapolate);
+    Step(1);
+    body->SetPosition(Vector3f(5.0f, 5.0f, 5.0f));
+    go->GetTransform().SetPosition(Vector3f(1.0f, 1.0f, 1.0f));
+    manager->InterpolateBodies();
+    EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), go->GetTransform().GetPosition()) << "the reset record is left alone";
+}
+
+TEST_F(MotionTest, MassIsKeptInItsRange)
+{
+    Rigidbody* body = FloatingBody("Body", Vector3f::zero, 1.0f);
+    const struct
+    {
+        float set;
+        float stored;
+    } cases[] = {{0.0f, 1e-7f}, {-3.0f, 1e-7f}, {1e12f, 1e9f}, {2.5f, 2.5f}, {std::nanf(""), 1e-7f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.set);
+        body->SetMass(c.set);
+        EXPECT_FLOAT_EQ(c.stored, body->GetMass());
+        EXPECT_FLOAT_EQ(c.stored, body->GetActor()->getMass());
+    }
+}
+
+TEST_F(MotionTest, ForceModesScaleByMassAsTheyShould)
+{
+    const float dt = 0.02f;
+    struct Case
+    {
+        int mode;
+        float expected; // velocity after one step of a unit vector on mass 2
+    } cases[] = {{kScriptForce, 0.5f * dt}, {kScriptImpulse, 0.5f}, {kScriptVelocityChange, 1.0f},
+                 {kScriptAcceleration, dt}, {3, 0.5f * dt}, {4, 0.5f * dt}, {99, 0.5f * dt}};
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        Rigidbody* body = FloatingBody("Pushed", Vector3f(x, 0.0f, 0.0f), 2.0f);
+        x += 10.0f;
+        body->AddForce(Vector3f::xAxis, c.mode);
+        Step(1);
+        EXPECT_NEAR(c.expected, body->GetVelocity().x, 1e-6f);
+    }
+}
+
+TEST_F(MotionTest, TorqueModesPassAccelerationThrough)
+{
+    Rigidbody* force = FloatingBody("Force", Vector3f::zero, 2.0f);
+    Rigidbody* acceleration = FloatingBody("Acceleration", Vector3f(10.0f, 0.0f, 0.0f), 2.0f);
+    for (Rigidbody* body : {force, acceleration})
+        body->SetInertiaTensor(Vector3f(4.0f, 4.0f, 4.0f));
+    force->AddTorque(Vector3f::zAxis, kScriptForce);
+    acceleration->AddTorque(Vector3f::zAxis, kScriptAcceleration);
+    Step(1);
+    EXPECT_NEAR(0.02f / 4.0f, force->GetAngularVelocity().z, 1e-6f);
+    EXPECT_NEAR(0.02f, acceleration->GetAngularVelocity().z, 1e-6f);
+}
+
+TEST_F(MotionTest, KinematicAndOutOfSceneBodiesTakeNoForce)
+{
+    Rigidbody* body = FloatingBody("Kinematic", Vector3f::zero, 1.0f);
+    body->SetIsKinematic(true);
+    body->AddForce(Vector3f::xAxis, kScriptVelocityChange);
+    Step(1);
+    EXPECT_EQ(Vector3f::zero, body->GetVelocity());
+    EXPECT_EQ(Vector3f::zero, body->GetPosition());
+}
+
+TEST_F(MotionTest, RotationsMustBeUnitLength)
+{
+    Rigidbody* body = FloatingBody("Turned", Vector3f::zero, 1.0f);
+    CapturedConsole console;
+    body->SetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 1.005f));
+    EXPECT_FALSE(console.Contains("Rotation quaternions must be unit length."));
+    body->SetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 1.02f));
+    body->MoveRotation(Quaternionf(0.0f, 0.0f, std::nanf(""), 1.0f));
+    EXPECT_EQ(2, console.Count("Rotation quaternions must be unit length."));
+}
+
+TEST_F(MotionTest, KinematicBodiesFollowTheirTargetsAndTheirTransform)
+{
+    GameObject* go = Make("Platform");
+    Rigidbody* body = AddBody(*go);
+    body->SetIsKinematic(true);
+    body->MovePosition(Vector3f(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Vector3f::zero, body->GetPosition()) << "a move reaches its target in the step";
+    Step(1);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 1.0f), body->GetPosition());
+    go->GetTransform().SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Vector3f(2.0f, 0.0f, 0.0f), body->GetPosition());
+    EXPECT_EQ(1, body->GetKinematicPoseFlags() & 1);
+}
+
+TEST_F(MotionTest, ExplosionsPushAwayFromTheCentreWithFalloff)
+{
+    GameObject* go = Make("Crate", Vector3f(3.0f, 0.0f, 0.0f));
+    Rigidbody* body = AddBody(*go);
+    body->SetUseGravity(false);
+    AddBox(*go);
+    body->AddExplosionForce(100.0f, Vector3f::zero, 5.0f, 0.0f, kScriptImpulse);
+    Step(1);
+    // The nearest point of the bounds is 2.5 away: half the force, along +x.
+    EXPECT_NEAR(50.0f, body->GetVelocity().x, 1e-3f);
+    EXPECT_NEAR(0.0f, body->GetVelocity().y, 1e-4f);
+}
+
+TEST_F(MotionTest, FrozenPositionAxesStayWhereTheTransformHoldsThem)
+{
+    GameObject* go = Make("Rail", Vector3f(0.0f, 10.0f, 0.0f));
+    Rigidbody* body = AddBody(*go);
+    body->SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    body->SetConstraints(kFreezePositionY);
+    Step(10);
+    EXPECT_NEAR(10.0f, go->GetTransform().GetPosition().y, 1e-5f);
+    EXPECT_GT(go->GetTransform().GetPosition().x, 0.1f);
+    body->SetFreezeRotation(true);
+    EXPECT_EQ(kFreezePositionY | kFreezeRotation, body->GetConstraints());
+    EXPECT_TRUE(body->GetFreezeRotation());
+}
+
+TEST_F(MotionTest, PointVelocitiesUseTheSpin)
+{
+    Rigidbody* body = FloatingBody("Spinner", Vector3f::zero, 1.0f);
+    body->SetAngularVelocity(Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f v = body->GetPointVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(1.0f, v.y, 1e-6f);
+    EXPECT_NEAR(1.0f, body->GetRelativePointVelocity(Vector3f(1.0f, 0.0f, 0.0f)).y, 1e-6f);
+}
+}

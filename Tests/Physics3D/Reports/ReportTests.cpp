@@ -1,0 +1,230 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Tests/Physics3D/PhysicsTestSupport.h"
+
+namespace report_tests
+{
+using namespace PhysicsTest;
+
+int CountHeard(const std::string& text)
+{
+    const std::vector<std::string> texts = HeardTexts();
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+const HeardMessage* FindHeard(const std::string& text)
+{
+    for (const HeardMessage& m : Heard())
+    {
+        if (m.text == text)
+            return &m;
+    }
+    return nullptr;
+}
+
+class ReportTest : public PhysicsFixture
+{
+protected:
+    // A static floor whose top is y = 0.
+    BoxCollider* Floor(uint32_t listenerBits)
+    {
+        GameObject* floor = Make("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+        BoxCollider* box = AddBox(*floor, Vector3f(40.0f, 1.0f, 40.0f));
+        AddListener(*floor, "floor", listenerBits);
+        return box;
+    }
+
+    // Steps until the text is heard (or the limit); the step count, -1 when never heard.
+    int StepUntilHeard(const std::string& text, int limit = 100)
+    {
+        for (int i = 1; i <= limit; ++i)
+        {
+            Step(1);
+            if (CountHeard(text) != 0)
+                return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ReportTest, ALandingBoxTellsBothSidesOnceWithMirroredViews)
+{
+    BoxCollider* floor = Floor(kSupportsCollisionEnterExit);
+    GameObject* crate = Make("Crate", Vector3f(0.0f, 1.0f, 0.0f));
+    Rigidbody* body = AddBody(*crate);
+    BoxCollider* crateBox = AddBox(*crate);
+    AddListener(*crate, "crate", kSupportsCollisionEnterExit);
+    body->SetVelocity(Vector3f(3.0f, 0.0f, 0.0f));
+
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:crate"), 0);
+    const Vector3f velocity = body->GetVelocity();
+    const HeardMessage crateSide = *FindHeard("OnCollisionEnter:crate");
+    const HeardMessage* floorSide = FindHeard("OnCollisionEnter:floor");
+    ASSERT_NE(nullptr, floorSide);
+    EXPECT_EQ(1, CountHeard("OnCollisionEnter:crate"));
+    EXPECT_EQ(1, CountHeard("OnCollisionEnter:floor"));
+
+    // Each side sees the other.
+    EXPECT_EQ(floor, crateSide.view.collider);
+    EXPECT_EQ(nullptr, crateSide.view.rigidbody);
+    EXPECT_EQ(crateBox, floorSide->view.collider);
+    EXPECT_EQ(body, floorSide->view.rigidbody);
+    // Relative velocity is the other side's minus the receiver's.
+    EXPECT_NEAR(-velocity.x, crateSide.view.relativeVelocity.x, 1e-5f);
+    EXPECT_NEAR(velocity.x, floorSide->view.relativeVelocity.x, 1e-5f);
+    EXPECT_GT(std::fabs(velocity.x), 0.1f) << "still sliding";
+    // The same contacts, normals opposite and colliders swapped.
+    ASSERT_GT(crateSide.view.contactCount, 0);
+    ASSERT_EQ(crateSide.view.contactCount, floorSide->view.contactCount);
+    for (int i = 0; i < crateSide.view.contactCount; ++i)
+    {
+        const ContactPoint& a = crateSide.view.contacts[i];
+        const ContactPoint& b = floorSide->view.contacts[i];
+        EXPECT_EQ(a.point, b.point);
+        EXPECT_EQ(a.normal, -b.normal);
+        EXPECT_EQ(crateBox->GetInstanceID(), a.thisColliderInstanceID);
+        EXPECT_EQ(floor->GetInstanceID(), a.otherColliderInstanceID);
+        EXPECT_EQ(floor->GetInstanceID(), b.thisColliderInstanceID);
+        EXPECT_EQ(crateBox->GetInstanceID(), b.otherColliderInstanceID);
+    }
+    EXPECT_NEAR(1.0f, crateSide.view.contacts[0].normal.y, 1e-4f) << "pointing from the floor to the crate";
+
+    // Enter only: resting brings no Stay.
+    Step(20);
+    EXPECT_EQ(0, CountHeard("OnCollisionStay:crate"));
+    EXPECT_EQ(0, CountHeard("OnCollisionStay:floor"));
+    EXPECT_EQ(1, CountHeard("OnCollisionEnter:crate"));
+}
+
+TEST_F(ReportTest, StayAndExitFollowWhenAskedFor)
+{
+    Floor(kSupportsCollisionStay);
+    GameObject* crate = Make("Crate", Vector3f(0.0f, 0.6f, 0.0f));
+    Rigidbody* body = AddBody(*crate);
+    AddBox(*crate);
+    AddListener(*crate, "crate", 0);
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:floor"), 0);
+    Step(3);
+    EXPECT_GE(CountHeard("OnCollisionStay:floor"), 3);
+    body->SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    ASSERT_GT(StepUntilHeard("OnCollisionExit:floor", 5), 0);
+}
+
+TEST_F(ReportTest, ColliderSetsOnABodyReportOnTheBodysGameObject)
+{
+    Floor(0);
+    GameObject* car = Make("Car", Vector3f(0.0f, 1.0f, 0.0f));
+    AddBody(*car);
+    AddListener(*car, "car", kSupportsCollisionEnterExit);
+    GameObject* left = Make("Left", Vector3f(-1.0f, 1.0f, 0.0f), &car->GetTransform());
+    GameObject* right = Make("Right", Vector3f(1.0f, 1.0f, 0.0f), &car->GetTransform());
+    AddBox(*left);
+    AddBox(*right);
+    AddListener(*left, "left", kSupportsCollisionEnterExit);
+    AddListener(*right, "right", kSupportsCollisionEnterExit);
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:car"), 0);
+    Step(2);
+    EXPECT_EQ(2, CountHeard("OnCollisionEnter:car")) << "one per touching pair";
+    EXPECT_EQ(0, CountHeard("OnCollisionEnter:left"));
+    EXPECT_EQ(0, CountHeard("OnCollisionEnter:right"));
+}
+
+TEST_F(ReportTest, NobodyListeningMeansNoCollisionMessages)
+{
+    Floor(0);
+    GameObject* crate = Make("Crate", Vector3f(0.0f, 0.6f, 0.0f));
+    AddBody(*crate);
+    AddBox(*crate);
+    Step(20);
+    EXPECT_EQ(0, CountHeard("OnCollisionEnter:floor"));
+}
+
+TEST_F(ReportTest, TriggersEnterStayEachStepAndExit)
+{
+    GameObject* zone = Make("Zone", Vector3f(0.0f, 2.0f, 0.0f));
+    BoxCollider* zoneBox = AddBox(*zone, Vector3f(4.0f, 1.0f, 4.0f));
+    zoneBox->SetIsTrigger(true);
+    AddListener(*zone, "zone", 0);
+    GameObject* ball = Make("Ball", Vector3f(0.0f, 4.0f, 0.0f));
+    Rigidbody* body = AddBody(*ball);
+    Add<SphereCollider>(*ball, ClassID_SphereCollider)->SetRadius(0.1f);
+    AddListener(*ball, "ball", 0);
+    body->SetVelocity(Vector3f(0.0f, -5.0f, 0.0f));
+
+    ASSERT_GT(StepUntilHeard("OnTriggerEnter:zone:Ball"), 0);
+    std::vector<std::string> texts = HeardTexts();
+    ASSERT_GE(texts.size(), 2u);
+    const auto enter = std::find(texts.begin(), texts.end(), "OnTriggerEnter:zone:Ball");
+    EXPECT_TRUE(std::find(enter, texts.end(), "OnTriggerStay:zone:Ball") != texts.end()) << "Stay right after Enter";
+    EXPECT_EQ(1, CountHeard("OnTriggerEnter:ball:Zone"));
+    const int staysBefore = CountHeard("OnTriggerStay:zone:Ball");
+    Step(1);
+    if (CountHeard("OnTriggerExit:zone:Ball") == 0)
+    {
+        EXPECT_EQ(staysBefore + 1, CountHeard("OnTriggerStay:zone:Ball")) << "one Stay per step";
+    }
+    ASSERT_GT(StepUntilHeard("OnTriggerExit:zone:Ball", 50), -1);
+    const int stays = CountHeard("OnTriggerStay:zone:Ball");
+    Step(5);
+    EXPECT_EQ(stays, CountHeard("OnTriggerStay:zone:Ball")) << "nothing after Exit";
+    EXPECT_EQ(1, CountHeard("OnTriggerExit:ball:Zone"));
+}
+
+TEST_F(ReportTest, DisablingATriggerInsideSendsNoExit)
+{
+    GameObject* zone = Make("Zone", Vector3f::zero);
+    BoxCollider* zoneBox = AddBox(*zone, Vector3f(4.0f, 4.0f, 4.0f));
+    zoneBox->SetIsTrigger(true);
+    AddListener(*zone, "zone", 0);
+    GameObject* ball = Make("Ball", Vector3f::zero);
+    Rigidbody* body = AddBody(*ball);
+    body->SetUseGravity(false);
+    AddBox(*ball, Vector3f(0.2f, 0.2f, 0.2f));
+    ASSERT_GT(StepUntilHeard("OnTriggerEnter:zone:Ball", 3), 0);
+    zoneBox->SetEnabled(false);
+    Heard().clear();
+    Step(5);
+    EXPECT_TRUE(Heard().empty()) << (Heard().empty() ? "" : Heard()[0].text);
+}
+
+TEST_F(ReportTest, IgnoredLayersMakeNoTriggerMessages)
+{
+    manager->IgnoreLayerCollision(0, 4, true);
+    GameObject* zone = Make("Zone", Vector3f::zero);
+    zone->SetLayer(4);
+    BoxCollider* zoneBox = AddBox(*zone, Vector3f(4.0f, 4.0f, 4.0f));
+    zoneBox->SetIsTrigger(true);
+    AddListener(*zone, "zone", 0);
+    GameObject* ball = Make("Ball", Vector3f::zero);
+    AddBody(*ball)->SetUseGravity(false);
+    AddBox(*ball, Vector3f(0.2f, 0.2f, 0.2f))->SetIsTrigger(true);
+    Step(3);
+    EXPECT_TRUE(Heard().empty());
+}
+
+TEST_F(ReportTest, ImmediateDestroyIsRefusedWhileMessagesAreSent)
+{
+    Floor(kSupportsCollisionEnterExit);
+    GameObject* crate = Make("Crate", Vector3f(0.0f, 0.6f, 0.0f));
+    AddBody(*crate);
+    AddBox(*crate);
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:floor"), 0);
+    EXPECT_TRUE(FindHeard("OnCollisionEnter:floor")->destroyImmediateDisallowed);
+    EXPECT_FALSE(GetDestroyImmediateDisallowed()) << "lifted again after the messages";
+}
+
+TEST_F(ReportTest, IgnoringAPairEndsItsContacts)
+{
+    BoxCollider* floor = Floor(kSupportsCollisionEnterExit);
+    GameObject* crate = Make("Crate", Vector3f(0.0f, 0.6f, 0.0f));
+    AddBody(*crate);
+    BoxCollider* crateBox = AddBox(*crate);
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:floor"), 0);
+    manager->IgnoreCollision(*floor, *crateBox, true);
+    ASSERT_GT(StepUntilHeard("OnCollisionExit:floor", 3), 0);
+    Step(30);
+    EXPECT_LT(crate->GetTransform().GetPosition().y, -1.0f) << "falls through the floor it ignores";
+}
+}

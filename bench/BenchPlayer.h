@@ -1,0 +1,36 @@
+#pragma once
+// A player in this process on data of its own: the data builder of this
+// build writes it into a fresh folder with the benchmark scripts' assembly,
+// the engine and script assemblies are installed, and the player is launched
+// (runtime, engine, first level). The caller removes `app` at the end.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+
+inline std::filesystem::path BenchBuildFolder()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+inline bool LaunchBenchPlayer(std::string& app)
+{
+    char pattern[] = "/tmp/orvix_bench_playerXXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return false;
+    app = pattern;
+    const std::filesystem::path build = BenchBuildFolder();
+    const std::string data = app + "/Data";
+    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + data +
+                                "' --assembly BenchScripts.dll >/dev/null 2>&1";
+    if (system(command.c_str()) != 0)
+        return false;
+    std::filesystem::create_directories(data + "/Managed");
+    std::filesystem::copy_file(build / "Data" / "Managed" / "OrvixEngine.dll", data + "/Managed/OrvixEngine.dll");
+    std::filesystem::copy_file(build / "bench" / "BenchScripts.dll", data + "/Managed/BenchScripts.dll");
+    return PlayerLaunchEngine(EngineString(app.c_str())) == 0;
+}

@@ -1,0 +1,439 @@
+// Closest-hit raycasts through the 3D physics (the physics manager's Raycast
+// with the engine's layer filter and hit record) beside Bullet's own
+// btCollisionWorld::rayTest on the same boxes, in two scenes: the game's
+// board (20 x 20 tiles and 50 cover boxes, rays from above as picking casts
+// them) and 10,000 boxes on a 100 x 100 grid (rays across it at a slant).
+// Every run casts the same 1,000 rays; before timing, both sides must agree
+// on which rays hit and where. The same rays are also cast from a script
+// (one call into managed code per run, Physics.Raycast with a hit record). On a busy machine run it with
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true:
+// the ratios use the best run.
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Physics3D/PrimitiveColliders.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform.h"
+#include "bench/BenchPlayer.h"
+#include "bench/BenchRatioReporter.h"
+
+namespace
+{
+enum { kRayCount = 1000 };
+const float kRayLength = 1000.0f;
+// Fixed steps run after a scene is made and before it is cast into, on
+// both sides: the broadphases settle as they do in a running game.
+const int kSettleSteps = 50;
+
+struct BoxPlacement
+{
+    Vector3f centre;
+    Vector3f size;
+};
+
+struct CastRay
+{
+    Vector3f origin;
+    Vector3f direction; // unit length
+};
+
+struct BenchScene
+{
+    std::vector<BoxPlacement> boxes;
+    std::vector<CastRay> rays;
+};
+
+// A small fixed generator, so both sides and every run see the same scene.
+struct SceneRandom
+{
+    uint32_t state = 12345u;
+    float Next() // [0, 1)
+    {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    }
+};
+
+BenchScene MakeBoardScene()
+{
+    BenchScene scene;
+    for (int x = 0; x < 20; ++x)
+        for (int z = 0; z < 20; ++z)
+            scene.boxes.push_back({Vector3f(float(x), -0.1f, float(z)), Vector3f(1.0f, 0.2f, 1.0f)});
+    SceneRandom random;
+    for (int i = 0; i < 50; ++i)
+    {
+        const float x = std::floor(random.Next() * 20.0f);
+        const float z = std::floor(random.Next() * 20.0f);
+        scene.boxes.push_back({Vector3f(x, 0.75f, z), Vector3f(0.8f, 1.5f, 0.8f)});
+    }
+    // Picks from a camera above one corner towards points on the board.
+    const Vector3f camera(-6.0f, 18.0f, -6.0f);
+    for (int i = 0; i < kRayCount; ++i)
+    {
+        const Vector3f target(random.Next() * 21.0f - 1.0f, 0.0f, random.Next() * 21.0f - 1.0f);
+        scene.rays.push_back({camera, Normalize(target - camera)});
+    }
+    return scene;
+}
+
+BenchScene MakeGridScene()
+{
+    BenchScene scene;
+    for (int x = 0; x < 100; ++x)
+        for (int z = 0; z < 100; ++z)
+            scene.boxes.push_back({Vector3f(float(x) * 3.0f, 0.0f, float(z) * 3.0f), Vector3f(1.0f, 1.0f + float((x * 7 + z) % 4), 1.0f)});
+    SceneRandom random;
+    for (int i = 0; i < kRayCount; ++i)
+    {
+        const Vector3f origin(random.Next() * 300.0f, 4.0f + random.Next() * 4.0f, random.Next() * 300.0f);
+        const float angle = random.Next() * 6.2831853f;
+        scene.rays.push_back({origin, Normalize(Vector3f(std::cos(angle), -0.08f, std::sin(angle)))});
+    }
+    return scene;
+}
+
+// --- The engine side: game objects with box colliders in the physics manager's scene ---------
+
+PhysicsManager* s_Manager = nullptr;
+
+int SilentConsole(LogType, const char*, va_list)
+{
+    return 0;
+}
+
+// The player with its first level, whose game objects are put away: only
+// the benchmark's boxes are in the physics scene.
+bool StartPlayerPhysics(std::string& app)
+{
+    SetConsolePrintHook(&SilentConsole);
+    const bool launched = LaunchBenchPlayer(app);
+    SetConsolePrintHook(nullptr);
+    s_Manager = GetPhysicsManagerPtr();
+    if (!launched || s_Manager == nullptr)
+        return false;
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
+    for (Object* object : gameObjects)
+    {
+        Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
+        if (go->IsActive() && go->GetTransformComponent() != nullptr && go->GetTransformComponent()->GetParent() == nullptr)
+            go->Deactivate(2);
+    }
+    return true;
+}
+
+std::vector<Orvix::GameObject*> MakeEngineBoxes(const BenchScene& scene)
+{
+    std::vector<Orvix::GameObject*> made;
+    for (const BoxPlacement& box : scene.boxes)
+    {
+        Orvix::GameObject* go = CreateGameObjectWithComponents("Box", true, 0, "Transform", nullptr);
+        go->GetTransform().SetPosition(box.centre);
+        BoxCollider* collider = dynamic_cast<BoxCollider*>(AddComponent(*go, ClassID_BoxCollider, nullptr, nullptr));
+        if (collider == nullptr)
+            return std::vector<Orvix::GameObject*>();
+        collider->SetSize(box.size);
+        made.push_back(go);
+    }
+    return made;
+}
+
+void HideEngineBoxes(const std::vector<Orvix::GameObject*>& boxes, bool hide)
+{
+    for (Orvix::GameObject* go : boxes)
+        hide ? go->Deactivate(2) : go->Activate();
+}
+
+// --- The peer: the same boxes as Bullet collision objects ---------------------------------------
+
+struct BulletWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    explicit BulletWorld(const BenchScene& scene)
+    {
+        for (const BoxPlacement& box : scene.boxes)
+        {
+            const btVector3 half(box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f);
+            shapes.emplace_back(new btBoxShape(half));
+            shapes.back()->setMargin(0.0f); // the engine's boxes are exact
+            objects.emplace_back(new btCollisionObject());
+            objects.back()->setCollisionShape(shapes.back().get());
+            objects.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(box.centre.x, box.centre.y, box.centre.z)));
+            world.addCollisionObject(objects.back().get());
+        }
+        for (int i = 0; i < kSettleSteps; ++i)
+            world.performDiscreteCollisionDetection();
+    }
+
+    bool Cast(const CastRay& ray, float& distance) const
+    {
+        const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+        const btVector3 to = from + btVector3(ray.direction.x, ray.direction.y, ray.direction.z) * kRayLength;
+        btCollisionWorld::ClosestRayResultCallback result(from, to);
+        world.rayTest(from, to, result);
+        distance = result.m_closestHitFraction * kRayLength;
+        return result.hasHit();
+    }
+};
+
+struct Scenes
+{
+    BenchScene board = MakeBoardScene();
+    BenchScene grid = MakeGridScene();
+    std::vector<Orvix::GameObject*> engineBoard;
+    std::vector<Orvix::GameObject*> engineGrid;
+    std::unique_ptr<BulletWorld> bulletBoard;
+    std::unique_ptr<BulletWorld> bulletGrid;
+    // The rays as managed Vector3 arrays (origins, directions), kept alive by handles.
+    uint32_t boardScriptRays[2] = {0, 0};
+    uint32_t gridScriptRays[2] = {0, 0};
+};
+Scenes* s_Scenes = nullptr;
+
+bool EngineCast(const CastRay& ray, float& distance)
+{
+    RaycastHit hit;
+    if (!s_Manager->Raycast(Ray(ray.origin, ray.direction), kRayLength, hit, -1))
+        return false;
+    distance = hit.distance;
+    return true;
+}
+
+// Only one scene's boxes are in the engine's world at a time.
+void ShowEngineScene(bool board)
+{
+    static int shown = -1;
+    if (shown == (board ? 1 : 0))
+        return;
+    shown = board ? 1 : 0;
+    HideEngineBoxes(s_Scenes->engineBoard, !board);
+    HideEngineBoxes(s_Scenes->engineGrid, board);
+    for (int i = 0; i < kSettleSteps; ++i)
+        s_Manager->FixedUpdate();
+}
+
+void RunEngine(benchmark::State& state, bool board)
+{
+    ShowEngineScene(board);
+    const BenchScene& scene = board ? s_Scenes->board : s_Scenes->grid;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (const CastRay& ray : scene.rays)
+        {
+            float distance;
+            hits += EngineCast(ray, distance) ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+
+void RunBullet(benchmark::State& state, bool board)
+{
+    const BenchScene& scene = board ? s_Scenes->board : s_Scenes->grid;
+    const BulletWorld& world = board ? *s_Scenes->bulletBoard : *s_Scenes->bulletGrid;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (const CastRay& ray : scene.rays)
+        {
+            float distance;
+            hits += world.Cast(ray, distance) ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+
+// The script path: one call into managed code casts all the rays through
+// Physics.Raycast with a hit record.
+ScriptingClassPtr ScriptRaysClass()
+{
+    return GetMonoManager().GetScriptingClass("PhysicsRays", "BenchScripts", "BenchScripts.dll");
+}
+
+ScriptingArrayPtr NewVector3Array(const std::vector<Vector3f>& values)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().vector3, sizeof(Vector3f), values.size());
+    for (size_t i = 0; array != nullptr && i < values.size(); ++i)
+        *static_cast<Vector3f*>(GetScriptingArrayElementPtr(array, i, sizeof(Vector3f))) = values[i];
+    return array;
+}
+
+bool PrepareScriptRays(const BenchScene& scene, uint32_t handles[2])
+{
+    std::vector<Vector3f> origins, directions;
+    for (const CastRay& ray : scene.rays)
+    {
+        origins.push_back(ray.origin);
+        directions.push_back(ray.direction);
+    }
+    ScriptingArrayPtr arrays[2] = {NewVector3Array(origins), NewVector3Array(directions)};
+    if (arrays[0] == nullptr || arrays[1] == nullptr)
+        return false;
+    for (int i = 0; i < 2; ++i)
+        handles[i] = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(arrays[i]));
+    return true;
+}
+
+// Hands the scene's rays to the script.
+void SelectScriptRays(bool board)
+{
+    ShowEngineScene(board);
+    const uint32_t* handles = board ? s_Scenes->boardScriptRays : s_Scenes->gridScriptRays;
+    void* prepare[2] = {ScriptingGCHandleGetTarget(handles[0]), ScriptingGCHandleGetTarget(handles[1])};
+    CallMethodByName(ScriptRaysClass(), "Prepare", prepare);
+}
+
+// Casts the selected rays from the script; the hit count, or -1 on failure.
+int RunScriptRays()
+{
+    float distance = kRayLength;
+    void* run[1] = {&distance};
+    ScriptingObjectPtr hits = CallMethodByName(ScriptRaysClass(), "Run", run);
+    return hits != nullptr ? *static_cast<int*>(ScriptingValueUnbox(hits)) : -1;
+}
+
+void RunScript(benchmark::State& state, bool board)
+{
+    SelectScriptRays(board);
+    int hits = 0;
+    for (auto _ : state)
+        hits += RunScriptRays();
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+
+void BM_EngineRaycastBoard(benchmark::State& state) { RunEngine(state, true); }
+void BM_ScriptRaycastBoard(benchmark::State& state) { RunScript(state, true); }
+void BM_ScriptRaycast10000Boxes(benchmark::State& state) { RunScript(state, false); }
+void BM_BulletRaycastBoard(benchmark::State& state) { RunBullet(state, true); }
+void BM_EngineRaycast10000Boxes(benchmark::State& state) { RunEngine(state, false); }
+void BM_BulletRaycast10000Boxes(benchmark::State& state) { RunBullet(state, false); }
+
+float SlabDistance(const BenchScene& scene, const CastRay& ray)
+{
+    float best = kRayLength;
+    for (const BoxPlacement& box : scene.boxes)
+    {
+        float t0 = 0.0f, t1 = best;
+        for (int a = 0; a < 3; ++a)
+        {
+            const float lo = box.centre[a] - box.size[a] * 0.5f, hi = box.centre[a] + box.size[a] * 0.5f;
+            if (std::fabs(ray.direction[a]) < 1e-9f)
+            {
+                if (ray.origin[a] < lo || ray.origin[a] > hi)
+                    t0 = t1 + 1.0f;
+                continue;
+            }
+            float ta = (lo - ray.origin[a]) / ray.direction[a], tb = (hi - ray.origin[a]) / ray.direction[a];
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = ta > t0 ? ta : t0;
+            t1 = tb < t1 ? tb : t1;
+        }
+        if (t0 <= t1)
+            best = t0;
+    }
+    return best;
+}
+
+// The engine must answer exactly what a slab test of every box answers,
+// from native code and from the script alike; Bullet's convex ray test is
+// looser, so its differences are only counted.
+bool SidesAgree(bool board)
+{
+    ShowEngineScene(board);
+    const BenchScene& scene = board ? s_Scenes->board : s_Scenes->grid;
+    const BulletWorld& world = board ? *s_Scenes->bulletBoard : *s_Scenes->bulletGrid;
+    int hits = 0, bulletDiffers = 0;
+    for (size_t i = 0; i < scene.rays.size(); ++i)
+    {
+        float engineDistance = kRayLength, bulletDistance = kRayLength;
+        const bool engineHit = EngineCast(scene.rays[i], engineDistance);
+        const bool bulletHit = world.Cast(scene.rays[i], bulletDistance);
+        const float exact = SlabDistance(scene, scene.rays[i]);
+        if (engineHit != (exact < kRayLength) || std::fabs(engineDistance - exact) > 1e-3f * (1.0f + exact))
+        {
+            fprintf(stderr, "%s ray %zu: engine %d at %f, exact %f\n", board ? "board" : "grid", i, engineHit, engineDistance, exact);
+            return false;
+        }
+        bulletDiffers += bulletHit != engineHit || std::fabs(engineDistance - bulletDistance) > 0.05f ? 1 : 0;
+        hits += engineHit ? 1 : 0;
+    }
+    printf("%s: %d of %zu rays hit; Bullet's answer differs by more than 0.05 on %d\n", board ? "board" : "10,000 boxes", hits,
+           scene.rays.size(), bulletDiffers);
+    SelectScriptRays(board);
+    const int scriptHits = RunScriptRays();
+    if (scriptHits != hits)
+    {
+        fprintf(stderr, "%s: the script hit %d times\n", board ? "board" : "grid", scriptHits);
+        return false;
+    }
+    return hits > 0;
+}
+}
+
+BENCHMARK(BM_EngineRaycastBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletRaycastBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptRaycastBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    EngineRuntimeStartup();
+    std::string app;
+    if (!StartPlayerPhysics(app))
+    {
+        fprintf(stderr, "the player could not be set up for the benchmark\n");
+        return 1;
+    }
+    Scenes scenes;
+    s_Scenes = &scenes;
+    scenes.engineBoard = MakeEngineBoxes(scenes.board);
+    scenes.engineGrid = MakeEngineBoxes(scenes.grid);
+    scenes.bulletBoard.reset(new BulletWorld(scenes.board));
+    scenes.bulletGrid.reset(new BulletWorld(scenes.grid));
+    if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
+        !PrepareScriptRays(scenes.grid, scenes.gridScriptRays) || !SidesAgree(true) || !SidesAgree(false))
+        return 1;
+
+    benchmark::Initialize(&argc, argv);
+    BenchRatioReporter reporter({{"BM_EngineRaycastBoard", "BM_BulletRaycastBoard"},
+                                 {"BM_ScriptRaycastBoard", "BM_BulletRaycastBoard"},
+                                 {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes"},
+                                 {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(app, ignored);
+    return 0;
+}
