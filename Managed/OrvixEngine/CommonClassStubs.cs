@@ -306,11 +306,6 @@ namespace OrvixEngine
     {
     }
 
-    public sealed class Coroutine : YieldInstruction
-    {
-        IntPtr m_Ptr;
-    }
-
     public class AsyncOperation : YieldInstruction
     {
         IntPtr m_Ptr;
@@ -414,19 +409,6 @@ namespace OrvixEngine
         static bool CheckIsEditorScript(Type klass)
         {
             return false;
-        }
-    }
-
-    internal sealed class SetupCoroutine
-    {
-        static object InvokeMember(object behaviour, string name, object variable)
-        {
-            return null;
-        }
-
-        static object InvokeStatic(Type klass, string name, object variable)
-        {
-            return null;
         }
     }
 

@@ -60,11 +60,6 @@ uint32_t ScriptCacheMurmurHash2(const void* bytes, size_t length, uint32_t seed)
     return h;
 }
 
-MonoClass* AsClass(ScriptingClassPtr klass)
-{
-    return reinterpret_cast<MonoClass*>(klass);
-}
-
 // Derives from (or is) the base; a null base never matches.
 bool DerivesFrom(MonoClass* klass, ScriptingClassPtr base)
 {

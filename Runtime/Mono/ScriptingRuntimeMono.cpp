@@ -11,19 +11,9 @@ namespace
 {
 MonoScriptingRuntime s_MonoScriptingRuntime;
 
-MonoClass* AsClass(ScriptingClassPtr klass)
-{
-    return reinterpret_cast<MonoClass*>(klass);
-}
-
 MonoObject* AsObject(ScriptingObjectPtr object)
 {
     return reinterpret_cast<MonoObject*>(object);
-}
-
-MonoMethod* AsMethod(ScriptingMethodPtr method)
-{
-    return reinterpret_cast<MonoMethod*>(method);
 }
 
 MonoType* AsType(ScriptingTypePtr type)

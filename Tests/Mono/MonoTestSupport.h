@@ -167,6 +167,24 @@ inline std::string RecordedEvents()
     return ToText(CallProbe("Recorder", "Dump", invocation));
 }
 
+// Recorded events without the fixed steps (how many run depends on the clock).
+inline std::string WithoutFixedSteps(const std::string& events)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= events.size())
+    {
+        size_t end = events.find(',', start);
+        if (end == std::string::npos)
+            end = events.size();
+        const std::string e = events.substr(start, end - start);
+        if (!e.empty() && e.compare(0, 11, "FixedUpdate") != 0)
+            out += (out.empty() ? "" : ",") + e;
+        start = end + 1;
+    }
+    return out;
+}
+
 inline void ClearRecordedEvents()
 {
     ScriptingInvocation invocation;

@@ -8,6 +8,7 @@ void RegisterInternalCalls_OrvixEngineBehaviour();
 void RegisterInternalCalls_OrvixEngineDebug();
 void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
+void RegisterInternalCalls_OrvixEngineCoroutine();
 
 void RegisterAllInternalCalls()
 {
@@ -16,4 +17,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineDebug();
     RegisterInternalCalls_OrvixEngineScriptableObject();
     RegisterInternalCalls_OrvixEngineSupport();
+    RegisterInternalCalls_OrvixEngineCoroutine();
 }
