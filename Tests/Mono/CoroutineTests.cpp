@@ -27,20 +27,9 @@ public:
     float GetProgress() const override { return done ? 1.0f : 0.0f; }
 };
 
-class CoroutineTest : public ::testing::Test
+class CoroutineTest : public PlayerScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LaunchPlayerWithTestScripts());
-        ClearRecordedEvents();
-    }
-    MonoBehaviour* Add(Orvix::GameObject& go, const char* className)
-    {
-        return dynamic_cast<MonoBehaviour*>(AddScript(go, className));
-    }
-    static void Frames(int count) { PlayerRunFrameLoop(true, count); }
-
     std::string Probe(const char* method, ScriptingObjectPtr host, ScriptingObjectPtr a = nullptr, ScriptingObjectPtr b = nullptr)
     {
         ScriptingInvocation invocation;
@@ -64,8 +53,6 @@ protected:
         Orvix::GameObject* go = NewGameObject(name);
         return Add(*go, "CoroutineHost");
     }
-
-    CapturedConsole console;
 };
 
 TEST_F(CoroutineTest, WaitsForTheNextFrameResumeAfterEveryUpdateOfThatFrame)

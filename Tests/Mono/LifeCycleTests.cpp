@@ -17,22 +17,7 @@ std::string EventsWithoutFixedSteps()
     return WithoutFixedSteps(RecordedEvents());
 }
 
-class LifeCycleTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LaunchPlayerWithTestScripts());
-        ClearRecordedEvents();
-    }
-    MonoBehaviour* Add(Orvix::GameObject& go, const char* className)
-    {
-        return dynamic_cast<MonoBehaviour*>(AddScript(go, className));
-    }
-    void Frames(int count) { PlayerRunFrameLoop(true, count); }
-
-    CapturedConsole console;
-};
+typedef PlayerScriptTest LifeCycleTest;
 
 TEST_F(LifeCycleTest, AwakeAndOnEnableAtOnceThenStartBeforeTheFirstUpdate)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -204,4 +205,22 @@ inline Orvix::Component* AddScript(Orvix::GameObject& go, const char* className)
     ScriptingObjectPtr managed = AddComponentWithType(go, ScriptingClassToSystemType(TestClass(className)));
     return dynamic_cast<Orvix::Component*>(ScriptingObjectToObject(managed));
 }
+
+// A launched player with the test scripts, an empty record and a captured console.
+class PlayerScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LaunchPlayerWithTestScripts());
+        ClearRecordedEvents();
+    }
+    static MonoBehaviour* Add(Orvix::GameObject& go, const char* className)
+    {
+        return dynamic_cast<MonoBehaviour*>(AddScript(go, className));
+    }
+    static void Frames(int count) { PlayerRunFrameLoop(true, count); }
+
+    CapturedConsole console;
+};
 }
