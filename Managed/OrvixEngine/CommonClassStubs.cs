@@ -61,75 +61,9 @@ namespace OrvixEngine
     }
 
     // --- Value types that cross the boundary -------------------------------------------
-    public struct Vector2
-    {
-        public float x;
-        public float y;
-    }
-
-    public struct Vector3
-    {
-        public float x;
-        public float y;
-        public float z;
-
-        public Vector3(float x, float y, float z)
-        {
-            this.x = x;
-            this.y = y;
-            this.z = z;
-        }
-    }
-
-    public struct Vector4
-    {
-        public float x;
-        public float y;
-        public float z;
-        public float w;
-    }
-
-    public struct Quaternion
-    {
-        public float x;
-        public float y;
-        public float z;
-        public float w;
-
-        public Quaternion(float x, float y, float z, float w)
-        {
-            this.x = x;
-            this.y = y;
-            this.z = z;
-            this.w = w;
-        }
-    }
-
-    public struct Rect
-    {
-        float m_XMin;
-        float m_YMin;
-        float m_Width;
-        float m_Height;
-    }
-
     public sealed class RectOffset
     {
         IntPtr m_Ptr;
-    }
-
-    public struct Matrix4x4
-    {
-        public float m00, m10, m20, m30;
-        public float m01, m11, m21, m31;
-        public float m02, m12, m22, m32;
-        public float m03, m13, m23, m33;
-    }
-
-    public struct Bounds
-    {
-        Vector3 m_Center;
-        Vector3 m_Extents;
     }
 
     public struct Resolution
@@ -149,22 +83,6 @@ namespace OrvixEngine
         float m_Energy;
         float m_StartEnergy;
         Color m_Color;
-    }
-
-    public struct Color
-    {
-        public float r;
-        public float g;
-        public float b;
-        public float a;
-    }
-
-    public struct Color32
-    {
-        public byte r;
-        public byte g;
-        public byte b;
-        public byte a;
     }
 
     public struct LayerMask

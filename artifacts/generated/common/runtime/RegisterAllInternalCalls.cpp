@@ -8,6 +8,8 @@ void RegisterInternalCalls_OrvixEngineBehaviour();
 void RegisterInternalCalls_OrvixEngineDebug();
 void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
+void RegisterInternalCalls_OrvixEngineMath();
+void RegisterInternalCalls_OrvixEngineTime();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 
 void RegisterAllInternalCalls()
@@ -17,5 +19,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineDebug();
     RegisterInternalCalls_OrvixEngineScriptableObject();
     RegisterInternalCalls_OrvixEngineSupport();
+    RegisterInternalCalls_OrvixEngineMath();
+    RegisterInternalCalls_OrvixEngineTime();
     RegisterInternalCalls_OrvixEngineCoroutine();
 }
