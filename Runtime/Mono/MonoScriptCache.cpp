@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 
 #include <cstdio>
 #include <cstring>
@@ -381,6 +382,7 @@ MonoScriptCache::MonoScriptCache()
 
 MonoScriptCache::~MonoScriptCache()
 {
+    DestroyScriptSerializationCache(serializationCache.load());
 }
 
 MonoScriptCache* MonoScriptCache::Create(ScriptingClassPtr klass, Object* context)
