@@ -93,6 +93,17 @@ TEST_F(CoroutineTest, WaitForFixedUpdateResumesRightAfterAFixedUpdate)
     EXPECT_EQ(resumed - strlen("FixedUpdate,"), events.rfind("FixedUpdate,", resumed)) << events;
 }
 
+// Headless frames do not render, and only rendering frames have an end-of-frame pass.
+TEST_F(CoroutineTest, WaitForEndOfFrameNeverResumesInHeadlessFrames)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ("handle", Probe("StartEndOfFrame", host->GetInstance()));
+    Frames(3);
+    EXPECT_EQ("", RecordedEvents());
+    EXPECT_EQ(1u, host->GetCoroutineCount());
+}
+
 TEST_F(CoroutineTest, ACoroutineThatNeverYieldsRunsInsideTheStartAndGivesNoHandle)
 {
     MonoBehaviour* host = Host();

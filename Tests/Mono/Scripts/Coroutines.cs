@@ -71,6 +71,12 @@ namespace TestScripts
             }
         }
 
+        public IEnumerator EndOfFrame()
+        {
+            yield return new WaitForEndOfFrame();
+            Recorder.Record("EndOfFrame");
+        }
+
         public IEnumerator WaitFor(Coroutine other, string label)
         {
             Recorder.Record(label + ":waiting");
@@ -112,6 +118,11 @@ namespace TestScripts
         public static string StartImmediate(CoroutineHost host)
         {
             return Describe(host.StartCoroutine(host.Immediate()));
+        }
+
+        public static string StartEndOfFrame(CoroutineHost host)
+        {
+            return Describe(host.StartCoroutine(host.EndOfFrame()));
         }
 
         public static string StartForever(CoroutineHost host)
