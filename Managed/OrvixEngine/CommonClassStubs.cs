@@ -14,14 +14,6 @@ using System.Collections.Generic;
 namespace OrvixEngine
 {
     // --- Engine objects ---------------------------------------------------------------
-    public sealed class GameObject : Object
-    {
-    }
-
-    public class Transform : Component
-    {
-    }
-
     public class Camera : Behaviour
     {
         static void FireOnPreCull(Camera cam)
@@ -312,24 +304,6 @@ namespace OrvixEngine
     }
 
     // --- Classes whose static methods the engine calls by name ----------------------------
-    internal sealed class AttributeHelperEngine
-    {
-        static Type GetParentTypeDisallowingMultipleInclusion(Type type)
-        {
-            return null;
-        }
-
-        static Type[] GetRequiredComponents(Type klass)
-        {
-            return null;
-        }
-
-        static bool CheckIsEditorScript(Type klass)
-        {
-            return false;
-        }
-    }
-
     public sealed class Application
     {
         static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)

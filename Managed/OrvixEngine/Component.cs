@@ -1,9 +1,12 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace OrvixEngine
 {
-    // The base of everything that lives on a game object.
+    // The base of everything that lives on a game object. The lookups here
+    // forward to the component's game object.
     public class Component : Object
     {
         public extern Transform transform
@@ -16,7 +19,141 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
+        public Component GetComponent(Type type)
+        {
+            return gameObject.GetComponent(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue);
+
+        // The native side writes the found component (or null) into the slot
+        // just before the address it is given; the lookup was by type, so no
+        // cast is needed.
+        public unsafe T GetComponent<T>()
+        {
+            CastHelper<T> castHelper = new CastHelper<T>();
+            GetComponentFastPath(typeof(T), new IntPtr(&castHelper.onePointerFurtherThanT));
+            return castHelper.t;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponent(string type);
+
+        public Component GetComponentInChildren(Type t)
+        {
+            return gameObject.GetComponentInChildren(t);
+        }
+
+        public T GetComponentInChildren<T>()
+        {
+            return (T)(object)GetComponentInChildren(typeof(T));
+        }
+
+        public Component[] GetComponentsInChildren(Type t)
+        {
+            return GetComponentsInChildren(t, false);
+        }
+
+        public Component[] GetComponentsInChildren(Type t, bool includeInactive)
+        {
+            return gameObject.GetComponentsInChildren(t, includeInactive);
+        }
+
+        public T[] GetComponentsInChildren<T>(bool includeInactive)
+        {
+            return gameObject.GetComponentsInChildren<T>(includeInactive);
+        }
+
+        public void GetComponentsInChildren<T>(bool includeInactive, List<T> result)
+        {
+            gameObject.GetComponentsInChildren<T>(includeInactive, result);
+        }
+
+        public T[] GetComponentsInChildren<T>()
+        {
+            return GetComponentsInChildren<T>(false);
+        }
+
+        public void GetComponentsInChildren<T>(List<T> results)
+        {
+            GetComponentsInChildren<T>(false, results);
+        }
+
+        public Component GetComponentInParent(Type t)
+        {
+            return gameObject.GetComponentInParent(t);
+        }
+
+        public T GetComponentInParent<T>()
+        {
+            return (T)(object)GetComponentInParent(typeof(T));
+        }
+
+        public Component[] GetComponentsInParent(Type t)
+        {
+            return GetComponentsInParent(t, false);
+        }
+
+        public Component[] GetComponentsInParent(Type t, bool includeInactive)
+        {
+            return gameObject.GetComponentsInParent(t, includeInactive);
+        }
+
+        public T[] GetComponentsInParent<T>(bool includeInactive)
+        {
+            return gameObject.GetComponentsInParent<T>(includeInactive);
+        }
+
+        public void GetComponentsInParent<T>(bool includeInactive, List<T> results)
+        {
+            gameObject.GetComponentsInParent<T>(includeInactive, results);
+        }
+
+        public T[] GetComponentsInParent<T>()
+        {
+            return GetComponentsInParent<T>(false);
+        }
+
+        public Component[] GetComponents(Type type)
+        {
+            return gameObject.GetComponents(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetComponentsForListInternal(Type searchType, object resultList);
+
+        public void GetComponents(Type type, List<Component> results)
+        {
+            GetComponentsForListInternal(type, results);
+        }
+
+        public void GetComponents<T>(List<T> results)
+        {
+            GetComponentsForListInternal(typeof(T), results);
+        }
+
+        public T[] GetComponents<T>()
+        {
+            return gameObject.GetComponents<T>();
+        }
+
+        public string tag
+        {
+            get { return gameObject.tag; }
+            set { gameObject.tag = value; }
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool CompareTag(string tag);
+    }
+
+    // The result record of the fast component lookup: two pointer-sized
+    // slots, the reference and the address just past it.
+    [StructLayout(LayoutKind.Sequential)]
+    struct CastHelper<T>
+    {
+        public T t;
+        public IntPtr onePointerFurtherThanT;
     }
 }

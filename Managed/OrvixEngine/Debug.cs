@@ -9,6 +9,61 @@ namespace OrvixEngine
     {
         const string kNullMessage = "Null";
 
+        public Debug()
+        {
+        }
+
+        // No lines are drawn in the player.
+        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
+        {
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, depthTest);
+        }
+
+        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration)
+        {
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, true);
+        }
+
+        public static void DrawLine(Vector3 start, Vector3 end, Color color)
+        {
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, 0f, true);
+        }
+
+        public static void DrawLine(Vector3 start, Vector3 end)
+        {
+            Color white = Color.white;
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref white, 0f, true);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration, bool depthTest);
+
+        public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration)
+        {
+            DrawRay(start, dir, color, duration, true);
+        }
+
+        public static void DrawRay(Vector3 start, Vector3 dir, Color color)
+        {
+            DrawRay(start, dir, color, 0f, true);
+        }
+
+        public static void DrawRay(Vector3 start, Vector3 dir)
+        {
+            DrawRay(start, dir, Color.white, 0f, true);
+        }
+
+        public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration, bool depthTest)
+        {
+            DrawLine(start, start + dir, color, duration, depthTest);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Break();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DebugBreak();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_Log(int level, string msg, Object obj);
 
@@ -80,6 +135,18 @@ namespace OrvixEngine
             LogWarning(String.Format(format, args), context);
         }
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearDeveloperConsole();
+
+        public static extern bool developerConsoleVisible
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void WriteLineToLogFile(string message);
+
         public static void LogException(Exception exception)
         {
             Internal_LogException(exception, null);
@@ -89,5 +156,13 @@ namespace OrvixEngine
         {
             Internal_LogException(exception, context);
         }
+
+        public static extern bool isDebugBuild
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void OpenConsoleFile();
     }
 }

@@ -2,9 +2,13 @@
 // their source: "artifacts/generated/common/runtime/OrvixEngineDebug", line 56.
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Settings/BuildSettings.h"
 
 namespace
 {
@@ -37,11 +41,61 @@ void Debug_CUSTOM_Internal_LogException(ScriptingExceptionPtr exception, Scripti
     LogScriptingExceptionWithInstanceID(exception, GetInstanceIDFromScriptingObject(context));
 }
 
+// No lines are drawn in the player.
+void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f*, const Vector3f*, const ColorRGBAf*, float, bool)
+{
+}
+
+// Break, DebugBreak and ClearDeveloperConsole: no debugger or console here.
+void Debug_CUSTOM_DoNothing()
+{
+}
+
+bool Debug_Get_Custom_PropDeveloperConsoleVisible()
+{
+    return false;
+}
+
+void Debug_Set_Custom_PropDeveloperConsoleVisible(bool)
+{
+}
+
+// Plain output: no mode, file, line or context.
+void Debug_CUSTOM_WriteLineToLogFile(ScriptingStringPtr message)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = ICallStringToCpp(message);
+    PrintConsoleLog("%s\n", text.c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+bool Debug_Get_Custom_PropIsDebugBuild()
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->isDebugBuild;
+}
+
+void Debug_CUSTOM_OpenConsoleFile()
+{
+    OpenConsoleFile();
+}
+
 void RegisterInternalCalls_OrvixEngineDebug()
 {
     static const InternalCallEntry kEntries[] = {
         {"OrvixEngine.Debug::Internal_Log", reinterpret_cast<const void*>(&Debug_CUSTOM_Internal_Log)},
         {"OrvixEngine.Debug::Internal_LogException", reinterpret_cast<const void*>(&Debug_CUSTOM_Internal_LogException)},
+        {"OrvixEngine.Debug::INTERNAL_CALL_DrawLine", reinterpret_cast<const void*>(&Debug_CUSTOM_INTERNAL_CALL_DrawLine)},
+        {"OrvixEngine.Debug::Break", reinterpret_cast<const void*>(&Debug_CUSTOM_DoNothing)},
+        {"OrvixEngine.Debug::DebugBreak", reinterpret_cast<const void*>(&Debug_CUSTOM_DoNothing)},
+        {"OrvixEngine.Debug::ClearDeveloperConsole", reinterpret_cast<const void*>(&Debug_CUSTOM_DoNothing)},
+        {"OrvixEngine.Debug::get_developerConsoleVisible",
+         reinterpret_cast<const void*>(&Debug_Get_Custom_PropDeveloperConsoleVisible)},
+        {"OrvixEngine.Debug::set_developerConsoleVisible",
+         reinterpret_cast<const void*>(&Debug_Set_Custom_PropDeveloperConsoleVisible)},
+        {"OrvixEngine.Debug::WriteLineToLogFile", reinterpret_cast<const void*>(&Debug_CUSTOM_WriteLineToLogFile)},
+        {"OrvixEngine.Debug::get_isDebugBuild", reinterpret_cast<const void*>(&Debug_Get_Custom_PropIsDebugBuild)},
+        {"OrvixEngine.Debug::OpenConsoleFile", reinterpret_cast<const void*>(&Debug_CUSTOM_OpenConsoleFile)},
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

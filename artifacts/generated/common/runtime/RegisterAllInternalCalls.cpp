@@ -10,6 +10,9 @@ void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
 void RegisterInternalCalls_OrvixEngineMath();
 void RegisterInternalCalls_OrvixEngineTime();
+void RegisterInternalCalls_OrvixEngineGameObject();
+void RegisterInternalCalls_OrvixEngineTransform();
+void RegisterInternalCalls_OrvixEngineRectTransform();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 
 void RegisterAllInternalCalls()
@@ -21,5 +24,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSupport();
     RegisterInternalCalls_OrvixEngineMath();
     RegisterInternalCalls_OrvixEngineTime();
+    RegisterInternalCalls_OrvixEngineGameObject();
+    RegisterInternalCalls_OrvixEngineTransform();
+    RegisterInternalCalls_OrvixEngineRectTransform();
     RegisterInternalCalls_OrvixEngineCoroutine();
 }

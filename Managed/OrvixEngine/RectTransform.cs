@@ -1,0 +1,270 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace OrvixEngine
+{
+    // Which of a rect transform's values a layout component drives; nothing
+    // records them at run time.
+    [Flags]
+    public enum DrivenTransformProperties
+    {
+        None = 0
+    }
+
+    // Goes with RectTransform; there is no driven-property bookkeeping at run time.
+    public struct DrivenRectTransformTracker
+    {
+        public void Add(Object driver, RectTransform rectTransform, DrivenTransformProperties drivenProperties)
+        {
+        }
+
+        public void Clear()
+        {
+        }
+    }
+
+    // The transform of UI elements: a rectangle placed against its parent's
+    // by two anchors, an anchored position, a size delta and a pivot. The
+    // values live natively; everything derived is computed here afresh.
+    public sealed class RectTransform : Transform
+    {
+        public enum Edge
+        {
+            Left = 0,
+            Right = 1,
+            Top = 2,
+            Bottom = 3
+        }
+
+        public enum Axis
+        {
+            Horizontal = 0,
+            Vertical = 1
+        }
+
+        public delegate void ReapplyDrivenProperties(RectTransform driven);
+
+        const string kLocalCornersMessage = "GetLocalCorners needs an array of at least four Vector3 elements.";
+        const string kWorldCornersMessage = "GetWorldCorners needs an array of at least four Vector3 elements.";
+
+        static ReapplyDrivenProperties s_ReapplyDrivenProperties;
+
+        public static event ReapplyDrivenProperties drivenPropertiesReapply
+        {
+            add { s_ReapplyDrivenProperties = (ReapplyDrivenProperties)Delegate.Combine(s_ReapplyDrivenProperties, value); }
+            remove { s_ReapplyDrivenProperties = (ReapplyDrivenProperties)Delegate.Remove(s_ReapplyDrivenProperties, value); }
+        }
+
+        // The engine calls this by name after a rect transform is made or
+        // loaded, and when it is deactivated.
+        internal static void SendReapplyDrivenProperties(RectTransform driven)
+        {
+            if (s_ReapplyDrivenProperties != null)
+                s_ReapplyDrivenProperties(driven);
+        }
+
+        public Rect rect
+        {
+            get { Rect value; INTERNAL_get_rect(out value); return value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_rect(out Rect value);
+
+        public Vector2 anchorMin
+        {
+            get { Vector2 value; INTERNAL_get_anchorMin(out value); return value; }
+            set { INTERNAL_set_anchorMin(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_anchorMin(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_anchorMin(ref Vector2 value);
+
+        public Vector2 anchorMax
+        {
+            get { Vector2 value; INTERNAL_get_anchorMax(out value); return value; }
+            set { INTERNAL_set_anchorMax(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_anchorMax(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_anchorMax(ref Vector2 value);
+
+        public Vector3 anchoredPosition3D
+        {
+            get
+            {
+                Vector2 anchored = anchoredPosition;
+                return new Vector3(anchored.x, anchored.y, localPosition.z);
+            }
+            set
+            {
+                anchoredPosition = new Vector2(value.x, value.y);
+                Vector3 local = localPosition;
+                local.z = value.z;
+                localPosition = local;
+            }
+        }
+
+        public Vector2 anchoredPosition
+        {
+            get { Vector2 value; INTERNAL_get_anchoredPosition(out value); return value; }
+            set { INTERNAL_set_anchoredPosition(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_anchoredPosition(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_anchoredPosition(ref Vector2 value);
+
+        public Vector2 sizeDelta
+        {
+            get { Vector2 value; INTERNAL_get_sizeDelta(out value); return value; }
+            set { INTERNAL_set_sizeDelta(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_sizeDelta(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_sizeDelta(ref Vector2 value);
+
+        public Vector2 pivot
+        {
+            get { Vector2 value; INTERNAL_get_pivot(out value); return value; }
+            set { INTERNAL_set_pivot(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_pivot(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_pivot(ref Vector2 value);
+
+        public extern Object drivenByObject
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern DrivenTransformProperties drivenProperties
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // The lower-left corner relative to the lower-left anchor.
+        public Vector2 offsetMin
+        {
+            get { return anchoredPosition - Vector2.Scale(sizeDelta, pivot); }
+            set
+            {
+                Vector2 offset = value - (anchoredPosition - Vector2.Scale(sizeDelta, pivot));
+                sizeDelta -= offset;
+                anchoredPosition += Vector2.Scale(offset, Vector2.one - pivot);
+            }
+        }
+
+        // The upper-right corner relative to the upper-right anchor.
+        public Vector2 offsetMax
+        {
+            get { return anchoredPosition + Vector2.Scale(sizeDelta, Vector2.one - pivot); }
+            set
+            {
+                Vector2 offset = value - (anchoredPosition + Vector2.Scale(sizeDelta, Vector2.one - pivot));
+                sizeDelta += offset;
+                anchoredPosition += Vector2.Scale(offset, pivot);
+            }
+        }
+
+        // Bottom-left, top-left, top-right, bottom-right.
+        public void GetLocalCorners(Vector3[] fourCornersArray)
+        {
+            if (fourCornersArray == null || fourCornersArray.Length < 4)
+            {
+                Debug.LogError(kLocalCornersMessage);
+                return;
+            }
+            Rect r = rect;
+            float x0 = r.x;
+            float y0 = r.y;
+            float x1 = r.x + r.width;
+            float y1 = r.y + r.height;
+            fourCornersArray[0] = new Vector3(x0, y0, 0f);
+            fourCornersArray[1] = new Vector3(x0, y1, 0f);
+            fourCornersArray[2] = new Vector3(x1, y1, 0f);
+            fourCornersArray[3] = new Vector3(x1, y0, 0f);
+        }
+
+        public void GetWorldCorners(Vector3[] fourCornersArray)
+        {
+            if (fourCornersArray == null || fourCornersArray.Length < 4)
+            {
+                Debug.LogError(kWorldCornersMessage);
+                return;
+            }
+            GetLocalCorners(fourCornersArray);
+            Transform t = transform;
+            for (int i = 0; i < 4; i++)
+                fourCornersArray[i] = t.TransformPoint(fourCornersArray[i]);
+        }
+
+        internal Rect GetRectInParentSpace()
+        {
+            Rect r = rect;
+            Vector2 offset = offsetMin + Vector2.Scale(pivot, new Vector2(r.width, r.height));
+            Transform parentTransform = transform.parent;
+            if (parentTransform)
+            {
+                RectTransform parentRect = parentTransform.GetComponent<RectTransform>();
+                if (parentRect)
+                    offset += Vector2.Scale(anchorMin, new Vector2(parentRect.rect.width, parentRect.rect.height));
+            }
+            return new Rect(r.x + offset.x, r.y + offset.y, r.width, r.height);
+        }
+
+        public void SetEdgeInsetAndSize(Edge edge, float inset, float size)
+        {
+            int axis = edge == Edge.Top || edge == Edge.Bottom ? 1 : 0;
+            bool far = edge == Edge.Top || edge == Edge.Right;
+            float anchor = far ? 1f : 0f;
+
+            Vector2 anchors = anchorMin;
+            anchors[axis] = anchor;
+            anchorMin = anchors;
+            anchors = anchorMax;
+            anchors[axis] = anchor;
+            anchorMax = anchors;
+
+            Vector2 size2 = sizeDelta;
+            size2[axis] = size;
+            sizeDelta = size2;
+
+            Vector2 position = anchoredPosition;
+            position[axis] = far ? -inset - size * (1f - pivot[axis]) : inset + size * pivot[axis];
+            anchoredPosition = position;
+        }
+
+        public void SetAxisSizeKeepingAnchors(Axis axis, float size)
+        {
+            int index = (int)axis;
+            Vector2 delta = sizeDelta;
+            delta[index] = size - GetParentSize()[index] * (anchorMax[index] - anchorMin[index]);
+            sizeDelta = delta;
+        }
+
+        Vector2 GetParentSize()
+        {
+            RectTransform parentRect = parent as RectTransform;
+            if (!parentRect)
+                return Vector2.zero;
+            return parentRect.rect.size;
+        }
+    }
+}

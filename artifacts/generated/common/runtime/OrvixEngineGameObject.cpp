@@ -1,0 +1,530 @@
+// Internal calls of OrvixEngine.GameObject and the component lookups of
+// OrvixEngine.Component.
+
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObjectLookup.h"
+#include "Runtime/Scene/Primitives.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+const char* const kNullTypeMessage = "Type cannot be null.";
+
+Orvix::GameObject* GameObjectOrRaise(ScriptingObjectPtr self)
+{
+    return static_cast<Orvix::GameObject*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingObjectPtr self)
+{
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    if (component == nullptr)
+        return nullptr;
+    Orvix::GameObject* go = component->GetGameObjectPtr();
+    if (go == nullptr)
+        RaiseMissingObjectException();
+    return go;
+}
+
+// One search over a game object, its children (pre-order, depth first) or
+// its parents.
+struct ComponentSearch
+{
+    ScriptingClassPtr klass;
+    bool recursive;
+    bool includeInactive;
+    bool searchParents;
+    bool firstOnly;
+};
+
+bool CollectFromGameObject(Orvix::GameObject& go, const ComponentSearch& search, dynamic_array<Orvix::Component*>& out)
+{
+    if (!search.includeInactive && !go.IsActiveInHierarchy())
+        return false;
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Orvix::Component& component = go.GetComponentAtIndex(i);
+        if (!IsComponentOfScriptClass(component, search.klass))
+            continue;
+        out.push_back(&component);
+        if (search.firstOnly)
+            return true;
+    }
+    return false;
+}
+
+bool CollectFromChildren(Orvix::GameObject& go, const ComponentSearch& search, dynamic_array<Orvix::Component*>& out)
+{
+    if (CollectFromGameObject(go, search, out))
+        return true;
+    Transform* transform = go.GetTransformComponent();
+    if (transform == nullptr)
+        return false;
+    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Orvix::GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        if (child != nullptr && CollectFromChildren(*child, search, out))
+            return true;
+    }
+    return false;
+}
+
+void CollectComponents(Orvix::GameObject& go, const ComponentSearch& search, dynamic_array<Orvix::Component*>& out)
+{
+    if (!search.recursive)
+    {
+        CollectFromGameObject(go, search, out);
+        return;
+    }
+    if (!search.searchParents)
+    {
+        CollectFromChildren(go, search, out);
+        return;
+    }
+    for (Orvix::GameObject* current = &go; current != nullptr;)
+    {
+        if (CollectFromGameObject(*current, search, out))
+            return;
+        Transform* transform = current->GetTransformComponent();
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    }
+}
+
+// Replaces the contents of a generic list: its array is reused when it is
+// long enough, else a new one of the list's element class takes its place.
+void FillScriptingList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& found)
+{
+    MonoObject* object = reinterpret_cast<MonoObject*>(list);
+    MonoClass* listClass = mono_object_get_class(object);
+    MonoClassField* itemsField = mono_class_get_field_from_name(listClass, "_items");
+    MonoClassField* sizeField = mono_class_get_field_from_name(listClass, "_size");
+    MonoClassField* versionField = mono_class_get_field_from_name(listClass, "_version");
+    if (itemsField == nullptr || sizeField == nullptr)
+    {
+        RaiseArgumentException("The results argument is not a generic list.");
+        return;
+    }
+    MonoArray* items = nullptr;
+    mono_field_get_value(object, itemsField, &items);
+    int oldSize = 0;
+    mono_field_get_value(object, sizeField, &oldSize);
+    const uintptr_t count = found.size();
+    if (items == nullptr || mono_array_length(items) < count)
+    {
+        MonoClass* elementClass = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(items)));
+        items = mono_array_new(mono_domain_get(), elementClass, count);
+        mono_field_set_value(object, itemsField, items);
+        oldSize = 0;
+    }
+    for (uintptr_t i = 0; i < count; ++i)
+        mono_array_setref(items, i, reinterpret_cast<MonoObject*>(ObjectToScriptingObject(found[i])));
+    for (uintptr_t i = count; i < static_cast<uintptr_t>(oldSize); ++i)
+        mono_array_setref(items, i, nullptr);
+    int size = static_cast<int>(count);
+    mono_field_set_value(object, sizeField, &size);
+    if (versionField != nullptr)
+    {
+        int version = 0;
+        mono_field_get_value(object, versionField, &version);
+        ++version;
+        mono_field_set_value(object, versionField, &version);
+    }
+}
+
+ScriptingArrayPtr ComponentsToArray(const dynamic_array<Orvix::Component*>& found, ScriptingClassPtr elementClass)
+{
+    dynamic_array<ScriptingObjectPtr> managed;
+    managed.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        managed.push_back(ObjectToScriptingObject(found[i]));
+    return CreateScriptingArray(managed.data(), managed.size(), elementClass);
+}
+
+// The whole multi-result lookup; null type raises. A list receives the
+// result and null is returned, otherwise a new array.
+ScriptingArrayPtr GetComponentsImplementation(Orvix::GameObject& go, ScriptingObjectPtr type, bool useSearchTypeAsArrayType,
+                                              bool recursive, bool includeInactive, bool searchParents,
+                                              ScriptingObjectPtr resultList)
+{
+    if (type == nullptr)
+    {
+        RaiseArgumentException("%s", kNullTypeMessage);
+        return nullptr;
+    }
+    ComponentSearch search = {ScriptingClassFromSystemType(type), recursive, includeInactive, searchParents, false};
+    dynamic_array<Orvix::Component*> found;
+    CollectComponents(go, search, found);
+    if (resultList != nullptr)
+    {
+        FillScriptingList(resultList, found);
+        return nullptr;
+    }
+    return ComponentsToArray(found, useSearchTypeAsArrayType ? search.klass : GetOrvixEngineClass("Component", false));
+}
+
+Orvix::Component* FindFirstComponent(Orvix::GameObject& go, ScriptingObjectPtr type)
+{
+    ComponentSearch search = {ScriptingClassFromSystemType(type), false, true, false, true};
+    dynamic_array<Orvix::Component*> found;
+    CollectComponents(go, search, found);
+    return found.empty() ? nullptr : found[0];
+}
+
+// Writes into the reference slot just before resultSlot.
+void WriteFastPathResult(void* resultSlot, ScriptingObjectPtr value)
+{
+    ScriptingObjectPtr* slot = static_cast<ScriptingObjectPtr*>(resultSlot) - 1;
+    mono_gc_wbarrier_generic_store(slot, reinterpret_cast<MonoObject*>(value));
+}
+
+void GetComponentFastPath(Orvix::GameObject* go, ScriptingObjectPtr type, void* resultSlot)
+{
+    WriteFastPathResult(resultSlot, nullptr);
+    if (go == nullptr)
+        return;
+    if (type == nullptr)
+    {
+        RaiseArgumentException("%s", kNullTypeMessage);
+        return;
+    }
+    WriteFastPathResult(resultSlot, ObjectToScriptingObject(FindFirstComponent(*go, type)));
+}
+
+ScriptingObjectPtr GetComponentByName(Orvix::GameObject* go, ScriptingStringPtr name)
+{
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = ICallStringToCpp(name);
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Orvix::Component& component = go->GetComponentAtIndex(i);
+        ScriptingObjectPtr managed = ObjectToScriptingObject(&component);
+        ScriptingClassPtr klass = managed != nullptr ? ScriptingObjectGetClass(managed) : nullptr;
+        for (; klass != nullptr; klass = ScriptingClassGetParent(klass))
+        {
+            if (strcmp(ScriptingClassGetName(klass), text.c_str()) == 0)
+                return managed;
+        }
+    }
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+}
+
+// --- OrvixEngine.Component --------------------------------------------------------------------
+void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* resultSlot)
+{
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObject(self));
+    if (component == nullptr)
+    {
+        WriteFastPathResult(resultSlot, nullptr);
+        RaiseMissingObjectException();
+        return;
+    }
+    GetComponentFastPath(component->GetGameObjectPtr(), type, resultSlot);
+}
+
+ScriptingObjectPtr Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return GetComponentByName(GameObjectOfComponentOrRaise(self), name);
+}
+
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results)
+{
+    Orvix::GameObject* go = GameObjectOfComponentOrRaise(self);
+    if (go == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    GetComponentsImplementation(*go, type, false, false, true, false, results);
+    ORVIX_ICALL_GUARD_END
+}
+
+// --- OrvixEngine.GameObject -------------------------------------------------------------------
+ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int type)
+{
+    return ObjectToScriptingObject(CreatePrimitive(type));
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    if (go == nullptr)
+        return nullptr;
+    if (type == nullptr)
+    {
+        RaiseArgumentException("%s", kNullTypeMessage);
+        return nullptr;
+    }
+    ORVIX_ICALL_GUARD_BEGIN
+    return ObjectToScriptingObject(FindFirstComponent(*go, type));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* resultSlot)
+{
+    Orvix::GameObject* go = static_cast<Orvix::GameObject*>(ScriptingObjectToObject(self));
+    if (go == nullptr)
+    {
+        WriteFastPathResult(resultSlot, nullptr);
+        RaiseMissingObjectException();
+        return;
+    }
+    ORVIX_ICALL_GUARD_BEGIN
+    GetComponentFastPath(go, type, resultSlot);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return GetComponentByName(GameObjectOrRaise(self), name);
+}
+
+ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
+                                                          bool useSearchTypeAsArrayType, bool recursive, bool includeInactive,
+                                                          bool searchParents, ScriptingObjectPtr resultList)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetComponentsImplementation(*go, type, useSearchTypeAsArrayType, recursive, includeInactive, searchParents,
+                                       resultList);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr self, ScriptingStringPtr className)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString name = ICallStringToCpp(className);
+    EngineString error;
+    Orvix::Component* component = AddComponentByName(*go, name.c_str(), &error);
+    if (component == nullptr)
+    {
+        ReportMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeLog, go->GetInstanceID(), 0, 0);
+        return nullptr;
+    }
+    return ObjectToScriptingObject(component);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    return AddComponentWithType(*go, type);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    if (go == nullptr)
+        return nullptr;
+    Transform* transform = go->GetTransformComponent();
+    if (transform == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr cached = transform->GetCachedScriptingObject())
+        return cached;
+    return ObjectToScriptingObject(transform);
+}
+
+int GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    return go != nullptr ? static_cast<int>(go->GetLayer()) : 0;
+}
+
+void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer)
+{
+    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+        go->SetLayer(layer);
+}
+
+bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    return go != nullptr && go->IsActiveInHierarchy();
+}
+
+void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value)
+{
+    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+        go->SetActive(value);
+}
+
+bool GameObject_Get_Custom_PropActiveSelf(ScriptingObjectPtr self)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    return go != nullptr && go->IsActive();
+}
+
+void GameObject_CUSTOM_SetActiveRecursively(ScriptingObjectPtr self, bool state)
+{
+    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+        go->SetActiveRecursively(state);
+}
+
+// Static flags are not supported by the player.
+bool GameObject_Get_Custom_PropIsStatic(ScriptingObjectPtr self)
+{
+    GameObjectOrRaise(self);
+    return false;
+}
+
+void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, bool)
+{
+    GameObjectOrRaise(self);
+}
+
+ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self)
+{
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString& name = TagToString(go->GetTag());
+    if (name.empty())
+    {
+        RaiseOrvixException("GameObject has undefined tag!");
+        return nullptr;
+    }
+    return ScriptingStringFromEngineString(name);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tag = TagFromName(value);
+    if (tag < 0)
+        return;
+    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+        go->SetTag(tag);
+    ORVIX_ICALL_GUARD_END
+}
+
+// The tag is converted first: its exceptions come before the missing-object one.
+bool GameObject_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tagNumber = TagFromName(tag);
+    if (tagNumber < 0)
+        return false;
+    Orvix::GameObject* go = GameObjectOrRaise(self);
+    return go != nullptr && go->GetTag() == tagNumber;
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_FindGameObjectWithTag(ScriptingStringPtr tag)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tagNumber = TagFromName(tag);
+    if (tagNumber < 0)
+        return nullptr;
+    return ObjectToScriptingObject(FindGameObjectWithTag(tagNumber));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tagNumber = TagFromName(tag);
+    if (tagNumber < 0)
+        return nullptr;
+    dynamic_array<Orvix::GameObject*> found;
+    FindGameObjectsWithTag(tagNumber, found);
+    dynamic_array<ScriptingObjectPtr> managed;
+    managed.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        managed.push_back(ObjectToScriptingObject(found[i]));
+    return CreateScriptingArray(managed.data(), managed.size(), GetScriptingClassOfClassID(ClassID_GameObject));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("New Game Object");
+    Orvix::GameObject* go = Internal_CreateGameObject(text.c_str());
+    if (go != nullptr)
+        BindScriptingObject(self, go);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString path = ICallStringToCpp(name);
+    Transform* found = Transform::FindFromRoot(path.c_str());
+    return found != nullptr ? ObjectToScriptingObject(found->GetGameObjectPtr()) : nullptr;
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void RegisterInternalCalls_OrvixEngineGameObject()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.Component::GetComponentFastPath", reinterpret_cast<const void*>(&Component_CUSTOM_GetComponentFastPath)},
+        {"OrvixEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_CUSTOM_GetComponent)},
+        {"OrvixEngine.Component::GetComponentsForListInternal",
+         reinterpret_cast<const void*>(&Component_CUSTOM_GetComponentsForListInternal)},
+        {"OrvixEngine.GameObject::CreatePrimitive", reinterpret_cast<const void*>(&GameObject_CUSTOM_CreatePrimitive)},
+        {"OrvixEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponent)},
+        {"OrvixEngine.GameObject::GetComponentFastPath", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponentFastPath)},
+        {"OrvixEngine.GameObject::GetComponentByName", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponentByName)},
+        {"OrvixEngine.GameObject::GetComponentsInternal", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponentsInternal)},
+        {"OrvixEngine.GameObject::AddComponentInternal", reinterpret_cast<const void*>(&GameObject_CUSTOM_AddComponentInternal)},
+        {"OrvixEngine.GameObject::Internal_AddComponentWithType",
+         reinterpret_cast<const void*>(&GameObject_CUSTOM_Internal_AddComponentWithType)},
+        {"OrvixEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropTransform)},
+        {"OrvixEngine.GameObject::get_layer", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropLayer)},
+        {"OrvixEngine.GameObject::set_layer", reinterpret_cast<const void*>(&GameObject_Set_Custom_PropLayer)},
+        {"OrvixEngine.GameObject::get_active", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropActiveInHierarchy)},
+        {"OrvixEngine.GameObject::set_active", reinterpret_cast<const void*>(&GameObject_CUSTOM_SetActive)},
+        {"OrvixEngine.GameObject::SetActive", reinterpret_cast<const void*>(&GameObject_CUSTOM_SetActive)},
+        {"OrvixEngine.GameObject::get_activeSelf", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropActiveSelf)},
+        {"OrvixEngine.GameObject::get_activeInHierarchy",
+         reinterpret_cast<const void*>(&GameObject_Get_Custom_PropActiveInHierarchy)},
+        {"OrvixEngine.GameObject::SetActiveRecursively", reinterpret_cast<const void*>(&GameObject_CUSTOM_SetActiveRecursively)},
+        {"OrvixEngine.GameObject::get_isStatic", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropIsStatic)},
+        {"OrvixEngine.GameObject::set_isStatic", reinterpret_cast<const void*>(&GameObject_Set_Custom_PropIsStatic)},
+        {"OrvixEngine.GameObject::get_isStaticBatchable", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropIsStatic)},
+        {"OrvixEngine.GameObject::get_tag", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropTag)},
+        {"OrvixEngine.GameObject::set_tag", reinterpret_cast<const void*>(&GameObject_Set_Custom_PropTag)},
+        {"OrvixEngine.GameObject::CompareTag", reinterpret_cast<const void*>(&GameObject_CUSTOM_CompareTag)},
+        {"OrvixEngine.GameObject::FindGameObjectWithTag", reinterpret_cast<const void*>(&GameObject_CUSTOM_FindGameObjectWithTag)},
+        {"OrvixEngine.GameObject::FindGameObjectsWithTag",
+         reinterpret_cast<const void*>(&GameObject_CUSTOM_FindGameObjectsWithTag)},
+        {"OrvixEngine.GameObject::Internal_CreateGameObject",
+         reinterpret_cast<const void*>(&GameObject_CUSTOM_Internal_CreateGameObject)},
+        {"OrvixEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_CUSTOM_Find)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
