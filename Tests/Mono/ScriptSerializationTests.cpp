@@ -98,6 +98,9 @@ TEST_F(ScriptSerializationTest, StreamLayoutsOfTheValueRows)
         {"FieldRules", "01000000" "02000000" "00000000" "0000000000000000"}, // self: a reference
         {"PrivateVariables", "07000000"},
         {"DerivedFields", "01000000" "00000040"},
+        // Row by row: e00 e01 e02 e03, e10 ...
+        {"PoseOnly", "00000000" "0000803f" "00000000" "00000000" "00000040" "00000000" "00000000" "00000000"
+                     "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00004040"},
     };
     for (const Case& c : cases)
     {
@@ -148,6 +151,26 @@ TEST_F(ScriptSerializationTest, NestedRecordsListsAndReferencesRoundTripWithThei
     EXPECT_EQ("unit-after:Ada,unit-after:Bo,unit-after:Cy,unit-after:Di,squad-after", RecordedEvents());
     EXPECT_EQ(expected, Call(copy, "Describe"));
     EXPECT_EQ(Hex(bytes), Hex(Write(copy)));
+}
+
+TEST_F(ScriptSerializationTest, AGuidedReadThroughTheGeneratedTreeRestoresEveryField)
+{
+    MonoBehaviour* source = Script("Squad");
+    MonoBehaviour* target = Script("Enemy");
+    ASSERT_NE(nullptr, source);
+    ScriptingInvocation fill(source->GetClass(), "Fill");
+    fill.object = source->GetInstance();
+    fill.AddObject(target->GetInstance());
+    fill.Invoke();
+    ScriptFields fields = {source};
+    TypeTree tree;
+    GenerateValueTree(fields, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(fields, 0);
+
+    MonoBehaviour* copy = Script("Squad");
+    ScriptFields copyFields = {copy};
+    EXPECT_EQ(bytes.size(), ReadGuided(copyFields, tree, bytes, 0));
+    EXPECT_EQ(Call(source, "Describe"), Call(copy, "Describe"));
 }
 
 TEST_F(ScriptSerializationTest, TheDepthLimitIsReportedOncePerClass)

@@ -33,6 +33,18 @@ namespace TestScripts
         public List<string> list = new List<string> { "a", "bc" };
     }
 
+    public class PoseOnly : MonoBehaviour
+    {
+        public Matrix4x4 pose;
+
+        PoseOnly()
+        {
+            pose.m01 = 1.0f; // row 0, column 1
+            pose.m10 = 2.0f; // row 1, column 0
+            pose.m33 = 3.0f;
+        }
+    }
+
     public class FieldRules : MonoBehaviour
     {
         public int visible = 1;
