@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
@@ -171,6 +172,52 @@ TEST_F(ScriptSerializationTest, AGuidedReadThroughTheGeneratedTreeRestoresEveryF
     ScriptFields copyFields = {copy};
     EXPECT_EQ(bytes.size(), ReadGuided(copyFields, tree, bytes, 0));
     EXPECT_EQ(Call(source, "Describe"), Call(copy, "Describe"));
+}
+
+// Records the IDs it sees and answers another object's ID.
+class SwapTo : public GenerateIDFunctor
+{
+public:
+    explicit SwapTo(int replacement) : m_Replacement(replacement) {}
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override
+    {
+        seen += std::to_string(instanceID != 0) + ":" + std::to_string((metaFlags & 0x800) != 0) + ",";
+        return instanceID != 0 ? m_Replacement : 0;
+    }
+    std::string seen;
+
+private:
+    int m_Replacement;
+};
+
+TEST_F(ScriptSerializationTest, RemappingVisitsOnlyReferencesAndWritesBackOnlyWhenAsked)
+{
+    MonoBehaviour* squad = Script("Squad");
+    MonoBehaviour* first = Script("Enemy");
+    MonoBehaviour* second = Script("Enemy");
+    ASSERT_NE(nullptr, squad);
+    ScriptingInvocation fill(squad->GetClass(), "Fill");
+    fill.object = squad->GetInstance();
+    fill.AddObject(first->GetInstance());
+    fill.Invoke();
+    ScriptFields fields = {squad};
+    for (bool writeBack : {false, true})
+    {
+        ClearRecordedEvents();
+        SwapTo functor(second->GetInstanceID());
+        PPtrRemapTransfer remap(0, writeBack);
+        remap.SetGenerateIDFunctor(&functor);
+        remap.Transfer(fields, "Base");
+        EXPECT_EQ("1:1,", functor.seen) << "only the one reference field";
+        ScriptingObjectPtr target = nullptr;
+        memcpy(&target, FieldOf(squad, "target"), sizeof(target));
+        EXPECT_EQ(writeBack ? second->GetInstance() : first->GetInstance(), target);
+        // Nested records that receive the callbacks keep their commands, callbacks included.
+        EXPECT_EQ(writeBack ? "squad-before,unit-before:Ada,unit-after:Ada,unit-before:Bo,unit-after:Bo,unit-before:Cy,"
+                              "unit-after:Cy,unit-before:Di,unit-after:Di,squad-after"
+                            : "squad-before,unit-before:Ada,unit-before:Bo,unit-before:Cy,unit-before:Di",
+                  RecordedEvents());
+    }
 }
 
 TEST_F(ScriptSerializationTest, TheDepthLimitIsReportedOncePerClass)
