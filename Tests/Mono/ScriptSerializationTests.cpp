@@ -67,6 +67,14 @@ protected:
         invocation.object = behaviour->GetInstance();
         return ToText(invocation.Invoke());
     }
+    // The squad's fields set by its script, with `target` as its reference.
+    static void Fill(MonoBehaviour* squad, MonoBehaviour* target)
+    {
+        ScriptingInvocation fill(squad->GetClass(), "Fill");
+        fill.object = squad->GetInstance();
+        fill.AddObject(target->GetInstance());
+        fill.Invoke();
+    }
     static char* FieldOf(MonoBehaviour* behaviour, const char* name)
     {
         ScriptingFieldPtr field = ScriptingClassGetField(behaviour->GetClass(), name);
@@ -135,10 +143,7 @@ TEST_F(ScriptSerializationTest, NestedRecordsListsAndReferencesRoundTripWithThei
     ASSERT_NE(nullptr, source);
     MonoBehaviour* target = Script("Enemy");
     ASSERT_NE(nullptr, target);
-    ScriptingInvocation fill(source->GetClass(), "Fill");
-    fill.object = source->GetInstance();
-    fill.AddObject(target->GetInstance());
-    fill.Invoke();
+    Fill(source, target);
     const std::string expected = "Ada/30/1:2:3/7;Bo/12/0:0:0/,Cy/9/0:0:0/1.2.3,;1:Di/4/0:0:0/;-3:8;2:2;10.20.30.40;0.75;5:0;Enemy";
     ASSERT_EQ(expected, Call(source, "Describe"));
 
@@ -159,10 +164,7 @@ TEST_F(ScriptSerializationTest, AGuidedReadThroughTheGeneratedTreeRestoresEveryF
     MonoBehaviour* source = Script("Squad");
     MonoBehaviour* target = Script("Enemy");
     ASSERT_NE(nullptr, source);
-    ScriptingInvocation fill(source->GetClass(), "Fill");
-    fill.object = source->GetInstance();
-    fill.AddObject(target->GetInstance());
-    fill.Invoke();
+    Fill(source, target);
     ScriptFields fields = {source};
     TypeTree tree;
     GenerateValueTree(fields, tree);
@@ -196,10 +198,7 @@ TEST_F(ScriptSerializationTest, RemappingVisitsOnlyReferencesAndWritesBackOnlyWh
     MonoBehaviour* first = Script("Enemy");
     MonoBehaviour* second = Script("Enemy");
     ASSERT_NE(nullptr, squad);
-    ScriptingInvocation fill(squad->GetClass(), "Fill");
-    fill.object = squad->GetInstance();
-    fill.AddObject(first->GetInstance());
-    fill.Invoke();
+    Fill(squad, first);
     ScriptFields fields = {squad};
     for (bool writeBack : {false, true})
     {
