@@ -545,10 +545,7 @@ struct ArrayFieldAccessor
         if (list == nullptr || itemsField == nullptr || sizeField == nullptr)
             return;
         char* base = reinterpret_cast<char*>(list);
-        // A list keeps its larger item array: the slots past the count become null.
-        ScriptingArrayPtr items = reinterpret_cast<ScriptingArrayPtr>(LoadReference(base + ScriptingFieldGetOffset(itemsField)));
         StoreReference(base + ScriptingFieldGetOffset(itemsField), reinterpret_cast<ScriptingObjectPtr>(value.array));
-        (void)items;
         memcpy(base + ScriptingFieldGetOffset(sizeField), &value.count, sizeof(int32_t));
         if (versionField != nullptr)
         {
