@@ -31,7 +31,7 @@ protected:
         sleeper->SetActive(false);
     }
     static ScriptingObjectPtr TypeOf(ScriptingClassPtr klass) { return ScriptingClassToSystemType(klass); }
-    static std::string ListProbe(const char* method, ScriptingObjectPtr list)
+    static std::string Probe(const char* method, ScriptingObjectPtr list)
     {
         ScriptingInvocation invocation;
         invocation.AddObject(list);
@@ -68,16 +68,21 @@ protected:
     Orvix::GameObject* sleeper = nullptr;
 };
 
+TEST_F(ComponentQueryTest, ANullTypeRaisesAnArgumentException)
+{
+    EXPECT_EQ("Type cannot be null.", Probe("NullType", ObjectToScriptingObject(root)));
+}
+
 TEST_F(ComponentQueryTest, RecursiveSearchesVisitInOrderAndSkipInactiveObjects)
 {
     ScriptingObjectPtr list = NewList(8);
     ComponentQueryRequest request = IntoList(TestClass("QueryBase"), list, false);
     EXPECT_EQ(nullptr, GetComponents(request));
-    EXPECT_EQ("QueryBase:Root,QueryDerived:Child", ListProbe("ListNames", list));
+    EXPECT_EQ("QueryBase:Root,QueryDerived:Child", Probe("ListNames", list));
 
     request.includeInactive = true;
     GetComponents(request);
-    EXPECT_EQ("QueryBase:Root,QueryDerived:Child,QueryBase:Sleeper,QueryDerived:Grandchild", ListProbe("ListNames", list));
+    EXPECT_EQ("QueryBase:Root,QueryDerived:Child,QueryBase:Sleeper,QueryDerived:Grandchild", Probe("ListNames", list));
     EXPECT_EQ(8, ListInt("ListCapacity", list)) << "the list keeps its longer array";
 
     ComponentQueryRequest upwards;

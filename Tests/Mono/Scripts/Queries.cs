@@ -14,6 +14,19 @@ namespace TestScripts
 
     public static class QueryProbes
     {
+        public static string NullType(GameObject go)
+        {
+            try
+            {
+                go.GetComponents((Type)null);
+                return "none";
+            }
+            catch (ArgumentException e)
+            {
+                return e.Message;
+            }
+        }
+
         public static object NewComponentList(int capacity)
         {
             return new List<Component>(capacity);
