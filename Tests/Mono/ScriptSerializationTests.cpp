@@ -373,14 +373,17 @@ TEST_F(ScriptSerializationTest, DamagedCountsAreRejectedWithoutTouchingTheField)
 {
     MonoBehaviour* list = Script("TwoStrings");
     ASSERT_NE(nullptr, list);
-    MonoBehaviour* squad = Script("Squad");
-    ASSERT_NE(nullptr, squad);
-    for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u})
+    MonoBehaviour* roster = Script("Roster");
+    ASSERT_NE(nullptr, roster);
+    for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 3u})
     {
         dynamic_array<uint8_t> bytes;
         bytes.assign(reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
         Read(list, bytes);
         EXPECT_EQ("0200000001000000610000000200000062630000", Hex(Write(list))) << count;
+        Read(roster, bytes);
+        EXPECT_EQ("010000000100000002000000", Hex(Write(roster))) << count;
     }
+    EXPECT_GE(console.Count("is corrupted"), 1);
 }
 }

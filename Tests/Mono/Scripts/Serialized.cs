@@ -98,6 +98,11 @@ namespace TestScripts
         public int y;
     }
 
+    public class Roster : MonoBehaviour
+    {
+        public Cell[] cells = { new Cell { x = 1, y = 2 } };
+    }
+
     public class Squad : MonoBehaviour, ISerializationCallbackReceiver
     {
         public Unit leader;
