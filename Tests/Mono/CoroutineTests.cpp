@@ -126,6 +126,33 @@ TEST_F(CoroutineTest, AnInactiveGameObjectCannotStartACoroutine)
     EXPECT_EQ(1, console.Count("Coroutine 'Named' couldn't be started because the the game object 'Sleeper' is inactive!"));
 }
 
+TEST_F(CoroutineTest, YieldingTheHandleOfAFinishedCoroutineContinuesAtOnce)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ASSERT_EQ("handle", Probe("StartOneFrame", host->GetInstance()));
+    Frames(1);
+    EXPECT_EQ("OneFrame:done", RecordedEvents());
+    EXPECT_EQ("null", Probe("WaitForShared", host->GetInstance()));
+    EXPECT_EQ("OneFrame:done,C:waiting,C:resumed", RecordedEvents());
+}
+
+TEST_F(CoroutineTest, AScriptableObjectCannotStartACoroutine)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ScriptingInvocation make(host->GetClass(), "Immediate");
+    make.object = host->GetInstance();
+    ScriptingObjectPtr enumerator = make.Invoke();
+    ASSERT_NE(nullptr, enumerator);
+    MonoBehaviour* asset = dynamic_cast<MonoBehaviour*>(ScriptingObjectToObject(CreateScriptableObject(ScriptingClassToSystemType(TestClass("TestAsset")))));
+    ASSERT_NE(nullptr, asset);
+    asset->SetName("Asset");
+    EXPECT_EQ(nullptr, asset->StartCoroutineFromEnumerator(enumerator));
+    EXPECT_EQ(1, console.Count("Coroutine couldn't be started because the the game object 'Asset' is inactive!"));
+    EXPECT_EQ(std::string::npos, RecordedEvents().find("Immediate"));
+}
+
 TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
 {
     MonoBehaviour* host = Host();

@@ -62,6 +62,12 @@ namespace TestScripts
             yield break;
         }
 
+        public IEnumerator OneFrame()
+        {
+            yield return null;
+            Recorder.Record("OneFrame:done");
+        }
+
         public IEnumerator Forever()
         {
             while (true)
@@ -137,6 +143,17 @@ namespace TestScripts
             string a = Describe(host.StartCoroutine(host.WaitFor(host.shared, "A")));
             string b = Describe(host.StartCoroutine(host.WaitFor(host.shared, "B")));
             return a + "," + b;
+        }
+
+        public static string StartOneFrame(CoroutineHost host)
+        {
+            host.shared = host.StartCoroutine(host.OneFrame());
+            return Describe(host.shared);
+        }
+
+        public static string WaitForShared(CoroutineHost host)
+        {
+            return Describe(host.StartCoroutine(host.WaitFor(host.shared, "C")));
         }
 
         public static void StopShared(CoroutineHost host)
