@@ -189,11 +189,6 @@ namespace OrvixEngine
     {
     }
 
-    public sealed class Coroutine : YieldInstruction
-    {
-        IntPtr m_Ptr;
-    }
-
     public sealed class Event
     {
         IntPtr m_Ptr;

@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace OrvixEngine
@@ -37,6 +38,44 @@ namespace OrvixEngine
         {
             return Internal_IsInvokingAll();
         }
+
+        public Coroutine StartCoroutine(IEnumerator routine)
+        {
+            return StartCoroutine_Auto(routine);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Coroutine StartCoroutine_Auto(IEnumerator routine);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Coroutine StartCoroutine(string methodName, object value);
+
+        public Coroutine StartCoroutine(string methodName)
+        {
+            return StartCoroutine(methodName, null);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopCoroutine(string methodName);
+
+        public void StopCoroutine(IEnumerator routine)
+        {
+            StopCoroutineViaEnumerator_Auto(routine);
+        }
+
+        public void StopCoroutine(Coroutine routine)
+        {
+            StopCoroutine_Auto(routine);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void StopCoroutineViaEnumerator_Auto(IEnumerator routine);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void StopCoroutine_Auto(Coroutine routine);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopAllCoroutines();
 
         public static void print(object message)
         {

@@ -75,10 +75,12 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label)
     , m_IsDestroying(0)
     , m_InstancePending(0)
 {
+    m_Coroutines.MakeSentinel();
 }
 
 MonoBehaviour::~MonoBehaviour()
 {
+    DetachCoroutines();
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
@@ -90,6 +92,7 @@ MonoBehaviour::~MonoBehaviour()
 
 void MonoBehaviour::MainThreadCleanup()
 {
+    DetachCoroutines();
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
@@ -404,12 +407,10 @@ bool MonoBehaviour::CallMethod(const ScriptingMethod& method)
     return false;
 }
 
-void MonoBehaviour::CallMethodMaybeCoroutine(const ScriptingMethod& method)
+void MonoBehaviour::CallStartMethod(const ScriptingMethod& method)
 {
-    // A method that returns an enumerator is a coroutine: the coroutine
-    // machinery takes the enumerator once it exists; the call itself runs here.
     if (method.method != nullptr)
-        CallMethod(method);
+        CallMethodMaybeCoroutine(method, nullptr);
 }
 
 void MonoBehaviour::CallStartMethods()
@@ -420,10 +421,10 @@ void MonoBehaviour::CallStartMethods()
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr || m_Methods == nullptr)
         return;
-    CallMethodMaybeCoroutine(m_Methods[kCoroutineMain]);
+    CallStartMethod(m_Methods[kCoroutineMain]);
     if (!IsStillBound(instance))
         return;
-    CallMethodMaybeCoroutine(m_Methods[kCoroutineStart]);
+    CallStartMethod(m_Methods[kCoroutineStart]);
 }
 
 void MonoBehaviour::CallMethodByName(const char* name)
@@ -644,7 +645,7 @@ void MonoBehaviour::WillDestroyComponent()
 
 void MonoBehaviour::Deactivate(int operation)
 {
-    // Coroutines stop here once they exist; then the behaviour leaves its managers.
+    StopAllCoroutines();
     Behaviour::Deactivate(operation);
 }
 
@@ -728,9 +729,11 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
     invocation.AdjustArgumentCountToMethod();
     const int context = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
-    invocation.Invoke(&exception);
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
     if (exception != nullptr)
         LogScriptingExceptionWithInstanceID(exception, context);
+    else if (result != nullptr && GetInstance() != nullptr)
+        StartCoroutineIfEnumerator(method, result);
 }
 
 // --- Registration ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Serialization/PPtr.h"
@@ -77,8 +78,45 @@ public:
     // The start call, when it has not been made yet.
     void CallStartMethods();
     // The method of that name without parameters, when the script has one
-    // (Invoke); nothing otherwise.
+    // (Reset); nothing otherwise.
     void CallMethodByName(const char* name);
+
+    // --- Calls by name (SendMessage, StartCoroutine by name, Invoke) ----------------------
+    // The first instance method of that exact name, any parameter count, in
+    // the script class and its bases; null without an instance.
+    ScriptingMethod FindMessageMethod(const char* name) const;
+    // Calls with at most one argument adapted to the method's parameter;
+    // exceptions are handed back, not logged.
+    ScriptingObjectPtr CallMethodWithArgument(const ScriptingMethod& method, ScriptingObjectPtr argument,
+                                              ScriptingExceptionPtr* exception);
+    // The call above; a result of a method declared to return IEnumerator
+    // becomes a coroutine (its record, or null).
+    Coroutine* CallMethodMaybeCoroutine(const ScriptingMethod& method, ScriptingObjectPtr argument);
+    // Invoke's call: the parameterless method (instance or static) of that
+    // name; false when there is none.
+    bool InvokeMethodByName(const char* name);
+    // Invoke and InvokeRepeating; false (nothing scheduled) for a rate that
+    // is neither 0 nor above 0.00001.
+    [[nodiscard]] bool ScheduleInvoke(const char* name, float delay, float repeatRate);
+    void CancelInvoke(const char* name);
+    void CancelAllInvokes();
+    bool IsInvoking(const char* name) const;
+    bool IsInvokingAny() const;
+
+    // --- Coroutines ------------------------------------------------------------------------
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    ScriptingObjectPtr StartCoroutineByName(const char* methodName, ScriptingObjectPtr argument);
+    void StopCoroutineByName(const char* methodName);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByHandle(Coroutine* coroutine);
+    void StopAllCoroutines();
+    // A coroutine for a method's result when the method is declared to
+    // return exactly IEnumerator; null otherwise.
+    Coroutine* StartCoroutineIfEnumerator(const ScriptingMethod& method, ScriptingObjectPtr result);
+    // Null when the enumerator cannot be stepped or ended in its first step.
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, const ScriptingMethod& creatingMethod);
+    static ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine);
+    size_t GetCoroutineCount() const;
     void CallUpdateMethod(int methodIndex);
     void CallRenderObject();
     // The message handler of class 114 and its can-handle test.
@@ -117,7 +155,10 @@ private:
     bool HasMethod(int index) const;
     bool IsActiveInHierarchy() const;
     void AddToBehaviourLists();
-    void CallMethodMaybeCoroutine(const ScriptingMethod& method);
+    void CallStartMethod(const ScriptingMethod& method);
+    // The owner is going away: every record leaves the list and forgets it;
+    // the waits still holding records release them later.
+    void DetachCoroutines();
 
     // A read on the loading thread only stores m_Script: the instance is made
     // on the main thread, in OnCreatedOrLoaded.
@@ -137,7 +178,11 @@ private:
     uint8_t m_UseGUILayout; // 1 at construction
     uint8_t m_IsDestroying;
     uint8_t m_InstancePending; // m_Script was read on the loading thread; no instance made yet
+    CoroutineListNode m_Coroutines; // sentinel of the running coroutines, oldest first
 };
+
+// Invoke's delayed call (tests compare entries against it).
+void MonoBehaviourInvokeCallback(Object* object, void* userData);
 
 // The scripts' start call as a delayed call (tests compare entries against it).
 void MonoBehaviourDelayedStartCall(Object* object, void* userData);

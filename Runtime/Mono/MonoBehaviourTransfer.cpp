@@ -2,12 +2,12 @@
 
 #include <type_traits>
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 
 // The behaviour's part, "m_Script", "m_Name"; a read that changes the script
-// rebuilds the instance. The script's own fields follow here once the
-// script-field serialization exists; until then an instance keeps the values
-// its constructor gave it.
+// rebuilds the instance. The script's own fields follow, when there is an
+// instance (the type tree describes the class without one).
 template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
@@ -24,6 +24,10 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     {
         SetScriptFromRead(script);
     }
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingClassPtr klass = GetClass();
+    if (instance != nullptr || (klass != nullptr && std::is_same<TransferFunction, TypeTreeGenerator>::value))
+        TransferScriptInstance(transfer, instance, klass, m_ScriptCache);
 }
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 INSTANTIATE_OBJECT_TRANSFER(MonoBehaviour)

@@ -18,6 +18,7 @@
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
+#include "Runtime/Scene/ScriptingRuntime.h"
 
 // Exported by the runtime library but left out of its public headers: the
 // embedding defaults (verbosity, optimisation set) that its own driver sets.
@@ -32,4 +33,15 @@ extern "C" {
 void* mono_vtable_get_static_field_data(MonoVTable* vt);
 void GC_disable(void);
 void GC_enable(void);
+}
+
+// The engine's opaque handles are the runtime's own pointers.
+inline MonoClass* AsClass(ScriptingClassPtr klass)
+{
+    return reinterpret_cast<MonoClass*>(klass);
+}
+
+inline MonoMethod* AsMethod(ScriptingMethodPtr method)
+{
+    return reinterpret_cast<MonoMethod*>(method);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,11 +59,6 @@ uint32_t ScriptCacheMurmurHash2(const void* bytes, size_t length, uint32_t seed)
     h *= m;
     h ^= h >> 15;
     return h;
-}
-
-MonoClass* AsClass(ScriptingClassPtr klass)
-{
-    return reinterpret_cast<MonoClass*>(klass);
 }
 
 // Derives from (or is) the base; a null base never matches.
@@ -386,6 +382,7 @@ MonoScriptCache::MonoScriptCache()
 
 MonoScriptCache::~MonoScriptCache()
 {
+    DestroyScriptSerializationCache(serializationCache.load());
 }
 
 MonoScriptCache* MonoScriptCache::Create(ScriptingClassPtr klass, Object* context)

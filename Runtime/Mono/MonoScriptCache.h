@@ -6,6 +6,7 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 class Object;
+struct ScriptSerializationCache;
 
 // The fixed callbacks of the method table, entries 0-27; entry 28 + m is
 // the engine message with message ID m.
@@ -82,7 +83,9 @@ public:
     uint32_t key;
     bool isStateMachineBehaviour;
     bool isSharedBetweenAnimators;
-    void* serializationCache; // the field-serialization cache; null until a transfer builds it
+    // The compiled field-serialization lists; null until a transfer builds them,
+    // then published once and never changed.
+    std::atomic<ScriptSerializationCache*> serializationCache;
 
     int GetReferenceCount() const { return m_ReferenceCount.load(); }
     const ScriptingMethod& GetMethod(int index) const { return methods[index]; }

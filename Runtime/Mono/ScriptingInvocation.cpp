@@ -17,11 +17,6 @@ const int kScriptingExceptionLogMode = 0x20104;
 
 typedef MonoObject* (*InstanceThunk)(MonoObject* self, MonoException** exception);
 
-MonoMethod* AsMethod(ScriptingMethodPtr method)
-{
-    return reinterpret_cast<MonoMethod*>(method);
-}
-
 int InstanceIDOf(Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;

@@ -11,19 +11,9 @@ namespace
 {
 MonoScriptingRuntime s_MonoScriptingRuntime;
 
-MonoClass* AsClass(ScriptingClassPtr klass)
-{
-    return reinterpret_cast<MonoClass*>(klass);
-}
-
 MonoObject* AsObject(ScriptingObjectPtr object)
 {
     return reinterpret_cast<MonoObject*>(object);
-}
-
-MonoMethod* AsRuntimeMonoMethod(ScriptingMethodPtr method)
-{
-    return reinterpret_cast<MonoMethod*>(method);
 }
 
 MonoType* AsType(ScriptingTypePtr type)
@@ -247,7 +237,7 @@ bool MonoScriptingRuntime::GetExceptionMessageAndStackTrace(ScriptingExceptionPt
         return false;
     void* args[3] = {exception, &message, &stackTrace};
     MonoObject* helperException = nullptr;
-    mono_runtime_invoke(AsRuntimeMonoMethod(extract.method), nullptr, args, &helperException);
+    mono_runtime_invoke(AsMethod(extract.method), nullptr, args, &helperException);
     thrown = reinterpret_cast<ScriptingExceptionPtr>(helperException);
     return true;
 }
@@ -409,17 +399,17 @@ ScriptingMethodPtr MonoScriptingRuntime::ClassGetMethods(ScriptingClassPtr klass
 
 const char* MonoScriptingRuntime::MethodGetName(ScriptingMethodPtr method)
 {
-    return method != nullptr ? mono_method_get_name(AsRuntimeMonoMethod(method)) : "";
+    return method != nullptr ? mono_method_get_name(AsMethod(method)) : "";
 }
 
 uint32_t MonoScriptingRuntime::MethodGetFlags(ScriptingMethodPtr method)
 {
-    return mono_method_get_flags(AsRuntimeMonoMethod(method), nullptr);
+    return mono_method_get_flags(AsMethod(method), nullptr);
 }
 
 bool MonoScriptingRuntime::MethodGetSignature(ScriptingMethodPtr method, int& outParameterCount, bool& outIsInstance)
 {
-    MonoMethodSignature* signature = mono_method_signature(AsRuntimeMonoMethod(method));
+    MonoMethodSignature* signature = mono_method_signature(AsMethod(method));
     if (signature == nullptr)
         return false;
     outParameterCount = static_cast<int>(mono_signature_get_param_count(signature));
@@ -431,7 +421,7 @@ ScriptingObjectPtr MonoScriptingRuntime::InvokeMethod(ScriptingMethodPtr method,
                                                       ScriptingExceptionPtr* exception)
 {
     MonoObject* thrown = nullptr;
-    MonoObject* result = mono_runtime_invoke(AsRuntimeMonoMethod(method), object, arguments, &thrown);
+    MonoObject* result = mono_runtime_invoke(AsMethod(method), object, arguments, &thrown);
     if (exception != nullptr)
         *exception = reinterpret_cast<ScriptingExceptionPtr>(thrown);
     return reinterpret_cast<ScriptingObjectPtr>(thrown != nullptr ? nullptr : result);
@@ -439,13 +429,13 @@ ScriptingObjectPtr MonoScriptingRuntime::InvokeMethod(ScriptingMethodPtr method,
 
 ScriptingTypePtr MonoScriptingRuntime::MethodGetReturnType(ScriptingMethodPtr method)
 {
-    MonoMethodSignature* signature = mono_method_signature(AsRuntimeMonoMethod(method));
+    MonoMethodSignature* signature = mono_method_signature(AsMethod(method));
     return signature != nullptr ? reinterpret_cast<ScriptingTypePtr>(mono_signature_get_return_type(signature)) : nullptr;
 }
 
 ScriptingTypePtr MonoScriptingRuntime::MethodGetParamType(ScriptingMethodPtr method, int index)
 {
-    MonoMethodSignature* signature = mono_method_signature(AsRuntimeMonoMethod(method));
+    MonoMethodSignature* signature = mono_method_signature(AsMethod(method));
     if (signature == nullptr || index < 0)
         return nullptr;
     void* iterator = nullptr;
@@ -460,7 +450,7 @@ ScriptingTypePtr MonoScriptingRuntime::MethodGetParamType(ScriptingMethodPtr met
 
 bool MonoScriptingRuntime::MethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attribute)
 {
-    return HasCustomAttribute(mono_custom_attrs_from_method(AsRuntimeMonoMethod(method)), attribute);
+    return HasCustomAttribute(mono_custom_attrs_from_method(AsMethod(method)), attribute);
 }
 
 bool MonoScriptingRuntime::ClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attribute)
@@ -470,7 +460,7 @@ bool MonoScriptingRuntime::ClassHasAttribute(ScriptingClassPtr klass, ScriptingC
 
 ScriptingMethodPtr MonoScriptingRuntime::ObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethodPtr method)
 {
-    return reinterpret_cast<ScriptingMethodPtr>(mono_object_get_virtual_method(AsObject(object), AsRuntimeMonoMethod(method)));
+    return reinterpret_cast<ScriptingMethodPtr>(mono_object_get_virtual_method(AsObject(object), AsMethod(method)));
 }
 
 // None: an exception caught by the runtime's unmanaged thunk loses its stack

@@ -12,41 +12,12 @@ namespace life_cycle_tests
 {
 using namespace MonoTest;
 
-// Events without the fixed steps (how many run depends on the clock).
 std::string EventsWithoutFixedSteps()
 {
-    std::string events = RecordedEvents();
-    std::string out;
-    size_t start = 0;
-    while (start <= events.size())
-    {
-        size_t end = events.find(',', start);
-        if (end == std::string::npos)
-            end = events.size();
-        const std::string e = events.substr(start, end - start);
-        if (!e.empty() && e.compare(0, 11, "FixedUpdate") != 0)
-            out += (out.empty() ? "" : ",") + e;
-        start = end + 1;
-    }
-    return out;
+    return WithoutFixedSteps(RecordedEvents());
 }
 
-class LifeCycleTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LaunchPlayerWithTestScripts());
-        ClearRecordedEvents();
-    }
-    MonoBehaviour* Add(Orvix::GameObject& go, const char* className)
-    {
-        return dynamic_cast<MonoBehaviour*>(AddScript(go, className));
-    }
-    void Frames(int count) { PlayerRunFrameLoop(true, count); }
-
-    CapturedConsole console;
-};
+typedef PlayerScriptTest LifeCycleTest;
 
 TEST_F(LifeCycleTest, AwakeAndOnEnableAtOnceThenStartBeforeTheFirstUpdate)
 {

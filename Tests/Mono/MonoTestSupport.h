@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -167,6 +168,24 @@ inline std::string RecordedEvents()
     return ToText(CallProbe("Recorder", "Dump", invocation));
 }
 
+// Recorded events without the fixed steps (how many run depends on the clock).
+inline std::string WithoutFixedSteps(const std::string& events)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= events.size())
+    {
+        size_t end = events.find(',', start);
+        if (end == std::string::npos)
+            end = events.size();
+        const std::string e = events.substr(start, end - start);
+        if (!e.empty() && e.compare(0, 11, "FixedUpdate") != 0)
+            out += (out.empty() ? "" : ",") + e;
+        start = end + 1;
+    }
+    return out;
+}
+
 inline void ClearRecordedEvents()
 {
     ScriptingInvocation invocation;
@@ -186,4 +205,22 @@ inline Orvix::Component* AddScript(Orvix::GameObject& go, const char* className)
     ScriptingObjectPtr managed = AddComponentWithType(go, ScriptingClassToSystemType(TestClass(className)));
     return dynamic_cast<Orvix::Component*>(ScriptingObjectToObject(managed));
 }
+
+// A launched player with the test scripts, an empty record and a captured console.
+class PlayerScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LaunchPlayerWithTestScripts());
+        ClearRecordedEvents();
+    }
+    static MonoBehaviour* Add(Orvix::GameObject& go, const char* className)
+    {
+        return dynamic_cast<MonoBehaviour*>(AddScript(go, className));
+    }
+    static void Frames(int count) { PlayerRunFrameLoop(true, count); }
+
+    CapturedConsole console;
+};
 }

@@ -1,20 +1,15 @@
 // Internal calls of OrvixEngine.Behaviour and OrvixEngine.MonoBehaviour.
 
-#include <cstring>
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
 {
-// Invoke and InvokeRepeating accept a repeat rate of 0 (once) or above this.
-const float kMinimumInvokeRepeatRate = 0.00001f;
-// Game time, or the delayed-call manager's other clock when that is earlier.
-const int kInvokeDelayedCallMode = kRunFixedFrameRate | kRunDynamicFrameRate;
-
 Behaviour* BehaviourOrRaise(ScriptingObjectPtr self)
 {
     return static_cast<Behaviour*>(ScriptingObjectToObjectOrRaise(self));
@@ -25,22 +20,22 @@ MonoBehaviour* MonoBehaviourOrRaise(ScriptingObjectPtr self)
     return static_cast<MonoBehaviour*>(ScriptingObjectToObjectOrRaise(self));
 }
 
-// The delayed call of Invoke: the method name it owns, called by name when due.
-void InvokeMethodDelayedCall(Object* object, void* userData)
+// Coroutine calls check the class of the native object before anything else.
+MonoBehaviour* CoroutineOwnerOrRaise(ScriptingObjectPtr self, const char* message)
 {
-    static_cast<MonoBehaviour*>(object)->CallMethodByName(static_cast<EngineString*>(userData)->c_str());
+    Object* object = ScriptingObjectToObjectOrRaise(self);
+    if (object == nullptr)
+        return nullptr;
+    if (!Object::IsDerivedFromClassID(object->GetClassID(), ClassID_MonoBehaviour))
+    {
+        RaiseArgumentException("%s", message);
+        return nullptr;
+    }
+    return static_cast<MonoBehaviour*>(object);
 }
 
-void FreeInvokeMethodName(void* userData)
-{
-    delete static_cast<EngineString*>(userData);
-}
-
-// Byte-wise and case-sensitive.
-bool InvokeMethodNameMatches(void* callUserData, void* cancelUserData)
-{
-    return *static_cast<EngineString*>(callUserData) == *static_cast<EngineString*>(cancelUserData);
-}
+const char* const kStartCoroutineOnlyOnScripts = "Coroutines can only be started from a MonoBehaviour";
+const char* const kStopCoroutineOnlyOnScripts = "Coroutines can only be stopped on a MonoBehaviour";
 }
 
 // --- OrvixEngine.Behaviour -----------------------------------------------------------------
@@ -76,17 +71,10 @@ void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingObjectPtr self, ScriptingStri
     MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
     if (behaviour == nullptr)
         return;
-    if (!(repeatRate > kMinimumInvokeRepeatRate || repeatRate == 0.0f))
-    {
-        RaiseOrvixException("Invoke repeat rate has to be larger than 0.00001F)");
-        return;
-    }
     // A null name matches no method: nothing is scheduled.
-    DelayedCallManager* calls = GetDelayedCallManagerPtr();
-    if (methodName == nullptr || calls == nullptr)
-        return;
-    calls->ScheduleDelayedCall(InvokeMethodDelayedCall, behaviour, time, new EngineString(ICallStringToCpp(methodName)),
-                               repeatRate, FreeInvokeMethodName, kInvokeDelayedCallMode);
+    const EngineString name = ICallStringToCpp(methodName);
+    if (!behaviour->ScheduleInvoke(methodName != nullptr ? name.c_str() : nullptr, time, repeatRate))
+        RaiseOrvixException("Invoke repeat rate has to be larger than 0.00001F)");
     ORVIX_ICALL_GUARD_END
 }
 
@@ -99,31 +87,22 @@ void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringP
 {
     ORVIX_ICALL_GUARD_BEGIN
     MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
-    DelayedCallManager* calls = GetDelayedCallManagerPtr();
-    if (behaviour == nullptr || methodName == nullptr || calls == nullptr)
-        return;
-    EngineString name = ICallStringToCpp(methodName);
-    calls->CancelDelayedCall(behaviour, InvokeMethodDelayedCall, InvokeMethodNameMatches, &name);
+    if (behaviour != nullptr && methodName != nullptr)
+        behaviour->CancelInvoke(ICallStringToCpp(methodName).c_str());
     ORVIX_ICALL_GUARD_END
 }
 
 void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
 {
-    MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
-    DelayedCallManager* calls = GetDelayedCallManagerPtr();
-    if (behaviour != nullptr && calls != nullptr)
-        calls->CancelDelayedCall(behaviour, InvokeMethodDelayedCall, nullptr, nullptr);
+    if (MonoBehaviour* behaviour = MonoBehaviourOrRaise(self))
+        behaviour->CancelAllInvokes();
 }
 
 bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr methodName)
 {
     ORVIX_ICALL_GUARD_BEGIN
     MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
-    DelayedCallManager* calls = GetDelayedCallManagerPtr();
-    if (behaviour == nullptr || methodName == nullptr || calls == nullptr)
-        return false;
-    EngineString name = ICallStringToCpp(methodName);
-    return calls->HasDelayedCall(behaviour, InvokeMethodDelayedCall, InvokeMethodNameMatches, &name);
+    return behaviour != nullptr && methodName != nullptr && behaviour->IsInvoking(ICallStringToCpp(methodName).c_str());
     ORVIX_ICALL_GUARD_END
     return false;
 }
@@ -131,8 +110,57 @@ bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr
 bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
 {
     MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
-    DelayedCallManager* calls = GetDelayedCallManagerPtr();
-    return behaviour != nullptr && calls != nullptr && calls->HasDelayedCall(behaviour, InvokeMethodDelayedCall, nullptr, nullptr);
+    return behaviour != nullptr && behaviour->IsInvokingAny();
+}
+
+ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+{
+    MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStartCoroutineOnlyOnScripts);
+    return behaviour != nullptr ? behaviour->StartCoroutineFromEnumerator(enumerator) : nullptr;
+}
+
+ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName,
+                                                       ScriptingObjectPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStartCoroutineOnlyOnScripts);
+    if (behaviour == nullptr)
+        return nullptr;
+    return behaviour->StartCoroutineByName(ICallStringToCpp(methodName).c_str(), value);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void MonoBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStopCoroutineOnlyOnScripts))
+        behaviour->StopCoroutineByName(ICallStringToCpp(methodName).c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+{
+    if (MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStopCoroutineOnlyOnScripts))
+        behaviour->StopCoroutineByEnumerator(enumerator);
+}
+
+void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr handle)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(GetManagedHandleRecord(handle));
+    if (coroutine == nullptr)
+    {
+        RaiseNullException("(null)");
+        return;
+    }
+    if (MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStopCoroutineOnlyOnScripts))
+        behaviour->StopCoroutineByHandle(coroutine);
+}
+
+void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
+{
+    if (MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStopCoroutineOnlyOnScripts))
+        behaviour->StopAllCoroutines();
 }
 
 bool MonoBehaviour_Get_Custom_PropUseGUILayout(ScriptingObjectPtr self)
@@ -165,6 +193,13 @@ void RegisterInternalCalls_OrvixEngineBehaviour()
         {"OrvixEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_InvokeRepeating)},
         {"OrvixEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_CancelInvoke)},
         {"OrvixEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_IsInvoking)},
+        {"OrvixEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StartCoroutine_Auto)},
+        {"OrvixEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StartCoroutine)},
+        {"OrvixEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopCoroutine)},
+        {"OrvixEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
+         reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto)},
+        {"OrvixEngine.MonoBehaviour::StopCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopCoroutine_Auto)},
+        {"OrvixEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopAllCoroutines)},
         {"OrvixEngine.MonoBehaviour::get_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_Get_Custom_PropUseGUILayout)},
         {"OrvixEngine.MonoBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_Set_Custom_PropUseGUILayout)},
     };

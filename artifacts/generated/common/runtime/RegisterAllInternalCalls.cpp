@@ -32,6 +32,7 @@ void RegisterInternalCalls_OrvixEngineDisplay();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
+void RegisterInternalCalls_OrvixEngineCoroutine();
 
 void RegisterAllInternalCalls()
 {
@@ -64,4 +65,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();
     RegisterInternalCalls_OrvixEngineCollider();
+    RegisterInternalCalls_OrvixEngineCoroutine();
 }

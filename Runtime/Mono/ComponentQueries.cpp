@@ -1,0 +1,241 @@
+#include "Runtime/Mono/ComponentQueries.h"
+
+#include <cstring>
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+
+using Orvix::GameObject;
+
+namespace
+{
+enum ComponentQueryKind
+{
+    kQueryByClassID = 0,
+    kQueryExactClassID = 1,
+    kQueryScriptClass = 2
+};
+
+struct ComponentQueryKey
+{
+    int kind;
+    int classID;
+    ScriptingClassPtr klass;
+
+    bool Matches(GameObject& go, size_t index) const
+    {
+        const int componentClassID = go.GetComponentClassIDAtIndex(index);
+        switch (kind)
+        {
+            case kQueryByClassID: return Object::IsDerivedFromClassID(componentClassID, classID);
+            case kQueryExactClassID: return componentClassID == classID;
+            default:
+            {
+                if (componentClassID != ClassID_MonoBehaviour)
+                    return false;
+                ScriptingClassPtr scriptClass = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(index)).GetClass();
+                return scriptClass != nullptr && (scriptClass == klass || ScriptingClassIsSubclassOf(scriptClass, klass));
+            }
+        }
+    }
+};
+
+// The engine word of a class: classID * 4 + 1, plus 2 for the exact flag.
+ComponentQueryKey KeyOfClass(ScriptingClassPtr klass)
+{
+    const uintptr_t tag = ScriptingClassGetTag(klass);
+    if ((tag & 1) != 0)
+        return {(tag & 2) != 0 ? kQueryExactClassID : kQueryByClassID, static_cast<int>(tag >> 2), klass};
+    return {kQueryScriptClass, -1, klass};
+}
+
+ScriptingObjectPtr ManagedComponent(Orvix::Component& component)
+{
+    if (component.GetClassID() == ClassID_MonoBehaviour)
+        return static_cast<MonoBehaviour&>(component).GetInstance();
+    return ObjectToScriptingObject(&component);
+}
+
+struct ComponentSearch
+{
+    const ComponentQueryRequest& request;
+    ComponentQueryKey key;
+    dynamic_array<Orvix::Component*> matches;
+
+    // Answers true when a single search found its match.
+    bool Visit(GameObject& go)
+    {
+        if (request.includeInactive || go.IsActiveInHierarchy())
+        {
+            for (size_t i = 0; i < go.GetComponentCount(); ++i)
+            {
+                if (!key.Matches(go, i))
+                    continue;
+                if (matches.empty())
+                    matches.reserve(10);
+                matches.push_back(&go.GetComponentAtIndex(i));
+                if (request.single)
+                    return true;
+            }
+        }
+        if (!request.recursive)
+            return false;
+        Transform* transform = go.GetTransformComponent();
+        if (transform == nullptr)
+            return false;
+        if (request.direction == 0)
+        {
+            for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            {
+                GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+                if (child != nullptr && Visit(*child))
+                    return true;
+            }
+            return false;
+        }
+        for (Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
+        {
+            GameObject* ancestor = parent->GetGameObjectPtr();
+            if (ancestor == nullptr || (!request.includeInactive && !ancestor->IsActiveInHierarchy()))
+                continue;
+            for (size_t i = 0; i < ancestor->GetComponentCount(); ++i)
+            {
+                if (!key.Matches(*ancestor, i))
+                    continue;
+                matches.push_back(&ancestor->GetComponentAtIndex(i));
+                if (request.single)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+char* FieldSlot(ScriptingObjectPtr object, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(ScriptingObjectGetClass(object), name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
+}
+
+// The list's item array is reused when it is long enough: the matches go to
+// the front, the rest is cleared, and the size and version follow.
+void FillList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& matches, ScriptingClassPtr elementClass)
+{
+    char* itemsSlot = FieldSlot(list, "_items");
+    char* sizeSlot = FieldSlot(list, "_size");
+    char* versionSlot = FieldSlot(list, "_version");
+    if (itemsSlot == nullptr || sizeSlot == nullptr)
+        return;
+    ScriptingArrayPtr items = nullptr;
+    memcpy(&items, itemsSlot, sizeof(items));
+    if (items == nullptr || GetScriptingArrayLength(items) < matches.size())
+    {
+        ScriptingClassPtr itemClass = items != nullptr ? ScriptingClassGetElementType(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(items)))
+                                                       : elementClass;
+        items = ScriptingArrayNew(itemClass, sizeof(void*), matches.size());
+        memcpy(itemsSlot, &items, sizeof(items));
+    }
+    const size_t length = GetScriptingArrayLength(items);
+    for (size_t i = 0; i < length; ++i)
+        ScriptingArraySetObject(items, i, i < matches.size() ? ManagedComponent(*matches[i]) : nullptr);
+    const int32_t size = static_cast<int32_t>(matches.size());
+    memcpy(sizeSlot, &size, sizeof(size));
+    if (versionSlot != nullptr)
+    {
+        int32_t version = 0;
+        memcpy(&version, versionSlot, sizeof(version));
+        ++version;
+        memcpy(versionSlot, &version, sizeof(version));
+    }
+}
+}
+
+ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
+{
+    if (request.type == nullptr)
+    {
+        RaiseArgumentException("Type cannot be null.");
+        return nullptr;
+    }
+    if (request.gameObject == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(request.type);
+    ComponentSearch search = {request, KeyOfClass(klass), dynamic_array<Orvix::Component*>(kMemTempAlloc)};
+    search.Visit(*request.gameObject);
+    if (request.single)
+        return search.matches.empty() ? nullptr : ManagedComponent(*search.matches[0]);
+
+    ScriptingClassPtr elementClass = request.arrayOfRequestedType ? klass : GetMonoManager().GetCommonClasses().component;
+    if (request.resultList != nullptr)
+    {
+        FillList(request.resultList, search.matches, elementClass);
+        return nullptr;
+    }
+    ScriptingArrayPtr array = ScriptingArrayNew(elementClass, sizeof(void*), search.matches.size());
+    for (size_t i = 0; i < search.matches.size(); ++i)
+        ScriptingArraySetObject(array, i, ManagedComponent(*search.matches[i]));
+    return reinterpret_cast<ScriptingObjectPtr>(array);
+}
+
+ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type)
+{
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
+    const ComponentQueryKey key = KeyOfClass(klass);
+    if (type != nullptr && key.kind != kQueryScriptClass)
+    {
+        Orvix::Component* component = key.kind == kQueryExactClassID ? gameObject.QueryComponentExactClassID(key.classID)
+                                                                      : gameObject.QueryComponentByType(key.classID);
+        return component != nullptr ? ManagedComponent(*component) : nullptr;
+    }
+    ComponentQueryRequest request;
+    request.gameObject = &gameObject;
+    request.type = type;
+    request.single = true;
+    request.includeInactive = true;
+    return GetComponents(request);
+}
+
+ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const int classID = Object::GetClassIDByName(name);
+    if (classID >= 0 && Object::IsDerivedFromClassID(classID, ClassID_Component))
+    {
+        Orvix::Component* component = gameObject.QueryComponentByType(classID);
+        return component != nullptr ? ManagedComponent(*component) : nullptr;
+    }
+    ScriptingClassPtr klass = nullptr;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(name) : nullptr)
+        klass = script->GetClass();
+    if (klass == nullptr && name[0] != '\0')
+    {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (gameObject.GetComponentClassIDAtIndex(i) != ClassID_MonoBehaviour)
+                continue;
+            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
+            if (strcmp(behaviour.GetScriptFullName().c_str(), name) == 0)
+                klass = behaviour.GetClass();
+        }
+    }
+    if (klass == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != ClassID_MonoBehaviour)
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
+        ScriptingClassPtr own = behaviour.GetClass();
+        if (own != nullptr && (own == klass || ScriptingClassIsSubclassOf(own, klass)))
+            return behaviour.GetInstance();
+    }
+    return nullptr;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace Orvix
+{
+class GameObject;
+}
+
+// Component queries by managed type. The type is first turned into the
+// cheapest native test: a class-ID test (derived, or exact when the managed
+// class is flagged so) for engine classes, a script-class test only for
+// script types. Main thread.
+struct ComponentQueryRequest
+{
+    Orvix::GameObject* gameObject = nullptr;
+    ScriptingObjectPtr type = nullptr;       // a System.Type; null raises
+    ScriptingObjectPtr resultList = nullptr; // a List<T> to fill instead of returning an array
+    bool recursive = false;
+    bool single = false;                     // the first match as one object
+    bool includeInactive = false;
+    int direction = 0;                       // 0: children depth first; 1: parents
+    bool arrayOfRequestedType = false;       // else the array's element class is Component
+};
+
+// One component (single), a new array, or null after filling the list.
+// A null type raises System.ArgumentException "Type cannot be null.".
+ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request);
+// One component of the game object itself, inactive or not.
+ScriptingObjectPtr GetComponentFastPath(Orvix::GameObject& gameObject, ScriptingObjectPtr type);
+// By engine class name (classes derived from Component) or script class name.
+ScriptingObjectPtr GetComponentByName(Orvix::GameObject& gameObject, const char* name);

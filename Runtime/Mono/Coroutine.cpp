@@ -1,0 +1,350 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Scene/DelayedCallManager.h"
+
+const char* const kCoroutineAlreadyWaitedForMessage =
+    "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!";
+const char* const kAsyncOperationYieldedTwiceMessage =
+    "This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only "
+    "be yielded once.";
+
+namespace
+{
+// Waits and the delayed-call modes they use.
+const int kCoroutineNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame; // null, seconds, anything else
+const int kCoroutineFixedUpdateMode = kRunFixedFrameRate;
+const int kCoroutineEndOfFrameMode = kEndOfFrame;
+const float kCoroutineEndOfFrameDelay = -1.0f;
+
+void* FirstInstanceFieldAddress(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return nullptr;
+    dynamic_array<ScriptingFieldPtr> fields(kMemTempAlloc);
+    for (ScriptingClassPtr klass = ScriptingObjectGetClass(object); klass != nullptr && fields.empty();
+         klass = ScriptingClassGetParent(klass))
+    {
+        dynamic_array<ScriptingFieldPtr> own(kMemTempAlloc);
+        ScriptingClassGetFields(klass, own);
+        for (ScriptingFieldPtr field : own)
+        {
+            if ((ScriptingFieldGetFlags(field) & 0x10) == 0) // not static
+            {
+                fields.push_back(field);
+                break;
+            }
+        }
+    }
+    if (fields.empty())
+        return nullptr;
+    return reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(fields[0]);
+}
+
+bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    return klass != nullptr && base != nullptr && (klass == base || ScriptingClassIsSubclassOf(klass, base));
+}
+
+int OwnerInstanceID(const Coroutine* coroutine)
+{
+    return coroutine->owner != nullptr ? coroutine->owner->GetInstanceID() : 0;
+}
+
+// An invocation on the enumerator that logs its exception with the owner as context.
+ScriptingObjectPtr InvokeOnEnumerator(const Coroutine* coroutine, const ScriptingMethod& method,
+                                      ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = coroutine->enumerator;
+    invocation.logException = false;
+    ScriptingObjectPtr result = invocation.Invoke(exception);
+    if (*exception != nullptr)
+        LogScriptingExceptionWithInstanceID(*exception, OwnerInstanceID(coroutine));
+    return result;
+}
+
+void ReleaseManagedHandleOnMainThread(void* userData)
+{
+    Coroutine::ReleaseManagedHandle(static_cast<Coroutine*>(userData));
+}
+}
+
+// --- The list -----------------------------------------------------------------------------------
+
+void CoroutineListNode::Unlink()
+{
+    if (next == nullptr)
+        return;
+    prev->next = next;
+    next->prev = prev;
+    prev = next = nullptr;
+}
+
+void CoroutineListNode::InsertBefore(CoroutineListNode& position)
+{
+    Unlink();
+    prev = position.prev;
+    next = &position;
+    position.prev->next = this;
+    position.prev = this;
+}
+
+// --- Stepping ------------------------------------------------------------------------------------
+
+void Coroutine::Run(Coroutine* coroutine)
+{
+    ++coroutine->refCount; // the step's reference
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationNoArgs invocation(coroutine->moveNext);
+    invocation.object = coroutine->enumerator;
+    invocation.logException = false;
+    const bool more = invocation.InvokeBoolean(&exception);
+    if (exception != nullptr)
+        LogScriptingExceptionWithInstanceID(exception, OwnerInstanceID(coroutine));
+
+    const bool stoppedDuringStep = coroutine->refCount == 1;
+    Release(coroutine);
+    if (stoppedDuringStep || exception != nullptr)
+        return;
+    if (more)
+    {
+        if (coroutine->owner != nullptr)
+            ProcessCurrent(coroutine);
+        return;
+    }
+    if (Coroutine* waiter = coroutine->waiter)
+    {
+        coroutine->waiter = nullptr;
+        waiter->awaited = nullptr;
+        if (waiter->owner != nullptr)
+            Run(waiter);
+        Release(waiter);
+    }
+}
+
+void Coroutine::ProcessCurrent(Coroutine* coroutine)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr current = InvokeOnEnumerator(coroutine, coroutine->getCurrent, &exception);
+    if (exception != nullptr)
+        return;
+    if (current == nullptr)
+    {
+        ++coroutine->refCount;
+        ScheduleDelayed(coroutine, 0.0f, kCoroutineNextFrameMode);
+        return;
+    }
+    HandleYieldedObject(coroutine, current);
+}
+
+void Coroutine::ScheduleDelayed(Coroutine* coroutine, float delay, int mode)
+{
+    DelayedCallManager* calls = GetDelayedCallManagerPtr();
+    if (calls == nullptr)
+    {
+        Release(coroutine);
+        return;
+    }
+    calls->ScheduleDelayedCall(ContinueCallback, coroutine->owner, delay, coroutine, 0.0f, Release, mode);
+}
+
+void Coroutine::HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yielded)
+{
+    const CommonScriptingClasses& classes = GetMonoManager().GetCommonClasses();
+    ScriptingClassPtr klass = ScriptingObjectGetClass(yielded);
+
+    if (DerivesFrom(klass, classes.waitForSeconds))
+    {
+        float seconds = 0.0f;
+        if (const void* field = FirstInstanceFieldAddress(yielded))
+            memcpy(&seconds, field, sizeof(seconds));
+        ++coroutine->refCount;
+        ScheduleDelayed(coroutine, seconds, kCoroutineNextFrameMode);
+        return;
+    }
+    if (DerivesFrom(klass, classes.waitForFixedUpdate))
+    {
+        ++coroutine->refCount;
+        ScheduleDelayed(coroutine, 0.0f, kCoroutineFixedUpdateMode);
+        return;
+    }
+    if (DerivesFrom(klass, classes.waitForEndOfFrame))
+    {
+        ++coroutine->refCount;
+        ScheduleDelayed(coroutine, kCoroutineEndOfFrameDelay, kCoroutineEndOfFrameMode);
+        return;
+    }
+    if (DerivesFrom(klass, classes.coroutine))
+    {
+        Coroutine* awaited = static_cast<Coroutine*>(GetManagedHandleRecord(yielded));
+        if (awaited == nullptr || awaited->finished)
+        {
+            ContinueCallback(coroutine->owner, coroutine);
+            return;
+        }
+        if (awaited->waiter != nullptr)
+        {
+            ReportMessage(kCoroutineAlreadyWaitedForMessage, 0, "", __LINE__, kLogModeLog, OwnerInstanceID(coroutine), 0, 0);
+            return;
+        }
+        ++coroutine->refCount;
+        awaited->waiter = coroutine;
+        coroutine->awaited = awaited;
+        return;
+    }
+    // The WWW wait joins here once the web request class has a native side.
+    if (DerivesFrom(klass, classes.asyncOperation))
+    {
+        AsyncOperation* operation = static_cast<AsyncOperation*>(GetManagedHandleRecord(yielded));
+        if (operation != nullptr)
+        {
+            ++coroutine->refCount;
+            if (operation->IsDone())
+            {
+                ScheduleDelayed(coroutine, 0.0f, kCoroutineNextFrameMode);
+            }
+            else if (!operation->HasWaiter())
+            {
+                operation->AttachWaiter(ContinueCallback, coroutine->owner, coroutine, Release);
+                coroutine->awaitedOperation = operation;
+                operation->Retain();
+            }
+            else
+            {
+                ErrorStringWithContext(kAsyncOperationYieldedTwiceMessage, OwnerInstanceID(coroutine));
+                ScheduleDelayed(coroutine, 0.0f, kCoroutineNextFrameMode);
+            }
+            return;
+        }
+    }
+    ++coroutine->refCount;
+    ScheduleDelayed(coroutine, 0.0f, kCoroutineNextFrameMode);
+}
+
+void Coroutine::ContinueCallback(Object* behaviour, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (behaviour == nullptr || coroutine->owner != behaviour)
+    {
+        ErrorString("Coroutine continue failure");
+        return;
+    }
+    Run(coroutine);
+}
+
+// --- Ending ---------------------------------------------------------------------------------------
+
+void Coroutine::Release(void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (--coroutine->refCount > 0)
+        return;
+    coroutine->finished = 1;
+    if (Coroutine* waiter = coroutine->waiter)
+    {
+        coroutine->waiter = nullptr;
+        waiter->awaited = nullptr;
+        Release(waiter);
+    }
+    if (Coroutine* awaited = coroutine->awaited)
+    {
+        awaited->waiter = nullptr;
+        coroutine->awaited = nullptr;
+    }
+    coroutine->Unlink();
+    if (AsyncOperation* operation = coroutine->awaitedOperation)
+    {
+        coroutine->awaitedOperation = nullptr;
+        operation->AttachWaiter(nullptr, nullptr, nullptr, nullptr);
+        operation->Release();
+    }
+    ScriptingGCHandleFree(coroutine->enumeratorHandle);
+    coroutine->enumeratorHandle = 0;
+    coroutine->enumerator = nullptr;
+    if (!coroutine->hasManagedHandle)
+        Delete(coroutine);
+}
+
+void Coroutine::Cancel(Coroutine* coroutine)
+{
+    coroutine->Unlink();
+    coroutine->owner = nullptr;
+    if (Coroutine* awaited = coroutine->awaited)
+    {
+        awaited->waiter = nullptr;
+        coroutine->awaited = nullptr;
+        Release(coroutine);
+    }
+    else if (coroutine->awaitedOperation != nullptr)
+    {
+        Release(coroutine);
+    }
+}
+
+void Coroutine::ReleaseManagedHandle(Coroutine* coroutine)
+{
+    if (coroutine == nullptr || !coroutine->hasManagedHandle)
+        return;
+    if (coroutine->refCount != 0)
+    {
+        coroutine->hasManagedHandle = 0;
+        return;
+    }
+    if (coroutine->IsInList())
+    {
+        ErrorString("coroutine->IsInList()");
+        coroutine->Unlink();
+    }
+    Delete(coroutine);
+}
+
+void Coroutine::ReleaseManagedHandleFromAnyThread(Coroutine* coroutine)
+{
+    if (coroutine != nullptr)
+        QueueMainThreadRelease(ReleaseManagedHandleOnMainThread, coroutine);
+}
+
+void Coroutine::Delete(Coroutine* coroutine)
+{
+    delete coroutine;
+}
+
+bool Coroutine::HasMethodName(const char* name) const
+{
+    if (creatingMethod.method == nullptr || name == nullptr)
+        return false;
+    return strcmp(ScriptingMethodGetName(creatingMethod.method), name) == 0;
+}
+
+// --- Helpers ---------------------------------------------------------------------------------------
+
+void* GetManagedHandleRecord(ScriptingObjectPtr handle)
+{
+    void* record = nullptr;
+    if (const void* field = FirstInstanceFieldAddress(handle))
+        memcpy(&record, field, sizeof(record));
+    return record;
+}
+
+bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData)
+{
+    return static_cast<Coroutine*>(callUserData)->HasMethodName(static_cast<const char*>(cancelUserData));
+}
+
+bool CoroutineCallHasEnumerator(void* callUserData, void* cancelUserData)
+{
+    return static_cast<Coroutine*>(callUserData)->enumerator == cancelUserData;
+}
+
+bool CoroutineCallIsRecord(void* callUserData, void* cancelUserData)
+{
+    return callUserData == cancelUserData;
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+class AsyncOperation;
+class MonoBehaviour;
+class Object;
+
+// Membership in a behaviour's list of coroutines: a circular list whose
+// sentinel lives in the behaviour, so a record unlinks itself without
+// knowing its owner.
+struct CoroutineListNode
+{
+    CoroutineListNode* prev = nullptr; // both null while unlinked
+    CoroutineListNode* next = nullptr;
+
+    bool IsInList() const { return next != nullptr; }
+    void Unlink();
+    // Links this node in front of `position` (at the end when it is the sentinel).
+    void InsertBefore(CoroutineListNode& position);
+    void MakeSentinel() { prev = next = this; }
+};
+
+// The native record of a running coroutine: a managed enumerator stepped one
+// MoveNext at a time, its Current deciding what to wait for next.
+//
+// The record is owned jointly by its holders (the step in progress, a
+// scheduled continuation, a waiting coroutine, an awaited operation); it
+// finishes when the last one lets go. A managed OrvixEngine.Coroutine handle
+// is no holder: it only keeps a finished record from being deleted until the
+// handle is released. Main thread only, except ReleaseManagedHandleFromAnyThread.
+struct Coroutine : CoroutineListNode
+{
+    ScriptingObjectPtr enumerator = nullptr;
+    uint32_t enumeratorHandle = 0;     // strong; freed when the coroutine finishes
+    ScriptingMethod creatingMethod;    // null when started from an enumerator
+    ScriptingMethod moveNext;
+    ScriptingMethod getCurrent;
+    MonoBehaviour* owner = nullptr;    // null once cancelled or the owner is gone
+    int32_t refCount = 0;
+    int32_t hasManagedHandle = 0;
+    uint8_t finished = 0;
+    Coroutine* waiter = nullptr;       // the one coroutine waiting for this one
+    Coroutine* awaited = nullptr;      // the coroutine this one waits for
+    AsyncOperation* awaitedOperation = nullptr; // retained while waited for
+
+    // One step: MoveNext, then the wait its Current asks for.
+    static void Run(Coroutine* coroutine);
+    // The continuation every wait schedules (delayed calls, operations).
+    static void ContinueCallback(Object* behaviour, void* userData);
+    // Drops one reference; at 0 the coroutine finishes (see the source).
+    static void Release(void* userData);
+    // Stop: leaves the owner's list and drops the reference of the wait it
+    // is in (a waiter link or an operation); delayed calls are cancelled by
+    // the caller through the delayed-call manager.
+    static void Cancel(Coroutine* coroutine);
+    // The managed handle went away.
+    static void ReleaseManagedHandle(Coroutine* coroutine);
+    // The same from a finalizer: queued for the main thread.
+    static void ReleaseManagedHandleFromAnyThread(Coroutine* coroutine);
+
+    // True when the enumerator's creating method has exactly this name.
+    bool HasMethodName(const char* name) const;
+
+private:
+    static void ProcessCurrent(Coroutine* coroutine);
+    static void HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yielded);
+    static void ScheduleDelayed(Coroutine* coroutine, float delay, int mode);
+    static void Delete(Coroutine* coroutine);
+};
+
+// The texts of the coroutine machinery that tests compare against.
+extern const char* const kCoroutineAlreadyWaitedForMessage;
+extern const char* const kAsyncOperationYieldedTwiceMessage;
+
+// The address stored in a managed handle's first field (null for null).
+void* GetManagedHandleRecord(ScriptingObjectPtr handle);
+// A delayed-call test: the call's record has this creating method name
+// (cancel data: const char*).
+bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData);
+// A delayed-call test: the call's record runs this enumerator.
+bool CoroutineCallHasEnumerator(void* callUserData, void* cancelUserData);
+// A delayed-call test: the call's record is exactly this record.
+bool CoroutineCallIsRecord(void* callUserData, void* cancelUserData);

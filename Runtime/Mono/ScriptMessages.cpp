@@ -1,0 +1,77 @@
+#include "Runtime/Mono/ScriptMessages.h"
+
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+
+using Orvix::GameObject;
+
+bool GameObjectSendMessage(GameObject& go, const char* methodName, ScriptingObjectPtr argument)
+{
+    if (!go.IsActiveInHierarchy() || go.GetComponentCount() == 0)
+        return false;
+    const int goInstanceID = go.GetInstanceID();
+    bool found = false;
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != ClassID_MonoBehaviour)
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i));
+        if (behaviour.GetInstance() == nullptr)
+            continue;
+        const ScriptingMethod method = behaviour.FindMessageMethod(methodName);
+        if (method.method == nullptr)
+            continue;
+        behaviour.CallMethodMaybeCoroutine(method, argument);
+        found = true;
+        if (Object::IDToPointer(goInstanceID) == nullptr)
+            return true;
+    }
+    return found;
+}
+
+// A receiver may destroy any game object of the walk, so the walk keeps
+// instance IDs and resolves each before use.
+bool GameObjectSendMessageUpwards(GameObject& go, const char* methodName, ScriptingObjectPtr argument)
+{
+    dynamic_array<int> ancestors(kMemTempAlloc);
+    Transform* transform = go.GetTransformComponent();
+    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr;
+         parent = parent->GetParent())
+    {
+        if (GameObject* ancestor = parent->GetGameObjectPtr())
+            ancestors.push_back(ancestor->GetInstanceID());
+    }
+    bool found = GameObjectSendMessage(go, methodName, argument);
+    for (int ancestorID : ancestors)
+    {
+        if (GameObject* ancestor = dynamic_cast<GameObject*>(Object::IDToPointer(ancestorID)))
+            found |= GameObjectSendMessage(*ancestor, methodName, argument);
+    }
+    return found;
+}
+
+bool GameObjectBroadcastMessage(GameObject& go, const char* methodName, ScriptingObjectPtr argument)
+{
+    const int goInstanceID = go.GetInstanceID();
+    bool found = GameObjectSendMessage(go, methodName, argument);
+    if (Object::IDToPointer(goInstanceID) == nullptr)
+        return found;
+    Transform* transform = go.GetTransformComponent();
+    if (transform == nullptr)
+        return found;
+    dynamic_array<int> children(kMemTempAlloc);
+    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            children.push_back(child->GetInstanceID());
+    }
+    for (int childID : children)
+    {
+        if (GameObject* child = dynamic_cast<GameObject*>(Object::IDToPointer(childID)))
+            found |= GameObjectBroadcastMessage(*child, methodName, argument);
+    }
+    return found;
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace coroutine_tests
+{
+using namespace MonoTest;
+
+// An operation the test completes by hand.
+class ManualOperation : public AsyncOperation
+{
+public:
+    bool done = false;
+    bool IsDone() const override { return done; }
+    float GetProgress() const override { return done ? 1.0f : 0.0f; }
+};
+
+class CoroutineTest : public PlayerScriptTest
+{
+protected:
+    std::string Probe(const char* method, ScriptingObjectPtr host, ScriptingObjectPtr a = nullptr, ScriptingObjectPtr b = nullptr)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddObject(host);
+        if (a != nullptr)
+            invocation.AddObject(a);
+        if (b != nullptr)
+            invocation.AddObject(b);
+        return ToText(CallProbe("CoroutineProbes", method, invocation));
+    }
+    static ScriptingObjectPtr Str(const char* text)
+    {
+        return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text));
+    }
+    static ScriptingObjectPtr BoxInt(int value)
+    {
+        return ScriptingValueBox(ScriptingClassFromName("mscorlib.dll", "System", "Int32"), &value);
+    }
+    MonoBehaviour* Host(const char* name = "Host")
+    {
+        Orvix::GameObject* go = NewGameObject(name);
+        return Add(*go, "CoroutineHost");
+    }
+};
+
+TEST_F(CoroutineTest, WaitsForTheNextFrameResumeAfterEveryUpdateOfThatFrame)
+{
+    for (const char* wait : {"null", "seconds0", "other"})
+    {
+        ClearRecordedEvents();
+        ScriptingInvocation set;
+        set.AddString(wait);
+        CallProbe("CoroutineProbes", "SetTimingWait", set);
+        Orvix::GameObject* go = NewGameObject("T");
+        ASSERT_NE(nullptr, Add(*go, "CoroutineTiming"));
+        ASSERT_NE(nullptr, Add(*go, "OtherUpdater"));
+        Frames(2);
+        EXPECT_EQ("Update1,Begin1,Other,Late1,Update2,Other,Resume2,Late2", WithoutFixedSteps(RecordedEvents())) << wait;
+        DestroyObjectWithChecks(go);
+    }
+}
+
+TEST_F(CoroutineTest, WaitForFixedUpdateResumesRightAfterAFixedUpdate)
+{
+    Orvix::GameObject* go = NewGameObject("F");
+    MonoBehaviour* waiter = Add(*go, "FixedWaiter");
+    ASSERT_NE(nullptr, waiter);
+    Frames(1);
+    ClearRecordedEvents();
+    EXPECT_EQ("handle", Probe("StartFixed", waiter->GetInstance()));
+    std::string events;
+    for (int i = 0; i < 200 && events.find("ResumeFixed") == std::string::npos; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frames(1);
+        events = RecordedEvents();
+    }
+    const size_t resumed = events.find("ResumeFixed");
+    ASSERT_NE(std::string::npos, resumed) << events;
+    EXPECT_EQ(0u, events.find("FixedUpdate,")) << events;
+    EXPECT_EQ(resumed - strlen("FixedUpdate,"), events.rfind("FixedUpdate,", resumed)) << events;
+}
+
+// Headless frames do not render, and only rendering frames have an end-of-frame pass.
+TEST_F(CoroutineTest, WaitForEndOfFrameNeverResumesInHeadlessFrames)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ("handle", Probe("StartEndOfFrame", host->GetInstance()));
+    Frames(3);
+    EXPECT_EQ("", RecordedEvents());
+    EXPECT_EQ(1u, host->GetCoroutineCount());
+}
+
+TEST_F(CoroutineTest, ACoroutineThatNeverYieldsRunsInsideTheStartAndGivesNoHandle)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ("null", Probe("StartImmediate", host->GetInstance()));
+    EXPECT_EQ("Immediate", RecordedEvents());
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+}
+
+TEST_F(CoroutineTest, AnInactiveGameObjectCannotStartACoroutine)
+{
+    Orvix::GameObject* go = NewGameObject("Sleeper");
+    MonoBehaviour* host = Add(*go, "CoroutineHost");
+    ASSERT_NE(nullptr, host);
+    go->SetActive(false);
+    EXPECT_EQ("null", Probe("StartImmediate", host->GetInstance()));
+    EXPECT_EQ("", RecordedEvents());
+    EXPECT_EQ(1, console.Count("Coroutine couldn't be started because the the game object 'Sleeper' is inactive!"));
+    EXPECT_EQ("null", Probe("StartByName", host->GetInstance(), Str("Named"), BoxInt(1)));
+    EXPECT_EQ(1, console.Count("Coroutine 'Named' couldn't be started because the the game object 'Sleeper' is inactive!"));
+}
+
+TEST_F(CoroutineTest, YieldingTheHandleOfAFinishedCoroutineContinuesAtOnce)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ASSERT_EQ("handle", Probe("StartOneFrame", host->GetInstance()));
+    Frames(1);
+    EXPECT_EQ("OneFrame:done", RecordedEvents());
+    EXPECT_EQ("null", Probe("WaitForShared", host->GetInstance()));
+    EXPECT_EQ("OneFrame:done,C:waiting,C:resumed", RecordedEvents());
+}
+
+TEST_F(CoroutineTest, AScriptableObjectCannotStartACoroutine)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ScriptingInvocation make(host->GetClass(), "Immediate");
+    make.object = host->GetInstance();
+    ScriptingObjectPtr enumerator = make.Invoke();
+    ASSERT_NE(nullptr, enumerator);
+    MonoBehaviour* asset = dynamic_cast<MonoBehaviour*>(ScriptingObjectToObject(CreateScriptableObject(ScriptingClassToSystemType(TestClass("TestAsset")))));
+    ASSERT_NE(nullptr, asset);
+    asset->SetName("Asset");
+    EXPECT_EQ(nullptr, asset->StartCoroutineFromEnumerator(enumerator));
+    EXPECT_EQ(1, console.Count("Coroutine couldn't be started because the the game object 'Asset' is inactive!"));
+    EXPECT_EQ(std::string::npos, RecordedEvents().find("Immediate"));
+}
+
+TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ("handle", Probe("StartForever", host->GetInstance()));
+    EXPECT_EQ("handle,null", Probe("TwoWaiters", host->GetInstance()));
+    EXPECT_EQ(1, console.Count(kCoroutineAlreadyWaitedForMessage));
+    EXPECT_EQ(2u, host->GetCoroutineCount()) << "the second waiter ended at once";
+    Frames(2);
+    EXPECT_EQ(std::string::npos, RecordedEvents().find("B:resumed"));
+}
+
+TEST_F(CoroutineTest, StoppingTheAwaitedCoroutineEndsItsWaiterWithoutResumingIt)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ASSERT_EQ("handle", Probe("StartForever", host->GetInstance()));
+    ClearRecordedEvents();
+    EXPECT_EQ("handle,null", Probe("TwoWaiters", host->GetInstance()));
+    ASSERT_EQ(2u, host->GetCoroutineCount());
+    Probe("StopShared", host->GetInstance());
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+    Frames(2);
+    EXPECT_EQ("A:waiting,B:waiting", RecordedEvents());
+}
+
+TEST_F(CoroutineTest, AnOperationYieldedTwiceIsReportedAndTheSecondWaitsAFrame)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ManualOperation* operation = new ManualOperation();
+    ScriptingObjectPtr managed = ScriptingObjectNew(EngineClass("AsyncOperation"));
+    ASSERT_NE(nullptr, managed);
+    ScriptingFieldPtr pointerField = ScriptingClassGetField(ScriptingObjectGetClass(managed), "m_Ptr");
+    ASSERT_NE(nullptr, pointerField);
+    void* address = operation;
+    memcpy(reinterpret_cast<char*>(managed) + ScriptingFieldGetOffset(pointerField), &address, sizeof(address));
+
+    EXPECT_EQ("handle,handle", Probe("WaitTwiceOn", host->GetInstance(), managed));
+    EXPECT_EQ(1, console.Count(kAsyncOperationYieldedTwiceMessage));
+    EXPECT_EQ(2, operation->GetRefCount()) << "the waiting coroutine retains it";
+    Frames(1);
+    EXPECT_EQ("B:resumed", RecordedEvents());
+    operation->done = true;
+    operation->NotifyWaiter();
+    EXPECT_EQ("B:resumed,A:resumed", RecordedEvents());
+    EXPECT_EQ(1, operation->GetRefCount());
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, StartByNamePassesTheArgumentAndStopByNameEndsTheOldest)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ("handle", Probe("StartByName", host->GetInstance(), Str("Named"), BoxInt(7)));
+    EXPECT_EQ("handle", Probe("StartByName", host->GetInstance(), Str("Named"), BoxInt(8)));
+    EXPECT_EQ("null", Probe("StartByName", host->GetInstance(), Str("NotACoroutine"), BoxInt(9)));
+    EXPECT_EQ("null", Probe("StartByName", host->GetInstance(), Str("Missing"), BoxInt(1)));
+    EXPECT_EQ(1, console.Count("Coroutine 'Missing' couldn't be started!"));
+    EXPECT_EQ("Named:7,Named:8,Plain:9", RecordedEvents());
+    ASSERT_EQ(2u, host->GetCoroutineCount());
+    // Both wait for a delayed call: the stop cancels both continuations.
+    Probe("StopByName", host->GetInstance(), Str("Named"));
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+    Frames(1);
+    EXPECT_EQ("Named:7,Named:8,Plain:9", RecordedEvents());
+}
+
+TEST_F(CoroutineTest, DeactivatingTheGameObjectStopsItsCoroutinesAndDestroyingItDropsThem)
+{
+    MonoBehaviour* host = Host("Deact");
+    ASSERT_NE(nullptr, host);
+    ASSERT_EQ("handle", Probe("StartForever", host->GetInstance()));
+    host->GetGameObject().SetActive(false);
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+    EXPECT_FALSE(GetDelayedCallManager().HasDelayedCall(host, Coroutine::ContinueCallback, nullptr, nullptr));
+
+    MonoBehaviour* other = Host("Gone");
+    ASSERT_NE(nullptr, other);
+    ASSERT_EQ("handle", Probe("StartForever", other->GetInstance()));
+    ClearRecordedEvents();
+    DestroyObjectWithChecks(&other->GetGameObject());
+    Frames(2);
+    EXPECT_EQ("", RecordedEvents());
+    EXPECT_EQ(0, console.Count("Coroutine continue failure"));
+}
+
+// The handle's finalizer runs on the runtime's own thread; the release waits
+// for the main thread.
+TEST_F(CoroutineTest, AHandleReleasedFromAnotherThreadIsFreedOnTheMainThread)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ASSERT_EQ("handle", Probe("StartForever", host->GetInstance()));
+    ScriptingFieldPtr sharedField = ScriptingClassGetField(TestClass("CoroutineHost"), "shared");
+    ASSERT_NE(nullptr, sharedField);
+    ScriptingObjectPtr handle = nullptr;
+    memcpy(&handle, reinterpret_cast<char*>(host->GetInstance()) + ScriptingFieldGetOffset(sharedField), sizeof(handle));
+    Coroutine* record = static_cast<Coroutine*>(GetManagedHandleRecord(handle));
+    ASSERT_NE(nullptr, record);
+    host->StopAllCoroutines();
+    EXPECT_EQ(1, record->finished) << "kept for its handle";
+    EXPECT_EQ(1, record->hasManagedHandle);
+    DrainMainThreadReleases();
+    std::thread finalizer([record]() { Coroutine::ReleaseManagedHandleFromAnyThread(record); });
+    finalizer.join();
+    EXPECT_EQ(1u, DrainMainThreadReleases());
+    // The record is gone: the handle's own finalizer must find nothing.
+    memset(reinterpret_cast<char*>(handle) + ScriptingFieldGetOffset(ScriptingClassGetField(EngineClass("Coroutine"), "m_Ptr")), 0,
+           sizeof(void*));
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+}
+}

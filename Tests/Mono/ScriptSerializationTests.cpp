@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Serialization/TransferTestSupport.h"
+
+namespace script_serialization_tests
+{
+using namespace MonoTest;
+
+// A script instance's fields as one root value, so the generic helpers
+// write, read and describe exactly the bytes and nodes of the fields.
+struct ScriptFields
+{
+    MonoBehaviour* behaviour;
+    static const char* GetTypeString() { return "ScriptFields"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptInstance(transfer, behaviour->GetInstance(), behaviour->GetClass(), behaviour->GetScriptCache());
+    }
+};
+
+std::string Hex(const dynamic_array<uint8_t>& bytes)
+{
+    std::string text;
+    char buffer[4];
+    for (uint8_t b : bytes)
+    {
+        snprintf(buffer, sizeof(buffer), "%02x", b);
+        text += buffer;
+    }
+    return text;
+}
+
+class ScriptSerializationTest : public PlayerScriptTest
+{
+protected:
+    MonoBehaviour* Script(const char* className)
+    {
+        Orvix::GameObject* go = NewGameObject(className);
+        return Add(*go, className);
+    }
+    static dynamic_array<uint8_t> Write(MonoBehaviour* behaviour)
+    {
+        ScriptFields fields = {behaviour};
+        return WriteSequential(fields, 0);
+    }
+    static void Read(MonoBehaviour* behaviour, const dynamic_array<uint8_t>& bytes, uint32_t flags = 0)
+    {
+        ScriptFields fields = {behaviour};
+        ReadSequential(fields, bytes, flags);
+    }
+    static std::string Call(MonoBehaviour* behaviour, const char* method)
+    {
+        ScriptingInvocation invocation(behaviour->GetClass(), method);
+        invocation.object = behaviour->GetInstance();
+        return ToText(invocation.Invoke());
+    }
+    // The squad's fields set by its script, with `target` as its reference.
+    static void Fill(MonoBehaviour* squad, MonoBehaviour* target)
+    {
+        ScriptingInvocation fill(squad->GetClass(), "Fill");
+        fill.object = squad->GetInstance();
+        fill.AddObject(target->GetInstance());
+        fill.Invoke();
+    }
+    static char* FieldOf(MonoBehaviour* behaviour, const char* name)
+    {
+        ScriptingFieldPtr field = ScriptingClassGetField(behaviour->GetClass(), name);
+        return field != nullptr ? reinterpret_cast<char*>(behaviour->GetInstance()) + ScriptingFieldGetOffset(field) : nullptr;
+    }
+    static TypeTreeIterator Child(TypeTreeIterator parent, const char* name)
+    {
+        for (TypeTreeIterator it = parent.Children(); !it.IsNull(); it = it.Next())
+        {
+            if (strcmp(it.Name(), name) == 0)
+                return it;
+        }
+        return TypeTreeIterator();
+    }
+};
+
+TEST_F(ScriptSerializationTest, StreamLayoutsOfTheValueRows)
+{
+    struct Case
+    {
+        const char* className;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"BoolThenInt", "0100000004030201"},
+        {"OneChar", "41000000"},
+        {"NullString", "00000000"},
+        {"ThreeBytes", "0300000001020300"},
+        {"TwoStrings", "02000000" "01000000" "61000000" "02000000" "62630000"},
+        {"FieldRules", "01000000" "02000000" "00000000" "0000000000000000"}, // self: a reference
+        {"PrivateVariables", "07000000"},
+        {"DerivedFields", "01000000" "00000040"},
+        // Row by row: e00 e01 e02 e03, e10 ...
+        {"PoseOnly", "00000000" "0000803f" "00000000" "00000000" "00000040" "00000000" "00000000" "00000000"
+                     "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00004040"},
+    };
+    for (const Case& c : cases)
+    {
+        MonoBehaviour* behaviour = Script(c.className);
+        ASSERT_NE(nullptr, behaviour) << c.className;
+        EXPECT_EQ(c.bytes, Hex(Write(behaviour))) << c.className;
+    }
+}
+
+TEST_F(ScriptSerializationTest, ANullStringReadsBackEmptyAndACharCarriesItsMetaFlag)
+{
+    MonoBehaviour* behaviour = Script("NullString");
+    ASSERT_NE(nullptr, behaviour);
+    Read(behaviour, Write(behaviour));
+    ScriptingObjectPtr text = nullptr;
+    memcpy(&text, FieldOf(behaviour, "s"), sizeof(text));
+    ASSERT_NE(nullptr, text) << "an empty string, not null";
+    EXPECT_EQ("", ToText(text));
+
+    MonoBehaviour* withChar = Script("OneChar");
+    uint8_t flag = 0;
+    const SerializationCommandList* list = GetScriptSerializationCommands(withChar->GetScriptCache(), {kTransferStreamWrite, 0}, flag);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(1u, list->commands.size());
+    EXPECT_EQ(0x2000800u, list->commands[0].metaFlags & ~0x4000u);
+}
+
+TEST_F(ScriptSerializationTest, NestedRecordsListsAndReferencesRoundTripWithTheirCallbacks)
+{
+    MonoBehaviour* source = Script("Squad");
+    ASSERT_NE(nullptr, source);
+    MonoBehaviour* target = Script("Enemy");
+    ASSERT_NE(nullptr, target);
+    Fill(source, target);
+    const std::string expected = "Ada/30/1:2:3/7;Bo/12/0:0:0/,Cy/9/0:0:0/1.2.3,;1:Di/4/0:0:0/;-3:8;2:2;10.20.30.40;0.75;5:0;Enemy";
+    ASSERT_EQ(expected, Call(source, "Describe"));
+
+    ClearRecordedEvents();
+    const dynamic_array<uint8_t> bytes = Write(source);
+    EXPECT_EQ("squad-before,unit-before:Ada,unit-before:Bo,unit-before:Cy,unit-before:Di", RecordedEvents());
+
+    MonoBehaviour* copy = Script("Squad");
+    ClearRecordedEvents();
+    Read(copy, bytes);
+    EXPECT_EQ("unit-after:Ada,unit-after:Bo,unit-after:Cy,unit-after:Di,squad-after", RecordedEvents());
+    EXPECT_EQ(expected, Call(copy, "Describe"));
+    EXPECT_EQ(Hex(bytes), Hex(Write(copy)));
+}
+
+TEST_F(ScriptSerializationTest, AGuidedReadThroughTheGeneratedTreeRestoresEveryField)
+{
+    MonoBehaviour* source = Script("Squad");
+    MonoBehaviour* target = Script("Enemy");
+    ASSERT_NE(nullptr, source);
+    Fill(source, target);
+    ScriptFields fields = {source};
+    TypeTree tree;
+    GenerateValueTree(fields, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(fields, 0);
+
+    MonoBehaviour* copy = Script("Squad");
+    ScriptFields copyFields = {copy};
+    EXPECT_EQ(bytes.size(), ReadGuided(copyFields, tree, bytes, 0));
+    EXPECT_EQ(Call(source, "Describe"), Call(copy, "Describe"));
+}
+
+// Records the IDs it sees and answers another object's ID.
+class SwapTo : public GenerateIDFunctor
+{
+public:
+    explicit SwapTo(int replacement) : m_Replacement(replacement) {}
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override
+    {
+        seen += std::to_string(instanceID != 0) + ":" + std::to_string((metaFlags & 0x800) != 0) + ",";
+        return instanceID != 0 ? m_Replacement : 0;
+    }
+    std::string seen;
+
+private:
+    int m_Replacement;
+};
+
+TEST_F(ScriptSerializationTest, RemappingVisitsOnlyReferencesAndWritesBackOnlyWhenAsked)
+{
+    MonoBehaviour* squad = Script("Squad");
+    MonoBehaviour* first = Script("Enemy");
+    MonoBehaviour* second = Script("Enemy");
+    ASSERT_NE(nullptr, squad);
+    Fill(squad, first);
+    ScriptFields fields = {squad};
+    for (bool writeBack : {false, true})
+    {
+        ClearRecordedEvents();
+        SwapTo functor(second->GetInstanceID());
+        PPtrRemapTransfer remap(0, writeBack);
+        remap.SetGenerateIDFunctor(&functor);
+        remap.Transfer(fields, "Base");
+        EXPECT_EQ("1:1,", functor.seen) << "only the one reference field";
+        ScriptingObjectPtr target = nullptr;
+        memcpy(&target, FieldOf(squad, "target"), sizeof(target));
+        EXPECT_EQ(writeBack ? second->GetInstance() : first->GetInstance(), target);
+        // Nested records that receive the callbacks keep their commands, callbacks included.
+        EXPECT_EQ(writeBack ? "squad-before,unit-before:Ada,unit-after:Ada,unit-before:Bo,unit-after:Bo,unit-before:Cy,"
+                              "unit-after:Cy,unit-before:Di,unit-after:Di,squad-after"
+                            : "squad-before,unit-before:Ada,unit-before:Bo,unit-before:Cy,unit-before:Di",
+                  RecordedEvents());
+    }
+}
+
+TEST_F(ScriptSerializationTest, TheDepthLimitIsReportedOncePerClass)
+{
+    MonoBehaviour* chain = Script("Chain");
+    ASSERT_NE(nullptr, chain);
+    Write(chain);
+    Write(chain);
+    EXPECT_EQ(1, console.Count("Serialization depth limit exceeded at 'TestScripts::Link"));
+    EXPECT_EQ(1, console.Count("There may be an object composition cycle in one or more of your serialized classes."));
+}
+
+TEST_F(ScriptSerializationTest, TypeTreesNameTheNativeTypes)
+{
+    MonoBehaviour* values = Script("Values");
+    ASSERT_NE(nullptr, values);
+    ScriptFields fields = {values};
+    TypeTree tree;
+    GenerateValueTree(fields, tree);
+    struct Case
+    {
+        const char* field;
+        const char* type;
+        int version;
+        uint32_t metaFlags; // without the alignment bits
+    };
+    const Case cases[] = {
+        {"b", "UInt8", 1, 0x900},       {"i", "int", 1, 0x800},       {"s", "string", 1, 0x800},
+        {"c", "ColorRGBA", 2, 0x800},   {"mask", "BitField", 2, 0x800}, {"area", "Rectf", 2, 0x800},
+        {"v", "Vector3f", 1, 0x200800}, {"target", "PPtr<$Enemy>", 1, 0x800}, {"targets", "vector", 1, 0x800},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTreeIterator node = Child(tree.Root(), c.field);
+        ASSERT_FALSE(node.IsNull()) << c.field;
+        EXPECT_STREQ(c.type, node.Type()) << c.field;
+        EXPECT_EQ(c.version, node.GetNode().m_Version) << c.field;
+        EXPECT_EQ(c.metaFlags, node.GetNode().m_MetaFlag & ~0xC000u) << c.field;
+    }
+    EXPECT_NE(0u, Child(tree.Root(), "b").GetNode().m_MetaFlag & 0x4000u) << "aligned after";
+    EXPECT_STREQ("rgba", Child(tree.Root(), "c").Children().Name());
+    TypeTreeIterator element = Child(Child(Child(tree.Root(), "targets"), "Array"), "data");
+    ASSERT_FALSE(element.IsNull());
+    EXPECT_STREQ("PPtr<$Enemy>", element.Type());
+}
+
+// A stored LayerMask of version 1 as an older writer made it.
+struct OldBitField
+{
+    uint32_t bits = 0;
+    static const char* GetTypeString() { return "BitField"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(bits, "m_Bits");
+    }
+};
+
+struct OldMaskFields
+{
+    OldBitField mask;
+    static const char* GetTypeString() { return "ScriptFields"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(mask, "mask");
+    }
+};
+
+TEST_F(ScriptSerializationTest, AVersionOneLayerMaskWithBitFiveGainsTheUpperHalf)
+{
+    MonoBehaviour* values = Script("Values");
+    ASSERT_NE(nullptr, values);
+    for (uint32_t stored : {0x0020u, 0x0010u})
+    {
+        OldMaskFields old;
+        old.mask.bits = stored;
+        TypeTree tree;
+        tree.Reset();
+        TypeTreeGenerator generator(0, tree, &old, sizeof(old));
+        generator.Transfer(old, "Base");
+        const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+        ScriptFields fields = {values};
+        ReadGuided(fields, tree, bytes, 0);
+        uint32_t mask = 0;
+        memcpy(&mask, FieldOf(values, "mask"), sizeof(mask));
+        EXPECT_EQ(stored == 0x20u ? 0xFFFF0020u : 0x0010u, mask);
+    }
+}
+
+TEST_F(ScriptSerializationTest, ByteSwappedReadsOfColour32AndDouble)
+{
+    MonoBehaviour* values = Script("Values");
+    ASSERT_NE(nullptr, values);
+    dynamic_array<uint8_t> little = Write(values);
+    // Big-endian data of the same fields: b, i, s, c, mask, area, v, target, targets, d, five.
+    const uint8_t big[] = {
+        1, 0, 0, 0,                   // b and alignment
+        0, 0, 0, 9,                   // i
+        0, 0, 0, 0,                   // s: empty
+        0x10, 0x20, 0x30, 0x40,       // c
+        0, 0, 0, 1,                   // mask
+        0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // area
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                   // v
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                   // target: file ID, path ID
+        0, 0, 0, 0,                                           // targets
+        0x3F, 0xF0, 0, 0, 0, 0, 0, 0,                         // d
+        0, 0, 0, 0,                                           // five: empty
+    };
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(big, big + sizeof(big));
+    Read(values, bytes, kSwapEndianess);
+    uint8_t colour[4];
+    memcpy(colour, FieldOf(values, "c"), 4);
+    EXPECT_EQ(0x10, colour[0]);
+    EXPECT_EQ(0x20, colour[1]);
+    EXPECT_EQ(0x30, colour[2]);
+    EXPECT_EQ(0x40, colour[3]);
+    double d = 0;
+    memcpy(&d, FieldOf(values, "d"), sizeof(d));
+    EXPECT_EQ(1.0, d);
+    int32_t i = 0;
+    memcpy(&i, FieldOf(values, "i"), sizeof(i));
+    EXPECT_EQ(9, i);
+    float x = 0;
+    memcpy(&x, FieldOf(values, "area"), sizeof(x));
+    EXPECT_EQ(1.0f, x);
+    (void)little;
+}
+
+TEST_F(ScriptSerializationTest, AnArrayOfTheSameLengthIsKeptAndAnotherLengthReplacesIt)
+{
+    MonoBehaviour* values = Script("Values");
+    ASSERT_NE(nullptr, values);
+    ScriptingObjectPtr before = nullptr;
+    memcpy(&before, FieldOf(values, "five"), sizeof(before));
+    Read(values, Write(values));
+    ScriptingObjectPtr after = nullptr;
+    memcpy(&after, FieldOf(values, "five"), sizeof(after));
+    EXPECT_EQ(before, after);
+
+    ScriptingArrayPtr four = ScriptingArrayNew(ScriptingClassFromName("mscorlib.dll", "System", "Int32"), 4, 4);
+    memcpy(FieldOf(values, "five"), &four, sizeof(four));
+    dynamic_array<uint8_t> bytes = Write(values);
+    memcpy(FieldOf(values, "five"), &before, sizeof(before));
+    Read(values, bytes);
+    memcpy(&after, FieldOf(values, "five"), sizeof(after));
+    EXPECT_NE(before, after);
+    EXPECT_EQ(4u, GetScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(after)));
+}
+
+TEST_F(ScriptSerializationTest, DamagedCountsAreRejectedWithoutTouchingTheField)
+{
+    MonoBehaviour* list = Script("TwoStrings");
+    ASSERT_NE(nullptr, list);
+    MonoBehaviour* roster = Script("Roster");
+    ASSERT_NE(nullptr, roster);
+    for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 3u})
+    {
+        dynamic_array<uint8_t> bytes;
+        bytes.assign(reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+        Read(list, bytes);
+        EXPECT_EQ("0200000001000000610000000200000062630000", Hex(Write(list))) << count;
+        Read(roster, bytes);
+        EXPECT_EQ("010000000100000002000000", Hex(Write(roster))) << count;
+    }
+    EXPECT_GE(console.Count("is corrupted"), 1);
+}
+}

@@ -1,0 +1,186 @@
+using System;
+using System.Collections;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // Starts its coroutines from Update of its first frame and records when
+    // each step runs relative to the frame's Update and LateUpdate calls.
+    public class CoroutineTiming : MonoBehaviour
+    {
+        public static string Wait = "null";
+        int frame;
+
+        void Update()
+        {
+            frame++;
+            Recorder.Record("Update" + frame);
+            if (frame == 1)
+                StartCoroutine(Waiting());
+        }
+
+        void LateUpdate() { Recorder.Record("Late" + frame); }
+
+        IEnumerator Waiting()
+        {
+            Recorder.Record("Begin" + frame);
+            if (Wait == "null")
+                yield return null;
+            else if (Wait == "seconds0")
+                yield return new WaitForSeconds(0.0f);
+            else
+                yield return "anything";
+            Recorder.Record("Resume" + frame);
+        }
+    }
+
+    // A second behaviour whose Update shows that resumption comes after all of them.
+    public class OtherUpdater : MonoBehaviour
+    {
+        void Update() { Recorder.Record("Other"); }
+    }
+
+    public class FixedWaiter : MonoBehaviour
+    {
+        void FixedUpdate() { Recorder.Record("FixedUpdate"); }
+
+        public IEnumerator WaitFixed()
+        {
+            yield return new WaitForFixedUpdate();
+            Recorder.Record("ResumeFixed");
+        }
+    }
+
+    // Coroutines driven from the native tests through the probes below.
+    public class CoroutineHost : MonoBehaviour
+    {
+        public Coroutine shared;
+
+        public IEnumerator Immediate()
+        {
+            Recorder.Record("Immediate");
+            yield break;
+        }
+
+        public IEnumerator OneFrame()
+        {
+            yield return null;
+            Recorder.Record("OneFrame:done");
+        }
+
+        public IEnumerator Forever()
+        {
+            while (true)
+            {
+                Recorder.Record("Tick");
+                yield return null;
+            }
+        }
+
+        public IEnumerator EndOfFrame()
+        {
+            yield return new WaitForEndOfFrame();
+            Recorder.Record("EndOfFrame");
+        }
+
+        public IEnumerator WaitFor(Coroutine other, string label)
+        {
+            Recorder.Record(label + ":waiting");
+            yield return other;
+            Recorder.Record(label + ":resumed");
+        }
+
+        public IEnumerator WaitForOperation(AsyncOperation operation, string label)
+        {
+            yield return operation;
+            Recorder.Record(label + ":resumed");
+        }
+
+        public IEnumerator Named(int value)
+        {
+            Recorder.Record("Named:" + value);
+            yield return null;
+            Recorder.Record("Named:after");
+        }
+
+        public void NotACoroutine(int value)
+        {
+            Recorder.Record("Plain:" + value);
+        }
+    }
+
+    public static class CoroutineProbes
+    {
+        public static void SetTimingWait(string wait)
+        {
+            CoroutineTiming.Wait = wait;
+        }
+
+        static string Describe(Coroutine c)
+        {
+            return c == null ? "null" : "handle";
+        }
+
+        public static string StartImmediate(CoroutineHost host)
+        {
+            return Describe(host.StartCoroutine(host.Immediate()));
+        }
+
+        public static string StartEndOfFrame(CoroutineHost host)
+        {
+            return Describe(host.StartCoroutine(host.EndOfFrame()));
+        }
+
+        public static string StartForever(CoroutineHost host)
+        {
+            host.shared = host.StartCoroutine(host.Forever());
+            return Describe(host.shared);
+        }
+
+        // Two coroutines wait for the one in `shared`.
+        public static string TwoWaiters(CoroutineHost host)
+        {
+            string a = Describe(host.StartCoroutine(host.WaitFor(host.shared, "A")));
+            string b = Describe(host.StartCoroutine(host.WaitFor(host.shared, "B")));
+            return a + "," + b;
+        }
+
+        public static string StartOneFrame(CoroutineHost host)
+        {
+            host.shared = host.StartCoroutine(host.OneFrame());
+            return Describe(host.shared);
+        }
+
+        public static string WaitForShared(CoroutineHost host)
+        {
+            return Describe(host.StartCoroutine(host.WaitFor(host.shared, "C")));
+        }
+
+        public static void StopShared(CoroutineHost host)
+        {
+            host.StopCoroutine(host.shared);
+        }
+
+        public static string WaitTwiceOn(CoroutineHost host, AsyncOperation operation)
+        {
+            string a = Describe(host.StartCoroutine(host.WaitForOperation(operation, "A")));
+            string b = Describe(host.StartCoroutine(host.WaitForOperation(operation, "B")));
+            return a + "," + b;
+        }
+
+        public static string StartByName(CoroutineHost host, string name, object value)
+        {
+            return Describe(host.StartCoroutine(name, value));
+        }
+
+        public static void StopByName(CoroutineHost host, string name)
+        {
+            host.StopCoroutine(name);
+        }
+
+        public static string StartFixed(FixedWaiter waiter)
+        {
+            return Describe(waiter.StartCoroutine(waiter.WaitFixed()));
+        }
+    }
+}

@@ -1,0 +1,186 @@
+using System;
+using System.Collections.Generic;
+using OrvixEngine;
+
+#pragma warning disable 67, 169, 414, 649
+
+namespace TestScripts
+{
+    // Scripts whose serialized fields the native tests write, read and describe.
+    public class BoolThenInt : MonoBehaviour
+    {
+        public bool b = true;
+        public int i = 0x01020304;
+    }
+
+    public class OneChar : MonoBehaviour
+    {
+        public char c = 'A';
+    }
+
+    public class NullString : MonoBehaviour
+    {
+        public string s;
+    }
+
+    public class ThreeBytes : MonoBehaviour
+    {
+        public byte[] bytes = { 1, 2, 3 };
+    }
+
+    public class TwoStrings : MonoBehaviour
+    {
+        public List<string> list = new List<string> { "a", "bc" };
+    }
+
+    public class PoseOnly : MonoBehaviour
+    {
+        public Matrix4x4 pose;
+
+        PoseOnly()
+        {
+            pose.m01 = 1.0f; // row 0, column 1
+            pose.m10 = 2.0f; // row 1, column 0
+            pose.m33 = 3.0f;
+        }
+    }
+
+    public class FieldRules : MonoBehaviour
+    {
+        public int visible = 1;
+        [SerializeField] int marked = 2;
+        int hidden = 3;
+        public static int shared = 4;
+        public readonly int fixedValue = 5;
+        [NonSerialized] public int skipped = 6;
+        public event Action changed;
+        public Action callback;
+        public FieldRules self;
+    }
+
+    [SerializePrivateVariables]
+    public class PrivateVariables : MonoBehaviour
+    {
+        int kept = 7;
+    }
+
+    public class BaseFields : MonoBehaviour
+    {
+        public int first = 1;
+    }
+
+    public class DerivedFields : BaseFields
+    {
+        public float second = 2.0f;
+    }
+
+    [Serializable]
+    public class Unit : ISerializationCallbackReceiver
+    {
+        public string name = "";
+        public int hp;
+        public Vector3 position;
+        public List<int> tags = new List<int>();
+
+        public void OnBeforeSerialize() { Recorder.Record("unit-before:" + name); }
+        public void OnAfterDeserialize() { Recorder.Record("unit-after:" + name); }
+
+        public override string ToString()
+        {
+            return name + "/" + hp + "/" + position.x + ":" + position.y + ":" + position.z + "/" + String.Join(".", tags.ConvertAll(t => t.ToString()).ToArray());
+        }
+    }
+
+    [Serializable]
+    public struct Cell
+    {
+        public int x;
+        public int y;
+    }
+
+    public class Roster : MonoBehaviour
+    {
+        public Cell[] cells = { new Cell { x = 1, y = 2 } };
+    }
+
+    public class Squad : MonoBehaviour, ISerializationCallbackReceiver
+    {
+        public Unit leader;
+        public List<Unit> units = new List<Unit>();
+        public Unit[] reserves;
+        public Cell home;
+        public Cell[] path;
+        public Color32 banner;
+        public double morale;
+        public Matrix4x4 pose;
+        public Component target;
+
+        public void OnBeforeSerialize() { Recorder.Record("squad-before"); }
+        public void OnAfterDeserialize() { Recorder.Record("squad-after"); }
+
+        public void Fill(Component t)
+        {
+            leader = new Unit { name = "Ada", hp = 30, position = new Vector3(1, 2, 3) };
+            leader.tags.Add(7);
+            units.Add(new Unit { name = "Bo", hp = 12 });
+            units.Add(new Unit { name = "Cy", hp = 9 });
+            units[1].tags.AddRange(new[] { 1, 2, 3 });
+            reserves = new[] { new Unit { name = "Di", hp = 4 } };
+            home = new Cell { x = -3, y = 8 };
+            path = new[] { new Cell { x = 1, y = 1 }, new Cell { x = 2, y = 1 } };
+            banner = new Color32(10, 20, 30, 40);
+            morale = 0.75;
+            pose = Matrix4x4.identity;
+            pose.m03 = 5.0f;
+            target = t;
+        }
+
+        public string Describe()
+        {
+            string text = (leader == null ? "null" : leader.ToString()) + ";";
+            foreach (Unit u in units)
+                text += u + ",";
+            text += ";" + (reserves == null ? "null" : reserves.Length + ":" + reserves[0]) + ";";
+            text += home.x + ":" + home.y + ";" + (path == null ? "null" : path.Length + ":" + path[1].x) + ";";
+            text += banner.r + "." + banner.g + "." + banner.b + "." + banner.a + ";" + morale + ";" + pose.m03 + ":" + pose.m30 + ";";
+            text += target == null ? "none" : target.name;
+            return text;
+        }
+    }
+
+    [Serializable]
+    public class Link
+    {
+        public Link2 next;
+    }
+
+    [Serializable]
+    public class Link2
+    {
+        public Link next;
+    }
+
+    public class Chain : MonoBehaviour
+    {
+        public Link head;
+    }
+
+    public class Enemy : MonoBehaviour
+    {
+    }
+
+    public class Values : MonoBehaviour
+    {
+        public bool b;
+        public int i;
+        public string s;
+        public Color32 c;
+        public LayerMask mask;
+        public Rect area;
+        public Vector3 v;
+        public Enemy target;
+        public Enemy[] targets;
+        public double d;
+        public int[] five = new int[5];
+    }
+}

@@ -1,0 +1,19 @@
+// Internal calls of OrvixEngine.Coroutine.
+
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/InternalCalls.h"
+
+// Called by the handle's finalizer, on the runtime's finalizer thread: the
+// record belongs to the main thread, so its release is queued there.
+void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
+{
+    Coroutine::ReleaseManagedHandleFromAnyThread(static_cast<Coroutine*>(GetManagedHandleRecord(self)));
+}
+
+void RegisterInternalCalls_OrvixEngineCoroutine()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_CUSTOM_ReleaseCoroutine)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
