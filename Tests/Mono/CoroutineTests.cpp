@@ -186,7 +186,7 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceIsReportedAndTheSecondWaitsAFrame)
     ManualOperation* operation = new ManualOperation();
     ScriptingObjectPtr managed = ScriptingObjectNew(EngineClass("AsyncOperation"));
     ASSERT_NE(nullptr, managed);
-    ScriptingFieldPtr pointerField = ScriptingClassGetField(ScriptingObjectGetClass(managed), "m_Ptr");
+    ScriptingFieldPtr pointerField = ScriptingClassGetField(ScriptingObjectGetClass(managed), "m_NativeOperation");
     ASSERT_NE(nullptr, pointerField);
     void* address = operation;
     memcpy(reinterpret_cast<char*>(managed) + ScriptingFieldGetOffset(pointerField), &address, sizeof(address));
