@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"EventChecks", "Removal"}, CheckGroup{"EventChecks", "Failures"},
                                            CheckGroup{"EventChecks", "Reentry"}, CheckGroup{"SurrogateChecks", "Selection"},
                                            CheckGroup{"SurrogateChecks", "Lists"}, CheckGroup{"SurrogateChecks", "Dictionaries"},
-                                           CheckGroup{"SmallClassChecks", "Attributes"}),
+                                           CheckGroup{"SmallClassChecks", "Attributes"},
+                                           CheckGroup{"MessageChecks", "Directions"}),
                          [](const ::testing::TestParamInfo<CheckGroup>& info) {
                              return std::string(info.param.checkClass) + "_" + info.param.group;
                          });

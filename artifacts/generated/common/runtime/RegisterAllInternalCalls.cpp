@@ -33,6 +33,7 @@ void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
 void RegisterInternalCalls_OrvixEngineCoroutine();
+void RegisterInternalCalls_OrvixEngineMessages();
 
 void RegisterAllInternalCalls()
 {
@@ -66,4 +67,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineRaycastHit();
     RegisterInternalCalls_OrvixEngineCollider();
     RegisterInternalCalls_OrvixEngineCoroutine();
+    RegisterInternalCalls_OrvixEngineMessages();
 }
