@@ -30,6 +30,7 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace PlayerTest
 {
@@ -243,11 +244,10 @@ inline EngineString TestApplicationFolder()
     static EngineString folder;
     if (folder.empty())
     {
-        char pattern[] = "/tmp/orvix_player_testXXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
+        const std::string made = MakeTestTempFolder("orvix_player_test");
+        if (made.empty())
             abort();
-        folder = made;
+        folder = made.c_str();
         static std::string removeAtExit;
         removeAtExit = made;
         atexit([]() {

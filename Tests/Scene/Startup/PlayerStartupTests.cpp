@@ -29,13 +29,14 @@ const char* const kNoDataOutput = "No mainData file was found, quitting player!\
 
 TEST(PlayerLaunch, WithoutADataFolderItPrintsWhyAndExitsWithCode1)
 {
-    char pattern[] = "/tmp/orvix_player_emptyXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const EngineString app = pattern;
+    const std::string folder = MakeTestTempFolder("orvix_player_empty");
+    ASSERT_FALSE(folder.empty());
+    const EngineString app = folder.c_str();
     ChildResult child = RunInChild([&app]() { return PlayerLaunchEngine(app); });
     EXPECT_EQ(1, child.exitCode);
     EXPECT_EQ(kNoDataOutput, child.output);
-    rmdir(pattern);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 // The built player, run from a folder of its own that holds no "Data".
@@ -47,9 +48,9 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     const std::filesystem::path player = self.parent_path().parent_path() / "orvix-player";
     if (!std::filesystem::exists(player))
         GTEST_SKIP() << "orvix-player is not built next to the tests";
-    char pattern[] = "/tmp/orvix_player_binXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::filesystem::path copy = std::filesystem::path(pattern) / "orvix-player";
+    const std::string folder = MakeTestTempFolder("orvix_player_bin");
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path copy = std::filesystem::path(folder) / "orvix-player";
     ASSERT_TRUE(std::filesystem::copy_file(player, copy, error)) << error.message();
     const std::string command = copy.string() + " -batchmode";
     ChildResult child = RunInChild([&command]() {
@@ -58,7 +59,7 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     });
     EXPECT_EQ(1, child.exitCode);
     EXPECT_EQ(kNoDataOutput, child.output);
-    std::filesystem::remove_all(pattern, error);
+    std::filesystem::remove_all(folder, error);
 }
 
 class FakeAudio : public IAudio

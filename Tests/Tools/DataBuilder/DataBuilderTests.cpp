@@ -31,6 +31,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_tests
@@ -43,8 +44,7 @@ typedef std::vector<uint8_t> Bytes;
 
 std::string MakeTempFolder()
 {
-    char pattern[] = "/tmp/orvix_databuilder_XXXXXX";
-    return mkdtemp(pattern) != nullptr ? std::string(pattern) : std::string();
+    return MakeTestTempFolder("orvix_databuilder_");
 }
 
 Bytes ReadBytes(const std::string& path)
