@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-sanitize/ and runs it. Any sanitizer report fails the test that
+# made it: ASan stops at its first report, UBSan is told to (halt_on_error),
+# and LeakSanitizer checks every test process at exit.
+#
+# No suite runs Mono in-process yet, so none needs Mono's options (Mono's
+# collector and signal handlers would want, for instance,
+# ASAN_OPTIONS=handle_segv=0 and an allow-list of its own leaks); none is skipped.
+#
+# Usage: scripts/sanitize.sh [ctest arguments...]   (JOBS=n caps build and test jobs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs="${JOBS:-$(nproc)}"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+cd build-sanitize
+ctest --output-on-failure -j "$jobs" "$@"
