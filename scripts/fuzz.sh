@@ -27,9 +27,14 @@ fi
 command -v clang++ >/dev/null || { echo "clang is needed: apt-get install clang libclang-rt-14-dev" >&2; exit 2; }
 
 build="$root/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVIX_FUZZ=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target "orvix_fuzz_$target" -j "${JOBS:-4}"
+mkdir -p "$build"
+# Runs of other targets may start at the same time: one builds at a time.
+(
+  flock 9
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVIX_FUZZ=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target "orvix_fuzz_$target" -j "${JOBS:-4}"
+) 9>"$build/.build-lock"
 
 work="$build/fuzz-work/$target"
 mkdir -p "$work/corpus" "$work/artifacts"

@@ -3,7 +3,10 @@
 // file is opened, each listed object is made by its class's factory (game
 // objects, transforms, components, the global and level managers, ...),
 // read with its own transfer, registered and woken. The objects are then
-// deleted as unused assets are, and the persistent manager is made anew.
+// deleted as unused assets are, and the file and the files it names are
+// unloaded and forgotten, so the next input starts from the same state.
+// (The persistent manager stays: making it anew would start its read
+// thread for every input.)
 //
 // Input: a mode byte, then a serialized file. Mode bit 0: the objects are
 // first read one by one as the manager loading reads them; otherwise all of
@@ -11,11 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace
@@ -68,9 +73,19 @@ void RunObjectsFuzzTarget(const uint8_t* data, size_t size)
     manager.LoadFileObjects(kObjectsFuzzPath, nullptr, instanceIDs, -1, false, nullptr);
     manager.LoadAndIntegrateAll();
 
+    // Objects of the files the input names are loaded when its objects refer to them.
+    std::vector<EngineString> paths(1, EngineString(kObjectsFuzzPath));
+    if (SerializedFile* file = manager.GetFileByPath(kObjectsFuzzPath))
+    {
+        for (size_t i = 0; i < file->GetExternalCount(); ++i)
+            paths.push_back(file->GetExternal(i).pathName);
+    }
     DeleteStoredObjects();
-    DestroyPersistentManager();
-    CreatePersistentManager();
+    for (const EngineString& path : paths)
+    {
+        manager.UnloadFile(path.c_str(), true);
+        manager.ForgetFileInstanceIDs(path.c_str());
+    }
     DeletePath(kObjectsFuzzPath);
     AbortOnLeftMemoryFiles("objects");
 }
