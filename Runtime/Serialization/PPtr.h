@@ -30,7 +30,7 @@ ORVIX_PPTR_TYPE_STRING(GameManager)
 // The object of the ID when it is a T, else null: stored data may name an
 // object of any class, and a reference is never used as a class it is not.
 template<class T>
-inline T* DereferenceInstanceIDAs(int instanceID, int mode)
+inline T* DereferenceInstanceIDAs(int instanceID, DereferenceMode mode)
 {
     return dynamic_cast<T*>(DereferenceInstanceID(instanceID, mode));
 }
@@ -49,7 +49,7 @@ public:
 
     // Null for 0; else the registered object; else the object loaded through
     // the persistent manager; null when it cannot be loaded or is not a T.
-    T* Dereference() const { return DereferenceInstanceIDAs<T>(m_InstanceID, 0); }
+    T* Dereference() const { return DereferenceInstanceIDAs<T>(m_InstanceID, kDereferenceMainThread); }
     operator T*() const { return Dereference(); }
     T* operator->() const { return Dereference(); }
 
@@ -91,7 +91,7 @@ public:
         if (transfer.IsReadingPPtr())
             m_Object = DereferenceInstanceIDAs<T>(instanceID, transfer.GetDereferenceMode());
         else if (transfer.IsRemapPPtrTransfer() && transfer.IsWritingPPtr())
-            m_Object = DereferenceInstanceIDAs<T>(instanceID, 0);
+            m_Object = DereferenceInstanceIDAs<T>(instanceID, kDereferenceMainThread);
     }
 
 private:

@@ -70,7 +70,8 @@ void RunObjectsFuzzTarget(const uint8_t* data, size_t size)
             manager.ReadFileObject(kObjectsFuzzPath, pathIDs[i]);
     }
     dynamic_array<int> instanceIDs(kMemTempAlloc);
-    manager.LoadFileObjects(kObjectsFuzzPath, nullptr, instanceIDs, -1, false, nullptr);
+    // A refused input is an expected outcome; whatever was read is cleaned up below.
+    static_cast<void>(manager.LoadFileObjects(kObjectsFuzzPath, nullptr, instanceIDs, -1, false, nullptr));
     manager.LoadAndIntegrateAll();
 
     // Objects of the files the input names are loaded when its objects refer to them.

@@ -116,7 +116,7 @@ void OpenAndReadAll(const uint8_t* data, size_t size)
         for (const ObjectTableEntry& entry : file->GetObjects())
         {
             FuzzAsset* target = NewObjectWithLabel<FuzzAsset>(kMemBaseObject);
-            file->ReadObjectData(entry.pathID, *target, 1, false, nullptr, nullptr);
+            file->ReadObjectData(entry.pathID, *target, kDereferenceThreadSafe, false, nullptr, nullptr);
             DeleteObjectWithoutCleanup(target);
         }
         dynamic_array<int64_t> creatable;

@@ -20,6 +20,7 @@
 #include "Runtime/Bundles/CachingPaths.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Tests/Common/TestTempFolder.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace cachetest
 {
@@ -81,14 +82,14 @@ protected:
         m_Library = MakeTestTempFolder("orvix_cache_");
         ASSERT_FALSE(m_Library.empty());
         m_Platform.folder = m_Library;
-        SetPlatformShellServices(&m_Platform);
+        GetPlatformShellServicesSlot().Install(&m_Platform);
     }
 
     void TearDown() override
     {
         DestroyCachingManager();
         SetCachedBundleOpener(nullptr);
-        SetPlatformShellServices(nullptr);
+        UninstallService(GetPlatformShellServicesSlot());
         std::error_code error;
         fs::remove_all(m_Library, error);
         Base::TearDown();
