@@ -4,9 +4,8 @@
 # made it: ASan stops at its first report, UBSan is told to (halt_on_error),
 # and LeakSanitizer checks every test process at exit.
 #
-# No suite runs Mono in-process yet, so none needs Mono's options (Mono's
-# collector and signal handlers would want, for instance,
-# ASAN_OPTIONS=handle_segv=0 and an allow-list of its own leaks); none is skipped.
+# The scripting bridge's suite (and the player that the tools and scene suites
+# start) runs Mono in-process under the same options; none is skipped.
 #
 # Usage: scripts/sanitize.sh [ctest arguments...]   (JOBS=n caps build and test jobs)
 set -euo pipefail

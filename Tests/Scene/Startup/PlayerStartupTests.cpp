@@ -203,10 +203,10 @@ TEST(PlayerStartupData, UnreadableSettingsEndTheStartUpWithTheReason)
         EXPECT_NE(std::string::npos, child.output.find("PlayerInitEngineNoGraphics settings: ")) << child.output;
         return;
     }
-    char pattern[] = "/tmp/orvix_bad_dataXXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    const std::string folder = MakeTestTempFolder("orvix_bad_data");
+    if (folder.empty())
         _exit(2);
-    const EngineString app(pattern);
+    const EngineString app(folder.c_str());
     CreateDirectory(JoinPath(app, "Data").c_str());
     FILE* f = fopen(JoinPath(app, "Data/mainData").c_str(), "wb");
     if (f == nullptr)
@@ -215,7 +215,7 @@ TEST(PlayerStartupData, UnreadableSettingsEndTheStartUpWithTheReason)
     fclose(f);
     const bool started = PlayerInitEngineNoGraphics(JoinPath(app, "Data"), app);
     std::error_code error;
-    std::filesystem::remove_all(pattern, error);
+    std::filesystem::remove_all(folder, error);
     printf("\n@@%s\n", started ? "started" : "failed");
     fflush(stdout);
     _exit(0);
