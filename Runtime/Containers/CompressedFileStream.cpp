@@ -80,6 +80,17 @@ void LzmaFree(void*, void* address)
 ISzAlloc s_LzmaAllocator = {LzmaAllocate, LzmaFree};
 }
 
+// The smallest dictionary an LZMA stream may state.
+const uint32_t kLzmaMinimumDictionarySize = 1u << 12;
+
+uint32_t LimitLzmaDictionarySize(uint32_t stated, uint32_t uncompressedSize)
+{
+    uint32_t needed = uncompressedSize < stated ? uncompressedSize : stated;
+    if (needed < kLzmaMinimumDictionarySize)
+        needed = kLzmaMinimumDictionarySize;
+    return needed;
+}
+
 void ReleaseSharedDictionary()
 {
     SharedDictionary& shared = GetSharedDictionary();
@@ -133,9 +144,21 @@ bool CompressedFileStream::StartDecoder(const uint8_t* bytes, size_t length)
         SetErrorFormat(kFileStreamErrorLzmaHeaderShort, int(length), int(kLzmaAloneHeaderSize));
         return false;
     }
+    // The decoder never looks further back than what it has produced, so a
+    // stream of known size needs no dictionary larger than the part decoded
+    // (the low 32 bits of the size); a damaged or hostile header may ask for
+    // up to 4 GiB.
+    uint8_t properties[LZMA_PROPS_SIZE];
+    memcpy(properties, header.properties, sizeof(properties));
+    if (header.uncompressedSize != UINT64_MAX)
+    {
+        const uint32_t needed = LimitLzmaDictionarySize(header.dictionarySize, uint32_t(header.uncompressedSize));
+        for (int i = 0; i < 4; ++i)
+            properties[1 + i] = uint8_t(needed >> (8 * i));
+    }
     m_Decoder = new LzmaDecoderState;
     LzmaDec_Construct(&m_Decoder->decoder);
-    const SRes result = LzmaDec_Allocate(&m_Decoder->decoder, header.properties, LZMA_PROPS_SIZE, &s_LzmaAllocator);
+    const SRes result = LzmaDec_Allocate(&m_Decoder->decoder, properties, LZMA_PROPS_SIZE, &s_LzmaAllocator);
     if (result != SZ_OK)
     {
         SetErrorFormat(kFileStreamErrorLzmaProperties, int(result), header.properties[0], header.properties[1],

@@ -49,8 +49,11 @@ void GameObject::Transfer(TransferFunction& transfer)
             m_Component.resize_uninitialized(pairs.size());
             for (size_t i = 0; i < pairs.size(); ++i)
             {
-                m_Component[i].classID = pairs[i].first;
-                m_Component[i].component = pairs[i].second.Get();
+                // The class is the component's own: a stored ID naming another
+                // class would make lookups by class cast it to what it is not.
+                Component* component = pairs[i].second.Get();
+                m_Component[i].classID = component != nullptr ? component->GetClassIDVirtual() : pairs[i].first;
+                m_Component[i].component = component;
             }
         }
     }

@@ -27,6 +27,14 @@ ORVIX_PPTR_TYPE_STRING(EditorExtension)
 ORVIX_PPTR_TYPE_STRING(NamedObject)
 ORVIX_PPTR_TYPE_STRING(GameManager)
 
+// The object of the ID when it is a T, else null: stored data may name an
+// object of any class, and a reference is never used as a class it is not.
+template<class T>
+inline T* DereferenceInstanceIDAs(int instanceID, DereferenceMode mode)
+{
+    return dynamic_cast<T*>(DereferenceInstanceID(instanceID, mode));
+}
+
 template<class T>
 class PPtr
 {
@@ -40,8 +48,8 @@ public:
     bool IsNull() const { return m_InstanceID == 0; }
 
     // Null for 0; else the registered object; else the object loaded through
-    // the persistent manager; null when it cannot be loaded.
-    T* Dereference() const { return static_cast<T*>(DereferenceInstanceID(m_InstanceID, kDereferenceMainThread)); }
+    // the persistent manager; null when it cannot be loaded or is not a T.
+    T* Dereference() const { return DereferenceInstanceIDAs<T>(m_InstanceID, kDereferenceMainThread); }
     operator T*() const { return Dereference(); }
     T* operator->() const { return Dereference(); }
 
@@ -81,9 +89,9 @@ public:
         int32_t instanceID = GetInstanceID();
         transfer.TransferPPtr(instanceID);
         if (transfer.IsReadingPPtr())
-            m_Object = static_cast<T*>(DereferenceInstanceID(instanceID, transfer.GetDereferenceMode()));
+            m_Object = DereferenceInstanceIDAs<T>(instanceID, transfer.GetDereferenceMode());
         else if (transfer.IsRemapPPtrTransfer() && transfer.IsWritingPPtr())
-            m_Object = static_cast<T*>(DereferenceInstanceID(instanceID, kDereferenceMainThread));
+            m_Object = DereferenceInstanceIDAs<T>(instanceID, kDereferenceMainThread);
     }
 
 private:

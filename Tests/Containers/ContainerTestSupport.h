@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Containers/Decompressor.h"
+#include "Tests/Common/TestTempFolder.h"
 
 // Big-endian field writer.
 class ByteWriter
@@ -296,15 +297,14 @@ inline Decompressor* DoublingFactory(uint32_t type, int)
     return type == kDoublingCompression ? new DoublingDecompressor() : nullptr;
 }
 
-// A fresh folder under /tmp for each test, removed afterwards.
+// A fresh temporary folder for each test, removed afterwards.
 class ContainerFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvix-containers-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Root = pattern;
+        m_Root = MakeTestTempFolder("orvix-containers-");
+        ASSERT_FALSE(m_Root.empty());
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
+#include "Tests/Common/TestTempFolder.h"
 
 // Files and directories kept in a map under a prefix ("mem:" by default);
 // paths are keyed by the text after the prefix without leading '/'. The
@@ -300,16 +301,15 @@ private:
     std::map<std::string, int> m_Closes;
 };
 
-// A fresh folder under /tmp for each test, removed afterwards; the current
+// A fresh temporary folder for each test, removed afterwards; the current
 // directory is restored.
 class TempFolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvix-fs-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Root = pattern;
+        m_Root = MakeTestTempFolder("orvix-fs-");
+        ASSERT_FALSE(m_Root.empty());
         m_SavedCurrentDirectory = GetFileSystem().GetCurrentDirectory().c_str();
     }
     void TearDown() override

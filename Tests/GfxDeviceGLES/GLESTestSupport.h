@@ -16,17 +16,14 @@
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
 
-// A fresh folder under /tmp, removed with everything in it when it goes.
+// A fresh folder in the test's temporary folder, removed with everything in
+// it when it goes.
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        char pattern[] = "/tmp/orvix-gles-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_Path = pattern;
-    }
+    TemporaryFolder() : m_Path(MakeTestTempFolder("orvix-gles-")) {}
     ~TemporaryFolder()
     {
         if (!m_Path.empty())

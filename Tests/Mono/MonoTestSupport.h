@@ -24,6 +24,7 @@
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace MonoTest
 {
@@ -50,11 +51,9 @@ inline const std::string& AppFolder()
     static std::string folder;
     if (folder.empty())
     {
-        char pattern[] = "/tmp/orvix_mono_testXXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
+        folder = MakeTestTempFolder("orvix_mono_test");
+        if (folder.empty())
             abort();
-        folder = made;
         atexit([]() {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);

@@ -99,9 +99,14 @@ public:
     int GetClassIDVirtual() const override { return ClassID_RectTransform; }
 };
 
+// Handlers are registered per class ID, so the engine's own components of
+// those classes (script stand-ins, loaded bodies) hear the messages too:
+// only recorders record.
 inline void RecordMessage(Object* receiver, int messageID, MessageData& data)
 {
-    RecordingComponent* c = static_cast<RecordingComponent*>(receiver);
+    RecordingComponent* c = dynamic_cast<RecordingComponent*>(receiver);
+    if (c == nullptr)
+        return;
     const char* name = GetMessageHandlerTable().GetMessageName(messageID);
     if (data.type == kMessageParameterInt)
         c->Record(name, data.GetInt());

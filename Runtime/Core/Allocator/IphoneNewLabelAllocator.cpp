@@ -101,12 +101,16 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
             return nullptr;
         if (reinterpret_cast<uintptr_t>(q) != oldAddress)
         {
-            // Only the old address's value is used (as a table key); the compiler
-            // cannot tell it from a use of the freed block.
+            // The old address is only a key of the table here, never dereferenced;
+            // GCC follows it through the integer and warns (sanitizer builds).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
             m_PointerTable.Remove(reinterpret_cast<const void*>(oldAddress), nullptr);
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic pop
+#endif
             if (!IsAligned(q, kSystemAlignment) || !m_PointerTable.Insert(q, nullptr))
             {
                 ErrorString("Could not record a reallocated block: it will not be freed");

@@ -19,6 +19,7 @@
 #include "Runtime/Bundles/CachingManager.h"
 #include "Runtime/Bundles/CachingPaths.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace cachetest
@@ -78,10 +79,8 @@ protected:
     {
         Base::SetUp();
         DestroyCachingManager();
-        m_Library = "/tmp/orvix_cache_" + std::to_string(getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_Library);
-        fs::create_directories(m_Library);
+        m_Library = MakeTestTempFolder("orvix_cache_");
+        ASSERT_FALSE(m_Library.empty());
         m_Platform.folder = m_Library;
         GetPlatformShellServicesSlot().Install(&m_Platform);
     }

@@ -83,7 +83,9 @@ TEST_F(CachingManagerTest, ACorruptEntryIsNotCached)
 {
     const std::string entry = SharedEntryFor("http://host/x.bundle");
     WriteBytes(entry + "/CAB-x", 10);
-    WriteText(entry + "/__info", "-1\n5\n1\n../../../../etc/passwd\n");
+    // Used just now: an entry last used long ago is expired, and the index
+    // thread may delete it before the lookups below see it.
+    WriteText(entry + "/__info", "-1\n" + std::to_string(Cache::Now()) + "\n1\n../../../../etc/passwd\n");
     CapturedConsole console;
     EXPECT_FALSE(Caching::IsVersionCached("http://host/x.bundle", Hash128()));
     EXPECT_FALSE(Caching::MarkAsUsed("http://host/x.bundle", Hash128()));

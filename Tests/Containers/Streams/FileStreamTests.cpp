@@ -5,6 +5,8 @@
 #include <memory>
 #include "Runtime/Containers/CompressedFileStream.h"
 #include "Runtime/Containers/UncompressedFileStream.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Memory/HeapManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Containers/Streams/StreamTestSupport.h"
 
@@ -414,6 +416,27 @@ TEST_F(FileStreamTest, OnlyTheLowWordOfTheLzmaSizeCounts)
     EXPECT_EQ(16u, stream.GetProcessedSize());
     stream.Finish();
     EXPECT_FALSE(stream.HasError()) << stream.GetError().c_str();
+}
+
+// The dictionary a header states is only an upper bound: a stream of known
+// size never needs more than that size, however much the header asks for.
+TEST_F(FileStreamTest, AHugeStatedDictionaryIsNotAllocatedForASmallStream)
+{
+    const NamedFiles files = {{"a", Pattern(3000, 5)}, {"b", "bb"}};
+    const StreamedContainer container = MakeWebContainer(files);
+    std::string data = container.dataSection;
+    data.replace(1, 4, std::string("\x00\x00\x00\x40", 4)); // 1 GiB
+    BaseAllocator* allocator = GetHeapManager().GetAllocator(kMemFile);
+    ASSERT_NE(nullptr, allocator);
+
+    CompressedFileStreamMemory stream;
+    const size_t before = allocator->GetAllocatedMemorySize();
+    FeedInPieces(stream, data.substr(0, 13), kWhole);
+    EXPECT_LT(allocator->GetAllocatedMemorySize() - before, size_t(1) << 20);
+    FeedInPieces(stream, data.substr(13), 500);
+    stream.Finish();
+    ASSERT_FALSE(stream.HasError()) << stream.GetError().c_str();
+    ExpectFilesWritten(stream, files, "mem:/OrvixWebStream-1");
 }
 
 TEST_F(FileStreamTest, BytesAfterTheStatedSizeAreIgnored)

@@ -8,21 +8,21 @@
 #include "Runtime/Core/Utilities/Folders.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace folder_tests
 {
 static std::string S(const EngineString& s) { return std::string(s.c_str(), s.size()); }
 
-// Every test works inside its own fresh folder under /tmp.
+// Every test works inside its own fresh temporary folder.
 class Folders : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvix-folders-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Root = pattern;
+        m_Root = MakeTestTempFolder("orvix-folders-");
+        ASSERT_FALSE(m_Root.empty());
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Loading/Preload/PreloadTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -43,9 +44,8 @@ protected:
         if (GetPersistentManagerPtr() != nullptr)
             DestroyPersistentManager();
         CreatePersistentManager();
-        m_Directory = "/tmp/orvix_loadops_" + std::to_string(getpid()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(0, system(("mkdir -p '" + m_Directory + "'").c_str()));
+        m_Directory = MakeTestTempFolder("orvix_loadops_");
+        ASSERT_FALSE(m_Directory.empty());
     }
 
     void TearDown() override

@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace resource_dependency_file_tests
 {
@@ -41,8 +42,8 @@ protected:
             CreateAsyncReadManager();
         m_Persistent = new RecordingPersistentManager();
         SetPersistentManagerServices(m_Persistent);
-        m_Directory = "/tmp/orvix_resources_tests_" + std::to_string(getpid());
-        ASSERT_EQ(0, system(("mkdir -p '" + m_Directory + "'").c_str()));
+        m_Directory = MakeTestTempFolder("orvix_resources_tests_");
+        ASSERT_FALSE(m_Directory.empty());
         m_Manager = dynamic_cast<ResourceManager*>(
             Object::CreateByClassID(ClassID_ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, m_Manager);

@@ -287,6 +287,9 @@ TEST_F(EngineLifecycleTest, AStoredGameObjectLoadedAsAComponentTypeAnswersWithIt
 // Shutdown tears the process's object model down: run it in a child.
 TEST(EngineShutdown, DestroyAllObjectsLeavesNoObjectAndEmptiesEveryManagerSlot)
 {
+    // The application folder is made here, so that this process, which
+    // outlives the child, removes it at exit; the child ends with _exit.
+    TestApplicationFolder();
     fflush(stdout);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);

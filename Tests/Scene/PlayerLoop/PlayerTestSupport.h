@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace PlayerTest
 {
@@ -133,24 +135,45 @@ inline void RecordScriptMessage(Object* receiver, int messageID, MessageData& da
         b->onMessage(*b, messageID, data);
 }
 
+// The process's application folder: made on first use, removed at exit.
+inline std::string& MadeTestApplicationFolder()
+{
+    static std::string made;
+    return made;
+}
+
+inline void RemoveTestApplicationFolder()
+{
+    std::string& made = MadeTestApplicationFolder();
+    if (made.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(made, ignored);
+    made.clear();
+}
+
 inline EngineString TestApplicationFolder()
 {
     static EngineString folder;
     if (folder.empty())
     {
-        char pattern[] = "/tmp/orvix_player_testXXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
+        const std::string made = MakeTestTempFolder("orvix_player_test");
+        if (made.empty())
             abort();
-        folder = made;
-        static std::string removeAtExit;
-        removeAtExit = made;
-        atexit([]() {
-            std::error_code ignored;
-            std::filesystem::remove_all(removeAtExit, ignored);
-        });
+        folder = made.c_str();
+        MadeTestApplicationFolder() = made;
+        atexit(RemoveTestApplicationFolder);
     }
     return folder;
+}
+
+// Ends a test process whose engine is gone (or must not be torn down) without
+// the teardowns and static destructors, but not without its application folder.
+[[noreturn]] inline void ExitTestProcess(int code)
+{
+    fflush(stdout);
+    RemoveTestApplicationFolder();
+    _exit(code);
 }
 
 // The data builder program of this build (build/Tools), run as a separate

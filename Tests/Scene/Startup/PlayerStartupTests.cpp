@@ -37,13 +37,14 @@ const char* const kNoDataOutput = "No mainData file was found, quitting player!\
 
 TEST(PlayerLaunch, WithoutADataFolderItPrintsWhyAndExitsWithCode1)
 {
-    char pattern[] = "/tmp/orvix_player_emptyXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const EngineString app = pattern;
+    const std::string folder = MakeTestTempFolder("orvix_player_empty");
+    ASSERT_FALSE(folder.empty());
+    const EngineString app = folder.c_str();
     ChildResult child = RunInChild([&app]() { return PlayerLaunchEngine(app); });
     EXPECT_EQ(1, child.exitCode);
     EXPECT_EQ(kNoDataOutput, child.output);
-    rmdir(pattern);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 // The built player, run from a folder of its own that holds no "Data".
@@ -55,9 +56,9 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     const std::filesystem::path player = self.parent_path().parent_path() / "orvix-player";
     if (!std::filesystem::exists(player))
         GTEST_SKIP() << "orvix-player is not built next to the tests";
-    char pattern[] = "/tmp/orvix_player_binXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::filesystem::path copy = std::filesystem::path(pattern) / "orvix-player";
+    const std::string folder = MakeTestTempFolder("orvix_player_bin");
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path copy = std::filesystem::path(folder) / "orvix-player";
     ASSERT_TRUE(std::filesystem::copy_file(player, copy, error)) << error.message();
     const std::string command = copy.string() + " -batchmode";
     ChildResult child = RunInChild([&command]() {
@@ -66,11 +67,15 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     });
     EXPECT_EQ(1, child.exitCode);
     // The shell's launch starts the managed runtime before the engine looks for data.
-    const std::string managed = std::string(pattern) + "/Data/Managed";
-    EXPECT_EQ("\n-> applicationDidFinishLaunching()\nMono path[0] = '" + managed + "'\nMono config path = '" + managed +
-                  "'\n" + kNoDataOutput,
+    const std::string managed = folder + "/Data/Managed";
+    EXPECT_EQ("
+-> applicationDidFinishLaunching()
+Mono path[0] = '" + managed + "'
+Mono config path = '" + managed +
+                  "'
+" + kNoDataOutput,
               child.output);
-    std::filesystem::remove_all(pattern, error);
+    std::filesystem::remove_all(folder, error);
 }
 
 class FakeAudio : public IAudio
@@ -204,10 +209,10 @@ TEST(PlayerStartupData, UnreadableSettingsEndTheStartUpWithTheReason)
         EXPECT_NE(std::string::npos, child.output.find("PlayerInitEngineNoGraphics settings: ")) << child.output;
         return;
     }
-    char pattern[] = "/tmp/orvix_bad_dataXXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    const std::string folder = MakeTestTempFolder("orvix_bad_data");
+    if (folder.empty())
         _exit(2);
-    const EngineString app(pattern);
+    const EngineString app(folder.c_str());
     CreateDirectory(JoinPath(app, "Data").c_str());
     FILE* f = fopen(JoinPath(app, "Data/mainData").c_str(), "wb");
     if (f == nullptr)
@@ -216,7 +221,7 @@ TEST(PlayerStartupData, UnreadableSettingsEndTheStartUpWithTheReason)
     fclose(f);
     const bool started = PlayerInitEngineNoGraphics(JoinPath(app, "Data"), app);
     std::error_code error;
-    std::filesystem::remove_all(pattern, error);
+    std::filesystem::remove_all(folder, error);
     printf("\n@@%s\n", started ? "started" : "failed");
     fflush(stdout);
     _exit(0);
@@ -237,14 +242,13 @@ TEST(PlayerLaunch, AGraphicsDeviceThatCannotBeMadeEndsTheLaunchWithCode1)
     }
     const EngineString app = TestApplicationFolder();
     if (!BuildTestPlayerData(JoinPath(app, "Data")))
-        _exit(2);
+        ExitTestProcess(2);
     const int code = PlayerLaunchEngine(app, []() {
         printf("\n@@starter\n");
         return false;
     });
     printf("\n@@exit %d\n", code);
-    fflush(stdout);
-    _exit(IsEngineGraphicsInitialized() ? 3 : 0);
+    ExitTestProcess(IsEngineGraphicsInitialized() ? 3 : 0);
 }
 
 TEST_F(PlayerStartupTest, TheEngineIsUpAfterStartUp)
@@ -439,9 +443,8 @@ TEST_F(PlayerStartupTest, AForcedQuitCannotBeCancelledAndCleansUpInOrder)
         printf("\n");
         for (const std::string& e : Events())
             printf("@@%s\n", e.c_str());
-        fflush(stdout);
         // The engine is gone: the fixture's teardown must not run.
-        _exit(cleaned ? 0 : 1);
+        ExitTestProcess(cleaned ? 0 : 1);
     }
 }
 

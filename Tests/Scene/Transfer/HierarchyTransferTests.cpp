@@ -346,6 +346,34 @@ TEST_F(HierarchyTransfer, ReferencesToMissingObjectsReadAsNull)
     EXPECT_EQ(nullptr, target->GetParent());
 }
 
+// The class ID stored beside a component may lie: lookups by class go by
+// what the component is, never by what the data says it is.
+TEST_F(HierarchyTransfer, AComponentsClassComesFromTheComponentNotTheData)
+{
+    SmallHierarchy h = MakeSource();
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(*h.root, bytes, 0));
+    // A count, then 16 bytes per entry (the class ID, then the reference):
+    // the Transform's entry is made to claim the Light's class and back.
+    int32_t count = 0, first = 0, second = 0;
+    memcpy(&count, bytes.data(), 4);
+    memcpy(&first, bytes.data() + 4, 4);
+    memcpy(&second, bytes.data() + 20, 4);
+    ASSERT_EQ(2, count);
+    ASSERT_EQ(ClassID_Transform, first);
+    ASSERT_EQ(ClassID_Light, second);
+    memcpy(bytes.data() + 4, &second, 4);
+    memcpy(bytes.data() + 20, &first, 4);
+
+    GameObject* target = static_cast<GameObject*>(Fresh(ClassID_GameObject));
+    ASSERT_TRUE(ReadObjectFromVector(*target, bytes, 0));
+    ASSERT_EQ(2u, target->GetComponentCount());
+    EXPECT_EQ(ClassID_Transform, target->GetComponentClassIDAtIndex(0));
+    EXPECT_EQ(ClassID_Light, target->GetComponentClassIDAtIndex(1));
+    EXPECT_EQ(h.rootTransform, target->GetTransformComponent());
+    EXPECT_EQ(h.behaviour, target->QueryComponentByType(ClassID_Light));
+}
+
 TEST_F(HierarchyTransfer, OldGameObjectsFromFilesStartActive)
 {
     GameObject* inactive = SceneTest::MakeGameObject("Sleeper", nullptr, false);

@@ -194,13 +194,16 @@ TEST_F(CollectionRulesTest, LeafClassesAreMarkedButNeverScanned)
         user->references.Add(reached);
         TestAsset* fromReached = MakeAsset();
         reached->references.Add(fromReached);
+        // Saved now: behind a leaf these are collected, pointer and all.
+        const int fromRootID = fromRoot->GetInstanceID();
+        const int fromReachedID = fromReached->GetInstanceID();
 
         Collect();
         const std::string label = Object::GetClassNameByID(check.classID);
         EXPECT_TRUE(IsAlive(root->GetInstanceID())) << label;
         EXPECT_TRUE(IsAlive(reached->GetInstanceID())) << label;
-        EXPECT_EQ(!check.leaf, IsAlive(fromRoot->GetInstanceID())) << label;
-        EXPECT_EQ(!check.leaf, IsAlive(fromReached->GetInstanceID())) << label;
+        EXPECT_EQ(!check.leaf, IsAlive(fromRootID)) << label;
+        EXPECT_EQ(!check.leaf, IsAlive(fromReachedID)) << label;
         root->Object::SetHideFlags(0);
         DeleteCreated();
     }
@@ -220,13 +223,15 @@ TEST_F(CollectionRulesTest, ManagersInTheTableAreRootsAndOthersAreNot)
     TestAsset* usedByStray = MakeAsset();
     stray->references.Add(usedByStray);
     SetManagerInContext(kScriptMapperIndex, manager);
+    const int strayID = stray->GetInstanceID();
+    const int usedByStrayID = usedByStray->GetInstanceID();
 
     Collect();
     SetManagerInContext(kScriptMapperIndex, previous);
     EXPECT_TRUE(IsAlive(manager->GetInstanceID()));
     EXPECT_TRUE(IsAlive(used->GetInstanceID()));
-    EXPECT_FALSE(IsAlive(stray->GetInstanceID()));
-    EXPECT_FALSE(IsAlive(usedByStray->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(strayID));
+    EXPECT_FALSE(IsAlive(usedByStrayID));
 }
 
 // Game objects, transforms and components point at each other directly: a

@@ -43,18 +43,20 @@ TEST_F(CollectorServicesTest, WithScriptingTheManagedSideDecidesWhatScriptsAndSt
     heldByStatic->references.Add(chained);
     services.managedHeld = {heldByScript->GetInstanceID()};
     services.staticRoots = {heldByStatic->GetInstanceID()};
-    TestAsset* unused = MakeAsset();
+    // Saved now: a collected object is gone, pointer and all.
+    const int serializedOnlyID = serializedOnly->GetInstanceID();
+    const int unusedID = MakeAsset()->GetInstanceID();
 
     EXPECT_EQ(2, Collect());
     EXPECT_EQ(1, services.beginCount);
     EXPECT_EQ(1, services.endCount);
     EXPECT_GE(services.lastMaxObjects, 6u);
     EXPECT_EQ(std::vector<int>{script->GetInstanceID()}, services.scannedScripts);
-    EXPECT_FALSE(IsAlive(serializedOnly->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(serializedOnlyID));
     EXPECT_TRUE(IsAlive(heldByScript->GetInstanceID()));
     EXPECT_TRUE(IsAlive(heldByStatic->GetInstanceID()));
     EXPECT_TRUE(IsAlive(chained->GetInstanceID()));
-    EXPECT_FALSE(IsAlive(unused->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(unusedID));
 }
 
 TEST_F(CollectorServicesTest, AHandWalkReplacesTheGenericReferenceTransfer)
@@ -65,6 +67,7 @@ TEST_F(CollectorServicesTest, AHandWalkReplacesTheGenericReferenceTransfer)
     renderer->references.Add(material);
     TestAsset* inTransferOnly = MakeAsset();
     material->references.Add(inTransferOnly);
+    const int inTransferOnlyID = inTransferOnly->GetInstanceID();
     TestAsset* handMarked = MakeAsset();
     services.handledClassID = ClassID_Material;
     services.handMarked = {handMarked->GetInstanceID()};
@@ -73,7 +76,7 @@ TEST_F(CollectorServicesTest, AHandWalkReplacesTheGenericReferenceTransfer)
     EXPECT_EQ(std::vector<int>{material->GetInstanceID()}, services.handledObjects);
     EXPECT_TRUE(IsAlive(material->GetInstanceID()));
     EXPECT_TRUE(IsAlive(handMarked->GetInstanceID()));
-    EXPECT_FALSE(IsAlive(inTransferOnly->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(inTransferOnlyID));
 }
 
 TEST_F(CollectorServicesTest, UnusedScriptObjectsRunTheirShutdownCallbacksBeforeTheyGo)
@@ -132,13 +135,13 @@ TEST_F(CollectorServicesTest, ObjectsAppearingDuringMarkingAreReportedAndSpared)
         Object::AssignNewInstanceID(late);
         s_LoadedDuringMarking = late->GetInstanceID();
     };
-    TestAsset* unused = MakeAsset();
+    const int unusedID = MakeAsset()->GetInstanceID();
     CapturedConsole console;
     EXPECT_EQ(1, CollectUnusedAssets(1));
 
     EXPECT_TRUE(console.Contains(
         "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."));
-    EXPECT_FALSE(IsAlive(unused->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(unusedID));
     Object* late = Object::IDToPointer(s_LoadedDuringMarking);
     ASSERT_NE(nullptr, late);
     DeleteObject(late);
@@ -157,12 +160,12 @@ TEST_F(CollectorServicesTest, TheDefaultServicesAnswerForAnEngineWithoutThoseSub
     TestComponent* filter = AddComponent(*go, ClassID_MeshFilter);
     TestAsset* mesh = MakeAsset(ClassID_Mesh);
     filter->references.Add(mesh);
-    TestAsset* unused = MakeAsset();
+    const int unusedID = MakeAsset()->GetInstanceID();
 
     EXPECT_EQ(1, Collect());
     EXPECT_TRUE(IsAlive(field->GetInstanceID()));
     EXPECT_TRUE(IsAlive(mesh->GetInstanceID()));
-    EXPECT_FALSE(IsAlive(unused->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(unusedID));
 }
 }
 } // namespace collector_services_tests

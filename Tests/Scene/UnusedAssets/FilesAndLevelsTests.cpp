@@ -10,6 +10,7 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Scene/UnusedAssets/UnusedAssetsTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -29,9 +30,8 @@ protected:
         if (GetPersistentManagerPtr() != nullptr)
             DestroyPersistentManager();
         CreatePersistentManager();
-        char pattern[] = "/tmp/orvix_unusedassets_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Directory = pattern;
+        m_Directory = MakeTestTempFolder("orvix_unusedassets_");
+        ASSERT_FALSE(m_Directory.empty());
     }
 
     void TearDown() override
@@ -117,7 +117,8 @@ TEST_F(FileAssetsTest, TheLevelLoadersUnloadOperationRunsTheCollection)
     const std::string path = WriteTextures("sharedassets2.assets", 1);
     const int textureID = StoredID(path, 1);
     ASSERT_NE(nullptr, LoadObjectByInstanceID(textureID));
-    TestAsset* runtimeAsset = MakeAsset();
+    // Saved now: the collection frees the asset.
+    const int runtimeAssetID = MakeAsset()->GetInstanceID();
     InstallLevelHandOvers();
     CreatePreloadManager();
 
@@ -128,7 +129,7 @@ TEST_F(FileAssetsTest, TheLevelLoadersUnloadOperationRunsTheCollection)
     operation->Release();
 
     EXPECT_FALSE(IsAlive(textureID));
-    EXPECT_FALSE(IsAlive(runtimeAsset->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(runtimeAssetID));
     EXPECT_TRUE(console.Contains("Unloading 1 Unused Serialized files"));
     EXPECT_TRUE(console.Contains("\nUnloading 2 unused Assets to reduce memory usage."));
     EXPECT_NE(nullptr, LoadObjectByInstanceID(textureID));

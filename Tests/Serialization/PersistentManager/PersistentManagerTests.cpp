@@ -39,7 +39,10 @@ protected:
             CreateAsyncReadManager();
         m_Manager = new PathNamePersistentManager();
         SetPersistentManagerServices(m_Manager);
-        m_Directory = TestTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // The folder lives as long as the fixture: a test that starts over
+        // (TearDown, SetUp) keeps reading the files it wrote.
+        if (m_Directory.empty())
+            m_Directory = TestTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
         AwakeLog().clear();
     }
     void TearDown() override

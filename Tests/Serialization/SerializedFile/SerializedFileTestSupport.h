@@ -2,6 +2,7 @@
 // Shared by the serialized-file and persistent-manager suites: small classes
 // with transfers, registered in place of their engine classes, and helpers
 // that build files with the writer.
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
@@ -168,9 +170,8 @@ T* MakeRuntimeObject()
 
 inline std::string TestTempDirectory(const char* name)
 {
-    std::string path = std::string("/tmp/orvix_sfile_tests_") + std::to_string(getpid()) + "_" + name;
-    std::string command = "mkdir -p '" + path + "'";
-    if (system(command.c_str()) != 0)
-        return std::string();
-    return path;
+    // Parameterised test names hold '/'.
+    std::string prefix = std::string("orvix_sfile_tests_") + name + "_";
+    std::replace(prefix.begin(), prefix.end(), '/', '_');
+    return MakeTestTempFolder(prefix.c_str());
 }

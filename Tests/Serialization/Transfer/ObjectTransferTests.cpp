@@ -117,6 +117,14 @@ struct DirectLink
     void Transfer(T& t) { t.Transfer(target, "target", 0x10041); }
 };
 
+// A direct reference that wants a behaviour.
+struct BehaviourLink
+{
+    ImmediatePtr<TestBehaviour> target;
+    template<class T>
+    void Transfer(T& t) { t.Transfer(target, "target", 0x10041); }
+};
+
 class MapTo : public GenerateIDFunctor
 {
 public:
@@ -510,6 +518,27 @@ TEST_F(ObjectTransfer, DirectReferencesResolveOnReadAndOnWriteBack)
     writeBack.SetGenerateIDFunctor(&functor);
     writeBack.Transfer(read, "Base");
     EXPECT_EQ(b, read.target.Get());
+}
+
+// Stored data may name an object of any class: a reference to one of
+// another class reads as null, never as the class the field wants.
+TEST_F(ObjectTransfer, AReferenceToAnObjectOfAnotherClassIsNull)
+{
+    TestTextAsset* asset = Make<TestTextAsset>();
+    TestBehaviour* behaviour = Make<TestBehaviour>();
+    EXPECT_EQ(nullptr, PPtr<TestBehaviour>(asset->GetInstanceID()).Dereference());
+    EXPECT_EQ(behaviour, PPtr<TestBehaviour>(behaviour->GetInstanceID()).Dereference());
+    EXPECT_EQ(asset, PPtr<Object>(asset->GetInstanceID()).Dereference());
+
+    for (Object* stored : {static_cast<Object*>(asset), static_cast<Object*>(behaviour)})
+    {
+        DirectLink link;
+        link.target = stored;
+        const dynamic_array<uint8_t> bytes = WriteSequential(link, 0);
+        BehaviourLink read;
+        ReadSequential(read, bytes, 0);
+        EXPECT_EQ(stored == behaviour ? behaviour : nullptr, read.target.Get()) << stored->GetClassName();
+    }
 }
 
 TEST_F(ObjectTransfer, ReferencesReadOnTheLoadingThreadNeverLoad)

@@ -34,6 +34,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_tests
@@ -49,8 +50,7 @@ typedef std::vector<uint8_t> Bytes;
 
 std::string MakeTempFolder()
 {
-    char pattern[] = "/tmp/orvix_databuilder_XXXXXX";
-    return mkdtemp(pattern) != nullptr ? std::string(pattern) : std::string();
+    return MakeTestTempFolder("orvix_databuilder_");
 }
 
 Bytes ReadBytes(const std::string& path)

@@ -25,6 +25,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace player_on_built_data_tests
 {
@@ -45,9 +46,8 @@ protected:
     {
         const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
         ASSERT_TRUE(fs::exists(builder)) << builder;
-        char pattern[] = "/tmp/orvix_player_dataXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        app = pattern;
+        app = MakeTestTempFolder("orvix_player_data");
+        ASSERT_FALSE(app.empty());
         const std::string command = builder.string() + " " + (app / "Data").string();
         ASSERT_EQ(0, system(command.c_str()));
         ASSERT_TRUE(fs::exists(app / "Data" / "mainData"));

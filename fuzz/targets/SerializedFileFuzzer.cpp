@@ -1,18 +1,23 @@
-// libFuzzer target for serialized files: the header, the metadata (type,
-// object, script-type and externals tables, stored type trees) and the
-// reading of every object the file lists, in both byte orders.
-// Built with -DORVIX_FUZZ=ON and clang; not part of the test run.
+// Fuzz target "serializedfile": the header, the metadata (type, object,
+// script-type and externals tables, stored type trees) and the reading of
+// every object the file lists, in both byte orders.
+//
+// Input: a mode byte, then bytes. Mode bit 7 clear: the bytes are the file.
+// Set: one of four valid files (bits 0-1: with type trees, big-endian) with
+// the bytes after the first two XORed over it from the offset those two
+// give; bit 6 also cuts the file short.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "fuzz/FuzzSeeds.h"
+#include "fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -111,7 +116,7 @@ void OpenAndReadAll(const uint8_t* data, size_t size)
         for (const ObjectTableEntry& entry : file->GetObjects())
         {
             FuzzAsset* target = NewObjectWithLabel<FuzzAsset>(kMemBaseObject);
-            file->ReadObjectData(entry.pathID, *target, 1, false, nullptr, nullptr);
+            file->ReadObjectData(entry.pathID, *target, kDereferenceThreadSafe, false, nullptr, nullptr);
             DeleteObjectWithoutCleanup(target);
         }
         dynamic_array<int64_t> creatable;
@@ -128,19 +133,18 @@ void OpenAndReadAll(const uint8_t* data, size_t size)
 }
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void InitializeSerializedFileFuzzTarget()
 {
-    EngineRuntimeStartup();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    BuildSeeds();
-    return 0;
+    StartFuzzEngine();
+    SilenceFuzzConsole();
+    if (Seeds().empty())
+        BuildSeeds();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
+void RunSerializedFileFuzzTarget(const uint8_t* input, size_t size)
 {
     if (size < 1 || size > (1u << 20))
-        return 0;
+        return;
     const uint8_t mode = input[0];
     const uint8_t* bytes = input + 1;
     const size_t length = size - 1;
@@ -148,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     {
         // The input is the file.
         OpenAndReadAll(bytes, length);
-        return 0;
+        return;
     }
     // A valid file with the input XORed over it from a chosen offset, so that
     // mutations reach the tables and the object data of well-formed files.
@@ -163,5 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     if ((mode & 0x40) != 0 && length >= 1)
         file.resize(file.size() - (bytes[0] % file.size()));
     OpenAndReadAll(file.data(), file.size());
-    return 0;
+}
+
+void MakeSerializedFileFuzzSeeds(FuzzSeeds& seeds)
+{
+    if (Seeds().empty())
+        BuildSeeds();
+    for (const std::vector<uint8_t>& file : Seeds())
+        seeds.Add(std::string(1, '\0') + std::string(file.begin(), file.end()));
+    // Each valid file, untouched, through the XOR mode.
+    for (char variant = 0; variant < 4; ++variant)
+        seeds.Add(std::string(1, char(0x80 | variant)) + std::string(3, '\0'));
 }

@@ -1,19 +1,27 @@
-// libFuzzer target for the stored type-tree readers and the type-tree-guided
-// reader (and, for comparison, the sequential reader) on untrusted bytes.
-// Built with -DORVIX_FUZZ=ON and clang; not part of the test run.
+// Fuzz target "typetree": the stored type-tree readers and the
+// type-tree-guided reader (and, for comparison, the sequential reader).
+//
+// Input: a mode byte, then bytes. Mode bits 0-1 choose the reader: 0 a
+// stored tree read from the bytes in the format that bits 3-5 pick, then the
+// rest read through it; 1 the running layout over the bytes as object data;
+// 2 a valid stored tree with the bytes XORed over it, then the rest as data;
+// 3 the sequential reader. Bit 2 swaps the byte order.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "fuzz/FuzzTargets.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace
 {
 // Field names from the common table, so that fuzzed trees can name them cheaply.
-struct FuzzTarget
+struct TypeTreeFuzzRecord
 {
     EngineString m_Name;
     AnimationCurve m_Curve;
@@ -66,16 +74,18 @@ void ReadGuided(const TypeTree& tree, const uint8_t* data, size_t size, uint32_t
     MemoryCacheReader cache(data, static_cast<uint32_t>(size));
     TypeTreeReader reader(tree.Root(), 0, static_cast<uint32_t>(size), flags, kMemDefault);
     reader.BeginReading(cache);
-    FuzzTarget target;
+    TypeTreeFuzzRecord target;
     reader.Transfer(target, "Base");
     reader.End();
 }
+
+const int kTypeTreeFuzzFormats[] = {2, 3, 9, 11, 14, 10, 12, 17};
 
 const TypeTree& GeneratedTree()
 {
     static TypeTree* tree = [] {
         TypeTree* t = new TypeTree;
-        FuzzTarget target;
+        TypeTreeFuzzRecord target;
         TypeTreeGenerator generator(0, *t, &target, sizeof(target));
         generator.Transfer(target, "Base");
         return t;
@@ -84,16 +94,15 @@ const TypeTree& GeneratedTree()
 }
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void InitializeTypeTreeFuzzTarget()
 {
-    EngineRuntimeStartup();
-    return 0;
+    SilenceFuzzConsole();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
+void RunTypeTreeFuzzTarget(const uint8_t* input, size_t size)
 {
     if (size < 2 || size > (1u << 20))
-        return 0;
+        return;
     const uint8_t mode = input[0];
     const bool swap = (mode & 0x04) != 0;
     const uint32_t flags = swap ? kSwapEndianess : 0u;
@@ -106,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     {
         case 0: // a stored tree from the bytes, then the rest read through it
         {
-            static const int kFormats[] = {2, 3, 9, 11, 14, 10, 12, 17};
-            int format = kFormats[(mode >> 3) & 7];
+            int format = kTypeTreeFuzzFormats[(mode >> 3) & 7];
             TypeTree tree;
             const uint8_t* cursor = bytes;
             if (ReadTypeTree(tree, cursor, bytes + length, format, swap))
@@ -145,11 +153,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
             MemoryCacheReader cache(bytes, static_cast<uint32_t>(length));
             SequentialReader reader(flags, kMemDefault);
             reader.BeginReading(cache, 0, static_cast<uint32_t>(length));
-            FuzzTarget target;
+            TypeTreeFuzzRecord target;
             reader.Transfer(target, "Base");
             reader.End();
             break;
         }
     }
-    return 0;
+}
+
+void MakeTypeTreeFuzzSeeds(FuzzSeeds& seeds)
+{
+    for (const bool swap : {false, true})
+    {
+        TypeTreeFuzzRecord record;
+        record.m_Name = "seed";
+        record.second.push_back(EngineString("value"));
+        record.m_Index.push_back(7);
+        record.m_MetaFlag.push_back(Vector3f(1, 2, 3));
+        record.m_Curve.AddKey(KeyframeTpl<float>(0.5f, 2.0f));
+        dynamic_array<uint8_t> data;
+        MemoryCacheWriter cache(data);
+        SequentialWriter writer(swap ? kSwapEndianess : 0u);
+        writer.BeginWriting(cache);
+        writer.Transfer(record, "Base");
+        writer.FinishWriting();
+        const std::string objectData(data.begin(), data.end());
+        const char swapBit = swap ? 0x04 : 0x00;
+
+        seeds.Add(std::string(1, char(1 | swapBit)) + objectData);
+        seeds.Add(std::string(1, char(3 | swapBit)) + objectData);
+        dynamic_array<uint8_t> blob;
+        WriteTypeTreeBlob(GeneratedTree(), blob, swap);
+        // XOR mode: zeros keep the valid tree.
+        seeds.Add(std::string(1, char(2 | swapBit)) + std::string(blob.size(), '\0') + objectData);
+        for (size_t i = 0; i < sizeof(kTypeTreeFuzzFormats) / sizeof(kTypeTreeFuzzFormats[0]); ++i)
+        {
+            const int format = kTypeTreeFuzzFormats[i];
+            if (format != 10 && format != 12 && format != 14)
+                continue; // the blob is the stored form of these
+            seeds.Add(std::string(1, char(0 | swapBit | int(i) << 3)) + std::string(blob.begin(), blob.end()) +
+                      objectData);
+        }
+    }
 }

@@ -1,0 +1,114 @@
+#pragma once
+// The fuzz targets: each hands one input to one reader of outside bytes.
+// The libFuzzer programs (FuzzMain.cpp, built with -DORVIX_FUZZ=ON) run one
+// target each; the regression suite (Tests/Fuzz) feeds every file under
+// fuzz/corpus/<name>/ through the same entry, so an input that once
+// crashed stays fixed.
+//
+// An entry reports nothing and never fails for bad input: it returns. It
+// calls abort() when the code under test broke a promise the entry checks
+// (a leak of memory files, a name that leaves its folder), which libFuzzer
+// and the regression suite both treat as a crash.
+#include <cstddef>
+#include <cstdint>
+
+struct FuzzTarget
+{
+    const char* name;     // the program is orvix_fuzz_<name>, the corpus fuzz/corpus/<name>
+    void (*initialize)(); // once per process, after EngineRuntimeStartup; may run again (no effect)
+    void (*run)(const uint8_t* data, size_t size);
+};
+
+size_t GetFuzzTargetCount();
+const FuzzTarget& GetFuzzTarget(size_t index);
+// Null when no target has the name.
+const FuzzTarget* FindFuzzTarget(const char* name);
+
+// --- Shared by the targets ------------------------------------------------------
+
+// Class registration, message tables, manager class IDs, the module start
+// list (the data builder's start-up), the persistent manager and a table of
+// managers made from code, as a player has them. Once per process.
+void StartFuzzEngine();
+
+// Console lines are still formatted (a format fault shows), then dropped:
+// bad input makes the engine report, and printing would slow fuzzing down.
+void SilenceFuzzConsole();
+
+// Reads values off the front of an input; past its end every value is 0.
+class FuzzInput
+{
+public:
+    FuzzInput(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+
+    uint8_t TakeByte()
+    {
+        if (m_Size == 0)
+            return 0;
+        --m_Size;
+        return *m_Data++;
+    }
+    uint32_t TakeU32()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = value << 8 | TakeByte();
+        return value;
+    }
+    const uint8_t* Rest() const { return m_Data; }
+    size_t RestSize() const { return m_Size; }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+};
+
+// Piece sizes for feeding a stream in chunks: a small generator seeded from
+// the input, so the same input always cuts the same way. Sizes lie in
+// [1, limit].
+class FuzzPieceSizes
+{
+public:
+    explicit FuzzPieceSizes(uint32_t seed) : m_State(seed | 1u) {}
+    size_t Next(size_t limit)
+    {
+        m_State ^= m_State << 13;
+        m_State ^= m_State >> 17;
+        m_State ^= m_State << 5;
+        // Mostly small pieces, now and then a large one.
+        const size_t cap = (m_State & 0x70000000u) == 0 ? limit : (limit < 64 ? limit : 64);
+        return 1 + m_State % (cap != 0 ? cap : 1);
+    }
+
+private:
+    uint32_t m_State;
+};
+
+// The memory file system ("mem:/") is mounted by whoever needs it and
+// unmounts itself once it holds nothing: a target that keeps its input there
+// mounts it first, for every input.
+void MountFuzzMemoryFileSystem();
+
+// Aborts when the memory file system still holds a file under "mem:/":
+// whatever an input made there must be gone once the target is done with it.
+void AbortOnLeftMemoryFiles(const char* target);
+
+// The targets' entries.
+void InitializeTypeTreeFuzzTarget();
+void RunTypeTreeFuzzTarget(const uint8_t* data, size_t size);
+void InitializeSerializedFileFuzzTarget();
+void RunSerializedFileFuzzTarget(const uint8_t* data, size_t size);
+void InitializeBundleFuzzTarget();
+void RunBundleFuzzTarget(const uint8_t* data, size_t size);
+void InitializeArchiveFuzzTarget();
+void RunArchiveFuzzTarget(const uint8_t* data, size_t size);
+void InitializeWebStreamFuzzTarget();
+void RunWebStreamFuzzTarget(const uint8_t* data, size_t size);
+void InitializeCacheInfoFuzzTarget();
+void RunCacheInfoFuzzTarget(const uint8_t* data, size_t size);
+void InitializeObjectsFuzzTarget();
+void RunObjectsFuzzTarget(const uint8_t* data, size_t size);
+void InitializeCommandLineFuzzTarget();
+void RunCommandLineFuzzTarget(const uint8_t* data, size_t size);
+void InitializeURLFuzzTarget();
+void RunURLFuzzTarget(const uint8_t* data, size_t size);
