@@ -68,12 +68,8 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     EXPECT_EQ(1, child.exitCode);
     // The shell's launch starts the managed runtime before the engine looks for data.
     const std::string managed = folder + "/Data/Managed";
-    EXPECT_EQ("
--> applicationDidFinishLaunching()
-Mono path[0] = '" + managed + "'
-Mono config path = '" + managed +
-                  "'
-" + kNoDataOutput,
+    EXPECT_EQ("\n-> applicationDidFinishLaunching()\nMono path[0] = '" + managed + "'\nMono config path = '" + managed +
+                  "'\n" + kNoDataOutput,
               child.output);
     std::filesystem::remove_all(folder, error);
 }
