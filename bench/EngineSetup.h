@@ -1,0 +1,25 @@
+#pragma once
+// Engine start-up as far as scene objects need it: memory, the class
+// registry, messages and manager class IDs, as engine initialisation runs
+// them (without the graphics device).
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/FileSystems/AsyncReadManager.h"
+
+inline void StartEngineForScenes()
+{
+    EngineRuntimeStartup();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    CreateMessageHandlerTable();
+    InitializeManagerClassIDs();
+    Object::CallInitializeClassCallbacks();
+    Object::CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
+}
