@@ -44,11 +44,6 @@ bool StackAllocator::InBlock(const void* p) const
     return c >= m_Block && c < m_Block + m_BlockSize;
 }
 
-StackAllocator::Header* StackAllocator::HeaderOf(const void* p)
-{
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
-}
-
 size_t StackAllocator::SizeOf(const void* p)
 {
     return HeaderOf(p)->sizeAndFreed >> 1;
@@ -70,19 +65,15 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
     size_t headerArea = RoundUp(sizeof(Header), alignment);
     char* start = AlignPointer(TopEnd(), alignment);
     char* end = m_Block + m_BlockSize;
-    if (start >= m_Block && start < end && size <= m_BlockSize &&
-        static_cast<size_t>(end - start) >= RoundUp(size + headerArea, alignment))
+    if (alignment == 16)
     {
-        char* user = start + headerArea;
-        Header* header = HeaderOf(user);
-        header->previous = m_LastAlloc;
-        header->sizeAndFreed = size << 1;
-        m_LastAlloc = user;
-        m_TotalRequestedBytes += size;
-        m_BookKeepingMemoryUsage += sizeof(Header);
-        ++m_NumAllocations;
-        UpdatePeak();
-        return user;
+        if (void* p = TryAllocateInBlock(size))
+            return p;
+    }
+    else if (start >= m_Block && start < end && size <= m_BlockSize &&
+             static_cast<size_t>(end - start) >= RoundUp(size + headerArea, alignment))
+    {
+        return PushAllocation(start + headerArea, size);
     }
 
     BaseAllocator* overflow = OverflowAllocator();
@@ -94,12 +85,6 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
             m_OverflowPeak = m_OverflowBytes;
     }
     return p;
-}
-
-void StackAllocator::PopFreedBlocks()
-{
-    while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeAndFreed & 1) != 0)
-        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
 }
 
 bool StackAllocator::TryDeallocate(void* p)
@@ -124,7 +109,6 @@ bool StackAllocator::TryDeallocate(void* p)
         return true;
     }
     m_TotalRequestedBytes -= header->sizeAndFreed >> 1;
-    m_BookKeepingMemoryUsage -= sizeof(Header);
     --m_NumAllocations;
     header->sizeAndFreed |= 1;
     if (p == m_LastAlloc)

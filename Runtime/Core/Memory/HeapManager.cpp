@@ -86,10 +86,14 @@ void* StaticAllocatorArea::Carve(size_t size, size_t alignment)
     return m_Memory + start;
 }
 
-HeapManager& GetHeapManager()
+// Constant-initialised, like the area: usable before any static constructor.
+std::atomic<HeapManager*> g_ProcessHeapManager(nullptr);
+
+HeapManager& CreateProcessHeapManager()
 {
     static HeapManager* s_Manager =
         new (s_StaticAllocatorArea.Carve(sizeof(HeapManager))) HeapManager(s_StaticAllocatorArea);
+    g_ProcessHeapManager.store(s_Manager, std::memory_order_release);
     return *s_Manager;
 }
 
@@ -190,6 +194,7 @@ void HeapManager::InitializeDefaultAllocators()
 
     m_DefaultsCreated = true;
     m_Active = true;
+    g_ThreadTempAllocatorsActive.store(true, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -413,6 +418,7 @@ void HeapManager::ThreadCleanup()
 
     // Shutdown, for good: the listed allocators' storage is static, only their
     // destructors run; from here on everything goes to the fallback.
+    g_ThreadTempAllocatorsActive.store(false, std::memory_order_relaxed);
     m_FrameTempAllocator = nullptr;
     m_Active = false;
     for (int i = m_NumAllocators - 1; i >= 0; --i)

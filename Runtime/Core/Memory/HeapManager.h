@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -138,6 +139,17 @@ private:
     Mutex m_Mutex;       // custom-allocator table
 };
 
+// The process-wide manager once it exists, and its construction on first use
+// (GetHeapManager only).
+extern std::atomic<HeapManager*> g_ProcessHeapManager;
+HeapManager& CreateProcessHeapManager();
+
 // The process-wide manager, created on first use (the global operator new can
-// run before any static constructor).
-HeapManager& GetHeapManager();
+// run before any static constructor). Inline: every allocation asks for it.
+inline HeapManager& GetHeapManager()
+{
+    HeapManager* manager = g_ProcessHeapManager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1))
+        return *manager;
+    return CreateProcessHeapManager();
+}
