@@ -1,16 +1,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 
-void* AllocateThroughManager(size_t size, size_t alignment, int label, int options, const char* file, int line)
-{
-    return GetHeapManager().Allocate(size, alignment, label, options, file, line);
-}
-
-void DeallocateThroughManager(void* ptr, int label)
-{
-    GetHeapManager().Deallocate(ptr, label);
-}
-
 void* MallocWithLabel(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)
 {
     return MallocInternal(size, alignment, label.identifier, kAllocateOptionNone, file, line);
