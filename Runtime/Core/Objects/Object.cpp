@@ -1,8 +1,12 @@
 #include "Runtime/Core/Objects/Object.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <pthread.h>
+#include <sched.h>
 
+#include "Runtime/Core/Jobs/AtomicContainers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/InstanceIDToObjectMap.h"
@@ -30,10 +34,59 @@ namespace
 {
 alignas(Mutex) unsigned char s_ObjectMutexStorage[sizeof(Mutex)];
 
-// Writers are preferred: a main thread that resolves references all frame long
-// must not starve the loading thread's insertions. No read lock is ever taken
-// while holding one, so the non-recursive kind cannot deadlock.
-pthread_rwlock_t s_MapLock = PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP;
+// The map's reader-writer lock. Every object reference resolves through a
+// read, so a read is one atomic add to enter and one to leave (a pthread
+// reader-writer lock costs about twice that). Writers queue on a mutex, then
+// set the writer bit and wait for the readers inside to leave. Writers are
+// preferred: readers that meet the bit step back until the writer is done, so
+// a main thread that resolves references all frame long cannot starve the
+// loading thread's insertions. No read lock is ever taken while holding one,
+// so this non-recursive lock cannot deadlock. Waits are short (one map
+// operation; a rebuild at most), so they spin and then yield.
+class MapLock
+{
+public:
+    void LockShared()
+    {
+        while ((m_State.fetch_add(1, std::memory_order_acquire) & kWriterBit) != 0)
+        {
+            m_State.fetch_sub(1, std::memory_order_relaxed);
+            WaitWhile(kWriterBit);
+        }
+    }
+    void UnlockShared() { m_State.fetch_sub(1, std::memory_order_release); }
+
+    void Lock()
+    {
+        pthread_mutex_lock(&m_Writers);
+        m_State.fetch_or(kWriterBit, std::memory_order_acquire);
+        WaitWhile(~kWriterBit);
+    }
+    void Unlock()
+    {
+        m_State.fetch_and(~kWriterBit, std::memory_order_release);
+        pthread_mutex_unlock(&m_Writers);
+    }
+
+private:
+    static const uint32_t kWriterBit = 0x80000000u;
+
+    void WaitWhile(uint32_t bits) const
+    {
+        for (int round = 0; (m_State.load(std::memory_order_acquire) & bits) != 0; ++round)
+        {
+            if (round < 64)
+                SpinYield();
+            else
+                sched_yield();
+        }
+    }
+
+    std::atomic<uint32_t> m_State{0}; // the writer bit and the readers inside
+    pthread_mutex_t m_Writers = PTHREAD_MUTEX_INITIALIZER;
+};
+
+MapLock s_MapLock; // constant-initialised: usable before static constructors
 InstanceIDToObjectMap* s_InstanceIDMap = nullptr;
 
 int s_RuntimeInstanceIDCounter = -10; // guarded by the object mutex
@@ -49,15 +102,15 @@ Mutex& GetObjectMutex()
 class MapReadLock
 {
 public:
-    MapReadLock() { pthread_rwlock_rdlock(&s_MapLock); }
-    ~MapReadLock() { pthread_rwlock_unlock(&s_MapLock); }
+    MapReadLock() { s_MapLock.LockShared(); }
+    ~MapReadLock() { s_MapLock.UnlockShared(); }
 };
 
 class MapWriteLock
 {
 public:
-    MapWriteLock() { pthread_rwlock_wrlock(&s_MapLock); }
-    ~MapWriteLock() { pthread_rwlock_unlock(&s_MapLock); }
+    MapWriteLock() { s_MapLock.Lock(); }
+    ~MapWriteLock() { s_MapLock.Unlock(); }
 };
 
 InstanceIDToObjectMap* CreateInstanceIDMap()
