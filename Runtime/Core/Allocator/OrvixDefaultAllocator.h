@@ -176,9 +176,11 @@ private:
 
     AllocationPointerTable m_PointerTable;
     std::atomic<ThreadCache*> m_ThreadCaches[kMaxAllocatorThreadSlots];
+    static_assert(kMaxAllocatorThreadSlots <= 64, "the slots with a cache are one 64-bit mask");
     std::atomic<int64_t> m_SharedUsedBytes;  // threads without a slot
     std::atomic<int64_t> m_SharedLiveBlocks;
     mutable std::atomic<size_t> m_Peak;
+    std::atomic<uint64_t> m_SlotsWithCache; // bit n: m_ThreadCaches[n] exists
 };
 
 template<class LLAlloc>

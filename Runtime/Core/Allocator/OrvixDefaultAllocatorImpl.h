@@ -52,6 +52,7 @@ OrvixDefaultAllocator<LLAlloc>::OrvixDefaultAllocator(const char* name)
     , m_SharedUsedBytes(0)
     , m_SharedLiveBlocks(0)
     , m_Peak(0)
+    , m_SlotsWithCache(0)
 {
     for (std::atomic<ThreadCache*>& cache : m_ThreadCaches)
         cache.store(nullptr, std::memory_order_relaxed);
@@ -70,6 +71,7 @@ OrvixDefaultAllocator<LLAlloc>::~OrvixDefaultAllocator()
         LLAlloc::Free(cache, sizeof(ThreadCache));
         slot.store(nullptr, std::memory_order_relaxed);
     }
+    m_SlotsWithCache.store(0, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -92,6 +94,7 @@ typename OrvixDefaultAllocator<LLAlloc>::ThreadCache* OrvixDefaultAllocator<LLAl
     cache->leafRange = ~uintptr_t(0);
     cache->leaf = nullptr;
     m_ThreadCaches[slot].store(cache, std::memory_order_release);
+    m_SlotsWithCache.fetch_or(uint64_t(1) << slot, std::memory_order_release);
     return cache;
 }
 
@@ -129,13 +132,13 @@ template<class LLAlloc>
 typename OrvixDefaultAllocator<LLAlloc>::Totals OrvixDefaultAllocator<LLAlloc>::SumCounters() const
 {
     Totals totals = {m_SharedUsedBytes.load(std::memory_order_relaxed), m_SharedLiveBlocks.load(std::memory_order_relaxed)};
-    for (const std::atomic<ThreadCache*>& slot : m_ThreadCaches)
+    // Only the slots that have a cache: a thread growing its usage checks the
+    // peak on every allocation, so this must stay short.
+    for (uint64_t slots = m_SlotsWithCache.load(std::memory_order_acquire); slots != 0; slots &= slots - 1)
     {
-        if (const ThreadCache* cache = slot.load(std::memory_order_acquire))
-        {
-            totals.usedBytes += cache->usedBytes.load(std::memory_order_relaxed);
-            totals.liveBlocks += cache->liveBlocks.load(std::memory_order_relaxed);
-        }
+        const ThreadCache* cache = m_ThreadCaches[__builtin_ctzll(slots)].load(std::memory_order_acquire);
+        totals.usedBytes += cache->usedBytes.load(std::memory_order_relaxed);
+        totals.liveBlocks += cache->liveBlocks.load(std::memory_order_relaxed);
     }
     return totals;
 }
