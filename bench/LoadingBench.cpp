@@ -5,6 +5,7 @@
 // and integrates it (registration and awake), as a level load does; the
 // objects are deleted and the file unloaded outside the timing. The table at
 // the end prints the ratios; objects per second are in items_per_second.
+// ORVIX_BENCH_FILE_MB sets another file size.
 //
 //   taskset -c 2-5 orvix_bench_loading --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -30,9 +31,15 @@
 
 namespace
 {
-const size_t kTargetFileBytes = 50u << 20;
-const int kArrayAssets = 50;
-const size_t kFloatsPerAsset = (1u << 20) / sizeof(float);
+// ORVIX_BENCH_FILE_MB picks another size (profiling under valgrind wants a small one).
+size_t TargetFileBytes()
+{
+    const char* megabytes = getenv("ORVIX_BENCH_FILE_MB");
+    const long value = megabytes != nullptr ? atol(megabytes) : 0;
+    return size_t(value > 0 ? value : 50) << 20;
+}
+const size_t kArrayAssetBytes = 1u << 20;
+const size_t kFloatsPerAsset = kArrayAssetBytes / sizeof(float);
 const int kChildrenPerNode = 4;
 
 // An asset holding one float array, registered in place of TextAsset (whose
@@ -122,7 +129,7 @@ void WriteObjectsFile()
     const std::string probePath = s_Directory + "/probe.sfile";
     WriteAndForget(probePath, probe);
     const size_t perGameObject = FileSize(probePath) / 1000;
-    const int count = int(kTargetFileBytes / (perGameObject ? perGameObject : 1));
+    const int count = int(TargetFileBytes() / (perGameObject ? perGameObject : 1));
 
     std::vector<Object*> objects;
     build(count, objects);
@@ -136,7 +143,8 @@ void WriteObjectsFile()
 void WriteArraysFile()
 {
     std::vector<Object*> objects;
-    for (int i = 0; i < kArrayAssets; ++i)
+    const int assets = int(TargetFileBytes() / kArrayAssetBytes);
+    for (int i = 0; i < assets; ++i)
     {
         RawArrayAsset* asset = NewObjectWithLabel<RawArrayAsset>(kMemBaseObject);
         Object::AssignNewInstanceID(asset);
