@@ -67,20 +67,11 @@ bool AllocationPointerTable::Insert(const void* p, bool marked)
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
     if (!InRange(a))
         return false;
+    // Usually the leaf exists already; otherwise walk down creating nodes.
     // A failure leaves the nodes already made in place (valid, empty subtrees).
-    UpperNode* l1 = static_cast<UpperNode*>(GetOrCreateChild(m_Root, sizeof(UpperNode), nullptr));
-    if (l1 == nullptr)
-        return false;
-    UpperNode* l2 = static_cast<UpperNode*>(GetOrCreateChild(l1->children[Level1Index(a)], sizeof(UpperNode), &l1->childCount));
-    if (l2 == nullptr)
-        return false;
-    UpperNode* l3 = static_cast<UpperNode*>(GetOrCreateChild(l2->children[Level2Index(a)], sizeof(UpperNode), &l2->childCount));
-    if (l3 == nullptr)
-        return false;
-    LowerNode* l4 = static_cast<LowerNode*>(GetOrCreateChild(l3->children[Level3Index(a)], sizeof(LowerNode), &l3->childCount));
-    if (l4 == nullptr)
-        return false;
-    Leaf* leaf = static_cast<Leaf*>(GetOrCreateChild(l4->children[Level4Index(a)], sizeof(Leaf), &l4->childCount));
+    Leaf* leaf = const_cast<Leaf*>(FindLeaf(a));
+    if (leaf == nullptr)
+        leaf = CreatePath(a);
     if (leaf == nullptr)
         return false;
     // The mark first, so a reader that sees the pointer recorded sees its mark.
@@ -88,6 +79,23 @@ bool AllocationPointerTable::Insert(const void* p, bool marked)
         leaf->marks[LeafWord(a)].fetch_or(LeafBit(a), std::memory_order_release);
     leaf->bits[LeafWord(a)].fetch_or(LeafBit(a), std::memory_order_release);
     return true;
+}
+
+AllocationPointerTable::Leaf* AllocationPointerTable::CreatePath(uintptr_t a)
+{
+    UpperNode* l1 = static_cast<UpperNode*>(GetOrCreateChild(m_Root, sizeof(UpperNode), nullptr));
+    if (l1 == nullptr)
+        return nullptr;
+    UpperNode* l2 = static_cast<UpperNode*>(GetOrCreateChild(l1->children[Level1Index(a)], sizeof(UpperNode), &l1->childCount));
+    if (l2 == nullptr)
+        return nullptr;
+    UpperNode* l3 = static_cast<UpperNode*>(GetOrCreateChild(l2->children[Level2Index(a)], sizeof(UpperNode), &l2->childCount));
+    if (l3 == nullptr)
+        return nullptr;
+    LowerNode* l4 = static_cast<LowerNode*>(GetOrCreateChild(l3->children[Level3Index(a)], sizeof(LowerNode), &l3->childCount));
+    if (l4 == nullptr)
+        return nullptr;
+    return static_cast<Leaf*>(GetOrCreateChild(l4->children[Level4Index(a)], sizeof(Leaf), &l4->childCount));
 }
 
 bool AllocationPointerTable::Remove(const void* p)

@@ -76,6 +76,8 @@ private:
     AllocationPointerTable(const AllocationPointerTable&) = delete;
     AllocationPointerTable& operator=(const AllocationPointerTable&) = delete;
 
+    // The leaf of the address, creating every missing node on the way; null when one cannot be had.
+    Leaf* CreatePath(uintptr_t address);
     // The child in slot, created (size bytes, zeroed) when missing; null when it cannot be had.
     void* GetOrCreateChild(std::atomic<void*>& slot, size_t size, std::atomic<size_t>* parentCount);
     void FreeNodes();

@@ -24,13 +24,23 @@ inline size_t RaiseAlignment(size_t alignment) { return RoundUp(alignment < 16 ?
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name)
-    , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
-    , m_BlockSize(m_Block != nullptr ? blockSize : 0)
+    , m_Block(nullptr)
+    , m_BlockSize(0)
+    , m_AlignedEnd(nullptr)
     , m_LastAlloc(nullptr)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
-    m_TotalReservedBytes = m_BlockSize;
+    char* block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
+    SetBlock(block, block != nullptr ? blockSize : 0);
+}
+
+void StackAllocator::SetBlock(char* block, size_t size)
+{
+    m_Block = block;
+    m_BlockSize = size;
+    m_TotalReservedBytes = size;
+    m_AlignedEnd.store(block + (size & ~size_t(15)), std::memory_order_relaxed);
 }
 
 StackAllocator::~StackAllocator()
@@ -198,9 +208,7 @@ void StackAllocator::FrameMaintenance(bool)
     if (block == nullptr)
         return; // keep the old block; try again next frame
     LowLevelAllocator::Free(m_Block, m_BlockSize);
-    m_Block = block;
-    m_BlockSize = newSize;
-    m_TotalReservedBytes = newSize;
+    SetBlock(block, newSize);
     m_OverflowBytes = 0;
     m_OverflowPeak = 0;
 }
@@ -217,8 +225,6 @@ bool StackAllocator::SetBlockSize(size_t size)
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));
     if (block == nullptr)
         return false;
-    m_Block = block;
-    m_BlockSize = size;
-    m_TotalReservedBytes = size;
+    SetBlock(block, size);
     return true;
 }

@@ -37,6 +37,9 @@ public:
     // Replaces the block by one of the given size; refused (false) while the
     // stack holds allocations or when the system cannot supply it.
     bool SetBlockSize(size_t size);
+    // From now on nothing more fits: every request overflows. The manager's
+    // shutdown retires the stacks of threads still running this way.
+    void Retire() { m_AlignedEnd.store(m_Block, std::memory_order_relaxed); }
 
     size_t GetBlockSize() const { return m_BlockSize; }
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
@@ -73,8 +76,16 @@ private:
             m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
     }
 
+    // Sets the block and where the fast path's room ends.
+    void SetBlock(char* block, size_t size);
+
     char* m_Block;
     size_t m_BlockSize;
+    // The block's end rounded down to 16 bytes; the block's start once the
+    // manager stopped serving from thread stacks (nothing fits then, however
+    // full the stack is). Stored
+    // by the thread that shuts the manager down, hence atomic.
+    std::atomic<char*> m_AlignedEnd;
     char* m_LastAlloc;          // user pointer of the top live allocation, or null
     uint64_t m_OverflowBytes;   // bytes live in the overflow allocator
     uint64_t m_OverflowPeak;
@@ -87,17 +98,18 @@ static_assert(sizeof(StackAllocator::Header) == 16, "stack header: 8-byte previo
 // the memory manager's inline fast path reads it everywhere, where an extern
 // thread_local would cost a call to its initialisation wrapper.
 extern __thread StackAllocator* t_ThreadTempAllocator;
-// Whether the memory manager serves TempAlloc from the thread stacks: from
-// its default allocators' creation until its shutdown.
-extern std::atomic<bool> g_ThreadTempAllocatorsActive;
 
 inline void* StackAllocator::TryAllocateInBlock(size_t size)
 {
-    // With 16-byte alignment the header area is the header itself.
+    // With 16-byte alignment the header area is the header itself, and from
+    // a 16-byte aligned start "size + header rounded up to 16 bytes fits
+    // before the block's end" is "size + header fits before the end rounded
+    // down to 16 bytes", which no top passes.
     char* top = m_LastAlloc != nullptr ? m_LastAlloc + (HeaderOf(m_LastAlloc)->sizeAndFreed >> 1) : m_Block;
     char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(top) + 15) & ~uintptr_t(15));
-    char* end = m_Block + m_BlockSize;
-    if (size > m_BlockSize || start >= end || static_cast<size_t>(end - start) < ((size + sizeof(Header) + 15) & ~size_t(15)))
+    // Signed: a retired stack's end lies below its top.
+    const ptrdiff_t room = m_AlignedEnd.load(std::memory_order_relaxed) - start;
+    if (room < static_cast<ptrdiff_t>(sizeof(Header)) || size > static_cast<size_t>(room) - sizeof(Header))
         return nullptr;
     return PushAllocation(start + sizeof(Header), size);
 }

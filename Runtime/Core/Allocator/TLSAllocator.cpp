@@ -5,7 +5,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 __thread StackAllocator* t_ThreadTempAllocator = nullptr;
-std::atomic<bool> g_ThreadTempAllocatorsActive(false);
 
 namespace
 {
@@ -142,6 +141,15 @@ void TLSAllocator<T>::ThreadInitialize(BaseAllocator* allocator)
             return;
         }
     }
+}
+
+template<class T>
+void TLSAllocator<T>::RetireThreadAllocators()
+{
+    MutexAutoLock lock(m_Mutex);
+    for (int i = 0; i < kMaxThreads; ++i)
+        if (m_ThreadTempAllocators[i] != nullptr)
+            m_ThreadTempAllocators[i]->Retire();
 }
 
 template<class T>

@@ -36,6 +36,9 @@ public:
     void ThreadCleanup() override;
 
     T* GetCurrentAllocator() const;
+    // Every thread's allocator in the table stops serving requests (the
+    // manager's shutdown; a thread beyond the table keeps its own).
+    void RetireThreadAllocators();
 
     enum { kMaxThreads = 128 };
 

@@ -193,7 +193,6 @@ void HeapManager::InitializeDefaultAllocators()
 
     m_DefaultsCreated = true;
     m_Active = true;
-    g_ThreadTempAllocatorsActive.store(true, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -462,7 +461,10 @@ void HeapManager::ThreadCleanup()
 
     // Shutdown, for good: the listed allocators' storage is static, only their
     // destructors run; from here on everything goes to the fallback.
-    g_ThreadTempAllocatorsActive.store(false, std::memory_order_relaxed);
+    // Threads still running keep their stack pointer; their stacks stop
+    // serving, so their requests reach the fallback too.
+    if (m_FrameTempAllocator != nullptr)
+        m_FrameTempAllocator->RetireThreadAllocators();
     m_FrameTempAllocator = nullptr;
     m_Active = false;
     for (int i = m_NumAllocators - 1; i >= 0; --i)

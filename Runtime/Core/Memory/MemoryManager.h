@@ -25,19 +25,13 @@ void  DeallocateThroughManager(void* ptr, int label);
 // Temporary memory is a pointer bump on the calling thread's stack: the
 // common cases (a 16-byte aligned request that fits, freeing the top block)
 // are served inline, so a call site with a constant label other than
-// TempAlloc keeps only the call. Everything else, and every request while
-// the manager does not serve thread stacks, takes the manager's full path.
-inline StackAllocator* ActiveThreadTempAllocator()
-{
-    StackAllocator* stack = t_ThreadTempAllocator;
-    return stack != nullptr && g_ThreadTempAllocatorsActive.load(std::memory_order_relaxed) ? stack : nullptr;
-}
-
+// TempAlloc keeps only the call. Everything else takes the manager's full
+// path (once the manager shut down, nothing fits a thread's stack any more).
 inline void* MallocInternal(size_t size, size_t alignment, int label, int options, const char* file, int line)
 {
     if (label == kMemTempAlloc && alignment <= 16)
     {
-        if (StackAllocator* stack = ActiveThreadTempAllocator())
+        if (StackAllocator* stack = t_ThreadTempAllocator)
         {
             if (void* p = stack->TryAllocateInBlock(size != 0 ? size : 1))
                 return p;
@@ -48,8 +42,8 @@ inline void* MallocInternal(size_t size, size_t alignment, int label, int option
 
 inline void FreeWithLabel(void* ptr, int label)
 {
-    // A block of this thread's stack goes back to it whether or not the
-    // manager still serves new requests from it.
+    // A block of this thread's stack goes back to it even after the manager
+    // stopped serving new requests from it.
     if (label == kMemTempAlloc)
     {
         StackAllocator* stack = t_ThreadTempAllocator;
