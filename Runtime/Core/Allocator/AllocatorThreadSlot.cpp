@@ -44,8 +44,8 @@ int AssignAllocatorThreadSlot()
             return -1;
         }
         const int slot = __builtin_ctzll(~used);
-        // Acquire: the slot's previous owner's writes are visible to its next one.
-        if (s_AllocatorSlotsInUse.compare_exchange_weak(used, used | (uint64_t(1) << slot), std::memory_order_acquire,
+        // The slot's previous owner's writes are visible to its next one.
+        if (s_AllocatorSlotsInUse.compare_exchange_weak(used, used | (uint64_t(1) << slot), std::memory_order_seq_cst,
                                                         std::memory_order_relaxed))
         {
             t_AllocatorThreadSlot = slot + 1;
@@ -53,4 +53,9 @@ int AssignAllocatorThreadSlot()
             return slot;
         }
     }
+}
+
+uint64_t GetAllocatorThreadSlotsInUse()
+{
+    return s_AllocatorSlotsInUse.load(std::memory_order_seq_cst);
 }

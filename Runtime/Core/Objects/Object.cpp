@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include "Runtime/Core/Allocator/AllocatorThreadSlot.h"
 #include "Runtime/Core/Jobs/AtomicContainers.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/EventManager.h"
@@ -35,45 +36,80 @@ namespace
 alignas(Mutex) unsigned char s_ObjectMutexStorage[sizeof(Mutex)];
 
 // The map's reader-writer lock. Every object reference resolves through a
-// read, so a read is one atomic add to enter and one to leave (a pthread
-// reader-writer lock costs about twice that). Writers queue on a mutex, then
-// set the writer bit and wait for the readers inside to leave. Writers are
-// preferred: readers that meet the bit step back until the writer is done, so
-// a main thread that resolves references all frame long cannot starve the
-// loading thread's insertions. No read lock is ever taken while holding one,
-// so this non-recursive lock cannot deadlock. Waits are short (one map
-// operation; a rebuild at most), so they spin and then yield.
+// read, so a reader touches only a counter of its own thread (a slot of
+// AllocatorThreadSlot.h), with one atomic exchange to enter and a plain
+// store to leave; threads without a slot share one counter. A writer queues
+// on a mutex, raises the writer flag and waits until every reader counter is
+// zero. Writers are preferred: readers that meet the flag step back until the
+// writer is done, so a main thread that resolves references all frame long
+// cannot starve the loading thread's insertions. No read lock is ever taken
+// while holding one. Waits are short (one map operation, a rebuild at most),
+// so they spin and then yield.
 class MapLock
 {
 public:
     void LockShared()
     {
-        while ((m_State.fetch_add(1, std::memory_order_acquire) & kWriterBit) != 0)
+        const int slot = GetAllocatorThreadSlot();
+        for (;;)
         {
-            m_State.fetch_sub(1, std::memory_order_relaxed);
-            WaitWhile(kWriterBit);
+            if (slot >= 0)
+            {
+                // Only this thread writes its counter; the exchange orders the
+                // announcement before the writer flag is read.
+                std::atomic<uint32_t>& readers = m_Readers[slot].count;
+                readers.exchange(readers.load(std::memory_order_relaxed) + 1);
+                if (!m_Writer.load())
+                    return;
+                readers.store(readers.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+            }
+            else
+            {
+                m_SharedReaders.fetch_add(1);
+                if (!m_Writer.load())
+                    return;
+                m_SharedReaders.fetch_sub(1, std::memory_order_release);
+            }
+            WaitUntil([this] { return !m_Writer.load(std::memory_order_acquire); });
         }
     }
-    void UnlockShared() { m_State.fetch_sub(1, std::memory_order_release); }
+    void UnlockShared()
+    {
+        const int slot = GetAllocatorThreadSlot();
+        if (slot >= 0)
+        {
+            std::atomic<uint32_t>& readers = m_Readers[slot].count;
+            readers.store(readers.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+        }
+        else
+            m_SharedReaders.fetch_sub(1, std::memory_order_release);
+    }
 
     void Lock()
     {
         pthread_mutex_lock(&m_Writers);
-        m_State.fetch_or(kWriterBit, std::memory_order_acquire);
-        WaitWhile(~kWriterBit);
+        m_Writer.store(true);
+        WaitUntil([this] { return m_SharedReaders.load() == 0 && !AnySlotReading(); });
     }
     void Unlock()
     {
-        m_State.fetch_and(~kWriterBit, std::memory_order_release);
+        m_Writer.store(false, std::memory_order_release);
         pthread_mutex_unlock(&m_Writers);
     }
 
 private:
-    static const uint32_t kWriterBit = 0x80000000u;
-
-    void WaitWhile(uint32_t bits) const
+    bool AnySlotReading() const
     {
-        for (int round = 0; (m_State.load(std::memory_order_acquire) & bits) != 0; ++round)
+        for (uint64_t slots = GetAllocatorThreadSlotsInUse(); slots != 0; slots &= slots - 1)
+            if (m_Readers[__builtin_ctzll(slots)].count.load() != 0)
+                return true;
+        return false;
+    }
+
+    template<class Condition>
+    static void WaitUntil(Condition done)
+    {
+        for (int round = 0; !done(); ++round)
         {
             if (round < 64)
                 SpinYield();
@@ -82,7 +118,13 @@ private:
         }
     }
 
-    std::atomic<uint32_t> m_State{0}; // the writer bit and the readers inside
+    struct alignas(64) ReaderCount
+    {
+        std::atomic<uint32_t> count{0};
+    };
+    ReaderCount m_Readers[kMaxAllocatorThreadSlots];
+    std::atomic<uint32_t> m_SharedReaders{0}; // threads without a slot
+    std::atomic<bool> m_Writer{false};
     pthread_mutex_t m_Writers = PTHREAD_MUTEX_INITIALIZER;
 };
 
