@@ -1,6 +1,8 @@
+#include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 
 #include <csignal>
@@ -10,6 +12,15 @@ namespace
 void OnTerminationSignal(int)
 {
     RequestPlayerTermination();
+}
+
+// The rendering API the platform can make a context for, then its device.
+// Headless here: an EGL surfaceless display on Mesa, batch mode or not.
+bool StartPlayerGraphicsDevice()
+{
+    if (OrvixSelectedRenderingAPI() == 0 && !SelectRenderingAPI())
+        return false;
+    return StartGraphicsDevice(OrvixSelectedRenderingAPI());
 }
 }
 
@@ -24,10 +35,11 @@ int main(int argc, char** argv)
 
     // "batchmode" runs without a display: no rendering, frames as fast as they come.
     const bool batchMode = IsBatchmode();
-    int exitCode = PlayerLaunchEngine(GetApplicationContentsPath());
+    int exitCode = PlayerLaunchEngine(GetApplicationContentsPath(), &StartPlayerGraphicsDevice);
     if (exitCode == 0)
         exitCode = PlayerRunFrameLoop(batchMode, -1);
 
     EngineRuntimeShutdown();
+    DestroyMainGLESContext();
     return exitCode;
 }

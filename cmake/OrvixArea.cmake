@@ -66,6 +66,10 @@ function(orvix_jumbo target batch)
   # The originals stay in the target for IDEs and dependency scans, but are not compiled.
   set_source_files_properties(${cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${batches})
+  # Inside a batch every source counts as a header to the compiler, so it warns
+  # about a class that holds a file-local type, which is harmless when the class
+  # is defined in one source only (the include check still compiles each alone).
+  set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-Wno-subobject-linkage")
 endfunction()
 
 # The include check: each engine source compiled alone, syntax only, so a
@@ -104,8 +108,9 @@ function(orvix_include_check target)
 endfunction()
 
 # One static library per engine area, made of every source under its folder.
-# Areas register classes and start-up callbacks from static initialisers, so
-# executables take the whole archive: nothing that only registers itself is dropped.
+# The core reaches each area's module registration (Core/Startup/EngineModules.def)
+# only through a weak reference, which does not pull an object file out of a
+# static library, so executables take the whole archive.
 function(orvix_area_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   add_library(${name} STATIC ${srcs})
@@ -134,14 +139,10 @@ endfunction()
 # they run once per build, and most of their compile time went to the
 # optimiser and to full debug information. Engine code keeps the build
 # type's flags. The sanitizer build keeps its flags unchanged.
-# Each test file keeps its helpers in a namespace of its own, so files can share
-# a jumbo batch; classes defined there count as "in a header" to the compiler,
-# whose warning about anonymous-namespace members is noise here.
 function(orvix_test_compile_options target)
   if(NOT ORVIX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1)
   endif()
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endfunction()
 
 # Every test executable shares one precompiled header (GoogleTest, GoogleMock,
@@ -171,5 +172,6 @@ function(orvix_test_suite area)
   orvix_jumbo(${name} ${ORVIX_JUMBO_TEST_BATCH})
   orvix_link_areas(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  # A test that hangs fails after five minutes instead of stalling the run.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()

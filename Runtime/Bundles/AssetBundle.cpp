@@ -50,13 +50,6 @@ Object* AssetBundleFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<AssetBundle>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct AssetBundleClassRegistrar
-{
-    AssetBundleClassRegistrar() { OverrideRegisterClassFunction(ClassID_AssetBundle, &RegisterClass_AssetBundle); }
-};
-AssetBundleClassRegistrar s_AssetBundleClassRegistrar;
 }
 
 template<class TransferFunction>
@@ -286,7 +279,7 @@ bool IsLoaded(int instanceID)
 void LoadInOrder(const dynamic_array<int>& list)
 {
     for (size_t i = 0; i < list.size(); ++i)
-        DereferenceInstanceID(list[i], 0);
+        DereferenceInstanceID(list[i], kDereferenceMainThread);
 }
 }
 
@@ -414,7 +407,7 @@ Object* AssetBundle::GetMainAsset()
 {
     PreloadEntry(m_MainAsset, true);
     const int mainAsset = GetMainAssetInstanceID();
-    return mainAsset != 0 ? DereferenceInstanceID(mainAsset, 0) : nullptr;
+    return mainAsset != 0 ? DereferenceInstanceID(mainAsset, kDereferenceMainThread) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

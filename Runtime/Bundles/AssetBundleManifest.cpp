@@ -47,16 +47,6 @@ Object* AssetBundleManifestFactory(MemLabelIdentifier label, ObjectCreationMode)
     return NewObjectWithLabel<AssetBundleManifest>(label);
 }
 
-// Replaces the core's stand-in for the class before the classes are registered.
-struct AssetBundleManifestClassRegistrar
-{
-    AssetBundleManifestClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_AssetBundleManifest, &RegisterClass_AssetBundleManifest);
-    }
-};
-AssetBundleManifestClassRegistrar s_AssetBundleManifestClassRegistrar;
-
 void SortNames(AssetBundleNameArray& names)
 {
     std::sort(names.begin(), names.end());

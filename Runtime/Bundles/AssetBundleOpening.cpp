@@ -18,7 +18,6 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialization/PPtr.h"
@@ -100,6 +99,12 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
     if (bundle == nullptr)
     {
         bundle = NewObjectWithLabel<AssetBundle>(kMemBaseObject);
+        // Without a run-time ID (the error is reported) the bundle could never be found again.
+        if (bundle != nullptr && Object::AssignNewInstanceID(bundle) == nullptr)
+        {
+            DeleteObjectWithoutCleanup(bundle);
+            bundle = nullptr;
+        }
         if (bundle == nullptr)
         {
             ErrorString("Could not allocate the AssetBundle object.");
@@ -108,9 +113,8 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
                 UnloadAttachedFiles(*attachedOnFailure);
             return nullptr;
         }
-        Object::AssignNewInstanceID(bundle);
         bundle->Reset();
-        bundle->OnCreatedOrLoaded(4);
+        bundle->OnCreatedOrLoaded(kAwakeInstantiated);
         // Made here, not read: nothing vouches for the files being of this runtime.
         bundle->m_RuntimeCompatibility = 0;
     }
@@ -509,19 +513,12 @@ AssetBundle* CacheEntryBundleOpener::OpenCachedBundle(const char* entryFolder, c
 }
 
 CacheEntryBundleOpener s_CacheEntryBundleOpener;
-
-void InstallOpenerAtStartup()
-{
-    InstallCachedBundleOpener();
 }
 
-void RemoveOpenerAtShutdown()
+void RemoveCachedBundleOpener()
 {
     if (GetCachedBundleOpener() == &s_CacheEntryBundleOpener)
         SetCachedBundleOpener(nullptr);
-}
-
-RuntimeInitializeAndCleanup s_CachedBundleOpenerInitialize(&InstallOpenerAtStartup, &RemoveOpenerAtShutdown);
 }
 
 void InstallCachedBundleOpener()

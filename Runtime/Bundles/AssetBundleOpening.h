@@ -92,3 +92,6 @@ void InstallCachedBundleOpener();
 #define kCachedBundleErrorAttach "Cannot load cached AssetBundle."
 #define kCachedBundleErrorNoBundleData "Cannot load cached AssetBundle. Cached file does not contain AssetBundle data."
 #define kCachedBundleErrorReadBundle "Cannot load cached AssetBundle. Unable to read AssetBundle object."
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void RemoveCachedBundleOpener();

@@ -7,7 +7,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
@@ -17,10 +16,6 @@ const char kSharedCacheName[] = "Shared";
 
 Mutex s_ManagerCreationMutex;
 std::atomic<CachingManager*> s_Manager{nullptr};
-
-// The index readers must be joined before the process tears down, and while
-// the file system (order 10) still serves them.
-RuntimeInitializeAndCleanup s_CachingManagerCleanup(nullptr, &DestroyCachingManager, 15);
 
 bool IsSingleFolderName(const char* name)
 {

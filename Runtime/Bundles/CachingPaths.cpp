@@ -21,7 +21,6 @@ namespace
 {
 const char kCacheRootFolderName[] = "OrvixCache";
 
-std::atomic<CachingApplicationURLQuery> s_ApplicationURLQuery{nullptr};
 }
 
 EngineString GetCacheRootPath()
@@ -78,11 +77,6 @@ EngineString NewTempFolderPath()
     return CacheFolderPath(JoinPath(kTempFolderName, UUIDToHex(bytes)), true);
 }
 
-void SetCachingApplicationURLQuery(CachingApplicationURLQuery query)
-{
-    s_ApplicationURLQuery.store(query);
-}
-
 EngineString CacheEntryNameForURL(const Cache& cache, std::string_view url, const Hash128& version)
 {
     const size_t slash = url.rfind('/');
@@ -94,9 +88,7 @@ EngineString CacheEntryNameForURL(const Cache& cache, std::string_view url, cons
     EngineString text(name);
     if (cache.IsApplicationScoped())
     {
-        const CachingApplicationURLQuery applicationURL = s_ApplicationURLQuery.load();
-        if (applicationURL != nullptr)
-            text += applicationURL();
+        text += GetPlatformShellServices().GetApplicationURL();
     }
     if (version.IsValid())
         text += Hash128ToString(version);

@@ -39,10 +39,6 @@ EngineString UUIDToHex(const uint8_t bytes[16]);
 // 32 hexadecimal characters.
 EngineString CacheEntryNameForURL(const Cache& cache, std::string_view url, const Hash128& version);
 
-// The application's own URL, appended to entry names of application-scoped
-// caches; installed by the player settings (null: the empty text).
-typedef EngineString (*CachingApplicationURLQuery)();
-void SetCachingApplicationURLQuery(CachingApplicationURLQuery query);
 
 // Bytes of every file below the folder; 0 when it is not a folder. Symbolic
 // links to folders are not followed.

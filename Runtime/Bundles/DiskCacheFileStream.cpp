@@ -10,7 +10,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
 namespace
@@ -44,37 +43,46 @@ bool ListsReservedName(const std::vector<StreamFileEntry>& directory)
     return false;
 }
 
-// Chooses and makes the temporary folder; the error message, or null.
-// `storage` names a folder that was made even when a later step fails, so
-// that the stream deletes it.
-const char* PrepareDiskCacheStorage(const EngineString& url, const Hash128& version, uint64_t expectedSize,
-                                    const std::vector<StreamFileEntry>& directory, EngineString& storage)
+bool FailStorage(const char*& outError, const char* message)
+{
+    outError = message;
+    return false;
+}
+
+// Chooses and makes the temporary folder; false with the stream's error
+// message in outError. `storage` names a folder that was made even when a
+// later step fails, so that the stream deletes it.
+[[nodiscard]] bool PrepareDiskCacheStorage(const EngineString& url, const Hash128& version, uint64_t expectedSize,
+                                           const std::vector<StreamFileEntry>& directory, EngineString& storage,
+                                           const char*& outError)
 {
     storage.clear();
     if (ListsReservedName(directory))
-        return kDiskCacheErrorReservedName;
+        return FailStorage(outError, kDiskCacheErrorReservedName);
 
     Cache& cache = GetCachingManager().GetCurrentCache();
     const EngineString finalPath = FinalEntryPath(cache, url, version);
     // An older copy goes first, unless a loaded bundle still reads its files:
     // replacing them under it would hand it another version's data.
     if (!finalPath.empty() && DirectoryExists(finalPath.c_str()) && !cache.DeleteEntryFolder(finalPath.c_str()))
-        return kDiskCacheErrorRemoveExisting;
+        return FailStorage(outError, kDiskCacheErrorRemoveExisting);
 
     storage = NewTempFolderPath();
     if (cache.GetFreeSpace() < int64_t(expectedSize) && !cache.MakeRoom(expectedSize))
-        return kDiskCacheErrorNoSpace;
+        return FailStorage(outError, kDiskCacheErrorNoSpace);
     // Without a cache folder there is nowhere to move the files to later.
     if (finalPath.empty() || storage.empty() || !CreateDirectory(storage.c_str()))
-        return kFileStreamErrorCreateDirectory;
-    return nullptr;
+        return FailStorage(outError, kFileStreamErrorCreateDirectory);
+    return true;
 }
 
-// Publishes the written folder into the cache; the error message, or null.
-// `writtenBytes` grows by the info file's size.
-const char* CompleteDiskCacheStorage(const EngineString& url, const Hash128& version, const EngineString& storage,
-                                     const std::vector<StreamFileEntry>& directory, File& lockFile,
-                                     CacheLockFile& folderLock, std::atomic<uint64_t>& writtenBytes)
+// Publishes the written folder into the cache; false with the stream's error
+// message in outError. `writtenBytes` grows by the info file's size.
+[[nodiscard]] bool CompleteDiskCacheStorage(const EngineString& url, const Hash128& version,
+                                            const EngineString& storage,
+                                            const std::vector<StreamFileEntry>& directory, File& lockFile,
+                                            CacheLockFile& folderLock, std::atomic<uint64_t>& writtenBytes,
+                                            const char*& outError)
 {
     Cache& cache = GetCachingManager().GetCurrentCache();
     cache.EntryPath(EngineString(), true); // makes sure the cache's own folder exists
@@ -84,7 +92,7 @@ const char* CompleteDiskCacheStorage(const EngineString& url, const Hash128& ver
         names.push_back(entry.name);
     const size_t infoSize = WriteBundleInfo(storage.c_str(), names, Cache::Now());
     if (infoSize == 0)
-        return kDiskCacheErrorWriteHeader;
+        return FailStorage(outError, kDiskCacheErrorWriteHeader);
     writtenBytes += infoSize;
 
     folderLock.Release(false);
@@ -93,20 +101,21 @@ const char* CompleteDiskCacheStorage(const EngineString& url, const Hash128& ver
 
     const EngineString finalPath = FinalEntryPath(cache, url, version);
     if (finalPath.empty())
-        return kDiskCacheErrorMove;
+        return FailStorage(outError, kDiskCacheErrorMove);
     // Another download of the same URL and version may have landed meanwhile;
     // a folder cannot be moved onto a folder that holds files.
     if (DirectoryExists(finalPath.c_str()) && !cache.DeleteEntryFolder(finalPath.c_str()))
-        return kDiskCacheErrorMove;
+        return FailStorage(outError, kDiskCacheErrorMove);
     if (!MoveIntoCache(storage.c_str(), finalPath.c_str()))
-        return kDiskCacheErrorMove;
+        return FailStorage(outError, kDiskCacheErrorMove);
 
     for (const StreamFileEntry& entry : directory)
         SetPathFlags(JoinPath(finalPath, entry.name).c_str(), kExcludedFromBackupFlag, kExcludedFromBackupFlag);
 
     PrintConsoleLog("%s cached to %s\n", URLWithoutUserPart(url).c_str(), finalPath.c_str());
     cache.AddFolder(finalPath.c_str(), writtenBytes.load());
-    return nullptr;
+    return true;
+}
 }
 
 void InstallDiskCacheFileStreamFactory()
@@ -118,10 +127,6 @@ void RemoveDiskCacheFileStreamFactory()
 {
     SetDiskCacheFileStreamFactory(nullptr);
 }
-
-RuntimeInitializeAndCleanup s_DiskCacheFileStreamFactory(InstallDiskCacheFileStreamFactory,
-                                                        RemoveDiskCacheFileStreamFactory);
-} // namespace
 
 FileStream* CreateDiskCacheFileStream(bool compressed, const char* cacheURL, const uint32_t version[4])
 {
@@ -160,9 +165,11 @@ bool DiskCacheFileStream<Family>::CreateStorage()
     std::vector<StreamFileEntry> directory;
     this->GetDirectory(directory);
     EngineString storage;
-    const char* error = PrepareDiskCacheStorage(m_URL, m_Version, this->GetExpectedSize(), directory, storage);
+    const char* error = nullptr;
+    const bool prepared =
+        PrepareDiskCacheStorage(m_URL, m_Version, this->GetExpectedSize(), directory, storage, error);
     this->SetStorageDirectory(storage);
-    if (error != nullptr)
+    if (!prepared)
     {
         this->SetError(error);
         return false;
@@ -176,9 +183,9 @@ bool DiskCacheFileStream<Family>::FinishStorage()
 {
     std::vector<StreamFileEntry> directory;
     this->GetDirectory(directory);
-    const char* error = CompleteDiskCacheStorage(m_URL, m_Version, this->GetStorageDirectory(), directory,
-                                                 this->m_LockFile, m_TempFolderLock, this->m_WrittenBytes);
-    if (error != nullptr)
+    const char* error = nullptr;
+    if (!CompleteDiskCacheStorage(m_URL, m_Version, this->GetStorageDirectory(), directory, this->m_LockFile,
+                                  m_TempFolderLock, this->m_WrittenBytes, error))
     {
         this->SetError(error);
         return false;

@@ -57,3 +57,7 @@ FileStream* CreateDiskCacheFileStream(bool compressed, const char* cacheURL, con
 #define kDiskCacheErrorMove "Couldn't move cache data into place."
 // The container lists a file whose name the cache keeps for itself.
 #define kDiskCacheErrorReservedName "Couldn't store the download in the cache: it lists a file named __info or __lock."
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void InstallDiskCacheFileStreamFactory();
+void RemoveDiskCacheFileStreamFactory();

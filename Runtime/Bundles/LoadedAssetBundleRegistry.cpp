@@ -13,7 +13,6 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Serialization/PersistentManager.h"
 
 namespace
@@ -211,8 +210,6 @@ void AddStorageRedirects(AssetBundle& bundle)
     }
 }
 
-RuntimeInitializeAndCleanup s_LoadedAssetBundleRegistryInitialize(&LoadedAssetBundleRegistry::CreateTable,
-                                                                  &LoadedAssetBundleRegistry::DestroyTable, 1);
 }
 
 void LoadedAssetBundleRegistry::CreateTable()

@@ -1,4 +1,5 @@
 #include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/WebRequestServices.h"
 #include <cstring>
 #include "Runtime/Bundles/AssetBundleOpening.h"
 #include "Runtime/Bundles/WWWCached.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-std::atomic<WWWPlatformRequestFactory> s_PlatformRequestFactory{nullptr};
 
 // What CreateWWW makes when no transfer can run: a request that has ended
 // with the error before the caller sees it. Nothing is sent anywhere.
@@ -329,10 +329,7 @@ void BufferedWWW::WaitUntilFinished()
 
 // ---- creation ------------------------------------------------------------------
 
-void SetWWWPlatformRequestFactory(WWWPlatformRequestFactory factory)
-{
-    s_PlatformRequestFactory.store(factory);
-}
+ORVIX_DEFINE_SERVICE_SLOT(WebRequestServices)
 
 WWW* CreateWWW(const char* url, const void* body, size_t bodyLength, const WWWHeaders* headers, bool cached,
                const Hash128& version, uint32_t crc)
@@ -344,10 +341,10 @@ WWW* CreateWWW(const char* url, const void* body, size_t bodyLength, const WWWHe
         requestHeaders[EngineString(kWWWVersionHeader)] = kWWWVersionHeaderValue;
 
     const char* text = url != nullptr ? url : "";
-    const WWWPlatformRequestFactory factory = s_PlatformRequestFactory.load();
-    if (factory == nullptr)
+    WebRequestServices* backend = GetWebRequestServicesSlot().GetInstalled();
+    if (backend == nullptr)
         return new UnavailableWWW(text, cached, version, crc, kWWWErrorNoBackend);
-    WWW* request = factory(text, body, bodyLength, requestHeaders, cached, version, crc);
+    WWW* request = backend->CreatePlatformRequest(text, body, bodyLength, requestHeaders, cached, version, crc);
     if (request == nullptr)
         return new UnavailableWWW(text, cached, version, crc, kWWWErrorNotStarted);
     return request;

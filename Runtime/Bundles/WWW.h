@@ -179,17 +179,9 @@ private:
     double m_StartTime; // seconds since start-up
 };
 
-// Makes the platform request that performs a transfer; installed by the
-// application shell. The request is returned with one reference and its
-// transfer started. It must verify certificates and host names, send
-// credentials from the URL only to that URL's host, and never log the URL
-// with its user part. Null counts as a transfer that could not start.
-typedef WWW* (*WWWPlatformRequestFactory)(const char* url, const void* body, size_t bodyLength,
-                                          const WWWHeaders& headers, bool cached, const Hash128& version,
-                                          uint32_t crc);
-// Null restores the default, which makes requests that fail at once with
-// kWWWErrorNoBackend. Install before requests are made.
-void SetWWWPlatformRequestFactory(WWWPlatformRequestFactory factory);
+// The platform request that performs a transfer comes from the installed
+// WebRequestServices (WebRequestServices.h), with one reference and its
+// transfer started.
 
 // Starts a request: the headers are copied, "X-Orvix-Version" is set for
 // "http..." URLs, and the platform request is made. Never null; the caller

@@ -83,6 +83,8 @@ bool ArchiveFileSystem::Resolve(const char* path, Location& location) const
 
 bool ArchiveFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
 {
+    if (IsWritingOpenMode(mode))
+        return RefuseWrite("Open for writing", entry.path);
     if (mode != kFileReadPermission)
         return false;
     MutexAutoLock lock(m_Mutex);
@@ -96,10 +98,6 @@ bool ArchiveFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
     return true;
 }
 
-
-
-
-
 bool ArchiveFileSystem::Close(FileEntry& entry)
 {
     ArchiveReadFile* file = OpenFileOf(entry);
@@ -109,13 +107,6 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
     entry.file = nullptr;
     entry.error = 0;
     return true;
-}
-
-
-
-bool ArchiveFileSystem::SetLength(FileEntry&, uint64_t)
-{
-    return false;
 }
 
 uint64_t ArchiveFileSystem::Size(const FileEntry& entry)
@@ -149,10 +140,6 @@ void ArchiveFileSystem::Bind(FileEntry& entry)
     entry.accessorHandler = this;
 }
 
-void ArchiveFileSystem::Unbind(FileEntry&)
-{
-}
-
 const char* ArchiveFileSystem::GetName() const
 {
     return "Archive";
@@ -179,61 +166,6 @@ bool ArchiveFileSystem::IsDirectory(const FileEntry& entry)
     MutexAutoLock lock(m_Mutex);
     Location location;
     return Resolve(entry.path, location) && (location.second->flags & kArchiveNodeDirectory) != 0;
-}
-
-bool ArchiveFileSystem::IsSymLink(const FileEntry&)
-{
-    return false;
-}
-
-DateTime ArchiveFileSystem::GetModificationTime(const FileEntry&)
-{
-    return ClearedDateTime();
-}
-
-bool ArchiveFileSystem::IsLocked(const FileEntry&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::SetFlags(FileEntry&, uint32_t, uint32_t)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::CreateAsFile(FileEntry&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::CreateAsDirectory(FileEntry&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::Delete(FileEntry&, bool)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::DeleteRecursive(FileEntry&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::ResolveLink(const FileEntry&, FileEntry&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::Copy(FileEntry&, FileEntry&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::Move(FileEntry&, FileEntry&)
-{
-    return false;
 }
 
 bool ArchiveFileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,

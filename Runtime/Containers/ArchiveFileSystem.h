@@ -17,7 +17,7 @@ struct ArchiveNode;
 // The handler's mutex guards the archive list and the path map; reads
 // through an open file take only the archive reader's own locks. An archive
 // must stay mounted while files of it are open.
-class ArchiveFileSystem : public IFileHandler
+class ArchiveFileSystem : public ReadOnlyFileSystemHandler
 {
 public:
     // One trailing '/' of the prefix is dropped: "archive:/" is kept as "archive:".
@@ -35,31 +35,19 @@ public:
 
     const EngineString& GetPrefix() const { return m_Prefix; }
 
+    // Read mode only; opening for writing is refused and reported.
     bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
     bool Close(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(const FileEntry& entry) override;
 
     bool ClaimsPath(const char* path) override;
     EngineString ToAbsolute(const char* path) override;
     bool IsAbsolute(const char* path) override;
     void Bind(FileEntry& entry) override;
-    void Unbind(FileEntry& entry) override;
     const char* GetName() const override;
     bool GetParentDirectory(const char* path, EngineString& parent) override;
     const char* GetLastPathComponent(const char* path) override;
     bool IsDirectory(const FileEntry& entry) override;
-    bool IsSymLink(const FileEntry& entry) override;
-    DateTime GetModificationTime(const FileEntry& entry) override;
-    bool IsLocked(const FileEntry& entry) override;
-    bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) override;
-    bool CreateAsFile(FileEntry& entry) override;
-    bool CreateAsDirectory(FileEntry& entry) override;
-    bool Delete(FileEntry& entry, bool recursive) override;
-    bool DeleteRecursive(FileEntry& entry) override;
-    bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
-    bool Copy(FileEntry& source, FileEntry& destination) override;
-    bool Move(FileEntry& source, FileEntry& destination) override;
     bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t* reserved,
                    uint32_t flags) override;
     bool Exists(const FileEntry& entry) override;

@@ -1,28 +1,33 @@
 #include "Runtime/Containers/ArchiveReader.h"
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include "Runtime/Containers/Decompressor.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 
 namespace
 {
 const uint32_t kStepWindowSize = 0x10000;     // both buffers of a step entry stay at 64 KiB
 const double kEntryReuseDelaySeconds = 0.5;   // an entry is recycled only after this much disuse
-const double kEntryWaitPollSeconds = 0.01;    // poll interval while another thread fills an entry
 
 // Smallest file footprint of a directory record, for bounding counts read
 // from the file before anything is allocated for them.
 const uint64_t kMinNodeBytes = 8 + 8 + 4 + 1;
 const uint64_t kMinStreamEntryBytes = 1 + 4 + 4;
 const uint64_t kBlockBytes = 8 + 16; // one start and one record
+} // namespace
 
 // An owned byte buffer whose allocation may fail without ending the
-// program: lengths come from the container.
-struct ByteBuffer
+// program: lengths come from the container. Outside the anonymous namespace:
+// BlockCacheEntry, declared in the header, holds two.
+struct ArchiveByteBuffer
 {
     uint8_t* data = nullptr;
     size_t capacity = 0;
@@ -48,7 +53,6 @@ struct ByteBuffer
         capacity = 0;
     }
 };
-} // namespace
 
 // One decoded block (or, decoded in steps, one window of it). Owned by the
 // reader and freed only with it.
@@ -57,16 +61,22 @@ struct BlockCacheEntry
     int32_t block = -1;                 // bound block; -1 for none
     uint64_t windowStart = UINT64_MAX;  // first byte held, within the block's uncompressed bytes
     uint64_t windowLength = 0;          // bytes of `output` that hold data
-    ByteBuffer output;
+    ArchiveByteBuffer output;
     std::atomic<int32_t> useCount{0};   // readers using the entry
     std::atomic<uint32_t> lock{1};      // 0 free; 1 held (filling, or a step entry in use). Starts held by its creator
     std::atomic<double> lastUse{0.0};   // seconds since start-up at the last release
     void* decoderState = nullptr;       // state of a block decoded in steps
     uint32_t decoderStateType = 0;      // compression type whose decompressor made the state
-    ByteBuffer input;                   // stored bytes fetched for decoding in steps
+    ArchiveByteBuffer input;            // stored bytes fetched for decoding in steps
     uint64_t inputPosition = 0;         // next unread byte of `input`
     uint64_t inputLength = 0;           // bytes in `input`
     uint64_t inputConsumed = 0;         // stored bytes of the block fetched so far
+
+    // Readers of a whole block wait here while another thread fills it.
+    // Every release of `lock` happens under `unlockMutex` and wakes them, so
+    // a release between a waiter's check and its wait is not missed.
+    std::mutex unlockMutex;
+    std::condition_variable unlocked;
 
     uint64_t WindowEnd() const { return windowStart + windowLength; }
     bool TryLock()
@@ -74,7 +84,19 @@ struct BlockCacheEntry
         uint32_t expected = 0;
         return lock.compare_exchange_strong(expected, 1);
     }
-    void Unlock() { lock.store(0); }
+    void Unlock()
+    {
+        {
+            std::lock_guard<std::mutex> guard(unlockMutex);
+            lock.store(0);
+        }
+        unlocked.notify_all();
+    }
+    void WaitUntilUnlocked()
+    {
+        std::unique_lock<std::mutex> guard(unlockMutex);
+        unlocked.wait(guard, [this] { return lock.load() == 0; });
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -368,6 +390,7 @@ ArchiveReader::ArchiveReader()
     , m_HeaderSize(0)
     , m_DataOffset(0)
     , m_File(nullptr)
+    , m_FileSize(0)
     , m_HeaderReadResult(kArchiveHeaderReadOK)
     , m_OpenError("")
 {
@@ -407,6 +430,8 @@ bool ArchiveReader::Open(const char* path)
         m_OpenError = "cannot open the file";
         return false;
     }
+    m_Path = path;
+    m_FileSize = m_File->Size();
     ArchiveHeaderParser parser(*this, *m_File);
     m_HeaderReadResult = parser.Parse();
     if (m_HeaderReadResult == kArchiveHeaderReadOK)
@@ -551,8 +576,7 @@ BlockCacheEntry* ArchiveReader::LookupEntry(uint32_t block, uint64_t begin)
         // rebind the entry while this reader waits for its filler.
         ++entry->useCount;
         m_CacheMutex.Unlock();
-        while (entry->lock.load() != 0)
-            Thread::Sleep(kEntryWaitPollSeconds);
+        entry->WaitUntilUnlocked();
         m_CacheMutex.Lock();
         if (entry->block == wanted) // a failed fill unbinds the entry
             return entry;
@@ -650,12 +674,38 @@ bool ArchiveReader::BindEntry(BlockCacheEntry& entry, uint32_t block)
     return true;
 }
 
+bool ArchiveReader::CheckWholeBlockLengths(uint32_t block, uint64_t uncompressed, uint64_t stored) const
+{
+    if (uncompressed > kMaxWholeBlockLength)
+    {
+        ReportMessageOnce(Format("Archive \"%s\": block %u claims %llu uncompressed bytes, more than the %llu a block "
+                                 "read whole may hold; the archive is corrupt",
+                                 m_Path.c_str(), block, (unsigned long long)uncompressed,
+                                 (unsigned long long)kMaxWholeBlockLength),
+                          kLogModeError, 0);
+        return false;
+    }
+    // The stored bytes must lie in the file: the tables are checked to be in
+    // order at open, so this sum cannot wrap.
+    const uint64_t storedEnd = m_DataOffset + m_Blocks[block].offset + stored;
+    if (storedEnd > m_FileSize)
+    {
+        ReportMessageOnce(Format("Archive \"%s\": block %u claims %llu stored bytes that end at %llu, past the end "
+                                 "of the file (%llu bytes); the archive is corrupt",
+                                 m_Path.c_str(), block, (unsigned long long)stored, (unsigned long long)storedEnd,
+                                 (unsigned long long)m_FileSize),
+                          kLogModeError, 0);
+        return false;
+    }
+    return true;
+}
+
 bool ArchiveReader::LoadWholeBlock(BlockCacheEntry& entry)
 {
     const uint32_t block = static_cast<uint32_t>(entry.block);
     const uint64_t uncompressed = GetBlockUncompressedLength(block);
     const uint64_t stored = GetBlockStoredLength(block);
-    if (!entry.output.Reserve(uncompressed))
+    if (!CheckWholeBlockLengths(block, uncompressed, stored) || !entry.output.Reserve(uncompressed))
         return false;
     if (stored == uncompressed)
     {

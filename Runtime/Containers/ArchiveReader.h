@@ -36,6 +36,12 @@ enum ArchiveHeaderReadResult
 class ArchiveReader
 {
 public:
+    // The most uncompressed bytes a block decoded whole may claim: its bytes
+    // sit in one buffer of that size. A larger claim is taken for a corrupt
+    // table; reading the block fails with an error instead of allocating.
+    // Blocks decoded in steps never hold more than one 64 KiB window.
+    static const uint64_t kMaxWholeBlockLength = uint64_t(256) << 20;
+
     ArchiveReader();
     // Destroys decompressors and cache entries and closes the file. Files
     // opened on its nodes must be closed before.
@@ -105,6 +111,9 @@ private:
     bool IsDecodedInSteps(uint32_t block) const;
 
     bool ReadBlock(uint32_t block, uint64_t begin, uint64_t length, uint8_t* destination);
+    // Whether a whole block's claimed lengths fit the limit and the file,
+    // checked before its buffers are sized; reports the first failure.
+    bool CheckWholeBlockLengths(uint32_t block, uint64_t uncompressed, uint64_t stored) const;
     // Reads at a position relative to the data offset; exactly `length` bytes or false.
     bool PositionedRead(uint64_t position, uint64_t length, void* destination);
 
@@ -134,6 +143,8 @@ private:
     std::vector<ArchiveBlock> m_Blocks;
 
     FileAccessor* m_File; // owned; null until Open
+    EngineString m_Path;  // as given to Open, for messages
+    uint64_t m_FileSize;  // bytes in the file at Open
     Mutex m_ReadMutex;    // serialises positioned reads (they move the shared file position)
 
     EngineString m_MountName;

@@ -4,7 +4,6 @@
 #include <string_view>
 #include "Runtime/Containers/ArchiveFileSystem.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"
@@ -186,10 +185,6 @@ void AssetBundleFileSystem::Bind(FileEntry& entry)
         local->Bind(entry);
 }
 
-void AssetBundleFileSystem::Unbind(FileEntry&)
-{
-}
-
 // Entries never stay bound to this handler, so the byte operations and the
 // path queries have nothing to work on.
 
@@ -198,46 +193,7 @@ bool AssetBundleFileSystem::Open(FileEntry&, uint32_t, uint32_t)
     return false;
 }
 
-bool AssetBundleFileSystem::ReadAt(FileEntry&, uint64_t, uint64_t, void*, uint64_t& actual)
-{
-    actual = 0;
-    return false;
-}
-
-bool AssetBundleFileSystem::Read(FileEntry&, uint64_t, void*, uint64_t& actual)
-{
-    actual = 0;
-    return false;
-}
-
-bool AssetBundleFileSystem::WriteAt(FileEntry&, uint64_t, uint64_t, const void*, uint64_t& actual)
-{
-    actual = 0;
-    return false;
-}
-
-bool AssetBundleFileSystem::Write(FileEntry&, uint64_t, const void*, uint64_t& actual)
-{
-    actual = 0;
-    return false;
-}
-
 bool AssetBundleFileSystem::Close(FileEntry&)
-{
-    return false;
-}
-
-bool AssetBundleFileSystem::Seek(FileEntry&, int64_t, uint32_t)
-{
-    return false;
-}
-
-uint64_t AssetBundleFileSystem::Position(FileEntry&)
-{
-    return 0;
-}
-
-bool AssetBundleFileSystem::SetLength(FileEntry&, uint64_t)
 {
     return false;
 }
@@ -286,51 +242,6 @@ bool AssetBundleFileSystem::IsDirectory(const FileEntry&)
     return false;
 }
 
-bool AssetBundleFileSystem::IsSymLink(const FileEntry&)
-{
-    return false;
-}
-
-DateTime AssetBundleFileSystem::GetModificationTime(const FileEntry&)
-{
-    return ClearedDateTime();
-}
-
-bool AssetBundleFileSystem::IsLocked(const FileEntry&)
-{
-    return false;
-}
-
-bool AssetBundleFileSystem::SetFlags(FileEntry&, uint32_t, uint32_t)
-{
-    return false;
-}
-
-bool AssetBundleFileSystem::CreateAsFile(FileEntry&)
-{
-    return false;
-}
-
-bool AssetBundleFileSystem::CreateAsDirectory(FileEntry&)
-{
-    return false;
-}
-
-bool AssetBundleFileSystem::Delete(FileEntry&, bool)
-{
-    return false;
-}
-
-bool AssetBundleFileSystem::ResolveLink(const FileEntry&, FileEntry&)
-{
-    return false;
-}
-
-bool AssetBundleFileSystem::Copy(FileEntry&, FileEntry&)
-{
-    return false;
-}
-
 bool AssetBundleFileSystem::Enumerate(const FileEntry&, dynamic_array<FileEntryInfo>&, bool, uint32_t*, uint32_t)
 {
     return false;
@@ -359,12 +270,10 @@ AssetBundleFileSystem* GetAssetBundleFileSystem()
     return s_AssetBundleFileSystem;
 }
 
-static void DestroyAssetBundleFileSystem()
+void DestroyAssetBundleFileSystem()
 {
     MutexAutoLock lock(SingletonLock());
     delete s_AssetBundleFileSystem; // unmounts itself while the registry still exists
     s_AssetBundleFileSystem = nullptr;
 }
 
-// Cleanup only. Ordered after the registry (10), so it is torn down before it.
-static RuntimeInitializeAndCleanup s_AssetBundleFileSystemCleanup(nullptr, DestroyAssetBundleFileSystem, 20);

@@ -29,7 +29,7 @@ class ArchiveReader;
 // The archive handler is made by the first mounted archive and then kept,
 // empty, when the last archive goes (it counts as absent): entries bound to
 // it call it when they are destroyed, so it lives as long as this object.
-class AssetBundleFileSystem : public FileSystemHandler
+class AssetBundleFileSystem : public ReadOnlyFileSystemHandler
 {
 public:
     explicit AssetBundleFileSystem(const char* prefix);
@@ -59,15 +59,10 @@ public:
     ArchiveFileSystem* GetArchiveFileSystem() const;
     const EngineString& GetPrefix() const { return m_Prefix; }
 
+    // Entries never stay bound here, so nothing is ever open: Open and Close
+    // answer false, Size 0, and the read operations find no open file.
     bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
-    uint64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(const FileEntry& entry) override;
 
     // The path begins with the prefix.
@@ -78,20 +73,10 @@ public:
     // bind it; otherwise the archive handler binds it, or the local handler
     // while no archive is mounted (where the file then does not exist).
     void Bind(FileEntry& entry) override;
-    void Unbind(FileEntry& entry) override;
     const char* GetName() const override;
     bool GetParentDirectory(const char* path, EngineString& parent) override;
     const char* GetLastPathComponent(const char* path) override;
     bool IsDirectory(const FileEntry& entry) override;
-    bool IsSymLink(const FileEntry& entry) override;
-    DateTime GetModificationTime(const FileEntry& entry) override;
-    bool IsLocked(const FileEntry& entry) override;
-    bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) override;
-    bool CreateAsFile(FileEntry& entry) override;
-    bool CreateAsDirectory(FileEntry& entry) override;
-    bool Delete(FileEntry& entry, bool recursive) override;
-    bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
-    bool Copy(FileEntry& source, FileEntry& destination) override;
     bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t* reserved,
                    uint32_t flags) override;
     bool Exists(const FileEntry& entry) override;
@@ -122,3 +107,6 @@ private:
 // The process-wide instance, made on first use with the prefix "archive:/"
 // and destroyed at runtime shutdown (before the registry).
 AssetBundleFileSystem* GetAssetBundleFileSystem();
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void DestroyAssetBundleFileSystem();

@@ -5,7 +5,6 @@
 #include "Runtime/Containers/FileStreamMessages.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 struct LzmaDecoderState
 {
@@ -79,6 +78,7 @@ void LzmaFree(void*, void* address)
 }
 
 ISzAlloc s_LzmaAllocator = {LzmaAllocate, LzmaFree};
+}
 
 void ReleaseSharedDictionary()
 {
@@ -93,10 +93,6 @@ void ReleaseSharedDictionary()
         ORVIX_FREE(kMemFile, shared.buffer);
     shared.buffer = nullptr;
 }
-
-// Released after the web streams are shut down (their cleanup runs first).
-RuntimeInitializeAndCleanup s_SharedDictionaryCleanup(nullptr, ReleaseSharedDictionary, 25);
-} // namespace
 
 CompressedFileStream::CompressedFileStream()
     : m_Decoder(nullptr)

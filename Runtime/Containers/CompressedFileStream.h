@@ -48,3 +48,6 @@ public:
 protected:
     bool CreateStorage() override { return CreateMemoryStorage(); }
 };
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void ReleaseSharedDictionary();

@@ -6,14 +6,12 @@
 #include "Runtime/Containers/UncompressedFileStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
 const uint32_t kChunkSize = 0x20000;   // 128 KiB per queued chunk
 const int kMaxInFlightChunks = 9;      // per stream; the feeder waits beyond this
 const int kMaxSpareChunks = 4;         // process-wide free buffers kept
-const double kPollInterval = 0.05;     // seconds, for the thread and a throttled feeder
 const char kThreadName[] = "WebStreamDecompression";
 
 // The global mutex is recursive: UpdateStream takes it again inside the
@@ -45,17 +43,13 @@ void FreeSpareChunks()
         ORVIX_FREE(kMemFile, globals.spareChunks[i]);
     globals.spareCount = 0;
 }
+}
 
 void ShutdownWebStreams()
 {
     WebStream::AbortAllStreams();
     FreeSpareChunks();
 }
-
-// After the file systems are made and before they go (cleanups run in
-// reverse order), so aborted streams can still delete their files.
-RuntimeInitializeAndCleanup s_WebStreamShutdown(nullptr, ShutdownWebStreams, 30);
-} // namespace
 
 void SetDiskCacheFileStreamFactory(DiskCacheFileStreamFactory factory)
 {
@@ -119,6 +113,7 @@ WebStream::WebStream(const char* cacheURL, const uint32_t cacheVersion[4], uint3
 WebStream::~WebStream()
 {
     m_Aborted.store(true);
+    NotifyQueueChanged();
     m_Thread.WaitForExit(false);
     CancelAndDestroyFileStream();
     ReturnQueuedChunks();
@@ -216,6 +211,7 @@ void WebStream::AbortAllStreams()
     }
     for (WebStream* stream : streams)
     {
+        stream->NotifyQueueChanged();
         stream->m_Thread.WaitForExit(false);
         stream->m_ThreadEnded.store(true);
         stream->CancelAndDestroyFileStream();
@@ -233,11 +229,24 @@ EngineString WebStream::GetError() const
 
 void WebStream::SetError(const char* message)
 {
-    MutexAutoLock lock(m_ErrorMutex);
-    if (m_Error.load())
-        return;
-    m_ErrorMessage = message;
-    m_Error.store(true);
+    {
+        MutexAutoLock lock(m_ErrorMutex);
+        if (m_Error.load())
+            return;
+        m_ErrorMessage = message;
+        m_Error.store(true);
+    }
+    NotifyQueueChanged(); // a throttled feeder stops waiting
+}
+
+void WebStream::NotifyQueueChanged()
+{
+    // Passing through the mutex orders the change before any waiter's next
+    // check: a waiter either sees it or is already waiting and gets the notification.
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+    }
+    m_QueueChanged.notify_all();
 }
 
 EngineString WebStream::GetCacheURL() const
@@ -268,10 +277,15 @@ uint8_t* WebStream::AcquireChunk()
     while (m_InFlightChunks.fetch_add(1) + 1 > kMaxInFlightChunks)
     {
         m_InFlightChunks.fetch_sub(1);
-        // Nothing will drain the queue any more: drop the bytes instead of waiting.
+        // Until the thread gives a chunk back; when nothing will drain the
+        // queue any more, the bytes are dropped instead.
+        std::unique_lock<std::mutex> lock(m_QueueMutex);
+        m_QueueChanged.wait(lock, [this] {
+            return m_InFlightChunks.load() < kMaxInFlightChunks || HasError() || m_Aborted.load() ||
+                   m_ThreadEnded.load();
+        });
         if (HasError() || m_Aborted.load() || m_ThreadEnded.load())
             return nullptr;
-        Thread::Sleep(kPollInterval);
     }
     WebStreamGlobals& globals = Globals();
     {
@@ -287,20 +301,24 @@ uint8_t* WebStream::AcquireChunk()
 
 void WebStream::ReturnChunk(uint8_t* buffer)
 {
+    {
+        WebStreamGlobals& globals = Globals();
+        MutexAutoLock lock(globals.poolMutex);
+        if (globals.spareCount >= kMaxSpareChunks)
+            ORVIX_FREE(kMemFile, buffer);
+        else
+            globals.spareChunks[globals.spareCount++] = buffer;
+    }
+    // Counted back only once the buffer is in the pool, so the woken feeder finds it there.
     m_InFlightChunks.fetch_sub(1);
-    WebStreamGlobals& globals = Globals();
-    MutexAutoLock lock(globals.poolMutex);
-    if (globals.spareCount >= kMaxSpareChunks)
-        ORVIX_FREE(kMemFile, buffer);
-    else
-        globals.spareChunks[globals.spareCount++] = buffer;
+    NotifyQueueChanged();
 }
 
 void WebStream::ReturnQueuedChunks()
 {
     dynamic_array<QueuedChunk> queued(kMemFile);
     {
-        MutexAutoLock lock(m_QueueMutex);
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
         queued.swap(m_Queue);
     }
     for (const QueuedChunk& chunk : queued)
@@ -316,7 +334,7 @@ int WebStream::Feed(const void* bytes, size_t length, int status)
         // is filled, so the thread never sees a chunk being written.
         QueuedChunk chunk = {nullptr, 0};
         {
-            MutexAutoLock lock(m_QueueMutex);
+            std::lock_guard<std::mutex> lock(m_QueueMutex);
             if (!m_Queue.empty() && m_Queue.back().fill != kChunkSize)
             {
                 chunk = m_Queue.back();
@@ -335,11 +353,18 @@ int WebStream::Feed(const void* bytes, size_t length, int status)
         chunk.fill += uint32_t(count);
         source += count;
         length -= count;
-        MutexAutoLock lock(m_QueueMutex);
-        m_Queue.push_back(chunk);
+        {
+            std::lock_guard<std::mutex> lock(m_QueueMutex);
+            m_Queue.push_back(chunk);
+        }
+        if (chunk.fill == kChunkSize) // the thread takes only full chunks before the end
+            m_QueueChanged.notify_all();
     }
     if (status == kWebStreamDownloadComplete)
+    {
         m_DownloadComplete.store(true);
+        NotifyQueueChanged();
+    }
     return status;
 }
 
@@ -353,50 +378,51 @@ int WebStream::ThreadEntry(void* stream)
 
 void WebStream::ThreadLoop()
 {
-    while (!m_Aborted.load())
+    for (;;)
     {
-        // Read once: every byte of a complete download was queued before the flag was set.
-        const bool complete = m_DownloadComplete.load();
-        for (;;)
+        QueuedChunk chunk = {nullptr, 0};
+        bool complete = false;
         {
-            QueuedChunk chunk = {nullptr, 0};
-            bool drained = false;
-            {
-                MutexAutoLock lock(m_QueueMutex);
-                if (m_Queue.empty())
-                    drained = true;
-                else
-                    chunk = m_Queue[0];
-                if (!drained && !complete && chunk.fill != kChunkSize)
-                    break; // the feeder has not filled it yet
-                if (!drained)
-                    m_Queue.erase(m_Queue.begin());
-            }
-            if (drained)
-            {
-                if (!complete)
-                    break;
-                FinishStream();
-                m_ThreadEnded.store(true);
-                return;
-            }
-            const bool processed = ProcessChunk(chunk.buffer, complete ? chunk.fill : kChunkSize);
-            ReturnChunk(chunk.buffer);
-            if (!processed)
-            {
-                m_ThreadEnded.store(true);
-                return;
-            }
+            std::unique_lock<std::mutex> lock(m_QueueMutex);
+            // Until the oldest chunk is full, the download is complete or the stream is aborted.
+            m_QueueChanged.wait(lock, [this] {
+                return m_Aborted.load() || m_DownloadComplete.load() ||
+                       (!m_Queue.empty() && m_Queue[0].fill == kChunkSize);
+            });
             if (m_Aborted.load())
                 break;
+            // Every byte of a complete download was queued before the flag was set.
+            complete = m_DownloadComplete.load();
+            if (!m_Queue.empty())
+            {
+                chunk = m_Queue[0];
+                m_Queue.erase(m_Queue.begin());
+            }
         }
-        if (m_Aborted.load())
-            break;
-        Thread::Sleep(kPollInterval);
+        if (chunk.buffer == nullptr)
+        {
+            // Drained after a complete download.
+            FinishStream();
+            EndThread();
+            return;
+        }
+        const bool processed = ProcessChunk(chunk.buffer, complete ? chunk.fill : kChunkSize);
+        ReturnChunk(chunk.buffer);
+        if (!processed)
+        {
+            EndThread();
+            return;
+        }
     }
     if (m_FileStream != nullptr)
         m_FileStream->Cancel();
+    EndThread();
+}
+
+void WebStream::EndThread()
+{
     m_ThreadEnded.store(true);
+    NotifyQueueChanged(); // a throttled feeder drops its bytes instead of waiting
 }
 
 FileStream* WebStream::MakeFileStream(bool useCache)

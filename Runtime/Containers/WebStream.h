@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -28,7 +30,8 @@ void SetDiskCacheFileStreamFactory(DiskCacheFileStreamFactory factory);
 
 // Consumes an "OrvixWeb" or "OrvixRaw" container that arrives in pieces.
 // The feeding thread only copies bytes into a queue of 128 KiB chunks; the
-// stream's own "WebStreamDecompression" thread takes full chunks in order,
+// stream's own "WebStreamDecompression" thread sleeps until a chunk is full
+// (or the download complete, or the stream aborted), takes full chunks in order,
 // parses the header from the first, creates the matching file stream and
 // hands it the data section. The main thread polls: UpdateAllStreams
 // publishes the levels whose data has been written, and the owners ask for
@@ -113,6 +116,8 @@ private:
 
     static int ThreadEntry(void* stream);
     void ThreadLoop();
+    // Marks the thread as ended (nothing takes queued chunks any more).
+    void EndThread();
     bool ProcessChunk(const uint8_t* bytes, size_t length);
     void FinishStream();
     FileStream* MakeFileStream(bool useCache);
@@ -121,6 +126,10 @@ private:
     uint8_t* AcquireChunk();
     void ReturnChunk(uint8_t* buffer);
     void ReturnQueuedChunks();
+    // Wakes the thread and a waiting feeder after a change they wait for
+    // (a chunk queued or given back, the download complete, an abort, an
+    // error, the thread's end). The change is made before the call.
+    void NotifyQueueChanged();
     void Unlist(); // global mutex held
 
     // Active list (UpdateAllStreams) and live list (shutdown); global mutex.
@@ -153,6 +162,15 @@ private:
     Thread m_Thread;
     FileStream* m_FileStream; // owned; made and replaced under the global mutex
 
-    mutable Mutex m_QueueMutex;
+    // Guards the queue. The thread waits on m_QueueChanged for a full chunk,
+    // the download's end or an abort; a throttled feeder waits on it for a
+    // chunk to come back, an error or the thread's end. Both re-check their
+    // condition under the mutex, and every change is followed by
+    // NotifyQueueChanged, which passes through the mutex: no wake-up is lost.
+    std::mutex m_QueueMutex;
+    std::condition_variable m_QueueChanged;
     dynamic_array<QueuedChunk> m_Queue; // oldest first
 };
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void ShutdownWebStreams();

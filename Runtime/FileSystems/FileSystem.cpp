@@ -3,7 +3,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileEntry.h"
@@ -360,5 +359,3 @@ FileSystem& GetFileSystem()
     return *s_FileSystem;
 }
 
-// After the logger (order 0), so the registry can report; torn down before it.
-static RuntimeInitializeAndCleanup s_FileSystemInitialize(CreateFileSystem, DestroyFileSystem, 10);

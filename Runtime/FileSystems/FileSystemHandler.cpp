@@ -1,6 +1,8 @@
 #include "Runtime/FileSystems/FileSystemHandler.h"
 #include "Runtime/FileSystems/FileEntry.h"
 #include <cstring>
+#include "Runtime/Core/Logging/LogAssertHooks.h"
+#include "Runtime/Core/Utilities/Word.h"
 
 bool IsLeftOutByEnumerateFlags(const FileEntryInfo& info, uint32_t flags)
 {
@@ -68,4 +70,94 @@ uint64_t IFileHandler::Position(FileEntry& entry)
 {
     IFile* file = OpenIFileOf(entry);
     return file != nullptr ? file->Position() : 0;
+}
+
+bool IsWritingOpenMode(uint32_t mode)
+{
+    return mode == kFileWritePermission || mode == kFileReadWritePermission || mode == kFileAppendPermission;
+}
+
+bool ReadOnlyFileSystemHandler::RefuseWrite(const char* operation, const char* path) const
+{
+    // Once per text: a caller retrying in a loop does not flood the log.
+    ReportMessageOnce(Format("%s refused: \"%s\" is on the read-only %s file system", operation, path, GetName()),
+                      kLogModeError, 0);
+    return false;
+}
+
+bool ReadOnlyFileSystemHandler::WriteAt(FileEntry& entry, uint64_t, uint64_t, const void*, uint64_t& actual)
+{
+    actual = 0;
+    return RefuseWrite("Write", entry.path);
+}
+
+bool ReadOnlyFileSystemHandler::Write(FileEntry& entry, uint64_t, const void*, uint64_t& actual)
+{
+    actual = 0;
+    return RefuseWrite("Write", entry.path);
+}
+
+bool ReadOnlyFileSystemHandler::SetLength(FileEntry& entry, uint64_t)
+{
+    return RefuseWrite("SetLength", entry.path);
+}
+
+bool ReadOnlyFileSystemHandler::SetFlags(FileEntry& entry, uint32_t, uint32_t)
+{
+    return RefuseWrite("SetFlags", entry.path);
+}
+
+bool ReadOnlyFileSystemHandler::CreateAsFile(FileEntry& entry)
+{
+    return RefuseWrite("CreateAsFile", entry.path);
+}
+
+bool ReadOnlyFileSystemHandler::CreateAsDirectory(FileEntry& entry)
+{
+    return RefuseWrite("CreateAsDirectory", entry.path);
+}
+
+bool ReadOnlyFileSystemHandler::Delete(FileEntry& entry, bool)
+{
+    return RefuseWrite("Delete", entry.path);
+}
+
+bool ReadOnlyFileSystemHandler::DeleteRecursive(FileEntry& entry)
+{
+    return RefuseWrite("Delete", entry.path);
+}
+
+// The destination is what would change.
+bool ReadOnlyFileSystemHandler::Copy(FileEntry&, FileEntry& destination)
+{
+    return RefuseWrite("Copy", destination.path);
+}
+
+bool ReadOnlyFileSystemHandler::Move(FileEntry& source, FileEntry&)
+{
+    return RefuseWrite("Move", source.path);
+}
+
+void ReadOnlyFileSystemHandler::Unbind(FileEntry&)
+{
+}
+
+bool ReadOnlyFileSystemHandler::IsSymLink(const FileEntry&)
+{
+    return false;
+}
+
+bool ReadOnlyFileSystemHandler::IsLocked(const FileEntry&)
+{
+    return false;
+}
+
+DateTime ReadOnlyFileSystemHandler::GetModificationTime(const FileEntry&)
+{
+    return ClearedDateTime();
+}
+
+bool ReadOnlyFileSystemHandler::ResolveLink(const FileEntry&, FileEntry&)
+{
+    return false;
 }

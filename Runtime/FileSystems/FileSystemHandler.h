@@ -38,18 +38,25 @@ enum FileEnumerateFlags
 };
 
 // Seconds since 1970-01-01 UTC; the two words are never set here. All zero
-// means that no time is known.
+// means that no time is known. The count is 64-bit so that times after
+// January 2038 stay right; the record lives only in memory.
 struct DateTime
 {
     uint16_t word0;
     uint16_t word1;
-    int32_t seconds;
+    int64_t seconds;
 };
-static_assert(sizeof(DateTime) == 8, "two 16-bit words and a 32-bit count");
+static_assert(sizeof(DateTime) == 16, "two 16-bit words and a 64-bit count");
 
 inline DateTime ClearedDateTime()
 {
     DateTime time = {0, 0, 0};
+    return time;
+}
+
+inline DateTime DateTimeFromSeconds(int64_t seconds)
+{
+    DateTime time = {0, 0, seconds};
     return time;
 }
 
@@ -175,3 +182,43 @@ public:
 protected:
     static IFile* OpenIFileOf(const FileEntry& entry);
 };
+
+// Base of the handlers whose content cannot change (archives, the bundle
+// redirect). Every writing operation answers false (no bytes moved) and is
+// reported once per operation and path through the central logger, so a
+// caller that writes to such a path learns why it failed. Such handlers keep
+// no links, locks or times: those queries answer false or cleared, and
+// Unbind does nothing, unless a handler overrides them.
+//
+// Derives from IFileHandler: the read operations go to the entry's open
+// IFile, and answer false, 0 bytes and position 0 when none is open, which
+// is also right for a handler that never opens anything.
+class ReadOnlyFileSystemHandler : public IFileHandler
+{
+public:
+    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
+    bool SetLength(FileEntry& entry, uint64_t length) override;
+    bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) override;
+    bool CreateAsFile(FileEntry& entry) override;
+    bool CreateAsDirectory(FileEntry& entry) override;
+    bool Delete(FileEntry& entry, bool recursive) override;
+    bool DeleteRecursive(FileEntry& entry) override;
+    bool Copy(FileEntry& source, FileEntry& destination) override;
+    bool Move(FileEntry& source, FileEntry& destination) override;
+
+    void Unbind(FileEntry& entry) override;
+    bool IsSymLink(const FileEntry& entry) override;
+    // Nothing is ever open for writing.
+    bool IsLocked(const FileEntry& entry) override;
+    DateTime GetModificationTime(const FileEntry& entry) override;
+    bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
+
+protected:
+    // Reports "<operation> refused: <path> is on the read-only <name> file
+    // system" once per distinct text, and answers false.
+    bool RefuseWrite(const char* operation, const char* path) const;
+};
+
+// Whether an Open mode writes (write, read-write or append).
+bool IsWritingOpenMode(uint32_t mode);

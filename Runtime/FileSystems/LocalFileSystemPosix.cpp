@@ -263,11 +263,8 @@ bool LocalFileSystemPosix::IsSymLink(const FileEntry& entry)
 
 DateTime LocalFileSystemPosix::GetModificationTime(const FileEntry& entry)
 {
-    DateTime time = ClearedDateTime();
     struct stat st;
-    if (stat(entry.path, &st) == 0)
-        time.seconds = static_cast<int32_t>(st.st_mtime);
-    return time;
+    return stat(entry.path, &st) == 0 ? DateTimeFromSeconds(st.st_mtime) : ClearedDateTime();
 }
 
 bool LocalFileSystemPosix::IsLocked(const FileEntry& entry)
@@ -433,11 +430,9 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, dynamic_array<Fil
         info.isDirectory = haveTarget && S_ISDIR(targetStatus.st_mode);
         info.isSymLink = haveLink && S_ISLNK(linkStatus.st_mode);
         info.isHidden = name[0] == '.';
-        info.modificationTime = ClearedDateTime();
-        if (haveTarget)
-            info.modificationTime.seconds = static_cast<int32_t>(targetStatus.st_mtime);
-        else if (haveLink)
-            info.modificationTime.seconds = static_cast<int32_t>(linkStatus.st_mtime);
+        info.modificationTime = haveTarget ? DateTimeFromSeconds(targetStatus.st_mtime)
+                                : haveLink ? DateTimeFromSeconds(linkStatus.st_mtime)
+                                           : ClearedDateTime();
 
         if (IsLeftOutByEnumerateFlags(info, flags))
         {

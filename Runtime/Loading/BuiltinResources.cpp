@@ -5,7 +5,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -98,6 +97,7 @@ int CompareKey(const BuiltinResourceEntry& entry, const char* name, int classID)
 }
 
 DefaultResourceManager* s_DefaultResourceManager = nullptr;
+}
 
 void CreateDefaultResourceManager()
 {
@@ -109,10 +109,6 @@ void DestroyDefaultResourceManager()
 {
     delete s_DefaultResourceManager;
     s_DefaultResourceManager = nullptr;
-}
-
-RuntimeInitializeAndCleanup s_DefaultResourceManagerRegistration(CreateDefaultResourceManager,
-                                                                 DestroyDefaultResourceManager, 0);
 }
 
 DefaultResourceManager::DefaultResourceManager()
@@ -163,7 +159,7 @@ int DefaultResourceManager::GetResourceInstanceID(int classID, const char* name)
 Object* DefaultResourceManager::GetResource(int classID, const char* name) const
 {
     const int instanceID = GetResourceInstanceID(classID, name);
-    Object* object = DereferenceInstanceID(instanceID, 0);
+    Object* object = DereferenceInstanceID(instanceID, kDereferenceMainThread);
     if (object != nullptr && Object::IsDerivedFromClassID(object->GetClassID(), classID))
         return object;
 

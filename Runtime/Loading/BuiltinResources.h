@@ -53,3 +53,7 @@ T* GetBuiltinResource(int classID, const char* name)
 {
     return static_cast<T*>(GetDefaultResourceManager().GetResource(classID, name));
 }
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void CreateDefaultResourceManager();
+void DestroyDefaultResourceManager();

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Loading/PreloadData.h"
 
@@ -18,17 +19,17 @@ class LevelLoadServices
 public:
     virtual ~LevelLoadServices() {}
 
-    // Main thread, single-level load (mode 0).
+    // Main thread, single-level load (LoadLevelOperation::kLoadSingleLevel).
     virtual bool PlayerLevelWasLoaded(int /*levelIndex*/, const char* /*levelPath*/, LoadedObjectQueue& /*queue*/)
     {
         return false;
     }
-    // Main thread, additive load (mode 1).
+    // Main thread, additive load (LoadLevelOperation::kLoadAdditiveLevel).
     virtual bool IntegrateAdditiveLevel(const char* /*levelPath*/, LoadedObjectQueue& /*queue*/, int /*mode*/)
     {
         return false;
     }
-    // Main thread, the main data at start-up (mode 2).
+    // Main thread, the main data at start-up (LoadLevelOperation::kLoadMainData).
     virtual bool IntegrateMainData(LoadedObjectQueue& /*queue*/) { return false; }
 
     // Main thread: collects the assets nothing uses any more.
@@ -42,6 +43,10 @@ public:
     }
 };
 
-// Null restores the defaults. Not owned; install while no load runs.
-void SetLevelLoadServices(LevelLoadServices* services);
-LevelLoadServices& GetLevelLoadServices();
+// The scene layer installs its services at engine initialisation; install
+// while no load runs.
+EngineServiceSlot<LevelLoadServices>& GetLevelLoadServicesSlot();
+inline LevelLoadServices& GetLevelLoadServices()
+{
+    return GetLevelLoadServicesSlot().Get();
+}

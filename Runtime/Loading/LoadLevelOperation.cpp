@@ -135,10 +135,14 @@ void LoadLevelOperation::RunOnLoadingThread()
     PrepareLoadProgress(progress, float(m_PreloadList.size() + loadSet.size()));
 
     manager->LoadObjectList(m_PreloadList.data(), m_PreloadList.size(), &progress);
+    // A preload file that does not load (the manager reports why) adds
+    // nothing: the level still loads without it.
+    bool preloadFileLoaded = false;
     if (!m_PreloadPath.empty())
     {
         dynamic_array<int> preloadFileIDs(kMemTempAlloc);
-        manager->LoadFileObjects(m_PreloadPath.c_str(), nullptr, preloadFileIDs, -1, false, &progress);
+        preloadFileLoaded =
+            manager->LoadFileObjects(m_PreloadPath.c_str(), nullptr, preloadFileIDs, -1, false, &progress);
     }
     manager->Lock();
     QueueWaitingObjects(*manager);
@@ -147,9 +151,12 @@ void LoadLevelOperation::RunOnLoadingThread()
     manager->Lock();
     if (!loadSet.empty())
     {
+        // A level file that no longer loads (reported by the manager) is
+        // handed over empty, as a level whose file lists no objects.
         dynamic_array<int> instanceIDs(kMemTempAlloc);
-        manager->LoadFileObjects(m_LevelPath.c_str(), loadSet.data(), instanceIDs, int(loadSet.size()), true, &progress);
-        if (instanceIDs.size() == loadSet.size())
+        if (manager->LoadFileObjects(m_LevelPath.c_str(), loadSet.data(), instanceIDs, int(loadSet.size()), true,
+                                     &progress) &&
+            instanceIDs.size() == loadSet.size())
         {
             dynamic_array<int> awake(kMemTempAlloc);
             for (size_t i = 0; i < awakePositions.size(); ++i)
@@ -160,7 +167,7 @@ void LoadLevelOperation::RunOnLoadingThread()
     QueueWaitingObjects(*manager);
     if (!m_LevelPath.empty() && !manager->IsFileKeptLoaded(m_LevelPath.c_str()))
         manager->UnloadFile(m_LevelPath.c_str(), kDropDestroyedListOnUnload);
-    if (!m_PreloadPath.empty() && !manager->IsFileKeptLoaded(m_PreloadPath.c_str()))
+    if (preloadFileLoaded && !manager->IsFileKeptLoaded(m_PreloadPath.c_str()))
         manager->UnloadFile(m_PreloadPath.c_str(), kDropDestroyedListOnUnload);
     manager->Unlock();
 

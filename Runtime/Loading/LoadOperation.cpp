@@ -1,4 +1,5 @@
 #include "Runtime/Loading/LoadOperation.h"
+#include "Runtime/Core/Services/TextureServices.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -60,9 +61,9 @@ void LoadOperation::QueueWaitingObjects(PersistentManager& manager)
 
 void LoadOperation::NotifyProceduralTexturesOfLoad()
 {
-    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-    if (hooks.HasProceduralTextureSystem())
-        hooks.NotifyProceduralTextureLoadStarted();
+    TextureServices& textures = GetTextureServices();
+    if (textures.HasProceduralTextureSystem())
+        textures.NotifyProceduralTextureLoadStarted();
 }
 
 void LoadOperation::RunOnLoadingThread()
@@ -90,8 +91,8 @@ bool LoadOperation::IntegrateStep(int timeSliceMs)
 {
     if (m_Queue.IsEmpty())
     {
-        PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-        return !hooks.HasProceduralTextureSystem() || !hooks.HasPendingProceduralTextureOutputs(*this);
+        TextureServices& textures = GetTextureServices();
+        return !textures.HasProceduralTextureSystem() || !textures.HasPendingProceduralTextureOutputs(*this);
     }
 
     PersistentManager* manager = GetPersistentManagerPtr();
@@ -120,7 +121,7 @@ bool LoadOperation::IntegrateStep(int timeSliceMs)
 
 void LoadOperation::FinishOnMainThread()
 {
-    GetPreloadManagerHooks().UploadPendingTextures();
+    GetTextureServices().UploadPendingTextures();
     m_Queue.FreeAllBlocks();
 }
 

@@ -9,13 +9,6 @@ Object* PreloadDataFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<PreloadData>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct PreloadDataClassRegistrar
-{
-    PreloadDataClassRegistrar() { OverrideRegisterClassFunction(ClassID_PreloadData, &RegisterClass_PreloadData); }
-};
-PreloadDataClassRegistrar s_PreloadDataClassRegistrar;
 }
 
 PreloadData::PreloadData(MemLabelIdentifier label)

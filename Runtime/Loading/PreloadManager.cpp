@@ -2,27 +2,15 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadingClock.h"
 
 namespace
 {
-PreloadManagerHooks s_DefaultHooks;
-std::atomic<PreloadManagerHooks*> s_Hooks{nullptr};
-
 const double kStepSleepSeconds = 0.01;
 const double kDrainExtraSleepSeconds = 0.001;
-}
-
-void SetPreloadManagerHooks(PreloadManagerHooks* hooks)
-{
-    s_Hooks.store(hooks, std::memory_order_release);
-}
-
-PreloadManagerHooks& GetPreloadManagerHooks()
-{
-    PreloadManagerHooks* hooks = s_Hooks.load(std::memory_order_acquire);
-    return hooks != nullptr ? *hooks : s_DefaultHooks;
 }
 
 PreloadManager::PreloadManager()
@@ -30,6 +18,8 @@ PreloadManager::PreloadManager()
     , m_Integrating(kMemManager)
     , m_ThreadDomain(nullptr)
     , m_ReportedHeld(nullptr)
+    , m_ThreadProgress(0)
+    , m_ThreadLoopEnded(false)
 {
     m_Thread.SetName("OrvixPreload");
     m_Thread.SetPriority(kDefaultLoadingPriority);
@@ -83,15 +73,20 @@ int PreloadManager::LoadingThreadEntry(void* userData)
 void PreloadManager::LoadingThreadMain()
 {
     GetHeapManager().SetThreadTempAllocatorSize(kThreadTempAllocatorSize);
-    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-    hooks.AttachLoadingThread(m_ThreadDomain.exchange(nullptr));
+    ScriptingServices& scripting = GetScriptingServices();
+    scripting.AttachLoadingThread(m_ThreadDomain.exchange(nullptr));
 
     for (;;)
     {
         m_QueueSemaphore.WaitForSignal();
         if (m_Thread.IsQuitSignaled())
         {
-            hooks.DetachLoadingThread();
+            scripting.DetachLoadingThread();
+            {
+                std::lock_guard<std::mutex> lock(m_ProgressMutex);
+                m_ThreadLoopEnded = true;
+            }
+            SignalThreadProgress();
             return;
         }
         ProcessOneOperation();
@@ -122,12 +117,14 @@ void PreloadManager::ProcessOneOperation()
         m_Queued.erase(m_Queued.begin() + best);
         m_Integrating.push_back(operation);
     }
+    SignalThreadProgress();
 
     operation->RunOnLoadingThread();
     // Asked before the status store: from then on the main thread may
     // complete and free the operation.
     bool loadsAhead = operation->AllowsLoadingAhead();
     operation->SetStatus(PreloadManagerOperation::kStatusPerformed);
+    SignalThreadProgress();
     if (!loadsAhead)
         m_IntegrationSemaphore.WaitForSignal();
 }
@@ -135,9 +132,45 @@ void PreloadManager::ProcessOneOperation()
 // ---------------------------------------------------------------------------
 // Main thread
 
+void PreloadManager::SignalThreadProgress()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        ++m_ThreadProgress;
+    }
+    m_ProgressChanged.notify_all();
+}
+
+uint64_t PreloadManager::GetThreadProgress()
+{
+    std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    return m_ThreadProgress;
+}
+
+void PreloadManager::WaitForThreadProgress(uint64_t seen)
+{
+    std::unique_lock<std::mutex> lock(m_ProgressMutex);
+    m_ProgressChanged.wait(lock, [this, seen] { return m_ThreadProgress != seen; });
+}
+
+bool PreloadManager::IsThreadLoopActive()
+{
+    if (!m_Thread.IsRunning())
+        return false;
+    std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    return !m_ThreadLoopEnded;
+}
+
 PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
 {
-    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    bool waitsForThread = false;
+    return IntegrateOneStep(stopping, waitsForThread);
+}
+
+PreloadManager::IntegrateResult PreloadManager::IntegrateOneStep(bool stopping, bool& waitsForThread)
+{
+    TextureServices& textures = GetTextureServices();
+    waitsForThread = false;
 
     if (!stopping && !m_Thread.IsRunning())
     {
@@ -148,7 +181,11 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
         }
         if (queued)
         {
-            m_ThreadDomain.store(hooks.GetCurrentScriptingDomain());
+            {
+                std::lock_guard<std::mutex> lock(m_ProgressMutex);
+                m_ThreadLoopEnded = false;
+            }
+            m_ThreadDomain.store(GetScriptingServices().GetCurrentDomain());
             if (!m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kThreadStackSize))
             {
                 m_ThreadDomain.store(nullptr);
@@ -157,14 +194,18 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
         }
     }
 
-    hooks.UploadPendingTextures();
-    hooks.IntegrateProceduralTextures(stopping);
+    textures.UploadPendingTextures();
+    textures.IntegrateProceduralTextures(stopping);
 
     PreloadManagerOperation* head;
     {
         MutexAutoLock lock(m_Mutex);
         if (m_Integrating.empty())
+        {
+            // Whatever is queued waits for the thread to take it.
+            waitsForThread = IsThreadLoopActive();
             return kIntegrateIdle;
+        }
         head = m_Integrating[0];
     }
 
@@ -174,7 +215,11 @@ PreloadManager::IntegrateResult PreloadManager::IntegrateOne(bool stopping)
     if (!head->IntegrateStep(GetTimeSliceForPriority(GetLoadingPriority())))
         return kIntegrateInProgress;
     if (status != PreloadManagerOperation::kStatusPerformed)
+    {
+        // The thread is still performing the head: the next step is its.
+        waitsForThread = m_Thread.IsRunning();
         return kIntegrateInProgress;
+    }
     if (!stopping && !head->GetAllowSceneActivation())
         return kIntegrateHeld;
 
@@ -234,7 +279,10 @@ bool PreloadManager::DrainAll()
     bool drained = true;
     while (HasWork())
     {
-        IntegrateResult result = IntegrateOne(false);
+        // Read before the step: a thread step during it ends the wait below at once.
+        const uint64_t seen = GetThreadProgress();
+        bool waitsForThread = false;
+        IntegrateResult result = IntegrateOneStep(false, waitsForThread);
         if (result == kIntegrateHeld)
         {
             PreloadManagerOperation* head;
@@ -251,8 +299,14 @@ bool PreloadManager::DrainAll()
             drained = false;
             break;
         }
-        clock.Sleep(kStepSleepSeconds);
-        clock.Sleep(kDrainExtraSleepSeconds);
+        if (waitsForThread)
+            WaitForThreadProgress(seen);
+        else if (result != kIntegrateCompleted)
+        {
+            // The head asked for another frame (a used-up slice, a busy lock).
+            clock.Sleep(kStepSleepSeconds);
+            clock.Sleep(kDrainExtraSleepSeconds);
+        }
     }
 
     SetLoadingPriority(rememberedPriority);
@@ -265,18 +319,24 @@ void PreloadManager::Stop()
     m_Thread.SignalQuit();
     m_QueueSemaphore.Signal();
 
-    // What the thread took is performed and finished, activation or not.
+    // What the thread took is performed and finished, activation or not,
+    // until the thread has left its loop and nothing it took is left.
     for (;;)
     {
+        const uint64_t seen = GetThreadProgress();
         bool integrating;
         {
             MutexAutoLock lock(m_Mutex);
             integrating = !m_Integrating.empty();
         }
-        if (!m_Thread.IsRunning() && !integrating)
+        if (!IsThreadLoopActive() && !integrating)
             break;
-        IntegrateOne(true);
-        clock.Sleep(kStepSleepSeconds);
+        bool waitsForThread = false;
+        const IntegrateResult result = IntegrateOneStep(true, waitsForThread);
+        if (waitsForThread)
+            WaitForThreadProgress(seen);
+        else if (result != kIntegrateCompleted)
+            clock.Sleep(kStepSleepSeconds); // the head asked for another frame
     }
     m_Thread.WaitForExit(true);
 

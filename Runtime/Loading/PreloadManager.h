@@ -1,43 +1,14 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class PreloadManagerOperation;
-
-// What the preload manager asks of subsystems that are wired in later (the
-// scripting bridge, textures, procedural textures). The defaults do nothing,
-// which is right while those subsystems are absent.
-class PreloadManagerHooks
-{
-public:
-    virtual ~PreloadManagerHooks() {}
-
-    // Main thread, just before the loading thread starts: the managed domain
-    // that thread attaches to (null when there is none).
-    virtual void* GetCurrentScriptingDomain() { return nullptr; }
-    // Loading thread, first thing after it started / last thing before it ends.
-    virtual void AttachLoadingThread(void* /*domain*/) {}
-    virtual void DetachLoadingThread() {}
-    // Main thread, every integration step: textures whose data the loading
-    // thread prepared.
-    virtual void UploadPendingTextures() {}
-    // Main thread, every integration step: pending procedural-texture outputs.
-    virtual void IntegrateProceduralTextures(bool /*stopping*/) {}
-    // Whether the procedural-texture system exists; the two calls below are
-    // made only when it does.
-    virtual bool HasProceduralTextureSystem() { return false; }
-    // Loading thread, when a load operation starts: the system's started-loads counter.
-    virtual void NotifyProceduralTextureLoadStarted() {}
-    // Main thread: outputs the system still has to produce for that load.
-    virtual bool HasPendingProceduralTextureOutputs(const PreloadManagerOperation& /*operation*/) { return false; }
-};
-
-// Null restores the defaults. Not owned; install while no loading thread runs.
-void SetPreloadManagerHooks(PreloadManagerHooks* hooks);
-PreloadManagerHooks& GetPreloadManagerHooks();
 
 // Runs PreloadManagerOperations: the loading thread "OrvixPreload" performs
 // their background part one at a time, highest priority first (equal
@@ -48,7 +19,12 @@ PreloadManagerHooks& GetPreloadManagerHooks();
 // Lock order: m_Mutex guards the two lists only and is never held while an
 // operation does its work, so neither thread waits on the other's loading.
 // The main thread never blocks on the loading thread except in DrainAll and
-// Stop, which poll with sleeps.
+// Stop: when the head waits for the loading thread (not yet taken, or not
+// yet performed), they sleep until the thread signals its next step (an
+// operation taken, an operation performed, the thread's loop ended). That
+// relies on RunOnLoadingThread never waiting for the main thread; only a
+// head that asks for another frame (its IntegrateStep answered false) gets
+// the short pause of a frame instead.
 class PreloadManager
 {
 public:
@@ -112,6 +88,15 @@ private:
     static int LoadingThreadEntry(void* userData);
     void LoadingThreadMain();
     void ProcessOneOperation();
+    // IntegrateOne, also telling whether nothing can happen until the loading
+    // thread takes its next step.
+    IntegrateResult IntegrateOneStep(bool stopping, bool& waitsForThread);
+    // Loading thread: counts a step and wakes a waiting main thread.
+    void SignalThreadProgress();
+    uint64_t GetThreadProgress();
+    // Main thread: until the loading thread's step count differs from `seen`.
+    void WaitForThreadProgress(uint64_t seen);
+    bool IsThreadLoopActive();
     bool AnyDemandsImmediateCompletion();
     void ReportHeldOperation(PreloadManagerOperation* operation);
 
@@ -123,6 +108,14 @@ private:
     dynamic_array<PreloadManagerOperation*> m_Integrating; // in the order taken; head first
     std::atomic<void*> m_ThreadDomain;        // recorded before the thread starts, cleared once attached
     PreloadManagerOperation* m_ReportedHeld;  // the held head already reported; main thread only
+
+    // The loading thread's steps, for the main thread's waits in DrainAll and
+    // Stop. Changed under m_ProgressMutex and followed by a notification, so a
+    // step between the main thread's check and its wait is not missed.
+    std::mutex m_ProgressMutex;
+    std::condition_variable m_ProgressChanged;
+    uint64_t m_ThreadProgress; // steps so far (taken, performed, loop ended)
+    bool m_ThreadLoopEnded;    // the thread left its loop; cleared when it starts
 };
 
 // The process-wide manager. GetPreloadManager creates it on first use (any

@@ -50,13 +50,6 @@ Object* ResourceManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<ResourceManager>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct ResourceManagerClassRegistrar
-{
-    ResourceManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_ResourceManager, &RegisterClass_ResourceManager); }
-};
-ResourceManagerClassRegistrar s_ResourceManagerClassRegistrar;
 }
 
 template<class TransferFunction>
@@ -164,7 +157,7 @@ void ResourceManager::LoadDependenciesPass(int instanceID, bool scriptsOnly, dyn
     {
         const int id = dependency.GetInstanceID();
         if (!scriptsOnly || StoredClassOf(id) == ClassID_MonoScript)
-            DereferenceInstanceID(id, 0); // an object that cannot be loaded is skipped
+            DereferenceInstanceID(id, kDereferenceMainThread); // an object that cannot be loaded is skipped
         LoadDependenciesPass(id, scriptsOnly, visited);
     }
 }
@@ -238,7 +231,7 @@ ResourceManager& GetResourceManager()
     ResourceManager* manager = GetResourceManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The resource manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The resource manager is not loaded.");
         abort();
     }
     return *manager;

@@ -36,7 +36,7 @@ bool Behaviour::IsGameObjectActiveInHierarchy() const
     return go != nullptr && go->IsActiveInHierarchy();
 }
 
-void Behaviour::OnCreatedOrLoaded(int mode)
+void Behaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Component::OnCreatedOrLoaded(mode);
     UpdateEnabledState(IsGameObjectActiveInHierarchy());
@@ -81,21 +81,6 @@ void Behaviour::UpdateEnabledState(bool active)
         m_Registered = 0;
         RemoveFromManager();
     }
-}
-
-namespace
-{
-// Replaces the core's stand-in before the classes are registered; the
-// class-level callbacks own the behaviour managers.
-struct BehaviourClassRegistrar
-{
-    BehaviourClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_Behaviour, &RegisterClass_Behaviour, &InitializeClass_Behaviour, nullptr,
-                                      &CleanupClass_Behaviour);
-    }
-};
-BehaviourClassRegistrar s_BehaviourClassRegistrar;
 }
 
 void RegisterClass_Behaviour()

@@ -37,7 +37,7 @@ public:
     explicit Behaviour(MemLabelIdentifier label);
 
     // Creation, load and activation: registers when enabled and active.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     int GetClassIDVirtual() const override { return ClassID_Behaviour; }
     // Leaving the active hierarchy, whatever the operation: unregisters.
     void Deactivate(int operation) override;

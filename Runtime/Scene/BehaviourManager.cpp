@@ -23,7 +23,7 @@ BehaviourListNode* NewSentinel()
     void* memory = MallocInternal(sizeof(BehaviourListNode), 16, kMemBaseObject, 0, "", __LINE__);
     if (memory == nullptr)
     {
-        ReportMessage("Could not allocate a behaviour list.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("Could not allocate a behaviour list.");
         abort();
     }
     BehaviourListNode* sentinel = new (memory) BehaviourListNode(nullptr);
@@ -72,7 +72,7 @@ T& Checked(T* manager)
 {
     if (manager == nullptr)
     {
-        ReportMessage("The behaviour managers are not created.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The behaviour managers are not created.");
         abort();
     }
     return *manager;

@@ -266,7 +266,7 @@ Object* SurvivingCopy(int copyID)
 
 Object* PPtrDereferenceObject(int instanceID)
 {
-    return DereferenceInstanceID(instanceID, 0);
+    return DereferenceInstanceID(instanceID, kDereferenceMainThread);
 }
 
 Component* CastToComponent(Object* object)
@@ -322,7 +322,7 @@ void AwakeClonedObjects(TempRemapTable& remap)
         copy->SetHideFlags(0);
         queue.Add(*copy);
     }
-    queue.AwakeAll(4, false);
+    queue.AwakeAll(kAwakeInstantiated, false);
 }
 
 Object* InstantiateObject(Object* original)
@@ -356,7 +356,7 @@ Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Qu
     {
         // A rectangle transform derives its pose from its layout: set it up first.
         if (transform->IsDerivedFrom(ClassID_RectTransform))
-            transform->OnCreatedOrLoaded(0);
+            transform->OnCreatedOrLoaded(kAwakeDefault);
         transform->SetPosition(position);
         transform->SetRotationSafe(rotation);
     }

@@ -11,8 +11,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/TimeManager.h"
 
 // The queue is declared in the header, so what it holds has external linkage too.
@@ -74,15 +73,11 @@ FixedBlockAllocator* GetNodePool()
     }
     return pool;
 }
+}
 
 void ForgetNodePool()
 {
     s_NodePool.store(nullptr, std::memory_order_release);
-}
-
-// Runs its cleanup before the shared-pool list (order 0) frees the pool.
-RuntimeInitializeAndCleanup s_NodePoolCleanup(nullptr, ForgetNodePool, 1);
-
 }
 
 template<typename T>
@@ -165,7 +160,7 @@ DelayedCallManager::DelayedCallManager(MemLabelIdentifier label)
     void* memory = MallocInternal(sizeof(DelayedCallQueue), 16, kMemManager, 0, "", __LINE__);
     if (memory == nullptr)
     {
-        ReportMessage("Could not allocate the delayed call queue.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("Could not allocate the delayed call queue.");
         abort();
     }
     m_Queue = new (memory) DelayedCallQueue();
@@ -380,7 +375,7 @@ DelayedCallManager& GetDelayedCallManager()
     DelayedCallManager* manager = GetDelayedCallManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The delayed call manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The delayed call manager is not loaded.");
         abort();
     }
     return *manager;
@@ -404,16 +399,6 @@ Object* DelayedCallManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<DelayedCallManager>(label);
 }
-}
-
-namespace
-{
-// Replaces the core's stand-in for the class before the classes are registered.
-struct DelayedCallManagerClassRegistrar
-{
-    DelayedCallManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_DelayedCallManager, &RegisterClass_DelayedCallManager); }
-};
-DelayedCallManagerClassRegistrar s_DelayedCallManagerClassRegistrar;
 }
 
 void RegisterClass_DelayedCallManager()

@@ -81,3 +81,6 @@ DelayedCallManager& GetDelayedCallManager();
 void DestroyObjectDelayed(Object* object, float delay);
 
 void RegisterClass_DelayedCallManager();
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void ForgetNodePool();

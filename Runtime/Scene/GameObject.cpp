@@ -5,9 +5,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/Transform.h"
 
 namespace Orvix
@@ -65,7 +65,7 @@ GameObject::~GameObject()
         UnlinkActiveList();
 }
 
-void GameObject::OnCreatedOrLoaded(int /*mode*/)
+void GameObject::OnCreatedOrLoaded(AwakeFromLoadMode /*mode*/)
 {
     UpdateMessageBits();
     RelinkActiveList();
@@ -167,7 +167,7 @@ void GameObject::AddComponentInternal(Component* component)
     m_Component.push_back(pair);
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
-    component->OnCreatedOrLoaded(IsActiveInHierarchy() ? 8 : 0);
+    component->OnCreatedOrLoaded(IsActiveInHierarchy() ? kAwakeActivated : kAwakeDefault);
 
     MessageData data;
     data.SetObject(component, ClassID_Component);
@@ -239,7 +239,7 @@ void GameObject::CheckConsistency()
     const int context = GetInstanceID();
     char message[1024];
 
-    // 1. Several entries for the same component.
+    // A component listed twice would be woken, messaged and destroyed twice.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int id = InstanceIDOf(m_Component[i].component);
@@ -257,7 +257,7 @@ void GameObject::CheckConsistency()
         }
     }
 
-    // 2. Components that could not be loaded.
+    // Entries whose objects could not be loaded point at nothing; they go.
     for (size_t i = 0; i < m_Component.size();)
     {
         const int id = InstanceIDOf(m_Component[i].component);
@@ -280,14 +280,16 @@ void GameObject::CheckConsistency()
         }
     }
 
-    // 3. Stored class IDs follow the components' real classes.
+    // Lookups by class read the stored class IDs, so they must match what
+    // was really loaded.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         if (m_Component[i].component != nullptr)
             m_Component[i].classID = m_Component[i].component->GetClassID();
     }
 
-    // 4. Back links.
+    // A component must point back at this game object: one without a link is
+    // given it, one that belongs to another game object is not shared.
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* component = m_Component[i].component;
@@ -324,9 +326,10 @@ void GameObject::CheckConsistency()
         m_Component.erase(m_Component.begin() + i);
     }
 
-    // 5. Exactly one Transform, at index 0.
+    // Everything that places the object reads the Transform at index 0, so
+    // there must be exactly one and it must stand there.
     int found = 0;
-    EnsureSingleTransformCounting(0, false, found);
+    EnsureSingleTransformCounting(kMergeKeepRectTransform, false, found);
     if (found > 1)
     {
         ErrorStringWithContext(IsPersistent() ? "Prefab has multiple Transform components! Removing them automatically would not be safe."
@@ -335,13 +338,13 @@ void GameObject::CheckConsistency()
     }
 }
 
-int GameObject::EnsureSingleTransform(int mergeMode, bool allowPersistent)
+int GameObject::EnsureSingleTransform(TransformMergeMode mergeMode, bool allowPersistent)
 {
     int found = 0;
     return EnsureSingleTransformCounting(mergeMode, allowPersistent, found);
 }
 
-int GameObject::EnsureSingleTransformCounting(int mergeMode, bool allowPersistent, int& outFound)
+int GameObject::EnsureSingleTransformCounting(TransformMergeMode mergeMode, bool allowPersistent, int& outFound)
 {
     int found = 0;
     size_t survivor = 0;
@@ -375,7 +378,7 @@ int GameObject::EnsureSingleTransformCounting(int mergeMode, bool allowPersisten
         {
             mixedClassesMet = true;
             takePose = true;
-            laterSurvives = mergeMode == 0 ? classID == ClassID_RectTransform : true;
+            laterSurvives = mergeMode == kMergeKeepRectTransform ? classID == ClassID_RectTransform : true;
         }
         Transform* keep = laterSurvives ? later : earlier;
         Transform* removed = laterSurvives ? earlier : later;
@@ -547,7 +550,7 @@ void GameObject::ActivateAwakeRecursively(int deactivateOperation)
     // last-in first-out temporary stack.
     LoadedObjectQueue queue(kMemDefault);
     ActivateAwakeRecursivelyInternal(deactivateOperation, queue);
-    queue.AwakeAll(8, false);
+    queue.AwakeAll(kAwakeActivated, false);
 }
 
 void GameObject::Activate()

@@ -33,6 +33,15 @@ enum ActiveGameObjectListIndex
     kActiveUntaggedGameObjects = 1  // active, tag 0
 };
 
+// Which entry survives when EnsureSingleTransform first meets a Transform and
+// a RectTransform on the same game object (the survivor takes the other's
+// local pose). Two entries of the same class always merge into the earlier.
+enum TransformMergeMode
+{
+    kMergeKeepRectTransform = 0, // load repairs: the RectTransform, wherever it stands
+    kMergeKeepLaterTransform = 1 // adding a Transform: the newly added (later) entry replaces the old one
+};
+
 // Class 1: the container of the scene. An ordered list of components of
 // which exactly one, kept at index 0 once repaired, is the Transform that
 // places the object in the hierarchy; a name, a layer, a tag and an active
@@ -60,7 +69,7 @@ public:
     ~GameObject() override;
 
     // Object virtuals.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
@@ -89,8 +98,9 @@ public:
     Component* FindConflictingComponent(const int* conflictingClassIDs, size_t count) const;
     int GetComponentIndex(const Component* component) const;
 
-    // Appends and wakes the component (mode 8 when active in the hierarchy, else 0),
-    // sends OnDidAddComponent and updates the message bits.
+    // Appends and wakes the component (kAwakeActivated when active in the
+    // hierarchy, else kAwakeDefault), sends OnDidAddComponent and updates the
+    // message bits.
     void AddComponentInternal(Component* component);
     // Appends and sets the back link only (cloning).
     void AddComponentNoNotify(Component* component);
@@ -104,10 +114,8 @@ public:
     bool IsActivating() const { return m_IsActivating; }
 
     // Merges several Transforms into one (or adds one) and moves it to index 0.
-    // mergeMode 0: where a Transform and a RectTransform first meet the
-    // RectTransform survives; 1: the later entry survives. Returns 1 when
-    // exactly one Transform was there to begin with.
-    int EnsureSingleTransform(int mergeMode, bool allowPersistent);
+    // Returns 1 when exactly one Transform was there to begin with.
+    int EnsureSingleTransform(TransformMergeMode mergeMode, bool allowPersistent);
 
     // --- Name, layer, tag, flags ------------------------------------------------
     uint32_t GetLayer() const { return m_Layer; }
@@ -161,7 +169,7 @@ private:
     void ActivateAwakeRecursivelyInternal(int deactivateOperation, LoadedObjectQueue& queue);
     void UnlinkActiveList();
     void AppendToActiveList(int list);
-    int EnsureSingleTransformCounting(int mergeMode, bool allowPersistent, int& outFound);
+    int EnsureSingleTransformCounting(TransformMergeMode mergeMode, bool allowPersistent, int& outFound);
 
     Container m_Component;          // under the game object's own label
     uint32_t m_Layer;               // 0-31

@@ -1,4 +1,6 @@
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 
 #include <set>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -7,16 +9,14 @@
 #include "Runtime/Core/Objects/InstanceIDToObjectMap.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
+#include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFlags.h"
 
 namespace
 {
-GarbageCollectorServices s_DefaultCollectorServices;
-GarbageCollectorServices* s_CollectorServices = nullptr;
 
 // The line the load-during-collection error is reported with.
 const int kObjectsLoadedDuringCollectionLine = 259;
@@ -66,15 +66,12 @@ size_t BucketCountFor(size_t elements)
 }
 }
 
-void SetGarbageCollectorServices(GarbageCollectorServices* services) { s_CollectorServices = services; }
-GarbageCollectorServices& GetGarbageCollectorServices() { return s_CollectorServices ? *s_CollectorServices : s_DefaultCollectorServices; }
 
 GenericSlowGarbageCollector::GenericSlowGarbageCollector()
     : m_Records(kMemGarbageCollector)
     , m_IndexMap(kMemGarbageCollector)
     , m_Roots(kMemGarbageCollector)
     , m_WorkStack(kMemGarbageCollector)
-    , m_Services(nullptr)
     , m_ManagedLiveness(false)
 {
 }
@@ -89,7 +86,6 @@ void GenericSlowGarbageCollector::Clear()
     m_IndexMap.clear_dealloc();
     m_Roots.clear_dealloc();
     m_WorkStack.clear_dealloc();
-    m_Services = nullptr;
     m_ManagedLiveness = false;
 }
 
@@ -98,7 +94,6 @@ int GenericSlowGarbageCollector::CollectUnusedAssets(int flag)
     // The flag picks the allocator lock hooks around marking; this platform has none.
     (void)flag;
     Clear();
-    m_Services = &GetGarbageCollectorServices();
 
     const uint64_t start = GetHighResolutionTicks();
     FindLiveObjects();
@@ -113,8 +108,9 @@ int GenericSlowGarbageCollector::CollectUnusedAssets(int flag)
     MarkObjects();
     if (Object::GetLoadedObjectCount() != liveCount)
     {
-        ReportMessage("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.",
-                      0, "", kObjectsLoadedDuringCollectionLine, kLogModeError, 0, 0, 0);
+        ReportMessageAtLine(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.",
+            kLogModeError, kObjectsLoadedDuringCollectionLine);
     }
     const uint64_t marked = GetHighResolutionTicks();
 
@@ -269,7 +265,7 @@ void GenericSlowGarbageCollector::MarkManagers()
 
 void GenericSlowGarbageCollector::MarkObjects()
 {
-    m_ManagedLiveness = m_Services->BeginManagedLiveness(*this, m_Records.size());
+    m_ManagedLiveness = GetScriptingServices().BeginManagedLiveness(*this, m_Records.size());
     while (!m_Roots.empty() || !m_WorkStack.empty())
     {
         if (!m_Roots.empty())
@@ -286,7 +282,7 @@ void GenericSlowGarbageCollector::MarkObjects()
         }
     }
     if (m_ManagedLiveness)
-        m_Services->EndManagedLiveness();
+        GetScriptingServices().EndManagedLiveness();
     m_ManagedLiveness = false;
 }
 
@@ -333,23 +329,27 @@ void GenericSlowGarbageCollector::ProcessObject(uint32_t index)
         break;
     }
     case ClassID_Material:
-        if (!m_Services->MarkReferencedObjects(*this, object))
+        if (!GetRendererServices().MarkReferencedObjects(*this, object))
             ProcessGeneric(object);
         break;
     case ClassID_MeshRenderer:
     case ClassID_MeshFilter:
+        MarkObject(static_cast<Orvix::Component&>(object).GetGameObjectPtr());
+        if (!GetRendererServices().MarkReferencedObjects(*this, object))
+            ProcessGeneric(object);
+        break;
     case ClassID_MeshCollider:
     case ClassID_BoxCollider:
+        // Their reference transfer names their mesh and material.
         MarkObject(static_cast<Orvix::Component&>(object).GetGameObjectPtr());
-        if (!m_Services->MarkReferencedObjects(*this, object))
-            ProcessGeneric(object);
+        ProcessGeneric(object);
         break;
     case ClassID_MonoBehaviour:
         MarkObject(static_cast<Orvix::Component&>(object).GetGameObjectPtr());
         // The managed side knows what a running script holds; its serialized
         // fields are not walked then.
         if (m_ManagedLiveness)
-            m_Services->MarkScriptComponent(*this, object);
+            GetScriptingServices().MarkScriptComponent(*this, object);
         else
             ProcessGeneric(object);
         break;
@@ -379,7 +379,7 @@ int GenericSlowGarbageCollector::DeleteUnmarkedObjects()
     for (size_t i = 0; i < scripts.size(); ++i)
     {
         if (Object* script = Object::IDToPointer(scripts[i]))
-            m_Services->CallShutdownCallbacks(*script);
+            GetScriptingServices().CallShutdownCallbacks(*script);
     }
 
     // The batch would record a file's object as destroyed in its file (as a

@@ -21,39 +21,10 @@ class GenericSlowGarbageCollector;
 // destroy does would record it as destroyed in its file, which pins the file
 // and keeps the asset from ever being read again.)
 
-// What the collection asks of subsystems built above the scene layer. Each
-// one installs its part; the defaults answer for an engine without them.
-class GarbageCollectorServices
-{
-public:
-    virtual ~GarbageCollectorServices() {}
-
-    // Managed roots. When the managed runtime runs: begin a liveness pass
-    // (objects of the engine's base class, at most maxObjects) whose callback
-    // marks each engine object found through the collector, run it from the
-    // statics, and answer true. False without a runtime: no managed roots,
-    // and script components are scanned like any other object.
-    virtual bool BeginManagedLiveness(GenericSlowGarbageCollector& /*collector*/, size_t /*maxObjects*/)
-    {
-        return false;
-    }
-    // Ends the pass begun above (called only after it answered true).
-    virtual void EndManagedLiveness() {}
-    // While the pass runs: marks the script component's script and what its
-    // managed object and its script entries reach.
-    virtual void MarkScriptComponent(GenericSlowGarbageCollector& /*collector*/, Object& /*scriptComponent*/) {}
-    // Runs the script object's disable and destroy methods before it is unloaded.
-    virtual void CallShutdownCallbacks(Object& /*scriptObject*/) {}
-
-    // The hand-written walk of the references of a material, mesh renderer,
-    // mesh filter, box collider or mesh collider (the owning game object
-    // excepted). False leaves the object to its generic reference transfer.
-    virtual bool MarkReferencedObjects(GenericSlowGarbageCollector& /*collector*/, Object& /*object*/) { return false; }
-};
-
-// Null restores the defaults. Not owned; install while no collection runs.
-void SetGarbageCollectorServices(GarbageCollectorServices* services);
-GarbageCollectorServices& GetGarbageCollectorServices();
+// What the collection asks of other subsystems goes through their services:
+// the managed roots and script shutdown through ScriptingServices, the
+// hand-written reference walks of materials, renderers and filters through
+// RendererServices; each answers for an engine without it until installed.
 
 // The collector. It is the visitor handed to the objects' reference transfer:
 // each visited reference is marked and returned unchanged.
@@ -125,7 +96,6 @@ private:
     dynamic_array<IndexBucket> m_IndexMap; // power-of-two size, or empty
     dynamic_array<uint32_t> m_Roots;       // taken from the end
     dynamic_array<uint32_t> m_WorkStack;   // last in, first out
-    GarbageCollectorServices* m_Services;  // for one collection
     bool m_ManagedLiveness;                // a managed liveness pass is running
 };
 

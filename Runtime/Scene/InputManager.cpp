@@ -1,4 +1,5 @@
 #include "Runtime/Scene/InputManager.h"
+#include "Runtime/Core/Services/GUIServices.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 
 namespace
 {
-InputModalWindowQuery s_ModalWindowQuery = nullptr;
 
 struct DefaultAxis
 {
@@ -106,11 +106,6 @@ void MakeDefaultInputAxes(InputAxes& axes)
 {
     AppendAxes(axes, kDefaultAxes, sizeof(kDefaultAxes) / sizeof(kDefaultAxes[0]));
     AddSubmitAndCancelAxes(axes);
-}
-
-void SetInputModalWindowQuery(InputModalWindowQuery query)
-{
-    s_ModalWindowQuery = query;
 }
 
 InputManager::InputManager(MemLabelIdentifier label)
@@ -281,7 +276,7 @@ float InputManager::GetAxisRaw(const char* name) const
 
 bool InputManager::GetEatKeyPressOnTextFieldFocus() const
 {
-    return m_EatKeyPressOnTextFieldFocus || (s_ModalWindowQuery != nullptr && s_ModalWindowQuery());
+    return m_EatKeyPressOnTextFieldFocus || GetGUIServices().HasModalWindow();
 }
 
 void InputManager::ProcessInput()
@@ -342,7 +337,7 @@ InputManager& GetInputManager()
     InputManager* manager = GetInputManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The input manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The input manager is not loaded.");
         abort();
     }
     return *manager;
@@ -354,20 +349,6 @@ Object* InputManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<InputManager>(label);
 }
-}
-
-namespace
-{
-// Replaces the core's stand-in for the class before the classes are registered.
-struct InputManagerClassRegistrar
-{
-    InputManagerClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_InputManager, &RegisterClass_InputManager, &InitializeClass_InputManager,
-                                      nullptr, &CleanupClass_InputManager);
-    }
-};
-InputManagerClassRegistrar s_InputManagerClassRegistrar;
 }
 
 void RegisterClass_InputManager()

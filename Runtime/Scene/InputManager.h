@@ -18,10 +18,6 @@ void UpgradeInputAxes(InputAxes& axes, int fileVersion);
 // The default axes, in order.
 void MakeDefaultInputAxes(InputAxes& axes);
 
-// Whether the immediate-mode GUI shows a modal window; installed by the GUI,
-// none means no.
-typedef bool (*InputModalWindowQuery)();
-void SetInputModalWindowQuery(InputModalWindowQuery query);
 
 // Class 13, global manager 1: the state of every digital input (by key code),
 // the mouse, scroll and joystick values, the text typed this frame, and the

@@ -1,11 +1,12 @@
 #include "Runtime/Scene/Primitives.h"
+#include "Runtime/Core/Services/RendererServices.h"
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 
 using Orvix::Component;
 using Orvix::GameObject;
@@ -38,26 +39,14 @@ const PrimitiveDescription kPrimitives[kPrimitiveTypeCount] = {
 };
 
 const float kPrimitiveCapsuleHeight = 2.0f;
-
-PrimitiveServices s_DefaultPrimitiveServices;
-PrimitiveServices* s_PrimitiveServices = nullptr;
 }
-
-PrimitiveServices::~PrimitiveServices() {}
-Object* PrimitiveServices::GetBuiltinResource(int, const char*) { return nullptr; }
-void PrimitiveServices::SetMeshFilterMesh(Component&, Object*) {}
-Object* PrimitiveServices::GetDefaultMaterial() { return nullptr; }
-void PrimitiveServices::SetRendererMaterial(Component&, int, Object*) {}
-
-PrimitiveServices& GetPrimitiveServices() { return s_PrimitiveServices != nullptr ? *s_PrimitiveServices : s_DefaultPrimitiveServices; }
-void SetPrimitiveServices(PrimitiveServices* services) { s_PrimitiveServices = services; }
 
 GameObject* CreatePrimitive(int type)
 {
     if (type < 0 || type >= kPrimitiveTypeCount)
         return nullptr;
     const PrimitiveDescription& desc = kPrimitives[type];
-    PrimitiveServices& services = GetPrimitiveServices();
+    RendererServices& renderers = GetRendererServices();
 
     // The Transform comes first, as the requirement of the MeshFilter.
     GameObject* go = CreateGameObject(desc.name, "MeshFilter", desc.colliderClassName, "MeshRenderer", nullptr);
@@ -66,7 +55,7 @@ GameObject* CreatePrimitive(int type)
 
     Component* meshFilter = go->QueryComponentExactClassID(ClassID_MeshFilter);
     if (meshFilter != nullptr)
-        services.SetMeshFilterMesh(*meshFilter, services.GetBuiltinResource(ClassID_Mesh, desc.meshName));
+        renderers.SetMeshFilterMesh(*meshFilter, renderers.GetBuiltinMesh(desc.meshName));
 
     Component* collider = go->QueryComponentByType(desc.colliderClassID);
     if (collider != nullptr)
@@ -86,6 +75,6 @@ GameObject* CreatePrimitive(int type)
 
     Component* renderer = go->QueryComponentExactClassID(ClassID_MeshRenderer);
     if (renderer != nullptr)
-        services.SetRendererMaterial(*renderer, 0, services.GetDefaultMaterial());
+        renderers.SetRendererMaterial(*renderer, 0, renderers.GetDefaultMaterial());
     return go;
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Core/Services/RendererServices.h"
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -13,7 +14,6 @@ using Orvix::GameObject;
 
 namespace
 {
-RectTransformSpriteQuery s_SpriteQuery = nullptr;
 
 const Vector2f kDefaultAnchor(0.5f, 0.5f);
 const Vector2f kDefaultSizeDelta(100.0f, 100.0f);
@@ -49,7 +49,7 @@ RectTransform::RectTransform(MemLabelIdentifier label)
     SetTransformListenerFlag(1);
 }
 
-void RectTransform::OnCreatedOrLoaded(int mode)
+void RectTransform::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Transform::OnCreatedOrLoaded(mode);
     UpdateRectAndNotify();
@@ -76,7 +76,7 @@ void RectTransform::ResetDefaults()
     if (renderer == nullptr)
         return;
     RectTransformSpriteInfo sprite;
-    if (s_SpriteQuery == nullptr || !s_SpriteQuery(*renderer, sprite))
+    if (!GetRendererServices().GetSpriteRendererInfo(*renderer, sprite))
     {
         m_SizeDelta = Vector2f(1.0f, 1.0f);
         return;
@@ -306,11 +306,6 @@ UI::RectTransform* CastToRectTransform(Object* object)
     return object != nullptr && object->IsDerivedFrom(ClassID_RectTransform) ? dynamic_cast<UI::RectTransform*>(object) : nullptr;
 }
 
-void SetRectTransformSpriteQuery(RectTransformSpriteQuery query)
-{
-    s_SpriteQuery = query;
-}
-
 namespace
 {
 Object* RectTransformFactory(MemLabelIdentifier label, ObjectCreationMode)
@@ -323,15 +318,6 @@ void OnTransformChangedForRectTransform(Object* receiver, int /*messageID*/, Mes
     if (UI::RectTransform* rect = CastToRectTransform(receiver))
         rect->OnTransformChangedHandler(data.GetInt());
 }
-
-struct RectTransformClassRegistrar
-{
-    RectTransformClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_RectTransform, &RegisterClass_RectTransform, &InitializeClass_RectTransform);
-    }
-};
-RectTransformClassRegistrar s_RectTransformClassRegistrar;
 }
 
 void RegisterClass_RectTransform()

@@ -26,7 +26,7 @@ public:
     explicit RectTransform(MemLabelIdentifier label);
 
     // Object and component virtuals.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;
     void ResetDefaults() override;
     int GetClassIDVirtual() const override { return ClassID_RectTransform; }
@@ -111,10 +111,8 @@ struct RectTransformSpriteInfo
     Vector3f boundsCenter; // local bounds of the sprite
     Vector3f boundsExtent;
 };
-// The sprite renderer module answers whether a renderer (class 212) has a
-// sprite and describes it; without a query every renderer counts as having none.
-typedef bool (*RectTransformSpriteQuery)(Orvix::Component& spriteRenderer, RectTransformSpriteInfo& out);
-void SetRectTransformSpriteQuery(RectTransformSpriteQuery query);
+// RendererServices::GetSpriteRendererInfo fills it; without a renderer
+// subsystem every sprite renderer counts as having no sprite.
 
 // The object when it is a RectTransform, else null (null for null).
 UI::RectTransform* CastToRectTransform(Object* object);

@@ -226,6 +226,16 @@ EngineString ScriptingStringToCpp(ScriptingStringPtr string)
     return ScriptingStringToUtf8(string);
 }
 
+EngineString ScriptingStringArgToCpp(ScriptingStringPtr argument)
+{
+    return ScriptingStringToUtf8(argument);
+}
+
+EngineString ICallStringToCpp(ScriptingStringPtr argument)
+{
+    return ScriptingStringToUtf8(argument);
+}
+
 namespace
 {
 ScriptingStringPtr OrEmptyString(ScriptingStringPtr string)
@@ -292,6 +302,30 @@ void ScriptingArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObj
     GetScriptingRuntime().ArraySetObject(array, index, object);
 }
 
+void* ScriptingArrayElementPtr4(ScriptingArrayPtr array, size_t index)
+{
+    return GetScriptingArrayElementPtr(array, index, 4);
+}
+
+uint32_t ScriptingArrayReadElement4(ScriptingArrayPtr array, size_t index)
+{
+    const void* element = ScriptingArrayElementPtr4(array, index);
+    uint32_t value = 0;
+    if (element != nullptr)
+        memcpy(&value, element, sizeof(value));
+    return value;
+}
+
+uint32_t ScriptingArrayReadElement4Alt(ScriptingArrayPtr array, size_t index)
+{
+    return ScriptingArrayReadElement4(array, index);
+}
+
+void ScriptingArraySetElement(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object)
+{
+    ScriptingArraySetObject(array, index, object);
+}
+
 ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, size_t /*elementSize*/, size_t length)
 {
     return GetScriptingRuntime().NewArray(elementClass, length);
@@ -332,9 +366,47 @@ int GetInstanceIDFromScriptingObject(ScriptingObjectPtr object)
     return object != nullptr ? GetScriptingRuntime().GetObjectInstanceID(object) : 0;
 }
 
+void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int instanceID)
+{
+    if (object != nullptr)
+        GetScriptingRuntime().SetObjectInstanceID(object, instanceID);
+}
+
+void SetScriptingObjectCachedPtr(ScriptingObjectPtr object, void* nativeObject)
+{
+    if (object != nullptr)
+        GetScriptingRuntime().SetObjectCachedPtr(object, nativeObject);
+}
+
+void* GetScriptingObjectCachedPtr(ScriptingObjectPtr object)
+{
+    return object != nullptr ? GetScriptingRuntime().GetObjectCachedPtr(object) : nullptr;
+}
+
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr object)
 {
     return object != nullptr ? GetScriptingRuntime().ObjectGetClass(object) : nullptr;
+}
+
+void ScriptingObjectInitDefault(ScriptingObjectPtr object)
+{
+    if (object != nullptr)
+        GetScriptingRuntime().ObjectInitDefault(object);
+}
+
+ScriptingObjectPtr ScriptingValueBox(ScriptingClassPtr valueClass, void* data)
+{
+    return valueClass != nullptr ? GetScriptingRuntime().ValueBox(valueClass, data) : nullptr;
+}
+
+void* ScriptingValueUnbox(ScriptingObjectPtr object)
+{
+    return object != nullptr ? GetScriptingRuntime().ValueUnbox(object) : nullptr;
+}
+
+ScriptingObjectPtr InstantiateCommonScriptingClass(int index)
+{
+    return ScriptingObjectNew(GetScriptingRuntime().GetCommonClass(index));
 }
 
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass)
@@ -373,7 +445,7 @@ void RunDefaultConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr* exc
 
         if (runtime.GetCurrentThread() == nullptr)
         {
-            ReportMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kThreadNotAttachedLogMode, 0, 0, 0);
+            ReportMessageAtLine("Thread is not attached to scripting runtime", kThreadNotAttachedLogMode, __LINE__);
             return;
         }
         runtime.InvokeMethod(method, object, nullptr, exception);
@@ -452,6 +524,167 @@ void ScriptingClassSetTag(ScriptingClassPtr klass, int value, bool flag)
     GetScriptingRuntime().ClassSetUserData(klass, tag);
 }
 
+uintptr_t ScriptingClassGetTag(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? GetScriptingRuntime().ClassGetUserData(klass) : 0;
+}
+
+const char* ScriptingClassGetImageName(ScriptingClassPtr klass)
+{
+    return GetScriptingRuntime().ClassGetImageName(klass);
+}
+
+ScriptingTypePtr ScriptingClassGetType(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? GetScriptingRuntime().ClassGetType(klass) : nullptr;
+}
+
+ScriptingClassPtr ScriptingClassGetElementType(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    ScriptingClassPtr element = GetScriptingRuntime().ClassGetElementClass(klass);
+    return element != klass ? element : nullptr;
+}
+
+bool ScriptingClassIsEnum(ScriptingClassPtr klass)
+{
+    return klass != nullptr && GetScriptingRuntime().ClassIsEnum(klass);
+}
+
+bool ScriptingClassIsValueType(ScriptingClassPtr klass)
+{
+    return klass != nullptr && GetScriptingRuntime().ClassIsValueType(klass);
+}
+
+uint32_t ScriptingClassGetFlags(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? GetScriptingRuntime().ClassGetFlags(klass) : 0;
+}
+
+bool ScriptingClassIsAbstract(ScriptingClassPtr klass)
+{
+    return (ScriptingClassGetFlags(klass) & kScriptingTypeAttributeAbstract) != 0;
+}
+
+bool ScriptingClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return false;
+    if ((ScriptingClassGetFlags(klass) & kScriptingTypeAttributeInterface) != 0)
+        return true;
+    ScriptingTypePtr type = ScriptingClassGetType(klass);
+    return type != nullptr && GetScriptingRuntime().TypeIsGenericParameter(type);
+}
+
+int ScriptingClassGetInstanceSize(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? GetScriptingRuntime().ClassGetInstanceSize(klass) : 0;
+}
+
+ScriptingObjectPtr ScriptingClassToSystemType(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? GetScriptingRuntime().ClassToSystemType(klass) : nullptr;
+}
+
+ScriptingClassPtr ScriptingClassFromSystemType(ScriptingObjectPtr systemType)
+{
+    return systemType != nullptr ? GetScriptingRuntime().SystemTypeToClass(systemType) : nullptr;
+}
+
+ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type)
+{
+    return type != nullptr ? GetScriptingRuntime().TypeGetClass(type) : nullptr;
+}
+
+ScriptingClassPtr ScriptingTypeGetClass(ScriptingTypePtr type)
+{
+    return ScriptingClassFromType(type);
+}
+
+int ScriptingTypeGetKind(ScriptingTypePtr type)
+{
+    return type != nullptr ? GetScriptingRuntime().TypeGetKind(type) : 0;
+}
+
+ScriptingClassPtr ScriptingFieldGetTypeClass(ScriptingFieldPtr field)
+{
+    return ScriptingClassFromType(ScriptingFieldGetType(field));
+}
+
+// --- Fields ---------------------------------------------------------------------------
+
+const char* const kListSizeFieldName = "_size";
+
+int ScriptingFieldGetOffset(ScriptingFieldPtr field)
+{
+    return GetScriptingRuntime().FieldGetOffset(field);
+}
+
+const char* ScriptingFieldGetName(ScriptingFieldPtr field)
+{
+    return GetScriptingRuntime().FieldGetName(field);
+}
+
+ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field)
+{
+    return GetScriptingRuntime().FieldGetType(field);
+}
+
+uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field)
+{
+    return GetScriptingRuntime().FieldGetFlags(field);
+}
+
+ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field)
+{
+    return GetScriptingRuntime().FieldGetParent(field);
+}
+
+ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name)
+{
+    return klass != nullptr && name != nullptr ? GetScriptingRuntime().ClassGetFieldFromName(klass, name) : nullptr;
+}
+
+void ScriptingClassGetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& outFields)
+{
+    if (klass == nullptr)
+        return;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    void* iterator = nullptr;
+    while (ScriptingFieldPtr field = runtime.ClassGetFields(klass, &iterator))
+        outFields.push_back(field);
+}
+
+bool ScriptingFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attribute)
+{
+    return klass != nullptr && field != nullptr && attribute != nullptr &&
+           GetScriptingRuntime().FieldHasAttribute(klass, field, attribute);
+}
+
+ScriptingFieldPtr GetListSizeField(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    const char* name = runtime.ClassGetName(klass);
+    if (name == nullptr || strcmp(name, "List`1") != 0 || runtime.ClassGetImage(klass) != runtime.GetCorlibImage())
+        return nullptr;
+    // By name: the installed class library's list declares a constant before
+    // its items and its size, so the size is not its second field.
+    return runtime.ClassGetFieldFromName(klass, kListSizeFieldName);
+}
+
+void FormatUnsupportedEnumMessage(EngineString& outText, ScriptingFieldPtr field)
+{
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    const EngineString typeName = runtime.TypeGetName(runtime.FieldGetType(field));
+    char message[1024];
+    snprintf(message, sizeof(message), "Unsupported enum type '%s' used for field '%s' in class '%s'", typeName.c_str(),
+             NameOrEmpty(runtime.FieldGetName(field)), NameOrEmpty(runtime.ClassGetName(runtime.FieldGetParent(field))));
+    outText = message;
+}
+
 // --- Methods --------------------------------------------------------------------------
 
 void MakeScriptingMethod(ScriptingMethod& record, ScriptingMethodPtr method)
@@ -469,6 +702,10 @@ void MakeScriptingMethod(ScriptingMethod& record, ScriptingMethodPtr method)
     }
     record.method = method;
     record.isInstance = isInstance;
+    const uint32_t attributes = runtime.MethodGetFlags(method);
+    const uint32_t noThunk = kScriptingMethodAttributeAbstract | kScriptingMethodAttributeSpecialName;
+    if (isInstance && parameterCount == 0 && (attributes & noThunk) == 0)
+        record.thunk = runtime.MethodGetThunk(method);
 }
 
 namespace
@@ -529,6 +766,112 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObj
                                          ScriptingExceptionPtr* exception)
 {
     return GetScriptingRuntime().InvokeMethod(method, object, arguments, exception);
+}
+
+void ScriptingClassGetMethods(ScriptingClassPtr klass, dynamic_array<ScriptingMethod>& outMethods)
+{
+    if (klass == nullptr)
+        return;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    void* iterator = nullptr;
+    while (ScriptingMethodPtr method = runtime.ClassGetMethods(klass, &iterator))
+    {
+        ScriptingMethod record;
+        MakeScriptingMethod(record, method);
+        if (record.method != nullptr)
+            outMethods.push_back(record);
+    }
+}
+
+void ScriptingObjectGetVirtualMethod(ScriptingMethod& record, ScriptingObjectPtr object, ScriptingMethodPtr method)
+{
+    if (object == nullptr || method == nullptr)
+    {
+        record = ScriptingMethod();
+        return;
+    }
+    MakeScriptingMethod(record, GetScriptingRuntime().ObjectGetVirtualMethod(object, method));
+}
+
+const char* ScriptingMethodGetName(ScriptingMethodPtr method)
+{
+    return GetScriptingRuntime().MethodGetName(method);
+}
+
+int ScriptingMethodGetParamCount(ScriptingMethodPtr method)
+{
+    int count = 0;
+    bool isInstance = false;
+    return GetScriptingRuntime().MethodGetSignature(method, count, isInstance) ? count : -1;
+}
+
+ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method)
+{
+    return GetScriptingRuntime().MethodGetReturnType(method);
+}
+
+ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr method, int index)
+{
+    return GetScriptingRuntime().MethodGetParamType(method, index);
+}
+
+bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attribute)
+{
+    return method != nullptr && attribute != nullptr && GetScriptingRuntime().MethodHasAttribute(method, attribute);
+}
+
+bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attribute)
+{
+    return klass != nullptr && attribute != nullptr && GetScriptingRuntime().ClassHasAttribute(klass, attribute);
+}
+
+// --- Garbage-collector handles ----------------------------------------------------------
+
+uint32_t ScriptingGCHandleNew(ScriptingObjectPtr object)
+{
+    return object != nullptr ? GetScriptingRuntime().GCHandleNew(object) : 0;
+}
+
+void ScriptingGCHandleFree(uint32_t handle)
+{
+    if (handle != 0)
+        GetScriptingRuntime().GCHandleFree(handle);
+}
+
+ScriptingObjectPtr ScriptingGCHandleGetTarget(uint32_t handle)
+{
+    return handle != 0 ? GetScriptingRuntime().GCHandleGetTarget(handle) : nullptr;
+}
+
+// --- Liveness ---------------------------------------------------------------------------
+
+ScriptingLivenessState* BeginScriptingLiveness(ScriptingClassPtr filter, size_t hint, ScriptingLivenessCallback callback,
+                                              void* userData)
+{
+    return GetScriptingRuntime().BeginLiveness(filter, hint, callback, userData);
+}
+
+void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state)
+{
+    if (state != nullptr)
+        GetScriptingRuntime().LivenessFromRoot(root, state);
+}
+
+void ScriptingLivenessFromStatics(ScriptingLivenessState* state)
+{
+    if (state != nullptr)
+        GetScriptingRuntime().LivenessFromStatics(state);
+}
+
+void EndScriptingLiveness(ScriptingLivenessState* state)
+{
+    if (state != nullptr)
+        GetScriptingRuntime().EndLiveness(state);
+}
+
+size_t ScriptingRefGetStringLength(ScriptingStringPtr slot)
+{
+    return slot != nullptr ? GetScriptingRuntime().GetStringLength(slot) : 0;
 }
 
 // --- Domains and threads ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
 
 // Native code reaches the managed runtime only through these helpers, which
@@ -59,6 +60,9 @@ enum { kScriptingStringFastPathLength = 256 };
 // UTF-8 text of a managed string; null gives the empty string.
 EngineString ScriptingStringToUtf8(ScriptingStringPtr string);
 EngineString ScriptingStringToCpp(ScriptingStringPtr string);
+// The same for a string argument of an internal call.
+EngineString ScriptingStringArgToCpp(ScriptingStringPtr argument);
+EngineString ICallStringToCpp(ScriptingStringPtr argument);
 
 // New managed strings in the current domain. When the runtime makes none the
 // managed empty string is returned (null without a runtime).
@@ -82,6 +86,11 @@ void* GetScriptingArrayElementPtr(ScriptingArrayPtr array, size_t index, size_t 
 // Element `index` of an array of object references; no bounds check.
 ScriptingObjectPtr ScriptingArrayGetObject(ScriptingArrayPtr array, size_t index);
 void ScriptingArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object);
+// The 4-byte forms: address, read (two spellings), store of a pointer.
+void* ScriptingArrayElementPtr4(ScriptingArrayPtr array, size_t index);
+uint32_t ScriptingArrayReadElement4(ScriptingArrayPtr array, size_t index);
+uint32_t ScriptingArrayReadElement4Alt(ScriptingArrayPtr array, size_t index);
+void ScriptingArraySetElement(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object);
 
 // Arrays of the element class (the element size is the runtime's business
 // and is not used).
@@ -96,8 +105,24 @@ int ScriptingClassArrayElementSize(ScriptingClassPtr klass);
 // --- Objects and classes --------------------------------------------------------------
 // The engine object's instance-ID field; 0 for null.
 int GetInstanceIDFromScriptingObject(ScriptingObjectPtr object);
+void SetScriptingObjectInstanceID(ScriptingObjectPtr object, int instanceID);
+// The engine object's second field.
+void SetScriptingObjectCachedPtr(ScriptingObjectPtr object, void* nativeObject);
+void* GetScriptingObjectCachedPtr(ScriptingObjectPtr object);
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr object);
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass);
+// Runs the parameterless constructor through the runtime (the class must have one).
+void ScriptingObjectInitDefault(ScriptingObjectPtr object);
+ScriptingObjectPtr ScriptingValueBox(ScriptingClassPtr valueClass, void* data);
+void* ScriptingValueUnbox(ScriptingObjectPtr object);
+// The null managed object, for internal calls that answer null.
+inline ScriptingObjectPtr ScriptingNullObject()
+{
+    return nullptr;
+}
+// A new object (no constructor) of the scripting manager's common class of
+// that index; null when the class is missing.
+ScriptingObjectPtr InstantiateCommonScriptingClass(int index);
 
 // Runs the object's parameterless constructor when it has one; `exception`
 // receives what it threw, or null.
@@ -121,6 +146,43 @@ ScriptingImagePtr ScriptingClassGetImage(ScriptingClassPtr klass);
 bool ScriptingClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr other);
 // Stores (value << 2) | 1, plus 2 when `flag` is set, in the class's user slot.
 void ScriptingClassSetTag(ScriptingClassPtr klass, int value, bool flag);
+uintptr_t ScriptingClassGetTag(ScriptingClassPtr klass);
+
+const char* ScriptingClassGetImageName(ScriptingClassPtr klass);
+ScriptingTypePtr ScriptingClassGetType(ScriptingClassPtr klass);
+// Null when the class is its own element class.
+ScriptingClassPtr ScriptingClassGetElementType(ScriptingClassPtr klass);
+bool ScriptingClassIsEnum(ScriptingClassPtr klass);
+bool ScriptingClassIsValueType(ScriptingClassPtr klass);
+bool ScriptingClassIsAbstract(ScriptingClassPtr klass);
+bool ScriptingClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass);
+uint32_t ScriptingClassGetFlags(ScriptingClassPtr klass);
+int ScriptingClassGetInstanceSize(ScriptingClassPtr klass);
+// The managed System.Type of a class and back; null for null.
+ScriptingObjectPtr ScriptingClassToSystemType(ScriptingClassPtr klass);
+ScriptingClassPtr ScriptingClassFromSystemType(ScriptingObjectPtr systemType);
+ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type);
+ScriptingClassPtr ScriptingTypeGetClass(ScriptingTypePtr type);
+int ScriptingTypeGetKind(ScriptingTypePtr type);
+ScriptingClassPtr ScriptingFieldGetTypeClass(ScriptingFieldPtr field);
+
+// --- Fields ---------------------------------------------------------------------------
+int ScriptingFieldGetOffset(ScriptingFieldPtr field);
+const char* ScriptingFieldGetName(ScriptingFieldPtr field);
+ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field);
+uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field);
+ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field);
+ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name);
+// Appends every field the class itself declares, in declaration order.
+void ScriptingClassGetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& outFields);
+bool ScriptingFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attribute);
+// The core library's generic list ("List`1"): its size field. Null for any
+// other class.
+ScriptingFieldPtr GetListSizeField(ScriptingClassPtr klass);
+extern const char* const kListSizeFieldName; // "_size"
+
+// "Unsupported enum type '%s' used for field '%s' in class '%s'".
+void FormatUnsupportedEnumMessage(EngineString& outText, ScriptingFieldPtr field);
 
 // Field attribute bits: true for a public field.
 inline bool IsPublicFieldAttributes(int attributes)
@@ -133,9 +195,13 @@ inline bool IsPublicFieldAttributes(int attributes)
 struct ScriptingMethod
 {
     ScriptingMethodPtr method;
+    // A direct-call entry for instance methods without parameters (never
+    // abstract or special-named ones); null: calls go through the runtime's
+    // generic invoke.
+    void* thunk;
     bool isInstance; // the signature carries the hidden instance argument
 
-    ScriptingMethod() : method(nullptr), isInstance(false) {}
+    ScriptingMethod() : method(nullptr), thunk(nullptr), isInstance(false) {}
 };
 
 // Search flags of FindScriptingMethod, combinable.
@@ -159,6 +225,53 @@ bool FindScriptingMethod(ScriptingMethod& record, ScriptingClassPtr klass, const
                          int flags);
 ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments,
                                          ScriptingExceptionPtr* exception);
+// Every method the class itself declares, as records.
+void ScriptingClassGetMethods(ScriptingClassPtr klass, dynamic_array<ScriptingMethod>& outMethods);
+// The object's implementation of a virtual method.
+void ScriptingObjectGetVirtualMethod(ScriptingMethod& record, ScriptingObjectPtr object, ScriptingMethodPtr method);
+const char* ScriptingMethodGetName(ScriptingMethodPtr method);
+// -1 when the signature cannot be loaded.
+int ScriptingMethodGetParamCount(ScriptingMethodPtr method);
+ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method);
+ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr method, int index);
+bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attribute);
+bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attribute);
+inline bool ScriptingMethodIsInstance(const ScriptingMethod& record)
+{
+    return record.isInstance;
+}
+
+// --- Garbage-collector handles ----------------------------------------------------------
+// Strong handles of the pinned kind; 0 means none.
+uint32_t ScriptingGCHandleNew(ScriptingObjectPtr object);
+void ScriptingGCHandleFree(uint32_t handle);
+ScriptingObjectPtr ScriptingGCHandleGetTarget(uint32_t handle);
+
+// --- Liveness ---------------------------------------------------------------------------
+// A walk of the managed heap reporting objects of the filter class (all with
+// null) to the callback; see the runtime's liveness walker.
+ScriptingLivenessState* BeginScriptingLiveness(ScriptingClassPtr filter, size_t hint, ScriptingLivenessCallback callback,
+                                              void* userData);
+void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state);
+void ScriptingLivenessFromStatics(ScriptingLivenessState* state);
+void EndScriptingLiveness(ScriptingLivenessState* state);
+
+// --- Internal-call argument slots ---------------------------------------------------------
+// A reference argument is the slot's content here: the runtime passes
+// references directly.
+inline bool ScriptingObjectIsNullRef(ScriptingObjectPtr slot)
+{
+    return slot == nullptr;
+}
+inline ScriptingObjectPtr ScriptingRefGet(ScriptingObjectPtr* slot)
+{
+    return *slot;
+}
+inline void ScriptingRefStore(ScriptingObjectPtr* slot, ScriptingObjectPtr value)
+{
+    *slot = value;
+}
+size_t ScriptingRefGetStringLength(ScriptingStringPtr slot);
 
 // --- Domains and threads ----------------------------------------------------------------
 ScriptingDomainPtr GetCurrentScriptingDomain();

@@ -14,6 +14,13 @@ typedef struct _MonoDomain* ScriptingDomainPtr;
 typedef struct _MonoThread* ScriptingThreadPtr;
 typedef struct _MonoMethod* ScriptingMethodPtr;
 typedef struct _MonoException* ScriptingExceptionPtr;
+typedef struct _MonoClassField* ScriptingFieldPtr;
+typedef struct _MonoType* ScriptingTypePtr;
+
+// Reports the objects a liveness walk found (for the unused-asset
+// collection): `count` objects of the walk's filter class per call.
+typedef void (*ScriptingLivenessCallback)(ScriptingObjectPtr* objects, int count, void* userData);
+struct ScriptingLivenessState;
 
 // Method attribute bits as the runtime's metadata stores them.
 enum ScriptingMethodAttributes
@@ -21,6 +28,19 @@ enum ScriptingMethodAttributes
     kScriptingMethodAttributeStatic = 0x0010,
     kScriptingMethodAttributeAbstract = 0x0400,
     kScriptingMethodAttributeSpecialName = 0x0800
+};
+
+// Type attribute bits as the runtime's metadata stores them.
+enum ScriptingTypeAttributes
+{
+    kScriptingTypeAttributeInterface = 0x0020,
+    kScriptingTypeAttributeAbstract = 0x0080
+};
+
+// Field attribute bits as the runtime's metadata stores them.
+enum ScriptingFieldAttributes
+{
+    kScriptingFieldAttributeStatic = 0x0010
 };
 
 // Everything native code asks of the managed runtime, in the engine's terms.
@@ -129,6 +149,77 @@ public:
     virtual ScriptingThreadPtr GetCurrentThread() = 0;
     virtual ScriptingThreadPtr ThreadAttach(ScriptingDomainPtr domain) = 0;
     virtual void ThreadDetach(ScriptingThreadPtr thread) = 0;
+
+    // --- The engine object's fields, values and handles -----------------------
+    virtual void SetObjectInstanceID(ScriptingObjectPtr object, int instanceID) = 0;
+    // The engine object's second field: the cached native pointer.
+    virtual void SetObjectCachedPtr(ScriptingObjectPtr object, void* nativeObject) = 0;
+    virtual void* GetObjectCachedPtr(ScriptingObjectPtr object) = 0;
+    // Runs the parameterless constructor (the class must have one).
+    virtual void ObjectInitDefault(ScriptingObjectPtr object) = 0;
+    virtual ScriptingObjectPtr ValueBox(ScriptingClassPtr valueClass, void* data) = 0;
+    // Address of a boxed value's data.
+    virtual void* ValueUnbox(ScriptingObjectPtr object) = 0;
+    // Strong handles of the pinned kind; 0 for none.
+    virtual uint32_t GCHandleNew(ScriptingObjectPtr object) = 0;
+    virtual void GCHandleFree(uint32_t handle) = 0;
+    virtual ScriptingObjectPtr GCHandleGetTarget(uint32_t handle) = 0;
+
+    // --- More of classes and types --------------------------------------------
+    virtual const char* ClassGetImageName(ScriptingClassPtr klass) = 0;
+    virtual ScriptingTypePtr ClassGetType(ScriptingClassPtr klass) = 0;
+    // The element class of an array or enum; null when the class is its own.
+    virtual ScriptingClassPtr ClassGetElementClass(ScriptingClassPtr klass) = 0;
+    virtual bool ClassIsEnum(ScriptingClassPtr klass) = 0;
+    virtual bool ClassIsValueType(ScriptingClassPtr klass) = 0;
+    // ScriptingTypeAttributes bits.
+    virtual uint32_t ClassGetFlags(ScriptingClassPtr klass) = 0;
+    virtual int ClassGetInstanceSize(ScriptingClassPtr klass) = 0;
+    // The managed System.Type object of a class, and back; null for null.
+    virtual ScriptingObjectPtr ClassToSystemType(ScriptingClassPtr klass) = 0;
+    virtual ScriptingClassPtr SystemTypeToClass(ScriptingObjectPtr systemType) = 0;
+    virtual ScriptingClassPtr TypeGetClass(ScriptingTypePtr type) = 0;
+    // The type's element-kind code (ECMA-335 element types).
+    virtual int TypeGetKind(ScriptingTypePtr type) = 0;
+    virtual bool TypeIsGenericParameter(ScriptingTypePtr type) = 0;
+    // The runtime's full name of the type.
+    virtual EngineString TypeGetName(ScriptingTypePtr type) = 0;
+    virtual uintptr_t ClassGetUserData(ScriptingClassPtr klass) = 0;
+
+    // --- Fields ---------------------------------------------------------------
+    // Walks the class's own fields in declaration order; start with a null iterator.
+    virtual ScriptingFieldPtr ClassGetFields(ScriptingClassPtr klass, void** iterator) = 0;
+    virtual ScriptingFieldPtr ClassGetFieldFromName(ScriptingClassPtr klass, const char* name) = 0;
+    // Offset from the object's start (the runtime's header included).
+    virtual int FieldGetOffset(ScriptingFieldPtr field) = 0;
+    virtual const char* FieldGetName(ScriptingFieldPtr field) = 0;
+    virtual ScriptingTypePtr FieldGetType(ScriptingFieldPtr field) = 0;
+    // ScriptingFieldAttributes bits.
+    virtual uint32_t FieldGetFlags(ScriptingFieldPtr field) = 0;
+    virtual ScriptingClassPtr FieldGetParent(ScriptingFieldPtr field) = 0;
+    virtual bool FieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attribute) = 0;
+
+    // --- More of methods ------------------------------------------------------
+    virtual ScriptingTypePtr MethodGetReturnType(ScriptingMethodPtr method) = 0;
+    virtual ScriptingTypePtr MethodGetParamType(ScriptingMethodPtr method, int index) = 0;
+    virtual bool MethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attribute) = 0;
+    virtual bool ClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attribute) = 0;
+    // The implementation the object's class gives a virtual method.
+    virtual ScriptingMethodPtr ObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethodPtr method) = 0;
+    // A direct-call entry (object, exception slot) for an instance method
+    // without parameters; null when the runtime offers none.
+    virtual void* MethodGetThunk(ScriptingMethodPtr method) = 0;
+
+    // --- The scripting manager's tables ---------------------------------------
+    // A class of the manager's common-class table by its index; null when missing.
+    virtual ScriptingClassPtr GetCommonClass(int index) = 0;
+
+    // --- Liveness (the unused-asset collection's managed roots) ----------------
+    virtual ScriptingLivenessState* BeginLiveness(ScriptingClassPtr filter, size_t hint, ScriptingLivenessCallback callback,
+                                                  void* userData) = 0;
+    virtual void LivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state) = 0;
+    virtual void LivenessFromStatics(ScriptingLivenessState* state) = 0;
+    virtual void EndLiveness(ScriptingLivenessState* state) = 0;
 };
 
 // What runs while no runtime is installed: no managed object exists, so
@@ -193,6 +284,54 @@ public:
     ScriptingThreadPtr GetCurrentThread() override { return nullptr; }
     ScriptingThreadPtr ThreadAttach(ScriptingDomainPtr) override { return nullptr; }
     void ThreadDetach(ScriptingThreadPtr) override {}
+
+    void SetObjectInstanceID(ScriptingObjectPtr, int) override {}
+    void SetObjectCachedPtr(ScriptingObjectPtr, void*) override {}
+    void* GetObjectCachedPtr(ScriptingObjectPtr) override { return nullptr; }
+    void ObjectInitDefault(ScriptingObjectPtr) override {}
+    ScriptingObjectPtr ValueBox(ScriptingClassPtr, void*) override { return nullptr; }
+    void* ValueUnbox(ScriptingObjectPtr) override { return nullptr; }
+    uint32_t GCHandleNew(ScriptingObjectPtr) override { return 0; }
+    void GCHandleFree(uint32_t) override {}
+    ScriptingObjectPtr GCHandleGetTarget(uint32_t) override { return nullptr; }
+
+    const char* ClassGetImageName(ScriptingClassPtr) override { return ""; }
+    ScriptingTypePtr ClassGetType(ScriptingClassPtr) override { return nullptr; }
+    ScriptingClassPtr ClassGetElementClass(ScriptingClassPtr) override { return nullptr; }
+    bool ClassIsEnum(ScriptingClassPtr) override { return false; }
+    bool ClassIsValueType(ScriptingClassPtr) override { return false; }
+    uint32_t ClassGetFlags(ScriptingClassPtr) override { return 0; }
+    int ClassGetInstanceSize(ScriptingClassPtr) override { return 0; }
+    ScriptingObjectPtr ClassToSystemType(ScriptingClassPtr) override { return nullptr; }
+    ScriptingClassPtr SystemTypeToClass(ScriptingObjectPtr) override { return nullptr; }
+    ScriptingClassPtr TypeGetClass(ScriptingTypePtr) override { return nullptr; }
+    int TypeGetKind(ScriptingTypePtr) override { return 0; }
+    bool TypeIsGenericParameter(ScriptingTypePtr) override { return false; }
+    EngineString TypeGetName(ScriptingTypePtr) override { return EngineString(); }
+    uintptr_t ClassGetUserData(ScriptingClassPtr) override { return 0; }
+
+    ScriptingFieldPtr ClassGetFields(ScriptingClassPtr, void**) override { return nullptr; }
+    ScriptingFieldPtr ClassGetFieldFromName(ScriptingClassPtr, const char*) override { return nullptr; }
+    int FieldGetOffset(ScriptingFieldPtr) override { return 0; }
+    const char* FieldGetName(ScriptingFieldPtr) override { return ""; }
+    ScriptingTypePtr FieldGetType(ScriptingFieldPtr) override { return nullptr; }
+    uint32_t FieldGetFlags(ScriptingFieldPtr) override { return 0; }
+    ScriptingClassPtr FieldGetParent(ScriptingFieldPtr) override { return nullptr; }
+    bool FieldHasAttribute(ScriptingClassPtr, ScriptingFieldPtr, ScriptingClassPtr) override { return false; }
+
+    ScriptingTypePtr MethodGetReturnType(ScriptingMethodPtr) override { return nullptr; }
+    ScriptingTypePtr MethodGetParamType(ScriptingMethodPtr, int) override { return nullptr; }
+    bool MethodHasAttribute(ScriptingMethodPtr, ScriptingClassPtr) override { return false; }
+    bool ClassHasAttribute(ScriptingClassPtr, ScriptingClassPtr) override { return false; }
+    ScriptingMethodPtr ObjectGetVirtualMethod(ScriptingObjectPtr, ScriptingMethodPtr) override { return nullptr; }
+    void* MethodGetThunk(ScriptingMethodPtr) override { return nullptr; }
+
+    ScriptingClassPtr GetCommonClass(int) override { return nullptr; }
+
+    ScriptingLivenessState* BeginLiveness(ScriptingClassPtr, size_t, ScriptingLivenessCallback, void*) override { return nullptr; }
+    void LivenessFromRoot(ScriptingObjectPtr, ScriptingLivenessState*) override {}
+    void LivenessFromStatics(ScriptingLivenessState*) override {}
+    void EndLiveness(ScriptingLivenessState*) override {}
 };
 
 // The installed runtime, or the null runtime when none is.

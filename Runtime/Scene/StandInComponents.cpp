@@ -80,25 +80,21 @@ static_assert(sizeof(kRegisterFunctions) / sizeof(kRegisterFunctions[0]) == size
               "one registration per class");
 
 bool s_IsStandInComponent[kClassIDCount];
+}
 
-struct StandInComponentRegistrar
+void RegisterStandInComponentClasses()
 {
-    StandInComponentRegistrar()
+    for (int i = 0; i < kClassEntryCount; ++i)
     {
-        for (int i = 0; i < kClassEntryCount; ++i)
-        {
-            const ClassEntry& e = kClassEntries[i];
-            if (e.isAbstract || e.classID == ClassID_Component || !EntryDerivesFrom(e.classID, ClassID_Component))
-                continue;
-            // A class already built (its registrar ran first) keeps its registration.
-            if (!IsStandInClass(e.classID))
-                continue;
-            OverrideRegisterClassFunction(e.classID, kRegisterFunctions[i]);
-            s_IsStandInComponent[e.classID] = true;
-        }
+        const ClassEntry& e = kClassEntries[i];
+        if (e.isAbstract || e.classID == ClassID_Component || !EntryDerivesFrom(e.classID, ClassID_Component))
+            continue;
+        // A class already built keeps its registration.
+        if (!IsStandInClass(e.classID))
+            continue;
+        OverrideRegisterClassFunction(e.classID, kRegisterFunctions[i]);
+        s_IsStandInComponent[e.classID] = true;
     }
-};
-StandInComponentRegistrar s_StandInComponentRegistrar;
 }
 
 bool IsStandInComponentClass(int classID)

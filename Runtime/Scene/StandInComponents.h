@@ -15,10 +15,10 @@
 // work on the real class IDs before the subsystems owning those classes
 // exist.
 //
-// The registrar runs from a static initialiser and only replaces classes that
-// have no registration of their own at that moment; a subsystem that builds
-// one of these classes installs its registration with
-// OverrideRegisterClassFunction, which wins whichever registrar runs first.
+// RegisterStandInComponentClasses (the scene module's registration) only
+// replaces classes that have no registration of their own at that moment; a
+// subsystem registered later that builds one of these classes installs its
+// registration with OverrideRegisterClassFunction, which replaces the stand-in.
 
 class StandInComponent : public Orvix::Component
 {
@@ -46,3 +46,6 @@ private:
 
 // Whether objects of the class are scene-level stand-ins.
 bool IsStandInComponentClass(int classID);
+
+// Installs the stand-in registration of every component class not built yet.
+void RegisterStandInComponentClasses();

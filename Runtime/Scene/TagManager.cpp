@@ -132,7 +132,7 @@ void TagManager::RegisterDefaultTag(int tag, const char* name)
         EngineString message("Default GameObject Tag: ");
         message += name;
         message += " already registered";
-        ReportMessage(message.c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0, 0);
+        ReportMessageAtLine(message.c_str(), kLogModeLog, __LINE__, GetInstanceID());
     }
 
     if (!m_TagNumberToName->insert(std::make_pair(tag, EngineString(name))).second)
@@ -140,7 +140,7 @@ void TagManager::RegisterDefaultTag(int tag, const char* name)
         EngineString message("Default GameObject Tag for name: ");
         message += name;
         message += " already registered";
-        ReportMessage(message.c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0, 0);
+        ReportMessageAtLine(message.c_str(), kLogModeLog, __LINE__, GetInstanceID());
     }
 }
 
@@ -161,7 +161,7 @@ void TagManager::RegisterDefaultLayer(int layer, const char* name)
         EngineString message("Default GameObject BitMask: ");
         message += name;
         message += " already registered";
-        ReportMessage(message.c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0, 0);
+        ReportMessageAtLine(message.c_str(), kLogModeLog, __LINE__, GetInstanceID());
     }
 
     if (m_LayerNames[layer].empty())
@@ -173,7 +173,7 @@ void TagManager::RegisterDefaultLayer(int layer, const char* name)
         EngineString message("Default GameObject BitMask for name: ");
         message += name;
         message += " already registered";
-        ReportMessage(message.c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0, 0);
+        ReportMessageAtLine(message.c_str(), kLogModeLog, __LINE__, GetInstanceID());
     }
 }
 
@@ -380,13 +380,6 @@ Object* TagManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<TagManager>(label);
 }
-
-// Replaces the core's stand-in for class 78 before the classes are registered.
-struct TagManagerClassRegistrar
-{
-    TagManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_TagManager, &RegisterClass_TagManager); }
-};
-TagManagerClassRegistrar s_TagManagerClassRegistrar;
 }
 
 void RegisterClass_TagManager()

@@ -75,7 +75,7 @@ TimeManager::TimeManager(MemLabelIdentifier label)
     ResetTime(IsPlayModeActive());
 }
 
-void TimeManager::OnCreatedOrLoaded(int /*mode*/)
+void TimeManager::OnCreatedOrLoaded(AwakeFromLoadMode /*mode*/)
 {
     m_FixedTime.invDeltaTime = CalcInvDeltaTime(m_FixedTime.deltaTime);
     m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
@@ -236,8 +236,7 @@ void TimeManager::SetTimeScale(float scale)
     if (scale >= 0.0f && scale <= 100.0f)
         m_TimeScale = scale;
     else
-        ReportMessage("Time.timeScale is out of range. Needs to be between 0 and 100.", 0, "", 383,
-                      kLogModeError, 0, 0, 0);
+        ReportMessageAtLine("Time.timeScale is out of range. Needs to be between 0 and 100.", kLogModeError, 383);
 }
 
 double TimeManager::GetRealtimeSinceStartup() const
@@ -255,20 +254,10 @@ TimeManager& GetTimeManager()
     TimeManager* manager = GetTimeManagerPtr();
     if (manager == nullptr)
     {
-        ReportMessage("The time manager is not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The time manager is not loaded.");
         abort();
     }
     return *manager;
-}
-
-namespace
-{
-// Replaces the core's stand-in for the class before the classes are registered.
-struct TimeManagerClassRegistrar
-{
-    TimeManagerClassRegistrar() { OverrideRegisterClassFunction(ClassID_TimeManager, &RegisterClass_TimeManager); }
-};
-TimeManagerClassRegistrar s_TimeManagerClassRegistrar;
 }
 
 void RegisterClass_TimeManager()

@@ -39,7 +39,7 @@ public:
     // The serialized fields; bodies in TimeManagerTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
     // Recomputes the fixed clock's inverse and smoothed delta from the step.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     // Clamps the fixed step to 0.0001-10 and raises the maximum delta to it.
     void CheckConsistency() override;
 

@@ -65,10 +65,10 @@ Transform::~Transform()
 {
 }
 
-void Transform::OnCreatedOrLoaded(int mode)
+void Transform::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Component::OnCreatedOrLoaded(mode);
-    if (mode != 0)
+    if (mode != kAwakeDefault)
         return;
     InvalidateCachedSubtree();
     UpdateScaleKind();

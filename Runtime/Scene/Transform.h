@@ -50,7 +50,7 @@ public:
     ~Transform() override;
 
     // Object and component virtuals.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
     int GetClassIDVirtual() const override { return ClassID_Transform; }

@@ -4,8 +4,9 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 
 using Orvix::GameObject;
 
@@ -19,7 +20,7 @@ GameObject* PromptGameObject()
 {
     if (s_State.promptGameObjectID == 0)
         return nullptr;
-    return dynamic_cast<GameObject*>(DereferenceInstanceID(s_State.promptGameObjectID, 0));
+    return dynamic_cast<GameObject*>(DereferenceInstanceID(s_State.promptGameObjectID, kDereferenceMainThread));
 }
 }
 

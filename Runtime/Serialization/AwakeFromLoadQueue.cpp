@@ -1,23 +1,16 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include <algorithm>
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
 
 namespace
 {
-int ZeroExecutionOrder(Object&) { return 0; }
-ScriptExecutionOrderQuery s_ExecutionOrderQuery = &ZeroExecutionOrder;
-
 struct OrderedRecord
 {
     LoadedObjectQueue::Record record;
     int order;
 };
-}
-
-void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query)
-{
-    s_ExecutionOrderQuery = query != nullptr ? query : &ZeroExecutionOrder;
 }
 
 LoadedObjectQueue::LoadedObjectQueue(MemLabelIdentifier label)
@@ -81,7 +74,7 @@ void LoadedObjectQueue::SortBucketByInstanceID(int bucket)
               [](const Record& a, const Record& b) { return a.instanceID < b.instanceID; });
 }
 
-void LoadedObjectQueue::AwakeAll(int mode, bool checkConsistency)
+void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
@@ -93,7 +86,7 @@ void LoadedObjectQueue::AwakeAll(int mode, bool checkConsistency)
             {
                 Object* object = Object::IDToPointer(record.instanceID);
                 int order = object != nullptr && object->GetClassID() == ClassID_MonoBehaviour
-                                ? s_ExecutionOrderQuery(*object) : 0;
+                                ? GetScriptingServices().GetScriptExecutionOrder(*object) : 0;
                 ordered.push_back(OrderedRecord{record, order});
             }
             std::sort(ordered.begin(), ordered.end(), [](const OrderedRecord& a, const OrderedRecord& b) {
@@ -119,10 +112,10 @@ void LoadedObjectQueue::AwakeAll(int mode, bool checkConsistency)
 void LoadedObjectQueue::AwakeAllByInstanceID()
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
-        AwakeBucket(bucket, 3);
+        AwakeBucket(bucket, kAwakeIntegratedFromFile);
 }
 
-void LoadedObjectQueue::AwakeBucket(int bucket, int mode)
+void LoadedObjectQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
 {
     SortBucketByInstanceID(bucket);
     for (const Record& record : m_Buckets[bucket])

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Object;
+enum AwakeFromLoadMode : int; // Runtime/Core/Objects/Object.h
 
 // A batch of loaded objects, registered and then told that they were loaded
 // in an order fixed by what they are: managers, assets, physics bodies,
@@ -32,9 +33,10 @@ public:
     void RegisterAll();
     // Buckets 0 to 8; bucket 8 by script execution order. Objects that no
     // longer exist are skipped.
-    void AwakeAll(int mode, bool checkConsistency);
+    void AwakeAll(AwakeFromLoadMode mode, bool checkConsistency);
+    // Every bucket with kAwakeIntegratedFromFile, each sorted by instance ID.
     void AwakeAllByInstanceID();
-    void AwakeBucket(int bucket, int mode);
+    void AwakeBucket(int bucket, AwakeFromLoadMode mode);
     void ClearBucket(int bucket);
     void ClearAll();
 
@@ -49,11 +51,6 @@ private:
 
 // The name the core and scene code use for the same queue.
 typedef LoadedObjectQueue AwakeFromLoadQueue;
-
-// The execution order of a script behaviour's script (0 when it has none).
-// The scripting bridge installs the query; until then every order is 0.
-typedef int (*ScriptExecutionOrderQuery)(Object& behaviour);
-void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query);
 
 // Ticks to nanoseconds for a clock timebase numer/denom, in 64-bit
 // arithmetic (the clock's own conversion is in HighResolutionClock.h).

@@ -101,7 +101,7 @@ void BlockReader::ReportOutOfBounds()
     EngineString message("The file '");
     message += cacher->GetPathName();
     message += "' is corrupted! Remove it and launch orvix again!\n[Position out of bounds!]";
-    ReportMessage(message.c_str(), 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+    FatalErrorString(message.c_str());
     outOfBounds = true;
 }
 

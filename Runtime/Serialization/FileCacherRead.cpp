@@ -138,7 +138,7 @@ void FileCacherRead::ReleaseBlock(uint32_t block)
 bool FileCacherRead::ReadUncached(void* data, uint32_t position, uint32_t size)
 {
     if (static_cast<int64_t>(m_FileSize) - position < static_cast<int64_t>(size))
-        ReportMessage("m_FileSize - position < size", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("m_FileSize - position < size");
     AsyncReadRequest& request = m_Requests[kUncachedRequest];
     request.path = m_Path;
     request.buffer = data;

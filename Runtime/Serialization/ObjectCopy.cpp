@@ -70,7 +70,7 @@ bool CopySerialized(Object& source, Object& destination)
     if (!WriteObjectToVector(source, buffer, kPerformCopyThroughMemory))
         return false;
     bool ok = ReadObjectFromVector(destination, buffer, kPerformCopyThroughMemory);
-    destination.OnCreatedOrLoaded(4);
+    destination.OnCreatedOrLoaded(kAwakeInstantiated);
     return ok;
 }
 
@@ -78,7 +78,7 @@ int32_t IDCollectorFunctor::GenerateInstanceID(int32_t instanceID, uint32_t meta
 {
     if ((metaFlags & kMetaFlagStrongPPtr) == 0)
         return instanceID;
-    Object* object = DereferenceInstanceID(instanceID, 0);
+    Object* object = DereferenceInstanceID(instanceID, kDereferenceMainThread);
     if (object == nullptr)
         return instanceID;
     if (m_IDs.insert(instanceID).second)
@@ -92,7 +92,7 @@ void IDCollectorFunctor::VisitPending()
     {
         int32_t instanceID = m_Pending.back();
         m_Pending.pop_back();
-        Object* object = DereferenceInstanceID(instanceID, 0);
+        Object* object = DereferenceInstanceID(instanceID, kDereferenceMainThread);
         if (object == nullptr)
             continue;
         PPtrRemapTransfer remapper(kNoTransferInstructionFlags, false);

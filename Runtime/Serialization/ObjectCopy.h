@@ -15,8 +15,8 @@ bool WriteObjectToVector(Object& object, dynamic_array<uint8_t>& buffer, uint32_
 bool ReadObjectFromVector(Object& object, const dynamic_array<uint8_t>& buffer, uint32_t flags);
 // Copies the serialized state of `source` onto `destination` of the same
 // class (and, for per-instance layouts, the same layout), then wakes the
-// destination with mode 4. A mismatch logs "Source and Destination Types do
-// not match" and leaves the destination untouched.
+// destination with kAwakeInstantiated. A mismatch logs "Source and
+// Destination Types do not match" and leaves the destination untouched.
 bool CopySerialized(Object& source, Object& destination);
 
 // Collects the starting ID and every object reachable through references

@@ -41,7 +41,7 @@ public:
 
     // Null for 0; else the registered object; else the object loaded through
     // the persistent manager; null when it cannot be loaded.
-    T* Dereference() const { return static_cast<T*>(DereferenceInstanceID(m_InstanceID, 0)); }
+    T* Dereference() const { return static_cast<T*>(DereferenceInstanceID(m_InstanceID, kDereferenceMainThread)); }
     operator T*() const { return Dereference(); }
     T* operator->() const { return Dereference(); }
 
@@ -83,7 +83,7 @@ public:
         if (transfer.IsReadingPPtr())
             m_Object = static_cast<T*>(DereferenceInstanceID(instanceID, transfer.GetDereferenceMode()));
         else if (transfer.IsRemapPPtrTransfer() && transfer.IsWritingPPtr())
-            m_Object = static_cast<T*>(DereferenceInstanceID(instanceID, 0));
+            m_Object = static_cast<T*>(DereferenceInstanceID(instanceID, kDereferenceMainThread));
     }
 
 private:

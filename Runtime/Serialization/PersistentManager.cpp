@@ -111,19 +111,23 @@ EngineString PersistentManager::ResolvePath(const char* pathName)
     return PathToAbsolute(pathName);
 }
 
-PersistentManager::FileSlot* PersistentManager::OpenSlotFile(int fileIndex)
+PersistentManager::FileSlot* PersistentManager::OpenSlotFile(int fileIndex, bool* outMissing)
 {
+    if (outMissing != nullptr)
+        *outMissing = false;
     if (fileIndex < 0 || size_t(fileIndex) >= m_Slots.size())
         return nullptr;
     FileSlot* slot = m_Slots[fileIndex];
     if (slot->file != nullptr)
         return slot;
     EngineString pathName = FileIndexToPath(fileIndex);
-    if (pathName.empty())
+    EngineString resolved = pathName.empty() ? EngineString() : ResolvePath(pathName.c_str());
+    if (resolved.empty() || !FileExists(resolved.c_str()))
+    {
+        if (outMissing != nullptr)
+            *outMissing = true;
         return slot;
-    EngineString resolved = ResolvePath(pathName.c_str());
-    if (!FileExists(resolved.c_str()))
-        return slot;
+    }
     uint32_t options = 0;
     for (const char* builtin : kBuiltinResourcePaths)
         if (StrICmp(pathName.c_str(), builtin) == 0)
@@ -514,7 +518,7 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int fileIndex,
     m_ActiveLoadingSlot = fileIndex;
     TypeTree* tree = nullptr;
     bool usedTypeTree = false;
-    file.ReadObjectData(pathID, *object, 1, persistent, &tree, &usedTypeTree);
+    file.ReadObjectData(pathID, *object, kDereferenceThreadSafe, persistent, &tree, &usedTypeTree);
     m_ActiveLoadingSlot = previous;
     MarkQueuedObjectRead(instanceID, tree, usedTypeTree);
     return object;
@@ -571,7 +575,7 @@ Object* PersistentManager::IntegrateLoadedObject(int instanceID)
     Object::SetClassIDAndRegister(object);
     UnlockObjectRegistry();
     m_IntegrationMutex.Unlock();
-    object->OnCreatedOrLoaded(3);
+    object->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     return object;
 }
 
@@ -711,9 +715,18 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
 {
     ScopedLock loading(m_LoadingMutex);
     const int fileIndex = PathToFileIndex(pathName, true);
-    FileSlot* slot = OpenSlotFile(fileIndex);
+    bool missing = false;
+    FileSlot* slot = OpenSlotFile(fileIndex, &missing);
     if (slot == nullptr || slot->file == nullptr)
-        return true;
+    {
+        // A file that exists but does not open has reported why.
+        if (missing || slot == nullptr)
+        {
+            EngineString message = Format("The objects of '%s' cannot be loaded: the file does not exist.", pathName);
+            ErrorString(message.c_str());
+        }
+        return false;
+    }
 
     dynamic_array<int64_t> list(kMemTempAlloc);
     if (count == -1)
@@ -793,7 +806,7 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
     }
     if (block)
         m_Remapper.EndPreallocatedBlock();
-    return false;
+    return true;
 }
 
 bool PersistentManager::ReloadObjectFromDisk(Object& object)
@@ -813,10 +826,10 @@ bool PersistentManager::ReloadObjectFromDisk(Object& object)
     }
     const int previous = m_ActiveLoadingSlot;
     m_ActiveLoadingSlot = identifier.fileIndex;
-    file->ReadObjectData(identifier.pathID, object, 1, true, nullptr, nullptr);
+    file->ReadObjectData(identifier.pathID, object, kDereferenceThreadSafe, true, nullptr, nullptr);
     object.OnLoadedOnLoadingThread();
     m_ActiveLoadingSlot = previous;
-    object.OnCreatedOrLoaded(3);
+    object.OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     LoadAndIntegrateAll();
     return true;
 }

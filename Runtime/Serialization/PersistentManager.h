@@ -92,9 +92,10 @@ public:
     Object* LoadObjectNow(int instanceID);
     void LoadObjectList(const int* instanceIDs, size_t count, LoadProgress* progress);
     // count -1 loads every live object of the file (outInstanceIDs is then
-    // resized to match and pathIDs may be null). True on error.
-    bool LoadFileObjects(const char* pathName, const int64_t* pathIDs, dynamic_array<int>& outInstanceIDs, int count,
-                         bool preallocate, LoadProgress* progress);
+    // resized to match and pathIDs may be null). False, with the reason
+    // logged, when the file is missing or does not open; nothing is loaded then.
+    [[nodiscard]] bool LoadFileObjects(const char* pathName, const int64_t* pathIDs, dynamic_array<int>& outInstanceIDs,
+                                       int count, bool preallocate, LoadProgress* progress);
     bool ReloadObjectFromDisk(Object& object);
     void LoadAndIntegrateAll();
     void ReadPlaceholderObjects();
@@ -140,7 +141,9 @@ private:
         bool loadRequested = false;
     };
 
-    FileSlot* OpenSlotFile(int fileIndex);
+    // outMissing (may be null) tells a path without a file from a file that
+    // did not open (the file reports why).
+    FileSlot* OpenSlotFile(int fileIndex, bool* outMissing = nullptr);
     void ReleaseSlotFile(FileSlot& slot, bool dropDestroyedList);
     void RegisterFileReferences(int fileIndex);
     SerializedFile* FindFileForObject(int fileIndex, int64_t pathID);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <map>
 #include <vector>
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -115,6 +114,7 @@ const char* const kEngineRenamedFields[][3] = {
     {"MeshFilter", "m_LodMesh", "m_Mesh"},
     {"TerrainCollider", "m_CreateTreeColliders", "m_EnableTreeColliders"},
 };
+}
 
 void InitializeRenamedFields()
 {
@@ -128,9 +128,6 @@ void CleanupRenamedFields()
 {
     delete gRenamedFields;
     gRenamedFields = nullptr;
-}
-
-RuntimeInitializeAndCleanup sRenamedFieldsRegistration(InitializeRenamedFields, CleanupRenamedFields);
 }
 
 const RenamedFieldTable* GetRenamedFieldRegistry()

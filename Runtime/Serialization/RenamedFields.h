@@ -30,3 +30,7 @@ private:
 const RenamedFieldTable* GetRenamedFieldRegistry();
 // Adds to the process-wide registry (ignored before start-up).
 void RegisterRenamedField(const char* typeName, const char* oldName, const char* newName);
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void InitializeRenamedFields();
+void CleanupRenamedFields();

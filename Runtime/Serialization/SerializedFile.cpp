@@ -105,6 +105,37 @@ public:
     bool swap;
     bool ok = true;
 };
+
+// The bytes a reader that started at `start` consumed. A reader stopped by
+// its bounds check after a refused count may leave its cursor anywhere in
+// the 32-bit range: the distance is taken without wrapping, so it is never
+// reported as negative.
+uint64_t ObjectBytesConsumed(uint32_t start, uint32_t end)
+{
+    return end >= start ? uint64_t(end) - start : 0;
+}
+
+// Logs why the file at `path` is refused; always false.
+bool RejectSerializedFile(const char* path, const char* reason)
+{
+    EngineString message = Format("Failed to read the serialized file \"%s\": %s.", path, reason);
+    ErrorString(message.c_str());
+    return false;
+}
+
+// Reads the entry count that opens a metadata table. False, after reporting,
+// when the metadata ends before the count or the entries (each at least
+// minimumEntrySize bytes) could not fit in what remains.
+bool ReadMetadataTableCount(MetadataCursor& in, const char* path, const char* table, size_t minimumEntrySize,
+                            uint32_t& outCount)
+{
+    outCount = in.Read<uint32_t>();
+    if (!in.ok)
+        return RejectSerializedFile(path, Format("the metadata ends before the %s", table).c_str());
+    if (!in.CountFits(outCount, minimumEntrySize))
+        return RejectSerializedFile(path, Format("the %s is larger than the metadata", table).c_str());
+    return true;
+}
 }
 
 SerializedFile::SerializedFile()
@@ -156,18 +187,19 @@ bool SerializedFile::OpenFromReader(CacheReaderBase* reader, ResourceImage* cons
 
 bool SerializedFile::Reject(const char* reason)
 {
-    EngineString message = Format("Failed to read the serialized file \"%s\": %s.", GetPathName(), reason);
-    ErrorString(message.c_str());
-    return false;
+    return RejectSerializedFile(GetPathName(), reason);
 }
 
 bool SerializedFile::ReadHeaderAndMetadata()
 {
     if (m_Reader == nullptr)
-        return false;
+        return Reject("there is no stream to read");
     const uint64_t base = m_BaseOffset;
     const uint64_t streamEnd = m_StreamLength;
-    if (base > streamEnd || streamEnd - base < kSerializedFileHeaderSize)
+    if (base > streamEnd)
+        return Reject(Format("the file starts at offset %u, past the end of its %u-byte stream", m_BaseOffset,
+                             m_StreamLength).c_str());
+    if (streamEnd - base < kSerializedFileHeaderSize)
         return Reject("the stream is too short for a header");
 
     SerializedFileHeader header;
@@ -178,7 +210,9 @@ bool SerializedFile::ReadHeaderAndMetadata()
     header.version = FromBigEndian(header.version);
     header.dataOffset = FromBigEndian(header.dataOffset);
 
-    if (header.metadataSize == 0xFFFFFFFFu || header.version == 1 || header.version > kCurrentSerializedFileFormat)
+    if (header.metadataSize == 0xFFFFFFFFu)
+        return Reject("the metadata size is invalid (0xFFFFFFFF)");
+    if (header.version == 1 || header.version > kCurrentSerializedFileFormat)
         return Reject(Format("unsupported format version %u", header.version).c_str());
     m_FormatVersion = header.version;
 
@@ -187,8 +221,11 @@ bool SerializedFile::ReadHeaderAndMetadata()
     uint8_t endianess;
     if (header.version >= kFirstFormatWithDataOffset)
     {
-        if (base + header.fileSize > streamEnd || header.dataOffset > header.fileSize)
+        if (base + header.fileSize > streamEnd)
             return Reject("the file is larger than its stream");
+        if (header.dataOffset > header.fileSize)
+            return Reject(Format("the data offset %u lies past the end of the %u-byte file", header.dataOffset,
+                                 header.fileSize).c_str());
         metadataStart = kSerializedFileHeaderSize;
         metadataSize = header.metadataSize;
         if (metadataStart + metadataSize > header.fileSize)
@@ -199,8 +236,12 @@ bool SerializedFile::ReadHeaderAndMetadata()
     }
     else
     {
-        if (header.metadataSize == 0 || base + header.fileSize > streamEnd || header.metadataSize > header.fileSize)
+        if (header.metadataSize == 0)
+            return Reject("the metadata is empty: it lacks the byte-order byte");
+        if (base + header.fileSize > streamEnd)
             return Reject("the file is larger than its stream");
+        if (header.metadataSize > header.fileSize)
+            return Reject("the metadata is larger than the file");
         const uint64_t position = uint64_t(header.fileSize) - header.metadataSize;
         if (!m_Reader->ReadUncached(&endianess, uint32_t(base + position), 1))
             return Reject("the byte order could not be read");
@@ -210,7 +251,7 @@ bool SerializedFile::ReadHeaderAndMetadata()
         dataLimit = position;
     }
     if (endianess > 1)
-        return Reject("invalid byte order");
+        return Reject(Format("invalid byte order %u", unsigned(endianess)).c_str());
     m_BigEndian = endianess == 1;
 
     // The block is bounded by the file size, itself checked against the stream.
@@ -250,7 +291,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
     {
         m_TargetPlatform = in.Read<int32_t>();
         if (!in.ok)
-            return Reject("the metadata ends inside the header fields");
+            return Reject("the metadata ends before the target platform");
         if (m_TargetPlatform != kSupportedTargetPlatform)
         {
             EngineString message = Format(
@@ -264,21 +305,20 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
     }
 
     // Type table.
+    const char* const path = GetPathName();
     bool treesPresent;
     uint32_t typeCount;
     if (version >= kFirstFormatWithTypeTreeFlag)
     {
         treesPresent = in.Read<uint8_t>() == 1;
-        typeCount = in.Read<uint32_t>();
-        if (!in.ok || !in.CountFits(typeCount, 4 + 16))
-            return Reject("the type table is larger than the metadata");
+        if (!ReadMetadataTableCount(in, path, "type table", 4 + 16, typeCount))
+            return false;
     }
     else
     {
-        typeCount = in.Read<uint32_t>();
+        if (!ReadMetadataTableCount(in, path, "type table", 4 + 4, typeCount))
+            return false;
         treesPresent = typeCount > 0;
-        if (!in.ok || !in.CountFits(typeCount, 4 + 4))
-            return Reject("the type table is larger than the metadata");
     }
     m_HasTypeTrees = treesPresent;
     for (uint32_t i = 0; i < typeCount; ++i)
@@ -299,11 +339,15 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
         {
             TypeTree* tree = new TypeTree(kMemTypeTree);
             const uint8_t* cursor = in.cur;
-            bool read = ReadTypeTree(*tree, cursor, in.end, int(version), m_BigEndian);
-            if (!read || cursor < in.cur || cursor > in.end)
+            if (!ReadTypeTree(*tree, cursor, in.end, int(version), m_BigEndian))
             {
                 delete tree;
                 return false; // the tree reader has reported it
+            }
+            if (cursor < in.cur || cursor > in.end)
+            {
+                delete tree;
+                return Reject(Format("the type tree of type %d reads outside the metadata", typeID).c_str());
             }
             in.cur = cursor;
             entry.tree = tree;
@@ -312,7 +356,7 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
         if (!inserted.second)
         {
             delete entry.tree;
-            return Reject("a type is stored twice");
+            return Reject(Format("type %d is stored twice", typeID).c_str());
         }
     }
 
@@ -320,10 +364,10 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
         in.Skip(4);
 
     // Object table.
-    uint32_t objectCount = in.Read<uint32_t>();
     const size_t pathIDSize = version >= kFirstFormatWithSixtyFourBitPathIDs ? 8 : 4;
-    if (!in.ok || !in.CountFits(objectCount, pathIDSize + kObjectTableEntryTailSize))
-        return Reject("the object table is larger than the metadata");
+    uint32_t objectCount;
+    if (!ReadMetadataTableCount(in, path, "object table", pathIDSize + kObjectTableEntryTailSize, objectCount))
+        return false;
     m_Objects.reserve(objectCount);
     for (uint32_t i = 0; i < objectCount; ++i)
     {
@@ -337,8 +381,13 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
         if (!in.ok)
             return Reject("the object table ends early");
         entry.scriptTypeIndex = version >= kFirstFormatWithScriptTypes && scriptIndex != 0xFFFF ? int16_t(scriptIndex) : -1;
-        if (start > 0x7FFFFFFFu || byteSize > 0x7FFFFFFFu || start + byteSize > dataLimit)
-            return Reject(Format("object %lld lies outside the data", (long long)entry.pathID).c_str());
+        // Starts and sizes are signed 32-bit in memory.
+        if (start > 0x7FFFFFFFu)
+            return Reject(Format("object %lld starts beyond 2 GB", (long long)entry.pathID).c_str());
+        if (byteSize > 0x7FFFFFFFu)
+            return Reject(Format("object %lld is larger than 2 GB", (long long)entry.pathID).c_str());
+        if (start + byteSize > dataLimit)
+            return Reject(Format("object %lld ends past the object data", (long long)entry.pathID).c_str());
         entry.byteStart = int32_t(start);
         entry.byteSize = int32_t(byteSize);
         m_Objects.push_back(entry);
@@ -362,9 +411,9 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
 
     if (version >= kFirstFormatWithScriptTypes)
     {
-        uint32_t count = in.Read<uint32_t>();
-        if (!in.ok || !in.CountFits(count, 4 + pathIDSize))
-            return Reject("the script type table is larger than the metadata");
+        uint32_t count;
+        if (!ReadMetadataTableCount(in, path, "script type table", 4 + pathIDSize, count))
+            return false;
         for (uint32_t i = 0; i < count; ++i)
         {
             ScriptTypeReference reference;
@@ -376,9 +425,9 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
             return Reject("the script type table ends early");
     }
 
-    uint32_t externalCount = in.Read<uint32_t>();
-    if (!in.ok || !in.CountFits(externalCount, 1))
-        return Reject("the externals table is larger than the metadata");
+    uint32_t externalCount;
+    if (!ReadMetadataTableCount(in, path, "externals table", 1, externalCount))
+        return false;
     for (uint32_t i = 0; i < externalCount; ++i)
     {
         ExternalReference reference;
@@ -545,8 +594,8 @@ int SerializedFile::AppendExternal(const char* pathName)
     return int(m_Externals.size());
 }
 
-void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag, bool persistent, TypeTree** outTree,
-                                    bool* outUsedTypeTree)
+void SerializedFile::ReadObjectData(int64_t pathID, Object& object, DereferenceMode referenceMode, bool persistent,
+                                    TypeTree** outTree, bool* outUsedTypeTree)
 {
     if (outUsedTypeTree != nullptr)
         *outUsedTypeTree = false;
@@ -567,11 +616,11 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
 
     object.SetPersistent(persistent);
     uint32_t flags = m_Options | kReadWriteFromSerializedFile | (m_BigEndian ? kSwapEndianess : 0u) |
-                     (loadFlag == 1 ? kThreadedReferenceResolution : 0u);
+                     (referenceMode == kDereferenceThreadSafe ? kThreadedReferenceResolution : 0u);
     const uint32_t start = uint32_t(uint64_t(m_BaseOffset) + uint32_t(entry->byteStart));
     const uint32_t size = uint32_t(entry->byteSize);
 
-    uint32_t consumed;
+    uint64_t consumed;
     bool mismatch;
     if (type.tree != nullptr && type.layoutState != 0)
     {
@@ -579,7 +628,7 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
         reader.BeginReading(*m_Reader);
         object.Reset();
         object.TransferTypeTreeRead(reader);
-        consumed = reader.End() - start;
+        consumed = ObjectBytesConsumed(start, reader.End());
         mismatch = consumed > size;
         if (outUsedTypeTree != nullptr)
             *outUsedTypeTree = true;
@@ -595,20 +644,20 @@ void SerializedFile::ReadObjectData(int64_t pathID, Object& object, int loadFlag
             reader.GetCache().SetResourceImageInfo(m_ResourceImages);
             object.TransferStreamRead(reader);
         }
-        consumed = reader.End() - start;
+        consumed = ObjectBytesConsumed(start, reader.End());
         mismatch = consumed != size;
     }
     if (mismatch)
     {
         EngineString message;
         if (entry->classID == ClassID_MonoBehaviour)
-            message = Format("A script behaviour has a different serialization layout when loading. (Read %d bytes but "
-                             "expected %d bytes)\nDid you #ifdef ORVIX_EDITOR a section of your serialized properties "
+            message = Format("A script behaviour has a different serialization layout when loading. (Read %llu bytes but "
+                             "expected %u bytes)\nDid you #ifdef ORVIX_EDITOR a section of your serialized properties "
                              "in any of your scripts?",
-                             int(consumed), int(size));
+                             (unsigned long long)consumed, size);
         else
-            message = Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                             Object::GetClassNameByID(entry->classID), int(consumed), int(size));
+            message = Format("Mismatched serialization in the builtin class '%s'. (Read %llu bytes but expected %u bytes)",
+                             Object::GetClassNameByID(entry->classID), (unsigned long long)consumed, size);
         ErrorString(message.c_str());
     }
     if (outTree != nullptr)

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Objects/DereferenceMode.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
 
@@ -54,10 +55,12 @@ public:
     // the local file index of the entry.
     int AppendExternal(const char* pathName);
 
-    // Reads the object's stored data into `object`. outTree receives the
-    // file's tree of the object's type (may be null).
-    void ReadObjectData(int64_t pathID, Object& object, int loadFlag, bool persistent, TypeTree** outTree,
-                        bool* outUsedTypeTree);
+    // Reads the object's stored data into `object`; the references it reads
+    // resolve as `referenceMode` says (the loading paths read on the loading
+    // thread and pass kDereferenceThreadSafe). outTree receives the file's
+    // tree of the object's type (may be null).
+    void ReadObjectData(int64_t pathID, Object& object, DereferenceMode referenceMode, bool persistent,
+                        TypeTree** outTree, bool* outUsedTypeTree);
 
     bool HasTypeTrees() const { return m_HasTypeTrees; }
     bool IsBigEndian() const { return m_BigEndian; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Objects/DereferenceMode.h"
 #include "Runtime/Serialization/TransferFlags.h"
 
 // The head every transfer object begins with, and the neutral answers of the
@@ -26,8 +27,11 @@ public:
     bool ConvertEndianess() const { return (m_Flags & kSwapEndianess) != 0; }
     // Copying through memory: leave out the links that must not be copied.
     bool IsCopyingThroughMemory() const { return (m_Flags & kPerformCopyThroughMemory) != 0; }
-    // Dereference mode for references read now (1: the loading thread's path).
-    int GetDereferenceMode() const { return (m_Flags & kThreadedReferenceResolution) ? 1 : 0; }
+    // How references read now are resolved.
+    DereferenceMode GetDereferenceMode() const
+    {
+        return (m_Flags & kThreadedReferenceResolution) ? kDereferenceThreadSafe : kDereferenceMainThread;
+    }
 
     bool IsReading() const { return false; }
     bool IsWriting() const { return false; }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <map>
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -91,6 +90,8 @@ ConversionFunction* const kIntegerConverters[8][9] = {
 };
 #undef ORVIX_INTEGER_ROW
 
+}
+
 void InitializeConverters()
 {
     if (gConverters == nullptr)
@@ -102,9 +103,6 @@ void CleanupConverters()
 {
     delete gConverters;
     gConverters = nullptr;
-}
-
-RuntimeInitializeAndCleanup sConverterRegistration(InitializeConverters, CleanupConverters);
 }
 
 void RegisterDefaultConverters()

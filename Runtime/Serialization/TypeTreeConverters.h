@@ -11,3 +11,7 @@ void ClearConverters();
 // Registers the engine's converters (run by start-up; callable again after ClearConverters).
 void RegisterDefaultConverters();
 int GetConverterCount();
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void InitializeConverters();
+void CleanupConverters();

@@ -40,13 +40,6 @@ Object* BuildSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<BuildSettings>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct BuildSettingsClassRegistrar
-{
-    BuildSettingsClassRegistrar() { OverrideRegisterClassFunction(ClassID_BuildSettings, &RegisterClass_BuildSettings); }
-};
-BuildSettingsClassRegistrar s_BuildSettingsClassRegistrar;
 }
 
 int CompareHash128AsTwoWords(const Hash128& a, const Hash128& b)
@@ -128,7 +121,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
 }
 IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
 
-void BuildSettings::OnCreatedOrLoaded(int)
+void BuildSettings::OnCreatedOrLoaded(AwakeFromLoadMode)
 {
     m_LevelFileNames = levels;
     if (m_LevelFileNames.empty())
@@ -228,7 +221,7 @@ BuildSettings& GetBuildSettings()
     BuildSettings* settings = GetBuildSettingsPtr();
     if (settings == nullptr)
     {
-        ReportMessage("The build settings are not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The build settings are not loaded.");
         abort();
     }
     return *settings;

@@ -46,7 +46,7 @@ public:
 
     int GetClassIDVirtual() const override { return ClassID_BuildSettings; }
     // Derives the level file names (at least one level) and the numeric version.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     DECLARE_OBJECT_SERIALIZE()
 
     int GetLevelCount() const { return static_cast<int>(levels.size()); }

@@ -1,5 +1,8 @@
 #include "Runtime/Settings/PlayerSettings.h"
 
+#include "Runtime/Core/Misc/CursorState.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+
 #include <cstdlib>
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -16,9 +19,6 @@ namespace
 const char* const kTextureReferenceType = "PPtr<Texture2D>";
 // The hot spot node carries this meta flag in the stored tree.
 const uint32_t kCursorHotspotMetaFlag = 0x200000;
-
-GfxDevicePresentQuery s_GfxDevicePresent = nullptr;
-DefaultCursorSetter s_SetDefaultCursor = nullptr;
 
 // Old stored codes, replaced in the held value right after each transfer.
 void NormalizeTargetGlesGraphics(int32_t& value)
@@ -52,6 +52,8 @@ Object* PlayerSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
     return NewObjectWithLabel<PlayerSettings>(label);
 }
 
+}
+
 void InitializeClass_PlayerSettings()
 {
     RegisterRenamedField("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
@@ -67,24 +69,6 @@ void PostInitializeClass_PlayerSettings()
 {
     if (PlayerSettings* settings = GetPlayerSettingsPtr())
         settings->ApplyDefaultCursor();
-}
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct PlayerSettingsClassRegistrar
-{
-    PlayerSettingsClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_PlayerSettings, &RegisterClass_PlayerSettings,
-                                      &InitializeClass_PlayerSettings, &PostInitializeClass_PlayerSettings, nullptr);
-    }
-};
-PlayerSettingsClassRegistrar s_PlayerSettingsClassRegistrar;
-}
-
-void SetPlayerSettingsGraphicsHooks(GfxDevicePresentQuery devicePresent, DefaultCursorSetter setDefaultCursor)
-{
-    s_GfxDevicePresent = devicePresent;
-    s_SetDefaultCursor = setDefaultCursor;
 }
 
 AspectRatios::AspectRatios()
@@ -264,9 +248,11 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
 }
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
-void PlayerSettings::OnCreatedOrLoaded(int mode)
+void PlayerSettings::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
-    if ((mode == 1 || mode == 2) && s_GfxDevicePresent != nullptr && s_GfxDevicePresent())
+    // Exact values: the settings integrated at start-up (both bits) get their
+    // cursor from the graphics-initialisation callback instead.
+    if ((mode == kAwakeLoadedFromFile || mode == kAwakeLoadedOnLoadingThread) && GetGfxDeviceServices().IsDeviceCreated())
         ApplyDefaultCursor();
 }
 
@@ -306,8 +292,7 @@ void PlayerSettings::ApplyDefaultCursor()
     Object* texture = defaultCursor.Dereference();
     if (texture == nullptr || !texture->IsDerivedFrom(ClassID_Texture2D))
         return;
-    if (s_SetDefaultCursor != nullptr)
-        s_SetDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
+    SetDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
 }
 
 PlayerSettings* GetPlayerSettingsPtr()
@@ -320,7 +305,7 @@ PlayerSettings& GetPlayerSettings()
     PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr)
     {
-        ReportMessage("The player settings are not loaded.", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("The player settings are not loaded.");
         abort();
     }
     return *settings;

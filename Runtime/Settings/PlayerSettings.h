@@ -28,12 +28,6 @@ struct AspectRatios
     void Transfer(TransferFunction& transfer);
 };
 
-// What the player settings need of the graphics layer, installed by it (null
-// restores the default: no device, and a cursor request that changes nothing).
-typedef bool (*GfxDevicePresentQuery)();
-typedef void (*DefaultCursorSetter)(Object* texture, float hotspotX, float hotspotY);
-void SetPlayerSettingsGraphicsHooks(GfxDevicePresentQuery devicePresent, DefaultCursorSetter setDefaultCursor);
-
 // Class 129, global manager 0: the project's player configuration. The player
 // acts on a few fields; the rest are carried so that the stored layout reads
 // completely and writes back unchanged. Three fields are normalised by every
@@ -46,7 +40,7 @@ public:
 
     int GetClassIDVirtual() const override { return ClassID_PlayerSettings; }
     // Modes 1 and 2 with a graphics device apply the default cursor.
-    void OnCreatedOrLoaded(int mode) override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     // Clamps m_RenderingPath to 0..3 and m_ActiveColorSpace to 0..1.
     void CheckConsistency() override;
     DECLARE_OBJECT_SERIALIZE()
@@ -147,3 +141,6 @@ PlayerSettings* GetPlayerSettingsPtr();
 PlayerSettings& GetPlayerSettings();
 
 void RegisterClass_PlayerSettings();
+void InitializeClass_PlayerSettings();
+// Once the graphics device is up: the settings loaded at start get their cursor.
+void PostInitializeClass_PlayerSettings();

@@ -28,16 +28,6 @@ Object* RuntimeInitializeOnLoadManagerFactory(MemLabelIdentifier label, ObjectCr
 {
     return NewObjectWithLabel<RuntimeInitializeOnLoadManager>(label);
 }
-
-// Replaces the core's stand-in for the class before the classes are registered.
-struct RuntimeInitializeOnLoadManagerClassRegistrar
-{
-    RuntimeInitializeOnLoadManagerClassRegistrar()
-    {
-        OverrideRegisterClassFunction(ClassID_RuntimeInitializeOnLoadManager, &RegisterClass_RuntimeInitializeOnLoadManager);
-    }
-};
-RuntimeInitializeOnLoadManagerClassRegistrar s_RuntimeInitializeOnLoadManagerClassRegistrar;
 }
 
 void SetRuntimeInitializeMethodInvoker(IRuntimeInitializeMethodInvoker* invoker)

@@ -1,6 +1,7 @@
 #pragma once
 // Runs code or programs in a child process with its standard output
 // captured, for tests of start-up and shutdown that end the process.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -35,22 +36,82 @@ inline ChildResult CollectChild(pid_t pid, int fd, const std::function<bool(cons
     return result;
 }
 
-// Runs `body` in a forked child; its answer is the child's exit code.
-inline ChildResult RunInChild(const std::function<int()>& body)
+// Forks with the child's standard output going to a pipe: 0 in the child,
+// the child's ID in the parent (with the pipe's read end in `readFd`), -1 when
+// it failed.
+inline pid_t ForkWithCapturedOutput(int& readFd)
 {
     int fds[2];
     if (pipe(fds) != 0)
-        return ChildResult();
+        return -1;
     fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0)
     {
         close(fds[0]);
         dup2(fds[1], STDOUT_FILENO);
+        return 0;
+    }
+    close(fds[1]);
+    readFd = fds[0];
+    return pid;
+}
+
+// Runs `body` in a forked child; its answer is the child's exit code.
+inline ChildResult RunInChild(const std::function<int()>& body)
+{
+    int fd = -1;
+    const pid_t pid = ForkWithCapturedOutput(fd);
+    if (pid < 0)
+        return ChildResult();
+    if (pid == 0)
+    {
         const int code = body();
         fflush(stdout);
         _exit(code);
     }
-    close(fds[1]);
-    return CollectChild(pid, fds[0]);
+    return CollectChild(pid, fd);
+}
+
+// --- Tests that end the engine -----------------------------------------------------
+// Such a test runs its body in a fresh process: the test binary again, with a
+// filter for that test alone and ORVIX_TEST_CHILD set. Forking the test
+// process instead is unsafe once the engine's threads run.
+inline bool InFreshTestProcess()
+{
+    return getenv("ORVIX_TEST_CHILD") != nullptr;
+}
+
+// Runs `Suite.Name` of this binary in a fresh process.
+inline ChildResult RunTestInFreshProcess(const std::string& suiteAndName)
+{
+    const std::string filter = "--gtest_filter=" + suiteAndName;
+    int fd = -1;
+    const pid_t pid = ForkWithCapturedOutput(fd);
+    if (pid < 0)
+        return ChildResult();
+    if (pid == 0)
+    {
+        setenv("ORVIX_TEST_CHILD", "1", 1);
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return CollectChild(pid, fd);
+}
+
+// The lines of the child's output that start with the marker, without it.
+inline std::string MarkedLines(const std::string& output, const std::string& marker)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < output.size())
+    {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        if (output.compare(at, marker.size(), marker) == 0)
+            out += output.substr(at + marker.size(), end - at - marker.size()) + "\n";
+        at = end + 1;
+    }
+    return out;
 }

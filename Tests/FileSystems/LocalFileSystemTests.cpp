@@ -301,7 +301,7 @@ TEST_F(LocalFileSystem, MetadataQueries)
     EXPECT_EQ(5u, file.Size());
     struct stat st;
     ASSERT_EQ(0, stat(P("f").c_str(), &st));
-    EXPECT_EQ(static_cast<int32_t>(st.st_mtime), Local().GetModificationTime(file).seconds);
+    EXPECT_EQ(static_cast<int64_t>(st.st_mtime), Local().GetModificationTime(file).seconds);
     EXPECT_EQ(0, Local().GetModificationTime(file).word0);
 
     FileEntry missing(P("missing").c_str());
@@ -321,6 +321,43 @@ TEST_F(LocalFileSystem, MetadataQueries)
     EXPECT_FALSE(dir.CreateAsDirectory());
     EXPECT_TRUE(dir.IsDirectory());
     EXPECT_STREQ("Local", Local().GetName());
+}
+
+// Times past January 2038 overflow a 32-bit count; they are kept whole, both
+// by the query and in listing records (also one before 1970).
+TEST_F(LocalFileSystem, ModificationTimesAreKeptWholeBeyond2038)
+{
+    const int64_t kTimes[] = {int64_t(1) << 31,   // 2038-01-19T03:14:08Z, the first that a 32-bit count wraps
+                              4102444800,          // 2100-01-01
+                              int64_t(1) << 33,    // 2242
+                              -86400};             // 1969-12-31
+    ASSERT_EQ(0, mkdir(P("dir").c_str(), 0755));
+    for (int64_t seconds : kTimes)
+    {
+        SCOPED_TRACE(seconds);
+        WriteFile("dir/f", "x");
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
+        times[0].tv_nsec = times[1].tv_nsec = 0;
+        ASSERT_EQ(0, utimensat(AT_FDCWD, P("dir/f").c_str(), times, 0));
+        struct stat st;
+        ASSERT_EQ(0, stat(P("dir/f").c_str(), &st));
+        if (static_cast<int64_t>(st.st_mtime) != seconds)
+            GTEST_SKIP() << "the temporary folder's file system cannot store this time";
+
+        FileEntry file(P("dir/f").c_str());
+        EXPECT_EQ(seconds, Local().GetModificationTime(file).seconds);
+        dynamic_array<FileEntryInfo> list(kMemFile);
+        ASSERT_TRUE(GetFileSystem().Enumerate(P("dir").c_str(), list, false, 0));
+        bool listed = false;
+        for (const FileEntryInfo& info : list)
+            if (P("dir/f") == info.path)
+            {
+                listed = true;
+                EXPECT_EQ(seconds, info.modificationTime.seconds);
+            }
+        EXPECT_TRUE(listed);
+    }
 }
 
 TEST_F(LocalFileSystem, ResolveLink)

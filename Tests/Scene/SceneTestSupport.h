@@ -54,7 +54,7 @@ public:
     void SetLabel(const char* label) { snprintf(m_Label, sizeof(m_Label), "%s", label); }
     const char* GetLabel() const { return m_Label; }
 
-    void OnCreatedOrLoaded(int mode) override { Record("awake", mode); }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { Record("awake", mode); }
     void Deactivate(int operation) override
     {
         Record("deactivate", operation);

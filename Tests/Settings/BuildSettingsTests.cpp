@@ -126,7 +126,7 @@ protected:
         EXPECT_TRUE(WriteObjectToVector(source, bytes, 0));
         BuildSettings* loaded = Make();
         EXPECT_TRUE(ReadObjectFromVector(*loaded, bytes, 0));
-        loaded->OnCreatedOrLoaded(3);
+        loaded->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
         return loaded;
     }
 };
@@ -197,7 +197,7 @@ TEST_F(BuildSettingsTest, DisplayNamesAndLookupByNameIgnoreFoldersExtensionsAndC
 {
     BuildSettings* s = Make();
     SetLevels(*s, {"Scenes/Menu.dat", "Intro", "Data/v1.2/Menu", "x/a.b.c", "dir/.hidden", "Scenes/Arena.dat"});
-    s->OnCreatedOrLoaded(0);
+    s->OnCreatedOrLoaded(kAwakeDefault);
     const char* const displayNames[] = {"Menu", "Intro", "Menu", "a.b", "", "Arena"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(displayNames[i], s->GetLevelDisplayName(i)) << "level " << i;
@@ -318,7 +318,7 @@ TEST_F(BuildSettingsTest, RoundTripsSequentiallyAndThroughStoredTreesInBothByteO
 
         // Reading does not touch the numeric version; waking does.
         EXPECT_EQ(VersionStringToNumber("1.6.0"), guided->GetNumericVersion());
-        guided->OnCreatedOrLoaded(3);
+        guided->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
         EXPECT_EQ(VersionStringToNumber("4.6.2f1"), guided->GetNumericVersion());
         EXPECT_EQ("level1", guided->GetLevelFileName(2));
         EXPECT_EQ(1, guided->FindLevelIndex("menu"));

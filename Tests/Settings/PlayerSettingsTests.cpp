@@ -6,6 +6,8 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Settings/SettingsTestSupport.h"
+#include "Runtime/Core/Misc/CursorState.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
 
 namespace player_settings_tests
 {
@@ -66,35 +68,32 @@ public:
     std::vector<int32_t> visited;
 };
 
-struct CursorRecord
-{
-    int calls = 0;
-    Object* texture = nullptr;
-    float x = 0, y = 0;
-};
-CursorRecord s_Cursor;
 bool s_DevicePresent = false;
 bool s_LinearSupported = false;
 
-void RecordCursor(Object* texture, float x, float y)
+// The graphics device as the player settings ask about it.
+class Device : public GfxDeviceServices
 {
-    ++s_Cursor.calls;
-    s_Cursor.texture = texture;
-    s_Cursor.x = x;
-    s_Cursor.y = y;
-}
-bool DevicePresent() { return s_DevicePresent; }
-bool LinearSupported() { return s_LinearSupported; }
+public:
+    bool IsDeviceCreated() override { return s_DevicePresent; }
+    bool SupportsLinearRendering() override { return s_LinearSupported; }
+};
 
 class PlayerSettingsTest : public SettingsObjectTest
 {
 protected:
+    void SetUp() override
+    {
+        SettingsObjectTest::SetUp();
+        GetGfxDeviceServicesSlot().Install(&m_Device);
+    }
     void TearDown() override
     {
-        SetPlayerSettingsGraphicsHooks(nullptr, nullptr);
-        SetLinearRenderingSupportQuery(nullptr);
+        GetGfxDeviceServicesSlot().Uninstall(&m_Device);
+        DestroyCursorState();
         SettingsObjectTest::TearDown();
     }
+    Device m_Device;
     PlayerSettings* Make()
     {
         PlayerSettings* s = Create<PlayerSettings>(ClassID_PlayerSettings);
@@ -269,7 +268,6 @@ TEST_F(PlayerSettingsTest, ActiveColorSpaceNeedsLinearSupport)
     PlayerSettings* s = Make();
     s->m_ActiveColorSpace = 1;
     s_LinearSupported = false;
-    SetLinearRenderingSupportQuery(&LinearSupported);
     EXPECT_EQ(1, s->GetDesiredColorSpace());
     EXPECT_EQ(0, s->GetActiveColorSpace());
     s_LinearSupported = true;
@@ -484,29 +482,31 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedOnlyForTexturesAndLoadModesWith
     PlayerSettings* s = Make();
     s->defaultCursor = PPtr<Object>(texture);
     s->cursorHotspot = Vector2f(4, 9);
-    SetPlayerSettingsGraphicsHooks(&DevicePresent, &RecordCursor);
-    s_Cursor = CursorRecord();
+    DestroyCursorState();
 
     s_DevicePresent = true;
-    for (int mode : {0, 3, 4})
+    for (AwakeFromLoadMode mode : {kAwakeDefault, kAwakeIntegratedFromFile, kAwakeInstantiated})
         s->OnCreatedOrLoaded(mode);
-    EXPECT_EQ(0, s_Cursor.calls) << "new, integrated and cloned objects leave the cursor";
+    EXPECT_FALSE(IsDefaultCursorSet()) << "new, integrated and cloned objects leave the cursor";
     s_DevicePresent = false;
-    s->OnCreatedOrLoaded(1);
-    EXPECT_EQ(0, s_Cursor.calls) << "no graphics device";
+    s->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    EXPECT_FALSE(IsDefaultCursorSet()) << "no graphics device";
 
     s_DevicePresent = true;
-    s->OnCreatedOrLoaded(1);
-    s->OnCreatedOrLoaded(2);
-    EXPECT_EQ(2, s_Cursor.calls);
-    EXPECT_EQ(texture, s_Cursor.texture);
-    EXPECT_EQ(4.0f, s_Cursor.x);
-    EXPECT_EQ(9.0f, s_Cursor.y);
+    s->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    ASSERT_TRUE(IsDefaultCursorSet());
+    EXPECT_EQ(texture->GetInstanceID(), GetDefaultCursor().textureInstanceID);
+    EXPECT_EQ(4.0f, GetDefaultCursor().hotspotX);
+    EXPECT_EQ(9.0f, GetDefaultCursor().hotspotY);
+    s->cursorHotspot = Vector2f(5, 7);
+    s->OnCreatedOrLoaded(kAwakeLoadedOnLoadingThread);
+    EXPECT_EQ(5.0f, GetDefaultCursor().hotspotX) << "the main data load applies it too";
 
     s->defaultCursor = PPtr<Object>(notATexture);
     s->ApplyDefaultCursor();
     s->defaultCursor = PPtr<Object>();
     s->ApplyDefaultCursor();
-    EXPECT_EQ(2, s_Cursor.calls) << "no texture: the cursor stays";
+    EXPECT_EQ(texture->GetInstanceID(), GetDefaultCursor().textureInstanceID) << "no texture: the cursor stays";
+    EXPECT_EQ(5.0f, GetDefaultCursor().hotspotX);
 }
 } // namespace player_settings_tests

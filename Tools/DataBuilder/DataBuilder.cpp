@@ -14,8 +14,12 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -32,12 +36,16 @@ namespace
 {
 // The global managers "mainData" stores, in stored order (table order): the
 // six the player's start-up must find in the file (indices 0, 1, 10, 6, 11
-// and 17), plus the tag and time managers, which carry project settings.
-// Every other global manager the player creates from code with its defaults,
-// which is all a stored copy would hold.
-const int kStoredManagerIndices[] = {kPlayerSettingsIndex, kInputManagerIndex,    kTagManagerIndex,
-                                     kGraphicsSettingsIndex, kTimeManagerIndex,   kBuildSettingsIndex,
-                                     kQualitySettingsIndex, kRuntimeInitializeOnLoadManagerIndex};
+// and 17), plus the tag and time managers, which carry project settings, and
+// the scripting manager, which names the assemblies and scripts. Every other
+// global manager the player creates from code with its defaults, which is all
+// a stored copy would hold.
+const int kStoredManagerIndices[] = {kPlayerSettingsIndex,   kInputManagerIndex, kTagManagerIndex,
+                                     kMonoManagerIndex,      kGraphicsSettingsIndex, kTimeManagerIndex,
+                                     kBuildSettingsIndex,    kQualitySettingsIndex, kRuntimeInitializeOnLoadManagerIndex};
+// The scripting manager's two engine entries: the engine assembly and the
+// placeholder that is never loaded.
+const char* const kEngineAssemblyEntries[] = {"OrvixEngine.dll", ""};
 
 const DataBuilderSceneNode kFirstLevel[] = {
     {"Board", -1, {0.0f, 0.0f, 0.0f}},
@@ -107,7 +115,7 @@ private:
     dynamic_array<Object*> m_Singles;
 };
 
-bool MakeManagers(MadeObjects& made, EngineString& error)
+bool MakeManagers(MadeObjects& made, const DataBuilderOptions& options, EngineString& error)
 {
     const ManagerContext& context = GetManagerContext();
     for (int index : kStoredManagerIndices)
@@ -126,19 +134,88 @@ bool MakeManagers(MadeObjects& made, EngineString& error)
             settings->companyName = "Orvix";
             settings->productName = "Orvix";
         }
+        else if (MonoManager* scripting = dynamic_cast<MonoManager*>(manager))
+        {
+            scripting->m_AssemblyNames.clear();
+            for (const char* entry : kEngineAssemblyEntries)
+                scripting->m_AssemblyNames.push_back(EngineString(entry));
+            for (const EngineString& assembly : options.assemblies)
+                scripting->m_AssemblyNames.push_back(assembly);
+        }
         else if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
         {
             // Level 0's data file is "mainData" whatever its path says.
             build->levels.clear();
             build->levels.push_back(EngineString(kDataBuilderFirstLevelPath));
             build->m_Version = kExpectedEngineVersion;
-            build->OnCreatedOrLoaded(0);
+            build->OnCreatedOrLoaded(kAwakeDefault);
         }
     }
     return true;
 }
 
-bool MakeFirstLevel(MadeObjects& made, EngineString& error)
+// One script asset per class, shared by every component of that class; each
+// listed in the scripting manager. Stored after the level.
+bool MakeScripts(MadeObjects& made, const DataBuilderOptions& options, const dynamic_array<GameObject*>& nodes,
+                 EngineString& error)
+{
+    MonoManager* scripting = dynamic_cast<MonoManager*>(GetManagerFromContext(kMonoManagerIndex));
+    std::vector<MonoScript*> scripts;
+    for (const DataBuilderScript& request : options.scripts)
+    {
+        GameObject* go = nullptr;
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            if (request.gameObject == kFirstLevel[i].name)
+                go = nodes[i];
+        }
+        if (go == nullptr)
+        {
+            error = Format("no game object \"%s\" takes the script %s", request.gameObject.c_str(), request.className.c_str());
+            return false;
+        }
+        MonoScript* script = nullptr;
+        for (MonoScript* existing : scripts)
+        {
+            if (existing->m_ClassName == request.className && existing->m_Namespace == request.namespaze &&
+                existing->m_AssemblyName == request.assembly)
+                script = existing;
+        }
+        if (script == nullptr)
+        {
+            script = NewObjectWithLabel<MonoScript>(kMemBaseObject);
+            if (script == nullptr || Object::AssignNewInstanceID(script) == nullptr)
+            {
+                error = Format("the script asset of %s cannot be created", request.className.c_str());
+                return false;
+            }
+            script->Init(request.className.c_str(), request.namespaze.c_str(), request.assembly.c_str());
+            script->SetName(request.className.c_str());
+            scripts.push_back(script);
+            if (scripting != nullptr)
+                scripting->AddScript(script);
+        }
+        Object* object = Object::CreateByClassID(ClassID_MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
+        MonoBehaviour* component = dynamic_cast<MonoBehaviour*>(object);
+        if (component == nullptr)
+        {
+            if (object != nullptr)
+                made.AddSingle(object);
+            error = Format("the script component %s cannot be created", request.className.c_str());
+            return false;
+        }
+        component->Reset();
+        component->SetEnabled(request.enabled);
+        component->SetScriptReference(PPtr<MonoScript>(script));
+        go->AddComponentInternal(component);
+        made.AddToMainData(component, false);
+    }
+    for (MonoScript* script : scripts)
+        made.AddToMainData(script, true);
+    return true;
+}
+
+bool MakeFirstLevel(MadeObjects& made, const DataBuilderOptions& options, EngineString& error)
 {
     dynamic_array<GameObject*> nodes(kMemTempAlloc);
     for (const DataBuilderSceneNode& node : kFirstLevel)
@@ -165,7 +242,7 @@ bool MakeFirstLevel(MadeObjects& made, EngineString& error)
         made.AddToMainData(go, false);
         made.AddToMainData(transform, false);
     }
-    return true;
+    return MakeScripts(made, options, nodes, error);
 }
 
 bool WriteDataFile(const char* name, const EngineString& folder, Object* const* objects, size_t count,
@@ -184,10 +261,10 @@ bool WriteDataFile(const char* name, const EngineString& folder, Object* const* 
     return written;
 }
 
-bool BuildFiles(const EngineString& folder, EngineString& error)
+bool BuildFiles(const EngineString& folder, const DataBuilderOptions& options, EngineString& error)
 {
     MadeObjects made;
-    if (!MakeManagers(made, error) || !MakeFirstLevel(made, error))
+    if (!MakeManagers(made, options, error) || !MakeFirstLevel(made, options, error))
         return false;
     if (!WriteDataFile(kDataBuilderMainDataName, folder, made.MainData().data(), made.MainData().size(), error))
         return false;
@@ -223,7 +300,7 @@ void InitializeDataBuilderEngine()
     Object::InitializeAllClasses();
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     RunModuleCallbacks(kModuleStartList, nullptr);
     Object::CallInitializeClassCallbacks();
     Object::CallPostInitializeClassCallbacks();
@@ -240,7 +317,7 @@ void ShutdownDataBuilderEngine()
     CleanupMessageHandlerTable();
 }
 
-bool BuildPlayerData(const char* dataFolder, EngineString& error)
+bool BuildPlayerData(const char* dataFolder, EngineString& error, const DataBuilderOptions& options)
 {
     error.clear();
     EngineString folder;
@@ -250,7 +327,7 @@ bool BuildPlayerData(const char* dataFolder, EngineString& error)
         error = "the persistent manager does not exist";
     else if (!CreateDirectoryRecursive(folder = PathToAbsolute(dataFolder)))
         error = Format("the folder \"%s\" cannot be made", folder.c_str());
-    else if (BuildFiles(folder, error))
+    else if (BuildFiles(folder, options, error))
         return true;
     else
     {
@@ -265,4 +342,41 @@ bool BuildPlayerData(const char* dataFolder, EngineString& error)
     const EngineString message = Format("Building the player data failed: %s", error.c_str());
     ErrorString(message.c_str());
     return false;
+}
+
+bool ParseDataBuilderOptions(int argc, const char* const* argv, DataBuilderOptions& options, EngineString& error)
+{
+    for (int i = 0; i < argc; ++i)
+    {
+        const EngineString flag(argv[i]);
+        if (i + 1 >= argc || (flag != "--assembly" && flag != "--script" && flag != "--disabled-script"))
+        {
+            error = Format("unknown or incomplete argument \"%s\"", argv[i]);
+            return false;
+        }
+        const EngineString value(argv[++i]);
+        if (flag == "--assembly")
+        {
+            options.assemblies.push_back(value);
+            continue;
+        }
+        // <GameObject>=<Namespace.Class>@<file>
+        const size_t equals = value.find('=');
+        const size_t at = value.rfind('@');
+        if (equals == EngineString::npos || at == EngineString::npos || at < equals)
+        {
+            error = Format("\"%s\" is not <GameObject>=<Namespace.Class>@<Assembly.dll>", value.c_str());
+            return false;
+        }
+        DataBuilderScript script;
+        script.gameObject = value.substr(0, equals);
+        const EngineString fullName = value.substr(equals + 1, at - equals - 1);
+        const size_t dot = fullName.rfind('.');
+        script.namespaze = dot != EngineString::npos ? fullName.substr(0, dot) : EngineString();
+        script.className = dot != EngineString::npos ? fullName.substr(dot + 1) : fullName;
+        script.assembly = value.substr(at + 1);
+        script.enabled = flag == "--script";
+        options.scripts.push_back(script);
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
-// orvix-databuilder <dataFolder>: writes the player's data into the folder.
-// Exits 0 when both files were written, 1 otherwise (the reason is logged).
+// orvix-databuilder <dataFolder> [--assembly <file>]... [--script <GameObject>=<Namespace.Class>@<file>]...
+// writes the player's data into the folder. Exits 0 when both files were
+// written, 1 otherwise (the reason is logged).
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -10,7 +11,7 @@
 
 namespace
 {
-int BuildInto(const char* argument)
+int BuildInto(const char* argument, const DataBuilderOptions& options)
 {
     // Relative to where the tool was started, not to the engine's data folder.
     std::error_code failure;
@@ -23,7 +24,7 @@ int BuildInto(const char* argument)
     InitializeDataBuilderEngine();
     CreatePersistentManager();
     EngineString error;
-    const bool built = BuildPlayerData(folder.c_str(), error);
+    const bool built = BuildPlayerData(folder.c_str(), error, options);
     DestroyPersistentManager();
     ShutdownDataBuilderEngine();
     return built ? 0 : 1;
@@ -32,13 +33,19 @@ int BuildInto(const char* argument)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == 0)
+    DataBuilderOptions options;
+    EngineString error;
+    if (argc < 2 || argv[1][0] == 0 || !ParseDataBuilderOptions(argc - 2, argv + 2, options, error))
     {
-        fputs("usage: orvix-databuilder <dataFolder>\n", stderr);
+        if (!error.empty())
+            fprintf(stderr, "orvix-databuilder: %s\n", error.c_str());
+        fputs("usage: orvix-databuilder <dataFolder> [--assembly <file>]... "
+              "[--script|--disabled-script <GameObject>=<Namespace.Class>@<file>]...\n",
+              stderr);
         return 1;
     }
     EngineRuntimeStartup();
-    const int exitCode = BuildInto(argv[1]);
+    const int exitCode = BuildInto(argv[1], options);
     EngineRuntimeShutdown();
     return exitCode;
 }

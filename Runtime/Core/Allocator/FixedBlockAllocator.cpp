@@ -6,7 +6,6 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -105,6 +104,7 @@ void FixedBlockAllocator::Reset()
 namespace
 {
 dynamic_array<FixedBlockAllocator*>* s_SharedPools = nullptr;
+}
 
 void CreateSharedPoolList()
 {
@@ -128,9 +128,6 @@ void DestroySharedPoolList()
     s_SharedPools->~dynamic_array<FixedBlockAllocator*>();
     FreeWithLabel(s_SharedPools, kMemPoolAlloc);
     s_SharedPools = nullptr;
-}
-
-RuntimeInitializeAndCleanup s_SharedPoolListInitialize(CreateSharedPoolList, DestroySharedPoolList, 0);
 }
 
 void RegisterFixedSizeAllocator(FixedBlockAllocator* pool)

@@ -51,3 +51,7 @@ private:
 void RegisterFixedSizeAllocator(FixedBlockAllocator* pool);
 // Number of pools in the shared list.
 size_t GetRegisteredFixedSizeAllocatorCount();
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void CreateSharedPoolList();
+void DestroySharedPoolList();

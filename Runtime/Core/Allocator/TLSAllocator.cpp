@@ -16,8 +16,8 @@ TLSAllocator<T>::TLSAllocator(const char* name)
     : BaseAllocator(name)
 {
     if (s_InstanceCount.fetch_add(1) != 0)
-        ReportMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 19,
-                      kLogModeError, 0, 0, 0);
+        ReportMessageAtLine("Only one instance of the TLS allocator is allowed because of TLS implementation",
+                            kLogModeError, 19);
     for (int i = 0; i < kMaxThreads; ++i)
         m_ThreadTempAllocators[i] = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
@@ -89,12 +90,14 @@ struct AtlasPackingState
 void CopyBlocksIntoAtlas(PackableTexture& atlas, int atlasFormat, int atlasWidth, int atlasHeight,
                          PackableTexture& texture, const TexturePackNode& node, int width, int height)
 {
+    // A texture may claim pixel data yet give no bytes (released after upload);
+    // the ends are only formed from real pointers.
     const uint8_t* src = texture.GetRawImageData();
-    const uint8_t* srcEnd = src + texture.GetRawImageDataSize();
     uint8_t* dstLevel = atlas.GetWritableRawImageData();
-    const uint8_t* dstEnd = dstLevel + atlas.GetRawImageDataSize();
     if (src == nullptr || dstLevel == nullptr)
         return;
+    const uint8_t* srcEnd = src + texture.GetRawImageDataSize();
+    const uint8_t* dstEnd = dstLevel + atlas.GetRawImageDataSize();
 
     const int textureFormat = texture.GetTextureFormat();
     const size_t dstBlockBytes = BlockBytes(atlasFormat);
@@ -443,7 +446,7 @@ void FinishPackedAtlas(PackableTexture* atlas, bool makeNoLongerReadable)
         atlas->RebuildMipMap();
     if (makeNoLongerReadable)
         atlas->ClearReadableFlags();
-    atlas->OnCreatedOrLoaded(0);
+    atlas->OnCreatedOrLoaded(kAwakeDefault);
 }
 
 bool PackTextures(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct Rectf;
+enum AwakeFromLoadMode : int; // Runtime/Core/Objects/Object.h
 
 // What the atlas packer needs of a texture and of the device it uploads to. The
 // texture system implements it for Texture2D; the packer itself knows only this.
@@ -41,8 +42,8 @@ public:
     virtual void RebuildMipMap() = 0;
     // Clears the readable flag and the texture's second readability state flag.
     virtual void ClearReadableFlags() = 0;
-    // The after-create-or-load hook; mode 0 uploads the texture to the device.
-    virtual void OnCreatedOrLoaded(int mode) = 0;
+    // The after-create-or-load hook; kAwakeDefault uploads the texture to the device.
+    virtual void OnCreatedOrLoaded(AwakeFromLoadMode mode) = 0;
 
     // --- The device the atlas is uploaded to -----------------------------------------
     virtual int GetDeviceMaxTextureSize() const = 0;

@@ -14,3 +14,37 @@ int CountStripTriangles(const uint16_t* strip, int count);
 // through degenerate triangles keeps its winding.
 void StripToTriangles16(const uint16_t* strip, int count, dynamic_array<uint16_t>& triangles);
 void StripToTriangles32(const uint16_t* strip, int count, dynamic_array<uint32_t>& triangles);
+
+// Turns a triangle list into strips that keep every triangle's winding.
+// Greedy: from each unused triangle it follows neighbours across shared
+// edges as far as it can, from the rotation that gives the longest strip.
+class TriangleStripifier
+{
+public:
+    struct Result
+    {
+        dynamic_array<uint32_t> lengths; // indices of each strip
+        dynamic_array<uint32_t> indices; // every strip, one after the other
+        Result() : lengths(kMemGeometry), indices(kMemGeometry) {}
+        size_t GetStripCount() const { return lengths.size(); }
+    };
+
+    TriangleStripifier();
+    ~TriangleStripifier();
+    // Builds the triangle adjacency; false for no triangles or no indices.
+    bool Init(size_t triangleCount, const uint32_t* indices);
+    bool Stripify(Result& result);
+    // Releases what Init built.
+    void Destroy();
+
+private:
+    TriangleStripifier(const TriangleStripifier&) = delete;
+    TriangleStripifier& operator=(const TriangleStripifier&) = delete;
+    struct Adjacency;
+    Adjacency* m_Adjacency;
+};
+
+// Clears `strip`; when the stripifier makes exactly one strip of the list
+// (index count / 3 triangles), fills it with that strip's indices and answers
+// true. Otherwise (no indices, two or more strips) the array stays empty.
+bool TrianglesToSingleStrip(const uint32_t* triangles, size_t indexCount, dynamic_array<uint32_t>& strip);

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 // Memory ordering: every compare-and-swap, exchange and add on the headers,
 // counts and containers is sequentially consistent, so each is a full barrier
@@ -32,7 +31,7 @@ void* AllocateJobMemory(size_t size)
     // The lock-free containers pack record pointers with their tags.
     if (!IsPackablePointer(memory))
     {
-        ReportMessage("Job system record outside the packable address range", 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+        FatalErrorString("Job system record outside the packable address range");
         abort();
     }
     return memory;
@@ -186,10 +185,6 @@ JobScheduler* GetJobScheduler()
 {
     return s_JobScheduler.load();
 }
-
-// Engine cleanup normally destroys the scheduler; this joins the workers at
-// runtime shutdown when it did not. Runs early among the clean-ups.
-static RuntimeInitializeAndCleanup s_JobSchedulerCleanup(nullptr, DestroyJobScheduler, 1000);
 
 // ---------------------------------------------------------------------------
 // Records

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -69,6 +68,7 @@ Mutex& ReportedMessagesMutex()
     return s_Mutex;
 }
 ReportedMessageSet* s_ReportedMessages = nullptr;
+}
 
 void InitializeReportedMessages()
 {
@@ -90,8 +90,8 @@ void CleanupReportedMessages()
     s_ReportedMessages = nullptr;
 }
 
-RuntimeInitializeAndCleanup s_ReportedMessagesInitialization(InitializeReportedMessages, CleanupReportedMessages, 0);
-
+namespace
+{
 // ---------------------------------------------------------------------------
 // Printing
 

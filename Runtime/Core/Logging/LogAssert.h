@@ -30,6 +30,12 @@ enum LogMode
 // context: instance ID of the object the message is about, or 0.
 void ReportMessage(const char* message, int errorNumber, const char* file, int line, int mode,
                    int context, int identifier, int extra);
+// The common form: a message of one mode at a line, about an object (its
+// instance ID; 0 for none), without error number, file or identifier.
+inline void ReportMessageAtLine(const char* message, int mode, int line, int context = 0)
+{
+    ReportMessage(message, 0, "", line, mode, context, 0, 0);
+}
 
 // printf-style console output (log type 5). The format is never outside text.
 void PrintConsoleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -66,3 +72,9 @@ void ClearReportMessageOnce();
 #define WarningString(msg)                    ReportMessage((msg), 0, "", __LINE__, kLogModeWarning, 0, 0, 0)
 #define WarningStringWithContext(msg, context) ReportMessage((msg), 0, "", __LINE__, kLogModeWarning, (context), 0, 0)
 #define LogString(msg)                        ReportMessage((msg), 0, "", __LINE__, kLogModeLog, 0, 0, 0)
+// Reports and stops the program (fatal mode).
+#define FatalErrorString(msg)                 ReportMessage((msg), 0, "", __LINE__, kLogModeFatal, 0, 0, 0)
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void InitializeReportedMessages();
+void CleanupReportedMessages();

@@ -1,26 +1,25 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 
 #include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
 
 namespace
 {
 DesiredColorSpaceQuery s_DesiredColorSpace = nullptr;
-LinearRenderingSupportQuery s_LinearRenderingSupported = nullptr;
 }
 
 void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query) { s_DesiredColorSpace = query; }
-void SetLinearRenderingSupportQuery(LinearRenderingSupportQuery query) { s_LinearRenderingSupported = query; }
 
 bool IsLinearRenderingSupported()
 {
-    return s_LinearRenderingSupported != nullptr && s_LinearRenderingSupported();
+    return GetGfxDeviceServices().SupportsLinearRendering();
 }
 
 int GetActiveColorSpace()
 {
     if (GetManagerPtrFromContext(kPlayerSettingsIndex) == nullptr)
         return kUninitializedColorSpace;
-    if (s_LinearRenderingSupported == nullptr || !s_LinearRenderingSupported())
+    if (!IsLinearRenderingSupported())
         return kGammaColorSpace;
     if (s_DesiredColorSpace == nullptr)
         return kGammaColorSpace;

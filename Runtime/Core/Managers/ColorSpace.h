@@ -11,12 +11,9 @@ enum ColorSpace
 // linear rendering support; otherwise the player settings' colour space.
 int GetActiveColorSpace();
 
-// The player settings answer the colour space they ask for, the graphics
-// capabilities whether linear rendering is supported; each installs its query
-// when it exists (null removes it).
+// The player settings answer the colour space they ask for; they install
+// their query when their class is initialised (null removes it).
 typedef int (*DesiredColorSpaceQuery)();
-typedef bool (*LinearRenderingSupportQuery)();
 void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query);
-void SetLinearRenderingSupportQuery(LinearRenderingSupportQuery query);
-// What the installed capability query answers; false while none is installed.
+// Whether the graphics device supports linear rendering; false without one.
 bool IsLinearRenderingSupported();

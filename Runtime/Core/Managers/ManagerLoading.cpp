@@ -179,37 +179,41 @@ GameManager* CreateManagerFromCode(int classID)
         return nullptr;
     }
     object->Reset();
-    object->OnCreatedOrLoaded(0);
+    object->OnCreatedOrLoaded(kAwakeDefault);
     object->SetName(Object::GetClassNameByID(classID));
     return static_cast<GameManager*>(object);
 }
 
-EngineString PreloadGlobalManagers(const char* fileName)
+bool PreloadGlobalManagers(const char* fileName, EngineString& outError)
 {
     LoadedManagerList loaded;
     LoadManagersOfFile(fileName, loaded);
-    return Preload(loaded);
+    outError = Preload(loaded);
+    return outError.empty();
 }
 
-EngineString PreloadGlobalManagersFromObjects(Object* const* loaded, size_t count)
+bool PreloadGlobalManagersFromObjects(Object* const* loaded, size_t count, EngineString& outError)
 {
     LoadedManagerList list;
     CollectManagers(loaded, count, list);
-    return Preload(list);
+    outError = Preload(list);
+    return outError.empty();
 }
 
-EngineString PlayerLoadGlobalManagers(const char* fileName)
+bool PlayerLoadGlobalManagers(const char* fileName, EngineString& outError)
 {
     LoadedManagerList loaded;
     LoadManagersOfFile(fileName, loaded);
-    return PlayerLoad(loaded);
+    outError = PlayerLoad(loaded);
+    return outError.empty();
 }
 
-EngineString PlayerLoadGlobalManagersFromObjects(Object* const* loaded, size_t count)
+bool PlayerLoadGlobalManagersFromObjects(Object* const* loaded, size_t count, EngineString& outError)
 {
     LoadedManagerList list;
     CollectManagers(loaded, count, list);
-    return PlayerLoad(list);
+    outError = PlayerLoad(list);
+    return outError.empty();
 }
 
 void RebuildManagerTable()

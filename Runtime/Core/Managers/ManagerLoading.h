@@ -7,7 +7,8 @@ class Object;
 class GameManager;
 
 // Filling the manager table at start-up and after level loads. Each
-// procedure answers an error text, empty on success.
+// procedure answers true on success, else false with the reason in outError
+// (the caller reports it: the text is part of its start-up message).
 //
 // The file forms ask the persistent manager for the global managers stored in
 // the file; the object forms take managers that were loaded (or made) by the
@@ -15,13 +16,13 @@ class GameManager;
 
 // Sets entries 0, 1, 10, 6, 11 and 17, in that order, from the loaded
 // managers; fails at the first one that is missing or of the wrong class.
-EngineString PreloadGlobalManagers(const char* fileName);
-EngineString PreloadGlobalManagersFromObjects(Object* const* loaded, size_t count);
+[[nodiscard]] bool PreloadGlobalManagers(const char* fileName, EngineString& outError);
+[[nodiscard]] bool PreloadGlobalManagersFromObjects(Object* const* loaded, size_t count, EngineString& outError);
 
 // Sets the 18 global entries, creating from code every manager the file
 // lacks, then validates the whole table against the registered objects.
-EngineString PlayerLoadGlobalManagers(const char* fileName);
-EngineString PlayerLoadGlobalManagersFromObjects(Object* const* loaded, size_t count);
+[[nodiscard]] bool PlayerLoadGlobalManagers(const char* fileName, EngineString& outError);
+[[nodiscard]] bool PlayerLoadGlobalManagersFromObjects(Object* const* loaded, size_t count, EngineString& outError);
 
 // Rebuilds all 23 entries from the registered managers after a level's
 // objects were woken: one manager per class, a missing one made from code.
@@ -35,6 +36,6 @@ void CollectLevelManagerIDs(dynamic_array<int>& outInstanceIDs, bool filter);
 void DestroyLevelManagers();
 
 // Creates a manager of the class from code: new run-time object, Reset,
-// OnCreatedOrLoaded(0), named after its class. Null when the class cannot be
-// created.
+// OnCreatedOrLoaded(kAwakeDefault), named after its class. Null when the
+// class cannot be created.
 GameManager* CreateManagerFromCode(int classID);

@@ -2,12 +2,23 @@
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/CallbackArray.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
-// Zero-filled and never freed; static storage cannot fail to allocate.
-ModuleEventHooks s_ModuleEventHooks;
+typedef CallbackArray<ModuleCallback, kModuleListLength> ModuleCallbackArray;
+ModuleCallbackArray s_ModuleCallbacks[kModuleCallbackListCount];
+bool s_ModulesRegistered = false;
+
+const char* const kModuleListNames[kModuleCallbackListCount] = {"module start", "module class registration",
+                                                                 "module cleanup"};
+
+bool IsValidList(ModuleCallbackList list)
+{
+    return list >= 0 && list < kModuleCallbackListCount;
+}
 
 // The core classes in the order RegisterAllClasses records them; the
 // callbacks then run in class-ID order.
@@ -35,66 +46,50 @@ const int kCoreClasses[] = {
 static_assert(sizeof(kCoreClasses) / sizeof(kCoreClasses[0]) == 79, "79 core classes");
 }
 
-ModuleEventHooks& GetModuleEventHooks()
-{
-    return s_ModuleEventHooks;
-}
-
 bool AddModuleCallback(ModuleCallbackList list, ModuleCallback callback)
 {
-    ModuleEventHooks& hooks = GetModuleEventHooks();
-    for (int i = list; i < list + kModuleListLength; ++i)
-    {
-        if (hooks.callbacks[i] == nullptr)
-        {
-            hooks.callbacks[i] = callback;
-            return true;
-        }
-    }
-    return false;
+    return IsValidList(list) && s_ModuleCallbacks[list].Add(callback, kModuleListNames[list]);
 }
 
 void RunModuleCallbacks(ModuleCallbackList list, void* argument)
 {
-    ModuleEventHooks& hooks = GetModuleEventHooks();
-    for (int i = list; i < list + kModuleListLength; ++i)
-    {
-        if (hooks.callbacks[i] != nullptr)
-            hooks.callbacks[i](argument);
-    }
-}
-
-void RegisterModulesOnce(ModuleEventHooks& hooks)
-{
-    if (hooks.registered)
+    if (!IsValidList(list))
         return;
-    RegisterAllModules();
-    ExecuteRuntimeInitializations();
-    hooks.registered = true;
+    const ModuleCallbackArray& callbacks = s_ModuleCallbacks[list];
+    for (int i = 0; i < callbacks.Size(); ++i)
+        callbacks[i](argument);
 }
 
-void RegisterAllModules()
+int GetModuleCallbackCount(ModuleCallbackList list)
 {
-    RegisterModule_UI();
-    RegisterModule_Animation();
-    RegisterModule_ParticleSystem();
-    RegisterModule_LegacyParticles();
-    RegisterModule_Terrain();
-    RegisterModule_Navigation();
-    RegisterModule_TerrainPhysics();
-    RegisterModule_Physics();
-    RegisterModule_Physics2D();
-    RegisterModule_Audio();
-    RegisterModule_TextRendering();
-    RegisterModule_Umbra();
+    return IsValidList(list) ? s_ModuleCallbacks[list].Size() : 0;
+}
+
+void ClearModuleCallbacks(ModuleCallbackList list)
+{
+    if (IsValidList(list))
+        s_ModuleCallbacks[list].Clear();
+}
+
+void RegisterModulesOnce()
+{
+    if (s_ModulesRegistered)
+        return;
+    s_ModulesRegistered = true;
+    RegisterEngineModules();
+    ExecuteRuntimeInitializations();
+}
+
+bool AreModulesRegistered()
+{
+    return s_ModulesRegistered;
 }
 
 void RegisterAllClasses()
 {
     for (size_t i = 0; i < sizeof(kCoreClasses) / sizeof(kCoreClasses[0]); ++i)
         RecordClassCallbacks(kCoreClasses[i]);
-    ModuleEventHooks& hooks = GetModuleEventHooks();
-    RegisterModulesOnce(hooks);
+    RegisterModulesOnce();
     int scratch = 0;
     RunModuleCallbacks(kModuleClassRegistrationList, &scratch);
 }

@@ -1,53 +1,39 @@
 #pragma once
 
-// The module callback table: lists through which each optional module
-// announces its class registration, start and cleanup callbacks. Lives for
-// the whole process. Main thread only.
+// The module callback lists: through them each optional module announces its
+// class registration, start and cleanup callbacks. A module adds them from
+// its registration function (Core/Startup/EngineModules.def), so the lists
+// hold them in module order. Main thread only.
 typedef void (*ModuleCallback)(void* argument);
 
 enum ModuleCallbackList
 {
-    kModuleStartList = 0,              // entries 0-19, run by engine initialisation with a null argument
-    kModuleClassRegistrationList = 20, // entries 20-39, run by RegisterAllClasses with a scratch integer
-    kModuleCleanupList = 60,           // entries 60-79, run by engine cleanup in entry order
-    kModuleListLength = 20,
-    kModuleCallbackCount = 100
+    kModuleStartList = 0,             // run by engine initialisation, argument null
+    kModuleClassRegistrationList = 1, // run by RegisterAllClasses, argument a scratch integer
+    kModuleCleanupList = 2,           // run by engine cleanup in list order (not reversed)
+    kModuleCallbackListCount = 3
 };
 
-struct ModuleEventHooks
+enum
 {
-    ModuleCallback callbacks[kModuleCallbackCount];
-    bool registered; // RegisterAllModules has run
+    kModuleListLength = 20 // callbacks a list holds
 };
 
-ModuleEventHooks& GetModuleEventHooks();
-// Stores the callback in the first empty entry of the list; a full list drops
-// it silently. Answers whether it was stored.
+// Appends the callback to the list; a full list is reported and refuses it.
 bool AddModuleCallback(ModuleCallbackList list, ModuleCallback callback);
-// Calls every non-null entry of the list in entry order.
+// Calls every callback of the list in list order.
 void RunModuleCallbacks(ModuleCallbackList list, void* argument);
+int GetModuleCallbackCount(ModuleCallbackList list);
+// Empties a list (tests).
+void ClearModuleCallbacks(ModuleCallbackList list);
 
-// Registers the modules once per process (whichever of class registration,
-// engine initialisation or engine cleanup comes first), then runs the runtime
-// initialisations registered since the last run.
-void RegisterModulesOnce(ModuleEventHooks& hooks);
-// Calls every module's registration function in the fixed module order.
-void RegisterAllModules();
+// Registers every engine module once per process (whichever of runtime
+// start-up, class registration, engine initialisation or engine cleanup
+// comes first), then runs the runtime initialisations registered since the
+// last run.
+void RegisterModulesOnce();
+bool AreModulesRegistered();
 // Records the registration callback of every core class, registers the
 // modules and runs their class-registration list. Called once by engine
 // initialisation, before Object::InitializeAllClasses.
 void RegisterAllClasses();
-
-// The module registration functions, in module order.
-void RegisterModule_UI();
-void RegisterModule_Animation();
-void RegisterModule_ParticleSystem();
-void RegisterModule_LegacyParticles();
-void RegisterModule_Terrain();
-void RegisterModule_Navigation();
-void RegisterModule_TerrainPhysics();
-void RegisterModule_Physics();
-void RegisterModule_Physics2D();
-void RegisterModule_Audio();
-void RegisterModule_TextRendering();
-void RegisterModule_Umbra();

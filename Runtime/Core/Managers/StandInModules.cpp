@@ -1,13 +1,14 @@
-// Registration of the optional modules that are not built yet. Each announces
-// only a class-registration callback that records its classes' stand-ins
-// (StandInClasses.h), so the class registry stays whole. They announce no
-// start or cleanup callback and fill no interface slot: the module is absent.
-// A module that is built replaces its function here with its own, in its
-// folder, adding its start and cleanup callbacks.
+// Registration of the optional modules that are not built yet
+// (Core/Startup/EngineModules.def). Each announces only a class-registration
+// callback that records its classes' stand-ins (StandInClasses.h), so the
+// class registry stays whole. They announce no start or cleanup callback and
+// fill no interface slot: the module is absent. A module that is built
+// deletes its function here and defines its own in its folder.
 
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Startup/EngineModules.h"
 
 namespace
 {
@@ -51,62 +52,62 @@ ORVIX_STAND_IN_MODULE(Umbra)
 #undef ORVIX_STAND_IN_MODULE
 }
 
-void RegisterModule_UI()
+void RegisterEngineModule_UI()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_UI);
 }
 
-void RegisterModule_Animation()
+void RegisterEngineModule_Animation()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Animation);
 }
 
-void RegisterModule_ParticleSystem()
+void RegisterEngineModule_ParticleSystem()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_ParticleSystem);
 }
 
-void RegisterModule_LegacyParticles()
+void RegisterEngineModule_LegacyParticles()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_LegacyParticles);
 }
 
-void RegisterModule_Terrain()
+void RegisterEngineModule_Terrain()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Terrain);
 }
 
-void RegisterModule_Navigation()
+void RegisterEngineModule_Navigation()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Navigation);
 }
 
-void RegisterModule_TerrainPhysics()
+void RegisterEngineModule_TerrainPhysics()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TerrainPhysics);
 }
 
-void RegisterModule_Physics()
+void RegisterEngineModule_Physics()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics);
 }
 
-void RegisterModule_Physics2D()
+void RegisterEngineModule_Physics2D()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics2D);
 }
 
-void RegisterModule_Audio()
+void RegisterEngineModule_Audio()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Audio);
 }
 
-void RegisterModule_TextRendering()
+void RegisterEngineModule_TextRendering()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TextRendering);
 }
 
-void RegisterModule_Umbra()
+void RegisterEngineModule_Umbra()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Umbra);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include "Runtime/Core/Math/Vector3.h"
 
 // Rotation quaternion x, y, z, w (16 bytes, in that order in memory and in
@@ -11,8 +12,19 @@ struct Quaternionf
     constexpr Quaternionf() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
     constexpr Quaternionf(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
 
-    float& operator[](int i) { return (&x)[i]; }
-    const float& operator[](int i) const { return (&x)[i]; }
+    // x, y, z, w for 0 to 3, picked by name (see Vector3f); any other index
+    // gets w.
+    float& operator[](int i)
+    {
+        switch (i)
+        {
+            case 0: return x;
+            case 1: return y;
+            case 2: return z;
+            default: return w;
+        }
+    }
+    const float& operator[](int i) const { return const_cast<Quaternionf&>(*this)[i]; }
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
     void Set(float inX, float inY, float inZ, float inW) { x = inX; y = inY; z = inZ; w = inW; }
@@ -23,6 +35,8 @@ struct Quaternionf
     static Quaternionf identity() { return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f); }
 };
 static_assert(sizeof(Quaternionf) == 16, "Quaternionf is four packed floats");
+static_assert(offsetof(Quaternionf, y) == 4 && offsetof(Quaternionf, z) == 8 && offsetof(Quaternionf, w) == 12,
+              "x, y, z, w in that order");
 
 inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
 inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }

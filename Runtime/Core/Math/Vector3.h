@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstddef>
 
 // Three floats, 12 bytes; shared with serialized data and the managed Vector3.
 struct Vector3f
@@ -9,8 +10,19 @@ struct Vector3f
     constexpr Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
     constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
 
-    float& operator[](int i) { return (&x)[i]; }
-    const float& operator[](int i) const { return (&x)[i]; }
+    // x, y, z for 0, 1, 2. Three named members are not an array, so an index
+    // picks a member by name; any other index is a caller's bug and gets z
+    // rather than memory outside the vector.
+    float& operator[](int i)
+    {
+        switch (i)
+        {
+            case 0: return x;
+            case 1: return y;
+            default: return z;
+        }
+    }
+    const float& operator[](int i) const { return const_cast<Vector3f&>(*this)[i]; }
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
     void Set(float inX, float inY, float inZ) { x = inX; y = inY; z = inZ; }
@@ -33,6 +45,7 @@ struct Vector3f
     static const Vector3f infinityVec;
 };
 static_assert(sizeof(Vector3f) == 12, "Vector3f is three packed floats");
+static_assert(offsetof(Vector3f, y) == 4 && offsetof(Vector3f, z) == 8, "x, y, z in that order");
 
 inline Vector3f operator+(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Vector3f operator-(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }

@@ -566,7 +566,7 @@ void HeapManager::ReportOutOfMemory(size_t size, size_t alignment, int label, in
     AppendMemoryOverview(text, capacity, length);
 
     PrintConsoleLog("%s", text);
-    ReportMessage(text, 0, "", kOutOfMemoryReportLine, kLogModeFatal, 0, 0, 0);
+    ReportMessageAtLine(text, kLogModeFatal, kOutOfMemoryReportLine);
 
     pthread_mutex_unlock(&s_OutOfMemoryReportLock);
     t_ReportingOutOfMemory = false;

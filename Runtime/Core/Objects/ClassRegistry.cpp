@@ -212,14 +212,23 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier 
 
     if (instanceID == 0)
     {
+        // Without a run-time ID left the object cannot be registered: it
+        // never existed as far as anyone can tell.
         if (mode == kCreateObjectDefaultNoLock)
         {
-            object->SetInstanceID(AllocateRuntimeInstanceIDNoLock());
+            const int runtimeID = AllocateRuntimeInstanceIDNoLock();
+            if (runtimeID == 0)
+            {
+                DeleteObjectWithoutCleanup(object);
+                return nullptr;
+            }
+            object->SetInstanceID(runtimeID);
             SetClassIDAndRegister(object);
         }
-        else
+        else if (AssignNewInstanceID(object) == nullptr)
         {
-            AssignNewInstanceID(object);
+            DeleteObjectWithoutCleanup(object);
+            return nullptr;
         }
         return object;
     }

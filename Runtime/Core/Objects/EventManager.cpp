@@ -2,11 +2,11 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
 {
 EventManager* s_EventManager = nullptr;
+}
 
 void CreateEventManager()
 {
@@ -24,9 +24,6 @@ void DestroyEventManager()
     s_EventManager->~EventManager();
     FreeWithLabel(s_EventManager, kMemPoolAlloc);
     s_EventManager = nullptr;
-}
-
-RuntimeInitializeAndCleanup s_EventManagerInitialize(CreateEventManager, DestroyEventManager);
 }
 
 EventManager& GetEventManager()

@@ -63,3 +63,7 @@ private:
 
 // The process-wide event manager, created by the runtime start-up.
 EventManager& GetEventManager();
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void CreateEventManager();
+void DestroyEventManager();

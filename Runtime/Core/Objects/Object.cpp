@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <pthread.h>
 #include <sched.h>
 
 #include "Runtime/Core/Allocator/AllocatorThreadSlot.h"
 #include "Runtime/Core/Jobs/AtomicContainers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/InstanceIDToObjectMap.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Core/Objects/ScriptingObjectServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 void CreateClassRegistryContainers();
 void DestroyClassRegistryContainers();
@@ -132,6 +133,10 @@ MapLock s_MapLock; // constant-initialised: usable before static constructors
 InstanceIDToObjectMap* s_InstanceIDMap = nullptr;
 
 int s_RuntimeInstanceIDCounter = -10; // guarded by the object mutex
+// The last run-time ID there is. Past it the counter would wrap into the
+// positive IDs of file objects (or, stepping on, reuse live run-time IDs), so
+// creation fails instead.
+const int kLowestRuntimeInstanceID = INT_MIN;
 bool s_DestroyImmediateDisallowed = false;
 
 Mutex& GetObjectMutex()
@@ -176,6 +181,7 @@ void MapErase(int instanceID)
     if (s_InstanceIDMap != nullptr)
         s_InstanceIDMap->Erase(instanceID);
 }
+}
 
 void InitializeObjectModule()
 {
@@ -198,9 +204,6 @@ void CleanupObjectModule()
         }
     }
     DestroyClassRegistryContainers();
-}
-
-RuntimeInitializeAndCleanup s_ObjectModuleInitialize(InitializeObjectModule, CleanupObjectModule);
 }
 
 // --- Object -------------------------------------------------------------------
@@ -248,7 +251,7 @@ const char* Object::GetClassName() const
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
 {
-    IScriptingObjectServices& scripting = GetScriptingObjectServices();
+    ScriptingServices& scripting = GetScriptingServices();
     if (wrapper != nullptr)
     {
         if (wrapper == m_CachedScriptingObject)
@@ -272,6 +275,11 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
 
 int Object::AllocateRuntimeInstanceIDNoLock()
 {
+    if (s_RuntimeInstanceIDCounter < kLowestRuntimeInstanceID + 2)
+    {
+        ErrorString("Out of run-time instance IDs: no more objects can be created.");
+        return 0;
+    }
     s_RuntimeInstanceIDCounter -= 2;
     return s_RuntimeInstanceIDCounter;
 }
@@ -279,7 +287,10 @@ int Object::AllocateRuntimeInstanceIDNoLock()
 Object* Object::AssignNewInstanceID(Object* object)
 {
     MutexAutoLock lock(GetObjectMutex());
-    object->m_InstanceID = AllocateRuntimeInstanceIDNoLock();
+    const int instanceID = AllocateRuntimeInstanceIDNoLock();
+    if (instanceID == 0)
+        return nullptr;
+    object->m_InstanceID = instanceID;
     object->SetClassIDFromVirtual();
     MapInsert(object->m_InstanceID, object);
     return object;
@@ -307,6 +318,23 @@ void Object::ReserveRuntimeInstanceIDs()
     MutexAutoLock lock(GetObjectMutex());
     if (s_RuntimeInstanceIDCounter > -10000)
         s_RuntimeInstanceIDCounter = -10000;
+}
+
+int Object::GetRuntimeInstanceIDCounter()
+{
+    MutexAutoLock lock(GetObjectMutex());
+    return s_RuntimeInstanceIDCounter;
+}
+
+void Object::SetRuntimeInstanceIDCounter(int counter)
+{
+    if (counter > -10 || counter % 2 != 0)
+    {
+        ErrorString("The run-time instance ID counter takes even values of -10 or less.");
+        return;
+    }
+    MutexAutoLock lock(GetObjectMutex());
+    s_RuntimeInstanceIDCounter = counter;
 }
 
 Object* Object::IDToPointer(int instanceID)
@@ -408,7 +436,7 @@ void Object::PreDeleteCleanup(Object* object)
     object->m_InstanceID = 0;
     if (object->m_CachedScriptingObject != nullptr)
     {
-        GetScriptingObjectServices().SetScriptingObjectInstanceID(object->m_CachedScriptingObject, 0);
+        GetScriptingServices().SetScriptingObjectInstanceID(object->m_CachedScriptingObject, 0);
         object->SetCachedScriptingObject(nullptr);
     }
 }
@@ -489,11 +517,11 @@ Object* LoadObjectByInstanceID(int instanceID)
     return GetPersistentManagerServices().LoadObjectOnDemand(instanceID);
 }
 
-Object* DereferenceInstanceID(int instanceID, int mode)
+Object* DereferenceInstanceID(int instanceID, DereferenceMode mode)
 {
     if (instanceID == 0)
         return nullptr;
-    if (mode != 1)
+    if (mode != kDereferenceThreadSafe)
         return Object::IDToPointerThreadSafe(instanceID, false);
     Object* object;
     {

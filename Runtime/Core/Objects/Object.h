@@ -4,6 +4,7 @@
 #include <new>
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/DereferenceMode.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 // Transfer classes of the serialization layer; Object only names them.
@@ -30,6 +31,19 @@ enum ObjectCreationMode
     kCreateObjectDefault = 0,           // registered under the object mutex
     kCreateObjectFromNonMainThread = 1, // with a given ID: the caller registers it later
     kCreateObjectDefaultNoLock = 2      // the caller already holds the object mutex
+};
+
+// What OnCreatedOrLoaded is told about how the object came to be. The values
+// are bits, but the engine passes only the named values.
+enum AwakeFromLoadMode : int
+{
+    kAwakeDefault = 0,                    // made by code: a new object, a manager created because none was stored
+    kAwakeLoadedFromFile = 1 << 0,        // its data was read from a serialized file
+    kAwakeLoadedOnLoadingThread = 1 << 1, // OnLoadedOnLoadingThread has already run for it
+    kAwakeInstantiated = 1 << 2,          // a clone, or made with its parts from code (game objects, added components, bundles)
+    kAwakeActivated = 1 << 3,             // its game object became active in the hierarchy
+    // How the persistent manager hands over every object it read.
+    kAwakeIntegratedFromFile = kAwakeLoadedFromFile | kAwakeLoadedOnLoadingThread
 };
 
 typedef Object* (*ObjectFactoryFunction)(MemLabelIdentifier label, ObjectCreationMode mode);
@@ -65,8 +79,8 @@ public:
 
     // Called on the main thread just before the object leaves the map.
     virtual void MainThreadCleanup() {}
-    // After creation (mode 0), after loading (3), after cloning (4), on activation (8).
-    virtual void OnCreatedOrLoaded(int /*mode*/) {}
+    // After creation, loading, cloning and activation (AwakeFromLoadMode says which).
+    virtual void OnCreatedOrLoaded(AwakeFromLoadMode /*mode*/) {}
     // Right after the object's data was read on the loading thread.
     virtual void OnLoadedOnLoadingThread() {}
     virtual void CheckConsistency() {}
@@ -124,7 +138,9 @@ public:
 
     // --- Instance IDs ---------------------------------------------------------
     // Gives the object the next run-time ID (-12, -14, ...), stores its class
-    // ID and registers it, under the object mutex.
+    // ID and registers it, under the object mutex. Once the IDs are used up
+    // (the last is INT_MIN) the error is reported, the object keeps ID 0 and
+    // stays unregistered, and the answer is null.
     static Object* AssignNewInstanceID(Object* object);
     // Registers under the object's ID; the caller holds the object mutex.
     static void RegisterInstanceID(Object* object);
@@ -133,8 +149,14 @@ public:
     static void SetClassIDAndRegister(Object* object);
     // Moves the run-time counter to -10000 when it is above.
     static void ReserveRuntimeInstanceIDs();
-    // Takes the next run-time ID without locking (creation mode 2).
+    // Takes the next run-time ID without locking (kCreateObjectDefaultNoLock);
+    // 0, with the error reported, once the IDs are used up.
     static int AllocateRuntimeInstanceIDNoLock();
+    // The last run-time ID handed out (the counter starts at -10). Setting it
+    // takes only even values of -10 or less; tests use it to reach the end of
+    // the range.
+    static int GetRuntimeInstanceIDCounter();
+    static void SetRuntimeInstanceIDCounter(int counter);
 
     // The registered object, or null; never loads. Safe from any thread.
     static Object* IDToPointer(int instanceID);
@@ -225,9 +247,8 @@ void SetDestroyImmediateDisallowed(bool disallowed);
 bool GetDestroyImmediateDisallowed();
 
 // --- Lookups through the persistent manager -------------------------------------
-// Mode 1: the thread-safe lookup-or-placeholder path used while loading;
-// any other mode: the main-thread path (map lookup, then load).
-Object* DereferenceInstanceID(int instanceID, int mode);
+// The object of the ID, resolved as the mode says (DereferenceMode.h); null for 0.
+Object* DereferenceInstanceID(int instanceID, DereferenceMode mode);
 // Null for IDs of 0 or less; else loads through the persistent manager.
 Object* LoadObjectByInstanceID(int instanceID);
 void InstanceIDToSerializedIdentifier(int instanceID, LocalIdentifier& out);
@@ -246,3 +267,7 @@ inline T* NewObjectWithLabel(MemLabelIdentifier label)
     void* memory = AllocateObjectMemory(sizeof(T), label);
     return memory ? new (memory) T(label) : nullptr;
 }
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void InitializeObjectModule();
+void CleanupObjectModule();

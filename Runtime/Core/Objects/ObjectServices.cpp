@@ -1,6 +1,5 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Core/Objects/ScriptingObjectServices.h"
 
 IPersistentManagerServices::~IPersistentManagerServices() {}
 void IPersistentManagerServices::DetachObject(int, bool) {}
@@ -17,18 +16,10 @@ void IPersistentManagerServices::ListFileObjects(const char*, dynamic_array<int6
 int IPersistentManagerServices::InstanceIDForLocalID(const char*, int64_t) { return 0; }
 Object* IPersistentManagerServices::ReadFileObject(const char*, int64_t) { return nullptr; }
 
-IScriptingObjectServices::~IScriptingObjectServices() {}
-uint32_t IScriptingObjectServices::GCHandleNew(ScriptingObjectPtr) { return 0; }
-void IScriptingObjectServices::GCHandleFree(uint32_t) {}
-void IScriptingObjectServices::SetScriptingObjectInstanceID(ScriptingObjectPtr, int) {}
-void IScriptingObjectServices::SetScriptingObjectCachedPtr(ScriptingObjectPtr, Object*) {}
-
 namespace
 {
 IPersistentManagerServices s_DefaultPersistentManagerServices;
 IPersistentManagerServices* s_PersistentManagerServices = nullptr;
-IScriptingObjectServices s_DefaultScriptingObjectServices;
-IScriptingObjectServices* s_ScriptingObjectServices = nullptr;
 }
 
 IPersistentManagerServices& GetPersistentManagerServices()
@@ -39,14 +30,4 @@ IPersistentManagerServices& GetPersistentManagerServices()
 void SetPersistentManagerServices(IPersistentManagerServices* services)
 {
     s_PersistentManagerServices = services;
-}
-
-IScriptingObjectServices& GetScriptingObjectServices()
-{
-    return s_ScriptingObjectServices ? *s_ScriptingObjectServices : s_DefaultScriptingObjectServices;
-}
-
-void SetScriptingObjectServices(IScriptingObjectServices* services)
-{
-    s_ScriptingObjectServices = services;
 }

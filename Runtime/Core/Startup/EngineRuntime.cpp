@@ -1,5 +1,6 @@
 #include "Runtime/Core/Startup/EngineRuntime.h"
 
+#include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
@@ -10,6 +11,8 @@ void EngineRuntimeStartup()
     // thread, so the thread must be known before its memory is set up.
     SetCurrentThreadAsMainThread();
     GetHeapManager().ThreadInitialize(0);
+    // Every subsystem registers here, then their runtime initialisations run.
+    RegisterModulesOnce();
     ExecuteRuntimeInitializations();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Records the main thread, gives it its memory (default allocators and
-// temporary stack) and runs the registered initialisations.
+// temporary stack), registers every engine module (EngineModules.def) and
+// runs the runtime initialisations they registered.
 void EngineRuntimeStartup();
 
 // Runs the registered clean-ups in reverse and shuts the memory manager down.

@@ -41,7 +41,7 @@ void DestroySemaphore(CountingSemaphore* semaphore)
     char message[256];
     snprintf(message, sizeof(message), "CommandStreamBuffer: %s of %u bytes cannot be met (buffer %u bytes, mode %d)",
              what, size, bufferSize, mode);
-    ReportMessage(message, 0, "", __LINE__, kLogModeFatal, 0, 0, 0);
+    FatalErrorString(message);
     abort();
 }
 

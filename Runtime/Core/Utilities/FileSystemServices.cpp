@@ -1,6 +1,5 @@
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -260,7 +259,7 @@ EngineString GetDataFolder()
     return s_DataFolder != nullptr ? *s_DataFolder : EngineString();
 }
 
-static void CleanupFileSystemPaths()
+void CleanupFileSystemPaths()
 {
     std::lock_guard<std::mutex> lock(s_PathMutex);
     delete s_ApplicationContentsPath;
@@ -269,4 +268,3 @@ static void CleanupFileSystemPaths()
     s_DataFolder = nullptr;
 }
 
-static RuntimeInitializeAndCleanup s_FileSystemPathsCleanup(nullptr, CleanupFileSystemPaths);

@@ -50,3 +50,6 @@ struct FileSystemServicesBackend
     void (*dataFolderChanged)(const char* path);
 };
 void SetFileSystemServicesBackend(const FileSystemServicesBackend* backend);
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void CleanupFileSystemPaths();

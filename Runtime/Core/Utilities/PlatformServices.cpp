@@ -1,5 +1,4 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include <atomic>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,31 +11,7 @@ void PlatformShellServices::PrefsSetString(const char*, const char*)
 {
 }
 
-EngineString PlatformShellServices::GetDocumentsFolder()
-{
-    return EngineString();
-}
-
-EngineString PlatformShellServices::GetCachesFolder()
-{
-    return EngineString();
-}
-
-// The default lives in static storage with a constexpr constructor, so it is
-// usable from static initialisers of other files.
-static PlatformShellServices s_DefaultShellServices;
-static std::atomic<PlatformShellServices*> s_ShellServices{nullptr};
-
-void SetPlatformShellServices(PlatformShellServices* services)
-{
-    s_ShellServices.store(services, std::memory_order_release);
-}
-
-PlatformShellServices& GetPlatformShellServices()
-{
-    PlatformShellServices* services = s_ShellServices.load(std::memory_order_acquire);
-    return services != nullptr ? *services : s_DefaultShellServices;
-}
+ORVIX_DEFINE_SERVICE_SLOT(PlatformShellServices)
 
 EngineString PlatformPrefsGetString(const char* key, const char* defaultValue)
 {

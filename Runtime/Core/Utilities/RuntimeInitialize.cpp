@@ -6,7 +6,7 @@ void RuntimeInitializeRegistry::Register(RuntimeInitializeCallback initialize, R
 {
     if (m_Count >= kMaxEntries)
     {
-        // Runs before main and before the logger exists: write straight to stderr.
+        // May run before the logger exists: write straight to stderr.
         static const char kMessage[] = "Too many runtime initialisation entries (limit 100)\n";
         ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
         (void)ignored;
@@ -61,8 +61,8 @@ void RuntimeInitializeRegistry::ExecuteCleanups()
     }
 }
 
-// Registrations arrive from static initialisers of other translation units;
-// constant initialisation guarantees the table is ready before any of them.
+// Constant-initialised, so registrations can arrive at any time, even from
+// static initialisers.
 #if defined(__GNUC__) && !defined(__clang__)
 __constinit
 #endif
@@ -70,6 +70,12 @@ static RuntimeInitializeRegistry s_RuntimeInitializeRegistry;
 
 void RegisterRuntimeInitializeAndCleanup(const void* /*record*/, RuntimeInitializeCallback initialize,
                                          RuntimeInitializeCallback cleanup, int order)
+{
+    s_RuntimeInitializeRegistry.Register(initialize, cleanup, order);
+}
+
+void AddRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup,
+                                    RuntimeInitializeOrder order)
 {
     s_RuntimeInitializeRegistry.Register(initialize, cleanup, order);
 }

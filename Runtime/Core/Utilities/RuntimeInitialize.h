@@ -1,19 +1,29 @@
 #pragma once
 
 // Process-wide containers start and stop through this registry: entries run
-// in ascending order at runtime start-up and in reverse at shutdown.
+// in ascending order at runtime start-up and in reverse at shutdown. Each
+// subsystem adds its entries from its module registration
+// (Core/Startup/EngineModules.def), so equal orders run in module order.
 typedef void (*RuntimeInitializeCallback)();
+
+// Orders, named for what must outlive what: a higher order starts later and
+// is cleaned up earlier.
+enum RuntimeInitializeOrder
+{
+    kRuntimeOrderDefault = 0,     // logger tables, block pools, object tables, registries
+    kRuntimeOrderPoolUsers = 1,   // holders of shared-pool memory, which must let go before the pools
+    kRuntimeOrderFileSystem = 10, // the file-system registry: outlives everything that reads files
+    kRuntimeOrderCaching = 15,    // the download cache, whose index threads read through the file system
+    kRuntimeOrderArchives = 20,   // archive mounts on the file system
+    kRuntimeOrderDecoders = 25,   // decoder buffers the web streams lend
+    kRuntimeOrderStreams = 30,    // web streams and their decoding thread
+    kRuntimeOrderWorkers = 1000   // job workers: joined before anything they could touch goes
+};
 
 void RegisterRuntimeInitializeAndCleanup(const void* record, RuntimeInitializeCallback initialize,
                                          RuntimeInitializeCallback cleanup, int order);
+// The same, for module registrations, which need no record.
+void AddRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup,
+                                    RuntimeInitializeOrder order = kRuntimeOrderDefault);
 void ExecuteRuntimeInitializations();
 void ExecuteRuntimeCleanups();
-
-// Registers from a static initializer: `static RuntimeInitializeAndCleanup s_Foo(Init, Cleanup);`
-struct RuntimeInitializeAndCleanup
-{
-    RuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup, int order = 0)
-    {
-        RegisterRuntimeInitializeAndCleanup(this, initialize, cleanup, order);
-    }
-};

@@ -1,5 +1,4 @@
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -252,10 +251,9 @@ void SetCopyBufferText(std::string_view text)
     s_CopyBuffer->assign(text.data(), text.size());
 }
 
-static void CleanupCopyBuffer()
+void CleanupCopyBuffer()
 {
     delete s_CopyBuffer;
     s_CopyBuffer = nullptr;
 }
 
-static RuntimeInitializeAndCleanup s_CopyBufferCleanup(nullptr, CleanupCopyBuffer);

@@ -62,3 +62,6 @@ EngineString TrimText(std::string_view text, std::string_view characters);
 // The process-wide copy buffer (one thread at a time).
 EngineString GetCopyBufferText();
 void SetCopyBufferText(std::string_view text);
+
+// Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
+void CleanupCopyBuffer();

@@ -16,15 +16,27 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
-#include "Runtime/Scene/Player/EngineEventHooks.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/LevelHandOver.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
+#include "Runtime/Core/Services/GIServices.h"
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextRenderingServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Scene/Transform.h"
 
 // ORVIX_BUILD_REVISION: written by the build from the checkout it was configured from.
@@ -37,15 +49,13 @@ const char* const kEngineVersionWithRevision = "5.0.0f4 (" ORVIX_BUILD_REVISION 
 // Lightmap indices above this are special values that are never offset.
 const int kHighestRegularLightmapIndex = 0xFFFD;
 
-EngineModuleServices s_DefaultModules;
-EngineModuleServices* s_Modules = nullptr;
 bool s_EngineGraphicsInitialized = false;
 
 // Bucket 0 (the level's managers) wakes first; then the table takes one
 // manager per slot, made from code where the level brought none.
 void SetupManagerTableFromQueue(LoadedObjectQueue& queue)
 {
-    queue.AwakeBucket(0, 3);
+    queue.AwakeBucket(0, kAwakeIntegratedFromFile);
     queue.ClearBucket(0);
     RebuildManagerTable();
 }
@@ -54,7 +64,7 @@ void SetupManagerTableFromQueue(LoadedObjectQueue& queue)
 void ReapplyManagersAfterLoad()
 {
     if (GameManager* physics = GetManagerFromContext(kPhysicsManagerIndex))
-        physics->OnCreatedOrLoaded(0);
+        physics->OnCreatedOrLoaded(kAwakeDefault);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(kRunStartupFrame);
 }
@@ -76,16 +86,6 @@ void ListAllObjects(dynamic_array<int>& out)
 }
 }
 
-void SetEngineModuleServices(EngineModuleServices* services)
-{
-    s_Modules = services;
-}
-
-EngineModuleServices& GetEngineModuleServices()
-{
-    return s_Modules ? *s_Modules : s_DefaultModules;
-}
-
 const char* GetEngineVersionWithRevision()
 {
     return kEngineVersionWithRevision;
@@ -97,19 +97,18 @@ bool InitializeEngine()
     StartBatchDeleteThread();
 
     RegisterAllClasses();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     Object::InitializeAllClasses();
 
     if (GetAsyncReadManager() == nullptr)
         CreateAsyncReadManager();
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
-    EngineModuleServices& modules = GetEngineModuleServices();
-    modules.CreateTempRenderTextureManager();
+    GetTextureServices().CreateTempRenderTextureManager();
 
     RunModuleCallbacks(kModuleStartList, nullptr);
-    modules.CreateScreenManager();
-    modules.CreateIMGUIManagers();
+    GetScreenServices().CreateScreenManager();
+    GetGUIServices().CreateManagers();
     Object::CallInitializeClassCallbacks();
 
     InstallLevelHandOvers();
@@ -124,14 +123,14 @@ bool InitializeEngineGraphics()
     PrintConsoleLog("Initialize engine version: %s\n", kEngineVersionWithRevision);
     if (GetJobScheduler() == nullptr)
         CreateJobScheduler();
-    EngineModuleServices& modules = GetEngineModuleServices();
-    modules.SetupShaderDefaultRenderStates();
+    ShaderServices& shaders = GetShaderServices();
+    shaders.SetupDefaultRenderStates();
     Object::CallPostInitializeClassCallbacks();
     BuildMessageHandlerTable();
     InitializeBuiltinResources();
-    modules.LoadErrorShader();
+    shaders.LoadErrorShader();
     if (GameManager* graphicsSettings = GetManagerFromContext(kGraphicsSettingsIndex))
-        modules.WarmupAlwaysIncludedShaders(*graphicsSettings);
+        shaders.WarmupAlwaysIncludedShaders(*graphicsSettings);
     s_EngineGraphicsInitialized = true;
     RunEngineEventCallbacks(kEngineEventGraphicsInitialized);
     return true;
@@ -155,13 +154,13 @@ void IntegrateMainData(LoadedObjectQueue& queue)
     DestroyLevelManagers();
     queue.RegisterAll();
     SetupManagerTableFromQueue(queue);
-    AwakeLoadedObjectsWithHooks("mainData", queue, 2);
+    AwakeLoadedObjectsWithHooks("mainData", queue, LoadLevelOperation::kLoadMainData);
     ReapplyManagersAfterLoad();
-    GetEngineModuleServices().ApplyCurrentQualityLevel();
-    GetPlayerFrameServices().RunPreRenderUpdates();
-    PlayerEngineServices& engine = GetPlayerEngineServices();
-    if (engine.IsGISystemActive())
-        engine.NotifyGILevelLoaded("mainData");
+    GetRenderSettingsServices().ApplyCurrentQualityLevel();
+    GetLightingServices().RunPreRenderUpdates();
+    GIServices& gi = GetGIServices();
+    if (gi.IsSystemActive())
+        gi.NotifyLevelLoaded("mainData");
 }
 
 void IntegrateLoadedLevel(const char* levelPath, LoadedObjectQueue& queue)
@@ -169,7 +168,7 @@ void IntegrateLoadedLevel(const char* levelPath, LoadedObjectQueue& queue)
     PlatformInputReset();
     queue.RegisterAll();
     SetupManagerTableFromQueue(queue);
-    AwakeLoadedObjectsWithHooks(levelPath, queue, 0);
+    AwakeLoadedObjectsWithHooks(levelPath, queue, LoadLevelOperation::kLoadSingleLevel);
     FinishLevelLoad();
 }
 
@@ -186,14 +185,13 @@ void FinishLevelLoad()
 {
     RunEngineEventCallbacks(kEngineEventAfterLevelLoad);
     // Memory drops between levels rather than during play.
-    GetPlayerFrameServices().CollectTemporaryRenderTextures(0);
-    EngineModuleServices& modules = GetEngineModuleServices();
-    modules.InvalidateDeviceState();
+    GetTextureServices().CollectTemporaryRenderTextures(0);
+    GetGfxDeviceServices().InvalidateState();
     ClearReportMessageOnce();
-    modules.CollectManagedGarbage();
-    GetPlayerFrameServices().RunPreRenderUpdates();
+    GetScriptingServices().CollectManagedGarbage();
+    GetLightingServices().RunPreRenderUpdates();
     ReapplyManagersAfterLoad();
-    modules.ApplyCurrentQualityLevel();
+    GetRenderSettingsServices().ApplyCurrentQualityLevel();
 }
 
 Object* FindLoadedLightmapSettings(LoadedObjectQueue& queue)
@@ -201,7 +199,7 @@ Object* FindLoadedLightmapSettings(LoadedObjectQueue& queue)
     const dynamic_array<LoadedObjectQueue::Record>& managers = queue.GetBucket(0);
     for (size_t i = 0; i < managers.size(); ++i)
     {
-        Object* object = DereferenceInstanceID(managers[i].instanceID, 0);
+        Object* object = DereferenceInstanceID(managers[i].instanceID, kDereferenceMainThread);
         if (object != nullptr && object->IsDerivedFrom(ClassID_LightmapSettings))
             return object;
     }
@@ -213,12 +211,12 @@ void MergeLoadedLightmaps(LoadedObjectQueue& queue)
     Object* loaded = FindLoadedLightmapSettings(queue);
     if (loaded == nullptr)
         return;
-    EngineModuleServices& modules = GetEngineModuleServices();
+    RenderSettingsServices& lightmaps = GetRenderSettingsServices();
     GameManager* current = GetManagerFromContext(kLightmapSettingsIndex);
-    if (current != nullptr && modules.GetLightmapCount(*loaded) > 0)
+    if (current != nullptr && lightmaps.GetLightmapCount(*loaded) > 0)
     {
-        const int currentMode = modules.GetLightmapsMode(*current);
-        const int loadedMode = modules.GetLightmapsMode(*loaded);
+        const int currentMode = lightmaps.GetLightmapsMode(*current);
+        const int loadedMode = lightmaps.GetLightmapsMode(*loaded);
         if (currentMode != loadedMode)
         {
             WarningString(Format("The loaded level has a different lightmaps mode than the current one. Current: %d. "
@@ -228,7 +226,7 @@ void MergeLoadedLightmaps(LoadedObjectQueue& queue)
         }
         // Offsets use the count before the merge.
         OffsetLoadedLightmapIndices(queue);
-        modules.AppendLightmaps(*current, *loaded);
+        lightmaps.AppendLightmaps(*current, *loaded);
     }
     DestroyObjectWithChecks(loaded);
 }
@@ -236,8 +234,8 @@ void MergeLoadedLightmaps(LoadedObjectQueue& queue)
 void OffsetLoadedLightmapIndices(LoadedObjectQueue& queue)
 {
     GameManager* current = GetManagerFromContext(kLightmapSettingsIndex);
-    EngineModuleServices& modules = GetEngineModuleServices();
-    const int offset = current != nullptr ? modules.GetLightmapCount(*current) : 0;
+    RenderSettingsServices& lightmaps = GetRenderSettingsServices();
+    const int offset = current != nullptr ? lightmaps.GetLightmapCount(*current) : 0;
     const dynamic_array<LoadedObjectQueue::Record>& objects = queue.GetBucket(5);
     if (offset == 0 || objects.empty())
         return;
@@ -248,12 +246,12 @@ void OffsetLoadedLightmapIndices(LoadedObjectQueue& queue)
             continue;
         int index0 = 0;
         int index1 = 0;
-        if (!modules.GetLightmapIndices(*object, index0, index1))
+        if (!lightmaps.GetLightmapIndices(*object, index0, index1))
             continue;
         if (index0 <= kHighestRegularLightmapIndex)
-            modules.SetLightmapIndex(*object, 0, index0 + offset);
+            lightmaps.SetLightmapIndex(*object, 0, index0 + offset);
         if (index1 <= kHighestRegularLightmapIndex)
-            modules.SetLightmapIndex(*object, 1, index1 + offset);
+            lightmaps.SetLightmapIndex(*object, 1, index1 + offset);
     }
 }
 
@@ -295,9 +293,9 @@ void DestroyCurrentScene()
 
 void DestroyAllObjects()
 {
-    EngineModuleServices& modules = GetEngineModuleServices();
-    if (GetPlayerEngineServices().IsGISystemActive())
-        modules.StopGIRuntimeManagers();
+    GIServices& gi = GetGIServices();
+    if (gi.IsSystemActive())
+        gi.StopRuntimeManagers();
 
     dynamic_array<int> ids(kMemTempAlloc);
     ListAllObjects(ids);
@@ -317,9 +315,9 @@ void DestroyAllObjects()
 
     // No script hears of the deletions from here on.
     LockObjectRegistry();
-    modules.ReleaseTextRenderingData();
-    modules.ReleaseAllTempRenderTextures();
-    modules.ForgetShaderTempTextures();
+    GetTextRenderingServices().ReleaseTextRenderingData();
+    GetTextureServices().ReleaseAllTempRenderTextures();
+    GetShaderServices().ForgetTempTextures();
 
     // Objects kept from level loads go one step after the others; managers last.
     for (int pass = 0; pass < 2; ++pass)
@@ -361,29 +359,28 @@ void DestroyAllObjects()
     dynamic_array<Object*> materials(kMemTempAlloc);
     Object::FindAllDerivedObjectPointers(ClassID_Material, &materials, false);
     for (size_t i = 0; i < materials.size(); ++i)
-        modules.ReleaseMaterialPropertyData(*materials[i]);
+        GetShaderServices().ReleaseMaterialPropertyData(*materials[i]);
 
-    modules.StopScreenshotThread();
+    GetGfxDeviceServices().StopScreenshotThread();
     UnlockObjectRegistry();
 }
 
 void ShutdownEngine()
 {
-    GetPlayerGfxDeviceServices().FinishRendering();
+    GetGfxDeviceServices().FinishRendering();
     DestroyAllObjects();
 
     Object::CallCleanupClassCallbacks();
     DestroyCursorState();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     RunModuleCallbacks(kModuleCleanupList, nullptr);
 
-    EngineModuleServices& modules = GetEngineModuleServices();
-    modules.ReleaseCullingDeviceObjects();
-    modules.TeardownShaderState();
-    modules.DestroyTempRenderTextureManager();
-    modules.DestroyIMGUIManagers();
+    GetRenderSettingsServices().ReleaseCullingDeviceObjects();
+    GetShaderServices().TeardownShaderState();
+    GetTextureServices().DestroyTempRenderTextureManager();
+    GetGUIServices().DestroyManagers();
     StopBatchDeleteThread();
     DestroyJobScheduler();
     CleanupMessageHandlerTable();
-    modules.DestroyScreenManager();
+    GetScreenServices().DestroyScreenManager();
 }

@@ -1,6 +1,6 @@
 #include "Runtime/Scene/Player/FrameRate.h"
 
-#include "Runtime/Scene/Player/PlayerServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ int GetTargetFrameRate()
 void SetTargetFrameRate(int target)
 {
     s_TargetFrameRate = target;
-    GetPlayerScreenServices().SetDisplayLinkFrameRate(target);
+    GetScreenServices().SetDisplayLinkFrameRate(target);
 }
 
 float ComputeFrameRateLimit(int vSyncCount)
@@ -28,7 +28,7 @@ float ComputeFrameRateLimit(int vSyncCount)
     }
     else
     {
-        int refresh = GetPlayerScreenServices().GetRefreshRate();
+        int refresh = GetScreenServices().GetRefreshRate();
         if (refresh <= 0)
             refresh = 60;
         rate = static_cast<float>(refresh) / static_cast<float>(vSyncCount);

@@ -40,5 +40,5 @@ PlayerLevelLoadServices s_PlayerLevelLoadServices;
 
 void InstallLevelHandOvers()
 {
-    SetLevelLoadServices(&s_PlayerLevelLoadServices);
+    GetLevelLoadServicesSlot().Install(&s_PlayerLevelLoadServices);
 }

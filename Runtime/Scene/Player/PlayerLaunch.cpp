@@ -3,17 +3,16 @@
 #include <csignal>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Misc/CursorState.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
-#include "Runtime/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -32,19 +31,24 @@ bool IsQuitRequested()
 }
 }
 
-int PlayerLaunchEngine(const EngineString& applicationFolder)
+int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice)
 {
     const EngineString dataFolder = JoinPath(applicationFolder, "Data");
     // The player reads the settings "mainData" brings. No graphics device
     // reports itself present here, so loading never applies the cursor.
     SetPlayerSettingsAccess(&GetManagerPlayerSettingsAccess());
-    SetPlayerSettingsGraphicsHooks(nullptr, SetDefaultCursor);
+    // The runtime registers every internal call before any assembly loads;
+    // the engine's start-up loads the assemblies with the managers.
+    if (!GetScriptingServices().StartManagedRuntime(JoinPath(dataFolder, "Managed").c_str()))
+        return FailLaunch("mono intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
         return FailLaunch("engine intialization failed");
+    if (startGraphicsDevice != nullptr && !startGraphicsDevice())
+        return FailLaunch("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailLaunch("gfx intialization failed");
     LoadFirstLevel();
-    GetPlayerGfxDeviceServices().EndFrameStats();
+    GetGfxDeviceServices().EndFrameStats();
     PlayerSendApplicationFocus(true);
     return 0;
 }

@@ -6,10 +6,16 @@
 // application controller calls the same entry points in the same order.
 // Each function returns the process exit code the shell ends with.
 
+// The platform's creation of the graphics device, between the engine's
+// start-up without and with graphics. False when no device could be made.
+typedef bool (*PlayerGraphicsDeviceStarter)();
+
 // Launch: the "Data" folder of the application folder, engine start-up
-// without and with graphics, the first level and focus. A failure prints
-// "   <reason>\n" after the failing step's own line and answers 1.
-int PlayerLaunchEngine(const EngineString& applicationFolder);
+// without graphics, the graphics device (none without a starter: headless),
+// start-up with graphics, the first level and focus. A failure prints
+// "   <reason>\n" after the failing step's own line and answers 1; a device
+// that cannot be made gives "gfx device intialization failed".
+int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice = nullptr);
 
 // Runs frames until a script requests the quit (CleanupPlayer(true), answer
 // 0), termination is requested (the same), or maxFrames frames ran (answer

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
@@ -10,13 +11,25 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Services/NetworkServices.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Scene/BehaviourManager.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/Player/FrameRate.h"
-#include "Runtime/Scene/Player/PlayerLoopHooks.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Runtime/Scene/TimeManager.h"
 
@@ -38,6 +51,22 @@ private:
     uint64_t m_Start;
 };
 
+// What one frame knows from its start: the arguments and the answers read once.
+struct FrameContext
+{
+    bool batchMode;
+    bool render;
+    bool playMode;
+    bool presentImmediate;       // the device presents at the end of each frame
+    bool textFieldInputBefore;   // the input manager's flag before the GUI took its input
+    PlayerFrameObserver* observer;
+};
+
+bool CanRenderThisFrame(const FrameContext& frame)
+{
+    return frame.render && GetGfxDeviceServices().IsValidState();
+}
+
 void RunDelayedCalls(int mask)
 {
     DelayedCallManager* calls = GetDelayedCallManagerPtr();
@@ -47,8 +76,7 @@ void RunDelayedCalls(int mask)
     calls->Update(mask);
 }
 
-template<class Manager>
-void RunBehaviourManager(Manager* manager, uint64_t& counter)
+void RunBehaviourManager(BaseBehaviourManager* manager, uint64_t& counter)
 {
     if (manager == nullptr)
         return;
@@ -56,56 +84,196 @@ void RunBehaviourManager(Manager* manager, uint64_t& counter)
     manager->Update();
 }
 
-void UpdateNetworkManager(int index)
+void RunTimedFramePhase(FramePhase phase, uint64_t& counter)
 {
-    GameManager* manager = GetManagerFromContext(index);
-    if (manager != nullptr)
-        GetPlayerFrameServices().UpdateNetworkManager(*manager);
+    ScopedFrameTimer timer(counter);
+    RunFramePhase(phase);
 }
 
-// Steps 18-19: as many fixed steps as game time is ahead of fixed time.
-void RunFixedSteps(bool playMode)
+void NotifyObserver(const FrameContext& frame)
+{
+    if (frame.observer != nullptr)
+        frame.observer->OnFrameStep();
+}
+
+// --- The phases of a frame, in the order PlayerLoop runs them ---------------------
+
+// The device's frame begins; a device that presents late shows the previous frame now.
+void BeginDeviceFrame(FrameContext& frame)
+{
+    if (GetTextureServices().HasProceduralTextureSystem())
+        GetTextureServices().IntegrateProceduralTextures(false);
+    if (!frame.batchMode)
+        UpdateCursorInsideScreen();
+    GfxDeviceServices& device = GetGfxDeviceServices();
+    frame.presentImmediate = device.IsPresentImmediate();
+    if (!frame.presentImmediate)
+    {
+        if (!frame.batchMode && s_FrameFlags.presentPending)
+            PlayerPresentFrame();
+        device.BeginFrameStats();
+    }
+}
+
+// Downloads publish what they wrote, background loads integrate within their
+// time slice, and the renderer and text caches start their frame.
+void IntegrateBackgroundWork(const FrameContext& frame)
+{
+    WebStream::UpdateAllStreams();
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->Tick();
+    if (frame.render)
+        GetRenderSettingsServices().RendererSceneBeginFrameUpdate();
+    GetTextureServices().CollectTemporaryRenderTextures(15);
+    RunFramePhase(kFramePhaseScriptReleases);
+    RunFramePhase(kFramePhaseTextRendering);
+}
+
+void ProcessInputAndStartupCalls(const FrameContext& frame)
+{
+    InputManager* input = GetInputManagerPtr();
+    if (frame.playMode && input != nullptr)
+        input->ProcessInput();
+    RunDelayedCalls(kRunStartupFrame);
+    GetPlatformShellServices().DeliverPendingNotifications();
+}
+
+// As many fixed steps as game time is ahead of fixed time.
+void RunFixedSteps(const FrameContext& frame)
 {
     TimeManager* time = GetTimeManagerPtr();
     int steps = 0;
     if (time != nullptr)
     {
         IAudio* audio = GetAudioModule();
-        while (time->StepFixedTime() && playMode)
+        while (time->StepFixedTime() && frame.playMode)
         {
-            if (steps == 0)
-                CallPlayerLoopHook(kHookBeforeFirstFixedStep);
             if (audio != nullptr)
                 audio->FixedUpdate();
             RunBehaviourManager(GetFixedBehaviourManagerPtr(), s_FrameTimingStats.fixedBehaviourTicks);
-            {
-                ScopedFrameTimer timer(s_FrameTimingStats.animationTicks);
-                CallPlayerLoopHook(kHookAnimatorFixedStep);
-                CallPlayerLoopHook(kHookLegacyAnimationUpdate);
-            }
-            {
-                ScopedFrameTimer timer(s_FrameTimingStats.physicsTicks);
-                CallPlayerLoopHook(kHookPhysicsFixedStep);
-                CallPlayerLoopHook(kHookPhysics2DFixedStep);
-            }
-            CallPlayerLoopHook(kHookFixedStepLast);
+            RunTimedFramePhase(kFramePhaseFixedAnimation, s_FrameTimingStats.animationTicks);
+            RunTimedFramePhase(kFramePhaseFixedPhysics, s_FrameTimingStats.physicsTicks);
             RunDelayedCalls(kRunFixedFrameRate);
             ++steps;
         }
         // Outside play mode time still catches up, but nothing runs.
-        while (!playMode && time->StepFixedTime())
+        while (!frame.playMode && time->StepFixedTime())
         {
         }
     }
     s_FrameTimingStats.fixedStepCount = steps;
+    if (frame.playMode)
+        RunFramePhase(kFramePhasePhysicsFrameUpdate);
 }
 
-void SendScriptMouseEvents(bool playMode)
+// The GUI takes this frame's input first; the scripts then get the mouse
+// events the GUI did not use.
+void ProcessGUIInput(FrameContext& frame)
 {
-    if (!playMode || !GetPlayerSettingsAccess().HasBuildSettings() || !GetPlayerSettingsAccess().GetUsesMouseEvents())
+    InputManager* input = GetInputManagerPtr();
+    frame.textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
+    GUIServices& gui = GetGUIServices();
+    gui.ProcessInput();
+    if (frame.playMode && GetPlayerSettingsAccess().HasBuildSettings() && GetPlayerSettingsAccess().GetUsesMouseEvents())
+        GetScriptingServices().SendMouseEvents(gui.GetMouseUsed() ? 1 : 0, 1);
+}
+
+void RunUpdate()
+{
+    RunFramePhase(kFramePhaseNavigationFirstStep);
+    RunFramePhase(kFramePhaseWind);
+    RunBehaviourManager(GetBehaviourManagerPtr(), s_FrameTimingStats.behaviourTicks);
+    RunDelayedCalls(kRunDynamicFrameRate);
+    RunFramePhase(kFramePhaseNavigationSecondStep);
+}
+
+void UpdateNetworkManager(int index)
+{
+    if (GameManager* manager = GetManagerFromContext(index))
+        GetNetworkServices().UpdateManager(*manager);
+}
+
+void RunAnimationAndNetwork(const FrameContext& frame)
+{
+    if (!frame.playMode)
         return;
-    PlayerFrameServices& frame = GetPlayerFrameServices();
-    frame.SendMouseEvents(frame.GetGUIMouseUsed() ? 1 : 0, 1);
+    RunTimedFramePhase(kFramePhaseAnimation, s_FrameTimingStats.animationTicks);
+    UpdateNetworkManager(kNetworkManagerIndex);
+    UpdateNetworkManager(kMasterServerInterfaceIndex);
+}
+
+void RunLateUpdate()
+{
+    RunFramePhase(kFramePhaseParticleJobsStart);
+    RunBehaviourManager(GetLateBehaviourManagerPtr(), s_FrameTimingStats.behaviourTicks);
+    RunDelayedCalls(kRunDynamicFrameRate);
+}
+
+void UpdateAudioAndEffects()
+{
+    if (IAudio* audio = GetAudioModule())
+        audio->Update();
+    RunFramePhase(kFramePhaseLegacyParticles);
+    RunFramePhase(kFramePhaseParticlesFinish);
+    GetLightingServices().RunPreRenderUpdates();
+    RunFramePhase(kFramePhaseGlobalIllumination);
+}
+
+void PrepareRendering(const FrameContext& frame)
+{
+    {
+        ScopedFrameTimer timer(s_FrameTimingStats.skinningTicks);
+        if (CanRenderThisFrame(frame))
+            GetRendererServices().PrepareSkinnedMeshesForRendering();
+    }
+    GetScriptingServices().DeliverSendMessageQueue();
+    RunBehaviourManager(GetUpdateManagerPtr(), s_FrameTimingStats.behaviourTicks);
+    NotifyObserver(frame);
+    if (CanRenderThisFrame(frame))
+    {
+        if (IAudio* audio = GetAudioModule())
+            audio->UpdateVideoTextures();
+    }
+}
+
+// Drawn, then the end-of-frame coroutines, then presented. In batch mode
+// nothing is drawn, but the coroutines still run.
+void RenderAndPresent(const FrameContext& frame)
+{
+    if (!frame.render)
+        return;
+    ScopedFrameTimer timer(s_FrameTimingStats.renderTicks);
+    if (frame.batchMode)
+    {
+        RunDelayedCalls(kEndOfFrame);
+        return;
+    }
+    PlayerRender(false);
+    RunDelayedCalls(kEndOfFrame);
+    GetGfxDeviceServices().EndFrame();
+    PlayerPresentIfNeeded(frame.presentImmediate);
+}
+
+void ResetPerFrameState(const FrameContext& frame)
+{
+    GetRenderSettingsServices().RendererSceneEndFrame();
+    if (GetScreenServices().ApplyPendingResolution())
+    {
+        s_FrameFlags.presentPending = false;
+        s_FrameFlags.presentedOnce = false;
+    }
+    // A receiver may have replaced the input manager meanwhile.
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->EndFrame();
+    GetGUIServices().InputEventQueueEndFrame();
+    GetShaderServices().ProcessDeferredShaderChanges();
+    if (input != nullptr && !frame.textFieldInputBefore && input->GetTextFieldInput())
+        input->ResetInputAxes();
+    GetHeapManager().FrameMaintenance(false);
+    GetPlatformShellServices().ProcessDeferredRequest();
+    if (frame.presentImmediate)
+        GetGfxDeviceServices().BeginFrameStats();
 }
 }
 
@@ -129,7 +297,7 @@ void PlayerUpdateTime()
     TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
-    const int vSyncCount = GetPlayerFrameServices().GetVSyncCount();
+    const int vSyncCount = GetRenderSettingsServices().GetVSyncCount();
     time->SetVSyncFrameRate(vSyncCount > 0 ? static_cast<int>(ComputeFrameRateLimit(vSyncCount)) : 0);
     time->Update();
 }
@@ -139,7 +307,7 @@ void UpdateCursorInsideScreen()
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
         return;
-    PlayerScreenServices& screen = GetPlayerScreenServices();
+    ScreenServices& screen = GetScreenServices();
     const Vector2f& mouse = input->GetMousePosition();
     const float width = static_cast<float>(screen.GetWidth());
     const float height = static_cast<float>(screen.GetHeight());
@@ -150,7 +318,7 @@ void PlayerPresentFrame()
 {
     if (s_PresentObserver != nullptr)
         s_PresentObserver(1);
-    GetPlayerGfxDeviceServices().PresentFrame();
+    GetGfxDeviceServices().PresentFrame();
     s_FrameFlags.presentPending = false;
     if (s_PresentObserver != nullptr)
         s_PresentObserver(0);
@@ -166,7 +334,7 @@ void PlayerPresentIfNeeded(bool presentsImmediately)
 
 void PlayerRender(bool presentNow)
 {
-    PlayerGfxDeviceServices& device = GetPlayerGfxDeviceServices();
+    GfxDeviceServices& device = GetGfxDeviceServices();
     while (!device.IsValidState())
     {
         if (!device.HandleInvalidState())
@@ -175,22 +343,21 @@ void PlayerRender(bool presentNow)
             return;
         }
     }
-    PlayerFrameServices& frame = GetPlayerFrameServices();
-    frame.RenderOffscreenCameras();
-    frame.RenderCameras();
+    CameraServices& cameras = GetCameraServices();
+    cameras.RenderOffscreenCameras();
+    cameras.RenderCameras();
     if (!device.IsInsideFrame())
         device.BeginFrame();
-    CallPlayerLoopHook(kHookAfterCameras);
 
     InputManager* input = GetInputManagerPtr();
-    const int eyes = GetPlayerScreenServices().IsStereoEnabled() ? 2 : 1;
+    const int eyes = GetScreenServices().IsStereoEnabled() ? 2 : 1;
     for (int eye = 0; eye < eyes; ++eye)
     {
         if (eye == 1)
             device.SetStereoTarget(1);
         if (input != nullptr)
             input->SetTextFieldInput(false);
-        frame.RepaintGUI();
+        GetGUIServices().Repaint();
     }
     if (eyes == 2)
         device.SetStereoTarget(0);
@@ -207,23 +374,18 @@ void PlayerRender(bool presentNow)
 
 int PlayerLoop(bool batchMode, bool render, PlayerFrameObserver* frameObserver)
 {
-    // 1. Time.
     IFrameTimingOverride* timingOverride = GetFrameTimingOverride();
     if (timingOverride == nullptr || timingOverride->BeginFrameTiming() == 1)
         PlayerUpdateTime();
-    // 2.
-    CallPlayerLoopHook(kHookLoopStartFirst);
-    CallPlayerLoopHook(kHookLoopStartSecond);
-    // 3-4. A frame started from inside a frame would run every pass re-entrantly.
+    // A frame started from inside a frame would run every pass re-entrantly.
     if (s_FrameFlags.loopRunning)
     {
         ErrorString("PlayerLoop called recursively!");
         return 0;
     }
     s_FrameFlags.loopRunning = true;
-
-    // 5. A lost device that cannot recover skips the whole frame.
-    PlayerGfxDeviceServices& device = GetPlayerGfxDeviceServices();
+    // A lost device that cannot recover skips the whole frame.
+    GfxDeviceServices& device = GetGfxDeviceServices();
     if (!device.IsValidState() && !device.HandleInvalidState())
     {
         LogString("Skipped frame because GfxDevice is in invalid state (device lost)");
@@ -231,144 +393,24 @@ int PlayerLoop(bool batchMode, bool render, PlayerFrameObserver* frameObserver)
         return 0;
     }
 
-    PlayerFrameServices& frame = GetPlayerFrameServices();
-    const bool playMode = IsPlayModeActive();
-    InputManager* input = GetInputManagerPtr();
-    IAudio* audio = GetAudioModule();
+    FrameContext frame = {batchMode, render, IsPlayModeActive(), true, false, frameObserver};
+    // The order is the contract every subsystem relies on: the physics step
+    // sees what FixedUpdate moved, Update sees the physics results, LateUpdate
+    // sees the animation results, and the cameras render what all of them left.
+    BeginDeviceFrame(frame);
+    IntegrateBackgroundWork(frame);
+    ProcessInputAndStartupCalls(frame);
+    RunFixedSteps(frame);
+    ProcessGUIInput(frame);
+    RunUpdate();
+    RunAnimationAndNetwork(frame);
+    RunLateUpdate();
+    UpdateAudioAndEffects();
+    NotifyObserver(frame);
+    PrepareRendering(frame);
+    RenderAndPresent(frame);
+    ResetPerFrameState(frame);
 
-    // 6-8.
-    frame.IntegrateProceduralTextures();
-    if (!batchMode)
-        UpdateCursorInsideScreen();
-    const bool presentImmediate = device.IsPresentImmediate();
-    if (!presentImmediate)
-    {
-        if (!batchMode && s_FrameFlags.presentPending)
-            PlayerPresentFrame();
-        device.BeginFrameStats();
-    }
-
-    // 9-13. Background work and the start of the frame.
-    frame.UpdateWebStreams();
-    frame.UpdatePreloading();
-    if (render)
-        frame.RendererSceneBeginFrameUpdate();
-    frame.CollectTemporaryRenderTextures(15);
-    CallPlayerLoopHook(kHookTextRendering);
-    CallPlayerLoopHook(kHookStartOfFrameSecond);
-
-    // 14-17.
-    if (playMode && input != nullptr)
-        input->ProcessInput();
-    RunDelayedCalls(kRunStartupFrame);
-    TimeManager* time = GetTimeManagerPtr();
-    if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
-        CallPlayerLoopHook(kHookTimeScaleZero);
-    frame.DeliverPendingNotifications();
-
-    // 18-19. Fixed steps.
-    RunFixedSteps(playMode);
-    if (playMode)
-    {
-        CallPlayerLoopHook(kHookPhysicsFrameUpdate);
-        CallPlayerLoopHook(kHookPhysics2DFrameUpdate);
-    }
-
-    // 20-22. GUI input and the scripts' mouse events.
-    const bool textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
-    frame.ProcessGUIInput();
-    SendScriptMouseEvents(playMode);
-
-    // 23-26. Update.
-    CallPlayerLoopHook(kHookNavigationFirstStep);
-    CallPlayerLoopHook(kHookWind);
-    RunBehaviourManager(GetBehaviourManagerPtr(), s_FrameTimingStats.behaviourTicks);
-    RunDelayedCalls(kRunDynamicFrameRate);
-    CallPlayerLoopHook(kHookNavigationSecondStep);
-
-    // 27-30. Animation, network, LateUpdate.
-    if (playMode)
-    {
-        {
-            ScopedFrameTimer timer(s_FrameTimingStats.animationTicks);
-            CallPlayerLoopHook(kHookAnimationFirst);
-            CallPlayerLoopHook(kHookLegacyAnimationUpdate);
-            CallPlayerLoopHook(kHookAnimationThird);
-        }
-        UpdateNetworkManager(kNetworkManagerIndex);
-        UpdateNetworkManager(kMasterServerInterfaceIndex);
-    }
-    CallPlayerLoopHook(kHookParticlesStart);
-    RunBehaviourManager(GetLateBehaviourManagerPtr(), s_FrameTimingStats.behaviourTicks);
-    RunDelayedCalls(kRunDynamicFrameRate);
-
-    // 31-37. Audio and the pre-render updates.
-    if (audio != nullptr)
-        audio->Update();
-    CallPlayerLoopHook(kHookLegacyParticles);
-    if (render && device.IsValidState())
-        CallPlayerLoopHook(kHookAfterAudioWhenRendering);
-    CallPlayerLoopHook(kHookParticlesFinish);
-    frame.RunPreRenderUpdates();
-    CallPlayerLoopHook(kHookGlobalIllumination);
-    if (frameObserver != nullptr)
-        frameObserver->OnFrameStep();
-
-    // 38-42.
-    {
-        ScopedFrameTimer timer(s_FrameTimingStats.skinningTicks);
-        if (render && device.IsValidState())
-            frame.PrepareSkinnedMeshesForRendering();
-    }
-    frame.DeliverSendMessageQueue();
-    RunBehaviourManager(GetUpdateManagerPtr(), s_FrameTimingStats.behaviourTicks);
-    if (frameObserver != nullptr)
-        frameObserver->OnFrameStep();
-    if (render && device.IsValidState() && audio != nullptr)
-        audio->UpdateVideoTextures();
-
-    // 43-44. End of frame and rendering.
-    CallPlayerLoopHook(kHookEndOfFrameFirst);
-    CallPlayerLoopHook(kHookEndOfFrameSecond);
-    CallPlayerLoopHook(kHookEndOfFrameThird);
-    CallPlayerLoopHook(kHookEndOfFrameFourth);
-    if (render)
-    {
-        ScopedFrameTimer timer(s_FrameTimingStats.renderTicks);
-        if (batchMode)
-        {
-            RunDelayedCalls(kEndOfFrame);
-        }
-        else
-        {
-            PlayerRender(false);
-            RunDelayedCalls(kEndOfFrame);
-            device.EndFrame();
-            PlayerPresentIfNeeded(presentImmediate);
-        }
-    }
-
-    // 45-50. Per-frame resets.
-    frame.RendererSceneEndFrame();
-    if (GetPlayerScreenServices().ApplyPendingResolution())
-    {
-        s_FrameFlags.presentPending = false;
-        s_FrameFlags.presentedOnce = false;
-    }
-    // A receiver may have replaced the input manager meanwhile.
-    input = GetInputManagerPtr();
-    if (input != nullptr)
-        input->EndFrame();
-    frame.InputEventQueueEndFrame();
-    frame.ProcessDeferredShaderChanges();
-    if (input != nullptr && !textFieldInputBefore && input->GetTextFieldInput())
-        input->ResetInputAxes();
-
-    // 51-54.
-    GetHeapManager().FrameMaintenance(false);
-    frame.ProcessDeferredRequest();
-    if (presentImmediate)
-        device.BeginFrameStats();
     s_FrameFlags.loopRunning = false;
     return 0;
 }

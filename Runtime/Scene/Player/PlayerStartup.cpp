@@ -10,16 +10,30 @@
 #include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Services/GIServices.h"
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/NetworkServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Scene/GarbageCollectSharedAssets.h"
+#include "Runtime/Scene/Player/EngineInitialization.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
-#include "Runtime/Scene/Player/EngineEventHooks.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Runtime/Scene/TimeManager.h"
 
@@ -34,11 +48,6 @@ LoadedLevelInfo s_LoadedLevelInfo;
 EngineString s_PlayerDataFolder;
 EngineString s_HardwareStatsEndpoint;
 bool s_HardwareStatsReportStarted = false;
-
-void AddCollectedID(int instanceID, void* context)
-{
-    static_cast<dynamic_array<int>*>(context)->push_back(instanceID);
-}
 
 bool IsFocusEventGateOpen()
 {
@@ -93,20 +102,21 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
     }
     s_PlayerDataFolder = dataFolder;
 
-    PlayerEngineServices& engine = GetPlayerEngineServices();
-    engine.CreatePersistentManager();
-    engine.SetDataFolder(dataFolder.c_str());
-    engine.SetPathRemap("library/orvix default resources",
-                        JoinPath(applicationFolder, "Data/orvix default resources").c_str());
-    engine.SetPathRemap(ToLower("Resources/orvix_builtin_extra").c_str(), "Resources/orvix_builtin_extra");
+    CreatePersistentManager();
+    CreatePreloadManager();
+    SetDataFolder(dataFolder.c_str());
+    PersistentManager& persistent = GetPersistentManager();
+    persistent.SetPathRedirect("library/orvix default resources",
+                               JoinPath(applicationFolder, "Data/orvix default resources").c_str());
+    persistent.SetPathRedirect(ToLower("Resources/orvix_builtin_extra").c_str(), "Resources/orvix_builtin_extra");
 
-    if (!engine.InitializeEngine())
+    if (!InitializeEngine())
     {
         PrintConsoleLog("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    const EngineString error = engine.PreloadGlobalManagers("mainData");
-    if (!error.empty())
+    EngineString error;
+    if (!PreloadGlobalManagers("mainData", error))
     {
         PrintConsoleLog("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
@@ -117,27 +127,26 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
 
 bool PlayerInitEngineGraphics()
 {
-    PlayerEngineServices& engine = GetPlayerEngineServices();
-    if (!engine.InitializeEngineGraphics())
+    if (!InitializeEngineGraphics())
     {
         PrintConsoleLog("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const EngineString gpuError = engine.CheckGPUSupport();
-    if (!gpuError.empty())
+    EngineString gpuError;
+    if (!GetGfxDeviceServices().CheckGPUSupport(gpuError))
     {
         PrintConsoleLog("PlayerInitEngineGraphics: GPU not supported; %s\n", gpuError.c_str());
         return false;
     }
     StartHardwareStatsReport();
-    const EngineString error = engine.PlayerLoadGlobalManagers("mainData");
-    if (!error.empty())
+    EngineString error;
+    if (!PlayerLoadGlobalManagers("mainData", error))
     {
         PrintConsoleLog("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    engine.SetShaderTimeValues(-1.0);
-    engine.SetDefaultGUIFont();
+    GetShaderServices().SetShaderTimeValues(-1.0);
+    GetGUIServices().SetDefaultFont();
     return true;
 }
 
@@ -145,15 +154,13 @@ void LoadFirstLevel()
 {
     s_LoadedLevelInfo.Reset(0);
     RebuildManagerTable();
-    PlayerEngineServices& engine = GetPlayerEngineServices();
-    engine.LoadLevelAndWait("mainData", "sharedassets0.assets", 0, 2, true);
-    engine.RunAfterFirstLevelLoadedMethods();
+    LoadLevelAndWait("mainData", "sharedassets0.assets", 0, LoadLevelOperation::kLoadMainData);
+    RunAfterFirstLevelLoadedMethods();
 }
 
 void PlayerLevelWasLoaded(int levelIndex, const EngineString& levelName, LoadedObjectQueue* loadedObjects)
 {
-    PlayerEngineServices& engine = GetPlayerEngineServices();
-    engine.HideOnScreenKeyboard();
+    GetPlatformShellServices().HideOnScreenKeyboard();
 
     // The objects that survive, and everything they reference.
     dynamic_array<int> collected(kMemDefault);
@@ -167,7 +174,7 @@ void PlayerLevelWasLoaded(int levelIndex, const EngineString& levelName, LoadedO
             keepList.pop_back();
             continue;
         }
-        engine.CollectReferencedObjects(*object, AddCollectedID, &collected);
+        CollectObjectAndAllReferences(*object, collected);
         ++i;
     }
     std::sort(collected.begin(), collected.end());
@@ -187,7 +194,7 @@ void PlayerLevelWasLoaded(int levelIndex, const EngineString& levelName, LoadedO
 
     if (IAudio* audio = GetAudioModule())
         audio->VideoTexturesLevelLoaded();
-    engine.DestroyCurrentScene();
+    DestroyCurrentScene();
 
     for (size_t i = 0; i < shielded.size(); ++i)
     {
@@ -206,10 +213,12 @@ void PlayerLevelWasLoaded(int levelIndex, const EngineString& levelName, LoadedO
         s_LoadedLevelInfo.pendingLevelName.clear();
     }
 
-    engine.IntegrateLoadedLevel(levelName.c_str(), loadedObjects);
+    if (loadedObjects != nullptr)
+        IntegrateLoadedLevel(levelName.c_str(), *loadedObjects);
     BroadcastToActiveGameObjectsInt(kOnLevelWasLoaded, levelIndex);
-    if (engine.IsGISystemActive())
-        engine.NotifyGILevelLoaded(levelName.c_str());
+    GIServices& gi = GetGIServices();
+    if (gi.IsSystemActive())
+        gi.NotifyLevelLoaded(levelName.c_str());
     RunEngineEventCallbacks(kEngineEventLevelLoaded);
     if (TimeManager* time = GetTimeManagerPtr())
         time->DidLoadLevel();
@@ -229,19 +238,19 @@ bool PlayerSendApplicationQuit(bool forceQuit)
 
     if (IAudio* audio = GetAudioModule())
         audio->StopVideoTextures();
-    PlayerEngineServices& engine = GetPlayerEngineServices();
     const int networkManagers[] = {kNetworkManagerIndex, kMasterServerInterfaceIndex};
     for (int index : networkManagers)
     {
         if (GameManager* manager = GetManagerFromContext(index))
-            engine.ShutdownNetworkManager(*manager);
+            GetNetworkServices().ShutdownManager(*manager);
     }
-    PlayerScreenServices& screen = GetPlayerScreenServices();
+    ScreenServices& screen = GetScreenServices();
     screen.SetCursorVisible(true);
     screen.SetCursorInsideWindow(false);
     screen.SetCursorLockState(0);
     screen.SetAllowCursorLock(false);
-    engine.StopPreloadManagerThread();
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->Stop();
     return true;
 }
 
@@ -255,14 +264,14 @@ bool CleanupPlayer(bool forceQuit)
         return false;
     }
     RunEngineEventCallbacks(kEngineEventPlayerCleanup);
-    PlayerEngineServices& engine = GetPlayerEngineServices();
-    engine.DestroyPreloadManager();
-    engine.FlushPlayerPrefs();
-    engine.CleanupEngine();
-    engine.ShutdownManagedRuntime();
-    engine.PlatformCleanup();
-    engine.DeletePersistentManager();
-    engine.DeletePendingWebRequest();
+    PlatformShellServices& shell = GetPlatformShellServices();
+    DestroyPreloadManager();
+    shell.FlushPlayerPrefs();
+    ShutdownEngine();
+    GetScriptingServices().ShutdownManagedRuntime();
+    shell.PlatformCleanup();
+    DestroyPersistentManager();
+    shell.DeletePendingWebRequest();
     return true;
 }
 
@@ -278,7 +287,7 @@ void SetPlayerPause(int state)
         time->RestartFrameTiming();
     if (state == kPlayerPausedByPlatform)
     {
-        PlayerScreenServices& screen = GetPlayerScreenServices();
+        ScreenServices& screen = GetScreenServices();
         screen.SetCursorInsideWindow(false);
         screen.SetAllowCursorLock(false);
     }
@@ -328,7 +337,8 @@ EngineString GetStreamedLevelPath(const EngineString& levelName)
 
 bool IsStreamedLevelAvailable(const EngineString& levelName)
 {
-    return GetPlayerEngineServices().IsStreamLoaded(GetStreamedLevelPath(levelName).c_str());
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsFileKeptLoaded(GetStreamedLevelPath(levelName).c_str());
 }
 
 bool GetLevelLoadPaths(const EngineString& levelName, int levelIndex, EngineString& outLevelPath,
@@ -411,12 +421,31 @@ void StartHardwareStatsReport()
     if (s_HardwareStatsReportStarted || s_HardwareStatsEndpoint.empty())
         return;
     s_HardwareStatsReportStarted = true;
-    GetPlayerEngineServices().SendHardwareStatsReport(s_HardwareStatsEndpoint.c_str());
+    GetPlatformShellServices().SendHardwareStatsReport(s_HardwareStatsEndpoint.c_str());
 }
 
 bool IsHardwareStatsReportStarted()
 {
     return s_HardwareStatsReportStarted;
+}
+
+void RunAfterFirstLevelLoadedMethods()
+{
+    if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
+        ExecuteInitializeOnLoad(*manager);
+}
+
+void LoadLevelAndWait(const char* levelPath, const char* sharedAssetsPath, int levelIndex, int mode)
+{
+    PreloadManager* preload = GetPreloadManagerPtr();
+    if (preload == nullptr || GetPersistentManagerPtr() == nullptr)
+    {
+        ErrorString(Format("Level '%s' cannot be loaded before the engine has started.", levelPath).c_str());
+        return;
+    }
+    LoadLevelOperation* operation = LoadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, levelIndex, mode, true);
+    preload->DrainAll();
+    operation->Release();
 }
 
 void SleepTenMilliseconds()

@@ -46,6 +46,11 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
 bool PlayerInitEngineGraphics();
 // Rebuilds the manager table, loads "mainData" as level 0 and waits for it.
 void LoadFirstLevel();
+// Queues a level load, waits until the preload manager is idle and releases
+// the operation (mode: LoadLevelOperation::Mode).
+void LoadLevelAndWait(const char* levelPath, const char* sharedAssetsPath, int levelIndex, int mode);
+// The methods marked to run after the first level loaded; nothing without the manager.
+void RunAfterFirstLevelLoadedMethods();
 // The main-thread completion of a single-level load.
 void PlayerLevelWasLoaded(int levelIndex, const EngineString& levelName, LoadedObjectQueue* loadedObjects);
 

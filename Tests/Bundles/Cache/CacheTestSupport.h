@@ -19,6 +19,7 @@
 #include "Runtime/Bundles/CachingManager.h"
 #include "Runtime/Bundles/CachingPaths.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace cachetest
 {
@@ -82,14 +83,14 @@ protected:
         fs::remove_all(m_Library);
         fs::create_directories(m_Library);
         m_Platform.folder = m_Library;
-        SetPlatformShellServices(&m_Platform);
+        GetPlatformShellServicesSlot().Install(&m_Platform);
     }
 
     void TearDown() override
     {
         DestroyCachingManager();
         SetCachedBundleOpener(nullptr);
-        SetPlatformShellServices(nullptr);
+        UninstallService(GetPlatformShellServicesSlot());
         std::error_code error;
         fs::remove_all(m_Library, error);
         Base::TearDown();

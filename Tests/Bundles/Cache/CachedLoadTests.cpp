@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace cached_load_tests
 {
@@ -156,7 +157,7 @@ TEST_F(CachedLoad, AnEntryWithoutInfoIsNotLoaded)
 
 TEST_F(CachedLoad, WithoutACacheFolderTheMessageNamesTheURLWithoutCredentials)
 {
-    SetPlatformShellServices(nullptr);
+    UninstallService(GetPlatformShellServicesSlot());
     AsyncCachedOrvixWebStream* operation = RunDirectly("https://user:secret@host/b/level.bundle?k=1", 0);
     EXPECT_EQ("Cannot find cache folder for https://host/b/level.bundle?k=1", S(operation->GetErrorMessage()));
     EXPECT_EQ(0, m_Opener.calls);

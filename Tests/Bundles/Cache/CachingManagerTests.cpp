@@ -3,6 +3,7 @@
 #include "Runtime/Bundles/CachedBundleLock.h"
 #include "Runtime/Bundles/CachingScriptInterface.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace caching_manager_tests
 {
@@ -139,7 +140,7 @@ TEST_F(CachingManagerTest, DeleteCacheFolderRefusesNamesOutsideTheRootAndOpenFil
 
 TEST_F(CachingManagerTest, WithoutALibraryFolderNothingIsCachedOrTouched)
 {
-    SetPlatformShellServices(nullptr);
+    UninstallService(GetPlatformShellServicesSlot());
     fs::create_directories(m_Library + "/cwd/Shared/e");
     const fs::path previous = fs::current_path();
     fs::current_path(m_Library + "/cwd");

@@ -5,6 +5,7 @@
 
 #include "Runtime/Bundles/CachingDigest.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace caching_names_tests
 {
@@ -91,10 +92,11 @@ TEST(CachingNames, EntryNameFromURLVersionAndScope)
 
 namespace
 {
-EngineString TestApplicationURL()
+class ApplicationWithURL : public PlatformShellServices
 {
-    return EngineString("http://game.example/index.html");
-}
+public:
+    EngineString GetApplicationURL() override { return EngineString("http://game.example/index.html"); }
+};
 }
 
 TEST(CachingNames, ApplicationScopedCachesAppendTheApplicationURL)
@@ -102,15 +104,15 @@ TEST(CachingNames, ApplicationScopedCachesAppendTheApplicationURL)
     Cache scoped; // application-scoped from construction
     ASSERT_TRUE(scoped.IsApplicationScoped());
     EXPECT_EQ(Sha1("a.bundle"), S(CacheEntryNameForURL(scoped, "http://h/a.bundle", Hash128())))
-        << "without an installed query the application URL is empty";
+        << "without a shell the application URL is empty";
 
-    SetCachingApplicationURLQuery(&TestApplicationURL);
+    ApplicationWithURL shell;
+    ScopedServiceOverride<PlatformShellServices> install(GetPlatformShellServicesSlot(), shell);
     EXPECT_EQ(Sha1("a.bundlehttp://game.example/index.html"),
               S(CacheEntryNameForURL(scoped, "http://h/a.bundle", Hash128())));
     Cache shared;
     shared.SetApplicationScoped(false);
     EXPECT_EQ(Sha1("a.bundle"), S(CacheEntryNameForURL(shared, "http://h/a.bundle", Hash128())));
-    SetCachingApplicationURLQuery(nullptr);
 }
 
 TEST(CachingNames, UUIDToHexReadsLittleEndianWords)
@@ -167,7 +169,7 @@ TEST_F(CachingPaths, NamesThatWouldLeaveTheRootGiveNoPath)
 
 TEST_F(CachingPaths, WithoutALibraryFolderThereIsNoCache)
 {
-    SetPlatformShellServices(nullptr);
+    UninstallService(GetPlatformShellServicesSlot());
     EXPECT_EQ("", S(GetCacheRootPath()));
     // Never a path relative to the working directory.
     EXPECT_EQ("", S(CacheFolderPath("Shared", true)));

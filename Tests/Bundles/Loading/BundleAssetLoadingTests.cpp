@@ -90,7 +90,7 @@ TEST_F(BundleAssetLoadingTest, TheMainAssetFormListsItsSliceScriptsFirstUntilItI
     EXPECT_EQ((std::vector<int>{A(1), A(2), A(3)}), CollectFor("", false, &mainAsset));
     EXPECT_EQ(A(2), mainAsset);
 
-    ASSERT_NE(nullptr, DereferenceInstanceID(A(2), 0));
+    ASSERT_NE(nullptr, DereferenceInstanceID(A(2), kDereferenceMainThread));
     EXPECT_TRUE(CollectFor("", false, &mainAsset).empty()) << "a loaded main asset needs nothing";
     EXPECT_EQ(A(2), mainAsset);
 
@@ -111,7 +111,7 @@ TEST_F(BundleAssetLoadingTest, NamedFormsTakeTheFirstEntryOrEverySubAssetAndSkip
         << "an empty name with sub-assets takes the whole container";
     EXPECT_TRUE(CollectFor("missing", true).empty());
 
-    ASSERT_NE(nullptr, DereferenceInstanceID(A(2), 0));
+    ASSERT_NE(nullptr, DereferenceInstanceID(A(2), kDereferenceMainThread));
     EXPECT_TRUE(CollectFor("icon", false).empty()) << "the first entry is loaded; the second is not a candidate";
     EXPECT_EQ((std::vector<int>{A(5), A(4), A(6)}), CollectFor("icon", true));
 }
@@ -200,7 +200,7 @@ TEST_F(BundleAssetLoadingTest, AVersionOneBundleHasNoMainAssetButStillLoadsItsAs
     GetPersistentManager().DetachObject(old->GetInstanceID(), false);
     DeleteObject(old);
 
-    AssetBundle* bundle = dynamic_cast<AssetBundle*>(DereferenceInstanceID(StoredID(path, 1), 0));
+    AssetBundle* bundle = dynamic_cast<AssetBundle*>(DereferenceInstanceID(StoredID(path, 1), kDereferenceMainThread));
     ASSERT_NE(nullptr, bundle);
     EXPECT_EQ(0u, bundle->m_RuntimeCompatibility);
     EXPECT_EQ(A(2), bundle->m_MainAsset.asset.GetInstanceID());
@@ -216,7 +216,7 @@ TEST_F(BundleAssetLoadingTest, AVersionOneBundleHasNoMainAssetButStillLoadsItsAs
 
 TEST_F(BundleAssetLoadingTest, AnAsyncLoadWithNothingToLoadIsCompleteAtOnceAndNeverQueued)
 {
-    ASSERT_NE(nullptr, DereferenceInstanceID(A(2), 0));
+    ASSERT_NE(nullptr, DereferenceInstanceID(A(2), kDereferenceMainThread));
     struct Case
     {
         const char* name;

@@ -191,7 +191,7 @@ protected:
         m_Reader->SetMountName(BundleFolderName("CAB-arch").c_str());
         ASSERT_TRUE(GetAssetBundleFileSystem()->MountArchive(m_Reader));
         ASSERT_TRUE(GetPersistentManager().AttachStreamFile(kMainPath, kMainPath, 256, 0, -1));
-        m_Bundle = dynamic_cast<AssetBundle*>(DereferenceInstanceID(StoredID(kMainPath, 1), 0));
+        m_Bundle = dynamic_cast<AssetBundle*>(DereferenceInstanceID(StoredID(kMainPath, 1), kDereferenceMainThread));
         ASSERT_NE(nullptr, m_Bundle);
         m_Bundle->SetArchiveStorage(m_Reader);
         m_BundleID = m_Bundle->GetInstanceID();

@@ -4,6 +4,7 @@
 #include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace scene_bundle_dependency_tests
 {
@@ -50,7 +51,7 @@ TEST_F(SceneBundleDependencyTest, TheLevelLoadPreloadsWhatTheDependencyBundlesHo
     const std::string level = Path("BuildPlayer-Level1");
     WriteClasses(level, {ClassID_Material});
 
-    SetLevelLoadServices(&m_Services);
+    GetLevelLoadServicesSlot().Install(&m_Services);
     LoadLevelOperation* operation =
         LoadLevelOperation::LoadLevel(level.c_str(), preload.c_str(), 1, LoadLevelOperation::kLoadAdditiveLevel, false);
     ASSERT_NE(nullptr, operation);

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "Runtime/Bundles/AssetBundleCreateRequest.h"
 #include "Runtime/Bundles/AssetBundleOpeningScriptInterface.h"
 #include "Runtime/Bundles/WebStreamBundleStorage.h"
@@ -293,5 +295,26 @@ TEST_F(OpenFromMemory, ARequestWithoutChecksAcceptsABundleWithoutStamp)
     EXPECT_EQ(0u, bundle->m_RuntimeCompatibility);
     EXPECT_TRUE(IsAttached(kPackMainPath));
     unchecked->Release();
+}
+
+TEST_F(OpenFromMemory, WithoutARunTimeIDLeftNoBundleObjectIsMade)
+{
+    const int savedCounter = Object::GetRuntimeInstanceIDCounter();
+    Object::SetRuntimeInstanceIDCounter(INT_MIN);
+    CapturedConsole console;
+    AssetBundle* bundle = FindOrCreateBundleObject("made", "archive:/no-such-file", nullptr, nullptr, false);
+    Object::SetRuntimeInstanceIDCounter(savedCounter);
+
+    EXPECT_EQ(nullptr, bundle);
+    EXPECT_TRUE(console.Contains("Out of run-time instance IDs: no more objects can be created."));
+    EXPECT_TRUE(console.Contains("Could not allocate the AssetBundle object."));
+
+    // With IDs to give, the same call makes the (unnamed, storage-less) bundle.
+    AssetBundle* made = FindOrCreateBundleObject("made", "archive:/no-such-file", nullptr, nullptr, false);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(made, Object::IDToPointer(made->GetInstanceID()));
+    EXPECT_LT(made->GetInstanceID(), 0);
+    LoadedAssetBundleRegistry::Unregister(*made);
+    DestroySingleObject(made);
 }
 } // namespace open_from_memory_tests

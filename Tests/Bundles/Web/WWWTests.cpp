@@ -5,6 +5,8 @@
 #include "Runtime/Bundles/WWWScriptInterface.h"
 #include "Runtime/Bundles/WebRequestURL.h"
 #include "Tests/Bundles/Web/WebTestSupport.h"
+#include "Runtime/Bundles/WebRequestServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace www_tests
 {
@@ -66,7 +68,7 @@ TEST(WebRequestURL, TheUserPartNeverReachesALog)
 
 TEST_F(WWWRequest, WithoutABackendTheRequestFailsAtOnceAndClearly)
 {
-    SetWWWPlatformRequestFactory(nullptr);
+    UninstallService(GetWebRequestServicesSlot());
     WWW* request = Keep(WWWScriptInterface::InitWWW("https://host/data.bin", "body", 4, nullptr, nullptr, 0));
     ASSERT_NE(nullptr, request);
     EXPECT_TRUE(request->IsDone());

@@ -14,6 +14,7 @@
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 #include "Tests/Containers/Streams/StreamTestSupport.h"
+#include "Runtime/Bundles/WebRequestServices.h"
 
 namespace webtest
 {
@@ -82,17 +83,33 @@ public:
         return made.request;
     }
 
+    // The transfer backend the engine asks for platform requests.
+    class TestBackend : public WebRequestServices
+    {
+    public:
+        WWW* CreatePlatformRequest(const char* url, const void* body, size_t bodyLength, const WWWHeaders& headers,
+                                   bool cached, const Hash128& version, uint32_t crc) override
+        {
+            return Factory(url, body, bodyLength, headers, cached, version, crc);
+        }
+    };
+    static TestBackend& Backend()
+    {
+        static TestBackend backend;
+        return backend;
+    }
+
     static void Install()
     {
         Made().clear();
-        SetWWWPlatformRequestFactory(Factory);
+        GetWebRequestServicesSlot().Install(&Backend());
     }
 
     // Ends transfers the test left open (their streams would wait forever)
     // and gives back the test's references.
     static void Uninstall()
     {
-        SetWWWPlatformRequestFactory(nullptr);
+        GetWebRequestServicesSlot().Uninstall(&Backend());
         for (MadeRequest& made : Made())
         {
             made.request->Complete("test over");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Tests/Containers/ContainerTestSupport.h"
+#include "Tests/FileSystems/TestHandlers.h"
 
 namespace archive_file_system_tests
 {
@@ -220,5 +222,68 @@ TEST_F(ArchiveFileSystemTest, PathQueries)
     EXPECT_FALSE(m_FileSystem.IsLocked(entry));
     EXPECT_EQ(0, m_FileSystem.GetModificationTime(entry).seconds);
     EXPECT_TRUE(m_FileSystem.Exists(entry)) << "and still there";
+}
+
+// Every writing operation fails without touching the archive and says why:
+// one error naming the operation and the path, not repeated for the same
+// operation on the same path.
+TEST_F(ArchiveFileSystemTest, WritingOperationsAreRefusedAndReportedOncePerPath)
+{
+    m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"dir", "dir/file"}, {kArchiveNodeDirectory, 0}));
+    const char* kPath = "archive:/CAB-x/dir/file";
+    struct Case
+    {
+        const char* operation;
+        std::function<bool(ArchiveFileSystem&, FileEntry&)> call; // true when anything succeeded or moved
+    };
+    const Case cases[] = {
+        {"Write", [](ArchiveFileSystem& fs, FileEntry& e) { uint64_t n = 9; return fs.Write(e, 2, "xy", n) || n != 0; }},
+        {"Write", [](ArchiveFileSystem& fs, FileEntry& e) { uint64_t n = 9; return fs.WriteAt(e, 1, 2, "xy", n) || n != 0; }},
+        {"SetLength", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.SetLength(e, 3); }},
+        {"SetFlags", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.SetFlags(e, 3, 3); }},
+        {"CreateAsFile", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.CreateAsFile(e); }},
+        {"CreateAsDirectory", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.CreateAsDirectory(e); }},
+        {"Delete", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.Delete(e, false); }},
+        {"Delete", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.DeleteRecursive(e); }},
+        {"Copy", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.Copy(e, e); }},
+        {"Move", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.Move(e, e); }},
+        {"Open for writing", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.Open(e, kFileWritePermission, 0); }},
+        {"Open for writing", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.Open(e, kFileReadWritePermission, 0); }},
+        {"Open for writing", [](ArchiveFileSystem& fs, FileEntry& e) { return fs.Open(e, kFileAppendPermission, 0); }},
+    };
+    ClearReportMessageOnce();
+    LogRecorder log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.operation);
+        const size_t before = log.Errors().size();
+        FileEntry entry = Bound(kPath);
+        EXPECT_FALSE(c.call(m_FileSystem, entry));
+        EXPECT_EQ(nullptr, entry.file);
+        const std::vector<std::string> errors = log.Errors();
+        ASSERT_LE(errors.size(), before + 1);
+        const std::string expected =
+            std::string(c.operation) + " refused: \"" + kPath + "\" is on the read-only Archive file system";
+        EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(), expected)) << "reported once for the path";
+    }
+    // Write, Delete and Open for writing stand more than once in the table:
+    // each of the nine operations was reported exactly once.
+    EXPECT_EQ(9u, log.Errors().size());
+
+    // An open file refuses writes too; the node's bytes are untouched.
+    FileEntry open = Bound(kPath);
+    ASSERT_TRUE(m_FileSystem.Open(open, kFileReadPermission, 0));
+    uint64_t actual = 5;
+    EXPECT_FALSE(m_FileSystem.WriteAt(open, 0, 2, "xy", actual));
+    EXPECT_EQ(0u, actual);
+    EXPECT_TRUE(m_FileSystem.Close(open));
+    EXPECT_EQ(m_Data.substr(10, 10), ReadAll(kPath));
+
+    // Another path is another report; an invalid mode is no write and is not reported.
+    FileEntry other = Bound("archive:/CAB-x/dir");
+    EXPECT_FALSE(m_FileSystem.Delete(other, true));
+    EXPECT_FALSE(m_FileSystem.Open(other, 7, 0));
+    ASSERT_EQ(10u, log.Errors().size());
+    EXPECT_EQ("Delete refused: \"archive:/CAB-x/dir\" is on the read-only Archive file system", log.Errors().back());
 }
 } // namespace archive_file_system_tests

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 #include "Runtime/Containers/ArchiveReadFile.h"
 #include "Runtime/Containers/ArchiveReader.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Tests/Common/HangGuard.h"
 #include "Tests/Containers/ContainerTestSupport.h"
+#include "Tests/FileSystems/TestHandlers.h"
 
 namespace archive_reader_tests
 {
@@ -376,5 +382,136 @@ TEST_F(ArchiveReadTest, EnumerateNodesListsTheFirstRunOfMatchingNames)
     EXPECT_FALSE(reader.EnumerateNodes("", nullptr, 0));
     ArchiveReader empty;
     EXPECT_TRUE(empty.EnumerateNodes("abc", &listing, 0));
+}
+
+// The doubling codec, except that a whole decode stops at a gate until the
+// test opens it: other readers of the block meanwhile find it being filled.
+class GatedDecompressor : public DoublingDecompressor
+{
+public:
+    static std::mutex mutex;
+    static std::condition_variable changed;
+    static bool open;
+    static int arrived;
+
+    bool DecodeWhole(const uint8_t* source, size_t& sourceLength, uint8_t* destination,
+                     size_t& destinationLength) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++arrived;
+            changed.notify_all();
+            changed.wait(lock, [] { return open; });
+        }
+        return DoublingDecompressor::DecodeWhole(source, sourceLength, destination, destinationLength);
+    }
+};
+std::mutex GatedDecompressor::mutex;
+std::condition_variable GatedDecompressor::changed;
+bool GatedDecompressor::open = false;
+int GatedDecompressor::arrived = 0;
+
+Decompressor* GatedFactory(uint32_t type, int)
+{
+    return type == kDoublingCompression ? new GatedDecompressor() : nullptr;
+}
+
+// Readers that need a whole block another thread is filling wait for it and
+// are woken when the fill ends; none decodes the block a second time. A lost
+// wake-up would leave them waiting for good (the guard ends the run).
+TEST_F(CompressedArchiveTest, ReadersOfABlockBeingFilledAreWokenWhenTheFillEnds)
+{
+    OpenArchive(Build({Pattern(5000, 1), Pattern(3000, 2)}, {false, false}));
+    SetDecompressorFactory(GatedFactory); // the reader makes its codec on first use, after this
+    {
+        std::lock_guard<std::mutex> lock(GatedDecompressor::mutex);
+        GatedDecompressor::open = false;
+        GatedDecompressor::arrived = 0;
+    }
+    HangGuard guard("readers waiting for a block fill");
+    std::string filled;
+    std::thread filler([&] { filled = ReadRange(0, 100); });
+    {
+        std::unique_lock<std::mutex> lock(GatedDecompressor::mutex);
+        GatedDecompressor::changed.wait(lock, [] { return GatedDecompressor::arrived == 1; });
+    }
+    const int kWaiters = 4;
+    std::vector<std::string> results(kWaiters);
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i)
+        waiters.emplace_back([&, i] {
+            std::string out(1000, '\0');
+            uint64_t read = 0;
+            if (m_Reader->Read(1000 * i, 1000, &out[0], read) && read == 1000)
+                results[i] = out;
+        });
+    // Lets the waiters reach their wait; the outcome does not depend on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::lock_guard<std::mutex> lock(GatedDecompressor::mutex);
+        GatedDecompressor::open = true;
+    }
+    GatedDecompressor::changed.notify_all();
+    filler.join();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+
+    EXPECT_EQ(m_Data.substr(0, 100), filled);
+    for (int i = 0; i < kWaiters; ++i)
+        EXPECT_EQ(m_Data.substr(1000 * i, 1000), results[i]) << i;
+    EXPECT_EQ(1, DoublingDecompressor::wholeDecodes.load()) << "the waiters used the block the filler decoded";
+    EXPECT_EQ(1, GatedDecompressor::arrived);
+}
+
+// A whole block whose tables claim more bytes than such a block may hold,
+// or stored bytes past the end of the file, fails with an error that names
+// it before any buffer is sized for the claim; the other blocks still read.
+TEST_F(CompressedArchiveTest, AHugeClaimedBlockLengthIsAnErrorNotAnAllocation)
+{
+    const std::string plain = Pattern(100, 1);
+    const std::string encoded = DoublingDecompressor::Encode(plain);
+    const uint64_t kOverLimit = ArchiveReader::kMaxWholeBlockLength + 1;
+    struct Case
+    {
+        uint64_t uncompressed; // what block 0 claims
+        uint64_t stored;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kOverLimit, encoded.size(), "block 0 claims 268435457 uncompressed bytes, more than the 268435456"},
+        {uint64_t(3) << 29, encoded.size(), "block 0 claims 1610612736 uncompressed bytes"}, // the allocator would give it
+        {uint64_t(1) << 40, encoded.size(), "block 0 claims 1099511627776 uncompressed bytes"},
+        {plain.size(), uint64_t(3) << 29, "block 0 claims 1610612736 stored bytes that end at"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Archive5 archive;
+        archive.nodes = {{"huge", 0, 10, 0}, {"after", c.uncompressed, plain.size(), 0}};
+        archive.blockStarts = {0, c.uncompressed, c.uncompressed + plain.size()};
+        archive.blocks = {{0, kDoublingCompression, 0}, {c.stored, 0, 0}, {c.stored + plain.size(), 0, 0}};
+        archive.stored = encoded + plain;
+        OpenArchive(archive.Build());
+        DoublingDecompressor::ResetCounters();
+        ClearReportMessageOnce();
+        LogRecorder log;
+        BaseAllocator* allocator = GetHeapManager().GetAllocator(kMemFile);
+        ASSERT_NE(nullptr, allocator);
+        const size_t peakBefore = allocator->GetPeakAllocatedMemorySize();
+
+        EXPECT_EQ("<failed>", ReadRange(0, 10));
+        EXPECT_EQ("<failed>", ReadRange(0, 10)) << "and again, without a second report";
+
+        EXPECT_LT(allocator->GetPeakAllocatedMemorySize(), peakBefore + (size_t(1) << 20)) << "nothing sized for the claim";
+        EXPECT_EQ(0, DoublingDecompressor::wholeDecodes.load());
+        const std::vector<std::string> errors = log.Errors();
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_NE(std::string::npos, errors[0].find(c.message)) << errors[0];
+        EXPECT_NE(std::string::npos, errors[0].find(m_Root)) << "names the archive";
+        if (c.stored == encoded.size()) // else the next block's bytes lie past the end of the file too
+        {
+            EXPECT_EQ(plain, ReadRange(c.uncompressed, plain.size())) << "the next block still reads";
+        }
+    }
 }
 } // namespace archive_reader_tests

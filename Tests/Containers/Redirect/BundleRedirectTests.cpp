@@ -273,4 +273,39 @@ TEST_F(RedirectTest, BlockCacheReadsAFileInsideAnArchive)
     DestroyAsyncReadManager(); // closes the archive file it kept open
     shared->UnmountArchive(archive);
 }
+
+// Writing to an "archive:/" path through the registry fails and names the
+// handler that refused; nothing reaches the archive or the local disk.
+TEST_F(RedirectTest, WritesThroughTheRegistryAreRefusedAndReported)
+{
+    AssetBundleFileSystem* shared = GetAssetBundleFileSystem();
+    ArchiveReader* archive = MakeArchive("CAB-w/", {{"a", 0, 5, 0}}, "hello");
+    ASSERT_TRUE(shared->MountArchive(archive));
+    ClearReportMessageOnce();
+    LogRecorder log;
+
+    FileAccessor writer;
+    EXPECT_FALSE(writer.Open("archive:/CAB-w/a", kFileWritePermission));
+    const std::string source = Write("source", "new bytes");
+    FileEntry from(source.c_str());
+    FileEntry to("archive:/CAB-w/copy");
+    EXPECT_FALSE(GetFileSystem().Copy(from, to));
+    EXPECT_EQ("hello", ReadAll("archive:/CAB-w/a"));
+
+    const std::vector<std::string> errors = log.Errors();
+    const std::vector<std::string> expected = {
+        "Open for writing refused: \"archive:/CAB-w/a\" is on the read-only Archive file system",
+        "Delete refused: \"archive:/CAB-w/copy\" is on the read-only Archive file system",
+        "Open for writing refused: \"archive:/CAB-w/copy\" is on the read-only Archive file system"};
+    EXPECT_EQ(expected, errors);
+
+    // The redirect handler's own writing operations name it.
+    AssetBundleFileSystem fs("archive:/");
+    FileEntry entry;
+    entry.SetPathText("archive:/x");
+    EXPECT_FALSE(fs.CreateAsFile(entry));
+    EXPECT_EQ("CreateAsFile refused: \"archive:/x\" is on the read-only ArchiveRedirect file system", log.Errors().back());
+
+    shared->UnmountArchive(archive);
+}
 } // namespace bundle_redirect_tests

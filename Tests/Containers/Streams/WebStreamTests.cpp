@@ -1,10 +1,14 @@
 // Web streams fed whole containers from the test's thread while their
 // decompression thread writes the files: chunking, levels, readiness,
 // progress, errors, the disk-cache seam, the stream list and shutdown.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include "Runtime/Containers/UncompressedFileStream.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/HangGuard.h"
 #include "Tests/Containers/Streams/StreamTestSupport.h"
 
 namespace web_stream_tests
@@ -113,11 +117,96 @@ FileStream* MakeTestDiskCacheStream(bool compressed, const char* url, const uint
     return new TestDiskCacheStream();
 }
 
+// Stops the decompression thread inside the file stream's Feed until the
+// test opens it, so that the test controls when chunks come back.
+struct FeedGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int feeds = 0;       // Feed calls that reached the gate
+    int failAtFeed = 0;  // this Feed call (1 = first) sets an error after the gate; 0 = none
+
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = false;
+        feeds = 0;
+        failAtFeed = 0;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+    void WaitForFeeds(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return feeds >= count; });
+    }
+};
+FeedGate s_Gate;
+
+class GatedStream : public UncompressedFileStream
+{
+public:
+    void Feed(const uint8_t* bytes, size_t length) override
+    {
+        bool fail = false;
+        {
+            std::unique_lock<std::mutex> lock(s_Gate.mutex);
+            ++s_Gate.feeds;
+            fail = s_Gate.feeds == s_Gate.failAtFeed;
+            s_Gate.changed.notify_all();
+            s_Gate.changed.wait(lock, [] { return s_Gate.open; });
+        }
+        if (fail)
+            SetError("Couldn't write to the cache file!");
+        else
+            UncompressedFileStream::Feed(bytes, length);
+    }
+};
+
+FileStream* MakeGatedStream(bool, const char*, const uint32_t*)
+{
+    return new GatedStream();
+}
+
+// Feeds `bytes` one chunk per call on a thread of its own, then completes.
+struct ChunkFeeder
+{
+    ChunkFeeder(WebStream& stream, const std::string& bytes)
+        : thread([this, &stream, &bytes] {
+              for (size_t at = 0; at < bytes.size(); at += kChunk)
+              {
+                  stream.Feed(bytes.data() + at, std::min(kChunk, bytes.size() - at), kWebStreamMoreData);
+                  ++fed;
+              }
+              stream.Feed(nullptr, 0, kWebStreamDownloadComplete);
+          })
+    {
+    }
+    ~ChunkFeeder()
+    {
+        if (!thread.joinable())
+            return;
+        s_Gate.Open(); // after a failed assertion: let the stream drain
+        thread.join();
+    }
+    std::atomic<int> fed{0}; // Feed calls that returned
+    std::thread thread;
+};
+
 class WebStreamTest : public StreamTest
 {
 protected:
     void TearDown() override
     {
+        s_Gate.Open(); // a failed assertion must not leave a thread at the gate
+        s_Gate.Reset();
         SetDiskCacheFileStreamFactory(nullptr);
         TestDiskCacheStream::failStorage = false;
         TestDiskCacheStream::made = 0;
@@ -480,5 +569,82 @@ TEST_F(WebStreamTest, AbortingAllStreamsJoinsTheirThreadsWhileOwnersKeepThem)
     EXPECT_EQ(kWebStreamMoreData, first->Feed(bytes.data(), bytes.size(), kWebStreamMoreData));
     first->UpdateStream();
     EXPECT_EQ(0, first->GetPublishedLevels());
+}
+
+// More than nine chunks in flight: the feeder waits until the thread gives
+// one back, and is woken by it. While the thread is held, the feeder cannot
+// get past the ninth chunk; once released, everything arrives. A lost
+// wake-up leaves the feeder waiting for good (the guard ends the run).
+TEST_F(WebStreamTest, AThrottledFeederIsWokenWhenTheThreadGivesAChunkBack)
+{
+    SetDiskCacheFileStreamFactory(MakeGatedStream);
+    const StreamedContainer container = RawContainerOfSize(14 * kChunk);
+    const std::string bytes = container.Build();
+    HangGuard guard("a throttled feeder");
+    StreamRef stream(0, "https://host/gated", kNoVersion);
+    ChunkFeeder feeder(*stream.stream, bytes);
+
+    s_Gate.WaitForFeeds(1); // the thread holds the first chunk
+    while (feeder.fed.load() < 9)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // lets the feeder reach its wait
+    EXPECT_EQ(9, feeder.fed.load()) << "nine chunks in flight: the tenth waits";
+
+    s_Gate.Open();
+    feeder.thread.join();
+    stream->WaitAndUpdateStream();
+    EXPECT_FALSE(stream->HasError()) << stream->GetError().c_str();
+    EXPECT_EQ(14, feeder.fed.load());
+    EXPECT_EQ(container.dataSection.size(), stream->GetBytesConsumed());
+    EXPECT_TRUE(stream->IsReady());
+}
+
+// A feeder waiting for room stops waiting when the thread fails: the rest of
+// its bytes are dropped and Feed returns.
+TEST_F(WebStreamTest, AThrottledFeederStopsWaitingWhenTheThreadFails)
+{
+    SetDiskCacheFileStreamFactory(MakeGatedStream);
+    s_Gate.failAtFeed = 2;
+    const StreamedContainer container = RawContainerOfSize(14 * kChunk);
+    const std::string bytes = container.Build();
+    HangGuard guard("a feeder behind a failed stream");
+    StreamRef stream(0, "https://host/gated", kNoVersion);
+    ChunkFeeder feeder(*stream.stream, bytes);
+
+    s_Gate.WaitForFeeds(1);
+    while (feeder.fed.load() < 9)
+        std::this_thread::yield();
+    s_Gate.Open(); // the second chunk fails
+    feeder.thread.join();
+    stream->WaitAndUpdateStream();
+    EXPECT_EQ("Couldn't write to the cache file!", std::string(stream->GetError().c_str()));
+    EXPECT_EQ(kChunk - container.Header().size(), stream->GetBytesConsumed()) << "only the first chunk";
+}
+
+// The thread sleeps while no chunk is full and wakes for each change: a
+// chunk filled by the last of many small pieces, the end of the download,
+// and, on an idle stream, its release.
+TEST_F(WebStreamTest, TheThreadWakesForAFullChunkTheEndAndARelease)
+{
+    const NamedFiles files = {{"a", Pattern(3 * kChunk, 1)}};
+    const StreamedContainer container = MakeRawContainer(files);
+    const std::string bytes = container.Build();
+    HangGuard guard("a waiting decompression thread");
+    {
+        StreamRef stream;
+        Feed(*stream.stream, bytes.substr(0, kChunk - 1), 4096, false);
+        Feed(*stream.stream, bytes.substr(kChunk - 1, 1), 1, false); // fills the first chunk
+        ASSERT_TRUE(WaitUntil([&] { return stream->GetBytesConsumed() != 0; }));
+        Feed(*stream.stream, bytes.substr(kChunk), 5000, false);
+        stream->Feed(nullptr, 0, kWebStreamDownloadComplete); // the partial last chunk goes with the end
+        stream->WaitAndUpdateStream();
+        EXPECT_FALSE(stream->HasError()) << stream->GetError().c_str();
+        ExpectFiles(*stream.stream, files);
+    }
+    {
+        StreamRef idle;
+        Feed(*idle.stream, bytes.substr(0, 100), 100, false);
+        idle.Reset(); // joins a thread that waits for more
+    }
 }
 } // namespace web_stream_tests

@@ -70,7 +70,7 @@ public:
     bool HasMipMap() const override { return m_MipCount > 1; }
     int GetMipCount() const override { return m_MipCount; }
     const char* GetName() const override { return m_Name.c_str(); }
-    const uint8_t* GetRawImageData() const override { return m_HasData ? m_Data.data() : nullptr; }
+    const uint8_t* GetRawImageData() const override { return m_HasData && !withholdBytes ? m_Data.data() : nullptr; }
     size_t GetRawImageDataSize() const override { return m_HasData ? m_Data.size() : 0; }
 
     bool InitTexture(int width, int height, int format, int flags, int imageCount, const void* data) override
@@ -89,7 +89,7 @@ public:
         return true;
     }
     void MakeDataUnique() override { madeUnique++; }
-    uint8_t* GetWritableRawImageData() override { return m_HasData ? m_Data.data() : nullptr; }
+    uint8_t* GetWritableRawImageData() override { return m_HasData && !withholdBytes ? m_Data.data() : nullptr; }
     void CopyPixelsFrom(PackableTexture& source, int level, int x, int y, int width, int height,
                         int fallbackWidth, int fallbackHeight) override
     {
@@ -97,7 +97,7 @@ public:
     }
     void RebuildMipMap() override { mipRebuilds++; }
     void ClearReadableFlags() override { readable = false; }
-    void OnCreatedOrLoaded(int mode) override { createdOrLoadedModes.push_back(mode); }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { createdOrLoadedModes.push_back(mode); }
     int GetDeviceMaxTextureSize() const override { return deviceMaxSize; }
     bool IsDeviceFormatSupported(int format) const override { return supportedFormats.count(format) != 0; }
 
@@ -109,6 +109,8 @@ public:
     int mipRebuilds = 0;
     bool readable = true;
     bool failInit = false;
+    // Claims pixel data (and its size) but hands out no bytes.
+    bool withholdBytes = false;
     int deviceMaxSize = 4096;
     std::set<int> supportedFormats;
     std::vector<PixelCopy> copies;
@@ -189,7 +191,7 @@ TEST_F(TextureAtlasPacking, TwoEqualTexturesSitSideBySide)
     EXPECT_EQ(1, atlas.mipRebuilds);
     EXPECT_TRUE(atlas.readable);
     ASSERT_EQ(1u, atlas.createdOrLoadedModes.size());
-    EXPECT_EQ(0, atlas.createdOrLoadedModes[0]);
+    EXPECT_EQ(kAwakeDefault, atlas.createdOrLoadedModes[0]);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -415,6 +417,29 @@ TEST_F(TextureAtlasPacking, UnreadableBlockTextureIsReportedAndLeftEmpty)
     ASSERT_TRUE(Pack({&good, &tricky}, 2048, 0));
     ASSERT_EQ(1u, messages.size());
     EXPECT_NE(std::string::npos, messages[0].find("'%s%n'"));
+}
+
+TEST_F(TextureAtlasPacking, BlockCopiesWithoutBytesCopyNothing)
+{
+    FakeTexture good("good", 8, 8, kDXT1, false, true, 0x10);
+    FakeTexture withheld("withheld", 8, 8, kDXT1, false, true, 0x20);
+    withheld.withholdBytes = true;
+    ASSERT_TRUE(Pack({&good, &withheld}, 2048, 0));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(kDXT1, atlas.GetTextureFormat());
+    const std::vector<uint8_t>& d = atlas.Data();
+    EXPECT_EQ(good.Data()[0], d[0]);
+    for (size_t row = 0; row < 2; row++)
+        for (size_t i = 16; i < 32; i++)
+            EXPECT_EQ(0, d[row * 32 + i]) << "the withheld texture's blocks stay cleared";
+
+    // An atlas without writable bytes is neither cleared nor written.
+    FakeTexture other("other", 8, 8, kDXT1, false, true, 0x30);
+    atlas.withholdBytes = true;
+    ASSERT_TRUE(Pack({&good, &other}, 2048, 0));
+    EXPECT_TRUE(messages.empty());
+    for (size_t i = 0; i < atlas.Data().size(); i++)
+        EXPECT_EQ(0xCD, atlas.Data()[i]) << i;
 }
 
 // Pixel mode walks the mip levels, halving position, copy size and fallback size.

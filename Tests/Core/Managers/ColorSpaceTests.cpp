@@ -3,6 +3,7 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace color_space_tests
@@ -11,8 +12,13 @@ namespace
 {
 bool s_Linear = false;
 int s_Desired = kGammaColorSpace;
-bool LinearSupported() { return s_Linear; }
 int DesiredColorSpace() { return s_Desired; }
+
+class Device : public GfxDeviceServices
+{
+public:
+    bool SupportsLinearRendering() override { return s_Linear; }
+};
 }
 
 TEST(ColorSpace, FollowsSettingsOnlyWhereLinearRenderingIsSupported)
@@ -30,7 +36,8 @@ TEST(ColorSpace, FollowsSettingsOnlyWhereLinearRenderingIsSupported)
 
     // No device that renders linear: gamma even though the settings ask for linear.
     EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
-    SetLinearRenderingSupportQuery(&LinearSupported);
+    Device device;
+    ASSERT_TRUE(GetGfxDeviceServicesSlot().Install(&device));
     s_Linear = false;
     EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
     s_Linear = true;
@@ -39,7 +46,7 @@ TEST(ColorSpace, FollowsSettingsOnlyWhereLinearRenderingIsSupported)
     EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
 
     SetDesiredColorSpaceQuery(nullptr);
-    SetLinearRenderingSupportQuery(nullptr);
+    GetGfxDeviceServicesSlot().Uninstall(&device);
     SetManagerInContext(kPlayerSettingsIndex, previous);
     DeleteObjectLocked(settings);
 }

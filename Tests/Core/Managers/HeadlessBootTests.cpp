@@ -39,13 +39,13 @@ void BootAndShutDownHeadless()
     Object::InitializeAllClasses();
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
-    RegisterModulesOnce(GetModuleEventHooks());
+    RegisterModulesOnce();
     RunModuleCallbacks(kModuleStartList, nullptr);
     Object::CallInitializeClassCallbacks();
     RegisterGenericMessageHandler(ClassID_MonoBehaviour, ScriptHandler, nullptr);
 
-    EngineString error = PlayerLoadGlobalManagers("mainData");
-    Check(error.empty(), "global managers load");
+    EngineString error;
+    Check(PlayerLoadGlobalManagers("mainData", error), "global managers load");
     Object::CallPostInitializeClassCallbacks();
     BuildMessageHandlerTable();
     RebuildManagerTable();

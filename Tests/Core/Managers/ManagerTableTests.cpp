@@ -14,6 +14,37 @@ namespace manager_table_tests
 {
 namespace
 {
+// The reason a table fill gives, "" when it succeeded (and only then).
+EngineString Reason(bool succeeded, const EngineString& error)
+{
+    EXPECT_EQ(succeeded, error.empty()) << error;
+    return error;
+}
+EngineString PreloadGlobalManagersError(const char* file)
+{
+    EngineString error;
+    const bool succeeded = PreloadGlobalManagers(file, error);
+    return Reason(succeeded, error);
+}
+EngineString PlayerLoadGlobalManagersError(const char* file)
+{
+    EngineString error;
+    const bool succeeded = PlayerLoadGlobalManagers(file, error);
+    return Reason(succeeded, error);
+}
+EngineString PreloadGlobalManagersFromObjectsError(Object* const* loaded, size_t count)
+{
+    EngineString error;
+    const bool succeeded = PreloadGlobalManagersFromObjects(loaded, count, error);
+    return Reason(succeeded, error);
+}
+EngineString PlayerLoadGlobalManagersFromObjectsError(Object* const* loaded, size_t count)
+{
+    EngineString error;
+    const bool succeeded = PlayerLoadGlobalManagersFromObjects(loaded, count, error);
+    return Reason(succeeded, error);
+}
+
 class ManagerTable : public ::testing::Test
 {
 protected:
@@ -124,7 +155,7 @@ TEST_F(ManagerTable, MissingTagManagerIsCreatedFromCode)
 {
     std::vector<Object*> loaded = CreateGlobalManagers({kTagManagerIndex});
     CapturedConsole console;
-    EngineString error = PlayerLoadGlobalManagersFromObjects(loaded.data(), loaded.size());
+    EngineString error = PlayerLoadGlobalManagersFromObjectsError(loaded.data(), loaded.size());
     EXPECT_EQ("", error);
     EXPECT_EQ("Loading manager failed, creating from code 78\n", console.Text());
     ExpectGlobalTableComplete();
@@ -143,7 +174,7 @@ TEST_F(ManagerTable, TwoTimeManagersAreReportedAndLeaveTheEntryEmpty)
     std::vector<Object*> loaded = CreateGlobalManagers();
     loaded.push_back(Create(kTimeManagerIndex));
     CapturedConsole console;
-    EngineString error = PlayerLoadGlobalManagersFromObjects(loaded.data(), loaded.size());
+    EngineString error = PlayerLoadGlobalManagersFromObjectsError(loaded.data(), loaded.size());
     EXPECT_EQ("PlayerLoadGlobalManagers:  Too many instances of TimeManager\n", error);
     EXPECT_EQ(nullptr, GetManagerFromContext(kTimeManagerIndex));
     EXPECT_NE(nullptr, GetManagerFromContext(kTagManagerIndex));
@@ -156,7 +187,7 @@ TEST_F(ManagerTable, LevelDuplicatesAreNotReportedByTheGlobalLoad)
     GameManager* firstScene = Create(kSceneSettingsIndex);
     Create(kSceneSettingsIndex);
     GameManager* renderSettings = Create(kRenderSettingsIndex);
-    EXPECT_EQ("", PlayerLoadGlobalManagersFromObjects(loaded.data(), loaded.size()));
+    EXPECT_EQ("", PlayerLoadGlobalManagersFromObjectsError(loaded.data(), loaded.size()));
     EXPECT_EQ(nullptr, GetManagerFromContext(kSceneSettingsIndex));
     EXPECT_EQ(renderSettings, GetManagerFromContext(kRenderSettingsIndex));
     (void)firstScene;
@@ -166,14 +197,14 @@ TEST_F(ManagerTable, PreloadSetsSixEntriesAndStopsAtTheFirstMissing)
 {
     std::vector<Object*> loaded = CreateGlobalManagers({kBuildSettingsIndex});
     EXPECT_EQ("Could..... not preload global game manager #10   i=2",
-              PreloadGlobalManagersFromObjects(loaded.data(), loaded.size()));
+              PreloadGlobalManagersFromObjectsError(loaded.data(), loaded.size()));
     EXPECT_NE(nullptr, GetManagerFromContext(kPlayerSettingsIndex));
     EXPECT_NE(nullptr, GetManagerFromContext(kInputManagerIndex));
     EXPECT_EQ(nullptr, GetManagerFromContext(kBuildSettingsIndex));
     EXPECT_EQ(nullptr, GetManagerFromContext(kGraphicsSettingsIndex));
 
     loaded.push_back(Create(kBuildSettingsIndex));
-    EXPECT_EQ("", PreloadGlobalManagersFromObjects(loaded.data(), loaded.size()));
+    EXPECT_EQ("", PreloadGlobalManagersFromObjectsError(loaded.data(), loaded.size()));
     const int preloaded[] = {0, 1, 10, 6, 11, 17};
     for (int index : preloaded)
         EXPECT_NE(nullptr, GetManagerFromContext(index)) << index;
@@ -187,7 +218,7 @@ TEST_F(ManagerTable, ObjectsThatAreNotGlobalManagersAreIgnored)
     loaded.insert(loaded.begin(), mesh);
     loaded.push_back(Create(kRenderSettingsIndex));
     EXPECT_EQ("Could..... not preload global game manager #0   i=0",
-              PreloadGlobalManagersFromObjects(loaded.data(), loaded.size()));
+              PreloadGlobalManagersFromObjectsError(loaded.data(), loaded.size()));
     DeleteObjectLocked(mesh);
 }
 
@@ -200,14 +231,14 @@ TEST_F(ManagerTable, FileManagersComeThroughThePersistentManager)
     file.entries = {{1, ClassID_PlayerSettings, 10002}, {2, ClassID_InputManager, 10004}, {3, ClassID_GameObject, 10006}};
     SetPersistentManagerServices(&file);
 
-    EXPECT_EQ("Could..... not preload global game manager #10   i=2", PreloadGlobalManagers("mainData"));
+    EXPECT_EQ("Could..... not preload global game manager #10   i=2", PreloadGlobalManagersError("mainData"));
     EXPECT_EQ(playerSettings, GetManagerFromContext(kPlayerSettingsIndex));
     EXPECT_EQ(inputManager, GetManagerFromContext(kInputManagerIndex));
     EXPECT_EQ(1, file.maxLockDepth);
     EXPECT_EQ(0, file.lockDepth);
 
     CapturedConsole console;
-    EXPECT_EQ("", PlayerLoadGlobalManagers("mainData"));
+    EXPECT_EQ("", PlayerLoadGlobalManagersError("mainData"));
     EXPECT_FALSE(console.Contains("creating from code 129"));
     EXPECT_FALSE(console.Contains("creating from code 13\n"));
     EXPECT_TRUE(console.Contains("Loading manager failed, creating from code 78\n"));
@@ -219,9 +250,9 @@ TEST_F(ManagerTable, FileManagersComeThroughThePersistentManager)
 
 TEST_F(ManagerTable, WithoutFilesEveryGlobalManagerIsCreatedFromCode)
 {
-    EXPECT_EQ("Could..... not preload global game manager #0   i=0", PreloadGlobalManagers("mainData"));
+    EXPECT_EQ("Could..... not preload global game manager #0   i=0", PreloadGlobalManagersError("mainData"));
     CapturedConsole console;
-    EXPECT_EQ("", PlayerLoadGlobalManagers("mainData"));
+    EXPECT_EQ("", PlayerLoadGlobalManagersError("mainData"));
     ExpectGlobalTableComplete();
     for (int i = 0; i < kGlobalManagerCount; ++i)
     {
@@ -233,7 +264,7 @@ TEST_F(ManagerTable, WithoutFilesEveryGlobalManagerIsCreatedFromCode)
 
 TEST_F(ManagerTable, RebuildCreatesMissingLevelManagersSilently)
 {
-    EXPECT_EQ("", PlayerLoadGlobalManagersFromObjects(nullptr, 0));
+    EXPECT_EQ("", PlayerLoadGlobalManagersFromObjectsError(nullptr, 0));
     GameManager* globals[kGlobalManagerCount];
     for (int i = 0; i < kGlobalManagerCount; ++i)
         globals[i] = GetManagerFromContext(i);

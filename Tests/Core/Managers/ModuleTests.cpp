@@ -6,6 +6,8 @@
 #include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Managers/RandomState.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace module_tests
@@ -15,14 +17,6 @@ namespace
 class FakePhysics : public IPhysics
 {
 };
-
-int CountEntries(ModuleCallbackList list)
-{
-    int count = 0;
-    for (int i = list; i < list + kModuleListLength; ++i)
-        count += GetModuleEventHooks().callbacks[i] != nullptr;
-    return count;
-}
 
 void NoOp(void*) {}
 }
@@ -44,28 +38,41 @@ TEST(ModuleSlots, EmptyUntilAModuleFillsThem)
     EXPECT_EQ(nullptr, GetPhysicsModule());
 }
 
-TEST(ModuleRegistration, EachModuleIsRegisteredOnce)
+TEST(ModuleRegistration, EachModuleIsRegisteredOnceInListOrder)
 {
-    EnsureClassesRegistered(); // registers the modules on the way
-    ModuleEventHooks& hooks = GetModuleEventHooks();
-    EXPECT_TRUE(hooks.registered);
+    EnsureClassesRegistered(); // the runtime start-up registered the modules already
+    EXPECT_TRUE(AreModulesRegistered());
     for (int i = 0; i < 3; ++i)
-        RegisterModulesOnce(hooks);
-    // Twelve modules, each listed once; none of them is built, so none starts.
-    EXPECT_EQ(12, CountEntries(kModuleClassRegistrationList));
-    EXPECT_EQ(0, CountEntries(kModuleStartList));
-    EXPECT_EQ(0, CountEntries(kModuleCleanupList));
+        RegisterModulesOnce();
+    // Twelve optional modules, each listed once; none of them is built, so none starts.
+    EXPECT_EQ(12, GetModuleCallbackCount(kModuleClassRegistrationList));
+    EXPECT_EQ(0, GetModuleCallbackCount(kModuleStartList));
+    EXPECT_EQ(0, GetModuleCallbackCount(kModuleCleanupList));
+
+    // This program links the core alone: the core area, then the optional
+    // modules' stand-ins in their fixed order.
+    const std::vector<std::string> expected = {"Core", "UI", "Animation", "ParticleSystem", "LegacyParticles",
+                                               "Terrain", "Navigation", "TerrainPhysics", "Physics", "Physics2D",
+                                               "Audio", "TextRendering", "Umbra"};
+    std::vector<std::string> registered;
+    for (int i = 0; i < GetRegisteredEngineModuleCount(); ++i)
+        registered.push_back(GetRegisteredEngineModuleName(i));
+    EXPECT_EQ(expected, registered);
 }
 
-TEST(ModuleRegistration, ATwentyFirstCallbackIsDropped)
+TEST(ModuleRegistration, ATwentyFirstCallbackIsReportedAndRefused)
 {
     for (int i = 0; i < kModuleListLength; ++i)
         EXPECT_TRUE(AddModuleCallback(kModuleCleanupList, NoOp)) << i;
-    EXPECT_FALSE(AddModuleCallback(kModuleCleanupList, NoOp));
-    EXPECT_EQ(kModuleListLength, CountEntries(kModuleCleanupList));
-    EXPECT_EQ(0, CountEntries(kModuleStartList));
-    for (int i = kModuleCleanupList; i < kModuleCleanupList + kModuleListLength; ++i)
-        GetModuleEventHooks().callbacks[i] = nullptr;
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(AddModuleCallback(kModuleCleanupList, NoOp));
+        EXPECT_NE(std::string::npos, console.Text().find("The callback list \"module cleanup\" is full (20 callbacks)"))
+            << console.Text();
+    }
+    EXPECT_EQ(kModuleListLength, GetModuleCallbackCount(kModuleCleanupList));
+    EXPECT_EQ(0, GetModuleCallbackCount(kModuleStartList));
+    ClearModuleCallbacks(kModuleCleanupList);
 }
 
 TEST(RandomState, SeedRecurrenceAndXorshiftStep)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Core/Objects/ScriptingObjectServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace object_tests
@@ -61,44 +62,6 @@ EditorExtension* NewRuntimeObject()
     return static_cast<EditorExtension*>(Object::AssignNewInstanceID(NewObjectWithLabel<EditorExtension>(kMemBaseObject)));
 }
 
-// Answers like a persistent manager that knows the IDs given to it and
-// records what the object model asked.
-class RecordingPersistentManager : public IPersistentManagerServices
-{
-public:
-    struct Detach
-    {
-        int instanceID;
-        bool destroyed;
-    };
-    std::vector<Detach> detached;
-    std::vector<int> loadRequests;
-    std::vector<int> placeholderRequests;
-    std::vector<int> queueRequests;
-    int loadableID = 0;
-    Object* loadResult = nullptr;
-
-    void DetachObject(int instanceID, bool destroyed) override { detached.push_back(Detach{instanceID, destroyed}); }
-    Object* LoadObjectOnDemand(int instanceID) override
-    {
-        loadRequests.push_back(instanceID);
-        return loadResult;
-    }
-    Object* LookupOrCreatePlaceholder(int instanceID) override
-    {
-        placeholderRequests.push_back(instanceID);
-        return loadResult;
-    }
-    Object* FindReadyInQueue(int instanceID) override
-    {
-        queueRequests.push_back(instanceID);
-        return loadResult;
-    }
-    bool CanLoadObject(int instanceID) override { return instanceID == loadableID; }
-    LocalIdentifier InstanceIDToLocal(int instanceID) override { return LocalIdentifier{instanceID / 1000, instanceID % 1000}; }
-    int LocalToInstanceID(const LocalIdentifier& id) override { return int(id.localFileIndex * 1000 + id.pathID); }
-};
-
 class ObjectLifetime : public ::testing::Test
 {
 protected:
@@ -109,7 +72,7 @@ protected:
     }
     void TearDown() override { SetPersistentManagerServices(nullptr); }
 
-    RecordingPersistentManager m_PersistentManager;
+    RecordingPersistentManagerServices m_PersistentManager;
 };
 }
 
@@ -128,6 +91,71 @@ TEST(ObjectRuntimeIDs, FirstObjectsTakeMinus12ThenMinus14AndReserveJumpsTo10002)
             exit(first == -12 && second == -14 && third == -10002 && fourth == -10004 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "ids -12 -14 -10002 -10004");
+}
+
+// The counter is process-wide: put it back whatever the test does.
+class RuntimeCounterRestorer
+{
+public:
+    RuntimeCounterRestorer() : m_Saved(Object::GetRuntimeInstanceIDCounter()) {}
+    ~RuntimeCounterRestorer() { Object::SetRuntimeInstanceIDCounter(m_Saved); }
+
+private:
+    int m_Saved;
+};
+
+TEST_F(ObjectLifetime, TheLastRuntimeIDsAreGivenOnceThenCreationFailsWithAnError)
+{
+    RuntimeCounterRestorer restorer;
+    Object::SetRuntimeInstanceIDCounter(INT_MIN + 4);
+    EditorExtension* secondToLast = NewRuntimeObject();
+    Object* last = Object::CreateByClassID(ClassID_EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(INT_MIN + 2, secondToLast->GetInstanceID());
+    EXPECT_EQ(INT_MIN, last->GetInstanceID());
+    EXPECT_EQ(last, Object::IDToPointer(INT_MIN));
+    const size_t loaded = Object::GetLoadedObjectCount();
+
+    // Every way of making a run-time object now fails, and keeps failing:
+    // the counter never wraps into the positive IDs or back over live ones.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        CapturedConsole console;
+        EditorExtension* unnamed = NewObjectWithLabel<EditorExtension>(kMemBaseObject);
+        EXPECT_EQ(nullptr, Object::AssignNewInstanceID(unnamed));
+        EXPECT_EQ(0, unnamed->GetInstanceID()) << "left unregistered";
+        DeleteObjectWithoutCleanup(unnamed);
+        EXPECT_EQ(nullptr, Object::CreateByClassID(ClassID_EditorExtension, 0, kMemBaseObject, kCreateObjectDefault));
+        LockObjectRegistry();
+        EXPECT_EQ(0, Object::AllocateRuntimeInstanceIDNoLock());
+        EXPECT_EQ(nullptr, Object::CreateByClassID(ClassID_EditorExtension, 0, kMemBaseObject, kCreateObjectDefaultNoLock));
+        UnlockObjectRegistry();
+        EXPECT_EQ(4, console.Count("Out of run-time instance IDs: no more objects can be created."));
+        EXPECT_EQ(INT_MIN, Object::GetRuntimeInstanceIDCounter());
+        EXPECT_EQ(loaded, Object::GetLoadedObjectCount());
+    }
+    EXPECT_EQ(last, Object::IDToPointer(INT_MIN));
+
+    // Objects with IDs of their own are still made.
+    Object* fromFile = Object::CreateByClassID(ClassID_EditorExtension, 70002, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, fromFile);
+    EXPECT_EQ(fromFile, Object::IDToPointer(70002));
+    DeleteObjectLocked(fromFile);
+    DeleteObjectLocked(secondToLast);
+    DeleteObjectLocked(last);
+}
+
+TEST_F(ObjectLifetime, TheCounterTakesOnlyEvenRuntimeValues)
+{
+    RuntimeCounterRestorer restorer;
+    const int before = Object::GetRuntimeInstanceIDCounter();
+    for (int bad : {-9, -8, 0, 12, -10001})
+    {
+        CapturedConsole console;
+        Object::SetRuntimeInstanceIDCounter(bad);
+        EXPECT_TRUE(console.Contains("The run-time instance ID counter takes even values of -10 or less.")) << bad;
+        EXPECT_EQ(before, Object::GetRuntimeInstanceIDCounter()) << bad;
+    }
 }
 
 TEST_F(ObjectLifetime, AssignNewInstanceIDStoresClassIDAndRegisters)
@@ -222,17 +250,17 @@ TEST_F(ObjectLifetime, LookupsFallBackToThePersistentManager)
     // Registered objects never reach the persistent manager.
     EXPECT_EQ(registered, Object::IDToPointerThreadSafe(id, false));
     EXPECT_EQ(registered, Object::IDToPointerThreadSafe(id, true));
-    EXPECT_EQ(registered, DereferenceInstanceID(id, 1));
-    EXPECT_EQ(registered, DereferenceInstanceID(id, 0));
+    EXPECT_EQ(registered, DereferenceInstanceID(id, kDereferenceThreadSafe));
+    EXPECT_EQ(registered, DereferenceInstanceID(id, kDereferenceMainThread));
     EXPECT_TRUE(m_PersistentManager.loadRequests.empty());
     EXPECT_TRUE(m_PersistentManager.placeholderRequests.empty());
     EXPECT_TRUE(m_PersistentManager.queueRequests.empty());
 
     // Absent IDs: main thread loads, other threads look in the loading queue,
-    // mode 1 asks for a placeholder.
+    // the thread-safe dereference asks for a placeholder.
     EXPECT_EQ(nullptr, Object::IDToPointerThreadSafe(20002, false));
     EXPECT_EQ(nullptr, Object::IDToPointerThreadSafe(20004, true));
-    EXPECT_EQ(nullptr, DereferenceInstanceID(20006, 1));
+    EXPECT_EQ(nullptr, DereferenceInstanceID(20006, kDereferenceThreadSafe));
     EXPECT_EQ(std::vector<int>{20002}, m_PersistentManager.loadRequests);
     EXPECT_EQ(std::vector<int>{20004}, m_PersistentManager.queueRequests);
     EXPECT_EQ(std::vector<int>{20006}, m_PersistentManager.placeholderRequests);
@@ -272,7 +300,7 @@ TEST_F(ObjectLifetime, ExistenceAndSerializedIdentifiers)
 TEST(ObjectDefaultPersistentManager, AnswersForAProcessWithoutFiles)
 {
     EXPECT_EQ(nullptr, LoadObjectByInstanceID(10002));
-    EXPECT_EQ(nullptr, DereferenceInstanceID(10002, 1));
+    EXPECT_EQ(nullptr, DereferenceInstanceID(10002, kDereferenceThreadSafe));
     EXPECT_FALSE(DoesObjectWithInstanceIDExist(10002));
     LocalIdentifier local{9, 9};
     InstanceIDToSerializedIdentifier(10002, local);
@@ -334,7 +362,7 @@ struct FakeWrapper
     Object* cachedPtr;
 };
 
-class RecordingScripting : public IScriptingObjectServices
+class RecordingScripting : public ScriptingServices
 {
 public:
     std::vector<uint32_t> freedHandles;
@@ -353,7 +381,7 @@ private:
 TEST_F(ObjectLifetime, DeletionReleasesTheManagedWrapper)
 {
     RecordingScripting scripting;
-    SetScriptingObjectServices(&scripting);
+    ASSERT_TRUE(GetScriptingServicesSlot().Install(&scripting));
     EditorExtension* object = NewRuntimeObject();
     FakeWrapper wrapper{object->GetInstanceID(), object};
     ScriptingObjectPtr managed = reinterpret_cast<ScriptingObjectPtr>(&wrapper);
@@ -366,13 +394,13 @@ TEST_F(ObjectLifetime, DeletionReleasesTheManagedWrapper)
     EXPECT_EQ(0, wrapper.instanceID);
     EXPECT_EQ(nullptr, wrapper.cachedPtr);
     EXPECT_EQ(std::vector<uint32_t>{40}, scripting.freedHandles);
-    SetScriptingObjectServices(nullptr);
+    GetScriptingServicesSlot().Uninstall(&scripting);
 }
 
 TEST_F(ObjectLifetime, RebindingAWrapperFreesTheFirstHandle)
 {
     RecordingScripting scripting;
-    SetScriptingObjectServices(&scripting);
+    ASSERT_TRUE(GetScriptingServicesSlot().Install(&scripting));
     EditorExtension* object = NewRuntimeObject();
     FakeWrapper first{0, object}, second{0, object};
     object->SetCachedScriptingObject(reinterpret_cast<ScriptingObjectPtr>(&first));
@@ -384,7 +412,7 @@ TEST_F(ObjectLifetime, RebindingAWrapperFreesTheFirstHandle)
     EXPECT_EQ(0u, object->GetGCHandle());
     EXPECT_EQ(nullptr, object->GetCachedScriptingObject());
     DeleteObjectLocked(object);
-    SetScriptingObjectServices(nullptr);
+    GetScriptingServicesSlot().Uninstall(&scripting);
 }
 
 TEST_F(ObjectLifetime, DestroyImmediateDisallowedFlag)

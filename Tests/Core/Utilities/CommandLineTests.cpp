@@ -3,6 +3,7 @@
 #include <string>
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace command_line_tests
 {
@@ -88,8 +89,8 @@ public:
 class PlayerPrefs : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetPlatformShellServices(&m_Prefs); }
-    void TearDown() override { SetPlatformShellServices(nullptr); }
+    void SetUp() override { GetPlatformShellServicesSlot().Install(&m_Prefs); }
+    void TearDown() override { UninstallService(GetPlatformShellServicesSlot()); }
     MemoryPrefs m_Prefs;
 };
 
@@ -127,7 +128,7 @@ TEST_F(PlayerPrefs, TextReadsBackAndIsEmptyWhenAbsent)
 
 TEST(PlatformShellServicesDefault, HoldsNothingUntilTheShellInstallsItsStore)
 {
-    SetPlatformShellServices(nullptr);
+    UninstallService(GetPlatformShellServicesSlot());
     SetPlayerPrefText("key", "value");
     EXPECT_EQ("", std::string(GetPlayerPrefText("key").c_str()));
     EXPECT_TRUE(GetPlayerPrefSwitch("key", true));

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/Folders.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace folder_tests
 {
@@ -25,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        SetPlatformShellServices(nullptr);
+        UninstallService(GetPlatformShellServicesSlot());
         DeleteFileOrDirectory(m_Root.c_str());
     }
     std::string P(const char* relative) const { return m_Root + "/" + relative; }
@@ -222,7 +223,7 @@ TEST_F(Folders, PersistentAndCacheFoldersAreCreatedOrEmpty)
     platform.documents = P("Documents/Game");
     platform.caches = P("blocked/Caches");
     WriteFile("blocked", "a file where a folder should be");
-    SetPlatformShellServices(&platform);
+    GetPlatformShellServicesSlot().Install(&platform);
     EXPECT_EQ(P("Documents/Game"), S(GetPersistentDataPath()));
     EXPECT_TRUE(DirectoryExists(P("Documents/Game").c_str()));
     ::testing::internal::CaptureStdout();

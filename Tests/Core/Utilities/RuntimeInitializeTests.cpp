@@ -103,7 +103,7 @@ static void GlobalCleanup() { fputs("global cleanup ran\n", stderr); }
 
 TEST(RuntimeInitializeProcessTable, RunsAnEntryOnceAcrossPasses)
 {
-    static RuntimeInitializeAndCleanup s_Entry(GlobalInit, nullptr, 7);
+    AddRuntimeInitializeAndCleanup(GlobalInit, nullptr, kRuntimeOrderFileSystem);
     ExecuteRuntimeInitializations();
     EXPECT_EQ(1, s_GlobalInitCount);
     ExecuteRuntimeInitializations();

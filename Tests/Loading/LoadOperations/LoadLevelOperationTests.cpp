@@ -9,6 +9,7 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace load_level_operation_tests
 {
@@ -133,7 +134,7 @@ protected:
     void SetUp() override
     {
         LoadFilesTest::SetUp();
-        SetLevelLoadServices(&m_Services);
+        GetLevelLoadServicesSlot().Install(&m_Services);
     }
     void TearDown() override
     {
@@ -389,6 +390,22 @@ TEST_F(LoadLevelOperationTest, AMissingOrForeignPreloadObjectAddsNothing)
     }
     // The foreign file's objects were still loaded with the preload file.
     EXPECT_TRUE(IsRegistered(foreign, 1) && IsRegistered(foreign, 2));
+}
+
+TEST_F(LoadLevelOperationTest, AMissingPreloadFileIsReportedOnceAndTheLevelStillLoads)
+{
+    const std::string level = Path("level1");
+    const std::string missing = Path("missing.preload");
+    WriteClasses(level, {ClassID_GameObject, ClassID_TextAsset});
+    preloadtest::CapturedLog log;
+    LoadLevelOperation* operation = Load(level, missing, 0, LoadLevelOperation::kLoadAdditiveLevel);
+    ASSERT_TRUE(LoadAndWait(operation));
+    const std::string expected = "The objects of '" + missing + "' cannot be loaded: the file does not exist.";
+    EXPECT_EQ(1, log.Count(expected.c_str())) << log.Text();
+    EXPECT_EQ(1, log.Count(missing.c_str())) << log.Text();
+    ASSERT_EQ(1u, m_Services.handOvers.size());
+    EXPECT_EQ(Sorted({ClassID_GameObject, ClassID_TextAsset}), m_Services.handOvers[0].classes);
+    EXPECT_EQ(1.0f, operation->GetProgress());
 }
 
 TEST_F(LoadLevelOperationTest, ALevelPathNamingNoFileHandsOverAnEmptyQueue)

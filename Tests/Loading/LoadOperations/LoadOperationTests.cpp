@@ -6,6 +6,8 @@
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace load_operation_tests
 {
@@ -25,7 +27,7 @@ private:
     uint64_t m_Now = 1000000000ull;
 };
 
-class ProceduralHooks : public PreloadManagerHooks
+class ProceduralHooks : public TextureServices
 {
 public:
     bool HasProceduralTextureSystem() override { return true; }
@@ -346,7 +348,7 @@ TEST_F(LoadOperationTest, AnEmptyLoadListEndsWithProgressOneAndNothingToIntegrat
 TEST_F(LoadOperationTest, PendingProceduralTextureOutputsHoldTheIntegration)
 {
     ProceduralHooks hooks;
-    SetPreloadManagerHooks(&hooks);
+    ScopedServiceOverride<TextureServices> install(GetTextureServicesSlot(), hooks);
     WriteAssets();
     LoadOperation* operation = NewLoad({Asset(2)});
     operation->RunOnLoadingThread();
@@ -371,7 +373,7 @@ TEST_F(LoadOperationTest, WithoutAProceduralTextureSystemNoLoadIsCounted)
         bool HasProceduralTextureSystem() override { return false; }
     } absent;
     absent.pendingOutputs = true;
-    SetPreloadManagerHooks(&absent);
+    ScopedServiceOverride<TextureServices> install(GetTextureServicesSlot(), absent);
     LoadOperation* operation = NewLoad({});
     operation->RunOnLoadingThread();
     EXPECT_EQ(0, absent.startedLoads.load());

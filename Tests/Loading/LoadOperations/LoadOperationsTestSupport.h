@@ -18,6 +18,7 @@
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Loading/Preload/PreloadTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace loadtest
 {
@@ -50,8 +51,7 @@ protected:
     void TearDown() override
     {
         DestroyPreloadManager();
-        SetLevelLoadServices(nullptr);
-        SetPreloadManagerHooks(nullptr);
+        UninstallService(GetLevelLoadServicesSlot());
         SetLoadingClock(nullptr);
         DestroyPersistentManager();
         // Stored objects (positive IDs) must not meet the next test's manager.

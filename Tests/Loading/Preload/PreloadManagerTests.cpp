@@ -9,6 +9,8 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Tests/Loading/Preload/PreloadTestSupport.h"
 
 namespace preload_manager_tests
@@ -17,11 +19,11 @@ using namespace preloadtest;
 
 namespace
 {
-// Records every call the manager makes into the later subsystems.
-class RecordingHooks : public PreloadManagerHooks
+// Records every call the manager makes into the scripting and texture subsystems.
+class RecordingScripting : public ScriptingServices
 {
 public:
-    void* GetCurrentScriptingDomain() override
+    void* GetCurrentDomain() override
     {
         ++domainQueries;
         domainQueriedOnMainThread = CurrentThreadIsMainThread();
@@ -38,14 +40,6 @@ public:
         ++detachCount;
         detachedOffMainThread = !CurrentThreadIsMainThread();
     }
-    void UploadPendingTextures() override { ++uploadCount; }
-    void IntegrateProceduralTextures(bool stopping) override
-    {
-        if (stopping)
-            ++proceduralStoppingCount;
-        else
-            ++proceduralCount;
-    }
 
     int domainToken = 0;
     std::atomic<int> domainQueries{0};
@@ -55,6 +49,20 @@ public:
     std::atomic<bool> attachedOffMainThread{false};
     std::atomic<int> detachCount{0};
     std::atomic<bool> detachedOffMainThread{false};
+};
+
+class RecordingTextures : public TextureServices
+{
+public:
+    void UploadPendingTextures() override { ++uploadCount; }
+    void IntegrateProceduralTextures(bool stopping) override
+    {
+        if (stopping)
+            ++proceduralStoppingCount;
+        else
+            ++proceduralCount;
+    }
+
     std::atomic<int> uploadCount{0};
     std::atomic<int> proceduralCount{0};
     std::atomic<int> proceduralStoppingCount{0};
@@ -73,7 +81,8 @@ class PreloadManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPreloadManagerHooks(&m_Hooks);
+        GetScriptingServicesSlot().Install(&m_Scripting);
+        GetTextureServicesSlot().Install(&m_Textures);
         m_Manager = new PreloadManager();
     }
 
@@ -83,7 +92,8 @@ protected:
             HangGuard guard("PreloadManager destruction");
             delete m_Manager;
         }
-        SetPreloadManagerHooks(nullptr);
+        GetScriptingServicesSlot().Uninstall(&m_Scripting);
+        GetTextureServicesSlot().Uninstall(&m_Textures);
         for (TestOperation* operation : m_Created)
             operation->Release();
         EXPECT_EQ(static_cast<int>(m_Created.size()), m_Deleted.deleted.load());
@@ -109,7 +119,8 @@ protected:
 
     PreloadManager& Manager() { return *m_Manager; }
 
-    RecordingHooks m_Hooks;
+    RecordingScripting m_Scripting;
+    RecordingTextures m_Textures;
     PreloadManager* m_Manager = nullptr;
     DeletionCounter m_Deleted;
     std::vector<TestOperation*> m_Created;
@@ -155,7 +166,7 @@ TEST_F(PreloadManagerTest, EnqueueTakesAReferenceButNeverStartsTheThread)
     EXPECT_TRUE(Manager().HasWork());
     EXPECT_FALSE(Manager().IsLoadingThreadRunning());
     EXPECT_EQ(PreloadManagerOperation::kStatusQueued, operation->GetStatus());
-    EXPECT_EQ(0, m_Hooks.domainQueries.load());
+    EXPECT_EQ(0, m_Scripting.domainQueries.load());
 
     Manager().Tick();
     EXPECT_TRUE(Manager().IsLoadingThreadRunning());
@@ -185,28 +196,28 @@ TEST_F(PreloadManagerTest, ThreadAttachesToTheDomainRecordedOnTheMainThreadAndDe
     TestOperation* operation = Make();
     Manager().Enqueue(operation);
     ASSERT_TRUE(TickUntil(Manager(), [&] { return operation->IsDone(); }));
-    EXPECT_EQ(1, m_Hooks.domainQueries.load());
-    EXPECT_TRUE(m_Hooks.domainQueriedOnMainThread.load());
-    EXPECT_EQ(1, m_Hooks.attachCount.load());
-    EXPECT_EQ(&m_Hooks.domainToken, m_Hooks.attachedDomain.load());
-    EXPECT_TRUE(m_Hooks.attachedOffMainThread.load());
-    EXPECT_EQ(0, m_Hooks.detachCount.load());
+    EXPECT_EQ(1, m_Scripting.domainQueries.load());
+    EXPECT_TRUE(m_Scripting.domainQueriedOnMainThread.load());
+    EXPECT_EQ(1, m_Scripting.attachCount.load());
+    EXPECT_EQ(&m_Scripting.domainToken, m_Scripting.attachedDomain.load());
+    EXPECT_TRUE(m_Scripting.attachedOffMainThread.load());
+    EXPECT_EQ(0, m_Scripting.detachCount.load());
 
     Manager().Stop();
-    EXPECT_EQ(1, m_Hooks.detachCount.load());
-    EXPECT_TRUE(m_Hooks.detachedOffMainThread.load());
+    EXPECT_EQ(1, m_Scripting.detachCount.load());
+    EXPECT_TRUE(m_Scripting.detachedOffMainThread.load());
     EXPECT_FALSE(Manager().IsLoadingThreadRunning());
 }
 
 TEST_F(PreloadManagerTest, EveryStepUploadsTexturesAndIntegratesProceduralOutputs)
 {
-    int uploads = m_Hooks.uploadCount.load();
-    int procedural = m_Hooks.proceduralCount.load();
+    int uploads = m_Textures.uploadCount.load();
+    int procedural = m_Textures.proceduralCount.load();
     for (int i = 0; i < 3; ++i)
         Manager().Tick();
-    EXPECT_EQ(uploads + 3, m_Hooks.uploadCount.load());
-    EXPECT_EQ(procedural + 3, m_Hooks.proceduralCount.load());
-    EXPECT_EQ(0, m_Hooks.proceduralStoppingCount.load());
+    EXPECT_EQ(uploads + 3, m_Textures.uploadCount.load());
+    EXPECT_EQ(procedural + 3, m_Textures.proceduralCount.load());
+    EXPECT_EQ(0, m_Textures.proceduralStoppingCount.load());
     EXPECT_FALSE(Manager().IsLoadingThreadRunning()); // nothing queued: not started
 
     TestOperation* operation = Make();
@@ -215,7 +226,7 @@ TEST_F(PreloadManagerTest, EveryStepUploadsTexturesAndIntegratesProceduralOutput
     Manager().Tick();
     ASSERT_TRUE(WaitUntil([&] { return operation->runStarted.load(); }));
     Manager().Stop();
-    EXPECT_GE(m_Hooks.proceduralStoppingCount.load(), 1);
+    EXPECT_GE(m_Textures.proceduralStoppingCount.load(), 1);
 }
 
 // --- Order -------------------------------------------------------------------------
@@ -607,7 +618,7 @@ TEST_F(PreloadManagerTest, StopFinishesWhatTheThreadTookAndDropsTheRest)
     Manager().Enqueue(again);
     ASSERT_TRUE(TickUntil(Manager(), [&] { return again->IsDone(); }));
     EXPECT_EQ(1, again->runCount.load());
-    EXPECT_EQ(2, m_Hooks.attachCount.load());
+    EXPECT_EQ(2, m_Scripting.attachCount.load());
 }
 
 TEST_F(PreloadManagerTest, StopReleasesTheThreadWaitingForAnUnfinishedOperation)
@@ -650,7 +661,7 @@ TEST_F(PreloadManagerTest, StopBeforeTheThreadEverRanDropsTheQueue)
     EXPECT_EQ(1, record2.cleanupCount);
     EXPECT_EQ(1, first->GetRefCount());
     EXPECT_EQ(1, second->GetRefCount());
-    EXPECT_EQ(0, m_Hooks.attachCount.load());
+    EXPECT_EQ(0, m_Scripting.attachCount.load());
 
     // Pending signals were dropped with the queue: an empty step starts nothing.
     Manager().Tick();
@@ -665,8 +676,71 @@ TEST_F(PreloadManagerTest, StopTwiceAndDestructionAfterStopAreHarmless)
     HangGuard guard("repeated Stop");
     Manager().Stop();
     Manager().Stop();
-    EXPECT_EQ(1, m_Hooks.detachCount.load());
+    EXPECT_EQ(1, m_Scripting.detachCount.load());
     EXPECT_EQ(1, operation->GetRefCount());
+}
+
+// --- Waiting for the loading thread -----------------------------------------------
+
+// Clears an operation's hold from another thread once its run has begun,
+// after a pause that lets the main thread reach its wait.
+class RunReleaser
+{
+public:
+    explicit RunReleaser(TestOperation* operation)
+        : m_Thread([operation] {
+              WaitUntil([operation] { return operation->runStarted.load(); });
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              operation->holdRun = false;
+          })
+    {
+    }
+    ~RunReleaser() { m_Thread.join(); }
+
+private:
+    std::thread m_Thread;
+};
+
+// DrainAll sleeps while the thread takes and performs the operation and is
+// woken by each of those steps: it makes one integration step per step of
+// the thread, not one per pause. A lost wake-up leaves it waiting for good.
+TEST_F(PreloadManagerTest, DrainAllSleepsUntilTheThreadHasPerformedTheHead)
+{
+    TestOperation* operation = Make();
+    operation->holdRun = true;
+    Manager().Enqueue(operation);
+    {
+        RunReleaser releaser(operation);
+        HangGuard guard("DrainAll waiting for the loading thread");
+        EXPECT_TRUE(Manager().DrainAll());
+    }
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1, operation->finishCount.load());
+    // At most one step before the thread took the operation, one after, one after it performed it.
+    EXPECT_LE(operation->integrateCalls.load(), 3);
+}
+
+// Stop waits the same way for the operation the thread took, and for the
+// thread to leave its loop.
+TEST_F(PreloadManagerTest, StopSleepsUntilTheThreadHasPerformedWhatItTookAndLeft)
+{
+    TestOperation* operation = Make();
+    operation->holdRun = true;
+    operation->allowSceneActivation = false; // finished regardless while stopping
+    TestOperation* queued = Make();
+    Manager().Enqueue(operation);
+    Manager().Enqueue(queued);
+    Manager().Tick();
+    ASSERT_TRUE(WaitUntil([&] { return operation->runStarted.load(); })); // taken before the stop
+    {
+        RunReleaser releaser(operation);
+        HangGuard guard("Stop waiting for the loading thread");
+        Manager().Stop();
+    }
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(Manager().IsLoadingThreadRunning());
+    EXPECT_EQ(0, queued->runCount.load());
+    EXPECT_LE(operation->integrateCalls.load(), 4) << "one step per step of the thread, not one per pause";
 }
 }
 } // namespace preload_manager_tests

@@ -17,6 +17,7 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadingClock.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Tests/Common/HangGuard.h"
 
 namespace preloadtest
 {
@@ -183,39 +184,6 @@ bool WaitUntil(Condition condition, int maxMilliseconds = 20000)
     }
     return condition();
 }
-
-// Ends the process when a test that could hang (a wait that never ends) runs
-// far past any reasonable duration.
-class HangGuard
-{
-public:
-    explicit HangGuard(const char* what, int seconds = 30)
-        : m_Thread([this, what, seconds] {
-              std::unique_lock<std::mutex> lock(m_Mutex);
-              if (!m_Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_Finished; }))
-              {
-                  fprintf(stderr, "hang: %s did not return\n", what);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~HangGuard()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Finished = true;
-        }
-        m_Done.notify_all();
-        m_Thread.join();
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Done;
-    bool m_Finished = false;
-    std::thread m_Thread;
-};
 
 // Collects console lines (errors and warnings included) while alive.
 class CapturedLog

@@ -202,7 +202,7 @@ TEST_F(BehaviourTest, ADetachedBehaviourNeverRegisters)
     TestBehaviour* b = NewObjectWithLabel<TestBehaviour>(kMemBaseObject);
     ASSERT_NE(nullptr, b);
     Object::AssignNewInstanceID(b);
-    b->OnCreatedOrLoaded(0);
+    b->OnCreatedOrLoaded(kAwakeDefault);
     EXPECT_FALSE(b->IsAddedToManager());
     b->SetEnabled(false);
     b->SetEnabled(true);

@@ -78,7 +78,7 @@ class ProbeComponent : public Component
 public:
     ProbeComponent(MemLabelIdentifier label, int classID) : Component(label), m_ClassID(classID) {}
     int GetClassIDVirtual() const override { return m_ClassID; }
-    void OnCreatedOrLoaded(int mode) override
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         Component::OnCreatedOrLoaded(mode);
         AwakeRecord r = {GetInstanceID(), GetClassID(), mode};
@@ -104,7 +104,7 @@ class ProbeScript : public StandInBehaviour
 {
 public:
     explicit ProbeScript(MemLabelIdentifier label) : StandInBehaviour(label, ClassID_MonoBehaviour) {}
-    void OnCreatedOrLoaded(int mode) override
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         StandInBehaviour::OnCreatedOrLoaded(mode);
         AwakeRecord r = {GetInstanceID(), GetClassID(), mode};
@@ -129,7 +129,7 @@ class ProbeAsset : public NamedObject
 public:
     explicit ProbeAsset(MemLabelIdentifier label) : NamedObject(label) {}
     int GetClassIDVirtual() const override { return ClassID_Material; }
-    void OnCreatedOrLoaded(int mode) override
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         AwakeRecord r = {GetInstanceID(), GetClassID(), mode};
         AwakeLog().push_back(r);
@@ -369,7 +369,7 @@ TEST_F(CloneTest, AssetCopyIsNamedCloneCarriesEqualFieldsAndRemapsOnlyItself)
     EXPECT_EQ(copy->GetHideFlags(), 0);
     ASSERT_EQ(AwakeLog().size(), 1u);
     EXPECT_EQ(AwakeLog()[0].instanceID, copy->GetInstanceID());
-    EXPECT_EQ(AwakeLog()[0].mode, 4);
+    EXPECT_EQ(AwakeLog()[0].mode, kAwakeInstantiated);
 }
 
 TEST_F(CloneTest, CloningACloneAppendsTheSuffixAgainAndNullClonesNothing)
@@ -715,7 +715,7 @@ TEST_F(CloneTest, CopiesStayAsleepUntilAwakenedThenWakeInBucketOrder)
     // within a bucket by the originals' instance IDs.
     ASSERT_EQ(AwakeLog().size(), 6u);
     for (const AwakeRecord& r : AwakeLog())
-        EXPECT_EQ(r.mode, 4);
+        EXPECT_EQ(r.mode, kAwakeInstantiated);
     EXPECT_EQ(AwakeLog()[0].classID, ClassID_Rigidbody);
     EXPECT_EQ(AwakeLog()[5].classID, ClassID_MonoBehaviour);
     int previousOriginal = 0;

@@ -10,10 +10,11 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Scene/Player/EngineEventHooks.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
 
 namespace engine_lifecycle_tests
 {
@@ -23,7 +24,7 @@ namespace
 {
 // Lightmaps as a lightmapping module would keep them: a count and mode per
 // settings object and two indices per renderer.
-class TestLightmaps : public EngineModuleServices
+class TestLightmaps : public RenderSettingsServices
 {
 public:
     int GetLightmapCount(Object& settings) override { return counts[settings.GetInstanceID()]; }
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        SetEngineModuleServices(&lightmaps);
+        GetRenderSettingsServicesSlot().Install(&lightmaps);
         previousLightmapSettings = GetManagerFromContext(kLightmapSettingsIndex);
     }
     void TearDown() override
@@ -97,7 +98,7 @@ protected:
             if (Object::IDToPointer(extraIDs[i]) != nullptr)
                 DestroySingleObject(extra[i]);
         }
-        SetEngineModuleServices(nullptr);
+        GetRenderSettingsServicesSlot().Uninstall(&lightmaps);
         PlayerFixture::TearDown();
     }
     Object* Keep(Object* object)

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace game_object_tests
 {
@@ -24,7 +26,7 @@ protected:
     {
         for (GameObject* go : m_Roots)
             DeleteHierarchyNow(go);
-        SetScriptExecutionOrderQuery(nullptr);
+        UninstallService(GetScriptingServicesSlot());
     }
     GameObject* Root(const char* name, bool active = true)
     {
@@ -125,7 +127,7 @@ TEST_F(GameObjectTest, AddAndRemoveNotifyAndWake)
     MeshComponent* mesh = AddRecorder<MeshComponent>(*active, "mesh");
     EXPECT_EQ(mesh->GetHideFlags(), 4);
     EXPECT_EQ(&mesh->GetGameObject(), active);
-    // Woken with mode 8 on an active object; the listener hears of the new component.
+    // Woken as activated on an active object; the listener hears of the new component.
     EXPECT_EQ(Events(), (std::vector<std::string>{"awake:mesh:8", "OnDidAddComponent:listener:MeshFilter"}));
 
     Events().clear();
@@ -263,7 +265,12 @@ TEST_F(GameObjectTest, ActivationWakesChildrenFirstInClassOrder)
     // The parent's script runs before the child's by execution order.
     static ScriptComponent* s_First;
     s_First = parentScript;
-    SetScriptExecutionOrderQuery([](Object& script) { return &script == s_First ? -100 : 0; });
+    struct Orders : ScriptingServices
+    {
+        int GetScriptExecutionOrder(Object& script) override { return &script == s_First ? -100 : 0; }
+    };
+    static Orders s_Orders;
+    GetScriptingServicesSlot().Install(&s_Orders);
     Events().clear();
     parent->SetActive(true);
     EXPECT_EQ(EventsStartingWith("awake"),
@@ -468,16 +475,16 @@ TEST_F(GameObjectTest, PrefabWithTwoTransformsIsLeftAlone)
     go->CheckConsistency();
     EXPECT_TRUE(console.Contains("Prefab has multiple Transform components! Removing them automatically would not be safe."));
     EXPECT_EQ(go->GetComponentCount(), 2u);
-    EXPECT_EQ(go->EnsureSingleTransform(0, false), 0);
+    EXPECT_EQ(go->EnsureSingleTransform(Orvix::kMergeKeepRectTransform, false), 0);
     EXPECT_EQ(go->GetComponentCount(), 2u);
 
     // Allowed explicitly: the later plain Transform merges into the earlier one.
     Transform* first = go->GetTransformComponent();
-    EXPECT_EQ(go->EnsureSingleTransform(0, true), 0);
+    EXPECT_EQ(go->EnsureSingleTransform(Orvix::kMergeKeepRectTransform, true), 0);
     go->SetPersistent(false);
     EXPECT_EQ(go->GetTransformComponent(), first);
     EXPECT_EQ(go->GetComponentCount(), 1u);
-    EXPECT_EQ(go->EnsureSingleTransform(0, true), 1);
+    EXPECT_EQ(go->EnsureSingleTransform(Orvix::kMergeKeepRectTransform, true), 1);
 }
 
 TEST_F(GameObjectTest, AddingATransformReplacesARectTransform)

@@ -6,6 +6,8 @@
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace input_manager_tests
 {
@@ -377,18 +379,22 @@ TEST(InputAxesUpgrade, VersionOneGainsSubmitAndCancel)
 }
 
 bool s_ModalWindow = false;
-bool ModalWindowQuery() { return s_ModalWindow; }
+class ModalWindowGUI : public GUIServices
+{
+public:
+    bool HasModalWindow() override { return s_ModalWindow; }
+};
 
 TEST_F(InputManagerTest, EatKeyPressFollowsItsFlagOrAModalWindow)
 {
     input->SetEatKeyPressOnTextFieldFocus(false);
     EXPECT_FALSE(input->GetEatKeyPressOnTextFieldFocus());
-    SetInputModalWindowQuery(&ModalWindowQuery);
+    ModalWindowGUI gui;
+    ScopedServiceOverride<GUIServices> install(GetGUIServicesSlot(), gui);
     s_ModalWindow = true;
     EXPECT_TRUE(input->GetEatKeyPressOnTextFieldFocus());
     s_ModalWindow = false;
     EXPECT_FALSE(input->GetEatKeyPressOnTextFieldFocus());
-    SetInputModalWindowQuery(nullptr);
 }
 
 TEST_F(InputManagerTest, QuitRequestCanBeCancelled)

@@ -287,19 +287,6 @@ TEST_F(DestroyTest, HierarchyIsDeactivatedAnnouncedParentFirstAndDetached)
                                                   "OnTransformChildrenChanged:parent"}));
 }
 
-TEST_F(DestroyTest, DestroyHookSeesEveryGameObjectOfTheHierarchy)
-{
-    static std::vector<std::string> seen;
-    seen.clear();
-    GameObject* go = MakeGameObject("G");
-    MakeGameObject("C1", &go->GetTransform());
-    MakeGameObject("C2", &go->GetTransform());
-    SetDestroyGameObjectHook([](GameObject& g) { seen.push_back(g.GetName()); });
-    DestroyObjectWithChecks(go);
-    SetDestroyGameObjectHook(nullptr);
-    EXPECT_EQ(seen, (std::vector<std::string>{"G", "C1", "C2"}));
-}
-
 // A descendant in the middle of its own deactivation survives its ancestor's
 // destruction with its whole subtree, detached: deleting its children would
 // leave it pointing at freed transforms while its deactivation goes on.

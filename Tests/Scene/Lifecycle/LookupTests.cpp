@@ -151,7 +151,7 @@ public:
     int GetClassIDVirtual() const override { return kProbeClassID; }
     void Reset() override { calls.push_back("Reset"); }
     void ResetDefaults() override { calls.push_back("ResetDefaults"); }
-    void OnCreatedOrLoaded(int mode) override { calls.push_back("Awake" + std::to_string(mode)); }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { calls.push_back("Awake" + std::to_string(mode)); }
     std::vector<std::string> calls;
 };
 

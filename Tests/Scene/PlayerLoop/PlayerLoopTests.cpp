@@ -5,7 +5,17 @@
 #include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
-#include "Runtime/Scene/Player/PlayerLoopHooks.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Services/NetworkServices.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 
@@ -26,20 +36,25 @@ int Count(const char* event)
 }
 
 template<int N>
-void RecordHook()
+void RecordPhase()
 {
-    Record("hook" + std::to_string(N));
+    Record(std::string("phase:") + GetFramePhaseName(static_cast<FramePhase>(N)));
 }
 
 template<size_t... I>
-void InstallRecordingHooks(std::index_sequence<I...>)
+void InstallRecordingPhases(std::index_sequence<I...>)
 {
-    PlayerLoopHookFunction hooks[] = {&RecordHook<int(I)>...};
+    FramePhaseCallback callbacks[] = {&RecordPhase<int(I)>...};
     for (size_t i = 0; i < sizeof...(I); ++i)
-        GetPlayerLoopHooks().hooks[i] = hooks[i];
+        AddFramePhaseCallback(static_cast<FramePhase>(i), callbacks[i]);
 }
 
-class FakeDevice : public PlayerGfxDeviceServices
+void InstallRecordingPhases()
+{
+    InstallRecordingPhases(std::make_index_sequence<kFramePhaseCount>());
+}
+
+class FakeDevice : public GfxDeviceServices
 {
 public:
     bool IsValidState() override { return valid; }
@@ -70,7 +85,7 @@ public:
     bool insideFrame = false;
 };
 
-class FakeScreen : public PlayerScreenServices
+class FakeScreen : public ScreenServices
 {
 public:
     int GetWidth() override { return 100; }
@@ -91,35 +106,69 @@ public:
     int displayLinkTarget = -100;
 };
 
-class FakeFrame : public PlayerFrameServices
+// The subsystems the frame calls into, each recording what it was asked.
+class FakeRenderSettings : public RenderSettingsServices
 {
 public:
     int GetVSyncCount() override { return vSyncCount; }
-    void UpdatePreloading() override { Record("frame:UpdatePreloading"); }
-    void ProcessGUIInput() override
+    int vSyncCount = 0;
+};
+
+class FakeGUI : public GUIServices
+{
+public:
+    void ProcessInput() override
     {
-        Record("frame:ProcessGUIInput");
-        if (onProcessGUIInput)
-            onProcessGUIInput();
+        Record("gui:ProcessInput");
+        if (onProcessInput)
+            onProcessInput();
     }
-    bool GetGUIMouseUsed() override { return true; }
+    bool GetMouseUsed() override { return true; }
+    void Repaint() override { Record("gui:Repaint"); }
+    std::function<void()> onProcessInput;
+};
+
+class FakeScripting : public ScriptingServices
+{
+public:
     void SendMouseEvents(int mouseUsed, int flag) override
     {
-        Record("frame:SendMouseEvents:" + std::to_string(mouseUsed) + ":" + std::to_string(flag));
+        Record("scripting:SendMouseEvents:" + std::to_string(mouseUsed) + ":" + std::to_string(flag));
     }
-    void UpdateNetworkManager(GameManager& manager) override
-    {
-        Record(std::string("frame:UpdateNetworkManager:") + manager.GetClassName());
-    }
-    void RunPreRenderUpdates() override { Record("frame:RunPreRenderUpdates"); }
-    void PrepareSkinnedMeshesForRendering() override { Record("frame:PrepareSkinnedMeshes"); }
-    void DeliverSendMessageQueue() override { Record("frame:DeliverSendMessageQueue"); }
-    void RenderCameras() override { Record("frame:RenderCameras"); }
-    void RepaintGUI() override { Record("frame:RepaintGUI"); }
-    void ProcessDeferredRequest() override { Record("frame:ProcessDeferredRequest"); }
+    void DeliverSendMessageQueue() override { Record("scripting:DeliverSendMessageQueue"); }
+};
 
-    int vSyncCount = 0;
-    std::function<void()> onProcessGUIInput;
+class FakeNetwork : public NetworkServices
+{
+public:
+    void UpdateManager(GameManager& manager) override
+    {
+        Record(std::string("network:UpdateManager:") + manager.GetClassName());
+    }
+};
+
+class FakeLighting : public LightingServices
+{
+public:
+    void RunPreRenderUpdates() override { Record("lighting:RunPreRenderUpdates"); }
+};
+
+class FakeRenderers : public RendererServices
+{
+public:
+    void PrepareSkinnedMeshesForRendering() override { Record("renderer:PrepareSkinnedMeshes"); }
+};
+
+class FakeCameras : public CameraServices
+{
+public:
+    void RenderCameras() override { Record("camera:RenderCameras"); }
+};
+
+class FakeShell : public PlatformShellServices
+{
+public:
+    void ProcessDeferredRequest() override { Record("shell:ProcessDeferredRequest"); }
 };
 
 class FakeAudio : public IAudio
@@ -143,9 +192,16 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        SetPlayerGfxDeviceServices(&device);
-        SetPlayerScreenServices(&screen);
-        SetPlayerFrameServices(&frame);
+        GetGfxDeviceServicesSlot().Install(&device);
+        GetScreenServicesSlot().Install(&screen);
+        GetRenderSettingsServicesSlot().Install(&renderSettings);
+        GetGUIServicesSlot().Install(&gui);
+        GetScriptingServicesSlot().Install(&scripting);
+        GetNetworkServicesSlot().Install(&network);
+        GetLightingServicesSlot().Install(&lighting);
+        GetRendererServicesSlot().Install(&renderers);
+        GetCameraServicesSlot().Install(&cameras);
+        GetPlatformShellServicesSlot().Install(&shell);
         ResetClock();
         GetPlayerFrameFlags().presentPending = false;
         GetPlayerFrameFlags().presentedOnce = false;
@@ -157,11 +213,18 @@ protected:
     }
     void TearDown() override
     {
-        ClearPlayerLoopHooks();
+        ClearFramePhases();
         SetAudioModule(nullptr);
-        SetPlayerGfxDeviceServices(nullptr);
-        SetPlayerScreenServices(nullptr);
-        SetPlayerFrameServices(nullptr);
+        GetGfxDeviceServicesSlot().Uninstall(&device);
+        GetScreenServicesSlot().Uninstall(&screen);
+        GetRenderSettingsServicesSlot().Uninstall(&renderSettings);
+        GetGUIServicesSlot().Uninstall(&gui);
+        GetScriptingServicesSlot().Uninstall(&scripting);
+        GetNetworkServicesSlot().Uninstall(&network);
+        GetLightingServicesSlot().Uninstall(&lighting);
+        GetRendererServicesSlot().Uninstall(&renderers);
+        GetCameraServicesSlot().Uninstall(&cameras);
+        GetPlatformShellServicesSlot().Uninstall(&shell);
         SetTimeManagerClock(nullptr);
         SetTargetFrameRate(-1);
         GetTimeManager().SetTimeScale(1.0f);
@@ -192,49 +255,95 @@ protected:
 
     FakeDevice device;
     FakeScreen screen;
-    FakeFrame frame;
+    FakeRenderSettings renderSettings;
+    FakeGUI gui;
+    FakeScripting scripting;
+    FakeNetwork network;
+    FakeLighting lighting;
+    FakeRenderers renderers;
+    FakeCameras cameras;
+    FakeShell shell;
 };
 
-TEST_F(PlayerLoopTest, ThreeOwedFixedStepsRunBeforeUpdateWithHook10Once)
+TEST_F(PlayerLoopTest, ThreeOwedFixedStepsRunBeforeUpdate)
 {
-    InstallRecordingHooks(std::make_index_sequence<kPlayerLoopHookCount>());
+    InstallRecordingPhases();
     NewBehaviour("b");
     // Game time moves 0.07 s ahead of fixed time: steps at 0.04, 0.06 and 0.08.
     Frame(0.07);
-    EXPECT_EQ((Lines{"hook10", "FixedUpdate:b", "FixedUpdate:b", "FixedUpdate:b", "Update:b", "LateUpdate:b"}),
-              Only({"hook10", "FixedUpdate", "Update", "LateUpdate"}));
+    EXPECT_EQ((Lines{"FixedUpdate:b", "FixedUpdate:b", "FixedUpdate:b", "Update:b", "LateUpdate:b"}),
+              Only({"FixedUpdate", "Update", "LateUpdate"}));
     EXPECT_EQ(3, GetFrameTimingStats()->fixedStepCount);
-    EXPECT_EQ(1, Count("hook10"));
-    EXPECT_EQ(3, Count("hook6"));
-    EXPECT_EQ(3, Count("hook2"));
+    EXPECT_EQ(3, Count("phase:FixedAnimation"));
+    EXPECT_EQ(3, Count("phase:FixedPhysics"));
+    EXPECT_EQ(1, Count("phase:PhysicsFrameUpdate"));
 }
 
-TEST_F(PlayerLoopTest, EveryHookAndPassRunsInItsPlace)
+TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
 {
-    InstallRecordingHooks(std::make_index_sequence<kPlayerLoopHookCount>());
+    InstallRecordingPhases();
     FakeAudio audio;
     SetAudioModule(&audio);
     RecordingObserver observer;
     NewBehaviour("b");
     Frame(0.02, false, true, &observer);
     const Lines expected = {
-        "hook22", "hook21", "frame:UpdatePreloading", "hook23", "hook18",
+        "phase:ScriptReleases", "phase:TextRendering",
         // one fixed step
-        "hook10", "audio:FixedUpdate", "FixedUpdate:b", "hook5", "hook14", "hook6", "hook12", "hook2",
-        "hook7", "hook11", "frame:ProcessGUIInput",
-        "hook0", "hook27", "Update:b", "hook1",
-        "hook4", "hook14", "hook3",
-        "frame:UpdateNetworkManager:NetworkManager", "frame:UpdateNetworkManager:MasterServerInterface",
-        "hook24", "LateUpdate:b", "audio:Update", "hook26", "hook9", "hook25", "frame:RunPreRenderUpdates", "hook28",
-        "observer", "frame:PrepareSkinnedMeshes", "frame:DeliverSendMessageQueue", "observer",
-        "audio:UpdateVideoTextures", "hook19", "hook20", "hook15", "hook16",
+        "audio:FixedUpdate", "FixedUpdate:b", "phase:FixedAnimation", "phase:FixedPhysics",
+        "phase:PhysicsFrameUpdate", "gui:ProcessInput",
+        "phase:NavigationFirstStep", "phase:Wind", "Update:b", "phase:NavigationSecondStep",
+        "phase:Animation",
+        "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
+        "phase:ParticleJobsStart", "LateUpdate:b", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
+        "lighting:RunPreRenderUpdates", "phase:GlobalIllumination",
+        "observer", "renderer:PrepareSkinnedMeshes", "scripting:DeliverSendMessageQueue", "observer",
+        "audio:UpdateVideoTextures",
         // the render block
-        "frame:RenderCameras", "device:BeginFrame", "hook17", "frame:RepaintGUI", "device:FinishRendering",
+        "camera:RenderCameras", "device:BeginFrame", "gui:Repaint", "device:FinishRendering",
         "device:EndFrame", "device:PresentFrame",
-        "frame:ProcessDeferredRequest", "device:BeginFrameStats"};
+        "shell:ProcessDeferredRequest", "device:BeginFrameStats"};
     EXPECT_EQ(expected, Events());
-    EXPECT_EQ(0, Count("hook13"));
-    EXPECT_EQ(0, Count("hook8"));
+}
+
+// Two subsystems in one phase both run, in the order they were added (module order).
+TEST_F(PlayerLoopTest, TwoSubsystemsInOnePhaseRunInTheirOrder)
+{
+    static FramePhaseCallback physics3D = []() { Record("physics3D:step"); };
+    static FramePhaseCallback physics2D = []() { Record("physics2D:step"); };
+    ASSERT_TRUE(AddFramePhaseCallback(kFramePhaseFixedPhysics, physics3D));
+    ASSERT_TRUE(AddFramePhaseCallback(kFramePhaseFixedPhysics, physics2D));
+    NewBehaviour("b");
+    Frame(0.02);
+    EXPECT_EQ((Lines{"FixedUpdate:b", "physics3D:step", "physics2D:step"}), Only({"FixedUpdate", "physics"}));
+    RemoveFramePhaseCallback(kFramePhaseFixedPhysics, physics3D);
+    Events().clear();
+    Frame(0.02);
+    EXPECT_EQ((Lines{"physics2D:step"}), Only({"physics"}));
+}
+
+TEST_F(PlayerLoopTest, AFullPhaseIsReportedAndRefusesTheCallback)
+{
+    static FramePhaseCallback noOp = []() {};
+    for (int i = 0; i < kFramePhaseCapacity; ++i)
+        ASSERT_TRUE(AddFramePhaseCallback(kFramePhaseWind, noOp)) << i;
+    CapturedConsole console;
+    EXPECT_FALSE(AddFramePhaseCallback(kFramePhaseWind, noOp));
+    EXPECT_TRUE(console.Contains("The callback list \"Wind\" is full (8 callbacks); the callback is not added."))
+        << console.Text();
+    EXPECT_EQ(kFramePhaseCapacity, GetFramePhaseCallbackCount(kFramePhaseWind));
+}
+
+// A second implementation of one service is refused with an error; the first stays.
+TEST_F(PlayerLoopTest, ASecondInstallOfOneServiceIsReported)
+{
+    FakeCameras second;
+    CapturedConsole console;
+    EXPECT_FALSE(GetCameraServicesSlot().Install(&second));
+    EXPECT_TRUE(console.Contains("CameraServices are already installed; a second implementation is refused."))
+        << console.Text();
+    EXPECT_EQ(&cameras, &GetCameraServices());
+    EXPECT_TRUE(GetCameraServicesSlot().Install(&cameras)) << "installing the same one again is no change";
 }
 
 TEST_F(PlayerLoopTest, HeadlessFramesKeepTheOrderOfPassesAndDelayedCalls)
@@ -282,7 +391,7 @@ TEST_F(PlayerLoopTest, EndOfFrameCallsNeedTheRenderBlock)
     Frame(0.02, true, true);
     EXPECT_EQ((Lines{"delayed:endOfFrame"}), EventsStartingWith("delayed:"));
     // Batch mode never draws.
-    EXPECT_TRUE(EventsStartingWith("frame:RenderCameras").empty());
+    EXPECT_TRUE(EventsStartingWith("camera:RenderCameras").empty());
 }
 
 TEST_F(PlayerLoopTest, ARecursiveCallReportsAndTheOuterFrameCompletes)
@@ -321,16 +430,14 @@ TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameButTimeAdvances)
     EXPECT_EQ((Lines{"Update:b"}), EventsStartingWith("Update"));
 }
 
-TEST_F(PlayerLoopTest, TimeScaleZeroCallsHook8EveryFrameAndStopsFixedSteps)
+TEST_F(PlayerLoopTest, TimeScaleZeroStopsFixedStepsButNotUpdate)
 {
-    InstallRecordingHooks(std::make_index_sequence<kPlayerLoopHookCount>());
     NewBehaviour("b");
     GetTimeManager().SetTimeScale(0.0f);
     for (int i = 0; i < 3; ++i)
     {
         Events().clear();
         Frame(0.02);
-        EXPECT_EQ(1, Count("hook8"));
         EXPECT_TRUE(EventsStartingWith("FixedUpdate").empty());
         EXPECT_EQ(0, GetFrameTimingStats()->fixedStepCount);
         EXPECT_EQ((Lines{"Update:b"}), EventsStartingWith("Update"));
@@ -340,26 +447,26 @@ TEST_F(PlayerLoopTest, TimeScaleZeroCallsHook8EveryFrameAndStopsFixedSteps)
 TEST_F(PlayerLoopTest, ADeviceThatPresentsLatePresentsEachFrameAtTheNextOne)
 {
     device.presentImmediate = false;
-    const std::vector<std::string> drawAndPresent = {"frame:RenderCameras", "device:PresentFrame"};
+    const std::vector<std::string> drawAndPresent = {"camera:RenderCameras", "device:PresentFrame"};
     Frame(0.02, false, true);
     // The first frame is presented at once.
-    EXPECT_EQ((Lines{"frame:RenderCameras", "device:PresentFrame"}), Only(drawAndPresent));
+    EXPECT_EQ((Lines{"camera:RenderCameras", "device:PresentFrame"}), Only(drawAndPresent));
     EXPECT_FALSE(GetPlayerFrameFlags().presentPending);
     Events().clear();
     Frame(0.02, false, true);
-    EXPECT_EQ((Lines{"frame:RenderCameras"}), Only(drawAndPresent));
+    EXPECT_EQ((Lines{"camera:RenderCameras"}), Only(drawAndPresent));
     EXPECT_TRUE(GetPlayerFrameFlags().presentPending);
     Events().clear();
     Frame(0.02, false, true);
     // Later frames: the previous one goes out before this one is drawn.
-    EXPECT_EQ((Lines{"device:PresentFrame", "frame:RenderCameras"}), Only(drawAndPresent));
+    EXPECT_EQ((Lines{"device:PresentFrame", "camera:RenderCameras"}), Only(drawAndPresent));
     // A resolution change makes the next frame behave like the first.
     screen.resolutionPending = true;
     Frame(0.02, false, true);
     EXPECT_FALSE(GetPlayerFrameFlags().presentPending);
     Events().clear();
     Frame(0.02, false, true);
-    EXPECT_EQ((Lines{"frame:RenderCameras", "device:PresentFrame"}), Only(drawAndPresent));
+    EXPECT_EQ((Lines{"camera:RenderCameras", "device:PresentFrame"}), Only(drawAndPresent));
 }
 
 TEST_F(PlayerLoopTest, PresentingCallsTheObserverAndZeroesTheStatistics)
@@ -409,13 +516,13 @@ TEST_F(PlayerLoopTest, DisplayLinkIntervals)
 
 TEST_F(PlayerLoopTest, UpdateTimeStoresTheVSyncFrameRate)
 {
-    frame.vSyncCount = 2;
+    renderSettings.vSyncCount = 2;
     const int framesBefore = GetTimeManager().GetFrameCount();
     ClockNow() += 0.02;
     PlayerUpdateTime();
     EXPECT_EQ(30, GetTimeManager().GetVSyncFrameRate());
     EXPECT_EQ(framesBefore + 1, GetTimeManager().GetFrameCount());
-    frame.vSyncCount = 0;
+    renderSettings.vSyncCount = 0;
     PlayerUpdateTime();
     EXPECT_EQ(0, GetTimeManager().GetVSyncFrameRate());
 }
@@ -441,13 +548,13 @@ TEST_F(PlayerLoopTest, ScriptMouseEventsFollowTheBuildSettings)
     MinimalPlayerSettings& settings = GetMinimalPlayerSettingsAccess().GetSettings();
     settings.usesMouseEvents = false;
     Frame(0.02);
-    EXPECT_TRUE(EventsStartingWith("frame:SendMouseEvents").empty());
+    EXPECT_TRUE(EventsStartingWith("scripting:SendMouseEvents").empty());
     settings.usesMouseEvents = true;
     Events().clear();
     Frame(0.02);
     settings.usesMouseEvents = false;
-    EXPECT_EQ((Lines{"frame:ProcessGUIInput", "frame:SendMouseEvents:1:1"}),
-              Only({"frame:ProcessGUIInput", "frame:SendMouseEvents"}));
+    EXPECT_EQ((Lines{"gui:ProcessInput", "scripting:SendMouseEvents:1:1"}),
+              Only({"gui:ProcessInput", "scripting:SendMouseEvents"}));
 }
 
 TEST_F(PlayerLoopTest, TextFieldTakingTheKeyboardResetsTheInputAxes)
@@ -458,14 +565,14 @@ TEST_F(PlayerLoopTest, TextFieldTakingTheKeyboardResetsTheInputAxes)
     input.SetKeyState(space, 1);
     Frame(0.02);
     EXPECT_TRUE(input.GetKey(space)); // still held
-    frame.onProcessGUIInput = [&input]() { input.SetTextFieldInput(true); };
+    gui.onProcessInput = [&input]() { input.SetTextFieldInput(true); };
     Frame(0.02);
     EXPECT_FALSE(input.GetKey(space));
     // Already set before the frame: nothing is reset.
     input.SetKeyState(space, 1);
     Frame(0.02);
     EXPECT_TRUE(input.GetKey(space));
-    frame.onProcessGUIInput = nullptr;
+    gui.onProcessInput = nullptr;
     input.SetTextFieldInput(false);
     input.ResetInputAxes();
 }

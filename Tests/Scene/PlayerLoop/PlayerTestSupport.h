@@ -26,7 +26,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/InputManager.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -133,111 +133,6 @@ inline void RecordScriptMessage(Object* receiver, int messageID, MessageData& da
         b->onMessage(*b, messageID, data);
 }
 
-// Every global manager from code: what "mainData" would hold.
-inline dynamic_array<Object*> MakeGlobalManagersFromCode(const int* indices, int count)
-{
-    dynamic_array<Object*> managers(kMemManager);
-    for (int i = 0; i < count; ++i)
-    {
-        const int classID = GetManagerContext().m_ManagerClassIDs[indices[i]];
-        GameManager* existing = GetManagerFromContext(indices[i]);
-        if (existing != nullptr)
-            managers.push_back(existing);
-        else if (GameManager* made = CreateManagerFromCode(classID))
-            managers.push_back(made);
-    }
-    return managers;
-}
-
-// The engine as the player starts it; files are replaced by managers made
-// from code, and shutdown steps are recorded instead of tearing the process down.
-class TestEngineServices : public PlayerEngineServices
-{
-public:
-    bool InitializeEngine() override
-    {
-        Record("engine:InitializeEngine");
-        if (!PlayerEngineServices::InitializeEngine())
-            return false;
-        const MessageDescriptor* messages[] = {&kOnApplicationQuit, &kOnApplicationPause, &kOnApplicationFocus,
-                                               &kOnLevelWasLoaded};
-        for (const MessageDescriptor* m : messages)
-            RegisterMessageHandler(ClassID_MonoBehaviour, *m, RecordScriptMessage, 0);
-        return true;
-    }
-    void CreatePersistentManager() override { Record("engine:CreatePersistentManager"); }
-    void SetDataFolder(const char* path) override
-    {
-        Record(std::string("engine:SetDataFolder:") + path);
-        PlayerEngineServices::SetDataFolder(path);
-    }
-    void SetPathRemap(const char* path, const char* realPath) override
-    {
-        Record(std::string("engine:SetPathRemap:") + path + "=" + realPath);
-    }
-    EngineString PreloadGlobalManagers(const char* fileName) override
-    {
-        Record(std::string("engine:PreloadGlobalManagers:") + fileName);
-        const int preload[] = {kPlayerSettingsIndex, kInputManagerIndex, kBuildSettingsIndex, kGraphicsSettingsIndex,
-                               kQualitySettingsIndex, kRuntimeInitializeOnLoadManagerIndex};
-        dynamic_array<Object*> managers = MakeGlobalManagersFromCode(preload, 6);
-        return PreloadGlobalManagersFromObjects(managers.data(), managers.size());
-    }
-    EngineString PlayerLoadGlobalManagers(const char* fileName) override
-    {
-        Record(std::string("engine:PlayerLoadGlobalManagers:") + fileName);
-        int all[kGlobalManagerCount];
-        for (int i = 0; i < kGlobalManagerCount; ++i)
-            all[i] = i;
-        dynamic_array<Object*> managers = MakeGlobalManagersFromCode(all, kGlobalManagerCount);
-        return PlayerLoadGlobalManagersFromObjects(managers.data(), managers.size());
-    }
-    void LoadLevelAndWait(const char* levelPath, const char* sharedAssetsPath, int levelIndex, int mode,
-                          bool firstLevel) override
-    {
-        Record(std::string("engine:LoadLevelAndWait:") + levelPath + ":" + sharedAssetsPath + ":" +
-               std::to_string(levelIndex) + ":" + std::to_string(mode) + ":" + (firstLevel ? "first" : "later"));
-    }
-    void RunAfterFirstLevelLoadedMethods() override { Record("engine:RunAfterFirstLevelLoadedMethods"); }
-    void SendHardwareStatsReport(const char* endpoint) override
-    {
-        Record(std::string("engine:SendHardwareStatsReport:") + endpoint);
-    }
-    void HideOnScreenKeyboard() override { Record("engine:HideOnScreenKeyboard"); }
-    void DestroyCurrentScene() override
-    {
-        Record("engine:DestroyCurrentScene");
-        if (onDestroyCurrentScene)
-            onDestroyCurrentScene();
-    }
-    void IntegrateLoadedLevel(const char* levelName, LoadedObjectQueue*) override
-    {
-        Record(std::string("engine:IntegrateLoadedLevel:") + levelName);
-    }
-    bool IsStreamLoaded(const char* path) override { return streamedPath == path; }
-    void ShutdownNetworkManager(GameManager& manager) override
-    {
-        Record(std::string("engine:ShutdownNetworkManager:") + manager.GetClassName());
-    }
-    void StopPreloadManagerThread() override { Record("engine:StopPreloadManagerThread"); }
-    void DestroyPreloadManager() override { Record("engine:DestroyPreloadManager"); }
-    void FlushPlayerPrefs() override { Record("engine:FlushPlayerPrefs"); }
-    void CleanupEngine() override { Record("engine:CleanupEngine"); }
-    void ShutdownManagedRuntime() override { Record("engine:ShutdownManagedRuntime"); }
-    void PlatformCleanup() override { Record("engine:PlatformCleanup"); }
-    void DeletePersistentManager() override { Record("engine:DeletePersistentManager"); }
-    void DeletePendingWebRequest() override { Record("engine:DeletePendingWebRequest"); }
-
-    std::string streamedPath;
-    std::function<void()> onDestroyCurrentScene;
-};
-
-inline TestEngineServices& GetTestEngineServices()
-{
-    static TestEngineServices services;
-    return services;
-}
-
 inline EngineString TestApplicationFolder()
 {
     static EngineString folder;
@@ -258,22 +153,42 @@ inline EngineString TestApplicationFolder()
     return folder;
 }
 
-// Runs the player's start-up once per process: a "Data" folder with a
-// "mainData" file, engine start-up without and with graphics, the first level.
+// The data builder program of this build (build/Tools), run as a separate
+// process so that making the data leaves this process untouched.
+inline bool BuildTestPlayerData(const EngineString& dataFolder)
+{
+    std::error_code error;
+    const std::filesystem::path builder =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "Tools" / "orvix-databuilder";
+    if (error || !std::filesystem::exists(builder))
+        return false;
+    const std::string command = "'" + builder.string() + "' '" + std::string(dataFolder.c_str()) + "' >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+// The test's script messages are registered while the engine comes up,
+// before the graphics step builds the message tables.
+inline void RegisterTestScriptMessages()
+{
+    const MessageDescriptor* messages[] = {&kOnApplicationQuit, &kOnApplicationPause, &kOnApplicationFocus,
+                                           &kOnLevelWasLoaded};
+    for (const MessageDescriptor* m : messages)
+        RegisterMessageHandler(ClassID_MonoBehaviour, *m, RecordScriptMessage, 0);
+}
+
+// Runs the player's start-up once per process on data the data builder
+// wrote: engine start-up without and with graphics, then the first level.
 inline void EnsureEngineStarted()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    SetPlayerEngineServices(&GetTestEngineServices());
     const EngineString app = TestApplicationFolder();
     const EngineString data = JoinPath(app, "Data");
-    CreateDirectory(data.c_str());
-    FILE* f = fopen(JoinPath(data, "mainData").c_str(), "wb");
-    if (f == nullptr)
+    if (!BuildTestPlayerData(data))
         abort();
-    fclose(f);
+    AddEngineEventCallback(kEngineEventInitializedNoGraphics, RegisterTestScriptMessages);
     if (!PlayerInitEngineNoGraphics(data, app) || !PlayerInitEngineGraphics())
         abort();
     LoadFirstLevel();

@@ -8,6 +8,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/Primitives.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace primitives_tests
 {
@@ -29,7 +31,7 @@ public:
     RecordingCollider(MemLabelIdentifier label, int classID) : Component(label), m_ClassID(classID) {}
     int GetClassIDVirtual() const override { return m_ClassID; }
     void Reset() override { Log().push_back(std::string("reset:") + GetClassName()); }
-    void OnCreatedOrLoaded(int mode) override { Log().push_back(std::string("awake:") + GetClassName() + ":" + std::to_string(mode)); }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { Log().push_back(std::string("awake:") + GetClassName() + ":" + std::to_string(mode)); }
 
 private:
     int m_ClassID;
@@ -71,7 +73,7 @@ public:
 };
 
 // Hands out one object per built-in resource name and records assignments.
-class RecordingServices : public PrimitiveServices
+class RecordingServices : public RendererServices
 {
 public:
     ~RecordingServices() override
@@ -81,9 +83,9 @@ public:
         if (material != nullptr)
             DestroySingleObject(material);
     }
-    Object* GetBuiltinResource(int classID, const char* name) override
+    Object* GetBuiltinMesh(const char* name) override
     {
-        if (classID != ClassID_Mesh || missing == name)
+        if (missing == name)
             return nullptr;
         Object*& resource = resources[name];
         if (resource == nullptr)
@@ -135,13 +137,13 @@ protected:
     {
         Log().clear();
         SetPhysicsModule(&m_Physics);
-        SetPrimitiveServices(&m_Services);
+        GetRendererServicesSlot().Install(&m_Services);
     }
     void TearDown() override
     {
         for (GameObject* go : m_Made)
             DeleteHierarchyNow(go);
-        SetPrimitiveServices(nullptr);
+        UninstallService(GetRendererServicesSlot());
         SetPhysicsModule(nullptr);
     }
     GameObject* Make(int type)
@@ -236,7 +238,7 @@ TEST_F(PrimitivesTest, AMissingBuiltinMeshLeavesTheFilterEmpty)
 TEST_F(PrimitivesTest, WithoutPhysicsOrResourcesTheComponentsStillExist)
 {
     SetPhysicsModule(nullptr);
-    SetPrimitiveServices(nullptr);
+    UninstallService(GetRendererServicesSlot());
     GameObject* go = Make(kPrimitiveCylinder);
     ASSERT_NE(go, nullptr);
     EXPECT_STREQ(go->GetName(), "Cylinder");

@@ -6,6 +6,8 @@
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace rect_transform_tests
 {
@@ -21,7 +23,7 @@ class RectTransformTest : public LifecycleTest
 protected:
     void TearDown() override
     {
-        SetRectTransformSpriteQuery(nullptr);
+        UninstallService(GetRendererServicesSlot());
         LifecycleTest::TearDown();
     }
     // A game object whose Transform is a RectTransform, under an optional parent,
@@ -252,14 +254,18 @@ TEST_F(RectTransformTest, RemovalIsAnnouncedToTheWholeHierarchyOnlyWhenTheCompon
     EXPECT_EQ(Events(), (std::vector<std::string>{"OnRectTransformRemoved:p", "OnRectTransformRemoved:c"}));
 }
 
-bool DescribeSprite(Component&, RectTransformSpriteInfo& out)
+class SpriteRenderers : public RendererServices
 {
-    out.rectSize = Vector2f(64, 32);
-    out.pixelsToUnits = 32;
-    out.boundsCenter = Vector3f(0.5f, 0, 0);
-    out.boundsExtent = Vector3f(1, 0.5f, 0);
-    return true;
-}
+public:
+    bool GetSpriteRendererInfo(Component&, RectTransformSpriteInfo& out) override
+    {
+        out.rectSize = Vector2f(64, 32);
+        out.pixelsToUnits = 32;
+        out.boundsCenter = Vector3f(0.5f, 0, 0);
+        out.boundsExtent = Vector3f(1, 0.5f, 0);
+        return true;
+    }
+};
 
 TEST_F(RectTransformTest, RectTransformBesideASpriteRendererTakesTheSpriteSize)
 {
@@ -271,7 +277,8 @@ TEST_F(RectTransformTest, RectTransformBesideASpriteRendererTakesTheSpriteSize)
     EXPECT_EQ(rect->GetSizeDelta(), Vector2f(1, 1)); // a renderer without a sprite
     ExpectRect(rect->GetRect(), -0.5f, -0.5f, 1, 1);
 
-    SetRectTransformSpriteQuery(&DescribeSprite);
+    static SpriteRenderers s_Sprites;
+    GetRendererServicesSlot().Install(&s_Sprites);
     GameObject* withSprite = Root("WithSprite");
     Add(*withSprite, "SpriteRenderer");
     ASSERT_NE(Add(*withSprite, "RectTransform"), nullptr);
@@ -297,7 +304,7 @@ TEST_F(RectTransformTest, DrivenPropertiesAreReappliedThroughTheScriptingManager
     Object* manager = Object::CreateByClassID(ClassID_MonoManager, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(manager, nullptr);
     SetManagerInContext(kMonoManagerIndex, dynamic_cast<GameManager*>(manager));
-    rect->OnCreatedOrLoaded(3);
+    rect->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     rect->Deactivate(0);
     SetManagerInContext(kMonoManagerIndex, nullptr);
     DestroySingleObject(manager);

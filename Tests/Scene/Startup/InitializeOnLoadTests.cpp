@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
@@ -39,11 +39,10 @@ void AddMethod(RuntimeInitializeOnLoadManager& m, const char* name)
 }
 }
 
-TEST(PlayerInitializeOnLoad, TheEngineServicesRunTheStartUpMethodsInTheirOrder)
+TEST(PlayerInitializeOnLoad, TheStartUpMethodsRunInTheirOrder)
 {
     EnsureClassesRegistered();
-    PlayerEngineServices engine;
-    engine.RunAfterFirstLevelLoadedMethods(); // no manager yet: nothing to run, nothing breaks
+    RunAfterFirstLevelLoadedMethods(); // no manager yet: nothing to run, nothing breaks
 
     Object* object = Object::CreateByClassID(ClassID_RuntimeInitializeOnLoadManager, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(nullptr, object);
@@ -66,7 +65,7 @@ TEST(PlayerInitializeOnLoad, TheEngineServicesRunTheStartUpMethodsInTheirOrder)
     RecordingInvoker invoker;
     SetRuntimeInitializeMethodInvoker(&invoker);
 
-    engine.RunAfterFirstLevelLoadedMethods();
+    RunAfterFirstLevelLoadedMethods();
     EXPECT_EQ((std::vector<std::string>{"Second", "First"}), invoker.calls);
 
     SetRuntimeInitializeMethodInvoker(nullptr);

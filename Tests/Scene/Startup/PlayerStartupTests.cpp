@@ -11,10 +11,18 @@
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
-#include "Runtime/Scene/Player/EngineEventHooks.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/NetworkServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Scene/Player/EngineInitialization.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 
 namespace player_startup_tests
@@ -57,7 +65,9 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
         return 127;
     });
     EXPECT_EQ(1, child.exitCode);
-    EXPECT_EQ(kNoDataOutput, child.output);
+    // The player starts its managed runtime before the engine looks for data.
+    const std::string managed = std::string(pattern) + "/Data/Managed";
+    EXPECT_EQ("Mono path[0] = '" + managed + "'\nMono config path = '" + managed + "'\n" + kNoDataOutput, child.output);
     std::filesystem::remove_all(pattern, error);
 }
 
@@ -68,6 +78,57 @@ public:
     void StopVideoTextures() override { Record("audio:StopVideoTextures"); }
     void VideoTexturesLevelLoaded() override { Record("audio:VideoTexturesLevelLoaded"); }
 };
+
+class RecordingShell : public PlatformShellServices
+{
+public:
+    void FlushPlayerPrefs() override { Record("shell:FlushPlayerPrefs"); }
+    void HideOnScreenKeyboard() override { Record("shell:HideOnScreenKeyboard"); }
+    void SendHardwareStatsReport(const char* endpoint) override
+    {
+        Record(std::string("shell:SendHardwareStatsReport:") + endpoint);
+    }
+    void PlatformCleanup() override { Record("shell:PlatformCleanup"); }
+    void DeletePendingWebRequest() override { Record("shell:DeletePendingWebRequest"); }
+};
+
+class RecordingNetwork : public NetworkServices
+{
+public:
+    void ShutdownManager(GameManager& manager) override
+    {
+        Record(std::string("network:ShutdownManager:") + manager.GetClassName());
+    }
+};
+
+class RecordingScripting : public ScriptingServices
+{
+public:
+    void ShutdownManagedRuntime() override { Record("scripting:ShutdownManagedRuntime"); }
+};
+
+Orvix::GameObject* FindActiveGameObjectByName(const char* name)
+{
+    dynamic_array<Object*> all(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &all, false);
+    for (Object* object : all)
+    {
+        Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
+        if (go->IsActive() && strcmp(go->GetName(), name) == 0)
+            return go;
+    }
+    return nullptr;
+}
+
+int CountGameObjectsNamed(const char* name)
+{
+    dynamic_array<Object*> all(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &all, false);
+    int count = 0;
+    for (Object* object : all)
+        count += strcmp(static_cast<Orvix::GameObject*>(object)->GetName(), name) == 0 ? 1 : 0;
+    return count;
+}
 
 class PlayerStartupTest : public PlayerFixture
 {
@@ -91,59 +152,97 @@ protected:
     FakeAudio audio;
 };
 
-TEST_F(PlayerStartupTest, StartUpRanItsStepsInOrder)
+// The start-up made the engine from the data folder the data builder wrote.
+TEST_F(PlayerStartupTest, StartUpMadeTheEngineFromTheData)
 {
-    // EnsureEngineStarted recorded them before the events were cleared; rerun
-    // the start-up's early part on a second data folder to see them.
     const EngineString app = TestApplicationFolder();
-    Events().clear();
-    struct RecordingServices : public TestEngineServices
-    {
-        bool InitializeEngine() override
-        {
-            Record("engine:InitializeEngine");
-            return false; // the engine is initialised once per process
-        }
-    } services;
-    SetPlayerEngineServices(&services);
-    CapturedConsole console;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(JoinPath(app, "Data"), app));
-    SetPlayerEngineServices(&GetTestEngineServices());
-    const Lines expected = {"engine:CreatePersistentManager", "engine:SetDataFolder:" + std::string(JoinPath(app, "Data")),
-                            "engine:SetPathRemap:library/orvix default resources=" +
-                                std::string(JoinPath(app, "Data/orvix default resources")),
-                            "engine:SetPathRemap:resources/orvix_builtin_extra=Resources/orvix_builtin_extra",
-                            "engine:InitializeEngine"};
-    EXPECT_EQ(expected, Events());
-    EXPECT_EQ("PlayerInitEngineNoGraphics: InitializeEngine failed\n", console.Text());
+    EXPECT_EQ(JoinPath(app, "Data"), GetPlayerDataFolder());
+    EXPECT_EQ(JoinPath(app, "Data"), GetDataFolder());
+    EXPECT_NE(nullptr, GetPersistentManagerPtr());
+    EXPECT_NE(nullptr, GetPreloadManagerPtr());
+    EXPECT_TRUE(IsEngineGraphicsInitialized());
+    // The first level's objects came from "mainData".
+    EXPECT_NE(nullptr, FindActiveGameObjectByName("Board"));
+    EXPECT_NE(nullptr, FindActiveGameObjectByName("Scoreboard"));
 }
 
 TEST_F(PlayerStartupTest, StartUpFailuresPrintTheirReason)
 {
-    struct FailingServices : public TestEngineServices
-    {
-        bool InitializeEngine() override { return true; }
-        EngineString PreloadGlobalManagers(const char*) override { return "no managers"; }
-        EngineString CheckGPUSupport() override { return "no shaders"; }
-    } services;
-    SetPlayerEngineServices(&services);
     const EngineString app = TestApplicationFolder();
-    {
-        CapturedConsole console;
-        EXPECT_FALSE(PlayerInitEngineNoGraphics(JoinPath(app, "Data"), app));
-        EXPECT_EQ("PlayerInitEngineNoGraphics settings: no managers\n", console.Text());
-    }
-    {
-        CapturedConsole console;
-        EXPECT_FALSE(PlayerInitEngineGraphics());
-        EXPECT_EQ("PlayerInitEngineGraphics: GPU not supported; no shaders\n", console.Text());
-    }
     {
         CapturedConsole console;
         EXPECT_FALSE(PlayerInitEngineNoGraphics(JoinPath(app, "NoData"), app));
         EXPECT_EQ("No mainData file was found, quitting player!\n", console.Text());
     }
-    SetPlayerEngineServices(&GetTestEngineServices());
+    {
+        struct NoShaders : public GfxDeviceServices
+        {
+            bool CheckGPUSupport(EngineString& outReason) override
+            {
+                outReason = "no shaders";
+                return false;
+            }
+        } device;
+        ScopedServiceOverride<GfxDeviceServices> install(GetGfxDeviceServicesSlot(), device);
+        CapturedConsole console;
+        EXPECT_FALSE(PlayerInitEngineGraphics());
+        EXPECT_EQ("PlayerInitEngineGraphics: GPU not supported; no shaders\n", console.Text());
+    }
+}
+
+// The start-up on settings that cannot be read ends with the reason. In a
+// fresh process: the start-up makes the process's engine managers.
+TEST(PlayerStartupData, UnreadableSettingsEndTheStartUpWithTheReason)
+{
+    if (!InFreshTestProcess())
+    {
+        const ChildResult child = RunTestInFreshProcess("PlayerStartupData.UnreadableSettingsEndTheStartUpWithTheReason");
+        EXPECT_EQ(0, child.exitCode) << child.output;
+        EXPECT_EQ("failed\n", MarkedLines(child.output, "@@")) << child.output;
+        EXPECT_NE(std::string::npos, child.output.find("PlayerInitEngineNoGraphics settings: ")) << child.output;
+        return;
+    }
+    char pattern[] = "/tmp/orvix_bad_dataXXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        _exit(2);
+    const EngineString app(pattern);
+    CreateDirectory(JoinPath(app, "Data").c_str());
+    FILE* f = fopen(JoinPath(app, "Data/mainData").c_str(), "wb");
+    if (f == nullptr)
+        _exit(3);
+    fputs("not a serialized file", f);
+    fclose(f);
+    const bool started = PlayerInitEngineNoGraphics(JoinPath(app, "Data"), app);
+    std::error_code error;
+    std::filesystem::remove_all(pattern, error);
+    printf("\n@@%s\n", started ? "started" : "failed");
+    fflush(stdout);
+    _exit(0);
+}
+
+// The platform's graphics device step sits between the two start-up steps;
+// a device that cannot be made ends the launch with code 1. In a fresh
+// process: the launch makes the process's engine managers.
+TEST(PlayerLaunch, AGraphicsDeviceThatCannotBeMadeEndsTheLaunchWithCode1)
+{
+    if (!InFreshTestProcess())
+    {
+        const ChildResult child = RunTestInFreshProcess("PlayerLaunch.AGraphicsDeviceThatCannotBeMadeEndsTheLaunchWithCode1");
+        EXPECT_EQ(0, child.exitCode) << child.output;
+        EXPECT_EQ("starter\nexit 1\n", MarkedLines(child.output, "@@")) << child.output;
+        EXPECT_NE(std::string::npos, child.output.find("   gfx device intialization failed\n")) << child.output;
+        return;
+    }
+    const EngineString app = TestApplicationFolder();
+    if (!BuildTestPlayerData(JoinPath(app, "Data")))
+        _exit(2);
+    const int code = PlayerLaunchEngine(app, []() {
+        printf("\n@@starter\n");
+        return false;
+    });
+    printf("\n@@exit %d\n", code);
+    fflush(stdout);
+    _exit(IsEngineGraphicsInitialized() ? 3 : 0);
 }
 
 TEST_F(PlayerStartupTest, TheEngineIsUpAfterStartUp)
@@ -162,12 +261,12 @@ TEST_F(PlayerStartupTest, LoadFirstLevelLoadsMainDataAsLevel0)
 {
     GetLoadedLevelInfo().index = 5;
     AddDontDestroyOnLoad(nullptr);
+    const int boardsBefore = CountGameObjectsNamed("Board");
     LoadFirstLevel();
-    EXPECT_EQ((Lines{"engine:LoadLevelAndWait:mainData:sharedassets0.assets:0:2:first",
-                     "engine:RunAfterFirstLevelLoadedMethods"}),
-              Events());
     EXPECT_EQ(0, GetLoadedLevelIndex());
     EXPECT_EQ(0u, GetLoadedLevelInfo().keepList.size());
+    // The main data is loaded again as the level: its objects come anew.
+    EXPECT_EQ(boardsBefore + 1, CountGameObjectsNamed("Board"));
 }
 
 TEST_F(PlayerStartupTest, RandomStateSeeding)
@@ -187,20 +286,22 @@ TEST_F(PlayerStartupTest, RandomStateSeeding)
 
 TEST_F(PlayerStartupTest, HardwareStatsGoOnlyToAConfiguredEndpointAndOnce)
 {
+    RecordingShell shell;
+    ScopedServiceOverride<PlatformShellServices> install(GetPlatformShellServicesSlot(), shell);
     // Start-up already asked for the report: without an endpoint nothing went out.
     EXPECT_TRUE(GetHardwareStatsEndpoint().empty());
     const bool sentBefore = IsHardwareStatsReportStarted();
     StartHardwareStatsReport();
     EXPECT_EQ(sentBefore, IsHardwareStatsReportStarted());
-    EXPECT_TRUE(EventsStartingWith("engine:SendHardwareStatsReport").empty());
+    EXPECT_TRUE(EventsStartingWith("shell:SendHardwareStatsReport").empty());
     SetHardwareStatsEndpoint("https://stats.invalid/report");
     StartHardwareStatsReport();
     StartHardwareStatsReport();
     SetHardwareStatsEndpoint(nullptr);
     EXPECT_TRUE(IsHardwareStatsReportStarted());
     // Once per process: a repeated run of this test sees it sent already.
-    const Lines once = {"engine:SendHardwareStatsReport:https://stats.invalid/report"};
-    EXPECT_EQ(sentBefore ? Lines() : once, EventsStartingWith("engine:SendHardwareStatsReport"));
+    const Lines once = {"shell:SendHardwareStatsReport:https://stats.invalid/report"};
+    EXPECT_EQ(sentBefore ? Lines() : once, EventsStartingWith("shell:SendHardwareStatsReport"));
 }
 
 TEST_F(PlayerStartupTest, PauseByThePlatformIsNotReplacedByAPause)
@@ -296,23 +397,50 @@ TEST_F(PlayerStartupTest, AScriptThatCancelsAnUnforcedQuitKeepsThePlayerRunning)
     EXPECT_EQ((Lines{"Update:b"}), EventsStartingWith("Update"));
 }
 
+// The cleanup ends the engine, so it runs in a fresh process that prints what it saw.
 TEST_F(PlayerStartupTest, AForcedQuitCannotBeCancelledAndCleansUpInOrder)
 {
-    TestBehaviour* b = NewBehaviour("b");
-    b->onMessage = [](TestBehaviour&, int, MessageData&) { GetInputManager().CancelQuitApplication(); };
-    EngineEventCallback hook = []() { Record("event:PlayerCleanup"); };
-    AddEngineEventCallback(kEngineEventPlayerCleanup, hook);
-    EXPECT_TRUE(CleanupPlayer(true));
-    RemoveEngineEventCallback(kEngineEventPlayerCleanup, hook);
-    EXPECT_EQ(2, GetPlayerPause());
-    const Lines expected = {"OnApplicationQuit:b", "audio:StopVideoTextures",
-                            "engine:ShutdownNetworkManager:NetworkManager",
-                            "engine:ShutdownNetworkManager:MasterServerInterface",
-                            "engine:StopPreloadManagerThread", "event:PlayerCleanup", "engine:DestroyPreloadManager",
-                            "engine:FlushPlayerPrefs", "engine:CleanupEngine", "engine:ShutdownManagedRuntime",
-                            "engine:PlatformCleanup", "engine:DeletePersistentManager",
-                            "engine:DeletePendingWebRequest"};
-    EXPECT_EQ(expected, Events());
+    if (!InFreshTestProcess())
+    {
+        const ChildResult child = RunTestInFreshProcess("PlayerStartupTest.AForcedQuitCannotBeCancelledAndCleansUpInOrder");
+        EXPECT_EQ(0, child.exitCode) << child.output;
+        const std::string expected = "OnApplicationQuit:b\naudio:StopVideoTextures\n"
+                                     "network:ShutdownManager:NetworkManager\n"
+                                     "network:ShutdownManager:MasterServerInterface\n"
+                                     "event:PlayerCleanup\nstate:PreloadStopped\n"
+                                     "shell:FlushPlayerPrefs\nscripting:ShutdownManagedRuntime\nshell:PlatformCleanup\n"
+                                     "shell:DeletePendingWebRequest\n"
+                                     "state:NoPreloadManager\nstate:NoPersistentManager\npause:2\n";
+        EXPECT_EQ(expected, MarkedLines(child.output, "@@")) << child.output;
+        return;
+    }
+    {
+        TestBehaviour* b = NewBehaviour("b");
+        b->onMessage = [](TestBehaviour&, int, MessageData&) { GetInputManager().CancelQuitApplication(); };
+        RecordingShell shell;
+        RecordingNetwork network;
+        RecordingScripting scripting;
+        GetPlatformShellServicesSlot().Install(&shell);
+        GetNetworkServicesSlot().Install(&network);
+        GetScriptingServicesSlot().Install(&scripting);
+        static EngineEventCallback hook = []() {
+            Record("event:PlayerCleanup");
+            Record(GetPreloadManagerPtr() != nullptr && GetPreloadManagerPtr()->IsStopRequested()
+                       ? "state:PreloadStopped"
+                       : "state:PreloadRunning");
+        };
+        AddEngineEventCallback(kEngineEventPlayerCleanup, hook);
+        const bool cleaned = CleanupPlayer(true);
+        Record(GetPreloadManagerPtr() == nullptr ? "state:NoPreloadManager" : "state:PreloadManagerLeft");
+        Record(GetPersistentManagerPtr() == nullptr ? "state:NoPersistentManager" : "state:PersistentManagerLeft");
+        Record("pause:" + std::to_string(GetPlayerPause()));
+        printf("\n");
+        for (const std::string& e : Events())
+            printf("@@%s\n", e.c_str());
+        fflush(stdout);
+        // The engine is gone: the fixture's teardown must not run.
+        _exit(cleaned ? 0 : 1);
+    }
 }
 
 TEST_F(PlayerStartupTest, RunInBackgroundResumesThePlayer)
@@ -338,25 +466,28 @@ TEST_F(PlayerStartupTest, ALevelLoadKeepsTheObjectsMarkedToSurviveAndAnnouncesTh
     AddDontDestroyOnLoad(alreadyDontSave);
     AddDontDestroyOnLoad(doomed);
     DeleteGameObjectNow(doomed); // a dead entry: dropped
-    std::vector<int> flagsDuringDestroy;
-    GetTestEngineServices().onDestroyCurrentScene = [&]() {
-        flagsDuringDestroy = {keptGO->GetHideFlags(), alreadyDontSave->GetHideFlags()};
-    };
+    GameObject* victim = NewGameObject("victim");
+    const int victimID = victim->GetInstanceID();
+    RecordingShell shell;
+    ScopedServiceOverride<PlatformShellServices> install(GetPlatformShellServicesSlot(), shell);
     static int levelHookRuns = 0;
     levelHookRuns = 0;
     EngineEventCallback hook = []() { ++levelHookRuns; };
     AddEngineEventCallback(kEngineEventLevelLoaded, hook);
 
-    PlayerLevelWasLoaded(3, "Arena", nullptr);
+    {
+        CapturedConsole quiet; // the scene teardown prints its time
+        PlayerLevelWasLoaded(3, "Arena", nullptr);
+    }
 
     RemoveEngineEventCallback(kEngineEventLevelLoaded, hook);
-    GetTestEngineServices().onDestroyCurrentScene = nullptr;
-    EXPECT_EQ((std::vector<int>{4, 4}), flagsDuringDestroy);
+    // The scene went, the objects marked to survive stayed, with their flags as before.
+    EXPECT_EQ(nullptr, Object::IDToPointer(victimID));
+    ASSERT_EQ(keptGO, Object::IDToPointer(keptGO->GetInstanceID()));
+    ASSERT_EQ(alreadyDontSave, Object::IDToPointer(alreadyDontSave->GetInstanceID()));
     EXPECT_EQ(0, keptGO->GetHideFlags());
     EXPECT_EQ(4, alreadyDontSave->GetHideFlags());
-    const Lines expected = {"engine:HideOnScreenKeyboard", "audio:VideoTexturesLevelLoaded",
-                            "engine:DestroyCurrentScene", "engine:IntegrateLoadedLevel:Arena",
-                            "OnLevelWasLoaded:keeper:3"};
+    const Lines expected = {"shell:HideOnScreenKeyboard", "audio:VideoTexturesLevelLoaded", "OnLevelWasLoaded:keeper:3"};
     EXPECT_EQ(expected, Events());
     EXPECT_EQ(1, levelHookRuns);
     EXPECT_EQ(3, GetLoadedLevelIndex());
@@ -392,10 +523,13 @@ TEST_F(PlayerStartupTest, LevelPathsByNameIndexAndStream)
     EXPECT_TRUE(GetLevelLoadPaths("", 1, levelPath, sharedPath, index));
     EXPECT_EQ(1, index);
 
-    GetTestEngineServices().streamedPath = "archive:/BuildPlayer-Bonus/BuildPlayer-Bonus";
+    // A streamed level is a file the persistent manager keeps attached.
+    const char* const streamed = "archive:/BuildPlayer-Bonus/BuildPlayer-Bonus";
+    EXPECT_FALSE(IsStreamedLevelAvailable("Bonus"));
+    ASSERT_TRUE(GetPersistentManager().AttachStreamFile(streamed, JoinPath(data, "mainData").c_str(), 0, 0, -1));
     EXPECT_TRUE(IsStreamedLevelAvailable("Bonus"));
     EXPECT_TRUE(GetLevelLoadPaths("Bonus", -1, levelPath, sharedPath, index));
-    GetTestEngineServices().streamedPath.clear();
+    GetPersistentManager().UnloadFile(streamed, true);
     EXPECT_EQ("archive:/BuildPlayer-Bonus/BuildPlayer-Bonus", levelPath);
     EXPECT_EQ("archive:/BuildPlayer-Bonus/BuildPlayer-Bonus.sharedAssets", sharedPath);
     EXPECT_EQ(-1, index);

@@ -148,7 +148,8 @@ TEST_F(CollectorServicesTest, ObjectsAppearingDuringMarkingAreReportedAndSpared)
 // the engine without a managed runtime or graphics walks.
 TEST_F(CollectorServicesTest, TheDefaultServicesAnswerForAnEngineWithoutThoseSubsystems)
 {
-    SetGarbageCollectorServices(nullptr);
+    UninstallService(GetScriptingServicesSlot());
+    UninstallService(GetRendererServicesSlot());
     TestScript* script = AddScript(MakeGameObject("scripted"));
     TestAsset* field = MakeAsset();
     script->references.Add(field);

@@ -7,11 +7,11 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Scene/Player/LevelHandOver.h"
-#include "Runtime/Scene/Player/PlayerServices.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Tests/Scene/UnusedAssets/UnusedAssetsTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace files_and_levels_tests
 {
@@ -36,7 +36,7 @@ protected:
 
     void TearDown() override
     {
-        SetLevelLoadServices(nullptr);
+        UninstallService(GetLevelLoadServicesSlot());
         DestroyPreloadManager();
         DestroyPersistentManager();
         // Objects read from files must not meet another test's manager.
@@ -200,7 +200,6 @@ TEST_F(KeptObjectsTest, TheWalkListsTheObjectFirstAndEverythingItReachesOnce)
 
 TEST_F(KeptObjectsTest, ALevelLoadKeepsEverythingAKeptObjectUses)
 {
-    SetPlayerEngineServices(nullptr);
     const std::set<int> reachable = Reachable();
     const int unrelatedID = unrelated->GetInstanceID();
     AddDontDestroyOnLoad(kept);

@@ -13,6 +13,9 @@
 #include "Runtime/Scene/StandInComponents.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace UnusedAssetsTest
 {
@@ -88,11 +91,12 @@ public:
     References references;
 };
 
-// What the collection asked of the services, and the answers a test scripts.
-class RecordingServices : public GarbageCollectorServices
+// What the collection asked of the scripting and renderer services, and the
+// answers a test scripts.
+class RecordingServices
 {
 public:
-    bool BeginManagedLiveness(GenericSlowGarbageCollector& collector, size_t maxObjects) override
+    bool BeginManagedLiveness(GenericSlowGarbageCollector& collector, size_t maxObjects)
     {
         ++beginCount;
         lastMaxObjects = maxObjects;
@@ -104,20 +108,20 @@ public:
             onBegin();
         return true;
     }
-    void EndManagedLiveness() override { ++endCount; }
-    void MarkScriptComponent(GenericSlowGarbageCollector& collector, Object& script) override
+    void EndManagedLiveness() { ++endCount; }
+    void MarkScriptComponent(GenericSlowGarbageCollector& collector, Object& script)
     {
         scannedScripts.push_back(script.GetInstanceID());
         for (int id : managedHeld)
             collector.MarkInstanceID(id);
     }
-    void CallShutdownCallbacks(Object& script) override
+    void CallShutdownCallbacks(Object& script)
     {
         // Alive and still registered while its callbacks run.
         shutdowns.push_back(script.GetInstanceID());
         shutdownWhileRegistered.push_back(Object::IDToPointer(script.GetInstanceID()) == &script);
     }
-    bool MarkReferencedObjects(GenericSlowGarbageCollector& collector, Object& object) override
+    bool MarkReferencedObjects(GenericSlowGarbageCollector& collector, Object& object)
     {
         if (object.GetClassID() != handledClassID)
             return false;
@@ -143,6 +147,39 @@ public:
     std::vector<int> handledObjects;
 };
 
+// The two services the collection asks, both answering from one record.
+class RecordingScripting : public ScriptingServices
+{
+public:
+    explicit RecordingScripting(RecordingServices& record) : m_Record(record) {}
+    bool BeginManagedLiveness(GenericSlowGarbageCollector& collector, size_t maxObjects) override
+    {
+        return m_Record.BeginManagedLiveness(collector, maxObjects);
+    }
+    void EndManagedLiveness() override { m_Record.EndManagedLiveness(); }
+    void MarkScriptComponent(GenericSlowGarbageCollector& collector, Object& script) override
+    {
+        m_Record.MarkScriptComponent(collector, script);
+    }
+    void CallShutdownCallbacks(Object& script) override { m_Record.CallShutdownCallbacks(script); }
+
+private:
+    RecordingServices& m_Record;
+};
+
+class RecordingRenderers : public RendererServices
+{
+public:
+    explicit RecordingRenderers(RecordingServices& record) : m_Record(record) {}
+    bool MarkReferencedObjects(GenericSlowGarbageCollector& collector, Object& object) override
+    {
+        return m_Record.MarkReferencedObjects(collector, object);
+    }
+
+private:
+    RecordingServices& m_Record;
+};
+
 inline bool IsAlive(int instanceID) { return Object::IDToPointer(instanceID) != nullptr; }
 
 // Creates the objects a test needs and, at the end, deletes every one of
@@ -158,12 +195,14 @@ protected:
             CapturedConsole quiet;
             GenericSlowGarbageCollector().CollectUnusedAssets(1);
         }
-        SetGarbageCollectorServices(&services);
+        GetScriptingServicesSlot().Install(&scripting);
+        GetRendererServicesSlot().Install(&renderers);
     }
 
     void TearDown() override
     {
-        SetGarbageCollectorServices(nullptr);
+        UninstallService(GetScriptingServicesSlot());
+        UninstallService(GetRendererServicesSlot());
         DeleteCreated();
     }
 
@@ -261,6 +300,8 @@ protected:
     }
 
     RecordingServices services;
+    RecordingScripting scripting{services};
+    RecordingRenderers renderers{services};
     std::vector<int> m_Created;
 };
 }

@@ -3,6 +3,8 @@
 
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace loaded_object_queue_tests
 {
@@ -14,7 +16,7 @@ class AwakeRecorder : public EditorExtension
 public:
     explicit AwakeRecorder(MemLabelIdentifier label) : EditorExtension(label) {}
     int GetClassIDVirtual() const override { return classID; }
-    void OnCreatedOrLoaded(int mode) override
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         lastMode = mode;
         AwakeLog().push_back(GetInstanceID());
@@ -48,7 +50,7 @@ protected:
         EnsureFileTestClassesRegistered();
         AwakeLog().clear();
     }
-    void TearDown() override { SetScriptExecutionOrderQuery(nullptr); }
+    void TearDown() override { UninstallService(GetScriptingServicesSlot()); }
 };
 }
 
@@ -78,18 +80,23 @@ TEST_F(LoadedObjectQueueTest, ManagersAwakenBeforeGameObjectsAndBehavioursLast)
     for (AwakeRecorder* r : {behaviour, gameObject, animator, manager, texture})
         queue.Add(*r);
     EXPECT_EQ(5u, queue.GetTotalCount());
-    queue.AwakeAll(8, false);
+    queue.AwakeAll(kAwakeActivated, false);
     std::vector<int> expected = {manager->GetInstanceID(), texture->GetInstanceID(), gameObject->GetInstanceID(),
                                  animator->GetInstanceID(), behaviour->GetInstanceID()};
     EXPECT_EQ(expected, AwakeLog());
-    EXPECT_EQ(8, manager->lastMode);
+    EXPECT_EQ(kAwakeActivated, manager->lastMode);
     for (AwakeRecorder* r : {behaviour, gameObject, animator, manager, texture})
         DeleteObject(r);
 }
 
 TEST_F(LoadedObjectQueueTest, BehavioursAwakenByExecutionOrderThenLargerIDFirst)
 {
-    SetScriptExecutionOrderQuery(&RecorderExecutionOrder);
+    struct Orders : ScriptingServices
+    {
+        int GetScriptExecutionOrder(Object& script) override { return RecorderExecutionOrder(script); }
+    };
+    static Orders s_Orders;
+    GetScriptingServicesSlot().Install(&s_Orders);
     AwakeRecorder* late = MakeRecorder(ClassID_MonoBehaviour, 0);
     AwakeRecorder* early = MakeRecorder(ClassID_MonoBehaviour, -100);
     AwakeRecorder* lateToo = MakeRecorder(ClassID_MonoBehaviour, 0);
@@ -97,7 +104,7 @@ TEST_F(LoadedObjectQueueTest, BehavioursAwakenByExecutionOrderThenLargerIDFirst)
     queue.Add(*late);
     queue.Add(*early);
     queue.Add(*lateToo);
-    queue.AwakeAll(3, true);
+    queue.AwakeAll(kAwakeIntegratedFromFile, true);
     // Consistency checks of the whole bucket come first.
     std::vector<int> expected = {-early->GetInstanceID(), -std::max(late->GetInstanceID(), lateToo->GetInstanceID()),
                                  -std::min(late->GetInstanceID(), lateToo->GetInstanceID()), early->GetInstanceID(),
@@ -119,7 +126,7 @@ TEST_F(LoadedObjectQueueTest, DestroyedObjectsAreSkippedAndBucketsSortByInstance
     queue.Add(*first);
     const int goneID = gone->GetInstanceID();
     DeleteObject(gone);
-    queue.AwakeAll(3, false);
+    queue.AwakeAll(kAwakeIntegratedFromFile, false);
     EXPECT_EQ((std::vector<int>{second->GetInstanceID(), first->GetInstanceID()}), AwakeLog()); // order of adding
     EXPECT_EQ(std::find(AwakeLog().begin(), AwakeLog().end(), goneID), AwakeLog().end());
 
@@ -127,7 +134,7 @@ TEST_F(LoadedObjectQueueTest, DestroyedObjectsAreSkippedAndBucketsSortByInstance
     LoadedObjectQueue sorted;
     sorted.Add(*second);
     sorted.Add(*first);
-    sorted.AwakeBucket(1, 4);
+    sorted.AwakeBucket(1, kAwakeInstantiated);
     EXPECT_EQ((std::vector<int>{std::min(first->GetInstanceID(), second->GetInstanceID()),
                                 std::max(first->GetInstanceID(), second->GetInstanceID())}),
               AwakeLog());

@@ -142,7 +142,7 @@ TEST_F(PersistentManagerTest, WholeFilePreallocationGivesBasePlusTwicePathID)
     m_Manager->GetRemapper().SetHighestInstanceID(10000);
     const int64_t pathIDs[3] = {1, 2, 7};
     dynamic_array<int> ids;
-    ASSERT_FALSE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, ids, 3, true, nullptr));
+    ASSERT_TRUE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, ids, 3, true, nullptr));
     ASSERT_EQ(3u, ids.size());
     EXPECT_EQ(10004, ids[0]);
     EXPECT_EQ(10006, ids[1]);
@@ -160,7 +160,7 @@ TEST_F(PersistentManagerTest, WholeFilePreallocationGivesBasePlusTwicePathID)
 
     // Loading the same objects again (a level loaded twice) makes new ones.
     dynamic_array<int> again;
-    ASSERT_FALSE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, again, 3, true, nullptr));
+    ASSERT_TRUE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, again, 3, true, nullptr));
     EXPECT_EQ(10020, again[0]);
     EXPECT_EQ(10032, again[2]);
     m_Manager->IntegrateQueuedObjects();
@@ -189,7 +189,7 @@ TEST_F(PersistentManagerTest, ReferencesOutsideAPreallocatedLoadGetRegisteredIDs
     m_Manager->GetRemapper().SetHighestInstanceID(10000);
     const int64_t pathIDs[2] = {1, 3};
     dynamic_array<int> ids;
-    ASSERT_FALSE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, ids, 2, true, nullptr));
+    ASSERT_TRUE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, ids, 2, true, nullptr));
     EXPECT_EQ(10004, ids[0]);
     EXPECT_EQ(10008, ids[1]);
     m_Manager->IntegrateQueuedObjects();
@@ -234,7 +234,7 @@ TEST_F(PersistentManagerTest, WholeFileLoadingKeepsSixtyFourBitPathIDs)
     {
         dynamic_array<int> ids;
         const std::string& name = preallocate ? path : copy;
-        ASSERT_FALSE(m_Manager->LoadFileObjects(name.c_str(), nullptr, ids, -1, preallocate, nullptr));
+        ASSERT_TRUE(m_Manager->LoadFileObjects(name.c_str(), nullptr, ids, -1, preallocate, nullptr));
         ASSERT_EQ(3u, ids.size());
         m_Manager->IntegrateQueuedObjects();
         for (int i = 0; i < 3; ++i)
@@ -255,9 +255,50 @@ TEST_F(PersistentManagerTest, WholeFileLoadingKeepsSixtyFourBitPathIDs)
     }
     // Loaded again: nothing is read twice, and the already loaded IDs read as 0.
     dynamic_array<int> again;
-    ASSERT_FALSE(m_Manager->LoadFileObjects(copy.c_str(), nullptr, again, -1, false, nullptr));
+    ASSERT_TRUE(m_Manager->LoadFileObjects(copy.c_str(), nullptr, again, -1, false, nullptr));
     EXPECT_EQ(0u, m_Manager->GetQueuedObjectCount());
     EXPECT_EQ((std::vector<int>{0, 0, 0}), std::vector<int>(again.begin(), again.end()));
+}
+
+TEST_F(PersistentManagerTest, AWholeFileLoadThatCannotOpenItsFileFailsWithOneReason)
+{
+    // A header that claims format version 99.
+    const std::string corrupt = Path("corrupt.assets");
+    {
+        FILE* file = fopen(corrupt.c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        const uint8_t header[20] = {0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0, 99};
+        ASSERT_EQ(sizeof(header), fwrite(header, 1, sizeof(header), file));
+        fclose(file);
+    }
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {Path("missing.assets"), "cannot be loaded: the file does not exist."},
+        {corrupt, "unsupported format version 99"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        for (bool preallocate : {false, true})
+        {
+            const int64_t pathIDs[1] = {1};
+            dynamic_array<int> ids;
+            LoadProgress progress;
+            CapturedMessages messages;
+            EXPECT_FALSE(m_Manager->LoadFileObjects(c.path.c_str(), preallocate ? pathIDs : nullptr, ids,
+                                                    preallocate ? 1 : -1, preallocate, &progress));
+            ASSERT_EQ(1u, messages.Count());
+            EXPECT_TRUE(messages.Contains(c.reason)) << messages.All()[0];
+            EXPECT_TRUE(messages.Contains(c.path.c_str())) << messages.All()[0];
+            EXPECT_TRUE(ids.empty());
+            EXPECT_EQ(0.0f, progress.total);
+            EXPECT_EQ(0u, m_Manager->GetQueuedObjectCount());
+            EXPECT_EQ(-1, m_Manager->GetRemapper().GetBlockFileIndex());
+        }
+    }
 }
 
 TEST_F(PersistentManagerTest, RoundTripResolvesReferencesWithinAndAcrossFiles)
@@ -297,7 +338,7 @@ TEST_F(PersistentManagerTest, RoundTripResolvesReferencesWithinAndAcrossFiles)
         ASSERT_NE(nullptr, loadedA);
         EXPECT_NE(a, loadedA);
         EXPECT_STREQ("a", loadedA->GetName());
-        EXPECT_EQ(3, loadedA->lastMode);
+        EXPECT_EQ(kAwakeIntegratedFromFile, loadedA->lastMode);
         EXPECT_TRUE(loadedA->IsPersistent());
         ASSERT_EQ(1u, loadedA->m_Values.size());
         FileTestAsset* loadedB = dynamic_cast<FileTestAsset*>(static_cast<Object*>(loadedA->m_Ref));
@@ -316,7 +357,7 @@ TEST_F(PersistentManagerTest, RoundTripResolvesReferencesWithinAndAcrossFiles)
     TearDown();
     SetUp();
     dynamic_array<int> ids;
-    ASSERT_FALSE(m_Manager->LoadFileObjects(mainPath.c_str(), nullptr, ids, -1, false, nullptr));
+    ASSERT_TRUE(m_Manager->LoadFileObjects(mainPath.c_str(), nullptr, ids, -1, false, nullptr));
     ASSERT_EQ(3u, ids.size());
     EXPECT_EQ(3u, m_Manager->GetQueuedObjectCount());
     AwakeLog().clear();
@@ -344,7 +385,7 @@ TEST_F(PersistentManagerTest, ReadFileObjectLoadsAndAwakesAManager)
     Object* loaded = GetPersistentManagerServices().ReadFileObject(path.c_str(), pathIDs[0]);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(loaded, Object::IDToPointer(loaded->GetInstanceID()));
-    EXPECT_EQ(3, static_cast<FileTestManager*>(loaded)->lastMode);
+    EXPECT_EQ(kAwakeIntegratedFromFile, static_cast<FileTestManager*>(loaded)->lastMode);
     EXPECT_FLOAT_EQ(1.25f, static_cast<FileTestManager*>(loaded)->m_Gravity);
     EXPECT_EQ(nullptr, GetPersistentManagerServices().ReadFileObject(path.c_str(), 2));
     EXPECT_EQ(nullptr, GetPersistentManagerServices().ReadFileObject(Path("missing").c_str(), 1));
@@ -546,14 +587,14 @@ TEST_F(PersistentManagerTest, TheMainThreadIntegratesWhatTheLoadingThreadRead)
     const std::string path = Path("threaded.assets");
     WriteNumberedAssets(path, 3);
     dynamic_array<int> ids;
-    bool error = true;
+    bool loaded = false;
     std::thread loader([&] {
         m_Manager->Lock();
-        error = m_Manager->LoadFileObjects(path.c_str(), nullptr, ids, -1, false, nullptr);
+        loaded = m_Manager->LoadFileObjects(path.c_str(), nullptr, ids, -1, false, nullptr);
         m_Manager->Unlock();
     });
     loader.join();
-    ASSERT_FALSE(error);
+    ASSERT_TRUE(loaded);
     ASSERT_EQ(3u, ids.size());
     for (int id : ids)
     {
@@ -562,7 +603,7 @@ TEST_F(PersistentManagerTest, TheMainThreadIntegratesWhatTheLoadingThreadRead)
         Object* object = m_Manager->IntegrateLoadedObject(id); // releases the lock
         ASSERT_NE(nullptr, object);
         EXPECT_EQ(object, Object::IDToPointer(id));
-        EXPECT_EQ(3, static_cast<FileTestAsset*>(object)->lastMode);
+        EXPECT_EQ(kAwakeIntegratedFromFile, static_cast<FileTestAsset*>(object)->lastMode);
     }
     // Not queued: null, and the lock is released as well.
     m_Manager->GetIntegrationMutex().Lock();

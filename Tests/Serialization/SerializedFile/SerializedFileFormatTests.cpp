@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,7 +190,7 @@ TEST_F(SerializedFileFormat, ObjectDataReadsTheSameInBothByteOrders)
         FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
         bool usedTypeTree = true;
         CapturedMessages messages;
-        file->ReadObjectData(1, *target, 1, true, nullptr, &usedTypeTree);
+        file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, &usedTypeTree);
         EXPECT_EQ(0u, messages.Count()) << bigEndian;
         EXPECT_FALSE(usedTypeTree);
         EXPECT_TRUE(target->IsPersistent());
@@ -437,7 +438,7 @@ TEST_F(SerializedFileFormat, EveryTruncationAndByteFlipOfTheMetadataFailsCleanly
             for (const ObjectTableEntry& entry : file->GetObjects())
             {
                 FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
-                file->ReadObjectData(entry.pathID, *target, 1, false, nullptr, nullptr);
+                file->ReadObjectData(entry.pathID, *target, kDereferenceThreadSafe, false, nullptr, nullptr);
                 DeleteObject(target);
             }
         }
@@ -460,7 +461,7 @@ TEST_F(SerializedFileFormat, TypeTreesEqualToTheBuildsLayoutAreReadSequentially)
     FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
     bool usedTypeTree = true;
     TypeTree* tree = nullptr;
-    file->ReadObjectData(2, *target, 1, true, &tree, &usedTypeTree);
+    file->ReadObjectData(2, *target, kDereferenceThreadSafe, true, &tree, &usedTypeTree);
     EXPECT_EQ(0, file->GetTypes().at(ClassID_TextAsset).layoutState);
     EXPECT_FALSE(usedTypeTree);
     EXPECT_EQ(file->GetObjectTypeTree(2), tree);
@@ -490,10 +491,52 @@ TEST_F(SerializedFileFormat, ASequentialReadOfTheWrongSizeReportsTheMismatch)
     OpenedFile file(bytes);
     ASSERT_TRUE(file.IsOpen());
     CapturedMessages messages;
-    file->ReadObjectData(1, *asset, 1, true, nullptr, nullptr);
+    file->ReadObjectData(1, *asset, kDereferenceThreadSafe, true, nullptr, nullptr);
     std::string expected = "Mismatched serialization in the builtin class 'TextAsset'. (Read " +
                            std::to_string(entry.byteSize) + " bytes but expected " + std::to_string(data.size()) + " bytes)";
     EXPECT_TRUE(messages.Contains(expected.c_str())) << (messages.Count() ? messages.All()[0] : std::string());
+    DeleteObject(asset);
+}
+
+TEST_F(SerializedFileFormat, AReadRefusedForACorruptArrayCountNeverReportsANegativeSize)
+{
+    FileTestAsset* asset = MakeRuntimeObject<FileTestAsset>();
+    asset->m_Value = 0x11223344;
+    asset->m_Values.push_back(int32_t(0x55667788));
+    SerializedFileWriterOptions typed;
+    typed.typeTrees = true;
+    dynamic_array<uint8_t> bytes = WriteAssets(typed, {asset});
+    // The stored m_Values count sits right before its one element.
+    const uint8_t element[8] = {1, 0, 0, 0, 0x88, 0x77, 0x66, 0x55};
+    const uint8_t* found = std::search(bytes.begin(), bytes.end(), element, element + 8);
+    ASSERT_NE(bytes.end(), found);
+    const uint32_t corruptCount = 0x7FFFFFFF; // far more elements than the object holds
+    memcpy(bytes.data() + (found - bytes.begin()), &corruptCount, 4);
+
+    OpenedFile file(bytes);
+    ASSERT_TRUE(file.IsOpen());
+    // Read by field name, as a stored layout that differs from the build's would be.
+    file->FindOrAddType(ClassID_TextAsset).layoutState = 1;
+    FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
+    CapturedMessages messages;
+    bool usedTypeTree = false;
+    file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, &usedTypeTree);
+    EXPECT_TRUE(usedTypeTree);
+    EXPECT_TRUE(target->m_Values.empty());
+    EXPECT_TRUE(messages.Contains("is corrupted!"));
+    const char* const prefix = "Mismatched serialization in the builtin class 'TextAsset'. (Read ";
+    bool reported = false;
+    for (const std::string& message : messages.All())
+    {
+        const size_t at = message.find(prefix);
+        if (at == std::string::npos)
+            continue;
+        reported = true;
+        const char first = message[at + strlen(prefix)];
+        EXPECT_TRUE(first >= '0' && first <= '9') << message;
+    }
+    EXPECT_TRUE(reported);
+    DeleteObject(target);
     DeleteObject(asset);
 }
 
@@ -504,7 +547,7 @@ TEST_F(SerializedFileFormat, BuiltinResourceObjectsCarryAllHideFlags)
     OpenedFile file(bytes, kSerializedFileIsBuiltinResources);
     ASSERT_TRUE(file.IsOpen());
     FileTestAsset* target = MakeRuntimeObject<FileTestAsset>();
-    file->ReadObjectData(1, *target, 1, true, nullptr, nullptr);
+    file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, nullptr);
     EXPECT_EQ(0x3F, target->GetHideFlags());
     EXPECT_EQ(0, file->GetLastPathID() - 1);
     DeleteObject(target);
@@ -618,7 +661,7 @@ TEST_F(SerializedFileFormat, AStoredLayoutThatDiffersIsReadByFieldName)
     ScriptedBehaviour* target = MakeRuntimeObject<ScriptedBehaviour>();
     bool usedTypeTree = false;
     CapturedMessages messages;
-    file->ReadObjectData(1, *target, 1, true, nullptr, &usedTypeTree);
+    file->ReadObjectData(1, *target, kDereferenceThreadSafe, true, nullptr, &usedTypeTree);
     EXPECT_TRUE(usedTypeTree);
     EXPECT_EQ(1, file->GetTypes().at(ClassID_MonoBehaviour).layoutState);
     EXPECT_EQ(12, target->m_Count);

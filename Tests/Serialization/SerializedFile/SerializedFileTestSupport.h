@@ -58,7 +58,7 @@ class FileTestAsset : public NamedObject
 public:
     explicit FileTestAsset(MemLabelIdentifier label) : NamedObject(label), m_Values(label) {}
     int GetClassIDVirtual() const override { return ClassID_TextAsset; }
-    void OnCreatedOrLoaded(int mode) override
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         lastMode = mode;
         AwakeLog().push_back(GetInstanceID());
@@ -102,7 +102,7 @@ class FileTestManager : public GlobalGameManager
 public:
     explicit FileTestManager(MemLabelIdentifier label) : GlobalGameManager(label) {}
     int GetClassIDVirtual() const override { return ClassID_PhysicsManager; }
-    void OnCreatedOrLoaded(int mode) override
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         lastMode = mode;
         AwakeLog().push_back(GetInstanceID());

@@ -20,7 +20,7 @@ class TestTextAsset : public NamedObject
 public:
     explicit TestTextAsset(MemLabelIdentifier label) : NamedObject(label) {}
     int GetClassIDVirtual() const override { return ClassID_TextAsset; }
-    void OnCreatedOrLoaded(int mode) override { lastMode = mode; }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { lastMode = mode; }
     DECLARE_OBJECT_SERIALIZE()
 
     int32_t m_Value = 0;
@@ -378,7 +378,7 @@ TEST_F(ObjectTransfer, ManagerFieldsBeginAfterTheEmptyBasesAndFollowFormerNames)
     EXPECT_EQ(3.0f, read->m_Gravity.z);
 }
 
-TEST_F(ObjectTransfer, CopySerializedCopiesStateAndWakesWithMode4)
+TEST_F(ObjectTransfer, CopySerializedCopiesStateAndWakesAsInstantiated)
 {
     TestTextAsset* source = Make<TestTextAsset>();
     Fill(*source);
@@ -387,7 +387,7 @@ TEST_F(ObjectTransfer, CopySerializedCopiesStateAndWakesWithMode4)
     EXPECT_TRUE(CopySerialized(*source, *destination));
     EXPECT_EQ(0u, messages.Count());
     ExpectSame(*source, *destination);
-    EXPECT_EQ(4, destination->lastMode);
+    EXPECT_EQ(kAwakeInstantiated, destination->lastMode);
 }
 
 TEST_F(ObjectTransfer, CopySerializedRefusesMismatchedClassesAndLayouts)
@@ -510,5 +510,26 @@ TEST_F(ObjectTransfer, DirectReferencesResolveOnReadAndOnWriteBack)
     writeBack.SetGenerateIDFunctor(&functor);
     writeBack.Transfer(read, "Base");
     EXPECT_EQ(b, read.target.Get());
+}
+
+TEST_F(ObjectTransfer, ReferencesReadOnTheLoadingThreadNeverLoad)
+{
+    RecordingPersistentManagerServices recorder;
+    SetPersistentManagerServices(&recorder);
+
+    dynamic_array<uint8_t> bytes;
+    const int32_t absentID = 20002;
+    bytes.resize_uninitialized(sizeof(absentID));
+    memcpy(bytes.data(), &absentID, sizeof(absentID));
+    DirectLink onLoadingThread;
+    ReadSequential(onLoadingThread, bytes, kThreadedReferenceResolution);
+    DirectLink onMainThread;
+    ReadSequential(onMainThread, bytes, 0);
+    SetPersistentManagerServices(nullptr);
+
+    EXPECT_EQ(std::vector<int>{absentID}, recorder.placeholderRequests);
+    EXPECT_EQ(std::vector<int>{absentID}, recorder.loadRequests);
+    EXPECT_EQ(nullptr, onLoadingThread.target.Get());
+    EXPECT_EQ(nullptr, onMainThread.target.Get());
 }
 } // namespace object_transfer_tests

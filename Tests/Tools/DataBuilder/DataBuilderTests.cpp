@@ -31,6 +31,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_tests
@@ -74,8 +75,8 @@ size_t CountObjects(int classID)
 
 // The global managers "mainData" stores, in stored order.
 const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputManager,    ClassID_TagManager,
-                                     ClassID_GraphicsSettings, ClassID_TimeManager,     ClassID_BuildSettings,
-                                     ClassID_QualitySettings,  ClassID_RuntimeInitializeOnLoadManager};
+                                     ClassID_MonoManager,      ClassID_GraphicsSettings, ClassID_TimeManager,
+                                     ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_RuntimeInitializeOnLoadManager};
 const size_t kStoredManagerCount = sizeof(kStoredManagerClasses) / sizeof(kStoredManagerClasses[0]);
 
 // One build for the suite; every test reads it through its own fresh
@@ -210,9 +211,17 @@ TEST_F(DataBuilderTest, SharedAssetsHoldOnlyAnEmptyPreloadDataAtPathIDOne)
     EXPECT_TRUE(preload->m_Dependencies.empty());
 }
 
+// The path ID of a stored manager: dense from 1 in stored order.
+int64_t StoredManagerPathID(int classID)
+{
+    return int64_t(std::find(kStoredManagerClasses, kStoredManagerClasses + kStoredManagerCount, classID) -
+                   kStoredManagerClasses) + 1;
+}
+
 TEST_F(DataBuilderTest, BuildSettingsNameTheFirstLevelAsMainData)
 {
-    BuildSettings* build = dynamic_cast<BuildSettings*>(m_View->ReadFileObject("mainData", 6));
+    BuildSettings* build =
+        dynamic_cast<BuildSettings*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_BuildSettings)));
     ASSERT_NE(nullptr, build);
     ASSERT_EQ(1, build->GetLevelCount());
     EXPECT_STREQ(kDataBuilderFirstLevelPath, build->levels[0].c_str());
@@ -238,7 +247,7 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
     for (size_t i = 0; i < kStoredManagerCount; ++i)
     {
         const int classID = kStoredManagerClasses[i];
-        if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings)
+        if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings || classID == ClassID_MonoManager)
             continue;
         Object* loaded = m_View->ReadFileObject("mainData", int64_t(i + 1));
         ASSERT_NE(nullptr, loaded) << classID;
@@ -257,11 +266,23 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
     EXPECT_FALSE(input->GetAxes().empty()) << "the default axes are stored";
 }
 
+TEST_F(DataBuilderTest, TheScriptingManagerListsTheEngineAssemblies)
+{
+    MonoManager* scripting =
+        dynamic_cast<MonoManager*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_MonoManager)));
+    ASSERT_NE(nullptr, scripting);
+    ASSERT_EQ(2u, scripting->m_AssemblyNames.size());
+    EXPECT_STREQ("OrvixEngine.dll", scripting->m_AssemblyNames[0].c_str());
+    EXPECT_STREQ("", scripting->m_AssemblyNames[1].c_str());
+    EXPECT_EQ(0u, scripting->GetScriptCount());
+}
+
 TEST_F(DataBuilderTest, ThePlayersManagerStartUpFindsItsManagersInMainData)
 {
     CapturedConsole console;
-    EXPECT_EQ("", std::string(PreloadGlobalManagers("mainData").c_str()));
-    EXPECT_EQ("", std::string(PlayerLoadGlobalManagers("mainData").c_str()));
+    EngineString error;
+    EXPECT_TRUE(PreloadGlobalManagers("mainData", error)) << error;
+    EXPECT_TRUE(PlayerLoadGlobalManagers("mainData", error)) << error;
     // The stored managers come from the file; only the others are made from code.
     const ManagerContext& context = GetManagerContext();
     for (int index = 0; index < kGlobalManagerCount; ++index)
@@ -292,7 +313,7 @@ TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
         if (!Object::IsDerivedFromClassID(entry.second, ClassID_GlobalGameManager))
             levelIDs.push_back(entry.first);
     dynamic_array<int> ids(kMemTempAlloc);
-    ASSERT_FALSE(m_View->LoadFileObjects("mainData", levelIDs.data(), ids, int(levelIDs.size()), true, nullptr));
+    ASSERT_TRUE(m_View->LoadFileObjects("mainData", levelIDs.data(), ids, int(levelIDs.size()), true, nullptr));
     m_View->IntegrateQueuedObjects();
 
     std::map<std::string, GameObject*> byName;

@@ -48,6 +48,8 @@ protected:
         const std::string command = builder.string() + " " + (app / "Data").string();
         ASSERT_EQ(0, system(command.c_str()));
         ASSERT_TRUE(fs::exists(app / "Data" / "mainData"));
+        // The managed assemblies the build put beside its own data.
+        fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
     }
     void TearDown() override
     {
@@ -104,7 +106,9 @@ TEST_F(PlayerOnBuiltData, StartUpLoadsTheFirstLevelRunsFramesAndCleansUp)
         return int(kRunOk);
     });
     EXPECT_EQ(int(kRunOk), run.exitCode) << run.output;
-    EXPECT_EQ(0u, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
+    // The managed runtime starts first, then the engine.
+    EXPECT_EQ(0u, run.output.find("Mono path[0] = '" + (app / "Data" / "Managed").string() + "'\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
 }
 
@@ -141,7 +145,14 @@ TEST_F(PlayerOnBuiltData, ThePlayerProgramRunsUntilStoppedAndExitsCleanly)
     EXPECT_FALSE(run.signalled) << run.output;
     EXPECT_EQ(0, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("Initialize engine version: 5.0.0f4 (")) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
+    // The graphics device prints the driver's extension list (GL_KHR_no_error,
+    // GL_EXT_texture_mirror_clamp_to_edge...) between these two lines.
+    std::string reports = run.output;
+    const size_t listStart = reports.find("GLES:     ");
+    const size_t listEnd = reports.find("Creating OpenGL ES");
+    if (listStart != std::string::npos && listEnd != std::string::npos && listEnd > listStart)
+        reports.erase(listStart, listEnd - listStart);
+    EXPECT_EQ(std::string::npos, reports.find("rror")) << run.output;
 }
 
 TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
@@ -150,7 +161,10 @@ TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
     const EngineString appFolder = app.string().c_str();
     ChildResult run = RunInChild([&appFolder]() { return PlayerLaunchEngine(appFolder); });
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_EQ("No mainData file was found, quitting player!\n   engine intialization failed\n", run.output);
+    const std::string managed = (app / "Data" / "Managed").string();
+    EXPECT_EQ("Mono path[0] = '" + managed + "'\nMono config path = '" + managed +
+                  "'\nNo mainData file was found, quitting player!\n   engine intialization failed\n",
+              run.output);
 }
 }
 } // namespace player_on_built_data_tests

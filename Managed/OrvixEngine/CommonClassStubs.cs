@@ -1,0 +1,553 @@
+using System;
+using System.Collections;
+using System.Collections.Generic;
+
+// The classes and methods the scripting bridge looks up by name at every
+// assembly load (its table of common classes) whose real bodies come with the
+// subsystems that own them. Until then they exist here with their names, base
+// classes and fields, so that the lookups succeed and the start-up log stays
+// clean. Each moves to a file of its own when its subsystem is built.
+
+// Their fields are the layouts the engine and later code read; nothing here uses them yet.
+#pragma warning disable 169, 414
+
+namespace OrvixEngine
+{
+    // --- Engine objects ---------------------------------------------------------------
+    public sealed class GameObject : Object
+    {
+    }
+
+    public class Transform : Component
+    {
+    }
+
+    public class Camera : Behaviour
+    {
+        static void FireOnPreCull(Camera cam)
+        {
+        }
+
+        static void FireOnPreRender(Camera cam)
+        {
+        }
+
+        static void FireOnPostRender(Camera cam)
+        {
+        }
+    }
+
+    public class Texture : Object
+    {
+    }
+
+    public class RenderTexture : Texture
+    {
+    }
+
+    public sealed class Font : Object
+    {
+        static void InvokeTextureRebuilt_Internal(Font font)
+        {
+        }
+    }
+
+    public class Animator : Behaviour
+    {
+    }
+
+    public abstract class StateMachineBehaviour : ScriptableObject
+    {
+    }
+
+    // --- Value types that cross the boundary -------------------------------------------
+    public struct Vector2
+    {
+        public float x;
+        public float y;
+    }
+
+    public struct Vector3
+    {
+        public float x;
+        public float y;
+        public float z;
+
+        public Vector3(float x, float y, float z)
+        {
+            this.x = x;
+            this.y = y;
+            this.z = z;
+        }
+    }
+
+    public struct Vector4
+    {
+        public float x;
+        public float y;
+        public float z;
+        public float w;
+    }
+
+    public struct Quaternion
+    {
+        public float x;
+        public float y;
+        public float z;
+        public float w;
+
+        public Quaternion(float x, float y, float z, float w)
+        {
+            this.x = x;
+            this.y = y;
+            this.z = z;
+            this.w = w;
+        }
+    }
+
+    public struct Rect
+    {
+        float m_XMin;
+        float m_YMin;
+        float m_Width;
+        float m_Height;
+    }
+
+    public sealed class RectOffset
+    {
+        IntPtr m_Ptr;
+    }
+
+    public struct Matrix4x4
+    {
+        public float m00, m10, m20, m30;
+        public float m01, m11, m21, m31;
+        public float m02, m12, m22, m32;
+        public float m03, m13, m23, m33;
+    }
+
+    public struct Bounds
+    {
+        Vector3 m_Center;
+        Vector3 m_Extents;
+    }
+
+    public struct Resolution
+    {
+        int m_Width;
+        int m_Height;
+        int m_RefreshRate;
+    }
+
+    public struct Particle
+    {
+        Vector3 m_Position;
+        Vector3 m_Velocity;
+        float m_Size;
+        float m_Rotation;
+        float m_AngularVelocity;
+        float m_Energy;
+        float m_StartEnergy;
+        Color m_Color;
+    }
+
+    public struct Color
+    {
+        public float r;
+        public float g;
+        public float b;
+        public float a;
+    }
+
+    public struct Color32
+    {
+        public byte r;
+        public byte g;
+        public byte b;
+        public byte a;
+    }
+
+    public struct LayerMask
+    {
+        int m_Mask;
+    }
+
+    public struct CharacterInfo
+    {
+        public int index;
+    }
+
+    public struct BoneWeight
+    {
+        float m_Weight0;
+        float m_Weight1;
+        float m_Weight2;
+        float m_Weight3;
+        int m_BoneIndex0;
+        int m_BoneIndex1;
+        int m_BoneIndex2;
+        int m_BoneIndex3;
+    }
+
+    public struct Keyframe
+    {
+        float m_Time;
+        float m_Value;
+        float m_InTangent;
+        float m_OutTangent;
+        int m_TangentMode;
+    }
+
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+    }
+
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+    }
+
+    public struct AnimatorStateInfo
+    {
+        int m_Name;
+        int m_Path;
+        int m_FullPath;
+        float m_NormalizedTime;
+        float m_Length;
+        float m_Speed;
+        float m_SpeedMultiplier;
+        int m_Tag;
+        int m_Loop;
+    }
+
+    public struct AnimatorTransitionInfo
+    {
+        int m_FullPath;
+        int m_UserName;
+        int m_Name;
+        float m_NormalizedTime;
+        bool m_AnyState;
+        int m_TransitionType;
+    }
+
+    public struct AnimatorClipInfo
+    {
+        int m_ClipInstanceID;
+        float m_Weight;
+    }
+
+    public struct SkeletonBone
+    {
+        public string name;
+        public Vector3 position;
+        public Quaternion rotation;
+        public Vector3 scale;
+        public int transformModified;
+    }
+
+    public struct HumanBone
+    {
+        string m_BoneName;
+        string m_HumanName;
+    }
+
+    public struct UIVertex
+    {
+        public Vector3 position;
+        public Vector3 normal;
+        public Color32 color;
+        public Vector2 uv0;
+        public Vector2 uv1;
+        public Vector4 tangent;
+    }
+
+    public struct UICharInfo
+    {
+        public Vector2 cursorPos;
+        public float charWidth;
+    }
+
+    public struct UILineInfo
+    {
+        public int startCharIdx;
+        public int height;
+    }
+
+    public struct CacheIndex
+    {
+        public string name;
+        public int bytesUsed;
+        public int expires;
+    }
+
+    // --- Handle and support classes ------------------------------------------------------
+    public class YieldInstruction
+    {
+    }
+
+    public sealed class WaitForSeconds : YieldInstruction
+    {
+        float m_Seconds;
+
+        public WaitForSeconds(float seconds)
+        {
+            m_Seconds = seconds;
+        }
+    }
+
+    public sealed class WaitForFixedUpdate : YieldInstruction
+    {
+    }
+
+    public sealed class WaitForEndOfFrame : YieldInstruction
+    {
+    }
+
+    public sealed class Coroutine : YieldInstruction
+    {
+        IntPtr m_Ptr;
+    }
+
+    public class AsyncOperation : YieldInstruction
+    {
+        IntPtr m_Ptr;
+    }
+
+    public class ResourceRequest : AsyncOperation
+    {
+    }
+
+    public sealed class AssetBundleRequest : AsyncOperation
+    {
+    }
+
+    public sealed class AssetBundleCreateRequest : AsyncOperation
+    {
+    }
+
+    public sealed class Event
+    {
+        IntPtr m_Ptr;
+
+        static void Internal_MakeMasterEventCurrent(int displayIndex)
+        {
+        }
+    }
+
+    public class GUIStyle
+    {
+        IntPtr m_Ptr;
+    }
+
+    public sealed class TextGenerator
+    {
+        IntPtr m_Ptr;
+    }
+
+    public sealed class AnimationCurve
+    {
+        IntPtr m_Ptr;
+    }
+
+    public sealed class AnimationEvent
+    {
+        float m_Time;
+        string m_FunctionName;
+    }
+
+    public sealed class Gradient
+    {
+        IntPtr m_Ptr;
+    }
+
+    public interface ISerializationCallbackReceiver
+    {
+        void OnBeforeSerialize();
+        void OnAfterDeserialize();
+    }
+
+    public sealed class SerializeField : Attribute
+    {
+    }
+
+    public sealed class SerializePrivateVariables : Attribute
+    {
+    }
+
+    public sealed class HideInInspector : Attribute
+    {
+    }
+
+    public sealed class AssemblyIsEditorAssembly : Attribute
+    {
+    }
+
+    public sealed class SharedBetweenAnimatorsAttribute : Attribute
+    {
+    }
+
+    public enum LogType
+    {
+        Error = 0,
+        Assert = 1,
+        Warning = 2,
+        Log = 3,
+        Exception = 4
+    }
+
+    // --- Classes whose static methods the engine calls by name ----------------------------
+    internal sealed class AttributeHelperEngine
+    {
+        static Type GetParentTypeDisallowingMultipleInclusion(Type type)
+        {
+            return null;
+        }
+
+        static Type[] GetRequiredComponents(Type klass)
+        {
+            return null;
+        }
+
+        static bool CheckIsEditorScript(Type klass)
+        {
+            return false;
+        }
+    }
+
+    internal sealed class SetupCoroutine
+    {
+        static object InvokeMember(object behaviour, string name, object variable)
+        {
+            return null;
+        }
+
+        static object InvokeStatic(Type klass, string name, object variable)
+        {
+            return null;
+        }
+    }
+
+    public sealed class Application
+    {
+        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
+        {
+        }
+    }
+
+    public class GUIUtility
+    {
+        static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
+        {
+        }
+
+        static void EndGUI(int layoutType)
+        {
+        }
+    }
+
+    public class GUI
+    {
+        static void CallWindowDelegate(object callback, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
+        {
+        }
+    }
+
+    public sealed class GUISkin : ScriptableObject
+    {
+    }
+
+    internal sealed class SendMouseEvents
+    {
+        static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
+        {
+        }
+    }
+
+    public sealed class Display
+    {
+        static void RecreateDisplayList(IntPtr[] nativeDisplay)
+        {
+        }
+
+        static void FireDisplaysUpdated()
+        {
+        }
+    }
+}
+
+namespace OrvixEngine.Serialization
+{
+    public sealed class FormerlySerializedAsAttribute : Attribute
+    {
+        string m_oldName;
+
+        public FormerlySerializedAsAttribute(string oldName)
+        {
+            m_oldName = oldName;
+        }
+    }
+}
+
+namespace OrvixEngine.Rendering
+{
+    public struct SphericalHarmonicsL2
+    {
+        float shr0, shr1, shr2, shr3, shr4, shr5, shr6, shr7, shr8;
+        float shg0, shg1, shg2, shg3, shg4, shg5, shg6, shg7, shg8;
+        float shb0, shb1, shb2, shb3, shb4, shb5, shb6, shb7, shb8;
+    }
+
+    public struct ReflectionProbeBlendInfo
+    {
+        public float weight;
+    }
+}
+
+namespace OrvixEngine.SocialPlatforms.GameCenter
+{
+    public class GameCenterPlatform
+    {
+    }
+
+    internal struct GcAchievementData
+    {
+        public string m_Identifier;
+        public double m_PercentCompleted;
+        public int m_Completed;
+        public int m_Hidden;
+        public int m_LastReportedDate;
+    }
+
+    internal struct GcAchievementDescriptionData
+    {
+        public string m_Identifier;
+        public string m_Title;
+        public Texture m_Image;
+        public string m_AchievedDescription;
+        public string m_UnachievedDescription;
+        public int m_Hidden;
+        public int m_Points;
+    }
+
+    internal struct GcScoreData
+    {
+        public string m_Category;
+        public uint m_ValueLow;
+        public int m_ValueHigh;
+        public int m_Date;
+        public string m_FormattedValue;
+        public string m_PlayerID;
+        public int m_Rank;
+    }
+
+    internal struct GcUserProfileData
+    {
+        public string userName;
+        public string userID;
+        public int isFriend;
+        public Texture image;
+    }
+}

@@ -1,0 +1,451 @@
+#include "Platform/UIKit/OrvixGLES.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ImagePNG.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Scene/Player/PlayerLoop.h"
+
+namespace
+{
+enum
+{
+    kMaxGLESContexts = 4,
+    kDefaultDisplayWidth = 640,
+    kDefaultDisplayHeight = 480
+};
+
+// The EGL side of the one display: the display connection, the config the
+// main context was made with, the main context and its pbuffer back buffer.
+struct GLESDisplayState
+{
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    EGLContext mainContext = EGL_NO_CONTEXT;
+    EGLSurface backBuffer = EGL_NO_SURFACE;
+    int backBufferWidth = 0;
+    int backBufferHeight = 0;
+    EGLContext slots[kMaxGLESContexts] = {};
+    int currentIndex = 0;
+    int selectedAPI = 0;
+    int displayWidth = kDefaultDisplayWidth;
+    int displayHeight = kDefaultDisplayHeight;
+    EngineString dumpFolder;
+    int dumpedFrames = 0;
+    PresentCallback presentCallback = nullptr;
+};
+GLESDisplayState s_GLES;
+
+const char* DescribeEGLError(EGLint error)
+{
+    switch (error)
+    {
+        case EGL_SUCCESS: return "EGL_SUCCESS";
+        case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
+        case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
+        case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
+        case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
+        case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
+        case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
+        case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
+        case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
+        case EGL_BAD_SURFACE: return "EGL_BAD_SURFACE";
+        default: return "EGL error";
+    }
+}
+
+void ReportEGLFailure(const char* what)
+{
+    char message[256];
+    snprintf(message, sizeof(message), "%s failed: %s", what, DescribeEGLError(eglGetError()));
+    ErrorString(message);
+}
+
+bool HasClientExtension(const char* name)
+{
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    return extensions != nullptr && ExtensionListContains(extensions, name);
+}
+
+// The surfaceless platform needs no window system; without it the default
+// display is tried.
+bool OpenDisplay()
+{
+    if (s_GLES.display != EGL_NO_DISPLAY)
+        return true;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (HasClientExtension("EGL_MESA_platform_surfaceless"))
+    {
+        PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay != nullptr)
+            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    }
+    if (display == EGL_NO_DISPLAY)
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display == EGL_NO_DISPLAY)
+    {
+        ReportEGLFailure("Opening the EGL display");
+        return false;
+    }
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+    {
+        ReportEGLFailure("eglInitialize");
+        return false;
+    }
+    s_GLES.display = display;
+    return true;
+}
+
+void DestroyBackBuffer()
+{
+    if (s_GLES.backBuffer != EGL_NO_SURFACE)
+        eglDestroySurface(s_GLES.display, s_GLES.backBuffer);
+    s_GLES.backBuffer = EGL_NO_SURFACE;
+    s_GLES.backBufferWidth = 0;
+    s_GLES.backBufferHeight = 0;
+}
+
+bool CreateBackBuffer(int width, int height)
+{
+    DestroyBackBuffer();
+    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    s_GLES.backBuffer = eglCreatePbufferSurface(s_GLES.display, s_GLES.config, attributes);
+    if (s_GLES.backBuffer == EGL_NO_SURFACE)
+    {
+        ReportEGLFailure("Creating the back buffer");
+        return false;
+    }
+    s_GLES.backBufferWidth = width;
+    s_GLES.backBufferHeight = height;
+    return true;
+}
+
+int ResolveContextIndex(int index)
+{
+    return index < 0 ? s_GLES.currentIndex : index;
+}
+
+bool FillContextSlot(int index)
+{
+    if (index < 0 || index >= kMaxGLESContexts)
+        return false;
+    if (s_GLES.slots[index] == EGL_NO_CONTEXT)
+        s_GLES.slots[index] = s_GLES.mainContext;
+    return s_GLES.slots[index] != EGL_NO_CONTEXT;
+}
+
+uint64_t SecondsToMicroseconds(double seconds)
+{
+    return seconds > 0.0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
+}
+
+void FillFrameStats(OrvixFrameStats& stats)
+{
+    memset(&stats, 0, sizeof(stats));
+    if (const FrameTimingStats* timing = GetFrameTimingStats())
+    {
+        stats.phaseTicks[0] = timing->fixedBehaviourTicks;
+        stats.phaseTicks[1] = timing->physicsTicks;
+        stats.phaseTicks[2] = timing->behaviourTicks;
+        stats.phaseTicks[3] = timing->delayedCallTicks;
+        stats.phaseTicks[4] = timing->skinningTicks;
+        stats.phaseTicks[5] = timing->animationTicks;
+        stats.phaseTicks[6] = timing->renderTicks;
+        stats.fixedStepCount = timing->fixedStepCount;
+    }
+    if (!IsGfxDevicePresent())
+        return;
+    const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
+    const GfxDeviceStats::DrawStats& draw = device.GetDrawStats();
+    stats.batchTicks = static_cast<uint64_t>(draw.batchTicks);
+    stats.frameTimeMicroseconds = SecondsToMicroseconds(device.GetFrameTime());
+    stats.drawCalls = draw.calls;
+    stats.screenBytes = static_cast<uint64_t>(device.GetScreenBytes());
+    stats.draws = draw.draws;
+    stats.triangles = draw.triangles;
+    stats.vertices = draw.vertices;
+    stats.renderThreadTimeMicroseconds = SecondsToMicroseconds(device.GetRenderThreadTime());
+    stats.dynamicBatches = draw.dynamicBatches;
+    stats.dynamicBatchedObjects = draw.dynamicBatchedObjects;
+    stats.staticBatches = draw.staticBatches;
+    stats.staticBatchedSubmeshes = draw.staticBatchedSubmeshes;
+    stats.batches = draw.batches;
+    stats.renderTargetChanges = draw.renderTargetChanges;
+    stats.screenWidth = device.GetScreenWidth();
+    stats.screenHeight = device.GetScreenHeight();
+}
+
+void DumpPresentedFrame()
+{
+    const int width = s_GLES.backBufferWidth;
+    const int height = s_GLES.backBufferHeight;
+    if (width <= 0 || height <= 0)
+        return;
+    dynamic_array<uint8_t> pixels(kMemTempAlloc);
+    pixels.resize_uninitialized(size_t(width) * height * 4);
+    if (!GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels.data()))
+        return;
+    char name[32];
+    snprintf(name, sizeof(name), "frame_%05d.png", s_GLES.dumpedFrames++);
+    ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
+    if (!WriteImageToPNGFile(image, JoinPath(s_GLES.dumpFolder, name).c_str()))
+        s_GLES.dumpFolder.clear(); // reported once; later frames are not dumped
+}
+}
+
+int OrvixSelectedRenderingAPI()
+{
+    return s_GLES.selectedAPI;
+}
+
+bool SelectRenderingAPI()
+{
+    if (s_GLES.selectedAPI != 0)
+        ErrorString("[OrvixAppController selectRenderingApi] called twice");
+    // Metal is not available on this platform; OpenGL ES 3 then 2.
+    const int candidates[2] = {3, 2};
+    for (int api : candidates)
+    {
+        if (CreateMainGLESContext(api))
+        {
+            s_GLES.selectedAPI = api;
+            return true;
+        }
+    }
+    s_GLES.selectedAPI = 0;
+    return false;
+}
+
+bool CreateMainGLESContext(int api)
+{
+    if (api != 2 && api != 3)
+        return false;
+    if (!OpenDisplay())
+        return false;
+    if (!eglBindAPI(EGL_OPENGL_ES_API))
+    {
+        ReportEGLFailure("eglBindAPI");
+        return false;
+    }
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                       EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(s_GLES.display, configAttributes, &config, 1, &count) || count == 0)
+    {
+        ReportEGLFailure("Choosing an OpenGL ES config");
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
+    EGLContext context = eglCreateContext(s_GLES.display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+    {
+        ReportEGLFailure("Creating the OpenGL ES context");
+        return false;
+    }
+    // The new context replaces an earlier one.
+    if (s_GLES.mainContext != EGL_NO_CONTEXT)
+    {
+        eglMakeCurrent(s_GLES.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        DestroyBackBuffer();
+        eglDestroyContext(s_GLES.display, s_GLES.mainContext);
+    }
+    s_GLES.mainContext = context;
+    s_GLES.config = config;
+    for (int i = 0; i < kMaxGLESContexts; ++i)
+        s_GLES.slots[i] = EGL_NO_CONTEXT;
+    return true;
+}
+
+void DestroyMainGLESContext()
+{
+    if (s_GLES.display == EGL_NO_DISPLAY)
+        return;
+    eglMakeCurrent(s_GLES.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    DestroyBackBuffer();
+    if (s_GLES.mainContext != EGL_NO_CONTEXT)
+        eglDestroyContext(s_GLES.display, s_GLES.mainContext);
+    eglTerminate(s_GLES.display);
+    eglReleaseThread();
+    s_GLES.display = EGL_NO_DISPLAY;
+    s_GLES.mainContext = EGL_NO_CONTEXT;
+    s_GLES.config = nullptr;
+    for (int i = 0; i < kMaxGLESContexts; ++i)
+        s_GLES.slots[i] = EGL_NO_CONTEXT;
+    s_GLES.currentIndex = 0;
+    s_GLES.selectedAPI = 0;
+}
+
+void SetHeadlessDisplaySize(int width, int height)
+{
+    s_GLES.displayWidth = width > 0 ? width : kDefaultDisplayWidth;
+    s_GLES.displayHeight = height > 0 ? height : kDefaultDisplayHeight;
+}
+
+void GetRequestedRenderingResolution(int& outWidth, int& outHeight)
+{
+    ScreenServices& screen = GetScreenServices();
+    outWidth = screen.GetWidth() > 0 ? screen.GetWidth() : s_GLES.displayWidth;
+    outHeight = screen.GetHeight() > 0 ? screen.GetHeight() : s_GLES.displayHeight;
+}
+
+void RequestRenderingResolutionMain(unsigned width, unsigned height)
+{
+    PrintConsoleLog("Requesting Resolution: %ux%u\n", width, height);
+    GetScreenServices().RequestResolution(static_cast<int>(width), static_cast<int>(height), true, -1);
+}
+
+void GetRenderingResolution(int& outWidth, int& outHeight)
+{
+    outWidth = s_GLES.backBufferWidth;
+    outHeight = s_GLES.backBufferHeight;
+}
+
+void SetGLESFrameDumpFolder(const char* folder)
+{
+    s_GLES.dumpFolder = folder != nullptr ? folder : "";
+    s_GLES.dumpedFrames = 0;
+}
+
+bool PrepareGLESView(int majorVersion)
+{
+    if (s_GLES.mainContext == EGL_NO_CONTEXT && !CreateMainGLESContext(majorVersion))
+        return false;
+    return GLESContextInit();
+}
+
+bool GLESContextInit()
+{
+    if (s_GLES.mainContext == EGL_NO_CONTEXT)
+        return false;
+    int width = 0;
+    int height = 0;
+    GetRequestedRenderingResolution(width, height);
+    RequestRenderingResolutionMain(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!CreateBackBuffer(width, height))
+        return false;
+    s_GLES.slots[0] = s_GLES.mainContext;
+    s_GLES.currentIndex = 0;
+    if (!GLESMakeContextCurrent(0))
+        return false;
+    GetCameraServices().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    return true;
+}
+
+bool GLESIsContextValid()
+{
+    return true;
+}
+
+void GLESDeviceCreated()
+{
+}
+
+bool GLESIsDeviceLost(bool& outLost)
+{
+    outLost = false;
+    return true;
+}
+
+bool GLESCreateContext(int index)
+{
+    FillContextSlot(ResolveContextIndex(index));
+    return true;
+}
+
+bool GLESMakeContextCurrent(int index)
+{
+    const int resolved = ResolveContextIndex(index);
+    if (!FillContextSlot(resolved))
+        return false;
+    s_GLES.currentIndex = resolved;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    if (!eglMakeCurrent(s_GLES.display, s_GLES.backBuffer, s_GLES.backBuffer, s_GLES.slots[resolved]))
+    {
+        ReportEGLFailure("Making the OpenGL ES context current");
+        return false;
+    }
+    return true;
+}
+
+void GLESClearCurrentContext()
+{
+    if (s_GLES.display != EGL_NO_DISPLAY)
+        eglMakeCurrent(s_GLES.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void GLESPresent()
+{
+    if (IsGfxDevicePresent())
+    {
+        if (IsScreenshotPending())
+            CaptureScreenshot();
+        if (!s_GLES.dumpFolder.empty())
+            DumpPresentedFrame();
+    }
+    if (s_GLES.backBuffer != EGL_NO_SURFACE)
+        eglSwapBuffers(s_GLES.display, s_GLES.backBuffer);
+    OrvixFrameStats stats;
+    FillFrameStats(stats);
+    NotifyPresent(stats);
+}
+
+bool ExtensionListContains(const char* list, const char* name)
+{
+    const size_t length = strlen(name);
+    if (length == 0)
+        return false;
+    for (const char* at = strstr(list, name); at != nullptr; at = strstr(at + 1, name))
+    {
+        const bool startsWord = at == list || at[-1] == ' ';
+        const bool endsWord = at[length] == ' ' || at[length] == '\0';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+void* LookupProcessSymbol(const char* name)
+{
+    static void* s_Process = nullptr;
+    static std::once_flag s_ProcessOpened;
+    std::call_once(s_ProcessOpened, []() { s_Process = dlopen(nullptr, RTLD_LAZY); });
+    if (name == nullptr)
+        return nullptr;
+    if (s_Process != nullptr)
+    {
+        if (void* symbol = dlsym(s_Process, name))
+            return symbol;
+    }
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+void SetPresentCallback(PresentCallback callback)
+{
+    s_GLES.presentCallback = callback;
+}
+
+void NotifyPresent(const OrvixFrameStats& stats)
+{
+    if (s_GLES.presentCallback != nullptr)
+        s_GLES.presentCallback(stats);
+}

@@ -1,0 +1,24 @@
+// The asset bundles' registration (see Core/Startup/EngineModules.def).
+
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundleManifest.h"
+#include "Runtime/Bundles/AssetBundleOpening.h"
+#include "Runtime/Bundles/CachingManager.h"
+#include "Runtime/Bundles/DiskCacheFileStream.h"
+#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+
+void RegisterEngineModule_Bundles()
+{
+    OverrideRegisterClassFunction(ClassID_AssetBundle, &RegisterClass_AssetBundle);
+    OverrideRegisterClassFunction(ClassID_AssetBundleManifest, &RegisterClass_AssetBundleManifest);
+    AddRuntimeInitializeAndCleanup(&LoadedAssetBundleRegistry::CreateTable, &LoadedAssetBundleRegistry::DestroyTable);
+    AddRuntimeInitializeAndCleanup(InstallCachedBundleOpener, RemoveCachedBundleOpener);
+    AddRuntimeInitializeAndCleanup(InstallDiskCacheFileStreamFactory, RemoveDiskCacheFileStreamFactory);
+    // The index readers are joined before the process tears down, while the
+    // file system still serves them.
+    AddRuntimeInitializeAndCleanup(nullptr, DestroyCachingManager, kRuntimeOrderCaching);
+}

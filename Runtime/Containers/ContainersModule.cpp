@@ -1,0 +1,17 @@
+// The containers' registration (see Core/Startup/EngineModules.def).
+
+#include "Runtime/Containers/AssetBundleFileSystem.h"
+#include "Runtime/Containers/CompressedFileStream.h"
+#include "Runtime/Containers/WebStream.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+
+void RegisterEngineModule_Containers()
+{
+    // Made on first use; unmounts itself while the file-system registry still exists.
+    AddRuntimeInitializeAndCleanup(nullptr, DestroyAssetBundleFileSystem, kRuntimeOrderArchives);
+    // Released after the web streams that borrow it are shut down.
+    AddRuntimeInitializeAndCleanup(nullptr, ReleaseSharedDictionary, kRuntimeOrderDecoders);
+    // Before the file systems go, so aborted streams can still delete their files.
+    AddRuntimeInitializeAndCleanup(nullptr, ShutdownWebStreams, kRuntimeOrderStreams);
+}

@@ -1,0 +1,25 @@
+// The core's registration (see Core/Startup/EngineModules.def).
+
+#include "Runtime/Core/Allocator/FixedBlockAllocator.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Word.h"
+
+void RegisterEngineModule_Core()
+{
+    // The shared block pools first: later entries may allocate from them.
+    AddRuntimeInitializeAndCleanup(CreateSharedPoolList, DestroySharedPoolList);
+    AddRuntimeInitializeAndCleanup(InitializeReportedMessages, CleanupReportedMessages);
+    AddRuntimeInitializeAndCleanup(CreateEventManager, DestroyEventManager);
+    AddRuntimeInitializeAndCleanup(InitializeObjectModule, CleanupObjectModule);
+    AddRuntimeInitializeAndCleanup(nullptr, CleanupFileSystemPaths);
+    AddRuntimeInitializeAndCleanup(nullptr, CleanupCopyBuffer);
+    // Engine cleanup normally destroys the scheduler; this joins the workers
+    // at runtime shutdown when it did not.
+    AddRuntimeInitializeAndCleanup(nullptr, DestroyJobScheduler, kRuntimeOrderWorkers);
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "Runtime/Core/Startup/EngineService.h"
+
+class Object;
+struct Matrix4x4f;
+struct Rectf;
+
+// What the engine asks of the cameras and their render loops. Until cameras
+// exist nothing renders.
+class CameraServices
+{
+public:
+    virtual ~CameraServices() {}
+
+    // Cameras that render into textures, then every camera (cull and render
+    // each), in the frame's render block.
+    virtual void RenderOffscreenCameras() {}
+    virtual void RenderCameras() {}
+
+    // --- The render manager's window and the current camera ----------------------------------
+    // The platform sets the window rectangle when the display is made; every
+    // camera recomputes its viewport from it.
+    virtual void SetWindowRect(const Rectf& /*rect*/) {}
+    // The screen rectangle in pixels; false without a camera manager.
+    virtual bool GetScreenRect(Rectf& /*out*/) { return false; }
+    // The view matrix of the camera rendering now; false when none is.
+    virtual bool GetCurrentCameraWorldToCamera(Matrix4x4f& /*out*/) { return false; }
+    // The built-in render target of the current camera: 2 its target
+    // texture, 3-13 what its render loop registered this frame; null for none.
+    virtual Object* GetBuiltinRenderTarget(int /*type*/) { return nullptr; }
+    // Copies a texture into a render texture (null: the back buffer) as a
+    // full-screen quad, with the material's pass (null: the default copy).
+    virtual void Blit(Object* /*source*/, Object* /*destination*/, Object* /*material*/, int /*pass*/) {}
+
+    // --- Super-sized screenshots ------------------------------------------------------------
+    // Saves every camera's viewport rectangle.
+    virtual void SaveCameraViewports() {}
+    // Shifts every camera's projection by a sub-pixel offset in pixels.
+    virtual void OffsetCameraProjections(float /*pixelX*/, float /*pixelY*/) {}
+    // Restores the saved viewports and recomputes the projections.
+    virtual void RestoreCameraViewports() {}
+};
+
+EngineServiceSlot<CameraServices>& GetCameraServicesSlot();
+inline CameraServices& GetCameraServices()
+{
+    return GetCameraServicesSlot().Get();
+}

@@ -1,0 +1,29 @@
+// The slots of the service interfaces (Core/Startup/EngineService.h).
+
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Services/GIServices.h"
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Services/NetworkServices.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextRenderingServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
+
+ORVIX_DEFINE_SERVICE_SLOT(CameraServices)
+ORVIX_DEFINE_SERVICE_SLOT(GIServices)
+ORVIX_DEFINE_SERVICE_SLOT(GUIServices)
+ORVIX_DEFINE_SERVICE_SLOT(GfxDeviceServices)
+ORVIX_DEFINE_SERVICE_SLOT(LightingServices)
+ORVIX_DEFINE_SERVICE_SLOT(NetworkServices)
+ORVIX_DEFINE_SERVICE_SLOT(RenderSettingsServices)
+ORVIX_DEFINE_SERVICE_SLOT(RendererServices)
+ORVIX_DEFINE_SERVICE_SLOT(ScreenServices)
+ORVIX_DEFINE_SERVICE_SLOT(ScriptingServices)
+ORVIX_DEFINE_SERVICE_SLOT(ShaderServices)
+ORVIX_DEFINE_SERVICE_SLOT(TextRenderingServices)
+ORVIX_DEFINE_SERVICE_SLOT(TextureServices)

@@ -1,0 +1,42 @@
+#pragma once
+#include "Runtime/Core/Startup/EngineService.h"
+
+class Object;
+
+// What the engine asks of the scene render settings: quality levels, the
+// renderer scene and culling, and the lightmap settings. Until that subsystem
+// installs its implementation there are no quality settings (vertical sync
+// off), no renderer scene and no lightmaps.
+class RenderSettingsServices
+{
+public:
+    virtual ~RenderSettingsServices() {}
+
+    // --- Quality ----------------------------------------------------------------------
+    // Vertical-sync count of the current quality level; 0 without quality settings.
+    virtual int GetVSyncCount() { return 0; }
+    virtual void ApplyCurrentQualityLevel() {}
+
+    // --- Renderer scene and culling ------------------------------------------------------
+    // Start of frame, when rendering: the renderer scene applies pending updates.
+    virtual void RendererSceneBeginFrameUpdate() {}
+    // End of frame: the renderer scene finishes its frame.
+    virtual void RendererSceneEndFrame() {}
+    virtual void ReleaseCullingDeviceObjects() {}
+
+    // --- Lightmaps of loaded levels ---------------------------------------------------------
+    virtual int GetLightmapCount(Object& /*lightmapSettings*/) { return 0; }
+    virtual int GetLightmapsMode(Object& /*lightmapSettings*/) { return 0; }
+    // The current settings append the loaded settings' lightmaps (it reports
+    // on its own when they do not all fit).
+    virtual void AppendLightmaps(Object& /*current*/, Object& /*loaded*/) {}
+    // False when the object holds no lightmap indices.
+    virtual bool GetLightmapIndices(Object& /*renderer*/, int& /*index0*/, int& /*index1*/) { return false; }
+    virtual void SetLightmapIndex(Object& /*renderer*/, int /*which*/, int /*value*/) {}
+};
+
+EngineServiceSlot<RenderSettingsServices>& GetRenderSettingsServicesSlot();
+inline RenderSettingsServices& GetRenderSettingsServices()
+{
+    return GetRenderSettingsServicesSlot().Get();
+}

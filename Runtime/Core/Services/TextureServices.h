@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Startup/EngineService.h"
+
+class Object;
+class Polygon2D;
+class PreloadManagerOperation;
+struct ImageView;
+struct RenderSurfaceBase;
+
+// What the engine asks of textures, render textures and procedural textures. Until the texture subsystem installs its implementation there are
+// none: steps do nothing and queries answer "none".
+class TextureServices
+{
+public:
+    virtual ~TextureServices() {}
+
+    // --- Temporary render textures -------------------------------------------------
+    virtual void CreateTempRenderTextureManager() {}
+    virtual void DestroyTempRenderTextureManager() {}
+    // Releases temporary render textures unused for more than maxAge frames.
+    virtual void CollectTemporaryRenderTextures(int /*maxAge*/) {}
+    virtual void ReleaseAllTempRenderTextures() {}
+
+    // --- Loading -----------------------------------------------------------------------
+    // Main thread, every integration step: textures whose data the loading
+    // thread prepared.
+    virtual void UploadPendingTextures() {}
+    // Whether the procedural-texture system exists; the calls below about it
+    // are made only when it does.
+    virtual bool HasProceduralTextureSystem() { return false; }
+    // Main thread: pending procedural-texture outputs (each frame without
+    // waiting; at the end of a load, stopping finishes them).
+    virtual void IntegrateProceduralTextures(bool /*stopping*/) {}
+    // Loading thread, when a load operation starts: the started-loads counter.
+    virtual void NotifyProceduralTextureLoadStarted() {}
+    // Main thread: outputs the system still has to produce for that load.
+    virtual bool HasPendingProceduralTextureOutputs(const PreloadManagerOperation& /*operation*/) { return false; }
+
+    // --- Render textures for the graphics device --------------------------------------------
+    // The render texture that is the current target; null for the back buffer.
+    virtual Object* GetActiveRenderTexture() { return nullptr; }
+    // Makes a render texture (null: the back buffer) the current target,
+    // creating it when needed.
+    virtual void SetActiveRenderTexture(Object* /*renderTexture*/, int /*mipLevel*/, int /*face*/, int /*flags*/) {}
+    // Several colour surfaces and one depth surface current at once.
+    virtual void SetActiveRenderTargets(int /*count*/, RenderSurfaceBase* const* /*colors*/, RenderSurfaceBase* /*depth*/,
+                                        Object* /*activeRenderTexture*/, int /*mipLevel*/, int /*face*/) {}
+    // The render texture's surfaces, created on demand; false when it has neither.
+    virtual bool GetRenderTextureSurfaces(Object& /*renderTexture*/, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth)
+    {
+        outColor = nullptr;
+        outDepth = nullptr;
+        return false;
+    }
+    // A temporary render texture, reused when a free one matches; null without render textures.
+    virtual Object* AcquireTemporaryRenderTexture(int /*width*/, int /*height*/, int /*depthFormat*/, int /*colorFormat*/,
+                                                  int /*flags*/, int /*readWrite*/, int /*antiAliasing*/)
+    {
+        return nullptr;
+    }
+    virtual void ReleaseTemporaryRenderTexture(Object* /*renderTexture*/) {}
+    virtual void SetTextureFilterMode(Object& /*texture*/, int /*filterMode*/) {}
+
+    // --- After a lost graphics context ---------------------------------------------------------
+    // Every texture (but those of class 186) uploads its data again.
+    virtual void ReuploadAllTextures() {}
+    // The back buffer becomes the active target and every render texture is made again.
+    virtual void RecreateAllRenderTextures() {}
+
+    // --- Images ------------------------------------------------------------------------------
+    // Decodes a compressed image into 8-bit RGBA of the (block-padded)
+    // destination size; false when the decoder does not handle the format.
+    virtual bool DecompressTexture(int /*format*/, int /*width*/, int /*height*/, const uint8_t* /*source*/,
+                                   int /*destinationWidth*/, int /*destinationHeight*/, uint8_t* /*destination*/)
+    {
+        return false;
+    }
+    // Copies pixels between uncompressed formats; false when the pair is not handled.
+    virtual bool ConvertImage(const ImageView& /*source*/, ImageView& /*destination*/) { return false; }
+    // Appends the outline paths of a sprite's opaque area; the path count added.
+    virtual int GenerateSpriteOutline(Object& /*sprite*/, float /*detail*/, uint8_t /*alphaTolerance*/,
+                                      bool /*holeDetection*/, Polygon2D& /*out*/)
+    {
+        return 0;
+    }
+
+    // --- Super-sized screenshots ---------------------------------------------------------------
+    // Adds the bias to every trilinear mip-mapped texture and lifts the
+    // anisotropic limits to 16, remembering the old values; End restores them.
+    virtual void BeginScreenshotMipBias(float /*extraBias*/) {}
+    virtual void EndScreenshotMipBias() {}
+};
+
+EngineServiceSlot<TextureServices>& GetTextureServicesSlot();
+inline TextureServices& GetTextureServices()
+{
+    return GetTextureServicesSlot().Get();
+}

@@ -1,0 +1,23 @@
+// The graphics device interface's registration (see Core/Startup/EngineModules.def).
+// The device itself is made by the platform's start-up (StartGraphicsDevice),
+// which installs the engine's device services once it exists.
+
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+namespace
+{
+void CleanupGfxDeviceModule()
+{
+    DestroyGfxDevice();
+    CleanupBuiltinShaderParamNames();
+}
+}
+
+void RegisterEngineModule_GfxDevice()
+{
+    // The device goes before the logger's and the pools' tables, which it may still use.
+    AddRuntimeInitializeAndCleanup(nullptr, &CleanupGfxDeviceModule, kRuntimeOrderPoolUsers);
+}

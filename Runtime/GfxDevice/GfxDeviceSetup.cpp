@@ -1,0 +1,193 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <pthread.h>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
+
+namespace
+{
+GfxDevice* s_CurrentDevice = nullptr;
+GfxDevice* s_RealDevice = nullptr;
+pthread_t s_RenderThread;
+int s_ThreadingMode = 0;
+int s_ForcedThreading = 0;
+
+enum { kMaxRendererType = 32 };
+GfxDeviceFactory s_DeviceFactories[kMaxRendererType] = {};
+
+dynamic_array<PluginRenderCallback>& GetPluginCallbacks()
+{
+    static dynamic_array<PluginRenderCallback>* s_Callbacks = new dynamic_array<PluginRenderCallback>(kMemGfxDevice);
+    return *s_Callbacks;
+}
+
+// What the engine asks of the device, answered by the current device. It is
+// installed while a device exists; before and after, the interface's own
+// defaults answer (no device, nothing drawn).
+class DeviceBackedServices : public GfxDeviceServices
+{
+public:
+    bool IsDeviceCreated() override { return true; }
+    bool IsValidState() override { return GetGfxDevice().CanRender(); }
+    bool HandleInvalidState() override { return GetGfxDevice().RecoverLostDevice(); }
+    // Both devices present at the end of each frame.
+    bool IsPresentImmediate() override { return true; }
+    bool IsInsideFrame() override { return GetGfxDevice().IsInsideFrame(); }
+    void BeginFrame() override { GetGfxDevice().BeginFrame(); }
+    void EndFrame() override { GetGfxDevice().EndFrame(); }
+    void BeginFrameStats() override { GetGfxDevice().BeginFrameStats(); }
+    void EndFrameStats() override { GetGfxDevice().EndFrameStats(); }
+    void FinishRendering() override { GetGfxDevice().FinishRendering(); }
+    void PresentFrame() override { GetGfxDevice().PresentFrame(); }
+    void SetStereoTarget(int eye) override { GetGfxDevice().SetStereoTarget(eye); }
+    void InvalidateState() override { GetGfxDevice().InvalidateState(); }
+    // OpenGL ES has no sRGB write control here.
+    bool SupportsLinearRendering() override { return false; }
+    void StopScreenshotThread() override { WaitForScreenshotThread(); }
+};
+DeviceBackedServices s_DeviceServices;
+}
+
+GfxDevice& GetGfxDevice()
+{
+    return *s_CurrentDevice;
+}
+
+bool IsGfxDevicePresent()
+{
+    return s_CurrentDevice != nullptr;
+}
+
+void SetGfxDevice(GfxDevice* device)
+{
+    s_CurrentDevice = device;
+}
+
+GfxDevice& GetUnderlyingGfxDevice()
+{
+    return s_RealDevice != nullptr ? *s_RealDevice : *s_CurrentDevice;
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    s_RealDevice = device;
+    s_RenderThread = pthread_self();
+}
+
+void SetRenderThread()
+{
+    s_RenderThread = pthread_self();
+}
+
+void DestroyRealGfxDevice()
+{
+    delete s_RealDevice;
+    s_RealDevice = nullptr;
+}
+
+void SetGfxThreadingMode(int mode)
+{
+    s_ThreadingMode = mode;
+}
+
+int GetGfxThreadingMode()
+{
+    return s_ThreadingMode;
+}
+
+void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory)
+{
+    if (renderer >= 0 && renderer < kMaxRendererType)
+        s_DeviceFactories[renderer] = factory;
+}
+
+int GetRendererForRenderingAPI(int renderingAPI)
+{
+    switch (renderingAPI)
+    {
+        case kRenderingAPIOpenGLES2: return kGfxRendererOpenGLES20;
+        case kRenderingAPIOpenGLES3: return kGfxRendererOpenGLES30;
+        case kRenderingAPIMetal: return kGfxRendererMetal;
+        default: return kGfxRendererNull;
+    }
+}
+
+GfxDevice* CreateConcreteDevice(int renderer)
+{
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES30 && renderer != kGfxRendererMetal)
+        return nullptr;
+    GfxDeviceFactory factory = s_DeviceFactories[renderer];
+    return factory != nullptr ? factory(renderer) : nullptr;
+}
+
+bool StartGraphicsDevice(int renderingAPI)
+{
+    s_ForcedThreading = 0;
+    // The devices of this platform are always created directly, on the
+    // calling thread: none of their renderer types asks for the worker.
+    const int renderer = GetRendererForRenderingAPI(renderingAPI);
+    GfxDevice* device = CreateConcreteDevice(renderer);
+    SetGfxThreadingMode(0);
+    SetGfxDevice(device);
+    if (device == nullptr)
+        return false;
+    GetGfxDeviceServicesSlot().Install(&s_DeviceServices);
+    return true;
+}
+
+void DestroyGfxDevice()
+{
+    WaitForScreenshotThread();
+    GetGfxDeviceServicesSlot().Uninstall(&s_DeviceServices);
+    DestroyRealGfxDevice();
+    delete s_CurrentDevice;
+    s_CurrentDevice = nullptr;
+}
+
+void ReloadGfxResources(int mask)
+{
+    if (mask & kReloadTextures)
+        GetTextureServices().ReuploadAllTextures();
+    if (mask & kReloadShaders)
+        GetShaderServices().ReloadAllShaders();
+    if (mask & kReloadRenderTextures)
+        GetTextureServices().RecreateAllRenderTextures();
+}
+
+void AddPluginRenderCallback(PluginRenderCallback callback)
+{
+    if (callback != nullptr)
+        GetPluginCallbacks().push_back(callback);
+}
+
+void RemovePluginRenderCallback(PluginRenderCallback callback)
+{
+    dynamic_array<PluginRenderCallback>& callbacks = GetPluginCallbacks();
+    for (size_t i = 0; i < callbacks.size();)
+    {
+        if (callbacks[i] == callback)
+            callbacks.erase(callbacks.begin() + i);
+        else
+            ++i;
+    }
+}
+
+void RunPluginRenderCallbacks(int eventID)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    dynamic_array<PluginRenderCallback>& callbacks = GetPluginCallbacks();
+    for (size_t i = 0; i < callbacks.size(); ++i)
+    {
+        GfxDevice& device = GetUnderlyingGfxDevice();
+        device.PreparePluginEvent();
+        callbacks[i](eventID);
+        device.FinishPluginEvent();
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+class GfxDevice;
+
+// The process-wide graphics device: creation, access and destruction.
+
+// The device the engine talks to. Only valid while IsGfxDevicePresent().
+GfxDevice& GetGfxDevice();
+bool IsGfxDevicePresent();
+// Stores the current device (null clears it); the caller keeps ownership
+// until DestroyGfxDevice.
+void SetGfxDevice(GfxDevice* device);
+
+// The worker-side device when one was recorded, else the current device.
+GfxDevice& GetUnderlyingGfxDevice();
+void SetRealGfxDevice(GfxDevice* device);
+void SetRenderThread();
+void DestroyRealGfxDevice();
+
+// 0 direct device, 1 threaded client, 2 client without a worker thread.
+void SetGfxThreadingMode(int mode);
+int GetGfxThreadingMode();
+
+// A device library registers how it makes its renderer types.
+typedef GfxDevice* (*GfxDeviceFactory)(int renderer);
+void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
+
+// The renderer type of a rendering interface: 2 -> 8, 3 -> 11, 4 -> 16,
+// anything else 4 (no device).
+int GetRendererForRenderingAPI(int renderingAPI);
+// A new device of the renderer type, or null.
+GfxDevice* CreateConcreteDevice(int renderer);
+// Creates the device for the rendering interface the platform selected,
+// makes it current and installs the engine's device services. False when no
+// device could be made; the caller then reports
+// "gfx device intialization failed" and ends the process with exit code 1.
+[[nodiscard]] bool StartGraphicsDevice(int renderingAPI);
+// Destroys the current device (shutdown); the services fall back to their defaults.
+void DestroyGfxDevice();
+
+// Makes device objects again after a lost context: 4 textures upload their
+// data again, 2 shaders are set up again, 1 render textures are made again.
+enum { kReloadTextures = 4, kReloadShaders = 2, kReloadRenderTextures = 1 };
+void ReloadGfxResources(int mask);
+
+// Native plug-in render callbacks, in registration order.
+typedef void (*PluginRenderCallback)(int eventID);
+void AddPluginRenderCallback(PluginRenderCallback callback);
+void RemovePluginRenderCallback(PluginRenderCallback callback);
+// With a device present: for each callback, the device-side device's
+// PreparePluginEvent, the callback, FinishPluginEvent.
+void RunPluginRenderCallbacks(int eventID);

@@ -1,0 +1,83 @@
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+
+namespace
+{
+// Names may be interned from the loading thread while the main thread reads
+// them; a deque keeps every stored text in place as the table grows.
+struct PropertyNameTable
+{
+    Mutex mutex;
+    std::unordered_map<std::string, int> indices;
+    std::deque<std::string> names;
+};
+
+PropertyNameTable& GetPropertyNameTable()
+{
+    static PropertyNameTable* s_Table = new PropertyNameTable();
+    return *s_Table;
+}
+
+int LookupBuiltinPropertyName(const char* name)
+{
+    int index = -1;
+    if (LookupBuiltinVector(name, index))
+        return FastPropertyName::MakeBuiltin(FastPropertyName::kBuiltinKindVector, index);
+    if (LookupBuiltinMatrix(name, index))
+        return FastPropertyName::MakeBuiltin(FastPropertyName::kBuiltinKindMatrix, index);
+    if (LookupBuiltinTexture(name, index))
+        return FastPropertyName::MakeBuiltin(FastPropertyName::kBuiltinKindTexture, index);
+    if (LookupPerDrawMatrix(name, index))
+        return FastPropertyName::MakeBuiltin(FastPropertyName::kBuiltinKindPerDrawMatrix, index);
+    return -1;
+}
+}
+
+namespace FastPropertyName
+{
+int Intern(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return -1;
+    const int builtin = LookupBuiltinPropertyName(name);
+    if (builtin >= 0)
+        return builtin;
+    PropertyNameTable& table = GetPropertyNameTable();
+    MutexAutoLock lock(table.mutex);
+    std::unordered_map<std::string, int>::const_iterator it = table.indices.find(name);
+    if (it != table.indices.end())
+        return it->second;
+    const int index = static_cast<int>(table.names.size());
+    table.names.push_back(name);
+    table.indices.emplace(table.names.back(), index);
+    return index;
+}
+
+const char* NameOf(int index)
+{
+    if (index < 0)
+        return "";
+    if (IsBuiltin(index))
+    {
+        const int builtinIndex = GetBuiltinIndex(index);
+        switch (GetBuiltinKind(index))
+        {
+            case kBuiltinKindVector: return BuiltinVectorName(builtinIndex);
+            case kBuiltinKindMatrix: return BuiltinMatrixName(builtinIndex);
+            case kBuiltinKindTexture: return BuiltinTextureName(builtinIndex);
+            case kBuiltinKindPerDrawMatrix: return PerDrawMatrixName(builtinIndex);
+            default: return "";
+        }
+    }
+    PropertyNameTable& table = GetPropertyNameTable();
+    MutexAutoLock lock(table.mutex);
+    return static_cast<size_t>(index) < table.names.size() ? table.names[index].c_str() : "";
+}
+
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The OpenGL ES 3 headers with the extension enums and entry-point types.
+// Only the device's own sources include them.
+#include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+
+// Extension enums some header versions lack.
+#ifndef GL_ALPHA_TEST
+#define GL_ALPHA_TEST 0x0BC0
+#endif

@@ -1,0 +1,749 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include <cstdio>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/BehaviourManager.h"
+#include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/GameObject.h"
+
+using Orvix::GameObject;
+
+namespace
+{
+// The start call runs in the first start-up, fixed-step or per-frame pass.
+const int kDelayedStartCallMode = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
+const float kDelayedStartCallDelay = -10.0f;
+// OnCreatedOrLoaded's mode after the animation system wrote animated properties.
+const int kAwakeAfterAnimatedProperties = 0x10;
+
+Object* MonoBehaviourFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<MonoBehaviour>(label);
+}
+
+// True while the managed object is still bound to its native object. Read
+// from the managed side: a script that destroyed its own object may have
+// taken the native object with it.
+bool IsStillBound(ScriptingObjectPtr instance)
+{
+    return instance != nullptr && GetScriptingObjectCachedPtr(instance) != nullptr;
+}
+
+void HandleScriptMessage(Object* receiver, int messageID, MessageData& data)
+{
+    static_cast<MonoBehaviour*>(receiver)->HandleMessage(messageID, data);
+}
+
+bool CanHandleScriptMessage(Object* receiver, int messageID)
+{
+    return static_cast<MonoBehaviour*>(receiver)->CanHandleMessage(messageID);
+}
+
+int MessageIndex(const MessageDescriptor& message)
+{
+    return message.messageID >= 0 ? kMonoScriptMethodFixedCount + message.messageID : -1;
+}
+}
+
+void MonoBehaviourDelayedStartCall(Object* object, void* /*userData*/)
+{
+    static_cast<MonoBehaviour*>(object)->CallStartMethods();
+}
+
+MonoBehaviour::MonoBehaviour(MemLabelIdentifier label)
+    : Behaviour(label)
+    , m_ScriptCache(nullptr)
+    , m_Methods(nullptr)
+    , m_UpdateNode(this)
+    , m_FixedUpdateNode(this)
+    , m_LateUpdateNode(this)
+    , m_GUINode(this)
+    , m_RenderObjectNode(this)
+    , m_DidAwake(0)
+    , m_DidStart(0)
+    , m_UseGUILayout(1)
+    , m_IsDestroying(0)
+    , m_InstancePending(0)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
+    m_GUINode.Unlink();
+    m_RenderObjectNode.Unlink();
+    if (m_ScriptCache != nullptr)
+        m_ScriptCache->Release();
+}
+
+void MonoBehaviour::MainThreadCleanup()
+{
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
+    m_GUINode.Unlink();
+    m_RenderObjectNode.Unlink();
+    m_Methods = nullptr;
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+    Behaviour::MainThreadCleanup();
+}
+
+// --- Names and queries -----------------------------------------------------------------
+
+const char* MonoBehaviour::GetName() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->GetName() : m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GameObject* go = GetGameObjectPtr())
+        go->SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+ScriptingObjectPtr MonoBehaviour::GetInstance() const
+{
+    return GetCachedScriptingObject();
+}
+
+ScriptingClassPtr MonoBehaviour::GetClass() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
+}
+
+int MonoBehaviour::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+}
+
+EngineString MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = m_Script.Dereference())
+        return script->m_ClassName;
+    if (ScriptingClassPtr klass = GetClass())
+        return EngineString(ScriptingClassGetName(klass));
+    return EngineString();
+}
+
+EngineString MonoBehaviour::GetScriptFullName() const
+{
+    if (MonoScript* script = m_Script.Dereference())
+        return script->GetFullName();
+    ScriptingClassPtr klass = GetClass();
+    if (klass == nullptr)
+        return EngineString();
+    const char* namespaze = ScriptingClassGetNamespace(klass);
+    if (namespaze == nullptr || namespaze[0] == '\0')
+        return EngineString(ScriptingClassGetName(klass));
+    return EngineString(namespaze) + "." + ScriptingClassGetName(klass);
+}
+
+bool MonoBehaviour::IsInertStateMachineTemplate() const
+{
+    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators &&
+           IsPersistent();
+}
+
+bool MonoBehaviour::IsScriptableObjectLike() const
+{
+    const int type = GetScriptType();
+    if (type == kScriptTypeScriptableObject || type == kScriptTypeEditorScriptableObject)
+        return true;
+    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour &&
+           (m_ScriptCache->isSharedBetweenAnimators || !IsPersistent());
+}
+
+bool MonoBehaviour::HasMethod(int index) const
+{
+    return m_Methods != nullptr && m_Methods[index].method != nullptr;
+}
+
+bool MonoBehaviour::IsActiveInHierarchy() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->IsActiveInHierarchy();
+}
+
+int MonoBehaviour::GetExecutionOrder() const
+{
+    MonoScript* script = m_Script.Dereference();
+    return script != nullptr ? script->m_ExecutionOrder : 0;
+}
+
+uint32_t MonoBehaviour::GetHandledMessageMask() const
+{
+    if (GetInstance() == nullptr || m_Methods == nullptr)
+        return 0;
+    auto handles = [this](const MessageDescriptor& message) {
+        const int index = MessageIndex(message);
+        return index >= 0 && static_cast<size_t>(index) < m_ScriptCache->methods.size() && HasMethod(index);
+    };
+    uint32_t mask = 0;
+    if (handles(kOnCollisionStay))
+        mask |= 1;
+    if (handles(kOnCollisionEnter) || handles(kOnCollisionExit))
+        mask |= 2;
+    if (handles(kOnWillRenderObject))
+        mask |= 16;
+    if (handles(kOnAnimatorMove))
+        mask |= 64;
+    if (handles(kOnAnimatorIK))
+        mask |= 128;
+    if (handles(kOnCollisionEnter2D) || handles(kOnCollisionExit2D) || handles(kOnCollisionStay2D))
+        mask |= 256;
+    return mask;
+}
+
+// --- The script and its instance ------------------------------------------------------------
+
+void MonoBehaviour::ReleaseInstance()
+{
+    if (GetCachedScriptingObject() != nullptr)
+        SetCachedScriptingObject(nullptr);
+    m_Methods = nullptr;
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+}
+
+void MonoBehaviour::AcquireScriptCache(ScriptingClassPtr klass, MonoScript* script)
+{
+    if (m_ScriptCache != nullptr)
+        return;
+    MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : MonoScriptCache::Create(klass, this);
+    if (cache == nullptr)
+        return;
+    cache->Retain();
+    m_ScriptCache = cache;
+}
+
+void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
+{
+    ReleaseInstance();
+    AcquireScriptCache(klass, script);
+    const int type = GetScriptType();
+    if (!IsValidScriptType(type))
+    {
+        if (IsPlayModeActive())
+        {
+            const EngineString message = GetValidityMessage(type, GetScriptFullName().c_str());
+            WarningStringWithContext(message.c_str(), GetInstanceID());
+        }
+        return;
+    }
+    m_Methods = m_ScriptCache->methods.data();
+    if (instance != nullptr)
+    {
+        BindScriptingObject(instance, this);
+        return;
+    }
+    ScriptingObjectPtr created = ScriptingObjectNew(m_ScriptCache->klass);
+    if (created == nullptr)
+    {
+        if (IsPlayModeActive())
+        {
+            char message[512];
+            snprintf(message, sizeof(message), "The script behaviour '%s' could not be instantiated!",
+                     GetScriptFullName().c_str());
+            WarningStringWithContext(message, GetInstanceID());
+        }
+        return;
+    }
+    // Bound before its constructor runs, so the constructor sees a live object.
+    BindScriptingObject(created, this);
+    ScriptingExceptionPtr exception = nullptr;
+    RunDefaultConstructor(created, &exception);
+    if (exception != nullptr)
+        LogScriptingExceptionWithInstanceID(exception, GetInstanceIDFromScriptingObject(created));
+}
+
+void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    if (IsAddedToManager())
+        RemoveFromManager();
+    CreateInstance(klass, instance, m_Script.Dereference());
+    if (IsAddedToManager())
+        AddToManager();
+}
+
+void MonoBehaviour::ReportMissingScript()
+{
+    if (GetClass() != nullptr)
+        return;
+    if (IsPlayModeActive())
+        WarningStringWithContext("The referenced script on this Behaviour is missing!", GetInstanceID());
+}
+
+void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
+{
+    if (script == m_Script)
+    {
+        ReportMissingScript();
+        return;
+    }
+    m_Script = script;
+    MonoScript* resolved = script.Dereference();
+    MonoScriptCache* cache = resolved != nullptr ? resolved->GetOrResolveScriptCache() : nullptr;
+    RebuildInstance(cache != nullptr ? cache->klass : nullptr, instance);
+}
+
+void MonoBehaviour::SetScriptFromRead(const PPtr<MonoScript>& script)
+{
+    if (CurrentThreadIsMainThread())
+    {
+        SetScript(script);
+        return;
+    }
+    if (script == m_Script)
+        return;
+    m_Script = script;
+    m_InstancePending = 1;
+}
+
+void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    if (klass == nullptr)
+    {
+        ReportMissingScript();
+        return;
+    }
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClass(klass) : nullptr;
+    if (script != nullptr)
+    {
+        const int type = script->GetScriptType();
+        if (IsValidScriptType(type) && script->GetClass() != nullptr)
+        {
+            SetScript(PPtr<MonoScript>(script), instance);
+            return;
+        }
+        char message[512];
+        if (script->GetClass() == nullptr)
+            snprintf(message, sizeof(message), "Instance of %s couldn't be created. All script needs to successfully compile first!",
+                     ScriptingClassGetName(klass));
+        else
+            snprintf(message, sizeof(message),
+                     "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                     ScriptingClassGetName(klass));
+        ErrorStringWithContext(message, GetInstanceID());
+    }
+    RebuildInstance(klass, instance);
+}
+
+void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
+{
+    if (source.m_Script.Dereference() != nullptr)
+        SetScript(source.m_Script);
+    else
+        SetScriptClass(source.GetClass());
+}
+
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes() const
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingClassPtr klass = GetClass();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    const ScriptingMethod& method = manager->GetCommonClasses().attributeHelperEngine_GetRequiredComponents;
+    if (method.method == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingClassToSystemType(klass));
+    return reinterpret_cast<ScriptingArrayPtr>(invocation.Invoke());
+}
+
+void MonoBehaviour::ResetDefaults()
+{
+    Behaviour::ResetDefaults();
+    if (GetInstance() != nullptr && !IsPlayModeActive())
+        CallMethodByName("Reset");
+}
+
+void MonoBehaviour::ResetAndAwake()
+{
+    Reset();
+    ResetDefaults();
+    OnCreatedOrLoaded(kAwakeInstantiated);
+}
+
+// --- Calls ------------------------------------------------------------------------------------
+
+bool MonoBehaviour::CallMethod(const ScriptingMethod& method)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    const int context = GetInstanceIDFromScriptingObject(instance);
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = instance;
+    invocation.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception == nullptr)
+        return true;
+    LogScriptingExceptionWithInstanceID(exception, context);
+    return false;
+}
+
+void MonoBehaviour::CallMethodMaybeCoroutine(const ScriptingMethod& method)
+{
+    // A method that returns an enumerator is a coroutine: the coroutine
+    // machinery takes the enumerator once it exists; the call itself runs here.
+    if (method.method != nullptr)
+        CallMethod(method);
+}
+
+void MonoBehaviour::CallStartMethods()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = 1;
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || m_Methods == nullptr)
+        return;
+    CallMethodMaybeCoroutine(m_Methods[kCoroutineMain]);
+    if (!IsStillBound(instance))
+        return;
+    CallMethodMaybeCoroutine(m_Methods[kCoroutineStart]);
+}
+
+void MonoBehaviour::CallMethodByName(const char* name)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingClassPtr klass = GetClass();
+    if (instance == nullptr || klass == nullptr || name == nullptr)
+        return;
+    ScriptingMethod method;
+    if (!FindScriptingMethod(method, klass, name, 0, kScriptingMethodSearchAny))
+        return;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = method.isInstance ? instance : nullptr;
+    invocation.logException = false;
+    const int context = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+        LogScriptingExceptionWithInstanceID(exception, context);
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = 1;
+    if (!HasMethod(kAwake))
+        return;
+    ScriptingObjectPtr instance = GetInstance();
+    if (!CallMethod(m_Methods[kAwake]) && IsStillBound(instance))
+        SetEnabled(false);
+}
+
+void MonoBehaviour::CallUpdateMethod(int methodIndex)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || IsInertStateMachineTemplate())
+        return;
+    if (!m_DidStart)
+    {
+        CallStartMethods();
+        if (!IsStillBound(instance))
+            return;
+    }
+    if (HasMethod(methodIndex) && IsActiveInHierarchy())
+        CallMethod(m_Methods[methodIndex]);
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(kUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateMethod(kFixedUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateMethod(kLateUpdate);
+}
+
+void MonoBehaviour::CallRenderObject()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    CallStartMethods();
+    if (IsStillBound(instance) && HasMethod(kRenderObject) && IsActiveInHierarchy())
+        CallMethod(m_Methods[kRenderObject]);
+}
+
+// --- Life cycle ---------------------------------------------------------------------------------
+
+void MonoBehaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    if (GameObject* go = GetGameObjectPtr())
+        go->UpdateMessageBits();
+    if (m_InstancePending)
+    {
+        m_InstancePending = 0;
+        MonoScript* script = m_Script.Dereference();
+        MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : nullptr;
+        CreateInstance(cache != nullptr ? cache->klass : nullptr, nullptr, script);
+    }
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+    {
+        Behaviour::OnCreatedOrLoaded(mode);
+        return;
+    }
+    const bool inert = IsInertStateMachineTemplate();
+    const bool active = IsActiveInHierarchy();
+    if ((static_cast<int>(mode) & kAwakeAfterAnimatedProperties) != 0 && active && !inert &&
+        HasMethod(kDidApplyAnimationProperties))
+    {
+        CallMethod(m_Methods[kDidApplyAnimationProperties]);
+        if (!IsStillBound(instance))
+            return;
+    }
+    if (!inert && GetEnabled() && active)
+    {
+        Behaviour::OnCreatedOrLoaded(mode);
+        return;
+    }
+    const bool awakeDue = !m_DidAwake && !inert && (active || IsScriptableObjectLike());
+    if (awakeDue)
+    {
+        CallAwake();
+        if (!IsStillBound(instance))
+            return;
+        if (IsScriptableObjectLike() && HasMethod(kAddToManager))
+        {
+            CallMethod(m_Methods[kAddToManager]);
+            if (!IsStillBound(instance))
+                return;
+        }
+    }
+    Behaviour::OnCreatedOrLoaded(mode);
+}
+
+void MonoBehaviour::AddToBehaviourLists()
+{
+    const int order = GetExecutionOrder();
+    if (HasMethod(kUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (HasMethod(kFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (HasMethod(kLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    // The render manager's OnRenderObject list and the GUI manager's OnGUI
+    // list join here once those managers exist.
+}
+
+void MonoBehaviour::AddToManager()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || IsInertStateMachineTemplate())
+        return;
+    if (HasMethod(kCoroutineStart) || HasMethod(kCoroutineMain))
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+            calls->ScheduleDelayedCall(MonoBehaviourDelayedStartCall, this, kDelayedStartCallDelay, nullptr, 0.0f, nullptr,
+                                       kDelayedStartCallMode);
+    }
+    AddToBehaviourLists();
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsStillBound(instance) || !GetEnabled())
+            return;
+    }
+    if (HasMethod(kAddToManager) && IsActiveInHierarchy())
+    {
+        CallMethod(m_Methods[kAddToManager]);
+        if (!IsStillBound(instance) || !GetEnabled())
+            return;
+    }
+    // Image filters on the camera and the audio filter's bypass follow once
+    // the camera and audio modules exist.
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
+    m_GUINode.Unlink();
+    m_RenderObjectNode.Unlink();
+    if (IsInertStateMachineTemplate())
+        return;
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsStillBound(instance))
+        return;
+    if (HasMethod(kRemoveFromManager) && m_DidAwake)
+    {
+        CallMethod(m_Methods[kRemoveFromManager]);
+        if (!IsStillBound(instance))
+            return;
+    }
+    if (HasMethod(kRemoveFromManagerInternal) && m_DidAwake)
+    {
+        CallMethod(m_Methods[kRemoveFromManagerInternal]);
+        if (!IsStillBound(instance))
+            return;
+    }
+    if (HasMethod(kCoroutineStart) || HasMethod(kCoroutineMain))
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+            calls->CancelDelayedCall(this, MonoBehaviourDelayedStartCall, nullptr, nullptr);
+    }
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_IsDestroying)
+    {
+        ErrorStringWithContext("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+                               GetInstanceID());
+        return;
+    }
+    m_IsDestroying = 1;
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !m_DidAwake)
+        return;
+    const int type = GetScriptType();
+    if (type == kScriptTypeScriptableObject || type == kScriptTypeEditorScriptableObject)
+    {
+        if (HasMethod(kRemoveFromManager))
+            CallMethod(m_Methods[kRemoveFromManager]);
+        if (!IsStillBound(instance))
+            return;
+        if (HasMethod(kRemoveFromManagerInternal))
+            CallMethod(m_Methods[kRemoveFromManagerInternal]);
+    }
+    if (IsStillBound(instance) && HasMethod(kOnDestroy))
+        CallMethod(m_Methods[kOnDestroy]);
+}
+
+void MonoBehaviour::Deactivate(int operation)
+{
+    // Coroutines stop here once they exist; then the behaviour leaves its managers.
+    Behaviour::Deactivate(operation);
+}
+
+bool MonoBehaviour::PrepareForUnload()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || m_Script.Dereference() == nullptr)
+        return true;
+    if (IsScriptableObjectLike())
+    {
+        if (HasMethod(kRemoveFromManager))
+            CallMethod(m_Methods[kRemoveFromManager]);
+        if (IsStillBound(instance) && HasMethod(kRemoveFromManagerInternal))
+            CallMethod(m_Methods[kRemoveFromManagerInternal]);
+    }
+    return IsStillBound(instance);
+}
+
+// --- Messages ------------------------------------------------------------------------------------
+
+bool MonoBehaviour::CanHandleMessage(int messageID) const
+{
+    const int index = kMonoScriptMethodFixedCount + messageID;
+    return GetInstance() != nullptr && m_ScriptCache != nullptr && messageID >= 0 &&
+           static_cast<size_t>(index) < m_ScriptCache->methods.size() && HasMethod(index);
+}
+
+void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
+{
+    if (IsInertStateMachineTemplate() || !CanHandleMessage(messageID))
+        return;
+    const MessageDescriptor message = GetMessageHandlerTable().GetDescriptor(messageID);
+    if (!GetEnabled() && (message.options & kMessageOnlyToEnabledScripts) != 0)
+        return;
+    const ScriptingMethod& method = m_Methods[kMonoScriptMethodFixedCount + messageID];
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.logException = false;
+    switch (data.type)
+    {
+        case kMessageParameterNone:
+            break;
+        case kMessageParameterInt:
+            invocation.AddInt(data.GetInt());
+            break;
+        case kMessageParameterBool:
+            invocation.AddBoolean(data.GetBool());
+            break;
+        case kMessageParameterFloat:
+            invocation.AddFloat(data.GetFloat());
+            break;
+        case kMessageParameterManagedObject:
+        {
+            ScriptingObjectPtr argument = data.scriptingObject;
+            if (argument != nullptr && ScriptingMethodGetParamCount(method.method) > 0)
+            {
+                ScriptingClassPtr expected = ScriptingTypeGetClass(ScriptingMethodGetParamType(method.method, 0));
+                ScriptingClassPtr actual = ScriptingObjectGetClass(argument);
+                if (expected != nullptr && actual != expected && !ScriptingClassIsSubclassOf(actual, expected))
+                {
+                    char text[512];
+                    snprintf(text, sizeof(text), "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                             ScriptingMethodGetName(method.method), ScriptingClassGetName(expected),
+                             ScriptingClassGetName(actual));
+                    ErrorStringWithContext(text, GetInstanceID());
+                    return;
+                }
+            }
+            invocation.AddObject(argument);
+            break;
+        }
+        case kMessageParameterCollision:
+        case kMessageParameterCollision2D:
+            // The physics modules make the managed collision; without them there is none.
+            invocation.AddObject(nullptr);
+            break;
+        default:
+            invocation.AddObject(ObjectToScriptingObject(data.GetObject()));
+            break;
+    }
+    invocation.AdjustArgumentCountToMethod();
+    const int context = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+        LogScriptingExceptionWithInstanceID(exception, context);
+}
+
+// --- Registration ---------------------------------------------------------------------------------
+
+void RegisterClass_MonoBehaviour()
+{
+    if (Object::GetClassRecord(ClassID_Behaviour) == nullptr)
+        RegisterClassByID(ClassID_Behaviour);
+    Object::RegisterClass(ClassID_MonoBehaviour, ClassID_Behaviour, "MonoBehaviour", sizeof(MonoBehaviour),
+                          MonoBehaviourFactory, false, true);
+}
+
+void PostInitializeClass_MonoBehaviour()
+{
+    RegisterGenericMessageHandler(ClassID_MonoBehaviour, HandleScriptMessage, CanHandleScriptMessage);
+}

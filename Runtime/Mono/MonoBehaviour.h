@@ -1,0 +1,146 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+class MonoScript;
+class MonoScriptCache;
+struct MessageData;
+
+// Class 114: the native object behind every script component and every
+// scriptable object (the same class without a game object; the cache's
+// script type says which). Holds the script asset, the managed instance of
+// the script class (the object's managed wrapper), the class's shared method
+// table, and the list nodes through which the behaviour managers reach it.
+//
+// After every call into the script the behaviour checks that its managed
+// instance is still bound to it: a script that destroys its own object ends
+// the sequence there.
+class MonoBehaviour : public Behaviour
+{
+public:
+    explicit MonoBehaviour(MemLabelIdentifier label);
+    ~MonoBehaviour() override;
+
+    int GetClassIDVirtual() const override { return ClassID_MonoBehaviour; }
+    // Unlinks every list node and releases the cache.
+    void MainThreadCleanup() override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    // Calls the script's "Reset" outside play mode; nothing in the player.
+    void ResetDefaults() override;
+    // The game object's name when attached, else m_Name.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    DECLARE_OBJECT_SERIALIZE()
+
+    uint32_t GetMessageBits() const override { return GetHandledMessageMask(); }
+    void WillDestroyComponent() override;
+    void Deactivate(int operation) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+
+    // --- The script ------------------------------------------------------------------
+    // The same script again only reports a missing class; another rebuilds
+    // the instance (with `instance` when given, else a new one).
+    void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = nullptr);
+    // Through the class's registered script asset when there is a usable one.
+    void SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance = nullptr);
+    void CopyScriptFrom(const MonoBehaviour& source);
+    const PPtr<MonoScript>& GetScript() const { return m_Script; }
+    ScriptingClassPtr GetClass() const;
+    // The cache's validity code; -1 without a cache.
+    int GetScriptType() const;
+    EngineString GetScriptClassName() const;
+    EngineString GetScriptFullName() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // The managed instance, when it is still bound to this behaviour.
+    ScriptingObjectPtr GetInstance() const;
+    bool IsInstanceBound() const { return GetInstance() != nullptr; }
+    // Calls AttributeHelperEngine.GetRequiredComponents for the script class.
+    ScriptingArrayPtr GetRequiredComponentTypes() const;
+    // Stores the script reference only: for writers of data (the data
+    // builder runs no managed code).
+    void SetScriptReference(const PPtr<MonoScript>& script) { m_Script = script; }
+    // The two reset steps, then OnCreatedOrLoaded as created at run time.
+    void ResetAndAwake();
+    // Before the assemblies are reloaded: the instance and the cache go.
+    void ReleaseScriptForReload() { ReleaseInstance(); }
+
+    // --- Calls into the script ------------------------------------------------------------
+    // A parameterless method on the instance, the behaviour as log context;
+    // false when it threw.
+    bool CallMethod(const ScriptingMethod& method);
+    // The start call, when it has not been made yet.
+    void CallStartMethods();
+    // The method of that name without parameters, when the script has one
+    // (Invoke); nothing otherwise.
+    void CallMethodByName(const char* name);
+    void CallUpdateMethod(int methodIndex);
+    void CallRenderObject();
+    // The message handler of class 114 and its can-handle test.
+    void HandleMessage(int messageID, MessageData& data);
+    bool CanHandleMessage(int messageID) const;
+    // Before an unused scriptable object is unloaded: its disable calls.
+    // Answers whether the instance is still bound.
+    bool PrepareForUnload();
+    // Handled-message mask: 1 OnCollisionStay, 2 OnCollisionEnter/Exit, 16
+    // OnWillRenderObject, 64 OnAnimatorMove, 128 OnAnimatorIK, 256 any 2D collision.
+    uint32_t GetHandledMessageMask() const;
+
+    // The script asset's execution order; 0 without one.
+    int GetExecutionOrder() const;
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+    bool DidAwake() const { return m_DidAwake != 0; }
+    bool DidStart() const { return m_DidStart != 0; }
+    bool IsDestroying() const { return m_IsDestroying != 0; }
+    // A persistent state-machine template: it receives no script calls at all.
+    bool IsInertStateMachineTemplate() const;
+    // Script types 1 and 2, and state-machine behaviours that are shared or not persistent.
+    bool IsScriptableObjectLike() const;
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    void CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
+    void ReleaseInstance();
+    void AcquireScriptCache(ScriptingClassPtr klass, MonoScript* script);
+    void RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    void ReportMissingScript();
+    void CallAwake();
+    bool HasMethod(int index) const;
+    bool IsActiveInHierarchy() const;
+    void AddToBehaviourLists();
+    void CallMethodMaybeCoroutine(const ScriptingMethod& method);
+
+    // A read on the loading thread only stores m_Script: the instance is made
+    // on the main thread, in OnCreatedOrLoaded.
+    void SetScriptFromRead(const PPtr<MonoScript>& script);
+
+    PPtr<MonoScript> m_Script;      // serialized
+    EngineString m_Name;            // serialized; the name while detached
+    MonoScriptCache* m_ScriptCache; // one reference, or null
+    const ScriptingMethod* m_Methods; // the cache's table while the instance is valid; else null
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;          // not linked until the GUI manager exists
+    BehaviourListNode m_RenderObjectNode; // not linked until the render manager exists
+    uint8_t m_DidAwake;
+    uint8_t m_DidStart;
+    uint8_t m_UseGUILayout; // 1 at construction
+    uint8_t m_IsDestroying;
+    uint8_t m_InstancePending; // m_Script was read on the loading thread; no instance made yet
+};
+
+// The scripts' start call as a delayed call (tests compare entries against it).
+void MonoBehaviourDelayedStartCall(Object* object, void* userData);
+
+void RegisterClass_MonoBehaviour();
+void PostInitializeClass_MonoBehaviour();

@@ -1,0 +1,285 @@
+// The scripting bridge's registration (see Core/Startup/EngineModules.def).
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingRuntimeMono.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/GarbageCollectSharedAssets.h"
+#include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/Scene/ScriptComponentBridge.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+
+namespace
+{
+MonoBehaviour* AsScriptComponent(Object& object)
+{
+    return object.GetClassID() == ClassID_MonoBehaviour ? static_cast<MonoBehaviour*>(&object) : nullptr;
+}
+
+// --- What the engine asks of the bridge ------------------------------------------------
+class MonoScriptingServices : public ScriptingServices
+{
+public:
+    bool StartManagedRuntime(const char* managedFolder) override
+    {
+        std::vector<EngineString> paths;
+        paths.push_back(EngineString(managedFolder != nullptr ? managedFolder : ""));
+        return InitializeScriptingRuntime(paths, managedFolder);
+    }
+
+    uint32_t GCHandleNew(ScriptingObjectPtr wrapper) override
+    {
+        return IsScriptingRuntimeInitialized() ? ScriptingGCHandleNew(wrapper) : 0;
+    }
+    void GCHandleFree(uint32_t handle) override
+    {
+        if (IsScriptingRuntimeInitialized())
+            ScriptingGCHandleFree(handle);
+    }
+    void SetScriptingObjectInstanceID(ScriptingObjectPtr wrapper, int instanceID) override
+    {
+        if (IsScriptingRuntimeInitialized())
+            ::SetScriptingObjectInstanceID(wrapper, instanceID);
+    }
+    void SetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper, Object* object) override
+    {
+        if (IsScriptingRuntimeInitialized())
+            ::SetScriptingObjectCachedPtr(wrapper, object);
+    }
+
+    void SendMouseEvents(int mouseUsed, int flag) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr)
+            return;
+        const ScriptingMethod& method = manager->GetCommonClasses().sendMouseEvents_DoSendMouseEvents;
+        if (method.method == nullptr)
+            return;
+        ScriptingInvocation invocation(method);
+        invocation.AddInt(mouseUsed);
+        invocation.AddInt(flag);
+        invocation.Invoke();
+    }
+
+    int GetScriptExecutionOrder(Object& scriptComponent) override
+    {
+        MonoBehaviour* behaviour = AsScriptComponent(scriptComponent);
+        return behaviour != nullptr ? behaviour->GetExecutionOrder() : 0;
+    }
+
+    void* GetCurrentDomain() override
+    {
+        return IsScriptingRuntimeInitialized() ? GetScriptingRootDomain() : nullptr;
+    }
+    void AttachLoadingThread(void* domain) override
+    {
+        if (domain != nullptr)
+            m_LoadingThreadAttached = AttachScriptingThread(static_cast<ScriptingDomainPtr>(domain)) != nullptr;
+    }
+    void DetachLoadingThread() override
+    {
+        if (m_LoadingThreadAttached)
+            DetachScriptingThread();
+        m_LoadingThreadAttached = false;
+    }
+
+    bool BeginManagedLiveness(GenericSlowGarbageCollector& collector, size_t maxObjects) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (!IsScriptingRuntimeInitialized() || manager == nullptr || manager->GetCommonClasses().engineObject == nullptr)
+            return false;
+        m_Collector = &collector;
+        m_Liveness = BeginScriptingLiveness(manager->GetCommonClasses().engineObject, maxObjects, &MarkFound, this);
+        if (m_Liveness == nullptr)
+            return false;
+        ScriptingLivenessFromStatics(m_Liveness);
+        return true;
+    }
+    void EndManagedLiveness() override
+    {
+        EndScriptingLiveness(m_Liveness);
+        m_Liveness = nullptr;
+        m_Collector = nullptr;
+    }
+    void MarkScriptComponent(GenericSlowGarbageCollector& collector, Object& scriptComponent) override
+    {
+        MonoBehaviour* behaviour = AsScriptComponent(scriptComponent);
+        if (behaviour == nullptr)
+            return;
+        collector.MarkInstanceID(behaviour->GetScript().GetInstanceID());
+        if (m_Liveness != nullptr && behaviour->GetInstance() != nullptr)
+            ScriptingLivenessFromRoot(behaviour->GetInstance(), m_Liveness);
+    }
+    void CallShutdownCallbacks(Object& scriptObject) override
+    {
+        if (MonoBehaviour* behaviour = AsScriptComponent(scriptObject))
+            behaviour->PrepareForUnload();
+    }
+    void CollectManagedGarbage() override
+    {
+        CollectManagedHeap();
+    }
+
+    void ShutdownManagedRuntime() override { CleanupScriptingRuntime(); }
+
+private:
+    // The walk reports managed engine objects; their native objects are marked.
+    static void MarkFound(ScriptingObjectPtr* objects, int count, void* userData)
+    {
+        MonoScriptingServices* self = static_cast<MonoScriptingServices*>(userData);
+        for (int i = 0; i < count; ++i)
+        {
+            const int instanceID = GetInstanceIDFromScriptingObject(objects[i]);
+            if (instanceID != 0 && self->m_Collector != nullptr)
+                self->m_Collector->MarkInstanceID(instanceID);
+        }
+    }
+
+    GenericSlowGarbageCollector* m_Collector = nullptr;
+    ScriptingLivenessState* m_Liveness = nullptr;
+    bool m_LoadingThreadAttached = false;
+};
+
+// --- What adding and describing components asks of script components -------------------
+class MonoScriptComponentBridge : public IScriptComponentBridge
+{
+public:
+    ScriptingClassPtr GetScriptClass(const Orvix::Component& component) override
+    {
+        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component);
+        return behaviour != nullptr ? behaviour->GetClass() : nullptr;
+    }
+    bool IsScriptComponentBeingDestroyed(const Orvix::Component& component) override
+    {
+        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component);
+        return behaviour != nullptr && behaviour->IsDestroying();
+    }
+    Object* FindScriptRecordForClass(ScriptingClassPtr klass) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        return manager != nullptr ? manager->FindScriptByClass(klass) : nullptr;
+    }
+    Object* FindScriptRecordByClassName(const char* name) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        return manager != nullptr ? manager->FindScriptByClassName(name) : nullptr;
+    }
+    Object* CreateScriptRecordForClass(ScriptingClassPtr klass) override { return CreateMonoScriptForClass(klass); }
+    ScriptingClassPtr GetScriptRecordClass(Object* record) override
+    {
+        MonoScript* script = dynamic_cast<MonoScript*>(record);
+        return script != nullptr ? script->GetClass() : nullptr;
+    }
+    // The script cache's validity codes; where both tables name a case the codes agree.
+    int GetScriptCheckCode(Object* record) override
+    {
+        MonoScript* script = dynamic_cast<MonoScript*>(record);
+        return script != nullptr ? script->GetScriptType() : -1;
+    }
+    bool IsEditorScript(Object* record) override
+    {
+        MonoScript* script = dynamic_cast<MonoScript*>(record);
+        return script != nullptr && script->m_IsEditorScript;
+    }
+    void SetScript(Orvix::Component& component, Object* record, ScriptingClassPtr klass) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+        if (behaviour == nullptr)
+            return;
+        if (MonoScript* script = dynamic_cast<MonoScript*>(record))
+            behaviour->SetScript(PPtr<MonoScript>(script));
+        else
+            behaviour->SetScriptClass(klass);
+    }
+    void CopyScriptFrom(Orvix::Component& copy, const Orvix::Component& original) override
+    {
+        MonoBehaviour* to = dynamic_cast<MonoBehaviour*>(&copy);
+        const MonoBehaviour* from = dynamic_cast<const MonoBehaviour*>(&original);
+        if (to != nullptr && from != nullptr)
+            to->CopyScriptFrom(*from);
+    }
+    ScriptingClassPtr GetSingleInstanceRestriction(ScriptingClassPtr klass) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr || klass == nullptr)
+            return nullptr;
+        ScriptingInvocation invocation(manager->GetCommonClasses().attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion);
+        if (invocation.method.method == nullptr)
+            return nullptr;
+        invocation.AddObject(ScriptingClassToSystemType(klass));
+        return ScriptingClassFromSystemType(invocation.Invoke());
+    }
+    void GetRequiredComponentTypes(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& outTypes) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr || klass == nullptr)
+            return;
+        ScriptingInvocation invocation(manager->GetCommonClasses().attributeHelperEngine_GetRequiredComponents);
+        if (invocation.method.method == nullptr)
+            return;
+        invocation.AddObject(ScriptingClassToSystemType(klass));
+        ScriptingArrayPtr types = reinterpret_cast<ScriptingArrayPtr>(invocation.Invoke());
+        for (size_t i = 0; i < GetScriptingArrayLength(types); ++i)
+            outTypes.push_back(ScriptingClassFromSystemType(ScriptingArrayGetObject(types, i)));
+    }
+    ScriptingClassPtr GetManagedClassForClassID(int classID) override { return GetScriptingClassOfClassID(classID); }
+    ScriptingClassPtr SystemTypeToClass(ScriptingObjectPtr systemType) override
+    {
+        return ScriptingClassFromSystemType(systemType);
+    }
+    ScriptingObjectPtr ObjectToScriptingObject(Object* object) override { return ::ObjectToScriptingObject(object); }
+};
+
+// --- The start-up methods after the first level ------------------------------------------
+class MonoRuntimeInitializeInvoker : public IRuntimeInitializeMethodInvoker
+{
+public:
+    ScriptingClassPtr FindClass(const char* assemblyName, const char* namespaceName, const char* className) override
+    {
+        return IsScriptingRuntimeInitialized() ? ScriptingClassFromName(assemblyName, namespaceName, className) : nullptr;
+    }
+    bool InvokeStaticMethod(ScriptingClassPtr klass, const char* methodName) override
+    {
+        ScriptingInvocation invocation(klass, methodName);
+        if (invocation.method.method == nullptr)
+            return false;
+        // Checked first: a recorded method that is not a parameterless
+        // static one is refused instead of called with arguments it lacks.
+        invocation.CheckAndInvoke();
+        return true;
+    }
+};
+
+MonoScriptingServices s_MonoScriptingServices;
+MonoScriptComponentBridge s_MonoScriptComponentBridge;
+MonoRuntimeInitializeInvoker s_MonoRuntimeInitializeInvoker;
+
+void DrainScriptReleases()
+{
+    DrainMainThreadReleases();
+}
+}
+
+void RegisterEngineModule_Mono()
+{
+    OverrideRegisterClassFunction(ClassID_TextAsset, &RegisterClass_TextAsset);
+    OverrideRegisterClassFunction(ClassID_MonoBehaviour, &RegisterClass_MonoBehaviour, nullptr,
+                                  &PostInitializeClass_MonoBehaviour);
+    OverrideRegisterClassFunction(ClassID_MonoScript, &RegisterClass_MonoScript);
+    OverrideRegisterClassFunction(ClassID_MonoManager, &RegisterClass_MonoManager);
+
+    GetScriptingServicesSlot().Install(&s_MonoScriptingServices);
+    SetScriptComponentBridge(&s_MonoScriptComponentBridge);
+    SetRuntimeInitializeMethodInvoker(&s_MonoRuntimeInitializeInvoker);
+    AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
+}

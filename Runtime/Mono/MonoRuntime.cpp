@@ -1,0 +1,300 @@
+#include "Runtime/Mono/MonoRuntime.h"
+
+#include <pthread.h>
+#include <cstring>
+#include <utility>
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssertHooks.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptingRuntimeMono.h"
+
+const char* const kMonoSystemLibraryFolder = "/usr/lib";
+const char* const kMonoSystemAssemblyFolder = "/usr/lib/mono/4.5";
+const char* const kMonoSystemConfigFile = "/etc/mono/config";
+
+namespace
+{
+enum RuntimeState
+{
+    kRuntimeNotStarted,
+    kRuntimeRunning,
+    kRuntimeShutDown
+};
+
+RuntimeState s_RuntimeState = kRuntimeNotStarted;
+MonoDomain* s_RootDomain = nullptr;
+// The folders whose assemblies count as platform code.
+std::vector<EngineString>* s_PlatformFolders = nullptr;
+
+// Float arithmetic keeps double intermediates (the value types' results depend on it).
+char s_OptimizeOption[] = "--optimize=-float32";
+
+MonoObject* InvokeCorlibStatic(const char* namespaze, const char* className, const char* methodName, void** args)
+{
+    MonoClass* klass = mono_class_from_name(mono_get_corlib(), namespaze, className);
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, methodName, args != nullptr ? 1 : 0)
+                                          : nullptr;
+    if (method == nullptr)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, args, &exception);
+    return exception != nullptr ? nullptr : result;
+}
+
+// Formatting never depends on the host's locale.
+void UseInvariantCulture()
+{
+    MonoObject* invariant = InvokeCorlibStatic("System.Globalization", "CultureInfo", "get_InvariantCulture", nullptr);
+    if (invariant == nullptr)
+        return;
+    void* args[1] = {invariant};
+    InvokeCorlibStatic("System.Globalization", "CultureInfo", "set_DefaultThreadCurrentCulture", args);
+    InvokeCorlibStatic("System.Globalization", "CultureInfo", "set_DefaultThreadCurrentUICulture", args);
+    InvokeCorlibStatic("System.Globalization", "CultureInfo", "set_CurrentCulture", args);
+    InvokeCorlibStatic("System.Globalization", "CultureInfo", "set_CurrentUICulture", args);
+}
+
+mono_bool PlatformAssemblyCallback(const char* imageName)
+{
+    return IsPlatformAssembly(imageName);
+}
+
+// --- The thread table ------------------------------------------------------------------
+struct ScriptingThreadEntry
+{
+    pthread_t thread;
+    MonoThread* runtimeThread; // null when the thread was attached before it took the entry
+    int count;                 // 0: free
+};
+
+Mutex s_ThreadTableMutex;
+ScriptingThreadEntry s_ThreadTable[kScriptingThreadTableSize];
+
+// --- Releases queued for the main thread ----------------------------------------------
+Mutex s_ReleaseQueueMutex;
+std::vector<std::pair<MainThreadReleaseFunction, void*> >* s_ReleaseQueue = nullptr;
+}
+
+bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, const char* configFolder)
+{
+    if (s_RuntimeState == kRuntimeRunning)
+        return true;
+    if (s_RuntimeState == kRuntimeShutDown)
+    {
+        ErrorString("The managed runtime cannot be started again after its shutdown");
+        return false;
+    }
+    if (assemblyPaths.empty())
+    {
+        ErrorString("The managed runtime needs an assembly folder");
+        return false;
+    }
+    if (configFolder == nullptr)
+        configFolder = "";
+
+    s_PlatformFolders = new std::vector<EngineString>();
+    for (size_t i = 0; i < assemblyPaths.size(); ++i)
+        PrintConsoleLog("Mono path[%d] = '%s'\n", static_cast<int>(i), assemblyPaths[i].c_str());
+    PrintConsoleLog("Mono config path = '%s'\n", configFolder);
+
+    // The runtime's root is the installed runtime's library folder: the class
+    // library's native parts are found relative to it. The data's folder
+    // comes first on the search path instead.
+    mono_set_dirs(kMonoSystemLibraryFolder, configFolder);
+    // The data's assemblies first, then the installed runtime's own profile
+    // folder, so the system assemblies resolve without copies.
+    EngineString searchPath;
+    for (size_t i = 0; i < assemblyPaths.size(); ++i)
+    {
+        // A missing folder has nothing to offer (the runtime would warn about it).
+        if (!DirectoryExists(assemblyPaths[i].c_str()))
+            continue;
+        searchPath += assemblyPaths[i];
+        searchPath += ':';
+    }
+    searchPath += kMonoSystemAssemblyFolder;
+    mono_set_assemblies_path(searchPath.c_str());
+    for (size_t i = 0; i < assemblyPaths.size(); ++i)
+        s_PlatformFolders->push_back(assemblyPaths[i]);
+
+    // The configuration of the data's folder, then the installed runtime's
+    // own, which maps the class library's native libraries.
+    mono_config_parse(nullptr);
+    mono_config_parse(kMonoSystemConfigFile);
+    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+    char* options[] = {s_OptimizeOption};
+    mono_jit_parse_options(1, options);
+    // Managed stack traces carry file and line.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+
+    s_RootDomain = mono_jit_init_version("Orvix Root Domain", "v4.0.30319");
+    if (s_RootDomain == nullptr)
+    {
+        delete s_PlatformFolders;
+        s_PlatformFolders = nullptr;
+        return false;
+    }
+    s_RuntimeState = kRuntimeRunning;
+    mono_thread_set_main(mono_thread_current());
+    SetScriptingRuntime(&GetMonoScriptingRuntime());
+    UseInvariantCulture();
+    RegisterAllInternalCalls();
+    return true;
+}
+
+void CleanupScriptingRuntime()
+{
+    if (s_RuntimeState != kRuntimeRunning)
+        return;
+    SetReportMessagePreHook(nullptr);
+    SetScriptingRuntime(nullptr);
+    GetMonoScriptingRuntime().SetEngineObjectClass(nullptr);
+    GetMonoScriptingRuntime().ClearClassUserData();
+    // The runtime's own shutdown marks itself as shutting down, cleans up its
+    // thread pool and stops the other managed threads before the root domain goes.
+    mono_jit_cleanup(s_RootDomain);
+    s_RootDomain = nullptr;
+    s_RuntimeState = kRuntimeShutDown;
+    delete s_PlatformFolders;
+    s_PlatformFolders = nullptr;
+}
+
+bool IsScriptingRuntimeInitialized()
+{
+    return s_RuntimeState == kRuntimeRunning;
+}
+
+ScriptingDomainPtr GetScriptingRootDomain()
+{
+    return reinterpret_cast<ScriptingDomainPtr>(s_RootDomain);
+}
+
+bool IsPlatformAssembly(const char* path)
+{
+    EngineString normalized(path != nullptr ? path : "");
+    for (char& c : normalized)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    const size_t slash = normalized.rfind('/');
+    const EngineString folder = slash != EngineString::npos ? normalized.substr(0, slash) : EngineString();
+    bool platform = false;
+    if (s_PlatformFolders != nullptr)
+    {
+        for (const EngineString& candidate : *s_PlatformFolders)
+        {
+            if (candidate == folder)
+            {
+                platform = true;
+                break;
+            }
+        }
+    }
+    if (platform)
+        PrintConsoleLog("Platform assembly: %s (this message is harmless)\n", path != nullptr ? path : "");
+    else
+        PrintConsoleLog("Non platform assembly: %s (this message is harmless)\n", path != nullptr ? path : "");
+    return platform;
+}
+
+void CollectManagedHeap()
+{
+    if (s_RuntimeState != kRuntimeRunning)
+        return;
+    InvokeCorlibStatic("System", "GC", "Collect", nullptr);
+}
+
+void InstallPlatformAssemblyCallback()
+{
+    mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
+}
+
+// --- Threads ------------------------------------------------------------------------------
+
+void* AttachScriptingThread(ScriptingDomainPtr domain)
+{
+    const pthread_t self = pthread_self();
+    MutexAutoLock lock(s_ThreadTableMutex);
+    ScriptingThreadEntry* free = nullptr;
+    for (ScriptingThreadEntry& entry : s_ThreadTable)
+    {
+        if (entry.count != 0 && pthread_equal(entry.thread, self))
+        {
+            ++entry.count;
+            return reinterpret_cast<void*>(entry.thread);
+        }
+        if (entry.count == 0 && free == nullptr)
+            free = &entry;
+    }
+    if (free == nullptr || domain == nullptr)
+        return nullptr;
+    // A thread the runtime already knows (the main thread) keeps its
+    // attachment when it gives its entry back.
+    const bool wasAttached = mono_domain_get() != nullptr;
+    MonoThread* runtimeThread = mono_thread_attach(reinterpret_cast<MonoDomain*>(domain));
+    free->thread = self;
+    free->runtimeThread = wasAttached ? nullptr : runtimeThread;
+    free->count = 1;
+    return reinterpret_cast<void*>(free->thread);
+}
+
+bool DetachScriptingThread()
+{
+    const pthread_t self = pthread_self();
+    MutexAutoLock lock(s_ThreadTableMutex);
+    for (ScriptingThreadEntry& entry : s_ThreadTable)
+    {
+        if (entry.count == 0 || !pthread_equal(entry.thread, self))
+            continue;
+        if (--entry.count == 0)
+        {
+            if (entry.runtimeThread != nullptr)
+                mono_thread_detach(entry.runtimeThread);
+            entry = ScriptingThreadEntry();
+        }
+        return true;
+    }
+    return false;
+}
+
+ScopedScriptingThreadAttach::ScopedScriptingThreadAttach(ScriptingDomainPtr domain)
+    : m_Attached(AttachScriptingThread(domain) != nullptr)
+{
+}
+
+ScopedScriptingThreadAttach::~ScopedScriptingThreadAttach()
+{
+    if (m_Attached)
+        DetachScriptingThread();
+}
+
+// --- Releases ------------------------------------------------------------------------------
+
+void QueueMainThreadRelease(MainThreadReleaseFunction release, void* userData)
+{
+    if (release == nullptr)
+        return;
+    MutexAutoLock lock(s_ReleaseQueueMutex);
+    if (s_ReleaseQueue == nullptr)
+        s_ReleaseQueue = new std::vector<std::pair<MainThreadReleaseFunction, void*> >();
+    s_ReleaseQueue->push_back(std::make_pair(release, userData));
+}
+
+size_t DrainMainThreadReleases()
+{
+    std::vector<std::pair<MainThreadReleaseFunction, void*> > pending;
+    {
+        MutexAutoLock lock(s_ReleaseQueueMutex);
+        if (s_ReleaseQueue == nullptr)
+            return 0;
+        pending.swap(*s_ReleaseQueue);
+    }
+    for (const std::pair<MainThreadReleaseFunction, void*>& entry : pending)
+        entry.first(entry.second);
+    return pending.size();
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstddef>
+#include "Runtime/Core/Utilities/EngineString.h"
+#include <vector>
+#include "Runtime/Scene/ScriptingRuntime.h"
+
+// Start and end of the embedded managed runtime, the platform folders, and
+// the table of threads that may call into it.
+
+// Starts the runtime once: prints the paths, gives the runtime its folders
+// (the first path is the assembly root; all paths are the search path, then
+// the installed runtime's own profile folder), creates the root domain
+// ("v4.0.30319"), marks the calling thread as the main thread and registers
+// every internal call. False when the root domain cannot be made.
+bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, const char* configFolder);
+// The player's shutdown: once, after the managers are gone. Cannot be undone.
+void CleanupScriptingRuntime();
+bool IsScriptingRuntimeInitialized();
+ScriptingDomainPtr GetScriptingRootDomain();
+
+// Whether an assembly's folder is one of the platform folders (its trust).
+// Prints "Platform assembly: %s (this message is harmless)\n" or
+// "Non platform assembly: %s (this message is harmless)\n".
+bool IsPlatformAssembly(const char* path);
+
+// A full collection of the managed heap. Made through the class library's
+// GC.Collect: the runtime's own entry point cannot stop the world when
+// called from native code.
+void CollectManagedHeap();
+
+// Hands IsPlatformAssembly to the runtime's core-security layer.
+void InstallPlatformAssemblyCallback();
+
+// The installed runtime's profile folder that holds mscorlib, and its
+// configuration (the class library's native-library map).
+extern const char* const kMonoSystemLibraryFolder;
+extern const char* const kMonoSystemAssemblyFolder;
+extern const char* const kMonoSystemConfigFile;
+
+// --- Threads that call into scripts ---------------------------------------------------
+// Four entries (platform thread, runtime thread, count) under one mutex. A
+// thread attached twice holds one entry with count 2. Null when all four
+// entries belong to other threads: that thread must not call into scripts.
+void* AttachScriptingThread(ScriptingDomainPtr domain);
+// False when the calling thread holds no entry.
+bool DetachScriptingThread();
+enum { kScriptingThreadTableSize = 4 };
+
+// Attaches for its lifetime; IsAttached() false means no entry was free and
+// the caller skips its call into scripts.
+class ScopedScriptingThreadAttach
+{
+public:
+    explicit ScopedScriptingThreadAttach(ScriptingDomainPtr domain);
+    ~ScopedScriptingThreadAttach();
+    bool IsAttached() const { return m_Attached; }
+
+private:
+    ScopedScriptingThreadAttach(const ScopedScriptingThreadAttach&) = delete;
+    ScopedScriptingThreadAttach& operator=(const ScopedScriptingThreadAttach&) = delete;
+    bool m_Attached;
+};
+
+// --- Releases from the finalizer thread ----------------------------------------------
+// Finalizers run on the runtime's finalizer thread; what they release that
+// belongs to the main thread (engine objects, device resources) is queued
+// here and released by DrainMainThreadReleases on the main thread. Any thread.
+typedef void (*MainThreadReleaseFunction)(void* userData);
+void QueueMainThreadRelease(MainThreadReleaseFunction release, void* userData);
+// Main thread: runs every queued release in queue order; returns how many ran.
+size_t DrainMainThreadReleases();

@@ -1,0 +1,653 @@
+#include "Runtime/Mono/ScriptingRuntimeMono.h"
+
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/LivenessWalker.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+
+namespace
+{
+MonoScriptingRuntime s_MonoScriptingRuntime;
+
+MonoClass* AsClass(ScriptingClassPtr klass)
+{
+    return reinterpret_cast<MonoClass*>(klass);
+}
+
+MonoObject* AsObject(ScriptingObjectPtr object)
+{
+    return reinterpret_cast<MonoObject*>(object);
+}
+
+MonoMethod* AsMethod(ScriptingMethodPtr method)
+{
+    return reinterpret_cast<MonoMethod*>(method);
+}
+
+MonoType* AsType(ScriptingTypePtr type)
+{
+    return reinterpret_cast<MonoType*>(type);
+}
+
+MonoClassField* AsField(ScriptingFieldPtr field)
+{
+    return reinterpret_cast<MonoClassField*>(field);
+}
+
+MonoDomain* CurrentDomain()
+{
+    return mono_domain_get();
+}
+
+bool HasCustomAttribute(MonoCustomAttrInfo* info, ScriptingClassPtr attribute)
+{
+    if (info == nullptr)
+        return false;
+    const bool has = mono_custom_attrs_has_attr(info, AsClass(attribute)) != 0;
+    mono_custom_attrs_free(info);
+    return has;
+}
+}
+
+MonoScriptingRuntime& GetMonoScriptingRuntime()
+{
+    return s_MonoScriptingRuntime;
+}
+
+void MonoScriptingRuntime::SetEngineObjectClass(ScriptingClassPtr klass)
+{
+    m_InstanceIDOffset = -1;
+    m_CachedPtrOffset = -1;
+    if (klass == nullptr)
+        return;
+    // The first two instance fields, in declaration order (the class is
+    // laid out sequentially).
+    void* iterator = nullptr;
+    int found = 0;
+    while (MonoClassField* field = mono_class_get_fields(AsClass(klass), &iterator))
+    {
+        if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
+            continue;
+        if (found == 0)
+            m_InstanceIDOffset = static_cast<int>(mono_field_get_offset(field));
+        else
+            m_CachedPtrOffset = static_cast<int>(mono_field_get_offset(field));
+        if (++found == 2)
+            break;
+    }
+}
+
+// --- Strings ------------------------------------------------------------------------
+
+ScriptingStringPtr MonoScriptingRuntime::NewStringUtf8(const char* utf8, size_t byteCount)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (domain == nullptr)
+        return nullptr;
+    // The runtime answers null for text that is not valid UTF-8.
+    return reinterpret_cast<ScriptingStringPtr>(mono_string_new_len(domain, utf8, static_cast<unsigned>(byteCount)));
+}
+
+ScriptingStringPtr MonoScriptingRuntime::NewStringUtf16(const uint16_t* units, size_t count)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (domain == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingStringPtr>(
+        mono_string_new_utf16(domain, reinterpret_cast<const mono_unichar2*>(units), static_cast<int32_t>(count)));
+}
+
+ScriptingStringPtr MonoScriptingRuntime::GetEmptyString()
+{
+    MonoDomain* domain = CurrentDomain();
+    return domain != nullptr ? reinterpret_cast<ScriptingStringPtr>(mono_string_empty(domain)) : nullptr;
+}
+
+size_t MonoScriptingRuntime::GetStringLength(ScriptingStringPtr string)
+{
+    return static_cast<size_t>(mono_string_length(reinterpret_cast<MonoString*>(string)));
+}
+
+const uint16_t* MonoScriptingRuntime::GetStringChars(ScriptingStringPtr string)
+{
+    return reinterpret_cast<const uint16_t*>(mono_string_chars(reinterpret_cast<MonoString*>(string)));
+}
+
+char* MonoScriptingRuntime::StringToUtf8(ScriptingStringPtr string)
+{
+    MonoError error;
+    char* text = mono_string_to_utf8_checked(reinterpret_cast<MonoString*>(string), &error);
+    if (!mono_error_ok(&error))
+    {
+        mono_error_cleanup(&error);
+        return nullptr;
+    }
+    return text;
+}
+
+void MonoScriptingRuntime::FreeRuntimeBuffer(void* buffer)
+{
+    mono_free(buffer);
+}
+
+// --- Arrays -------------------------------------------------------------------------
+
+ScriptingArrayPtr MonoScriptingRuntime::NewArray(ScriptingClassPtr elementClass, size_t length)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (domain == nullptr || elementClass == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingArrayPtr>(mono_array_new(domain, AsClass(elementClass), length));
+}
+
+ScriptingArrayPtr MonoScriptingRuntime::NewArrayWithRank(ScriptingClassPtr elementClass, const size_t* lengths, int rank)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (domain == nullptr || elementClass == nullptr || rank < 1 || rank > 3)
+        return nullptr;
+    uintptr_t sizes[3] = {0, 0, 0};
+    for (int i = 0; i < rank; ++i)
+        sizes[i] = lengths[i];
+    MonoClass* arrayClass = mono_array_class_get(AsClass(elementClass), static_cast<uint32_t>(rank));
+    return reinterpret_cast<ScriptingArrayPtr>(mono_array_new_full(domain, arrayClass, sizes, nullptr));
+}
+
+size_t MonoScriptingRuntime::GetArrayLength(ScriptingArrayPtr array)
+{
+    return mono_array_length(reinterpret_cast<MonoArray*>(array));
+}
+
+void* MonoScriptingRuntime::GetArrayData(ScriptingArrayPtr array)
+{
+    MonoArray* monoArray = reinterpret_cast<MonoArray*>(array);
+    MonoClass* arrayClass = mono_object_get_class(reinterpret_cast<MonoObject*>(monoArray));
+    return mono_array_addr_with_size(monoArray, mono_array_element_size(arrayClass), 0);
+}
+
+void MonoScriptingRuntime::ArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object)
+{
+    MonoArray* monoArray = reinterpret_cast<MonoArray*>(array);
+    mono_gc_wbarrier_set_arrayref(monoArray, mono_array_addr_with_size(monoArray, sizeof(MonoObject*), index),
+                                  AsObject(object));
+}
+
+ScriptingClassPtr MonoScriptingRuntime::GetArrayClass(ScriptingClassPtr elementClass, int rank)
+{
+    return reinterpret_cast<ScriptingClassPtr>(mono_array_class_get(AsClass(elementClass), static_cast<uint32_t>(rank)));
+}
+
+int MonoScriptingRuntime::GetArrayElementSize(ScriptingClassPtr arrayClass)
+{
+    return mono_array_element_size(AsClass(arrayClass));
+}
+
+int MonoScriptingRuntime::GetClassArrayElementSize(ScriptingClassPtr klass)
+{
+    return mono_class_array_element_size(AsClass(klass));
+}
+
+// --- Exceptions -----------------------------------------------------------------------
+
+ScriptingImagePtr MonoScriptingRuntime::GetCorlibImage()
+{
+    return reinterpret_cast<ScriptingImagePtr>(mono_get_corlib());
+}
+
+ScriptingImagePtr MonoScriptingRuntime::GetEngineImage()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->GetEngineImage() : nullptr;
+}
+
+ScriptingExceptionPtr MonoScriptingRuntime::CreateException(ScriptingImagePtr image, const char* namespaze,
+                                                            const char* name, const char* message)
+{
+    if (image == nullptr || CurrentDomain() == nullptr)
+        return nullptr;
+    MonoImage* monoImage = reinterpret_cast<MonoImage*>(image);
+    if (mono_class_from_name(monoImage, namespaze, name) == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingExceptionPtr>(mono_exception_from_name_msg(monoImage, namespaze, name, message));
+}
+
+void MonoScriptingRuntime::RaisePendingException(ScriptingExceptionPtr exception)
+{
+    // The first raise of a body stands: later ones only follow from it.
+    mono_runtime_set_pending_exception(reinterpret_cast<MonoException*>(exception), false);
+}
+
+void MonoScriptingRuntime::LogException(ScriptingExceptionPtr exception, int contextInstanceID)
+{
+    LogScriptingExceptionWithInstanceID(exception, contextInstanceID);
+}
+
+void MonoScriptingRuntime::LogLoaderException()
+{
+    ErrorString("A method's signature could not be loaded by the managed runtime");
+}
+
+bool MonoScriptingRuntime::GetExceptionMessageAndStackTrace(ScriptingExceptionPtr exception, ScriptingStringPtr& message,
+                                                            ScriptingStringPtr& stackTrace, ScriptingExceptionPtr& thrown)
+{
+    message = nullptr;
+    stackTrace = nullptr;
+    thrown = nullptr;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    const ScriptingMethod& extract = manager->GetCommonClasses().stackTraceUtility_ExtractStringFromExceptionInternal;
+    if (extract.method == nullptr)
+        return false;
+    void* args[3] = {exception, &message, &stackTrace};
+    MonoObject* helperException = nullptr;
+    mono_runtime_invoke(AsMethod(extract.method), nullptr, args, &helperException);
+    thrown = reinterpret_cast<ScriptingExceptionPtr>(helperException);
+    return true;
+}
+
+EngineString MonoScriptingRuntime::PostprocessStacktrace(const char* rawStackTrace)
+{
+    EngineString result(rawStackTrace != nullptr ? rawStackTrace : "");
+    if (MonoManager* manager = GetMonoManagerPtr())
+        manager->PostprocessStackTrace(rawStackTrace, result);
+    return result;
+}
+
+// --- Classes ------------------------------------------------------------------------------
+
+ScriptingClassPtr MonoScriptingRuntime::FindAssemblyClass(const char* assemblyFile, const char* namespaze, const char* name)
+{
+    if (assemblyFile != nullptr && strcmp(assemblyFile, "mscorlib.dll") == 0)
+        return reinterpret_cast<ScriptingClassPtr>(mono_class_from_name(mono_get_corlib(), namespaze, name));
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->GetScriptingClass(name, namespaze, assemblyFile) : nullptr;
+}
+
+ScriptingClassPtr MonoScriptingRuntime::ClassFromImage(ScriptingImagePtr image, const char* namespaze, const char* name)
+{
+    if (image == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingClassPtr>(mono_class_from_name(reinterpret_cast<MonoImage*>(image), namespaze, name));
+}
+
+ScriptingClassPtr MonoScriptingRuntime::GetEngineClass(const char* namespaze, const char* name)
+{
+    return ClassFromImage(GetEngineImage(), namespaze, name);
+}
+
+const char* MonoScriptingRuntime::ClassGetName(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? mono_class_get_name(AsClass(klass)) : "";
+}
+
+const char* MonoScriptingRuntime::ClassGetNamespace(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? mono_class_get_namespace(AsClass(klass)) : "";
+}
+
+ScriptingClassPtr MonoScriptingRuntime::ClassGetParent(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? reinterpret_cast<ScriptingClassPtr>(mono_class_get_parent(AsClass(klass))) : nullptr;
+}
+
+ScriptingImagePtr MonoScriptingRuntime::ClassGetImage(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? reinterpret_cast<ScriptingImagePtr>(mono_class_get_image(AsClass(klass))) : nullptr;
+}
+
+bool MonoScriptingRuntime::ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr other)
+{
+    if (klass == nullptr || other == nullptr)
+        return false;
+    return mono_class_is_subclass_of(AsClass(klass), AsClass(other), true) != 0;
+}
+
+void MonoScriptingRuntime::ClassSetUserData(ScriptingClassPtr klass, uintptr_t value)
+{
+    if (klass != nullptr)
+        m_ClassUserData[klass] = value;
+}
+
+uintptr_t MonoScriptingRuntime::ClassGetUserData(ScriptingClassPtr klass)
+{
+    auto it = m_ClassUserData.find(klass);
+    return it != m_ClassUserData.end() ? it->second : 0;
+}
+
+// --- Objects --------------------------------------------------------------------------------
+
+ScriptingClassPtr MonoScriptingRuntime::ObjectGetClass(ScriptingObjectPtr object)
+{
+    return reinterpret_cast<ScriptingClassPtr>(mono_object_get_class(AsObject(object)));
+}
+
+ScriptingObjectPtr MonoScriptingRuntime::ObjectNew(ScriptingClassPtr klass)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (domain == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingObjectPtr>(mono_object_new(domain, AsClass(klass)));
+}
+
+int MonoScriptingRuntime::GetObjectInstanceID(ScriptingObjectPtr object)
+{
+    if (m_InstanceIDOffset < 0)
+        return 0;
+    int value = 0;
+    memcpy(&value, reinterpret_cast<char*>(object) + m_InstanceIDOffset, sizeof(value));
+    return value;
+}
+
+void MonoScriptingRuntime::SetObjectInstanceID(ScriptingObjectPtr object, int instanceID)
+{
+    if (m_InstanceIDOffset >= 0)
+        memcpy(reinterpret_cast<char*>(object) + m_InstanceIDOffset, &instanceID, sizeof(instanceID));
+}
+
+void MonoScriptingRuntime::SetObjectCachedPtr(ScriptingObjectPtr object, void* nativeObject)
+{
+    if (m_CachedPtrOffset >= 0)
+        memcpy(reinterpret_cast<char*>(object) + m_CachedPtrOffset, &nativeObject, sizeof(nativeObject));
+}
+
+void* MonoScriptingRuntime::GetObjectCachedPtr(ScriptingObjectPtr object)
+{
+    if (m_CachedPtrOffset < 0)
+        return nullptr;
+    void* value = nullptr;
+    memcpy(&value, reinterpret_cast<char*>(object) + m_CachedPtrOffset, sizeof(value));
+    return value;
+}
+
+void MonoScriptingRuntime::ObjectInitDefault(ScriptingObjectPtr object)
+{
+    mono_runtime_object_init(AsObject(object));
+}
+
+ScriptingObjectPtr MonoScriptingRuntime::ValueBox(ScriptingClassPtr valueClass, void* data)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (domain == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingObjectPtr>(mono_value_box(domain, AsClass(valueClass), data));
+}
+
+void* MonoScriptingRuntime::ValueUnbox(ScriptingObjectPtr object)
+{
+    return mono_object_unbox(AsObject(object));
+}
+
+uint32_t MonoScriptingRuntime::GCHandleNew(ScriptingObjectPtr object)
+{
+    return object != nullptr ? mono_gchandle_new(AsObject(object), true) : 0;
+}
+
+void MonoScriptingRuntime::GCHandleFree(uint32_t handle)
+{
+    if (handle != 0)
+        mono_gchandle_free(handle);
+}
+
+ScriptingObjectPtr MonoScriptingRuntime::GCHandleGetTarget(uint32_t handle)
+{
+    return handle != 0 ? reinterpret_cast<ScriptingObjectPtr>(mono_gchandle_get_target(handle)) : nullptr;
+}
+
+// --- Methods ---------------------------------------------------------------------------------
+
+ScriptingMethodPtr MonoScriptingRuntime::ClassGetMethods(ScriptingClassPtr klass, void** iterator)
+{
+    return reinterpret_cast<ScriptingMethodPtr>(mono_class_get_methods(AsClass(klass), iterator));
+}
+
+const char* MonoScriptingRuntime::MethodGetName(ScriptingMethodPtr method)
+{
+    return method != nullptr ? mono_method_get_name(AsMethod(method)) : "";
+}
+
+uint32_t MonoScriptingRuntime::MethodGetFlags(ScriptingMethodPtr method)
+{
+    return mono_method_get_flags(AsMethod(method), nullptr);
+}
+
+bool MonoScriptingRuntime::MethodGetSignature(ScriptingMethodPtr method, int& outParameterCount, bool& outIsInstance)
+{
+    MonoMethodSignature* signature = mono_method_signature(AsMethod(method));
+    if (signature == nullptr)
+        return false;
+    outParameterCount = static_cast<int>(mono_signature_get_param_count(signature));
+    outIsInstance = mono_signature_is_instance(signature) != 0;
+    return true;
+}
+
+ScriptingObjectPtr MonoScriptingRuntime::InvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments,
+                                                      ScriptingExceptionPtr* exception)
+{
+    MonoObject* thrown = nullptr;
+    MonoObject* result = mono_runtime_invoke(AsMethod(method), object, arguments, &thrown);
+    if (exception != nullptr)
+        *exception = reinterpret_cast<ScriptingExceptionPtr>(thrown);
+    return reinterpret_cast<ScriptingObjectPtr>(thrown != nullptr ? nullptr : result);
+}
+
+ScriptingTypePtr MonoScriptingRuntime::MethodGetReturnType(ScriptingMethodPtr method)
+{
+    MonoMethodSignature* signature = mono_method_signature(AsMethod(method));
+    return signature != nullptr ? reinterpret_cast<ScriptingTypePtr>(mono_signature_get_return_type(signature)) : nullptr;
+}
+
+ScriptingTypePtr MonoScriptingRuntime::MethodGetParamType(ScriptingMethodPtr method, int index)
+{
+    MonoMethodSignature* signature = mono_method_signature(AsMethod(method));
+    if (signature == nullptr || index < 0)
+        return nullptr;
+    void* iterator = nullptr;
+    int position = 0;
+    while (MonoType* type = mono_signature_get_params(signature, &iterator))
+    {
+        if (position++ == index)
+            return reinterpret_cast<ScriptingTypePtr>(type);
+    }
+    return nullptr;
+}
+
+bool MonoScriptingRuntime::MethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attribute)
+{
+    return HasCustomAttribute(mono_custom_attrs_from_method(AsMethod(method)), attribute);
+}
+
+bool MonoScriptingRuntime::ClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attribute)
+{
+    return HasCustomAttribute(mono_custom_attrs_from_class(AsClass(klass)), attribute);
+}
+
+ScriptingMethodPtr MonoScriptingRuntime::ObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethodPtr method)
+{
+    return reinterpret_cast<ScriptingMethodPtr>(mono_object_get_virtual_method(AsObject(object), AsMethod(method)));
+}
+
+// None: an exception caught by the runtime's unmanaged thunk loses its stack
+// trace (the log could not name the script's file and line), and the thunk
+// is no faster than the generic invoke here. Every call takes the generic invoke.
+void* MonoScriptingRuntime::MethodGetThunk(ScriptingMethodPtr /*method*/)
+{
+    return nullptr;
+}
+
+// --- Domains and threads -----------------------------------------------------------------------
+
+ScriptingDomainPtr MonoScriptingRuntime::GetCurrentDomain()
+{
+    return reinterpret_cast<ScriptingDomainPtr>(CurrentDomain());
+}
+
+ScriptingThreadPtr MonoScriptingRuntime::GetCurrentThread()
+{
+    // A thread the runtime does not know has no current domain; asking the
+    // runtime for its thread object would attach it.
+    if (CurrentDomain() == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingThreadPtr>(mono_thread_current());
+}
+
+ScriptingThreadPtr MonoScriptingRuntime::ThreadAttach(ScriptingDomainPtr domain)
+{
+    return reinterpret_cast<ScriptingThreadPtr>(mono_thread_attach(reinterpret_cast<MonoDomain*>(domain)));
+}
+
+void MonoScriptingRuntime::ThreadDetach(ScriptingThreadPtr thread)
+{
+    mono_thread_detach(reinterpret_cast<MonoThread*>(thread));
+}
+
+// --- Classes and types ---------------------------------------------------------------------------
+
+const char* MonoScriptingRuntime::ClassGetImageName(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return "";
+    const char* name = mono_image_get_name(mono_class_get_image(AsClass(klass)));
+    return name != nullptr ? name : "";
+}
+
+ScriptingTypePtr MonoScriptingRuntime::ClassGetType(ScriptingClassPtr klass)
+{
+    return reinterpret_cast<ScriptingTypePtr>(mono_class_get_type(AsClass(klass)));
+}
+
+ScriptingClassPtr MonoScriptingRuntime::ClassGetElementClass(ScriptingClassPtr klass)
+{
+    return reinterpret_cast<ScriptingClassPtr>(mono_class_get_element_class(AsClass(klass)));
+}
+
+bool MonoScriptingRuntime::ClassIsEnum(ScriptingClassPtr klass)
+{
+    return mono_class_is_enum(AsClass(klass)) != 0;
+}
+
+bool MonoScriptingRuntime::ClassIsValueType(ScriptingClassPtr klass)
+{
+    return mono_class_is_valuetype(AsClass(klass)) != 0;
+}
+
+uint32_t MonoScriptingRuntime::ClassGetFlags(ScriptingClassPtr klass)
+{
+    return mono_class_get_flags(AsClass(klass));
+}
+
+int MonoScriptingRuntime::ClassGetInstanceSize(ScriptingClassPtr klass)
+{
+    return mono_class_instance_size(AsClass(klass));
+}
+
+ScriptingObjectPtr MonoScriptingRuntime::ClassToSystemType(ScriptingClassPtr klass)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (domain == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingObjectPtr>(mono_type_get_object(domain, mono_class_get_type(AsClass(klass))));
+}
+
+ScriptingClassPtr MonoScriptingRuntime::SystemTypeToClass(ScriptingObjectPtr systemType)
+{
+    MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
+    return type != nullptr ? reinterpret_cast<ScriptingClassPtr>(mono_class_from_mono_type(type)) : nullptr;
+}
+
+ScriptingClassPtr MonoScriptingRuntime::TypeGetClass(ScriptingTypePtr type)
+{
+    return reinterpret_cast<ScriptingClassPtr>(mono_class_from_mono_type(AsType(type)));
+}
+
+int MonoScriptingRuntime::TypeGetKind(ScriptingTypePtr type)
+{
+    return mono_type_get_type(AsType(type));
+}
+
+bool MonoScriptingRuntime::TypeIsGenericParameter(ScriptingTypePtr type)
+{
+    return mono_type_is_generic_parameter(AsType(type)) != 0;
+}
+
+EngineString MonoScriptingRuntime::TypeGetName(ScriptingTypePtr type)
+{
+    if (type == nullptr)
+        return EngineString();
+    char* name = mono_type_get_name(AsType(type));
+    EngineString result(name != nullptr ? name : "");
+    mono_free(name);
+    return result;
+}
+
+// --- Fields ----------------------------------------------------------------------------------------
+
+ScriptingFieldPtr MonoScriptingRuntime::ClassGetFields(ScriptingClassPtr klass, void** iterator)
+{
+    return reinterpret_cast<ScriptingFieldPtr>(mono_class_get_fields(AsClass(klass), iterator));
+}
+
+ScriptingFieldPtr MonoScriptingRuntime::ClassGetFieldFromName(ScriptingClassPtr klass, const char* name)
+{
+    return reinterpret_cast<ScriptingFieldPtr>(mono_class_get_field_from_name(AsClass(klass), name));
+}
+
+int MonoScriptingRuntime::FieldGetOffset(ScriptingFieldPtr field)
+{
+    return static_cast<int>(mono_field_get_offset(AsField(field)));
+}
+
+const char* MonoScriptingRuntime::FieldGetName(ScriptingFieldPtr field)
+{
+    return field != nullptr ? mono_field_get_name(AsField(field)) : "";
+}
+
+ScriptingTypePtr MonoScriptingRuntime::FieldGetType(ScriptingFieldPtr field)
+{
+    return field != nullptr ? reinterpret_cast<ScriptingTypePtr>(mono_field_get_type(AsField(field))) : nullptr;
+}
+
+uint32_t MonoScriptingRuntime::FieldGetFlags(ScriptingFieldPtr field)
+{
+    return mono_field_get_flags(AsField(field));
+}
+
+ScriptingClassPtr MonoScriptingRuntime::FieldGetParent(ScriptingFieldPtr field)
+{
+    return field != nullptr ? reinterpret_cast<ScriptingClassPtr>(mono_field_get_parent(AsField(field))) : nullptr;
+}
+
+bool MonoScriptingRuntime::FieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attribute)
+{
+    return HasCustomAttribute(mono_custom_attrs_from_field(AsClass(klass), AsField(field)), attribute);
+}
+
+// --- Tables and liveness ---------------------------------------------------------------------------
+
+ScriptingClassPtr MonoScriptingRuntime::GetCommonClass(int index)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? GetCommonScriptingClassByIndex(manager->GetCommonClasses(), index) : nullptr;
+}
+
+ScriptingLivenessState* MonoScriptingRuntime::BeginLiveness(ScriptingClassPtr filter, size_t hint,
+                                                            ScriptingLivenessCallback callback, void* userData)
+{
+    return BeginLivenessWalk(filter, hint, callback, userData);
+}
+
+void MonoScriptingRuntime::LivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state)
+{
+    WalkFromRoot(root, state);
+}
+
+void MonoScriptingRuntime::LivenessFromStatics(ScriptingLivenessState* state)
+{
+    WalkFromStatics(state);
+}
+
+void MonoScriptingRuntime::EndLiveness(ScriptingLivenessState* state)
+{
+    EndLivenessWalk(state);
+}

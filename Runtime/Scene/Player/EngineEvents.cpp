@@ -1,0 +1,69 @@
+#include "Runtime/Scene/Player/EngineEvents.h"
+
+#include "Runtime/Core/Utilities/CallbackArray.h"
+
+namespace
+{
+CallbackArray<EngineEventCallback, kEngineEventCapacity> s_EngineEvents[kEngineEventCount];
+CallbackArray<LevelAwakeCallback, kEngineEventCapacity> s_BeforeAwake;
+CallbackArray<LevelAwakeCallback, kEngineEventCapacity> s_AfterAwake;
+
+const char* const kEngineEventNames[kEngineEventCount] = {
+    "InitializedNoGraphics", "GraphicsInitialized", "BeforeAwake", "AfterAwake",
+    "AfterLevelLoad", "LevelLoaded", "WorldDestroyed", "PlayerCleanup"};
+
+bool IsValidEvent(EngineEvent event)
+{
+    return event >= 0 && event < kEngineEventCount;
+}
+
+CallbackArray<LevelAwakeCallback, kEngineEventCapacity>* AwakeCallbacks(EngineEvent event)
+{
+    if (event == kEngineEventBeforeAwake)
+        return &s_BeforeAwake;
+    if (event == kEngineEventAfterAwake)
+        return &s_AfterAwake;
+    return nullptr;
+}
+}
+
+bool AddEngineEventCallback(EngineEvent event, EngineEventCallback callback)
+{
+    return IsValidEvent(event) && s_EngineEvents[event].Add(callback, kEngineEventNames[event]);
+}
+
+void RemoveEngineEventCallback(EngineEvent event, EngineEventCallback callback)
+{
+    if (IsValidEvent(event))
+        s_EngineEvents[event].Remove(callback);
+}
+
+void RunEngineEventCallbacks(EngineEvent event)
+{
+    if (!IsValidEvent(event))
+        return;
+    const auto& callbacks = s_EngineEvents[event];
+    for (int i = 0; i < callbacks.Size(); ++i)
+        callbacks[i]();
+}
+
+bool AddLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback)
+{
+    auto* callbacks = AwakeCallbacks(event);
+    return callbacks != nullptr && callbacks->Add(callback, kEngineEventNames[event]);
+}
+
+void RemoveLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback)
+{
+    if (auto* callbacks = AwakeCallbacks(event))
+        callbacks->Remove(callback);
+}
+
+void RunLevelAwakeCallbacks(EngineEvent event, const char* levelPath, LoadedObjectQueue& queue, int mode)
+{
+    const auto* callbacks = AwakeCallbacks(event);
+    if (callbacks == nullptr)
+        return;
+    for (int i = 0; i < callbacks->Size(); ++i)
+        (*callbacks)[i](levelPath, queue, mode);
+}

@@ -1,0 +1,52 @@
+#include "Runtime/Scene/Player/FramePhases.h"
+
+#include "Runtime/Core/Utilities/CallbackArray.h"
+
+namespace
+{
+CallbackArray<FramePhaseCallback, kFramePhaseCapacity> s_FramePhases[kFramePhaseCount];
+
+const char* const kFramePhaseNames[kFramePhaseCount] = {
+    "ScriptReleases", "TextRendering", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationFirstStep", "Wind",
+    "NavigationSecondStep", "Animation", "ParticleJobsStart", "LegacyParticles", "ParticlesFinish",
+    "GlobalIllumination"};
+
+bool IsValidPhase(FramePhase phase)
+{
+    return phase >= 0 && phase < kFramePhaseCount;
+}
+}
+
+bool AddFramePhaseCallback(FramePhase phase, FramePhaseCallback callback)
+{
+    return IsValidPhase(phase) && s_FramePhases[phase].Add(callback, kFramePhaseNames[phase]);
+}
+
+void RemoveFramePhaseCallback(FramePhase phase, FramePhaseCallback callback)
+{
+    if (IsValidPhase(phase))
+        s_FramePhases[phase].Remove(callback);
+}
+
+void RunFramePhase(FramePhase phase)
+{
+    const auto& callbacks = s_FramePhases[phase];
+    for (int i = 0; i < callbacks.Size(); ++i)
+        callbacks[i]();
+}
+
+int GetFramePhaseCallbackCount(FramePhase phase)
+{
+    return IsValidPhase(phase) ? s_FramePhases[phase].Size() : 0;
+}
+
+const char* GetFramePhaseName(FramePhase phase)
+{
+    return IsValidPhase(phase) ? kFramePhaseNames[phase] : "";
+}
+
+void ClearFramePhases()
+{
+    for (auto& callbacks : s_FramePhases)
+        callbacks.Clear();
+}

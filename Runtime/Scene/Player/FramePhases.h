@@ -1,0 +1,43 @@
+#pragma once
+
+// The points of the player loop where optional modules do their per-frame
+// work, named for what runs there and listed in the order a frame reaches
+// them. A module adds its callbacks from its registration function
+// (Core/Startup/EngineModules.def); several modules may fill one phase, and
+// its callbacks run in the order they were added, which is module order.
+// Adding to a full phase is reported and refused. Main thread only.
+typedef void (*FramePhaseCallback)();
+
+enum FramePhase
+{
+    kFramePhaseScriptReleases = 0,     // start of frame: releases the scripts' finalizers queued for the main thread
+    kFramePhaseTextRendering,          // start of frame: text rendering's per-frame update
+    kFramePhaseFixedAnimation,         // each fixed step, after FixedUpdate: animator fixed pass, legacy animation
+    kFramePhaseFixedPhysics,           // each fixed step: one 3D physics step, then one 2D physics step
+    kFramePhasePhysicsFrameUpdate,     // after the fixed steps, play mode: 3D, then 2D physics per-frame update
+    kFramePhaseNavigationFirstStep,    // before Update: navigation's first per-frame step
+    kFramePhaseWind,                   // before Update: the wind update with the current game time
+    kFramePhaseNavigationSecondStep,   // after Update and its delayed calls: navigation's second step
+    kFramePhaseAnimation,              // after Update, play mode: legacy animation's update
+    kFramePhaseParticleJobsStart,      // before LateUpdate: the particle update jobs start
+    kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update
+    kFramePhaseParticlesFinish,        // after the audio update: the particle update's end
+    kFramePhaseGlobalIllumination,     // after the pre-render updates: global illumination's update
+    kFramePhaseCount
+};
+
+enum
+{
+    kFramePhaseCapacity = 8 // callbacks one phase holds
+};
+
+bool AddFramePhaseCallback(FramePhase phase, FramePhaseCallback callback);
+// Removes every entry equal to the callback.
+void RemoveFramePhaseCallback(FramePhase phase, FramePhaseCallback callback);
+// Calls the phase's callbacks in order; an empty phase costs one test.
+void RunFramePhase(FramePhase phase);
+int GetFramePhaseCallbackCount(FramePhase phase);
+// "TextRendering", "FixedPhysics", ...
+const char* GetFramePhaseName(FramePhase phase);
+// Empties every phase (tests).
+void ClearFramePhases();

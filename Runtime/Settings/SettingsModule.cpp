@@ -1,0 +1,16 @@
+// The settings area's registration (see Core/Startup/EngineModules.def).
+
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+
+void RegisterEngineModule_Settings()
+{
+    OverrideRegisterClassFunction(ClassID_BuildSettings, &RegisterClass_BuildSettings);
+    OverrideRegisterClassFunction(ClassID_PlayerSettings, &RegisterClass_PlayerSettings,
+                                  &InitializeClass_PlayerSettings, &PostInitializeClass_PlayerSettings);
+    OverrideRegisterClassFunction(ClassID_RuntimeInitializeOnLoadManager, &RegisterClass_RuntimeInitializeOnLoadManager);
+}

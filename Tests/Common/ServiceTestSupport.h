@@ -1,0 +1,38 @@
+#pragma once
+// Test doubles for the engine's service slots (Core/Startup/EngineService.h).
+#include "Runtime/Core/Startup/EngineService.h"
+
+// Restores the default of a slot, whatever was installed.
+template<class Interface>
+void UninstallService(EngineServiceSlot<Interface>& slot)
+{
+    slot.Uninstall(slot.GetInstalled());
+}
+
+// Puts a test double in a slot for its lifetime, and puts back what was
+// installed before (a subsystem's real implementation) afterwards.
+template<class Interface>
+class ScopedServiceOverride
+{
+public:
+    ScopedServiceOverride(EngineServiceSlot<Interface>& slot, Interface& replacement)
+        : m_Slot(slot), m_Replacement(&replacement), m_Previous(slot.GetInstalled())
+    {
+        m_Slot.Uninstall(m_Previous);
+        m_Slot.Install(m_Replacement);
+    }
+    ~ScopedServiceOverride()
+    {
+        m_Slot.Uninstall(m_Replacement);
+        if (m_Previous != nullptr)
+            m_Slot.Install(m_Previous);
+    }
+
+private:
+    ScopedServiceOverride(const ScopedServiceOverride&) = delete;
+    ScopedServiceOverride& operator=(const ScopedServiceOverride&) = delete;
+
+    EngineServiceSlot<Interface>& m_Slot;
+    Interface* m_Replacement;
+    Interface* m_Previous;
+};

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+
+namespace device_base_tests
+{
+typedef RecordingDeviceTest DeviceBaseTest;
+
+TEST(GfxDeviceCreation, RenderingInterfacesMapToRendererTypes)
+{
+    const int cases[][2] = {{2, 8}, {3, 11}, {4, 16}, {0, 4}, {1, 4}, {5, 4}, {-1, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c[1], GetRendererForRenderingAPI(c[0])) << c[0];
+    // Only the three real renderers make devices; none is registered in this program.
+    EXPECT_EQ(nullptr, CreateConcreteDevice(4));
+    EXPECT_FALSE(StartGraphicsDevice(7));
+    EXPECT_FALSE(IsGfxDevicePresent());
+}
+
+TEST_F(DeviceBaseTest, LODFadeKeepsTheFadeAndItsSixteenthSteps)
+{
+    const float cases[][2] = {{1.0f, 0.9375f}, {0.5f, 0.5f}, {0.03f, 0.0f}, {0.99f, 0.9375f}};
+    for (const auto& c : cases)
+    {
+        device.SetLODFade(c[0]);
+        const Vector4f& value = device.GetBuiltinParamValues().GetVector(kShaderVecLODFade);
+        EXPECT_EQ(Vector4f(c[0], c[1], 0.0f, 0.0f), value) << c[0];
+    }
+}
+
+TEST_F(DeviceBaseTest, InvertingTheProjectionTwiceFlipsOnceAndBackRestoresIt)
+{
+    Matrix4x4f& projection = device.GetBuiltinParamValues().matrices[kShaderMatProj];
+    projection.SetPerspective(60.0f, 1.5f, 0.3f, 1000.0f);
+    projection[13] = 0.25f;
+    const Matrix4x4f original = projection;
+    device.SetInvertProjection(true);
+    device.SetInvertProjection(true);
+    EXPECT_EQ(-original[5], projection[5]);
+    EXPECT_EQ(-original[13], projection[13]);
+    EXPECT_EQ(-1.0f, device.GetBuiltinParamValues().GetVector(kShaderVecProjectionParams).x);
+    device.SetInvertProjection(false);
+    EXPECT_EQ(0, memcmp(original.GetPtr(), projection.GetPtr(), 64));
+    EXPECT_EQ(1.0f, device.GetBuiltinParamValues().GetVector(kShaderVecProjectionParams).x);
+}
+
+TEST_F(DeviceBaseTest, DeviceProjectionConvertsDepthOnlyOutsideTheOpenGLRange)
+{
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i + 1);
+    Matrix4x4f unchanged = matrix;
+    device.CalculateDeviceProjection(unchanged, true, true);
+    EXPECT_EQ(0, memcmp(unchanged.GetPtr(), matrix.GetPtr(), 64));
+
+    Matrix4x4f converted = matrix;
+    device.CalculateDeviceProjection(converted, false, true);
+    // Second row negated, third row half of itself plus half of the fourth.
+    EXPECT_EQ(-2.0f, converted[1]);
+    EXPECT_EQ(-14.0f, converted[13]);
+    EXPECT_EQ(0.5f * 3.0f + 0.5f * 4.0f, converted[2]);
+    EXPECT_EQ(0.5f * 15.0f + 0.5f * 16.0f, converted[14]);
+    EXPECT_EQ(1.0f, converted[0]);
+}
+
+TEST_F(DeviceBaseTest, MirroredTransformTypeSetsTheMirroredWinding)
+{
+    Matrix4x4f matrix;
+    device.SetWorldMatrixAndWinding(matrix, 4);
+    EXPECT_TRUE(device.GetMirroredWinding());
+    device.SetWorldMatrixAndWinding(matrix, 2);
+    EXPECT_FALSE(device.GetMirroredWinding());
+}
+
+TEST_F(DeviceBaseTest, EqualDescriptionsGiveTheSameStateObject)
+{
+    GfxBlendState blend = MakeDefaultBlendState();
+    DeviceBlendState* first = device.CreateBlendState(blend);
+    EXPECT_EQ(first, device.CreateBlendState(blend));
+    blend.alphaTest = kFuncGreater;
+    EXPECT_NE(first, device.CreateBlendState(blend));
+}
+
+TEST_F(DeviceBaseTest, CustomIndexBufferGrowsByPowersOfTwo)
+{
+    ChannelLayout layout;
+    memset(&layout, 0, sizeof(layout));
+    VertexInputBindings bindings;
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    const uint16_t three[3] = {0, 1, 2};
+    device.DrawCustomIndexed(three, 3, 0, nullptr, 0, 0, 3, declaration, bindings);
+    EXPECT_EQ(8u, device.GetCustomIndexBuffer(1)->GetBufferSize());
+    std::vector<uint16_t> many(1000, 0);
+    device.DrawCustomIndexed(many.data(), 1000, 0, nullptr, 0, 0, 3, declaration, bindings);
+    EXPECT_EQ(2048u, device.GetCustomIndexBuffer(1)->GetBufferSize());
+    ASSERT_EQ(2u, device.GetDraws().size());
+    EXPECT_EQ(kPrimitiveTriangles, device.GetDraws()[1].ranges[0].topology);
+    EXPECT_EQ(1000u, device.GetDraws()[1].ranges[0].indexCount);
+}
+
+TEST_F(DeviceBaseTest, DefaultColorStreamIsOpaqueWhiteAndReusedForFewerVertices)
+{
+    const VertexStreamSource stream = device.GetDefaultColorStream(100);
+    ASSERT_NE(nullptr, stream.buffer);
+    EXPECT_EQ(4u, stream.stride);
+    EXPECT_EQ(128u * 4, stream.buffer->GetBufferSize());
+    uint32_t* colors = static_cast<uint32_t*>(device.BeginVertexBufferWrite(stream.buffer, 0, 0));
+    ASSERT_NE(nullptr, colors);
+    EXPECT_EQ(0xFFFFFFFFu, colors[127]);
+    EXPECT_EQ(stream.buffer, device.GetDefaultColorStream(50).buffer);
+    EXPECT_EQ(128u * 4, stream.buffer->GetBufferSize());
+}
+
+TEST_F(DeviceBaseTest, VertexLightsAreWrittenInViewSpace)
+{
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
+    device.SetViewMatrix(view);
+    GfxVertexLight light;
+    memset(&light, 0, sizeof(light));
+    light.position[0] = 1.0f;
+    light.color[0] = 0.5f;
+    light.range = 3.0f;
+    light.quadAtten = 2.0f;
+    light.type = kLightPoint;
+    device.SetLight(1, light);
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    EXPECT_EQ(Vector4f(1.0f, 0.0f, -10.0f, 1.0f), values.GetVector(kShaderVecLightPosition0 + 1));
+    EXPECT_EQ(Vector4f(-1.0f, 1.0f, 2.0f, 9.0f), values.GetVector(kShaderVecLightAtten0 + 1));
+    EXPECT_EQ(0.5f, values.GetVector(kShaderVecLightColor0 + 1).x);
+
+    light.type = kLightDirectional;
+    light.spotAngle = 90.0f;
+    light.spotDirection[2] = 1.0f;
+    device.SetLight(2, light);
+    EXPECT_EQ(Vector4f(-1.0f, -0.0f, -0.0f, 0.0f), values.GetVector(kShaderVecLightPosition0 + 2));
+    const float c1 = std::cos(3.14159265f / 4.0f), c2 = std::cos(3.14159265f / 8.0f);
+    EXPECT_NEAR(c1, values.GetVector(kShaderVecLightAtten0 + 2).x, 1e-5f);
+    EXPECT_NEAR(1.0f / (c2 - c1), values.GetVector(kShaderVecLightAtten0 + 2).y, 1e-3f);
+    // Lights not set keep the initial position (1, 0, 0, 0).
+    EXPECT_EQ(Vector4f(1.0f, 0.0f, 0.0f, 0.0f), values.GetVector(kShaderVecLightPosition0 + 5));
+}
+
+TEST_F(DeviceBaseTest, RecordingOperationsAreRefusedOnADeviceThatDoesNotRecord)
+{
+    CapturedConsole console;
+    device.RecordColor(0, nullptr, nullptr);
+    EXPECT_TRUE(console.Contains("GfxDevice does not support recording"));
+    GpuProgram* programs[kShaderTypeCount] = {};
+    device.SetShadersMainThread(programs, nullptr, nullptr);
+    EXPECT_TRUE(console.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+}
+
+TEST_F(DeviceBaseTest, SmallDefaultsOfTheBase)
+{
+    const SparseTextureTileSize tile = device.CreateSparseTexture(TextureID(1), 256, 256, 4, 1, 0);
+    EXPECT_EQ(1, tile.width);
+    EXPECT_EQ(1, tile.height);
+    EXPECT_EQ(2, device.GetDefaultHDRRTFormat());
+    const TextureID first = device.CreateTextureID();
+    EXPECT_EQ(first.m_ID + 1, device.CreateTextureID().m_ID);
+    device.RegisterNativeTexture(first, 1234);
+    EXPECT_EQ(1234, device.GetTextureHandle(first));
+    device.UnregisterNativeTexture(first);
+    EXPECT_EQ(0, device.GetTextureHandle(first));
+}
+
+TEST(GfxDeviceStats, ScreenMemoryFollowsTheScreenParameters)
+{
+    GfxDeviceStats stats;
+    EXPECT_EQ(49152, stats.GetScreenBytes());
+    stats.SetScreenParams(100, 100, 4, 4, 4, 4);
+    EXPECT_EQ(360000, stats.GetScreenBytes());
+    // Negative arguments keep the stored values; samples 0 count as one.
+    stats.SetScreenParams(10, 10, -1, -1, -1, 0);
+    EXPECT_EQ(10 * 10 * (4 + 1 * (4 + 4)), stats.GetScreenBytes());
+}
+
+TEST(GfxDeviceStats, RestoringGivesBackTheSavedCounters)
+{
+    GfxDeviceStats current;
+    GfxDeviceStats saved;
+    current.AddDrawRange(12, 36, true);
+    saved.CopyCountersFrom(current);
+    current.AddDrawRange(4, 8, true);
+    current.AddBatchStats(1, 2, 3);
+    current.CopyCountersFrom(saved);
+    EXPECT_EQ(1, current.GetDrawStats().calls);
+    EXPECT_EQ(12, current.GetDrawStats().triangles);
+    EXPECT_EQ(0, current.GetDrawStats().staticBatches);
+}
+
+TEST(BuiltinShaderParams, NamesAndAliasesLookUpTheirIndices)
+{
+    struct NameCase
+    {
+        const char* name;
+        bool (*lookup)(const char*, int&);
+        int index;
+    };
+    const NameCase cases[] = {
+        {"orvix_LightColor0", LookupBuiltinVector, 0},   {"glstate_light2_position", LookupBuiltinVector, 10},
+        {"_glesLightColor7", LookupBuiltinVector, 179},  {"orvix_SpecCube1_ProbePosition", LookupBuiltinVector, 154},
+        {"_LightMatrix0", LookupBuiltinMatrix, 13},     {"orvix_World2Shadow0", LookupBuiltinMatrix, 5},
+        {"orvix_World2Shadow3", LookupBuiltinMatrix, 8}, {"_PlanarReflectionTex2", LookupBuiltinTexture, 23},
+        {"_glesNormalMatrix", LookupPerDrawMatrix, 6},   {"glstate_matrix_mvp", LookupPerDrawMatrix, 0}};
+    for (const NameCase& c : cases)
+    {
+        int index = -1;
+        EXPECT_TRUE(c.lookup(c.name, index)) << c.name;
+        EXPECT_EQ(c.index, index) << c.name;
+    }
+    int index = 5;
+    EXPECT_FALSE(LookupBuiltinVector("orvix_lightcolor0", index));
+    EXPECT_EQ(-1, index);
+}
+
+TEST(ShaderPropertyNames, OrdinaryNamesAreConsecutiveAndBuiltinsAreTagged)
+{
+    const int color = FastPropertyName::Intern("_TestColorA");
+    EXPECT_EQ(color, FastPropertyName::Intern("_TestColorA"));
+    EXPECT_EQ(color + 1, FastPropertyName::Intern("_TestColorB"));
+    EXPECT_STREQ("_TestColorB", FastPropertyName::NameOf(color + 1));
+    const int mvp = FastPropertyName::Intern("glstate_matrix_mvp");
+    EXPECT_EQ(FastPropertyName::kBuiltinKindPerDrawMatrix, FastPropertyName::GetBuiltinKind(mvp));
+    EXPECT_STREQ("glstate_matrix_mvp", FastPropertyName::NameOf(mvp));
+    EXPECT_EQ(-1, FastPropertyName::Intern(""));
+}
+
+TEST(ShaderChannels, NamesAreMatchedCaseInsensitively)
+{
+    EXPECT_EQ(kShaderChannelTexCoord2, ShaderChannelFromName("TexCoord2"));
+    EXPECT_EQ(kShaderChannelTangent, ShaderChannelFromName("tangent"));
+    EXPECT_EQ(kShaderChannelNone, ShaderChannelFromName("TexCoord4"));
+    EXPECT_EQ(kShaderChannelNone, ShaderChannelFromName(nullptr));
+}
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The recording device as the engine's current device for one test.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+
+class RecordingDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetGfxDevice(&device); }
+    void TearDown() override { SetGfxDevice(nullptr); }
+
+    // Float `component` of vertex `index` of a recorded draw's stream 0.
+    static float VertexFloat(const RecordingGfxDevice::RecordedDraw& draw, size_t index, size_t component)
+    {
+        float value = 0.0f;
+        memcpy(&value, draw.vertices.data() + index * draw.stride + component * sizeof(float), sizeof(value));
+        return value;
+    }
+
+    RecordingGfxDevice device;
+};

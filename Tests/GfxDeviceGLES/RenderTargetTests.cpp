@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/GfxDeviceGLES/GLESTestSupport.h"
+
+namespace render_target_tests
+{
+class RenderTargetTest : public GLESDeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        for (RenderSurfaceBase* surface : surfaces)
+            device->DestroyRenderSurface(surface);
+        GLESDeviceTest::TearDown();
+    }
+
+    // A 32 x 32 RGBA8 colour surface: a texture, or with samples a
+    // multisampled renderbuffer.
+    RenderSurfaceBase* NewColorSurface(int samples = 1)
+    {
+        const TextureID texture = samples > 1 ? TextureID() : device->CreateTextureID();
+        RenderSurfaceBase* surface = device->CreateRenderColorSurface(texture, 32, 32, samples, 1, kTexDim2D, kRTFormatARGB32, 0);
+        if (surface != nullptr)
+            surfaces.push_back(surface);
+        return surface;
+    }
+
+    void SetColorTargets(RenderSurfaceBase* first, RenderSurfaceBase* second = nullptr)
+    {
+        RenderTargetSetup setup = MakeRenderTargetSetup();
+        setup.color[0] = first;
+        setup.color[1] = second;
+        setup.colorCount = second != nullptr ? 2 : 1;
+        device->SetRenderTargets(setup);
+    }
+
+    void SetBackBuffer()
+    {
+        RenderTargetSetup setup = MakeRenderTargetSetup();
+        setup.color[0] = device->GetBackBufferColorSurface();
+        setup.depth = device->GetBackBufferDepthSurface();
+        setup.colorCount = 1;
+        device->SetRenderTargets(setup);
+    }
+
+    void Clear(float r, float g, float b)
+    {
+        const float color[4] = {r, g, b, 1.0f};
+        device->Clear(kGfxClearColor, color, 1.0f, 0);
+    }
+
+    // One pixel through the engine's read-back, which resolves a
+    // multisampled target first.
+    std::vector<int> ReadPixelResolved(int x, int y)
+    {
+        uint8_t pixel[4] = {};
+        ImageView image(1, 1, 4, kTexFormatRGBA32, pixel);
+        EXPECT_TRUE(device->ReadPixelsToImage(image, x, y, 1, 1, 0, 0));
+        return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
+    }
+
+    int TargetChanges() const { return device->GetFrameStats().GetDrawStats().renderTargetChanges; }
+
+    std::vector<RenderSurfaceBase*> surfaces;
+};
+
+TEST_F(RenderTargetTest, TheSameTargetsAgainAreNoChange)
+{
+    device->BeginFrame();
+    RenderSurfaceBase* surface = NewColorSurface();
+    ASSERT_NE(nullptr, surface);
+    const size_t framebuffers = device->GetRenderTargets().GetFramebufferCount();
+    const int changes = TargetChanges();
+    SetColorTargets(surface);
+    SetColorTargets(surface);
+    EXPECT_EQ(changes + 1, TargetChanges());
+    EXPECT_EQ(framebuffers + 1, device->GetRenderTargets().GetFramebufferCount());
+    Clear(0, 1, 0);
+    EXPECT_EQ(surface, device->GetActiveRenderColorSurface(0));
+    EXPECT_TRUE(PixelNear(ReadPixel(31, 31), {0, 255, 0, 255}, 0));
+
+    // Back and forth reuses the framebuffer.
+    SetBackBuffer();
+    Clear(0, 0, 1);
+    SetColorTargets(surface);
+    Clear(1, 0, 0);
+    EXPECT_EQ(framebuffers + 1, device->GetRenderTargets().GetFramebufferCount());
+    device->EndFrame();
+}
+
+TEST_F(RenderTargetTest, TwoColorSurfacesAreClearedTogether)
+{
+    device->BeginFrame();
+    RenderSurfaceBase* first = NewColorSurface();
+    RenderSurfaceBase* second = NewColorSurface();
+    SetColorTargets(first, second);
+    EXPECT_EQ(2, device->GetActiveRenderTargetCount());
+    Clear(1, 0, 1);
+    SetColorTargets(second);
+    EXPECT_TRUE(PixelNear(ReadPixel(5, 5), {255, 0, 255, 255}, 0));
+    SetColorTargets(first);
+    EXPECT_TRUE(PixelNear(ReadPixel(5, 5), {255, 0, 255, 255}, 0));
+    device->EndFrame();
+}
+
+TEST_F(RenderTargetTest, AMultisampledSurfaceIsResolvedForReadingAndIntoATexture)
+{
+    ASSERT_GE(GetGraphicsCaps().gles.maxSamples, 4);
+    device->BeginFrame();
+    RenderSurfaceBase* multisampled = NewColorSurface(4);
+    ASSERT_NE(nullptr, multisampled);
+    EXPECT_EQ(4, multisampled->samples);
+    SetColorTargets(multisampled);
+    Clear(0, 1, 1);
+    EXPECT_TRUE(PixelNear(ReadPixelResolved(3, 3), {0, 255, 255, 255}, 0));
+    EXPECT_EQ(multisampled, device->GetActiveRenderColorSurface(0));
+
+    RenderSurfaceBase* resolved = NewColorSurface();
+    device->ResolveMultisampledColor(multisampled, resolved);
+    SetColorTargets(resolved);
+    EXPECT_TRUE(PixelNear(ReadPixel(20, 20), {0, 255, 255, 255}, 0));
+    device->EndFrame();
+}
+
+TEST_F(RenderTargetTest, DestroyingTheActiveSurfaceFallsBackToTheBackBuffer)
+{
+    device->BeginFrame();
+    Clear(0, 0, 1);
+    RenderSurfaceBase* surface = device->CreateRenderColorSurface(device->CreateTextureID(), 32, 32, 1, 1, kTexDim2D,
+                                                                  kRTFormatARGB32, 0);
+    SetColorTargets(surface);
+    Clear(1, 0, 0);
+    CapturedConsole console;
+    device->DestroyRenderSurface(surface);
+    EXPECT_EQ(nullptr, surface);
+    EXPECT_TRUE(console.Contains("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_EQ(device->GetBackBufferColorSurface(), device->GetActiveRenderColorSurface(0));
+    EXPECT_TRUE(PixelNear(ReadPixel(40, 40), {0, 0, 255, 255}, 0));
+    device->EndFrame();
+}
+
+TEST_F(RenderTargetTest, AnIncompleteFramebufferIsReportedOnce)
+{
+    // Four colour samples over a single-sample depth buffer cannot be complete.
+    RenderSurfaceBase* color = NewColorSurface(4);
+    RenderSurfaceBase* depth = device->CreateRenderDepthSurface(TextureID(), 32, 32, 1, kTexDim2D, kDepthFormat24, 0);
+    ASSERT_NE(nullptr, depth);
+    surfaces.push_back(depth);
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    CapturedConsole console;
+    device->SetRenderTargets(setup);
+    SetBackBuffer();
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(1, console.Count("is incomplete (status 0x8D56)")) << console.Text();
+    SetBackBuffer();
+}
+
+TEST_F(RenderTargetTest, ResolvingSurfacesWithoutStorageIsRefused)
+{
+    CapturedConsole console;
+    RenderSurfaceBase* texture = NewColorSurface();
+    device->ResolveMultisampledColor(texture, nullptr);
+    EXPECT_TRUE(console.Contains("RenderTexture: Resolving non-color surfaces."));
+    // A texture surface has no multisampled renderbuffer to resolve from.
+    device->ResolveMultisampledColor(texture, NewColorSurface());
+    EXPECT_TRUE(console.Contains("RenderTexture: Resolving NULL buffers."));
+}
+}

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/GfxDeviceGLES/GLESTestSupport.h"
+
+namespace screenshot_tests
+{
+// The camera's window is the whole 64 x 64 back buffer.
+class WholeScreenCameras : public CameraServices
+{
+public:
+    bool GetScreenRect(Rectf& out) override
+    {
+        out = Rectf(0, 0, 64, 64);
+        return true;
+    }
+};
+
+// A decoded PNG file: RGBA rows, top row first.
+struct DecodedPNG
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    std::vector<int> At(int x, int y) const
+    {
+        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    }
+};
+
+bool DecodePNG(const std::string& path, DecodedPNG& out)
+{
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+}
+
+class ScreenshotTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        shell.documents = documents.Path();
+        shellOverride.reset(new ScopedServiceOverride<PlatformShellServices>(GetPlatformShellServicesSlot(), shell));
+        cameraOverride.reset(new ScopedServiceOverride<CameraServices>(GetCameraServicesSlot(), cameras));
+        GLESDeviceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SetGLESFrameDumpFolder(nullptr);
+        GLESDeviceTest::TearDown();
+        cameraOverride.reset();
+        shellOverride.reset();
+    }
+
+    // Orange above, the colour program's blue over the lower half.
+    void RenderTwoBandFrame()
+    {
+        device->BeginFrame();
+        const float orange[4] = {200 / 255.0f, 100 / 255.0f, 30 / 255.0f, 1.0f};
+        device->Clear(kGfxClearColor, orange, 1.0f, 0);
+        device->SetViewport(RectInt(0, 0, kTargetSize, kTargetSize / 2));
+        const float blue[4] = {0, 0, 1, 1};
+        ASSERT_TRUE(DrawQuadInColor(blue));
+        device->EndFrame();
+    }
+
+    TemporaryFolder documents;
+    FolderShell shell;
+    WholeScreenCameras cameras;
+    std::unique_ptr<ScopedServiceOverride<PlatformShellServices>> shellOverride;
+    std::unique_ptr<ScopedServiceOverride<CameraServices>> cameraOverride;
+};
+
+TEST_F(ScreenshotTest, APendingScreenshotIsWrittenAsPNGWhenTheFrameIsPresented)
+{
+    RenderTwoBandFrame();
+    RequestScreenshot("first.png", 0);
+    EXPECT_TRUE(IsScreenshotPending());
+    device->PresentFrame();
+    EXPECT_FALSE(IsScreenshotPending());
+    WaitForScreenshotThread();
+
+    DecodedPNG png;
+    ASSERT_TRUE(DecodePNG(documents.Path() + "/first.png", png));
+    EXPECT_EQ(64, png.width);
+    EXPECT_EQ(64, png.height);
+    // The file's first row is the top of the screen.
+    EXPECT_TRUE(PixelNear(png.At(0, 0), {200, 100, 30, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.At(63, 31), {200, 100, 30, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.At(0, 32), {0, 0, 255, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.At(63, 63), {0, 0, 255, 255}, 0));
+}
+
+TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsReported)
+{
+    CapturedConsole console;
+    RenderTwoBandFrame();
+    // Folders below the documents folder are not made.
+    RequestScreenshot("missing/shot.png", 0);
+    device->PresentFrame();
+    WaitForScreenshotThread();
+    EXPECT_TRUE(console.Contains("Failed to store screen shot"));
+}
+
+TEST_F(ScreenshotTest, NamesOutsideTheDocumentsFolderAreRefused)
+{
+    CapturedConsole console;
+    RequestScreenshot("../escape.png", 0);
+    EXPECT_FALSE(IsScreenshotPending());
+    RequestScreenshot("/tmp/absolute.png", 0);
+    EXPECT_FALSE(IsScreenshotPending());
+    EXPECT_EQ(2, console.Count("Screenshot file names must be relative paths inside the documents folder"));
+}
+
+TEST_F(ScreenshotTest, WithoutADocumentsFolderNothingIsTaken)
+{
+    CapturedConsole console;
+    shell.documents.clear();
+    RequestScreenshot("shot.png", 0);
+    EXPECT_FALSE(IsScreenshotPending());
+    EXPECT_TRUE(console.Contains("Screenshot not taken: the application has no documents folder"));
+}
+
+TEST_F(ScreenshotTest, AnEmptyCameraWindowFailsTheCapture)
+{
+    CapturedConsole console;
+    CameraServices nothing;
+    ScopedServiceOverride<CameraServices> noScreen(GetCameraServicesSlot(), nothing);
+    RequestScreenshot("shot.png", 0);
+    device->PresentFrame();
+    EXPECT_FALSE(IsScreenshotPending());
+    EXPECT_TRUE(console.Contains("Failed to capture screen shot"));
+}
+
+TEST_F(ScreenshotTest, EachPresentedFrameIsDumpedWhenAsked)
+{
+    TemporaryFolder dump;
+    SetGLESFrameDumpFolder(dump.Path().c_str());
+    RenderTwoBandFrame();
+    device->PresentFrame();
+    RenderTwoBandFrame();
+    device->PresentFrame();
+    DecodedPNG png;
+    ASSERT_TRUE(DecodePNG(dump.Path() + "/frame_00000.png", png));
+    ASSERT_TRUE(DecodePNG(dump.Path() + "/frame_00001.png", png));
+    EXPECT_TRUE(PixelNear(png.At(10, 10), {200, 100, 30, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.At(10, 50), {0, 0, 255, 255}, 0));
+}
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDeviceGLES/TexturesGLES.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/GfxDeviceGLES/GLESTestSupport.h"
+
+namespace texture_tests
+{
+class TextureTest : public GLESDeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        for (TextureID texture : textures)
+            device->DeleteTexture(texture);
+        GLESDeviceTest::TearDown();
+    }
+
+    TextureID NewTexture()
+    {
+        textures.push_back(device->CreateTextureID());
+        return textures.back();
+    }
+
+    // A texture parameter of the texture, read through GL.
+    GLint TextureParameter(TextureID texture, GLenum parameter)
+    {
+        GL().glBindTexture(GL_TEXTURE_2D, GetGLTextureName(texture));
+        GLint value = -1;
+        GL().glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+        device->InvalidateState();
+        return value;
+    }
+
+    std::vector<TextureID> textures;
+};
+
+TEST_F(TextureTest, AnRGBA32TextureIsSampledTexelForTexel)
+{
+    // Rows bottom first: red, green / blue, white.
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const TextureID texture = NewTexture();
+    device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    device->BeginFrame();
+    ClearToBlack();
+    ASSERT_TRUE(DrawQuadWithTexture(texture));
+    EXPECT_TRUE(PixelNear(ReadPixel(10, 10), {255, 0, 0, 255}, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 10), {0, 255, 0, 255}, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(10, 50), {0, 0, 255, 255}, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 50), {255, 255, 255, 255}, 0));
+    device->EndFrame();
+}
+
+TEST_F(TextureTest, ARectangleUploadReplacesOnlyItsTexels)
+{
+    const std::vector<uint8_t> black(4 * 4 * 4, 0);
+    const TextureID texture = NewTexture();
+    device->UploadTexture2D(texture, kTexDim2D, black.data(), black.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
+    const std::vector<uint8_t> white(2 * 2 * 4, 255);
+    device->UploadTextureSubData2D(texture, white.data(), white.size(), 0, 2, 2, 2, 2, kTexFormatRGBA32, 0);
+    device->BeginFrame();
+    ASSERT_TRUE(DrawQuadWithTexture(texture));
+    EXPECT_TRUE(PixelNear(ReadPixel(10, 10), {0, 0, 0, 0}, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 10), {0, 0, 0, 0}, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 50), {255, 255, 255, 255}, 0));
+    device->EndFrame();
+}
+
+TEST_F(TextureTest, AnS3TCBlockIsUploadedCompressed)
+{
+    ASSERT_TRUE(GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1]);
+    // One 4 x 4 block: colour 0 pure red (5:6:5), colour 1 blue, every texel colour 0.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
+    const TextureID texture = NewTexture();
+    device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT1, 1, 0, 0, 0);
+    device->BeginFrame();
+    ClearToBlack();
+    ASSERT_TRUE(DrawQuadWithTexture(texture));
+    EXPECT_TRUE(PixelNear(ReadPixel(30, 30), {255, 0, 0, 255}, 0));
+    device->EndFrame();
+}
+
+TEST_F(TextureTest, StorageKeepsTheLevelsDownToTwoTexels)
+{
+    // 16 x 16 with five levels (16 to 1): the 1 x 1 level is not sampled.
+    std::vector<uint8_t> texels;
+    for (int size = 16; size >= 1; size >>= 1)
+        texels.resize(texels.size() + size_t(size) * size * 4, 128);
+    const TextureID texture = NewTexture();
+    device->UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 16, 16, kTexFormatRGBA32, 5, 0, 0, 0);
+    EXPECT_EQ(5, TextureParameter(texture, GL_TEXTURE_IMMUTABLE_LEVELS));
+    EXPECT_EQ(3, TextureParameter(texture, GL_TEXTURE_MAX_LEVEL));
+}
+
+TEST_F(TextureTest, LevelsPastTheEndOfTheDataAreReportedAndSkipped)
+{
+    CapturedConsole console;
+    // Data for the 8 x 8 level only; the 4 x 4 and 2 x 2 levels are announced too.
+    const std::vector<uint8_t> texels(8 * 8 * 4, 255);
+    const TextureID texture = NewTexture();
+    device->UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 8, 8, kTexFormatRGBA32, 4, 0, 0, 0);
+    EXPECT_EQ(2, console.Count("Texture upload skipped: the data ends before the level (texture format 4)"));
+    device->BeginFrame();
+    ASSERT_TRUE(DrawQuadWithTexture(texture));
+    EXPECT_TRUE(PixelNear(ReadPixel(30, 30), {255, 255, 255, 255}, 0));
+    device->EndFrame();
+}
+
+TEST_F(TextureTest, ACompressedFormatTheDeviceLacksIsNotUploadedFromUndecodedData)
+{
+    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGB4]);
+    CapturedConsole console;
+    const std::vector<uint8_t> data(8 * 8 / 2, 0x55);
+    const TextureID texture = NewTexture();
+    device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 8, 8, kTexFormatPVRTC_RGB4, 1, 0, 0, 0);
+    EXPECT_TRUE(console.Contains("Texture upload skipped: the software decoder does not handle it (texture format 32)"));
+}
+
+TEST_F(TextureTest, DeletingATextureForgetsItsName)
+{
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    const TextureID texture = device->CreateTextureID();
+    device->UploadTexture2D(texture, kTexDim2D, texel, sizeof(texel), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    const GLuint name = GetGLTextureName(texture);
+    ASSERT_NE(0u, name);
+    device->DeleteTexture(texture);
+    EXPECT_EQ(0u, GetGLTextureName(texture));
+}
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/Mono/LivenessWalker.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace liveness_tests
+{
+using namespace MonoTest;
+
+struct Reports
+{
+    std::vector<int> batches;
+    std::vector<ScriptingObjectPtr> objects;
+};
+
+void Collect(ScriptingObjectPtr* objects, int count, void* userData)
+{
+    Reports* reports = static_cast<Reports*>(userData);
+    reports->batches.push_back(count);
+    reports->objects.insert(reports->objects.end(), objects, objects + count);
+}
+
+class LivenessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(LaunchPlayerWithTestScripts()); }
+    static void Build(int big)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddInt(big);
+        CallProbe("LivenessGraph", "Build", invocation);
+    }
+    static std::set<int> Ids(const std::vector<ScriptingObjectPtr>& objects)
+    {
+        std::set<int> ids;
+        ScriptingFieldPtr id = ScriptingClassGetField(TestClass("Marker"), "id");
+        for (ScriptingObjectPtr object : objects)
+            ids.insert(*reinterpret_cast<int*>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(id)));
+        return ids;
+    }
+    CapturedConsole console;
+};
+
+TEST_F(LivenessTest, TheStaticsReportEachReachableObjectOnceInBatchesOf64)
+{
+    Build(130);
+    Reports reports;
+    ScriptingLivenessState* state = BeginLivenessWalk(TestClass("Marker"), 0, Collect, &reports);
+    ASSERT_NE(nullptr, state);
+    WalkFromStatics(state);
+    EndLivenessWalk(state);
+    // The shared marker once, the one held in a static value and in a field's value.
+    EXPECT_EQ(133u, reports.objects.size());
+    EXPECT_EQ(133u, Ids(reports.objects).size()) << "no object twice";
+    EXPECT_EQ((std::vector<int>{64, 64, 5}), reports.batches);
+    const std::set<int> ids = Ids(reports.objects);
+    EXPECT_EQ(1u, ids.count(1));
+    EXPECT_EQ(1u, ids.count(2));
+    EXPECT_EQ(1u, ids.count(3));
+    EXPECT_EQ(1u, ids.count(229));
+}
+
+TEST_F(LivenessTest, ARootReportsOnlyWhatEarlierWalksDidNotVisit)
+{
+    Build(3);
+    ScriptingInvocation detached;
+    ScriptingObjectPtr root = CallProbe("LivenessGraph", "Detached", detached);
+    ASSERT_NE(nullptr, root);
+    Reports reports;
+    ScriptingLivenessState* state = BeginLivenessWalk(TestClass("Marker"), 0, Collect, &reports);
+    WalkFromStatics(state);
+    const size_t fromStatics = reports.objects.size();
+    WalkFromRoot(root, state);
+    EndLivenessWalk(state);
+    EXPECT_EQ(6u, fromStatics);
+    // The shared marker the root also reaches was reported with the statics.
+    const std::vector<ScriptingObjectPtr> rootFinds(reports.objects.begin() + fromStatics, reports.objects.end());
+    EXPECT_EQ((std::set<int>{10, 11, 12}), Ids(rootFinds));
+}
+
+TEST_F(LivenessTest, ALargeArrayKeepsTheWorkStackSmall)
+{
+    ScriptingInvocation many;
+    many.AddInt(1000);
+    ScriptingObjectPtr array = CallProbe("LivenessGraph", "ManyReferences", many);
+    ASSERT_NE(nullptr, array);
+    Reports reports;
+    ScriptingLivenessState* state = BeginLivenessWalk(TestClass("Marker"), 0, Collect, &reports);
+    WalkFromRoot(array, state);
+    const size_t peak = GetLivenessWalkPeakStackDepth(state);
+    EndLivenessWalk(state);
+    EXPECT_EQ(1000u, reports.objects.size());
+    EXPECT_LE(peak, 70u);
+}
+} // namespace liveness_tests

@@ -1,0 +1,189 @@
+#pragma once
+// Shared by the scripting bridge's suites. Each test case runs in its own
+// process (ctest), and the managed runtime starts once per process: a test
+// makes a player data folder with the data builder, with the engine's
+// assembly and the test scripts (Tests/Mono/Scripts, built as TestScripts.dll)
+// in its "Managed" folder, and launches the player on it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Tests/Common/CapturedConsole.h"
+
+namespace MonoTest
+{
+// build/ of this build: the suite runs as build/Tests/orvix_tests_mono.
+inline std::filesystem::path BuildFolder()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+inline std::filesystem::path EngineAssembly()
+{
+    return BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll";
+}
+
+inline std::filesystem::path TestScriptsAssembly()
+{
+    return BuildFolder() / "Tests" / "Mono" / "TestScripts.dll";
+}
+
+// The application folder of this process (made once, removed at exit).
+inline const std::string& AppFolder()
+{
+    static std::string folder;
+    if (folder.empty())
+    {
+        char pattern[] = "/tmp/orvix_mono_testXXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            abort();
+        folder = made;
+        atexit([]() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+    }
+    return folder;
+}
+
+inline std::string DataFolder()
+{
+    return AppFolder() + "/Data";
+}
+
+inline std::string ManagedFolder()
+{
+    return DataFolder() + "/Managed";
+}
+
+// Runs the data builder program into Data with extra arguments.
+inline bool BuildData(const std::vector<std::string>& arguments)
+{
+    const std::filesystem::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
+    std::string command = "'" + builder.string() + "' '" + DataFolder() + "'";
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    command += " >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+// Copies an assembly and its debug information into Data/Managed.
+inline void InstallAssembly(const std::filesystem::path& assembly, const std::string& asName = std::string())
+{
+    std::filesystem::create_directories(ManagedFolder());
+    const std::string name = asName.empty() ? assembly.filename().string() : asName;
+    std::filesystem::copy_file(assembly, ManagedFolder() + "/" + name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::path symbols = assembly;
+    symbols += ".mdb";
+    if (std::filesystem::exists(symbols))
+        std::filesystem::copy_file(symbols, ManagedFolder() + "/" + name + ".mdb",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        abort();
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// The usual data: the engine assembly and TestScripts.dll listed and installed.
+inline std::vector<std::string> WithTestScripts(std::vector<std::string> arguments = std::vector<std::string>())
+{
+    arguments.insert(arguments.begin(), {"--assembly", "TestScripts.dll"});
+    return arguments;
+}
+
+// Builds the data, installs the assemblies and launches the player (the
+// runtime, the engine, the first level). The console is captured by the caller.
+inline bool LaunchPlayer(const std::vector<std::string>& builderArguments, bool installTestScripts = true)
+{
+    if (!BuildData(builderArguments))
+        return false;
+    InstallAssembly(EngineAssembly());
+    if (installTestScripts)
+        InstallAssembly(TestScriptsAssembly());
+    return PlayerLaunchEngine(EngineString(AppFolder().c_str())) == 0;
+}
+
+inline bool LaunchPlayerWithTestScripts(const std::vector<std::string>& extra = std::vector<std::string>())
+{
+    return LaunchPlayer(WithTestScripts(extra));
+}
+
+// --- Calling the test scripts -------------------------------------------------------------
+inline ScriptingClassPtr TestClass(const char* name)
+{
+    return GetMonoManager().GetScriptingClass(name, "TestScripts", "TestScripts.dll");
+}
+
+inline ScriptingClassPtr EngineClass(const char* name)
+{
+    return GetMonoManager().GetEngineClass(name, true);
+}
+
+// A static method of a test class with its arguments; null on an exception.
+inline ScriptingObjectPtr CallProbe(const char* className, const char* method, ScriptingInvocation& invocation)
+{
+    ScriptingInvocation found(TestClass(className), method);
+    invocation.method = found.method;
+    return invocation.Invoke();
+}
+
+inline std::string ToText(ScriptingObjectPtr string)
+{
+    return ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(string)).c_str();
+}
+
+inline std::string CallStringProbe(const char* className, const char* method, ScriptingObjectPtr argument = nullptr)
+{
+    ScriptingInvocation invocation;
+    if (argument != nullptr)
+        invocation.AddObject(argument);
+    return ToText(CallProbe(className, method, invocation));
+}
+
+inline std::string RecordedEvents()
+{
+    ScriptingInvocation invocation;
+    return ToText(CallProbe("Recorder", "Dump", invocation));
+}
+
+inline void ClearRecordedEvents()
+{
+    ScriptingInvocation invocation;
+    CallProbe("Recorder", "Clear", invocation);
+}
+
+// A game object of this test with a Transform.
+inline Orvix::GameObject* NewGameObject(const char* name, bool active = true)
+{
+    return CreateGameObjectWithComponents(name, active, 0, "Transform", nullptr);
+}
+
+// A script component of a test class, added the way scripts add one; null
+// when it could not be added.
+inline Orvix::Component* AddScript(Orvix::GameObject& go, const char* className)
+{
+    ScriptingObjectPtr managed = AddComponentWithType(go, ScriptingClassToSystemType(TestClass(className)));
+    return dynamic_cast<Orvix::Component*>(ScriptingObjectToObject(managed));
+}
+}

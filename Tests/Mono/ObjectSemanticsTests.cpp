@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scene/Transform.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace object_semantics_tests
+{
+using namespace MonoTest;
+
+class ObjectSemanticsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(LaunchPlayerWithTestScripts()); }
+    static ScriptingObjectPtr Managed(Object* object) { return ObjectToScriptingObject(object); }
+    static ScriptingObjectPtr ProbeWithObject(const char* method, ScriptingObjectPtr object)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddObject(object);
+        return CallProbe("ObjectSemantics", method, invocation);
+    }
+    CapturedConsole console;
+};
+
+TEST_F(ObjectSemanticsTest, ADestroyedObjectCountsAsNullEverywhere)
+{
+    Orvix::GameObject* go = NewGameObject("Doomed");
+    EXPECT_EQ("null=True;notnull=False;bool=false;id=0;hash=0;text=null;name=NullReferenceException();equalsString=True",
+              CallStringProbe("ObjectSemantics", "AfterDestroyImmediate", Managed(go)));
+}
+
+TEST_F(ObjectSemanticsTest, TwoDifferentDestroyedObjectsAreEqual)
+{
+    ScriptingInvocation invocation;
+    invocation.AddObject(Managed(NewGameObject("One")));
+    invocation.AddObject(Managed(NewGameObject("Two")));
+    ScriptingObjectPtr result = CallProbe("ObjectSemantics", "DestroyedObjectsAreEqual", invocation);
+    ASSERT_NE(nullptr, result);
+    EXPECT_TRUE(*static_cast<bool*>(ScriptingValueUnbox(result)));
+}
+
+TEST_F(ObjectSemanticsTest, InstantiateChecksItsArgument)
+{
+    EXPECT_EQ("ArgumentException(The Object you want to instantiate is null.)",
+              CallStringProbe("ObjectSemantics", "InstantiateNull"));
+    EXPECT_EQ("NullReferenceException()",
+              CallStringProbe("ObjectSemantics", "InstantiateDestroyed", Managed(NewGameObject("Gone"))));
+    Orvix::GameObject* enemy = NewGameObject("Enemy");
+    EXPECT_EQ("Enemy(Clone)", CallStringProbe("ObjectSemantics", "CloneName", Managed(enemy)));
+}
+
+TEST_F(ObjectSemanticsTest, OnlyTheLowSixHideFlagBitsAreKept)
+{
+    Orvix::GameObject* go = NewGameObject("Flags");
+    for (int value : {0, 5, 63, 64, 65})
+    {
+        ScriptingInvocation invocation;
+        invocation.AddObject(Managed(go));
+        invocation.AddInt(value);
+        ScriptingObjectPtr result = CallProbe("ObjectSemantics", "HideFlagsRoundTrip", invocation);
+        ASSERT_NE(nullptr, result);
+        EXPECT_EQ(value & 63, *static_cast<int*>(ScriptingValueUnbox(result))) << value;
+    }
+}
+
+TEST_F(ObjectSemanticsTest, NamesAndTextForms)
+{
+    Orvix::GameObject* cube = NewGameObject("Cube");
+    EXPECT_EQ("Cube", CallStringProbe("ObjectSemantics", "NameOf", Managed(cube)));
+    EXPECT_EQ("Cube (OrvixEngine.Transform)", CallStringProbe("ObjectSemantics", "TextOf", Managed(cube->GetTransformComponent())));
+    Orvix::Component* script = AddScript(*cube, "LifeCycle");
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ("Cube (TestScripts.LifeCycle)", CallStringProbe("ObjectSemantics", "TextOf", Managed(script)));
+    EXPECT_EQ("same:OrvixEngine.Transform", CallStringProbe("ObjectSemantics", "SameWrapperTwice", Managed(script)));
+    EXPECT_EQ("ok", CallStringProbe("ObjectSemantics", "Destroyers")) << "Destroy(null) and DontDestroyOnLoad(null) raise nothing";
+}
+
+TEST_F(ObjectSemanticsTest, FindingObjectsOfATypeByMode)
+{
+    Orvix::GameObject* active = NewGameObject("Active");
+    Orvix::GameObject* inactive = NewGameObject("Inactive", false);
+    Orvix::GameObject* hidden = NewGameObject("Hidden");
+    ASSERT_NE(nullptr, AddScript(*active, "LifeCycle"));
+    ASSERT_NE(nullptr, AddScript(*inactive, "LifeCycle"));
+    Orvix::Component* hiddenScript = AddScript(*hidden, "LifeCycle");
+    ASSERT_NE(nullptr, hiddenScript);
+    hiddenScript->SetHideFlags(kHideFlagDontSave);
+
+    for (bool includingAssets : {false, true})
+    {
+        ScriptingInvocation invocation;
+        invocation.AddBoolean(includingAssets);
+        ScriptingObjectPtr count = CallProbe("ObjectSemantics", "CountLifeCycles", invocation);
+        ASSERT_NE(nullptr, count);
+        // Scene objects: active only; with assets: inactive ones too; hidden never.
+        EXPECT_EQ(includingAssets ? 2 : 1, *static_cast<int*>(ScriptingValueUnbox(count))) << includingAssets;
+    }
+    ScriptingArrayPtr everything = FindAllObjectsOfType(ScriptingClassToSystemType(TestClass("LifeCycle")), kFindAnything);
+    EXPECT_EQ(3u, GetScriptingArrayLength(everything)) << "mode 2 keeps hidden objects";
+    EXPECT_EQ(TestClass("LifeCycle"), ScriptingClassGetElementType(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(everything))));
+    EXPECT_EQ("1:Active:LifeCycle[]", CallStringProbe("ObjectSemantics", "TypedFind"));
+
+    ScriptingInvocation findNull;
+    ScriptingObjectPtr nullResult = CallProbe("ObjectSemantics", "FindObjectsOfTypeNull", findNull);
+    ASSERT_NE(nullptr, nullResult);
+    EXPECT_TRUE(*static_cast<bool*>(ScriptingValueUnbox(nullResult)));
+    EXPECT_EQ(1, console.Count("FindAllObjectsOfType: Invalid Type"));
+    EXPECT_EQ(nullptr, FindAllObjectsOfType(ScriptingClassToSystemType(TestClass("PlainClass")), kFindAssets));
+    EXPECT_EQ(1, console.Count("FindAllObjectsOfType: The type has to be derived from OrvixEngine.Object. Type is PlainClass."));
+}
+} // namespace object_semantics_tests

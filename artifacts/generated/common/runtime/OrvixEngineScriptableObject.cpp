@@ -1,0 +1,36 @@
+// Internal calls of OrvixEngine.ScriptableObject.
+
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+// The managed constructor: made with `new`, the object gets its native side here.
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr self)
+{
+    ConstructScriptableObject(self);
+}
+
+ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return CreateScriptableObjectByName(ICallStringToCpp(className).c_str());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingObjectPtr type)
+{
+    return CreateScriptableObject(type);
+}
+
+void RegisterInternalCalls_OrvixEngineScriptableObject()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.ScriptableObject::Internal_CreateScriptableObject",
+         reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_Internal_CreateScriptableObject)},
+        {"OrvixEngine.ScriptableObject::CreateInstance", reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_CreateInstance)},
+        {"OrvixEngine.ScriptableObject::CreateInstanceFromType",
+         reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_CreateInstanceFromType)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
