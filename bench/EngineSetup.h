@@ -10,9 +10,13 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/FileSystems/AsyncReadManager.h"
 
-inline void StartEngineForScenes()
+// `afterModules` runs once every subsystem has registered and before the
+// classes are: a benchmark's stand-in class replaces a module's there.
+inline void StartEngineForScenes(void (*afterModules)() = nullptr)
 {
     EngineRuntimeStartup();
+    if (afterModules != nullptr)
+        afterModules();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     if (GetAsyncReadManager() == nullptr)

@@ -172,7 +172,7 @@ void LoadFile(benchmark::State& state, const std::string* path, const size_t* by
     {
         dynamic_array<int> ids;
         const auto start = std::chrono::steady_clock::now();
-        if (s_Manager->LoadFileObjects(path->c_str(), nullptr, ids, -1, false, nullptr))
+        if (!s_Manager->LoadFileObjects(path->c_str(), nullptr, ids, -1, false, nullptr))
         {
             state.SkipWithError("the file did not load");
             break;
@@ -212,8 +212,8 @@ void Memcpy(benchmark::State& state, const size_t* bytes)
 
 int main(int argc, char** argv)
 {
-    OverrideRegisterClassFunction(ClassID_TextAsset, &RegisterClass_RawArrayAsset);
-    StartEngineForScenes();
+    // The scripting bridge registers the engine's TextAsset: the stand-in replaces it afterwards.
+    StartEngineForScenes([]() { OverrideRegisterClassFunction(ClassID_TextAsset, &RegisterClass_RawArrayAsset); });
     char pattern[] = "/tmp/orvix_bench_loading_XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return 1;
