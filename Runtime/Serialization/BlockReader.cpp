@@ -163,6 +163,9 @@ void BlockReader::ReadAcrossBlocks(void* data, uint32_t size)
         const uint64_t wanted = size - offset;
         const uint64_t held = static_cast<uint64_t>(blockEnd - blockBegin);
         memcpy(out + offset, blockBegin, static_cast<size_t>(wanted < held ? wanted : held));
+        // A short last block (a truncated file): what it lacks is not data.
+        if (held < wanted)
+            memset(out + offset + held, 0, static_cast<size_t>(wanted - held));
     }
 }
 

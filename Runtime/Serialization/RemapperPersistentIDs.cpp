@@ -18,8 +18,18 @@ bool InstanceIDRemapper::InstanceIDToIdentifier(int instanceID, SerializedIdenti
 
 int InstanceIDRemapper::FindInstanceID(const SerializedIdentifier& identifier) const
 {
-    IdentifierMap::const_iterator it = m_IdentifierToID.find(identifier);
-    return it != m_IdentifierToID.end() ? it->second : 0;
+    FileMaps::const_iterator file = m_Files.find(identifier.fileIndex);
+    if (file == m_Files.end())
+        return 0;
+    PathMap::const_iterator it = file->second.find(identifier.pathID);
+    return it != file->second.end() ? it->second : 0;
+}
+
+void InstanceIDRemapper::EraseIdentifier(const SerializedIdentifier& identifier)
+{
+    FileMaps::iterator file = m_Files.find(identifier.fileIndex);
+    if (file != m_Files.end())
+        file->second.erase(identifier.pathID);
 }
 
 int InstanceIDRemapper::IdentifierToInstanceID(const SerializedIdentifier& identifier)
@@ -42,17 +52,21 @@ int InstanceIDRemapper::IdentifierToInstanceID(const SerializedIdentifier& ident
     return m_Highest;
 }
 
+// Either side's earlier partner loses its mapping; one lookup per side.
 void InstanceIDRemapper::SetMapping(int instanceID, const SerializedIdentifier& identifier)
 {
-    RemoveInstanceID(instanceID);
-    IdentifierMap::iterator old = m_IdentifierToID.find(identifier);
-    if (old != m_IdentifierToID.end())
+    std::pair<PathMap::iterator, bool> path = m_Files[identifier.fileIndex].try_emplace(identifier.pathID, instanceID);
+    if (!path.second && path.first->second != instanceID)
     {
-        m_IDToIdentifier.erase(old->second);
-        m_IdentifierToID.erase(old);
+        m_IDToIdentifier.erase(path.first->second);
+        path.first->second = instanceID;
     }
-    m_IdentifierToID[identifier] = instanceID;
-    m_IDToIdentifier[instanceID] = identifier;
+    std::pair<IDMap::iterator, bool> id = m_IDToIdentifier.try_emplace(instanceID, identifier);
+    if (!id.second && !(id.first->second == identifier))
+    {
+        EraseIdentifier(id.first->second);
+        id.first->second = identifier;
+    }
 }
 
 void InstanceIDRemapper::RemoveInstanceID(int instanceID)
@@ -60,19 +74,18 @@ void InstanceIDRemapper::RemoveInstanceID(int instanceID)
     IDMap::iterator it = m_IDToIdentifier.find(instanceID);
     if (it == m_IDToIdentifier.end())
         return;
-    m_IdentifierToID.erase(it->second);
+    EraseIdentifier(it->second);
     m_IDToIdentifier.erase(it);
 }
 
 void InstanceIDRemapper::RemoveFile(int fileIndex)
 {
-    SerializedIdentifier first = {fileIndex, INT64_MIN};
-    IdentifierMap::iterator it = m_IdentifierToID.lower_bound(first);
-    while (it != m_IdentifierToID.end() && it->first.fileIndex == fileIndex)
-    {
-        m_IDToIdentifier.erase(it->second);
-        it = m_IdentifierToID.erase(it);
-    }
+    FileMaps::iterator file = m_Files.find(fileIndex);
+    if (file == m_Files.end())
+        return;
+    for (const auto& entry : file->second)
+        m_IDToIdentifier.erase(entry.second);
+    m_Files.erase(file);
 }
 
 bool InstanceIDRemapper::BeginPreallocatedBlock(int fileIndex, int64_t maxPathID)

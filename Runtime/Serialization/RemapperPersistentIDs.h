@@ -1,11 +1,17 @@
 #pragma once
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
 
 // Gives every stored object the player refers to an instance ID (positive,
 // even: 2, 4, ...) and remembers the (file index, path ID) behind it.
 // Guarded by the persistent manager's loading lock.
+//
+// Every reference read from a file asks it, so both directions are hash
+// maps: one per file from path ID to instance ID (a file's mappings are
+// visited and dropped together), one from instance ID to identifier.
 class InstanceIDRemapper
 {
 public:
@@ -21,14 +27,15 @@ public:
     void SetMapping(int instanceID, const SerializedIdentifier& identifier);
     void RemoveInstanceID(int instanceID);
     void RemoveFile(int fileIndex);
-    // Every remapped path ID of a file with its instance ID.
+    // Every remapped path ID of a file with its instance ID, in no particular order.
     template<class Visitor>
     void ForEachOfFile(int fileIndex, Visitor visit) const
     {
-        SerializedIdentifier first = {fileIndex, INT64_MIN};
-        for (IdentifierMap::const_iterator it = m_IdentifierToID.lower_bound(first);
-             it != m_IdentifierToID.end() && it->first.fileIndex == fileIndex; ++it)
-            visit(it->first.pathID, it->second);
+        FileMaps::const_iterator file = m_Files.find(fileIndex);
+        if (file == m_Files.end())
+            return;
+        for (const auto& entry : file->second)
+            visit(entry.first, entry.second);
     }
 
     int GetHighestInstanceID() const { return m_Highest; }
@@ -53,10 +60,16 @@ public:
     size_t GetMappingCount() const { return m_IDToIdentifier.size(); }
 
 private:
-    typedef std::map<SerializedIdentifier, int> IdentifierMap;
-    typedef std::map<int, SerializedIdentifier> IDMap;
+    typedef std::unordered_map<int64_t, int, std::hash<int64_t>, std::equal_to<int64_t>,
+                               stl_allocator<std::pair<const int64_t, int>, kMemSerialization> > PathMap;
+    typedef std::unordered_map<int, PathMap, std::hash<int>, std::equal_to<int>,
+                               stl_allocator<std::pair<const int, PathMap>, kMemSerialization> > FileMaps;
+    typedef std::unordered_map<int, SerializedIdentifier, std::hash<int>, std::equal_to<int>,
+                               stl_allocator<std::pair<const int, SerializedIdentifier>, kMemSerialization> > IDMap;
 
-    IdentifierMap m_IdentifierToID;
+    void EraseIdentifier(const SerializedIdentifier& identifier);
+
+    FileMaps m_Files;
     IDMap m_IDToIdentifier;
     int m_Highest;
     int m_BlockBase;

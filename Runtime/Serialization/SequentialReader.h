@@ -78,7 +78,8 @@ public:
                 return;
             }
             count = BoundStoredCount(m_Cache, count, sizeof(Element));
-            ResizeSerializedContainer(data, count);
+            // ReadDirect writes every byte (zeros for what the file cannot supply).
+            ResizeSerializedContainerForOverwrite(data, count);
             if (count == 0)
                 return;
             Element* elements = SerializedContainerData(data);
@@ -121,7 +122,7 @@ private:
         m_Cache.SetResourceImage(nullptr); // armed for one array only
         if (source == nullptr)
             count = 0;
-        ResizeSerializedContainer(data, count);
+        ResizeSerializedContainerForOverwrite(data, count);
         if (count == 0)
             return;
         Element* elements = SerializedContainerData(data);

@@ -57,6 +57,12 @@ inline void ResizeSerializedContainer(dynamic_array<T, A>& container, size_t cou
 inline void ResizeSerializedContainer(EngineString& container, size_t count) { container.resize(count); }
 template<class T, class A>
 inline void ResizeSerializedContainer(std::vector<T, A>& container, size_t count) { container.resize(count); }
+// For a container of basic elements whose every byte the caller writes next
+// (a raw array read): a dynamic_array skips initialising what is overwritten.
+template<class Container>
+inline void ResizeSerializedContainerForOverwrite(Container& container, size_t count) { ResizeSerializedContainer(container, count); }
+template<class T, size_t A>
+inline void ResizeSerializedContainerForOverwrite(dynamic_array<T, A>& container, size_t count) { container.resize_uninitialized(count); }
 
 template<class T, size_t A>
 inline T* SerializedContainerData(dynamic_array<T, A>& container) { return container.data(); }

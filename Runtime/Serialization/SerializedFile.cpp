@@ -510,6 +510,15 @@ void SerializedFile::ApplyClassIDSubstitutions()
 
 const ObjectTableEntry* SerializedFile::FindObject(int64_t pathID) const
 {
+    const size_t hint = m_LastFoundObject.load(std::memory_order_relaxed);
+    for (size_t i = hint; i < hint + 2 && i < m_Objects.size(); ++i)
+    {
+        if (m_Objects[i].pathID == pathID)
+        {
+            m_LastFoundObject.store(i, std::memory_order_relaxed);
+            return &m_Objects[i];
+        }
+    }
     size_t low = 0, high = m_Objects.size();
     while (low < high)
     {
@@ -519,7 +528,10 @@ const ObjectTableEntry* SerializedFile::FindObject(int64_t pathID) const
         else
             high = middle;
     }
-    return low < m_Objects.size() && m_Objects[low].pathID == pathID ? &m_Objects[low] : nullptr;
+    if (low == m_Objects.size() || m_Objects[low].pathID != pathID)
+        return nullptr;
+    m_LastFoundObject.store(low, std::memory_order_relaxed);
+    return &m_Objects[low];
 }
 
 int SerializedFile::GetObjectClassID(int64_t pathID) const

@@ -91,6 +91,10 @@ private:
 
     TypeMap m_Types;
     dynamic_array<ObjectTableEntry> m_Objects;
+    // Index of the entry FindObject found last: objects are asked for in
+    // path ID order, several times each, so it is tried (with the next one)
+    // before searching. Only a hint: any thread may move it.
+    mutable std::atomic<size_t> m_LastFoundObject{0};
     dynamic_array<ScriptTypeReference> m_ScriptTypes;
     std::deque<ExternalReference> m_Externals; // entries never move when the list grows
     uint32_t m_BaseOffset;

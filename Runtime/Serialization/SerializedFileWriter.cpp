@@ -76,9 +76,8 @@ SerializedFileWriter::SerializedFileWriter(const SerializedFileWriterOptions& op
 bool SerializedFileWriter::AddRawObject(int64_t pathID, int classID, int32_t typeID, const void* data, uint32_t size,
                                         int16_t scriptTypeIndex)
 {
-    for (size_t i = 0; i < m_Objects.size(); ++i)
-        if (m_Objects[i].pathID == pathID)
-            return false;
+    if (!m_PathIDs.insert(pathID).second)
+        return false;
     PendingObject object;
     object.pathID = pathID;
     object.typeID = typeID;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <unordered_set>
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
@@ -64,6 +65,7 @@ private:
 
     SerializedFileWriterOptions m_Options;
     dynamic_array<PendingObject> m_Objects;
+    std::unordered_set<int64_t> m_PathIDs; // of m_Objects: a level's objects are checked in constant time
     dynamic_array<uint8_t> m_Data; // object bytes back to back
     std::deque<PendingType> m_Types;
     std::deque<ExternalReference> m_Externals;

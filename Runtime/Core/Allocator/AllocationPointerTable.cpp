@@ -17,10 +17,18 @@ inline bool InRange(uintptr_t a) { return (a >> kAddressBits) == 0; }
 typedef AllocationPointerTable::UpperNode UpperNode;
 typedef AllocationPointerTable::LowerNode LowerNode;
 typedef AllocationPointerTable::Leaf Leaf;
+
+// Children are published with release and read with acquire, so a reader
+// that finds a node sees it zeroed (and every bit set before it found it).
+template<class Node>
+inline Node* Child(const std::atomic<void*>& slot)
+{
+    return static_cast<Node*>(slot.load(std::memory_order_acquire));
+}
 }
 
 AllocationPointerTable::AllocationPointerTable(CallocFunction callocFunction, FreeFunction freeFunction)
-    : m_Calloc(callocFunction), m_Free(freeFunction), m_Root(nullptr)
+    : m_Calloc(callocFunction), m_Free(freeFunction), m_Root(nullptr), m_NodeBytes(0)
 {
 }
 
@@ -29,147 +37,114 @@ AllocationPointerTable::~AllocationPointerTable()
     FreeNodes();
 }
 
-AllocationPointerTable::Leaf* AllocationPointerTable::FindLeaf(uintptr_t a) const
-{
-    if (m_Root == nullptr || !InRange(a))
-        return nullptr;
-    UpperNode* l2 = static_cast<UpperNode*>(m_Root->children[Level1Index(a)]);
-    if (l2 == nullptr)
-        return nullptr;
-    UpperNode* l3 = static_cast<UpperNode*>(l2->children[Level2Index(a)]);
-    if (l3 == nullptr)
-        return nullptr;
-    LowerNode* l4 = static_cast<LowerNode*>(l3->children[Level3Index(a)]);
-    if (l4 == nullptr)
-        return nullptr;
-    return static_cast<Leaf*>(l4->children[Level4Index(a)]);
-}
-
 bool AllocationPointerTable::Contains(const void* p) const
 {
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    const Leaf* leaf = FindLeaf(a);
-    return leaf != nullptr && (leaf->bits[LeafWord(a)] & LeafBit(a)) != 0;
+    return Find(p) != kAbsent;
 }
 
-bool AllocationPointerTable::Insert(const void* p, size_t* bookKeeping)
+void* AllocationPointerTable::GetOrCreateChild(std::atomic<void*>& slot, size_t size, std::atomic<size_t>* parentCount)
+{
+    void* child = slot.load(std::memory_order_acquire);
+    if (child != nullptr)
+        return child;
+    void* created = m_Calloc(1, size);
+    if (created == nullptr)
+        return nullptr;
+    if (!slot.compare_exchange_strong(child, created, std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+        // Another thread published this node first; use theirs.
+        m_Free(created, size);
+        return child;
+    }
+    m_NodeBytes.fetch_add(size, std::memory_order_relaxed);
+    if (parentCount != nullptr)
+        parentCount->fetch_add(1, std::memory_order_relaxed);
+    return created;
+}
+
+bool AllocationPointerTable::Insert(const void* p, bool marked)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
     if (!InRange(a))
         return false;
-
-    // Walks down, creating each missing node; a failure leaves the nodes
-    // already made in place (they are valid, empty subtrees).
-    size_t created = 0;
-    bool ok = false;
-    do
-    {
-        if (m_Root == nullptr)
-        {
-            m_Root = static_cast<UpperNode*>(m_Calloc(1, sizeof(UpperNode)));
-            if (m_Root == nullptr)
-                break;
-            created += sizeof(UpperNode);
-        }
-        void*& l2Slot = m_Root->children[Level1Index(a)];
-        if (l2Slot == nullptr)
-        {
-            if ((l2Slot = m_Calloc(1, sizeof(UpperNode))) == nullptr)
-                break;
-            created += sizeof(UpperNode);
-            ++m_Root->childCount;
-        }
-        UpperNode* l2 = static_cast<UpperNode*>(l2Slot);
-        void*& l3Slot = l2->children[Level2Index(a)];
-        if (l3Slot == nullptr)
-        {
-            if ((l3Slot = m_Calloc(1, sizeof(UpperNode))) == nullptr)
-                break;
-            created += sizeof(UpperNode);
-            ++l2->childCount;
-        }
-        UpperNode* l3 = static_cast<UpperNode*>(l3Slot);
-        void*& l4Slot = l3->children[Level3Index(a)];
-        if (l4Slot == nullptr)
-        {
-            if ((l4Slot = m_Calloc(1, sizeof(LowerNode))) == nullptr)
-                break;
-            created += sizeof(LowerNode);
-            ++l3->childCount;
-        }
-        LowerNode* l4 = static_cast<LowerNode*>(l4Slot);
-        void*& leafSlot = l4->children[Level4Index(a)];
-        if (leafSlot == nullptr)
-        {
-            if ((leafSlot = m_Calloc(1, sizeof(Leaf))) == nullptr)
-                break;
-            created += sizeof(Leaf);
-            ++l4->childCount;
-        }
-        Leaf* leaf = static_cast<Leaf*>(leafSlot);
-        uint64_t& word = leaf->bits[LeafWord(a)];
-        if ((word & LeafBit(a)) == 0)
-        {
-            word |= LeafBit(a);
-            ++leaf->setBits;
-        }
-        ok = true;
-    } while (false);
-
-    if (bookKeeping != nullptr)
-        *bookKeeping += created;
-    return ok;
+    // Usually the leaf exists already; otherwise walk down creating nodes.
+    // A failure leaves the nodes already made in place (valid, empty subtrees).
+    Leaf* leaf = const_cast<Leaf*>(FindLeaf(a));
+    if (leaf == nullptr)
+        leaf = CreatePath(a);
+    if (leaf == nullptr)
+        return false;
+    // The mark first, so a reader that sees the pointer recorded sees its mark.
+    if (marked)
+        leaf->marks[LeafWord(a)].fetch_or(LeafBit(a), std::memory_order_release);
+    leaf->bits[LeafWord(a)].fetch_or(LeafBit(a), std::memory_order_release);
+    return true;
 }
 
-bool AllocationPointerTable::Remove(const void* p, size_t* bookKeeping)
+AllocationPointerTable::Leaf* AllocationPointerTable::CreatePath(uintptr_t a)
+{
+    UpperNode* l1 = static_cast<UpperNode*>(GetOrCreateChild(m_Root, sizeof(UpperNode), nullptr));
+    if (l1 == nullptr)
+        return nullptr;
+    UpperNode* l2 = static_cast<UpperNode*>(GetOrCreateChild(l1->children[Level1Index(a)], sizeof(UpperNode), &l1->childCount));
+    if (l2 == nullptr)
+        return nullptr;
+    UpperNode* l3 = static_cast<UpperNode*>(GetOrCreateChild(l2->children[Level2Index(a)], sizeof(UpperNode), &l2->childCount));
+    if (l3 == nullptr)
+        return nullptr;
+    LowerNode* l4 = static_cast<LowerNode*>(GetOrCreateChild(l3->children[Level3Index(a)], sizeof(LowerNode), &l3->childCount));
+    if (l4 == nullptr)
+        return nullptr;
+    return static_cast<Leaf*>(GetOrCreateChild(l4->children[Level4Index(a)], sizeof(Leaf), &l4->childCount));
+}
+
+bool AllocationPointerTable::Remove(const void* p)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    Leaf* leaf = FindLeaf(a);
-    if (leaf == nullptr || (leaf->bits[LeafWord(a)] & LeafBit(a)) == 0)
+    Leaf* leaf = const_cast<Leaf*>(FindLeaf(a));
+    if (leaf == nullptr)
         return false;
-    leaf->bits[LeafWord(a)] &= ~LeafBit(a);
-    if (--leaf->setBits == 0)
-    {
-        UpperNode* l2 = static_cast<UpperNode*>(m_Root->children[Level1Index(a)]);
-        UpperNode* l3 = static_cast<UpperNode*>(l2->children[Level2Index(a)]);
-        LowerNode* l4 = static_cast<LowerNode*>(l3->children[Level3Index(a)]);
-        l4->children[Level4Index(a)] = nullptr;
-        --l4->childCount;
-        m_Free(leaf, sizeof(Leaf));
-        if (bookKeeping != nullptr)
-            *bookKeeping -= sizeof(Leaf);
-    }
+    const uint64_t bit = LeafBit(a);
+    std::atomic<uint64_t>& word = leaf->bits[LeafWord(a)];
+    if ((word.load(std::memory_order_relaxed) & bit) == 0)
+        return false;
+    if ((word.fetch_and(~bit, std::memory_order_acq_rel) & bit) == 0)
+        return false; // a racing removal cleared it first
+    if ((leaf->marks[LeafWord(a)].load(std::memory_order_relaxed) & bit) != 0)
+        leaf->marks[LeafWord(a)].fetch_and(~bit, std::memory_order_relaxed);
     return true;
 }
 
 void AllocationPointerTable::FreeNodes()
 {
-    if (m_Root == nullptr)
+    UpperNode* root = static_cast<UpperNode*>(m_Root.load(std::memory_order_acquire));
+    if (root == nullptr)
         return;
     for (unsigned i = 0; i < kUpperFanOut; ++i)
     {
-        UpperNode* l2 = static_cast<UpperNode*>(m_Root->children[i]);
+        UpperNode* l2 = Child<UpperNode>(root->children[i]);
         if (l2 == nullptr)
             continue;
         for (unsigned j = 0; j < kUpperFanOut; ++j)
         {
-            UpperNode* l3 = static_cast<UpperNode*>(l2->children[j]);
+            UpperNode* l3 = Child<UpperNode>(l2->children[j]);
             if (l3 == nullptr)
                 continue;
             for (unsigned k = 0; k < kUpperFanOut; ++k)
             {
-                LowerNode* l4 = static_cast<LowerNode*>(l3->children[k]);
+                LowerNode* l4 = Child<LowerNode>(l3->children[k]);
                 if (l4 == nullptr)
                     continue;
                 for (unsigned m = 0; m < kLowerFanOut; ++m)
-                    if (l4->children[m] != nullptr)
-                        m_Free(l4->children[m], sizeof(Leaf));
+                    if (void* leaf = l4->children[m].load(std::memory_order_relaxed))
+                        m_Free(leaf, sizeof(Leaf));
                 m_Free(l4, sizeof(LowerNode));
             }
             m_Free(l3, sizeof(UpperNode));
         }
         m_Free(l2, sizeof(UpperNode));
     }
-    m_Free(m_Root, sizeof(UpperNode));
-    m_Root = nullptr;
+    m_Free(root, sizeof(UpperNode));
+    m_Root.store(nullptr, std::memory_order_relaxed);
+    m_NodeBytes.store(0, std::memory_order_relaxed);
 }

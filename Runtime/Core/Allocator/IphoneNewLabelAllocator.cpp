@@ -51,8 +51,7 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
     void* p = SystemAllocate(size, alignment);
     if (p == nullptr)
         return nullptr;
-    MutexAutoLock lock(m_Mutex);
-    if (!m_PointerTable.Insert(p, nullptr))
+    if (!m_PointerTable.Insert(p))
     {
         free(p);
         return nullptr;
@@ -62,13 +61,8 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* p)
 {
-    if (p == nullptr || !IsAligned(p, kSystemAlignment))
+    if (p == nullptr || !IsAligned(p, kSystemAlignment) || !m_PointerTable.Remove(p))
         return false;
-    {
-        MutexAutoLock lock(m_Mutex);
-        if (!m_PointerTable.Remove(p, nullptr))
-            return false;
-    }
     free(p);
     return true;
 }
@@ -92,30 +86,16 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
 
     if (alignment <= kSystemAlignment && size != 0)
     {
-        // Locked across realloc: it may free p, and a racing Allocate must not
-        // record that address before p leaves the table.
-        MutexAutoLock lock(m_Mutex);
-        const uintptr_t oldAddress = reinterpret_cast<uintptr_t>(p); // only the address is used after realloc
-        void* q = LowLevelAllocator::Realloc(p, size);
-        if (q == nullptr)
+        // Out of the table across realloc: it may free p, and a racing
+        // Allocate that gets the address back must be able to record it.
+        if (!m_PointerTable.Remove(p))
             return nullptr;
-        if (reinterpret_cast<uintptr_t>(q) != oldAddress)
+        void* q = LowLevelAllocator::Realloc(p, size);
+        void* recorded = q != nullptr ? q : p; // a failed realloc leaves p as it was
+        if (!IsAligned(recorded, kSystemAlignment) || !m_PointerTable.Insert(recorded))
         {
-            // The old address is only a key of the table here, never dereferenced;
-            // GCC follows it through the integer and warns (sanitizer builds).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuse-after-free"
-#endif
-            m_PointerTable.Remove(reinterpret_cast<const void*>(oldAddress), nullptr);
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic pop
-#endif
-            if (!IsAligned(q, kSystemAlignment) || !m_PointerTable.Insert(q, nullptr))
-            {
-                ErrorString("Could not record a reallocated block: it will not be freed");
-                return q;
-            }
+            ErrorString("Could not record a reallocated block: it will not be freed");
+            return q;
         }
         return q;
     }
@@ -132,10 +112,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
 
 bool IphoneNewLabelAllocator::Contains(const void* p)
 {
-    if (p == nullptr || !IsAligned(p, kSystemAlignment))
-        return false;
-    MutexAutoLock lock(m_Mutex);
-    return m_PointerTable.Contains(p);
+    return p != nullptr && IsAligned(p, kSystemAlignment) && m_PointerTable.Contains(p);
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* p)

@@ -1,12 +1,12 @@
 #pragma once
 #include "Runtime/Core/Allocator/AllocationPointerTable.h"
 #include "Runtime/Core/Allocator/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
 
 // The system heap behind the global new and delete ("IOS new_delete"). It keeps
 // no usage counters (the overview shows zeros). Ownership is answered from a
 // pointer table of its own live blocks, never by asking the system heap about
-// an arbitrary pointer; the table is guarded by its mutex.
+// an arbitrary pointer. No lock: the table is safe for concurrent use, and
+// taking a pointer out of it is the claim that lets one free release it.
 class IphoneNewLabelAllocator : public BaseAllocator
 {
 public:
@@ -29,5 +29,4 @@ private:
     static void FreeNode(void* p, size_t size);
 
     AllocationPointerTable m_PointerTable;
-    Mutex m_Mutex;
 };

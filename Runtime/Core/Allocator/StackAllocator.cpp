@@ -24,13 +24,23 @@ inline size_t RaiseAlignment(size_t alignment) { return RoundUp(alignment < 16 ?
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name)
-    , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
-    , m_BlockSize(m_Block != nullptr ? blockSize : 0)
+    , m_Block(nullptr)
+    , m_BlockSize(0)
+    , m_AlignedEnd(nullptr)
     , m_LastAlloc(nullptr)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
-    m_TotalReservedBytes = m_BlockSize;
+    char* block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
+    SetBlock(block, block != nullptr ? blockSize : 0);
+}
+
+void StackAllocator::SetBlock(char* block, size_t size)
+{
+    m_Block = block;
+    m_BlockSize = size;
+    m_TotalReservedBytes = size;
+    m_AlignedEnd.store(block + (size & ~size_t(15)), std::memory_order_relaxed);
 }
 
 StackAllocator::~StackAllocator()
@@ -42,11 +52,6 @@ bool StackAllocator::InBlock(const void* p) const
 {
     const char* c = static_cast<const char*>(p);
     return c >= m_Block && c < m_Block + m_BlockSize;
-}
-
-StackAllocator::Header* StackAllocator::HeaderOf(const void* p)
-{
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
 }
 
 size_t StackAllocator::SizeOf(const void* p)
@@ -70,19 +75,15 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
     size_t headerArea = RoundUp(sizeof(Header), alignment);
     char* start = AlignPointer(TopEnd(), alignment);
     char* end = m_Block + m_BlockSize;
-    if (start >= m_Block && start < end && size <= m_BlockSize &&
-        static_cast<size_t>(end - start) >= RoundUp(size + headerArea, alignment))
+    if (alignment == 16)
     {
-        char* user = start + headerArea;
-        Header* header = HeaderOf(user);
-        header->previous = m_LastAlloc;
-        header->sizeAndFreed = size << 1;
-        m_LastAlloc = user;
-        m_TotalRequestedBytes += size;
-        m_BookKeepingMemoryUsage += sizeof(Header);
-        ++m_NumAllocations;
-        UpdatePeak();
-        return user;
+        if (void* p = TryAllocateInBlock(size))
+            return p;
+    }
+    else if (start >= m_Block && start < end && size <= m_BlockSize &&
+             static_cast<size_t>(end - start) >= RoundUp(size + headerArea, alignment))
+    {
+        return PushAllocation(start + headerArea, size);
     }
 
     BaseAllocator* overflow = OverflowAllocator();
@@ -94,12 +95,6 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
             m_OverflowPeak = m_OverflowBytes;
     }
     return p;
-}
-
-void StackAllocator::PopFreedBlocks()
-{
-    while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeAndFreed & 1) != 0)
-        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
 }
 
 bool StackAllocator::TryDeallocate(void* p)
@@ -124,7 +119,6 @@ bool StackAllocator::TryDeallocate(void* p)
         return true;
     }
     m_TotalRequestedBytes -= header->sizeAndFreed >> 1;
-    m_BookKeepingMemoryUsage -= sizeof(Header);
     --m_NumAllocations;
     header->sizeAndFreed |= 1;
     if (p == m_LastAlloc)
@@ -214,9 +208,7 @@ void StackAllocator::FrameMaintenance(bool)
     if (block == nullptr)
         return; // keep the old block; try again next frame
     LowLevelAllocator::Free(m_Block, m_BlockSize);
-    m_Block = block;
-    m_BlockSize = newSize;
-    m_TotalReservedBytes = newSize;
+    SetBlock(block, newSize);
     m_OverflowBytes = 0;
     m_OverflowPeak = 0;
 }
@@ -233,8 +225,6 @@ bool StackAllocator::SetBlockSize(size_t size)
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));
     if (block == nullptr)
         return false;
-    m_Block = block;
-    m_BlockSize = size;
-    m_TotalReservedBytes = size;
+    SetBlock(block, size);
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 
@@ -15,6 +16,12 @@ public:
     ~StackAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
+    // The common cases, inline for the memory manager's fast path: a 16-byte
+    // aligned request that fits the block, and freeing the top allocation.
+    // Anything else answers null (false) and goes through Allocate
+    // (TryDeallocate), which handle every case.
+    void* TryAllocateInBlock(size_t size);
+    bool  TryFreeTop(void* p);
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     // Reports a pointer it does not own instead of freeing it.
     void  Deallocate(void* p) override;
@@ -24,10 +31,15 @@ public:
     bool  Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
     void  FrameMaintenance(bool cleanup) override;
+    // One header per live allocation; derived rather than counted on the fast path.
+    size_t GetBookKeepingMemorySize() const override { return static_cast<size_t>(m_NumAllocations) * sizeof(Header); }
 
     // Replaces the block by one of the given size; refused (false) while the
     // stack holds allocations or when the system cannot supply it.
     bool SetBlockSize(size_t size);
+    // From now on nothing more fits: every request overflows. The manager's
+    // shutdown retires the stacks of threads still running this way.
+    void Retire() { m_AlignedEnd.store(m_Block, std::memory_order_relaxed); }
 
     size_t GetBlockSize() const { return m_BlockSize; }
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
@@ -49,17 +61,80 @@ public:
 
 private:
     bool InBlock(const void* p) const;
-    static Header* HeaderOf(const void* p);
+    static Header* HeaderOf(const void* p)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+    }
     static size_t SizeOf(const void* p);
     char* TopEnd() const;
     BaseAllocator* OverflowAllocator() const;
-    void PopFreedBlocks();
+    // Makes user (header area already reserved in front of it) the top allocation.
+    void* PushAllocation(char* user, size_t size);
+    void PopFreedBlocks()
+    {
+        while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeAndFreed & 1) != 0)
+            m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
+    }
+
+    // Sets the block and where the fast path's room ends.
+    void SetBlock(char* block, size_t size);
 
     char* m_Block;
     size_t m_BlockSize;
+    // The block's end rounded down to 16 bytes; the block's start once the
+    // manager stopped serving from thread stacks (nothing fits then, however
+    // full the stack is). Stored
+    // by the thread that shuts the manager down, hence atomic.
+    std::atomic<char*> m_AlignedEnd;
     char* m_LastAlloc;          // user pointer of the top live allocation, or null
     uint64_t m_OverflowBytes;   // bytes live in the overflow allocator
     uint64_t m_OverflowPeak;
 };
 
 static_assert(sizeof(StackAllocator::Header) == 16, "stack header: 8-byte previous pointer and size word");
+
+// The calling thread's stack, null without one: the per-thread value that
+// TLSAllocator<StackAllocator> manages. GNU __thread rather than thread_local:
+// the memory manager's inline fast path reads it everywhere, where an extern
+// thread_local would cost a call to its initialisation wrapper.
+extern __thread StackAllocator* t_ThreadTempAllocator;
+
+inline void* StackAllocator::TryAllocateInBlock(size_t size)
+{
+    // With 16-byte alignment the header area is the header itself, and from
+    // a 16-byte aligned start "size + header rounded up to 16 bytes fits
+    // before the block's end" is "size + header fits before the end rounded
+    // down to 16 bytes", which no top passes.
+    char* top = m_LastAlloc != nullptr ? m_LastAlloc + (HeaderOf(m_LastAlloc)->sizeAndFreed >> 1) : m_Block;
+    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(top) + 15) & ~uintptr_t(15));
+    // Signed: a retired stack's end lies below its top.
+    const ptrdiff_t room = m_AlignedEnd.load(std::memory_order_relaxed) - start;
+    if (room < static_cast<ptrdiff_t>(sizeof(Header)) || size > static_cast<size_t>(room) - sizeof(Header))
+        return nullptr;
+    return PushAllocation(start + sizeof(Header), size);
+}
+
+inline void* StackAllocator::PushAllocation(char* user, size_t size)
+{
+    Header* header = HeaderOf(user);
+    header->previous = m_LastAlloc;
+    header->sizeAndFreed = size << 1;
+    m_LastAlloc = user;
+    m_TotalRequestedBytes += size;
+    ++m_NumAllocations;
+    UpdatePeak();
+    return user;
+}
+
+inline bool StackAllocator::TryFreeTop(void* p)
+{
+    // The top is never a freed block (freeing pops those), so no freed-bit test.
+    if (p == nullptr || p != m_LastAlloc)
+        return false;
+    Header* header = HeaderOf(p);
+    m_TotalRequestedBytes -= header->sizeAndFreed >> 1;
+    --m_NumAllocations;
+    m_LastAlloc = header->previous;
+    PopFreedBlocks();
+    return true;
+}

@@ -1,30 +1,14 @@
 #include "Runtime/Core/Allocator/TLSAllocator.h"
 
 #include <atomic>
-#include <pthread.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+__thread StackAllocator* t_ThreadTempAllocator = nullptr;
+
 namespace
 {
-// Created on first use, not by a static constructor: the memory manager (and
-// with it this allocator) can be needed before static constructors have run.
-// Never deleted: threads and static destructors may still free temporary
-// memory while the process exits.
-pthread_once_t s_KeyOnce = PTHREAD_ONCE_INIT;
-pthread_key_t s_Key;
 std::atomic<int> s_InstanceCount(0);
-
-void CreateKey()
-{
-    pthread_key_create(&s_Key, nullptr);
-}
-
-pthread_key_t ThreadAllocatorKey()
-{
-    pthread_once(&s_KeyOnce, CreateKey);
-    return s_Key;
-}
 }
 
 template<class T>
@@ -36,7 +20,6 @@ TLSAllocator<T>::TLSAllocator(const char* name)
                             kLogModeError, 19);
     for (int i = 0; i < kMaxThreads; ++i)
         m_ThreadTempAllocators[i] = nullptr;
-    ThreadAllocatorKey();
 }
 
 template<class T>
@@ -48,7 +31,7 @@ TLSAllocator<T>::~TLSAllocator()
 template<class T>
 T* TLSAllocator<T>::GetCurrentAllocator() const
 {
-    return static_cast<T*>(pthread_getspecific(ThreadAllocatorKey()));
+    return t_ThreadTempAllocator;
 }
 
 template<class T>
@@ -148,7 +131,7 @@ template<class T>
 void TLSAllocator<T>::ThreadInitialize(BaseAllocator* allocator)
 {
     T* threadAllocator = static_cast<T*>(allocator);
-    pthread_setspecific(ThreadAllocatorKey(), threadAllocator);
+    t_ThreadTempAllocator = threadAllocator;
     MutexAutoLock lock(m_Mutex);
     for (int i = 0; i < kMaxThreads; ++i)
     {
@@ -161,12 +144,21 @@ void TLSAllocator<T>::ThreadInitialize(BaseAllocator* allocator)
 }
 
 template<class T>
+void TLSAllocator<T>::RetireThreadAllocators()
+{
+    MutexAutoLock lock(m_Mutex);
+    for (int i = 0; i < kMaxThreads; ++i)
+        if (m_ThreadTempAllocators[i] != nullptr)
+            m_ThreadTempAllocators[i]->Retire();
+}
+
+template<class T>
 void TLSAllocator<T>::ThreadCleanup()
 {
     T* allocator = GetCurrentAllocator();
     if (allocator == nullptr)
         return;
-    pthread_setspecific(ThreadAllocatorKey(), nullptr);
+    t_ThreadTempAllocator = nullptr;
     {
         MutexAutoLock lock(m_Mutex);
         for (int i = 0; i < kMaxThreads; ++i)

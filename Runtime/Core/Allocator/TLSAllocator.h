@@ -4,9 +4,9 @@
 #include "Runtime/Core/Threads/Mutex.h"
 
 // Gives every thread its own allocator of type T (the temporary stack): each
-// request is forwarded to the calling thread's instance, found through a
-// process-wide thread-specific key. The table of instances only feeds the
-// statistics. The key is process-wide, so only one TLSAllocator may exist.
+// request is forwarded to the calling thread's instance, held in a
+// process-wide thread-local value. The table of instances only feeds the
+// statistics. The value is process-wide, so only one TLSAllocator may exist.
 template<class T>
 class TLSAllocator : public BaseAllocator
 {
@@ -36,6 +36,9 @@ public:
     void ThreadCleanup() override;
 
     T* GetCurrentAllocator() const;
+    // Every thread's allocator in the table stops serving requests (the
+    // manager's shutdown; a thread beyond the table keeps its own).
+    void RetireThreadAllocators();
 
     enum { kMaxThreads = 128 };
 

@@ -78,6 +78,7 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
     , m_Workers(nullptr)
     , m_WorkerThreadCount(0)
     , m_Semaphore(nullptr)
+    , m_SleepingWorkers(0)
     , m_Quit(0)
 {
     m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue))) AtomicQueue(AllocateNode());
@@ -230,11 +231,25 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
         return group;
     }
 
+    // One record from the free list for a single job; for several, the whole
+    // list at once (one exchange instead of a contended swap per record),
+    // with what is left over pushed back in one step.
+    JobInfo* taken = nullptr;
+    if (jobCount == 1)
+    {
+        taken = AsJob(m_FreeJobs.Pop());
+        if (taken != nullptr)
+            taken->next.store(nullptr, std::memory_order_relaxed);
+    }
+    else
+        taken = AsJob(m_FreeJobs.PopAll());
     JobInfo* previous = nullptr;
     for (int i = 0; i < jobCount; ++i)
     {
-        JobInfo* job = AsJob(m_FreeJobs.Pop());
-        if (job == nullptr)
+        JobInfo* job = taken;
+        if (job != nullptr)
+            taken = AsJob(job->next.load(std::memory_order_relaxed));
+        else
         {
             job = AllocateRecord<JobInfo>();
             AddToAllocationList(m_AllJobs, job);
@@ -247,6 +262,13 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
         previous = job;
     }
     previous->next.store(nullptr, std::memory_order_relaxed);
+    if (taken != nullptr)
+    {
+        JobInfo* last = taken;
+        while (JobInfo* next = AsJob(last->next.load(std::memory_order_relaxed)))
+            last = next;
+        m_FreeJobs.PushAll(taken, last);
+    }
     group->last = previous;
     group->remaining.store(static_cast<uint32_t>(jobCount));
     return group;
@@ -263,11 +285,40 @@ void JobScheduler::RecycleGroup(JobGroup* group)
     m_FreeGroupNodes.Push(group->node);
 }
 
+// Called after the work is published (a sequentially consistent operation),
+// and a worker announces its sleep before it looks for work a last time, so
+// either the worker sees the work or this sees the worker: no wake-up is lost.
 void JobScheduler::SignalWorkers(uint32_t jobCount)
 {
-    uint32_t count = jobCount < static_cast<uint32_t>(m_WorkerCount) ? jobCount : static_cast<uint32_t>(m_WorkerCount);
-    for (uint32_t i = 0; i < count; ++i)
-        m_Semaphore->Signal();
+    uint32_t limit = jobCount < static_cast<uint32_t>(m_WorkerCount) ? jobCount : static_cast<uint32_t>(m_WorkerCount);
+    int sleeping = m_SleepingWorkers.load();
+    while (sleeping > 0 && limit > 0)
+    {
+        const int wake = static_cast<uint32_t>(sleeping) < limit ? sleeping : static_cast<int>(limit);
+        if (m_SleepingWorkers.compare_exchange_weak(sleeping, sleeping - wake))
+        {
+            for (int i = 0; i < wake; ++i)
+                m_Semaphore->Signal();
+            return;
+        }
+    }
+}
+
+void JobScheduler::SleepUntilSignalled()
+{
+    m_SleepingWorkers.fetch_add(1);
+    if (!m_ReadyJobs.IsEmpty() || !m_GroupQueue->IsEmpty() || m_Quit.load() != 0)
+    {
+        // Work arrived meanwhile: take the announcement back, unless a
+        // scheduler already counted on it, whose signal must then be consumed.
+        int sleeping = m_SleepingWorkers.load();
+        while (sleeping > 0)
+        {
+            if (m_SleepingWorkers.compare_exchange_weak(sleeping, sleeping - 1))
+                return;
+        }
+    }
+    m_Semaphore->WaitForSignal();
 }
 
 JobScheduler::Dependency JobScheduler::ResolveDependency(const JobFence* dependsOn, int flags)
@@ -441,7 +492,7 @@ int JobScheduler::WorkerLoop(void* data)
             SpinYield();
         }
         if (!workArrived)
-            scheduler->m_Semaphore->WaitForSignal();
+            scheduler->SleepUntilSignalled();
     }
     return 0;
 }

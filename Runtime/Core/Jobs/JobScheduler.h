@@ -87,6 +87,7 @@ private:
     void DropQueueReference(JobGroup* group);
     void RecycleGroup(JobGroup* group);
     void SignalWorkers(uint32_t jobCount);
+    void SleepUntilSignalled();
 
     AtomicStack m_ReadyJobs;       // JobInfos ready to run
     AtomicQueue* m_GroupQueue;     // AtomicNodes whose payload[0] is a JobGroup
@@ -105,5 +106,9 @@ private:
     Thread* m_Workers;
     int m_WorkerThreadCount;        // Thread objects in m_Workers (started or not)
     CountingSemaphore* m_Semaphore; // idle workers sleep here
+    // Workers that committed to sleep and have no signal on its way yet.
+    // Scheduling signals only these: a worker still spinning finds the work
+    // itself, and a signal costs a system call.
+    std::atomic<int> m_SleepingWorkers;
     std::atomic<int> m_Quit;
 };

@@ -358,11 +358,31 @@ void Matrix4x4FromMatrix3x3(const Matrix3x3f& in, Matrix4x4f& out)
     out.m_Data[15] = 1.0f;
 }
 
+// The terms of QuaternionToMatrix3x3, written straight into the 4x4 matrix
+// (every local matrix of a Transform is built here).
 void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& out)
 {
-    Matrix3x3f rotation;
-    QuaternionToMatrix3x3(q, rotation);
-    Matrix4x4FromMatrix3x3(rotation, out);
+    const float x = q.x * 2.0f, y = q.y * 2.0f, z = q.z * 2.0f;
+    const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
+    const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
+    const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+    float* m = out.m_Data;
+    m[0] = 1.0f - (yy + zz);
+    m[1] = xy + wz;
+    m[2] = xz - wy;
+    m[3] = 0.0f;
+    m[4] = xy - wz;
+    m[5] = 1.0f - (xx + zz);
+    m[6] = yz + wx;
+    m[7] = 0.0f;
+    m[8] = xz + wy;
+    m[9] = yz - wx;
+    m[10] = 1.0f - (xx + yy);
+    m[11] = 0.0f;
+    m[12] = 0.0f;
+    m[13] = 0.0f;
+    m[14] = 0.0f;
+    m[15] = 1.0f;
 }
 
 void Matrix4x4ToQuaternion(const Matrix4x4f& m, Quaternionf& q)

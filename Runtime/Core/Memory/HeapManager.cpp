@@ -86,10 +86,14 @@ void* StaticAllocatorArea::Carve(size_t size, size_t alignment)
     return m_Memory + start;
 }
 
-HeapManager& GetHeapManager()
+// Constant-initialised, like the area: usable before any static constructor.
+std::atomic<HeapManager*> g_ProcessHeapManager(nullptr);
+
+HeapManager& CreateProcessHeapManager()
 {
     static HeapManager* s_Manager =
         new (s_StaticAllocatorArea.Carve(sizeof(HeapManager))) HeapManager(s_StaticAllocatorArea);
+    g_ProcessHeapManager.store(s_Manager, std::memory_order_release);
     return *s_Manager;
 }
 
@@ -146,13 +150,6 @@ bool HeapManager::IsTemporaryLabel(int label) const
     return label >= 0 && label < kMemLabelCount && (m_LabelMap[label].flags & kTemporaryLabelFlag) != 0;
 }
 
-size_t HeapManager::RaiseAlignment(size_t alignment)
-{
-    if (alignment == 0)
-        return 16;
-    return ((alignment - 1) | 15) + 1;
-}
-
 void HeapManager::InitializeDefaultAllocators()
 {
     if (m_DefaultsCreated)
@@ -187,6 +184,12 @@ void HeapManager::InitializeDefaultAllocators()
     m_LabelMap[kMemTempAlloc].flags = kTemporaryLabelFlag;
     m_LabelMap[kMemTempJobAlloc].flags = kTemporaryLabelFlag;
     m_LabelMap[kMemTempOverflow].flags = kTemporaryLabelFlag;
+    for (LabelEntry& entry : m_LabelMap)
+    {
+        if (entry.allocator == defaultAllocator || entry.allocator == gameObjectAllocator ||
+            entry.allocator == gfxAllocator || entry.allocator == profilerAllocator)
+            entry.flags |= kDefaultAllocatorLabelFlag;
+    }
 
     m_DefaultsCreated = true;
     m_Active = true;
@@ -242,9 +245,14 @@ void* HeapManager::Allocate(size_t size, size_t alignment, int label, int option
         return nullptr;
     }
     void* p = allocator->Allocate(size, alignment);
-    if (p == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+    return p != nullptr ? p : AllocationFailed(size, alignment, label, options, file, line);
+}
+
+void* HeapManager::AllocationFailed(size_t size, size_t alignment, int label, int options, const char* file, int line)
+{
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         ReportOutOfMemory(size, alignment, label, line, file);
-    return p;
+    return nullptr;
 }
 
 void HeapManager::Deallocate(void* p, int label)
@@ -270,6 +278,46 @@ void HeapManager::Deallocate(void* p, int label)
     if (allocator != nullptr && allocator->TryDeallocate(p))
         return;
     DeallocateAnyLabel(p);
+}
+
+// The entry points' paths behind their inline part (MemoryManager.h): the
+// common route goes straight to the label's allocator, everything else
+// through Allocate and Deallocate above.
+void* AllocateThroughManager(size_t size, size_t alignment, int label, int options, const char* file, int line)
+{
+    HeapManager& manager = GetHeapManager();
+    const HeapManager::LabelEntry* route = manager.GetRoute(label);
+    if (route == nullptr)
+        return manager.Allocate(size, alignment, label, options, file, line);
+    BaseAllocator* allocator = route->allocator;
+    if ((route->flags & HeapManager::kDefaultAllocatorLabelFlag) != 0 && alignment <= 16 && size - 1 < DefaultAllocator::kMaxCachedSize)
+    {
+        if (void* p = static_cast<DefaultAllocator*>(allocator)->TryAllocateKept(size))
+            return p;
+    }
+    alignment = HeapManager::RaiseAlignment(alignment);
+    if (size == 0)
+        size = 1;
+    void* p = allocator->Allocate(size, alignment);
+    if (__builtin_expect(p == nullptr, 0))
+        return manager.AllocationFailed(size, alignment, label, options, file, line);
+    return p;
+}
+
+void DeallocateThroughManager(void* ptr, int label)
+{
+    HeapManager& manager = GetHeapManager();
+    const HeapManager::LabelEntry* route = manager.GetRoute(label);
+    if (route == nullptr)
+    {
+        manager.Deallocate(ptr, label);
+        return;
+    }
+    BaseAllocator* allocator = route->allocator;
+    if ((route->flags & HeapManager::kDefaultAllocatorLabelFlag) != 0 && static_cast<DefaultAllocator*>(allocator)->TryKeep(ptr))
+        return;
+    if (!allocator->TryDeallocate(ptr))
+        manager.DeallocateAnyLabel(ptr); // under another label, or no allocator's
 }
 
 void HeapManager::DeallocateAnyLabel(void* p)
@@ -413,6 +461,10 @@ void HeapManager::ThreadCleanup()
 
     // Shutdown, for good: the listed allocators' storage is static, only their
     // destructors run; from here on everything goes to the fallback.
+    // Threads still running keep their stack pointer; their stacks stop
+    // serving, so their requests reach the fallback too.
+    if (m_FrameTempAllocator != nullptr)
+        m_FrameTempAllocator->RetireThreadAllocators();
     m_FrameTempAllocator = nullptr;
     m_Active = false;
     for (int i = m_NumAllocators - 1; i >= 0; --i)

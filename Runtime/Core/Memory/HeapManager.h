@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -42,7 +43,10 @@ public:
     {
         kMaxAllocators = 16,
         kMaxCustomAllocators = 512,
-        kTemporaryLabelFlag = 2
+        kTemporaryLabelFlag = 2,
+        // Internal: the label's allocator is one of the built-in default
+        // allocators, whose kept-block fast path the entry points call directly.
+        kDefaultAllocatorLabelFlag = 4
     };
     static constexpr size_t kMainThreadTempAllocatorSize = 1048576;
     static constexpr size_t kThreadTempAllocatorSize = 65536;
@@ -102,6 +106,25 @@ public:
     int  RegisterCustomAllocator(BaseAllocator* allocator);
     bool UnregisterCustomAllocator(int label);
 
+    struct LabelEntry
+    {
+        BaseAllocator* allocator;
+        int flags; // kTemporaryLabelFlag, kDefaultAllocatorLabelFlag
+    };
+    // The common route: an active manager and a built-in label other than
+    // TempAlloc go straight to the label's allocator. Null when the request
+    // must take the full path.
+    const LabelEntry* GetRoute(int label) const
+    {
+        return m_Active && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount) && label != kMemTempAlloc
+                   ? &m_LabelMap[label]
+                   : nullptr;
+    }
+    // An allocator's null answer: reported as out of memory unless options
+    // bit 0 asks for quiet failure. Returns null.
+    void* AllocationFailed(size_t size, size_t alignment, int label, int options, const char* file, int line);
+    static size_t RaiseAlignment(size_t alignment) { return alignment == 0 ? 16 : ((alignment - 1) | 15) + 1; }
+
     bool IsActive() const { return m_Active; }
     bool DefaultAllocatorsCreated() const { return m_DefaultsCreated; }
     bool IsTemporaryLabel(int label) const;
@@ -111,15 +134,8 @@ public:
     BaseAllocator* GetListedAllocator(int index) const;
 
 private:
-    struct LabelEntry
-    {
-        BaseAllocator* allocator;
-        int flags; // kTemporaryLabelFlag
-    };
-
     void AddListedAllocator(BaseAllocator* allocator);
     void RouteAllLabelsTo(BaseAllocator* allocator);
-    static size_t RaiseAlignment(size_t alignment);
     void ReportUnknownLabel(int label);
     void ReportForeignPointer(const void* p);
 
@@ -138,6 +154,17 @@ private:
     Mutex m_Mutex;       // custom-allocator table
 };
 
+// The process-wide manager once it exists, and its construction on first use
+// (GetHeapManager only).
+extern std::atomic<HeapManager*> g_ProcessHeapManager;
+HeapManager& CreateProcessHeapManager();
+
 // The process-wide manager, created on first use (the global operator new can
-// run before any static constructor).
-HeapManager& GetHeapManager();
+// run before any static constructor). Inline: every allocation asks for it.
+inline HeapManager& GetHeapManager()
+{
+    HeapManager* manager = g_ProcessHeapManager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1))
+        return *manager;
+    return CreateProcessHeapManager();
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 // Global allocation entry points. All requests are raised to a 16-byte multiple
@@ -13,10 +14,45 @@ enum AllocateOptions
     kAllocateOptionReturnNullIfOutOfMemory = 1 // fail quietly instead of reporting out of memory
 };
 
-void* MallocInternal(size_t size, size_t alignment, int label, int options, const char* file, int line);
 void* MallocWithLabel(size_t size, MemoryLabel label, size_t alignment, const char* file, int line);
-void  FreeWithLabel(void* ptr, int label);
 void* ReallocInternal(void* ptr, size_t size, size_t alignment, int label, int options, const char* file, int line);
+
+// The memory manager's full paths, behind the inline fast path of
+// MallocInternal and FreeWithLabel below.
+void* AllocateThroughManager(size_t size, size_t alignment, int label, int options, const char* file, int line);
+void  DeallocateThroughManager(void* ptr, int label);
+
+// Temporary memory is a pointer bump on the calling thread's stack: the
+// common cases (a 16-byte aligned request that fits, freeing the top block)
+// are served inline, so a call site with a constant label other than
+// TempAlloc keeps only the call. Everything else takes the manager's full
+// path (once the manager shut down, nothing fits a thread's stack any more).
+inline void* MallocInternal(size_t size, size_t alignment, int label, int options, const char* file, int line)
+{
+    if (label == kMemTempAlloc && alignment <= 16)
+    {
+        if (StackAllocator* stack = t_ThreadTempAllocator)
+        {
+            if (void* p = stack->TryAllocateInBlock(size != 0 ? size : 1))
+                return p;
+        }
+    }
+    return AllocateThroughManager(size, alignment, label, options, file, line);
+}
+
+inline void FreeWithLabel(void* ptr, int label)
+{
+    // A block of this thread's stack goes back to it even after the manager
+    // stopped serving new requests from it.
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = t_ThreadTempAllocator;
+        if (stack != nullptr && stack->TryFreeTop(ptr))
+            return;
+    }
+    if (ptr != nullptr)
+        DeallocateThroughManager(ptr, label);
+}
 
 // Allocation call sites pass an empty file text and their line.
 #define ORVIX_MALLOC(label, size)                 MallocInternal((size), 16, (label), 0, "", __LINE__)

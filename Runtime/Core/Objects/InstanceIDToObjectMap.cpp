@@ -26,18 +26,6 @@ InstanceIDToObjectMap::Bucket* AllocateBuckets(size_t count, int32_t emptyKey)
 }
 }
 
-// Robert Jenkins' 32-bit integer mix.
-uint32_t InstanceIDToObjectMap::Hash(uint32_t a)
-{
-    a = (a + 0x7ED55D16u) + (a << 12);
-    a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-    a = (a + 0x165667B1u) + (a << 5);
-    a = (a + 0xD3A2646Cu) ^ (a << 9);
-    a = (a + 0xFD7046C5u) + (a << 3);
-    a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-    return a;
-}
-
 InstanceIDToObjectMap::InstanceIDToObjectMap(size_t requestedBuckets)
     : m_DeletedCount(0)
     , m_UseDeleted(true)
@@ -113,12 +101,6 @@ const InstanceIDToObjectMap::Bucket* InstanceIDToObjectMap::Find(int32_t key) co
     bool found;
     size_t pos = FindPosition(key, found);
     return found ? &m_Buckets[pos] : nullptr;
-}
-
-Object* InstanceIDToObjectMap::Lookup(int32_t key) const
-{
-    const Bucket* b = Find(key);
-    return b ? b->value : nullptr;
 }
 
 bool InstanceIDToObjectMap::Insert(int32_t key, Object* value)

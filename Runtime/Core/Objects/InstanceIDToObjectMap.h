@@ -35,7 +35,8 @@ public:
 
     // The bucket holding the key, or null when absent. Never allocates.
     const Bucket* Find(int32_t key) const;
-    // The object registered under the key, or null.
+    // The object registered under the key, or null. Inline: every object
+    // reference resolves through it.
     Object* Lookup(int32_t key) const;
     // False (and no change) when the key is already present. The two marker
     // keys (-1, -2) are never stored.
@@ -66,7 +67,17 @@ public:
     size_t GetBucketCount() const { return m_BucketCount; }
     size_t GetDeletedCount() const { return m_DeletedCount; }
 
-    static uint32_t Hash(uint32_t key);
+    // Robert Jenkins' 32-bit integer mix.
+    static uint32_t Hash(uint32_t a)
+    {
+        a = (a + 0x7ED55D16u) + (a << 12);
+        a = (a ^ 0xC761C23Cu) ^ (a >> 19);
+        a = (a + 0x165667B1u) + (a << 5);
+        a = (a + 0xD3A2646Cu) ^ (a << 9);
+        a = (a + 0xFD7046C5u) + (a << 3);
+        a = (a ^ 0xB55A4F09u) ^ (a >> 16);
+        return a;
+    }
 
 private:
     InstanceIDToObjectMap(const InstanceIDToObjectMap&) = delete;
@@ -96,3 +107,24 @@ private:
     size_t m_EnlargeThreshold; // 50 % of the bucket count
     bool m_ConsiderShrink;     // set by Erase, cleared by the next shrink check
 };
+
+inline Object* InstanceIDToObjectMap::Lookup(int32_t key) const
+{
+    // No live entry: answer without hashing (a table without buckets has none).
+    if (m_ElementCount == m_DeletedCount)
+        return nullptr;
+    // The probe of FindPosition without the insertion bookkeeping. Deleted
+    // and empty buckets hold null, so meeting the marker keys themselves
+    // answers null as FindPosition would.
+    const size_t mask = m_BucketCount - 1;
+    size_t pos = Hash(static_cast<uint32_t>(key)) & mask;
+    for (size_t probe = 1;; ++probe)
+    {
+        const Bucket& b = m_Buckets[pos];
+        if (b.key == key)
+            return b.value;
+        if (b.key == m_EmptyKey)
+            return nullptr;
+        pos = (pos + probe) & mask;
+    }
+}

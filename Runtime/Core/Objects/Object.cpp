@@ -1,9 +1,14 @@
 #include "Runtime/Core/Objects/Object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <pthread.h>
+#include <sched.h>
 
+#include "Runtime/Core/Allocator/AllocatorThreadSlot.h"
+#include "Runtime/Core/Jobs/AtomicContainers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/EventManager.h"
@@ -31,10 +36,100 @@ namespace
 {
 alignas(Mutex) unsigned char s_ObjectMutexStorage[sizeof(Mutex)];
 
-// Writers are preferred: a main thread that resolves references all frame long
-// must not starve the loading thread's insertions. No read lock is ever taken
-// while holding one, so the non-recursive kind cannot deadlock.
-pthread_rwlock_t s_MapLock = PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP;
+// The map's reader-writer lock. Every object reference resolves through a
+// read, so a reader touches only a counter of its own thread (a slot of
+// AllocatorThreadSlot.h), with one atomic exchange to enter and a plain
+// store to leave; threads without a slot share one counter. A writer queues
+// on a mutex, raises the writer flag and waits until every reader counter is
+// zero. Writers are preferred: readers that meet the flag step back until the
+// writer is done, so a main thread that resolves references all frame long
+// cannot starve the loading thread's insertions. No read lock is ever taken
+// while holding one. Waits are short (one map operation, a rebuild at most),
+// so they spin and then yield.
+class MapLock
+{
+public:
+    void LockShared()
+    {
+        const int slot = GetAllocatorThreadSlot();
+        for (;;)
+        {
+            if (slot >= 0)
+            {
+                // Only this thread writes its counter; the exchange orders the
+                // announcement before the writer flag is read.
+                std::atomic<uint32_t>& readers = m_Readers[slot].count;
+                readers.exchange(readers.load(std::memory_order_relaxed) + 1);
+                if (!m_Writer.load())
+                    return;
+                readers.store(readers.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+            }
+            else
+            {
+                m_SharedReaders.fetch_add(1);
+                if (!m_Writer.load())
+                    return;
+                m_SharedReaders.fetch_sub(1, std::memory_order_release);
+            }
+            WaitUntil([this] { return !m_Writer.load(std::memory_order_acquire); });
+        }
+    }
+    void UnlockShared()
+    {
+        const int slot = GetAllocatorThreadSlot();
+        if (slot >= 0)
+        {
+            std::atomic<uint32_t>& readers = m_Readers[slot].count;
+            readers.store(readers.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+        }
+        else
+            m_SharedReaders.fetch_sub(1, std::memory_order_release);
+    }
+
+    void Lock()
+    {
+        pthread_mutex_lock(&m_Writers);
+        m_Writer.store(true);
+        WaitUntil([this] { return m_SharedReaders.load() == 0 && !AnySlotReading(); });
+    }
+    void Unlock()
+    {
+        m_Writer.store(false, std::memory_order_release);
+        pthread_mutex_unlock(&m_Writers);
+    }
+
+private:
+    bool AnySlotReading() const
+    {
+        for (uint64_t slots = GetAllocatorThreadSlotsInUse(); slots != 0; slots &= slots - 1)
+            if (m_Readers[__builtin_ctzll(slots)].count.load() != 0)
+                return true;
+        return false;
+    }
+
+    template<class Condition>
+    static void WaitUntil(Condition done)
+    {
+        for (int round = 0; !done(); ++round)
+        {
+            if (round < 64)
+                SpinYield();
+            else
+                sched_yield();
+        }
+    }
+
+    struct alignas(64) ReaderCount
+    {
+        std::atomic<uint32_t> count{0};
+    };
+    ReaderCount m_Readers[kMaxAllocatorThreadSlots];
+    std::atomic<uint32_t> m_SharedReaders{0}; // threads without a slot
+    std::atomic<bool> m_Writer{false};
+    pthread_mutex_t m_Writers = PTHREAD_MUTEX_INITIALIZER;
+};
+
+MapLock s_MapLock; // constant-initialised: usable before static constructors
 InstanceIDToObjectMap* s_InstanceIDMap = nullptr;
 
 int s_RuntimeInstanceIDCounter = -10; // guarded by the object mutex
@@ -54,15 +149,15 @@ Mutex& GetObjectMutex()
 class MapReadLock
 {
 public:
-    MapReadLock() { pthread_rwlock_rdlock(&s_MapLock); }
-    ~MapReadLock() { pthread_rwlock_unlock(&s_MapLock); }
+    MapReadLock() { s_MapLock.LockShared(); }
+    ~MapReadLock() { s_MapLock.UnlockShared(); }
 };
 
 class MapWriteLock
 {
 public:
-    MapWriteLock() { pthread_rwlock_wrlock(&s_MapLock); }
-    ~MapWriteLock() { pthread_rwlock_unlock(&s_MapLock); }
+    MapWriteLock() { s_MapLock.Lock(); }
+    ~MapWriteLock() { s_MapLock.Unlock(); }
 };
 
 InstanceIDToObjectMap* CreateInstanceIDMap()

@@ -319,6 +319,29 @@ TEST_P(JobSchedulerTest, ExecuteJobFromQueueDrivesWorkByHand)
     EXPECT_EQ(ForEachData::kCount, data.indexesSeenByCombine.load());
 }
 
+// Workers only get a signal when they sleep; a worker on its way to sleep
+// must still see work scheduled meanwhile. Nobody waits on the fences here,
+// so every job has to be run by a worker. Pauses of varying length meet the
+// workers spinning, falling asleep and asleep.
+TEST_P(JobSchedulerTest, WorkScheduledWhileWorkersGoToSleepIsRunWithoutAWaiter)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "without workers only a waiter runs work";
+    std::atomic<int> runs(0);
+    const int kRounds = 400;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        JobFence fence;
+        ScheduleJob(fence, [](void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }, &runs);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (runs.load() == round && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(round + 1, runs.load()) << "round " << round << ": no worker ran the job";
+        SyncFence(fence);
+        std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * (round % 13) * 10));
+    }
+}
+
 TEST_P(JobSchedulerTest, WorkersAreNamedAndJoinedAtDestruction)
 {
     EXPECT_EQ(GetParam(), GetJobScheduler()->GetWorkerCount());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -56,8 +57,166 @@ TEST(OrvixDefaultAllocator, HundredByteBlockCountsAndReleasesExactly)
     EXPECT_EQ(0u, allocator.GetReservedMemorySize());
     EXPECT_EQ(0, allocator.GetNumberOfAllocations());
     EXPECT_EQ(100u, allocator.GetPeakAllocatedMemorySize());
-    // The emptied leaf goes; the inner nodes stay.
-    EXPECT_EQ(kFirstAllocationNodes - sizeof(AllocationPointerTable::Leaf), allocator.GetBookKeepingMemorySize());
+    // Only the table's nodes remain: they stay while the table lives.
+    EXPECT_EQ(kFirstAllocationNodes, allocator.GetBookKeepingMemorySize());
+}
+
+TEST(OrvixDefaultAllocator, PeakFollowsTheHighestUsageOfOneThread)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    void* a = allocator.Allocate(100, 16);
+    void* b = allocator.Allocate(50, 16);
+    allocator.Deallocate(b);
+    allocator.Deallocate(a);
+    void* c = allocator.Allocate(120, 16);
+    EXPECT_EQ(150u, allocator.GetPeakAllocatedMemorySize());
+    allocator.Deallocate(c);
+}
+
+// Counts the system heap's traffic so a test can tell kept blocks from released ones.
+struct CountingLowLevelAllocator
+{
+    static inline int s_Mallocs = 0;
+    static inline int s_Callocs = 0; // table nodes and per-thread records
+    static inline int s_Frees = 0;
+    static void* Malloc(size_t size)
+    {
+        ++s_Mallocs;
+        return malloc(size);
+    }
+    static void* Calloc(size_t count, size_t size)
+    {
+        ++s_Callocs;
+        return calloc(count, size);
+    }
+    static void* Realloc(void* p, size_t size) { return realloc(p, size); }
+    static void Free(void* p, size_t)
+    {
+        ++s_Frees;
+        free(p);
+    }
+};
+
+TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFreedAgain)
+{
+    typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
+    CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
+    {
+        CountingAllocator allocator("ALLOC_COUNTING");
+        void* p = allocator.Allocate(40, 16);
+        allocator.Deallocate(p);
+        EXPECT_EQ(0, CountingLowLevelAllocator::s_Frees);
+        EXPECT_FALSE(allocator.Contains(p));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+        EXPECT_FALSE(allocator.TryDeallocate(p));
+        {
+            LogCapture capture;
+            allocator.Deallocate(p);
+            EXPECT_EQ(1, capture.CountErrors());
+        }
+        EXPECT_EQ(nullptr, allocator.Reallocate(p, 80, 16));
+
+        // The same size class hands the kept block out again, without the system.
+        void* q = allocator.Allocate(48, 16);
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(1, CountingLowLevelAllocator::s_Mallocs);
+        EXPECT_EQ(48u, allocator.GetPtrSize(q));
+        EXPECT_TRUE(allocator.Contains(q));
+        // Another class does not.
+        void* r = allocator.Allocate(100, 16);
+        EXPECT_NE(q, r);
+        EXPECT_EQ(2, CountingLowLevelAllocator::s_Mallocs);
+
+        // Large and over-aligned blocks go straight back to the system.
+        void* large = allocator.Allocate(5000, 16);
+        void* aligned = allocator.Allocate(40, 64);
+        allocator.Deallocate(large);
+        allocator.Deallocate(aligned);
+        EXPECT_EQ(2, CountingLowLevelAllocator::s_Frees);
+
+        allocator.Deallocate(q);
+        allocator.Deallocate(r);
+        EXPECT_EQ(2, CountingLowLevelAllocator::s_Frees);
+        // The thread's clean-up gives what it kept back.
+        allocator.ThreadCleanup();
+        EXPECT_EQ(4, CountingLowLevelAllocator::s_Frees);
+        EXPECT_FALSE(allocator.Contains(q));
+
+        void* kept = allocator.Allocate(16, 16);
+        allocator.Deallocate(kept);
+    }
+    // And the allocator's destruction what is still kept, and its records.
+    EXPECT_EQ(CountingLowLevelAllocator::s_Mallocs + CountingLowLevelAllocator::s_Callocs, CountingLowLevelAllocator::s_Frees);
+}
+
+TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
+{
+    typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
+    CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
+    CountingAllocator allocator("ALLOC_COUNTING");
+    void* p = allocator.Allocate(200, 16);
+    std::thread([&allocator, p] {
+        EXPECT_TRUE(allocator.TryDeallocate(p));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+        // Kept by this thread: handed out here again.
+        void* q = allocator.Allocate(200, 16);
+        EXPECT_EQ(p, q);
+        allocator.Deallocate(q);
+        allocator.ThreadCleanup();
+    }).join();
+    EXPECT_EQ(1, CountingLowLevelAllocator::s_Frees);
+    EXPECT_FALSE(allocator.Contains(p));
+    // Not kept here: this thread's request takes a new block.
+    void* r = allocator.Allocate(200, 16);
+    EXPECT_EQ(2, CountingLowLevelAllocator::s_Mallocs);
+    allocator.Deallocate(r);
+}
+
+TEST(OrvixDefaultAllocator, AReallocatedBlockIsKeptInTheClassOfItsNewSize)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    const size_t sizes[] = { 40, 200, 1000, 4096, 3000, 24 };
+    void* p = allocator.Allocate(sizes[0], 16);
+    for (size_t i = 1; i < sizeof(sizes) / sizeof(sizes[0]); ++i)
+    {
+        SCOPED_TRACE(sizes[i]);
+        Fill(p, sizes[i - 1] < sizes[i] ? sizes[i - 1] : sizes[i], unsigned(i));
+        p = allocator.Reallocate(p, sizes[i], 16);
+        ASSERT_NE(nullptr, p);
+        EXPECT_TRUE(HasFill(p, sizes[i - 1] < sizes[i] ? sizes[i - 1] : sizes[i], unsigned(i)));
+        // Freed, kept, and handed out again for the largest size of its class,
+        // which must fit.
+        allocator.Deallocate(p);
+        const size_t capacity = DefaultAllocator::SizeClassCapacity(DefaultAllocator::SizeClassOf(sizes[i]));
+        void* q = allocator.Allocate(capacity, 16);
+        EXPECT_EQ(p, q);
+        memset(q, 0x5A, capacity);
+        p = allocator.Reallocate(q, sizes[i], 16);
+        ASSERT_NE(nullptr, p);
+    }
+    allocator.Deallocate(p);
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+}
+
+TEST(OrvixDefaultAllocator, SizeClassesCoverEverySmallSizeWithoutGaps)
+{
+    int previousClass = 0;
+    for (size_t size = 1; size <= DefaultAllocator::kMaxCachedSize; ++size)
+    {
+        const int sizeClass = DefaultAllocator::SizeClassOf(size);
+        ASSERT_GE(sizeClass, previousClass) << size;
+        ASSERT_LE(sizeClass, previousClass + 1) << size;
+        ASSERT_LT(sizeClass, static_cast<int>(DefaultAllocator::kSizeClassCount)) << size;
+        ASSERT_GE(DefaultAllocator::SizeClassCapacity(sizeClass), size) << size;
+        if (sizeClass > 0)
+        {
+            ASSERT_LT(DefaultAllocator::SizeClassCapacity(sizeClass - 1), size) << size;
+        }
+        previousClass = sizeClass;
+    }
+    EXPECT_EQ(DefaultAllocator::kSizeClassCount - 1, DefaultAllocator::SizeClassOf(DefaultAllocator::kMaxCachedSize));
 }
 
 TEST(OrvixDefaultAllocator, ContainsOnlyLiveBlocksUpToTheirFirstGranule)
@@ -248,10 +407,9 @@ TEST(OrvixDefaultAllocator, CountersStayExactUnderConcurrentUse)
 TEST(AllocationPointerTable, CoversTheWholeUserAddressSpace)
 {
     AllocationPointerTable table(&LowLevelAllocator::Calloc, &LowLevelAllocator::Free);
-    size_t bookKeeping = 0;
     const uintptr_t addresses[] = { 0x10, 0x1000, 0x55555555a000, 0x7ffff7a00010, 0x7ffffffffff0 };
     for (uintptr_t a : addresses)
-        ASSERT_TRUE(table.Insert(reinterpret_cast<void*>(a), &bookKeeping));
+        ASSERT_TRUE(table.Insert(reinterpret_cast<void*>(a)));
     for (uintptr_t a : addresses)
     {
         EXPECT_TRUE(table.Contains(reinterpret_cast<void*>(a)));
@@ -259,32 +417,73 @@ TEST(AllocationPointerTable, CoversTheWholeUserAddressSpace)
     }
     // Differs only in bits 32-47: a 32-bit table would confuse them.
     EXPECT_FALSE(table.Contains(reinterpret_cast<void*>(0x7fff00000010)));
-    EXPECT_FALSE(table.Insert(reinterpret_cast<void*>(uintptr_t(1) << 48), &bookKeeping));
+    EXPECT_FALSE(table.Insert(reinterpret_cast<void*>(uintptr_t(1) << 48)));
 
     for (uintptr_t a : addresses)
-        EXPECT_TRUE(table.Remove(reinterpret_cast<void*>(a), &bookKeeping));
-    EXPECT_FALSE(table.Remove(reinterpret_cast<void*>(addresses[0]), &bookKeeping));
+        EXPECT_TRUE(table.Remove(reinterpret_cast<void*>(a)));
+    EXPECT_FALSE(table.Remove(reinterpret_cast<void*>(addresses[0])));
     for (uintptr_t a : addresses)
         EXPECT_FALSE(table.Contains(reinterpret_cast<void*>(a)));
 }
 
-TEST(AllocationPointerTable, FreesALeafWhenItsLastBitClears)
+TEST(AllocationPointerTable, KeepsAnEmptiedLeafForItsRangeAndRecordsMarks)
 {
     AllocationPointerTable table(&LowLevelAllocator::Calloc, &LowLevelAllocator::Free);
-    size_t bookKeeping = 0;
     // Two granules of one leaf (a leaf spans 8 KB), one of another.
-    table.Insert(reinterpret_cast<void*>(0x20000010), &bookKeeping);
-    EXPECT_EQ(kFirstAllocationNodes, bookKeeping);
-    table.Insert(reinterpret_cast<void*>(0x20001ff0), &bookKeeping);
-    EXPECT_EQ(kFirstAllocationNodes, bookKeeping);
-    table.Insert(reinterpret_cast<void*>(0x20002000), &bookKeeping);
-    EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), bookKeeping);
+    table.Insert(reinterpret_cast<void*>(0x20000010));
+    EXPECT_EQ(kFirstAllocationNodes, table.GetNodeBytes());
+    table.Insert(reinterpret_cast<void*>(0x20001ff0), true);
+    EXPECT_EQ(kFirstAllocationNodes, table.GetNodeBytes());
+    table.Insert(reinterpret_cast<void*>(0x20002000));
+    EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), table.GetNodeBytes());
 
-    table.Remove(reinterpret_cast<void*>(0x20000010), &bookKeeping);
-    EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), bookKeeping);
-    table.Remove(reinterpret_cast<void*>(0x20001ff0), &bookKeeping);
-    EXPECT_EQ(kFirstAllocationNodes, bookKeeping);
+    EXPECT_EQ(AllocationPointerTable::kRecorded, table.Find(reinterpret_cast<void*>(0x20000010)));
+    EXPECT_EQ(AllocationPointerTable::kRecordedMarked, table.Find(reinterpret_cast<void*>(0x20001ff0)));
+    EXPECT_EQ(AllocationPointerTable::kAbsent, table.Find(reinterpret_cast<void*>(0x20001fe0)));
+
+    // Readers hold no lock, so the emptied leaf stays for the next block of its range.
+    table.Remove(reinterpret_cast<void*>(0x20000010));
+    table.Remove(reinterpret_cast<void*>(0x20001ff0));
+    EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), table.GetNodeBytes());
     EXPECT_TRUE(table.Contains(reinterpret_cast<void*>(0x20002000)));
+    // A removed mark does not outlive its pointer.
+    table.Insert(reinterpret_cast<void*>(0x20001ff0));
+    EXPECT_EQ(AllocationPointerTable::kRecorded, table.Find(reinterpret_cast<void*>(0x20001ff0)));
+    EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), table.GetNodeBytes());
+}
+
+TEST(AllocationPointerTable, ConcurrentInsertsAllLandAndRacingRemovalsSucceedOnce)
+{
+    AllocationPointerTable table(&LowLevelAllocator::Calloc, &LowLevelAllocator::Free);
+    const int kThreads = 4;
+    const uintptr_t kPerThread = 4096;
+    // Interleaved granules: every thread writes into every leaf word and node.
+    auto address = [](int thread, uintptr_t i) { return reinterpret_cast<void*>(0x40000000 + (i * kThreads + thread) * 16); };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&table, &address, t] {
+            for (uintptr_t i = 0; i < kPerThread; ++i)
+                table.Insert(address(t, i));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (uintptr_t i = 0; i < kPerThread; ++i)
+            ASSERT_TRUE(table.Contains(address(t, i)));
+
+    // Every thread tries to remove every pointer: each goes exactly once.
+    std::atomic<int> removed(0);
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int owner = 0; owner < kThreads; ++owner)
+                for (uintptr_t i = 0; i < kPerThread; ++i)
+                    if (table.Remove(address(owner, i)))
+                        removed.fetch_add(1);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(kThreads * static_cast<int>(kPerThread), removed.load());
 }
 
 // ---------------------------------------------------------------------------

@@ -677,6 +677,42 @@ TEST(HeapManagerDeathTest, AfterShutdownEverythingGoesToTheFallbackForGood)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A thread that still runs when the main thread shuts the manager down keeps
+// its stack pointer, but its temporary requests go to the fallback as well.
+TEST(HeapManagerDeathTest, AThreadStillRunningAfterShutdownGetsTemporaryMemoryFromTheFallback)
+{
+    EXPECT_EXIT(
+        {
+            HeapManager& manager = GetHeapManager();
+            std::atomic<int> step(0);
+            bool ok = true;
+            std::thread worker([&] {
+                manager.ThreadInitialize(0);
+                void* before = MallocInternal(32, 16, kMemTempAlloc, 0, "", __LINE__);
+                StackAllocator* stack = manager.GetTempAllocator()->GetCurrentAllocator();
+                ok = stack != nullptr && stack->Contains(before);
+                step = 1;
+                while (step.load() != 2)
+                    std::this_thread::yield();
+                void* after = MallocInternal(32, 16, kMemTempAlloc, 0, "", __LINE__);
+                ok = ok && manager.GetFallbackAllocator()->Contains(after) && stack->GetNumberOfAllocations() == 1;
+                FreeWithLabel(after, kMemTempAlloc);
+                FreeWithLabel(before, kMemTempAlloc); // back onto its stack
+                ok = ok && stack->IsEmpty();
+                step = 3;
+            });
+            while (step.load() != 1)
+                std::this_thread::yield();
+            manager.ThreadCleanup();
+            step = 2;
+            while (step.load() != 3)
+                std::this_thread::yield();
+            worker.join();
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(BaseAllocator, UniqueNumbersFollowConstructionOrder)
 {
     OrvixDefaultAllocator<LowLevelAllocator> first("ALLOC_FIRST");

@@ -136,6 +136,10 @@ TEST(InstanceIDToObjectMap, LookupsPassDeletedBucketsOnProbePath)
     map.Erase(keys[1]);
     EXPECT_EQ(Fake(3), map.Lookup(keys[2]));
     EXPECT_EQ(nullptr, map.Find(keys[1]));
+    EXPECT_EQ(nullptr, map.Lookup(keys[1]));
+    // The marker keys meet empty and deleted buckets on their probe: null.
+    EXPECT_EQ(nullptr, map.Lookup(InstanceIDToObjectMap::kEmptyKey));
+    EXPECT_EQ(nullptr, map.Lookup(InstanceIDToObjectMap::kDeletedKey));
 }
 
 TEST(InstanceIDToObjectMap, IterationVisitsLiveEntriesOnly)

@@ -195,6 +195,44 @@ TEST(BlockReader, ReadDirectNearTheFileEndUsesTheCacheForTheTail)
     EXPECT_EQ(600u, second.End());
 }
 
+// A file that shrank after it was opened: its length still claims more, but
+// a block holds only what is left. Whatever a read needs beyond that must
+// come out as zeros, not as what the memory held before (raw arrays are read
+// into memory that is not cleared first).
+TEST(BlockReader, BytesAShortBlockLacksReadAsZeros)
+{
+    class ShrunkReader : public RecordingMemoryReader
+    {
+    public:
+        using RecordingMemoryReader::RecordingMemoryReader;
+        uint32_t GetFileLength() const override { return 800; }
+    };
+    const std::vector<uint8_t> bytes = Pattern(520);
+    ShrunkReader cacher(bytes);
+    {
+        // A value that starts in a full block and ends in the short one.
+        BlockReader reader;
+        reader.BeginReading(cacher, 0, 800);
+        reader.SetAbsolutePosition(508);
+        uint8_t value[16];
+        memset(value, 0xAA, sizeof(value));
+        reader.ReadAcrossBlocks(value, sizeof(value));
+        EXPECT_EQ(0, memcmp(value, &bytes[508], 12));
+        EXPECT_EQ(std::vector<uint8_t>(4, 0), std::vector<uint8_t>(value + 12, value + 16));
+        reader.End();
+    }
+    {
+        // A direct read that runs past what the last block holds.
+        BlockReader reader;
+        reader.BeginReading(cacher, 0, 800);
+        std::vector<uint8_t> out(700, 0xAA);
+        reader.ReadDirect(out.data(), 700);
+        EXPECT_EQ(0, memcmp(out.data(), bytes.data(), 520));
+        EXPECT_EQ(std::vector<uint8_t>(180, 0), std::vector<uint8_t>(out.begin() + 520, out.end()));
+        reader.End();
+    }
+}
+
 TEST(BlockReader, SkipAlignAndPositionedReads)
 {
     const std::vector<uint8_t> bytes = Pattern(1024);
