@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"EventChecks", "Reentry"}, CheckGroup{"SurrogateChecks", "Selection"},
                                            CheckGroup{"SurrogateChecks", "Lists"}, CheckGroup{"SurrogateChecks", "Dictionaries"},
                                            CheckGroup{"SmallClassChecks", "Attributes"},
-                                           CheckGroup{"MessageChecks", "Directions"}),
+                                           CheckGroup{"MessageChecks", "Directions"}, CheckGroup{"WebFormChecks", "TextFields"},
+                                           CheckGroup{"WebFormChecks", "Multipart"}),
                          [](const ::testing::TestParamInfo<CheckGroup>& info) {
                              return std::string(info.param.checkClass) + "_" + info.param.group;
                          });
