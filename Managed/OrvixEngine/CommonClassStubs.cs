@@ -159,13 +159,6 @@ namespace OrvixEngine
         public int height;
     }
 
-    public struct CacheIndex
-    {
-        public string name;
-        public int bytesUsed;
-        public int expires;
-    }
-
     // --- Handle and support classes ------------------------------------------------------
     public class YieldInstruction
     {

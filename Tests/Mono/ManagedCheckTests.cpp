@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"SurrogateChecks", "Lists"}, CheckGroup{"SurrogateChecks", "Dictionaries"},
                                            CheckGroup{"SmallClassChecks", "Attributes"},
                                            CheckGroup{"MessageChecks", "Directions"}, CheckGroup{"WebFormChecks", "TextFields"},
-                                           CheckGroup{"WebFormChecks", "Multipart"}),
+                                           CheckGroup{"WebFormChecks", "Multipart"}, CheckGroup{"CachingChecks", "Figures"}),
                          [](const ::testing::TestParamInfo<CheckGroup>& info) {
                              return std::string(info.param.checkClass) + "_" + info.param.group;
                          });

@@ -34,6 +34,7 @@ void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
+void RegisterInternalCalls_OrvixEngineCaching();
 
 void RegisterAllInternalCalls()
 {
@@ -68,4 +69,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCollider();
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
+    RegisterInternalCalls_OrvixEngineCaching();
 }
