@@ -8,6 +8,7 @@
 #include <mono/metadata/object.h>
 
 #include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace physics_script_tests
@@ -34,6 +35,44 @@ TEST_P(PhysicsScriptTest, ChecksHold)
 
 INSTANTIATE_TEST_SUITE_P(Groups, PhysicsScriptTest, ::testing::Values("Queries", "Colliders", "Casts", "Settings", "Shapes", "Filters"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Rigid bodies as scripts see them (Tests/Mono/Scripts/BodyChecks.cs).
+class BodyScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(BodyScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = CallProbe("BodyChecks", GetParam(), invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, BodyScriptTest, ::testing::Values("Settings", "Hits"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Forces act over the next fixed step: the checks before it apply them, the
+// ones after it read the velocities.
+TEST(BodyScriptStep, ForceModesActOverTheStep)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation before;
+    ScriptingObjectPtr report = CallProbe("BodyChecks", "BodiesBeforeStep", before);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    manager->FixedUpdate();
+    ScriptingInvocation after;
+    report = CallProbe("BodyChecks", "BodiesAfterStep", after);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+}
 
 // What native code writes into managed memory, against the runtime's own
 // metadata of the engine assembly: the hit record's fields and size, and
