@@ -33,6 +33,7 @@ void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
 void RegisterInternalCalls_OrvixEngineRigidbody();
+void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 
@@ -68,6 +69,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineRaycastHit();
     RegisterInternalCalls_OrvixEngineCollider();
     RegisterInternalCalls_OrvixEngineRigidbody();
+    RegisterInternalCalls_OrvixEngineCollision();
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
 }
