@@ -12,6 +12,12 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Null when the collider belongs to no body.
+        public extern Rigidbody attachedRigidbody
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
         public extern bool isTrigger
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

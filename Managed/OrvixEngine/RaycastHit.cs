@@ -77,9 +77,21 @@ namespace OrvixEngine
             get { return m_Collider; }
         }
 
+        public Rigidbody rigidbody
+        {
+            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+        }
+
+        // The body's transform, which may sit above the collider's.
         public Transform transform
         {
-            get { return m_Collider != null ? m_Collider.transform : null; }
+            get
+            {
+                Rigidbody body = rigidbody;
+                if (body != null)
+                    return body.transform;
+                return m_Collider != null ? m_Collider.transform : null;
+            }
         }
     }
 }

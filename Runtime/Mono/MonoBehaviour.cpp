@@ -6,7 +6,9 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/CollisionArguments.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -718,8 +720,13 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
             break;
         }
         case kMessageParameterCollision:
+        {
+            ManagedCollisionMaker maker = GetManagedCollisionMaker();
+            invocation.AddObject(maker != nullptr ? maker(data) : nullptr);
+            break;
+        }
         case kMessageParameterCollision2D:
-            // The physics modules make the managed collision; without them there is none.
+            // The 2D physics makes its own collision; without it there is none.
             invocation.AddObject(nullptr);
             break;
         default:
@@ -734,6 +741,21 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
         LogScriptingExceptionWithInstanceID(exception, context);
     else if (result != nullptr && GetInstance() != nullptr)
         StartCoroutineIfEnumerator(method, result);
+}
+
+namespace
+{
+ManagedCollisionMaker g_ManagedCollisionMaker = nullptr;
+}
+
+void SetManagedCollisionMaker(ManagedCollisionMaker maker)
+{
+    g_ManagedCollisionMaker = maker;
+}
+
+ManagedCollisionMaker GetManagedCollisionMaker()
+{
+    return g_ManagedCollisionMaker;
 }
 
 // --- Registration ---------------------------------------------------------------------------------

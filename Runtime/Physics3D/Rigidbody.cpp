@@ -541,6 +541,82 @@ void Rigidbody::SetDensity(float density)
         physx::PxRigidBodyExt::updateMassAndInertia(*m_Actor, density, nullptr, false);
 }
 
+Vector3f Rigidbody::GetCenterOfMass() const
+{
+    return m_Actor != nullptr ? FromPx(m_Actor->getCMassLocalPose().p) : Vector3f::zero;
+}
+
+Quaternionf Rigidbody::GetInertiaTensorRotation() const
+{
+    return m_Actor != nullptr ? FromPx(m_Actor->getCMassLocalPose().q) : Quaternionf::identity();
+}
+
+Vector3f Rigidbody::GetInertiaTensor() const
+{
+    return m_Actor != nullptr ? FromPx(m_Actor->getMassSpaceInertiaTensor()) : Vector3f::zero;
+}
+
+void Rigidbody::SetMaxDepenetrationVelocity(float velocity)
+{
+    if (m_Actor != nullptr)
+        m_Actor->setMaxDepenetrationVelocity(velocity);
+}
+
+float Rigidbody::GetMaxDepenetrationVelocity() const
+{
+    return m_Actor != nullptr ? m_Actor->getMaxDepenetrationVelocity() : 0.0f;
+}
+
+void Rigidbody::SetMaxAngularVelocity(float velocity)
+{
+    if (m_Actor != nullptr)
+        m_Actor->setMaxAngularVelocity(velocity);
+}
+
+float Rigidbody::GetMaxAngularVelocity() const
+{
+    return m_Actor != nullptr ? m_Actor->getMaxAngularVelocity() : 0.0f;
+}
+
+void Rigidbody::SetSleepThreshold(float threshold)
+{
+    if (m_Actor != nullptr)
+        m_Actor->setSleepThreshold(threshold);
+}
+
+float Rigidbody::GetSleepThreshold() const
+{
+    return m_Actor != nullptr ? m_Actor->getSleepThreshold() : 0.0f;
+}
+
+void Rigidbody::SetSolverIterationCount(int count)
+{
+    if (m_Actor == nullptr)
+        return;
+    const int clamped = count < 1 ? 1 : (count > 255 ? 255 : count);
+    m_Actor->setSolverIterationCounts(static_cast<physx::PxU32>(clamped), 1);
+}
+
+int Rigidbody::GetSolverIterationCount() const
+{
+    if (m_Actor == nullptr)
+        return 0;
+    physx::PxU32 positionIterations = 0, velocityIterations = 0;
+    m_Actor->getSolverIterationCounts(positionIterations, velocityIterations);
+    return static_cast<int>(positionIterations);
+}
+
+void Rigidbody::Sleep()
+{
+    if (m_Actor != nullptr && m_InScene && !m_IsKinematic)
+        m_Actor->putToSleep();
+}
+
+bool Rigidbody::IsSleeping() const
+{
+    return m_Actor == nullptr || !m_InScene || m_Actor->isSleeping();
+}
+
 void RegisterClass_Rigidbody()
 {
     if (Object::GetClassRecord(ClassID_Component) == nullptr)

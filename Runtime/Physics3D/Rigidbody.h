@@ -105,6 +105,24 @@ public:
     void SetInertiaTensor(const Vector3f& tensor);
     void SetDensity(float density);
     bool HasAutomaticMass() const { return m_AutomaticMass; }
+    // Read from the actor: zero (identity) without one.
+    Vector3f GetCenterOfMass() const;
+    Quaternionf GetInertiaTensorRotation() const;
+    Vector3f GetInertiaTensor() const;
+
+    // --- Kept by the actor alone: writes without one are dropped, reads give 0 ----------------
+    void SetMaxDepenetrationVelocity(float velocity);
+    float GetMaxDepenetrationVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetSleepThreshold(float threshold);
+    float GetSleepThreshold() const;
+    // Clamped to [1, 255], the kit's range.
+    void SetSolverIterationCount(int count);
+    int GetSolverIterationCount() const;
+    void Sleep();
+    // A body outside the scene counts as sleeping.
+    bool IsSleeping() const;
 
     // --- Motion (RigidbodyMotion.cpp) ----------------------------------------------------------
     void TransformChanged(int mask);

@@ -8,6 +8,8 @@
 #include <mono/metadata/object.h>
 
 #include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Physics3D/PhysicsReports.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace physics_script_tests
@@ -35,32 +37,93 @@ TEST_P(PhysicsScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, PhysicsScriptTest, ::testing::Values("Queries", "Colliders", "Casts", "Settings", "Shapes", "Filters"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Rigid bodies as scripts see them (Tests/Mono/Scripts/BodyChecks.cs).
+class BodyScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(BodyScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = CallProbe("BodyChecks", GetParam(), invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, BodyScriptTest, ::testing::Values("Settings", "Hits"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Forces act over the next fixed step: the checks before it apply them, the
+// ones after it read the velocities.
+TEST(BodyScriptStep, ForceModesActOverTheStep)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation before;
+    ScriptingObjectPtr report = CallProbe("BodyChecks", "BodiesBeforeStep", before);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    manager->FixedUpdate();
+    ScriptingInvocation after;
+    report = CallProbe("BodyChecks", "BodiesAfterStep", after);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+}
+
+// Collision messages hand scripts a Collision for each side.
+TEST(CollisionScriptTest, ALandingSphereAndItsGroundEachGetOneMirroredCollision)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("CollisionChecks", "SetUpLanding"));
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    for (int step = 0; step < 50; ++step)
+        manager->FixedUpdate();
+    EXPECT_EQ("", CallStringProbe("CollisionChecks", "Landed")) << console.Text();
+}
+
+struct ValueFieldOffset
+{
+    const char* field;
+    size_t offset;
+};
+
+// The value type's size and its fields' offsets as the runtime lays them out.
+void ExpectValueLayout(const char* className, size_t size, const ValueFieldOffset* fields, size_t count)
+{
+    MonoClass* klass = reinterpret_cast<MonoClass*>(EngineClass(className));
+    ASSERT_NE(nullptr, klass) << className;
+    uint32_t alignment = 0;
+    EXPECT_EQ(int(size), mono_class_value_size(klass, &alignment)) << className;
+    for (size_t i = 0; i < count; ++i)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(klass, fields[i].field);
+        ASSERT_NE(nullptr, field) << fields[i].field;
+        // Value-type field offsets count the object header of a boxed value.
+        EXPECT_EQ(fields[i].offset, size_t(mono_field_get_offset(field)) - sizeof(MonoObject)) << fields[i].field;
+    }
+}
+
 // What native code writes into managed memory, against the runtime's own
 // metadata of the engine assembly: the hit record's fields and size, and
 // where the elements of a hit array start.
 TEST(PhysicsScriptLayout, RaycastHitIsLaidOutAsNativeCodeWritesIt)
 {
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
-    MonoClass* klass = reinterpret_cast<MonoClass*>(EngineClass("RaycastHit"));
-    ASSERT_NE(nullptr, klass);
-    uint32_t alignment = 0;
-    EXPECT_EQ(int(sizeof(ManagedRaycastHit)), mono_class_value_size(klass, &alignment));
-    const struct
-    {
-        const char* field;
-        size_t offset;
-    } fields[] = {{"m_Point", offsetof(ManagedRaycastHit, point)},       {"m_Normal", offsetof(ManagedRaycastHit, normal)},
-                  {"m_FaceID", offsetof(ManagedRaycastHit, faceID)},     {"m_Distance", offsetof(ManagedRaycastHit, distance)},
-                  {"m_UV", offsetof(ManagedRaycastHit, uv)},             {"m_Collider", offsetof(ManagedRaycastHit, collider)}};
-    for (const auto& f : fields)
-    {
-        MonoClassField* field = mono_class_get_field_from_name(klass, f.field);
-        ASSERT_NE(nullptr, field) << f.field;
-        // Value-type field offsets count the object header of a boxed value.
-        EXPECT_EQ(f.offset, size_t(mono_field_get_offset(field)) - sizeof(MonoObject)) << f.field;
-    }
+    const ValueFieldOffset fields[] = {{"m_Point", offsetof(ManagedRaycastHit, point)},   {"m_Normal", offsetof(ManagedRaycastHit, normal)},
+                                       {"m_FaceID", offsetof(ManagedRaycastHit, faceID)}, {"m_Distance", offsetof(ManagedRaycastHit, distance)},
+                                       {"m_UV", offsetof(ManagedRaycastHit, uv)},         {"m_Collider", offsetof(ManagedRaycastHit, collider)}};
+    ExpectValueLayout("RaycastHit", sizeof(ManagedRaycastHit), fields, sizeof(fields) / sizeof(fields[0]));
     EXPECT_EQ(40u, offsetof(ManagedRaycastHit, collider));
 
+    MonoClass* klass = reinterpret_cast<MonoClass*>(EngineClass("RaycastHit"));
+    ASSERT_NE(nullptr, klass);
     MonoArray* array = mono_array_new(mono_domain_get(), klass, 3);
     ASSERT_NE(nullptr, array);
     for (size_t i = 0; i < 3; ++i)
@@ -68,6 +131,38 @@ TEST(PhysicsScriptLayout, RaycastHitIsLaidOutAsNativeCodeWritesIt)
         EXPECT_EQ(static_cast<void*>(mono_array_addr_with_size(array, int(sizeof(ManagedRaycastHit)), i)),
                   GetScriptingArrayElementPtr(reinterpret_cast<ScriptingArrayPtr>(array), i, sizeof(ManagedRaycastHit)))
             << i;
+    }
+}
+
+// The contact array's elements are copied from the native ContactPoint; the
+// Collision's fields are found by these names, references where references go.
+TEST(PhysicsScriptLayout, ContactPointAndCollisionAreLaidOutAsNativeCodeWritesThem)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    const ValueFieldOffset contactFields[] = {{"m_Point", offsetof(ContactPoint, point)},
+                                              {"m_Normal", offsetof(ContactPoint, normal)},
+                                              {"m_ThisColliderInstanceID", offsetof(ContactPoint, thisColliderInstanceID)},
+                                              {"m_OtherColliderInstanceID", offsetof(ContactPoint, otherColliderInstanceID)}};
+    ExpectValueLayout("ContactPoint", sizeof(ContactPoint), contactFields, sizeof(contactFields) / sizeof(contactFields[0]));
+
+    MonoClass* collision = reinterpret_cast<MonoClass*>(EngineClass("Collision"));
+    ASSERT_NE(nullptr, collision);
+    const struct
+    {
+        const char* field;
+        const char* typeName;
+    } collisionFields[] = {{"m_RelativeVelocity", "OrvixEngine.Vector3"},
+                           {"m_Rigidbody", "OrvixEngine.Rigidbody"},
+                           {"m_Collider", "OrvixEngine.Collider"},
+                           {"m_Contacts", "OrvixEngine.ContactPoint[]"}};
+    for (const auto& f : collisionFields)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(collision, f.field);
+        ASSERT_NE(nullptr, field) << f.field;
+        char* typeName = mono_type_get_name(mono_field_get_type(field));
+        EXPECT_STREQ(f.typeName, typeName) << f.field;
+        mono_free(typeName);
+        EXPECT_GE(size_t(mono_field_get_offset(field)), sizeof(MonoObject)) << f.field;
     }
 }
 } // namespace physics_script_tests

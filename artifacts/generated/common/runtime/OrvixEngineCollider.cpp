@@ -13,6 +13,7 @@
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicsScripting.h"
 #include "Runtime/Physics3D/PrimitiveColliders.h"
+#include "Runtime/Physics3D/Rigidbody.h"
 
 namespace
 {
@@ -54,6 +55,13 @@ void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
 {
     if (Collider* collider = ColliderOrRaise(self))
         collider->SetEnabled(value);
+}
+
+ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+{
+    Collider* collider = ColliderOrRaise(self);
+    Rigidbody* body = collider != nullptr ? collider->GetRigidbody() : nullptr;
+    return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
 bool Collider_Get_Custom_PropIsTrigger(ScriptingObjectPtr self)
@@ -196,6 +204,7 @@ void RegisterInternalCalls_OrvixEngineCollider()
     static const InternalCallEntry kEntries[] = {
         {"OrvixEngine.Collider::get_enabled", reinterpret_cast<const void*>(&Collider_Get_Custom_PropEnabled)},
         {"OrvixEngine.Collider::set_enabled", reinterpret_cast<const void*>(&Collider_Set_Custom_PropEnabled)},
+        {"OrvixEngine.Collider::get_attachedRigidbody", reinterpret_cast<const void*>(&Collider_Get_Custom_PropAttachedRigidbody)},
         {"OrvixEngine.Collider::get_isTrigger", reinterpret_cast<const void*>(&Collider_Get_Custom_PropIsTrigger)},
         {"OrvixEngine.Collider::set_isTrigger", reinterpret_cast<const void*>(&Collider_Set_Custom_PropIsTrigger)},
         {"OrvixEngine.Collider::get_contactOffset", reinterpret_cast<const void*>(&Collider_Get_Custom_PropContactOffset)},

@@ -32,6 +32,8 @@ void RegisterInternalCalls_OrvixEngineDisplay();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
+void RegisterInternalCalls_OrvixEngineRigidbody();
+void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
@@ -67,6 +69,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();
     RegisterInternalCalls_OrvixEngineCollider();
+    RegisterInternalCalls_OrvixEngineRigidbody();
+    RegisterInternalCalls_OrvixEngineCollision();
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
     RegisterInternalCalls_OrvixEngineCaching();
