@@ -8,15 +8,20 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Mono/CollisionArguments.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/BehaviourManager.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/SequentialReader.h"
+#include "Runtime/Serialization/TransferFlags.h"
 
 using Orvix::GameObject;
 
@@ -76,6 +81,9 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label)
     , m_UseGUILayout(1)
     , m_IsDestroying(0)
     , m_InstancePending(0)
+    , m_PendingFields(label)
+    , m_PendingFieldsStart(0)
+    , m_PendingFieldsFlags(0)
 {
     m_Coroutines.MakeSentinel();
 }
@@ -326,6 +334,44 @@ void MonoBehaviour::SetScriptFromRead(const PPtr<MonoScript>& script)
     m_InstancePending = 1;
 }
 
+void MonoBehaviour::KeepPendingFields(SequentialReader& reader)
+{
+    BlockReader& cache = reader.GetCache();
+    const uint32_t size = GetRemainingRangeBytes(cache);
+    // Alignment follows the position in the file: the kept bytes start at the
+    // same offset modulo 4, behind zero padding.
+    m_PendingFieldsStart = static_cast<uint8_t>(cache.GetAbsolutePosition() & 3u);
+    m_PendingFields.resize_initialized(m_PendingFieldsStart + size, 0);
+    ReadOrSkipBytes(cache, m_PendingFields.data() + m_PendingFieldsStart, size);
+    // Read again on the main thread, where references need no thread-safe lookup.
+    m_PendingFieldsFlags = reader.GetFlags() & ~static_cast<uint32_t>(kThreadedReferenceResolution);
+    m_PendingFieldsScope = reader.NeedsInstanceIDRemapping() ? GetPersistentManagerServices().CaptureStoredReferenceScope()
+                                                             : StoredReferenceScope();
+}
+
+void MonoBehaviour::ReadPendingFields()
+{
+    dynamic_array<uint8_t> bytes(GetMemoryLabel());
+    bytes.swap(m_PendingFields);
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || bytes.size() <= m_PendingFieldsStart)
+        return;
+    MemoryCacheReader memory(bytes);
+    const uint32_t size = static_cast<uint32_t>(bytes.size()) - m_PendingFieldsStart;
+    SequentialReader reader(m_PendingFieldsFlags, GetMemoryLabel());
+    reader.ResolveReferencesIn(&m_PendingFieldsScope);
+    reader.BeginReading(memory, m_PendingFieldsStart, size);
+    TransferScriptInstance(reader, instance, GetClass(), m_ScriptCache);
+    const uint32_t consumed = reader.End() - m_PendingFieldsStart;
+    if (consumed != size)
+    {
+        const EngineString message = Format("A script behaviour has a different serialization layout when loading. (Read "
+                                            "%u bytes but expected %u bytes)",
+                                            consumed, size);
+        ErrorStringWithContext(message.c_str(), GetInstanceID());
+    }
+}
+
 void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     if (klass == nullptr)
@@ -510,6 +556,7 @@ void MonoBehaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)
         MonoScript* script = m_Script.Dereference();
         MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : nullptr;
         CreateInstance(cache != nullptr ? cache->klass : nullptr, nullptr, script);
+        ReadPendingFields();
     }
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)

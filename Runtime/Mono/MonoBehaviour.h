@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -9,6 +11,7 @@
 
 class MonoScript;
 class MonoScriptCache;
+class SequentialReader;
 struct MessageData;
 
 // Class 114: the native object behind every script component and every
@@ -163,6 +166,11 @@ private:
     // A read on the loading thread only stores m_Script: the instance is made
     // on the main thread, in OnCreatedOrLoaded.
     void SetScriptFromRead(const PPtr<MonoScript>& script);
+    // While the instance is pending, the stored script fields that follow
+    // the behaviour's part are kept as they are, with the scope of the read
+    // for their references, and read into the instance once it is made.
+    void KeepPendingFields(SequentialReader& reader);
+    void ReadPendingFields();
 
     PPtr<MonoScript> m_Script;      // serialized
     EngineString m_Name;            // serialized; the name while detached
@@ -178,6 +186,10 @@ private:
     uint8_t m_UseGUILayout; // 1 at construction
     uint8_t m_IsDestroying;
     uint8_t m_InstancePending; // m_Script was read on the loading thread; no instance made yet
+    dynamic_array<uint8_t> m_PendingFields; // the kept script fields (see KeepPendingFields)
+    uint8_t m_PendingFieldsStart;              // their first byte's offset in m_PendingFields
+    uint32_t m_PendingFieldsFlags;             // the transfer flags they were stored with
+    StoredReferenceScope m_PendingFieldsScope; // where their references resolve
     CoroutineListNode m_Coroutines; // sentinel of the running coroutines, oldest first
 };
 

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Serialization/SequentialReader.h"
 
 // The behaviour's part, "m_Script", "m_Name"; a read that changes the script
 // rebuilds the instance. The script's own fields follow, when there is an
@@ -28,6 +29,11 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     ScriptingClassPtr klass = GetClass();
     if (instance != nullptr || (klass != nullptr && std::is_same<TransferFunction, TypeTreeGenerator>::value))
         TransferScriptInstance(transfer, instance, klass, m_ScriptCache);
+    else if constexpr (std::is_same<TransferFunction, SequentialReader>::value)
+    {
+        if (m_InstancePending)
+            KeepPendingFields(transfer);
+    }
 }
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 INSTANTIATE_OBJECT_TRANSFER(MonoBehaviour)

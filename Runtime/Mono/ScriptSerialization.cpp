@@ -256,14 +256,22 @@ void TransferNamed(TransferFunction& transfer, T& data, const char* name, const 
     }
 }
 
-ScriptingObjectPtr ReferenceFromInstanceID(int instanceID, uint32_t transferFlags)
+// The object of the ID as a value of the field's class: an object of
+// another class (stored data that does not match the script) reads as none,
+// never as a managed value of the wrong type.
+ScriptingObjectPtr ReferenceFromInstanceID(int instanceID, uint32_t transferFlags, ScriptingClassPtr fieldClass)
 {
     if (instanceID == 0)
         return nullptr;
+    ScriptingObjectPtr value = nullptr;
     if (transferFlags == 0 || CurrentThreadIsMainThread())
-        return InstanceIDToScriptingObject(instanceID);
-    Object* object = Object::IDToPointerThreadSafe(instanceID, true);
-    return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
+        value = InstanceIDToScriptingObject(instanceID);
+    else if (Object* object = Object::IDToPointerThreadSafe(instanceID, true))
+        value = ObjectToScriptingObject(object);
+    if (value == nullptr || fieldClass == nullptr)
+        return value;
+    ScriptingClassPtr valueClass = ScriptingObjectGetClass(value);
+    return valueClass == fieldClass || ScriptingClassIsSubclassOf(valueClass, fieldClass) ? value : nullptr;
 }
 
 // "PPtr<$" + class name + ">", the class name cut to fit the buffer.
@@ -387,7 +395,7 @@ void ExecuteReference(const SerializationCommand& command, CommandExecutionConte
     TransferNamed(transfer, reference, command.name, typeName, command.metaFlags);
     const bool store = std::is_same<TransferFunction, PPtrRemapTransfer>::value ? transfer.IsWritingPPtr() : FieldWasRead(transfer);
     if (slot != nullptr && store)
-        StoreReference(slot, ReferenceFromInstanceID(reference.GetInstanceID(), transfer.GetFlags()));
+        StoreReference(slot, ReferenceFromInstanceID(reference.GetInstanceID(), transfer.GetFlags(), command.klass));
 }
 
 // --- Executors: arrays of values ------------------------------------------------------------------
@@ -484,7 +492,8 @@ void ExecuteReferenceElements(const SerializationCommand& command, CommandExecut
         return;
     ResizeManagedArray(value, command.klass, elements.size());
     for (size_t i = 0; i < elements.size(); ++i)
-        ScriptingArraySetObject(value.array, i, ReferenceFromInstanceID(elements[i].GetInstanceID(), transfer.GetFlags()));
+        ScriptingArraySetObject(value.array, i,
+                                ReferenceFromInstanceID(elements[i].GetInstanceID(), transfer.GetFlags(), command.klass));
 }
 
 // --- Executors: arrays and lists -------------------------------------------------------------------

@@ -414,6 +414,44 @@ int PersistentManager::LocalToInstanceID(const LocalIdentifier& local)
     return m_Remapper.IdentifierToInstanceID(identifier);
 }
 
+StoredReferenceScope PersistentManager::CaptureStoredReferenceScope()
+{
+    ScopedLock loading(m_LoadingMutex);
+    StoredReferenceScope scope;
+    scope.fileIndex = m_ActiveLoadingSlot;
+    if (m_ActiveLoadingSlot >= 0 && m_Remapper.GetBlockFileIndex() == m_ActiveLoadingSlot)
+    {
+        scope.blockBase = m_Remapper.GetBlockBase();
+        scope.blockPathIDs = (int64_t(m_Remapper.GetBlockEnd()) - m_Remapper.GetBlockBase()) / 2;
+    }
+    return scope;
+}
+
+int PersistentManager::StoredReferenceToInstanceID(const StoredReferenceScope& scope, const LocalIdentifier& local)
+{
+    ScopedLock loading(m_LoadingMutex);
+    if (local.pathID == 0 || scope.fileIndex < 0 || static_cast<size_t>(scope.fileIndex) >= m_Slots.size() ||
+        m_Slots[scope.fileIndex] == nullptr)
+        return 0;
+    if (local.localFileIndex == 0)
+    {
+        // As the read resolved it: a mapping still held, else the load's
+        // reserved ID (the load forgets the identities of what it read).
+        SerializedIdentifier identifier = {scope.fileIndex, local.pathID};
+        if (const int mapped = m_Remapper.FindInstanceID(identifier))
+            return mapped;
+        if (scope.blockPathIDs > 0 && local.pathID >= 1 && local.pathID <= scope.blockPathIDs)
+            return scope.blockBase + int(2 * local.pathID);
+        return m_Remapper.IdentifierToInstanceID(identifier);
+    }
+    const std::map<int, int>& localToGlobal = m_Slots[scope.fileIndex]->localToGlobal;
+    std::map<int, int>::const_iterator it = localToGlobal.find(local.localFileIndex);
+    if (it == localToGlobal.end())
+        return 0;
+    SerializedIdentifier identifier = {it->second, local.pathID};
+    return m_Remapper.IdentifierToInstanceID(identifier);
+}
+
 LocalIdentifier PersistentManager::InstanceIDToLocal(int instanceID)
 {
     LocalIdentifier result = {0, 0};

@@ -81,6 +81,8 @@ public:
     bool ForgetFileInstanceIDs(const char* pathName);
     void DetachObject(int instanceID, bool destroyed) override;
     int LocalToInstanceID(const LocalIdentifier& identifier) override;
+    int StoredReferenceToInstanceID(const StoredReferenceScope& scope, const LocalIdentifier& identifier) override;
+    StoredReferenceScope CaptureStoredReferenceScope() override;
     LocalIdentifier InstanceIDToLocal(int instanceID) override;
     void ReserveLowInstanceIDs() override;
 
@@ -156,6 +158,8 @@ private:
     // Reads one queued object of `file` into its entry.
     Object* ReadQueuedObject(SerializedFile& file, int fileIndex, int64_t pathID, int instanceID, bool persistent);
     void ReplaceLoadedWithZero(int* instanceIDs, size_t count);
+    // A reference as the file of `fileIndex` stores it; the loading lock is held.
+    int ResolveLocalInFile(int fileIndex, const LocalIdentifier& local);
 
     dynamic_array<FileSlot*> m_Slots;
     InstanceIDRemapper m_Remapper;

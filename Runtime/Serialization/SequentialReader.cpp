@@ -44,6 +44,7 @@ void ReadOrSkipBytes(BlockReader& cache, void* data, uint32_t byteSize)
 SequentialReader::SequentialReader(uint32_t flags, MemLabelIdentifier label)
     : TransferBase(flags, label)
     , m_Swap((flags & kSwapEndianess) != 0)
+    , m_ReferenceScope(nullptr)
 {
 }
 
@@ -59,7 +60,10 @@ void SequentialReader::TransferPPtr(int32_t& instanceID)
         identifier.localFileIndex = fileID;
         identifier.pathID = pathID;
         int resolved = 0;
-        SerializedIdentifierToInstanceID(identifier, resolved);
+        if (m_ReferenceScope != nullptr)
+            resolved = GetPersistentManagerServices().StoredReferenceToInstanceID(*m_ReferenceScope, identifier);
+        else
+            SerializedIdentifierToInstanceID(identifier, resolved);
         instanceID = resolved;
     }
     else

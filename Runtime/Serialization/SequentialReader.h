@@ -6,6 +6,8 @@
 #include "Runtime/Serialization/SwapEndian.h"
 #include "Runtime/Serialization/TransferBase.h"
 
+struct StoredReferenceScope;
+
 // Reports the cursor's data as corrupted (the corrupted-file message of the
 // cursor, once) when a stored count claims more bytes than its range holds:
 // nothing is allocated for it and every later read yields zeros.
@@ -101,6 +103,9 @@ public:
     }
 
     void TransferPPtr(int32_t& instanceID);
+    // References of data kept from a file's read and read later resolve in
+    // that scope (not owned; null, the default, resolves in the file being read).
+    void ResolveReferencesIn(const StoredReferenceScope* scope) { m_ReferenceScope = scope; }
 
     // The byte count of an untyped block; a count beyond the range reads as 0.
     void TransferTypeless(uint32_t* byteSize, const char* name, uint32_t metaFlags = kNoTransferMetaFlags);
@@ -136,4 +141,5 @@ private:
 
     BlockReader m_Cache;
     bool m_Swap; // kSwapEndianess
+    const StoredReferenceScope* m_ReferenceScope;
 };

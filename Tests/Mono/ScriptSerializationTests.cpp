@@ -176,6 +176,39 @@ TEST_F(ScriptSerializationTest, AGuidedReadThroughTheGeneratedTreeRestoresEveryF
     EXPECT_EQ(Call(source, "Describe"), Call(copy, "Describe"));
 }
 
+TEST_F(ScriptSerializationTest, AStoredReferenceToAnObjectOfAnotherClassReadsAsNone)
+{
+    MonoBehaviour* squad = Script("Squad");
+    MonoBehaviour* enemy = Script("Enemy");
+    ASSERT_NE(nullptr, squad);
+    ASSERT_NE(nullptr, enemy);
+    Fill(squad, enemy);
+    // Outside a file the reference (a Component field) is stored as the
+    // enemy's ID: make it name a game object instead.
+    dynamic_array<uint8_t> bytes = Write(squad);
+    const int32_t enemyID = enemy->GetInstanceID();
+    const int32_t squadID = NewGameObject("Not a component")->GetInstanceID();
+    size_t found = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+    {
+        if (memcmp(bytes.data() + i, &enemyID, 4) == 0)
+        {
+            memcpy(bytes.data() + i, &squadID, 4);
+            ++found;
+        }
+    }
+    ASSERT_EQ(1u, found);
+
+    MonoBehaviour* copy = Script("Squad");
+    Read(copy, bytes);
+    ScriptingObjectPtr target = nullptr;
+    memcpy(&target, FieldOf(copy, "target"), sizeof(target));
+    EXPECT_EQ(nullptr, target);
+    Read(copy, Write(squad));
+    memcpy(&target, FieldOf(copy, "target"), sizeof(target));
+    EXPECT_EQ(enemy->GetInstance(), target);
+}
+
 // Records the IDs it sees and answers another object's ID.
 class SwapTo : public GenerateIDFunctor
 {

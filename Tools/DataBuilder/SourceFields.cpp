@@ -404,10 +404,13 @@ private:
             std::string problem;
             if (!m_Resolver.Resolve(value, target, problem))
                 return Fail(path, problem);
-            // "PPtr<Transform>" takes a Transform or a class derived from it;
-            // a type the registry does not know (a script's) is not checked.
+            // "PPtr<Transform>" takes a Transform or a class derived from it, as
+            // does a script's field "PPtr<$Transform>"; a type the registry
+            // does not know (a script class) is not checked.
             const std::string type(node.Type());
-            const std::string className = type.substr(5, type.size() - 6);
+            std::string className = type.substr(5, type.size() - 6);
+            if (!className.empty() && className[0] == '$')
+                className.erase(0, 1);
             const int classID = Object::GetClassIDByName(className.c_str());
             if (classID != -1 && !target->IsDerivedFrom(classID))
                 return Fail(path, "expects a reference to a " + className + ", got a " + target->GetClassName());

@@ -9,6 +9,8 @@ Object* IPersistentManagerServices::FindReadyInQueue(int) { return nullptr; }
 bool IPersistentManagerServices::CanLoadObject(int) { return false; }
 LocalIdentifier IPersistentManagerServices::InstanceIDToLocal(int) { return LocalIdentifier{0, 0}; }
 int IPersistentManagerServices::LocalToInstanceID(const LocalIdentifier&) { return 0; }
+int IPersistentManagerServices::StoredReferenceToInstanceID(const StoredReferenceScope&, const LocalIdentifier&) { return 0; }
+StoredReferenceScope IPersistentManagerServices::CaptureStoredReferenceScope() { return StoredReferenceScope(); }
 void IPersistentManagerServices::ReserveLowInstanceIDs() { Object::ReserveRuntimeInstanceIDs(); }
 void IPersistentManagerServices::Lock() {}
 void IPersistentManagerServices::Unlock() {}

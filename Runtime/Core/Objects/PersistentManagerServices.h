@@ -12,6 +12,16 @@ struct LocalIdentifier
     int64_t pathID;
 };
 
+// The file a reference was read from, for data kept from a read and read
+// again later: a whole-level load gives its objects the IDs base + 2 * path
+// ID and forgets their file identities when the read ends.
+struct StoredReferenceScope
+{
+    int fileIndex = -1;
+    int blockBase = 0;       // the load's reserved IDs, when it reserved them for this file
+    int64_t blockPathIDs = 0;
+};
+
 // What the object model and the manager table ask of the persistent manager.
 // Until a persistent manager installs itself, the default answers for a
 // process without files: nothing is stored, nothing can be loaded, no ID has
@@ -39,6 +49,12 @@ public:
     virtual LocalIdentifier InstanceIDToLocal(int instanceID);
     // The ID a reference of the file being read stands for; 0 when none.
     virtual int LocalToInstanceID(const LocalIdentifier& identifier);
+    // The ID a reference kept from a read stands for, resolved as the read
+    // resolved it (main thread); 0 when none.
+    virtual int StoredReferenceToInstanceID(const StoredReferenceScope& scope, const LocalIdentifier& identifier);
+    // Loading thread, inside the read of an object: what resolves the
+    // file's references later, once the read is over.
+    virtual StoredReferenceScope CaptureStoredReferenceScope();
     // Called once the global managers are loaded: file IDs from 10000 on and
     // the run-time counter at -10000 or below. The default moves the counter.
     virtual void ReserveLowInstanceIDs();

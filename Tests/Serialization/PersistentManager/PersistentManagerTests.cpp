@@ -218,6 +218,62 @@ TEST_F(PersistentManagerTest, ReferencesOutsideAPreallocatedLoadGetRegisteredIDs
     EXPECT_GT(next, toFifth);
 }
 
+// Data kept from a read (script fields read before their instance exists)
+// is read after the load forgot its objects' identities: the scope captured
+// inside the read resolves its references to what the read gave.
+StoredReferenceScope g_CapturedScope;
+
+TEST_F(PersistentManagerTest, AScopeCapturedInAReadResolvesAsTheReadDidAfterTheLoad)
+{
+    FileTestAsset* assets[5];
+    for (int i = 0; i < 5; ++i)
+        assets[i] = Make<FileTestAsset>();
+    assets[0]->m_Value = 1;
+    assets[0]->m_Link = assets[4];
+    const std::string path = Path("kept.assets");
+    WriteAndForget(path, {assets[0], assets[1], assets[2], assets[3], assets[4]});
+
+    for (bool preallocate : {true, false})
+    {
+        g_CapturedScope = StoredReferenceScope();
+        FileTestAsset::ReadHook() = [](FileTestAsset& asset) {
+            if (asset.m_Value == 1)
+                g_CapturedScope = GetPersistentManagerServices().CaptureStoredReferenceScope();
+        };
+        const int64_t pathIDs[2] = {1, 3};
+        dynamic_array<int> ids;
+        ASSERT_TRUE(m_Manager->LoadFileObjects(path.c_str(), pathIDs, ids, 2, preallocate, nullptr));
+        FileTestAsset::ReadHook() = nullptr;
+        m_Manager->IntegrateQueuedObjects();
+        FileTestAsset* first = dynamic_cast<FileTestAsset*>(Object::IDToPointer(ids[0]));
+        ASSERT_NE(nullptr, first);
+        ASSERT_GE(g_CapturedScope.fileIndex, 0) << preallocate;
+
+        struct Case
+        {
+            LocalIdentifier local;
+            int expected;
+        };
+        const Case cases[] = {
+            {{0, 3}, ids[1]},                       // a loaded object of the file
+            {{0, 1}, ids[0]},                       // the object itself
+            {{0, 5}, first->m_Link.GetInstanceID()}, // beyond the loaded set: the ID the read registered
+            {{0, 0}, 0},                            // null
+            {{7, 1}, 0},                            // no such external
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.expected, m_Manager->StoredReferenceToInstanceID(g_CapturedScope, c.local))
+                << preallocate << " path " << c.local.pathID << " file " << c.local.localFileIndex;
+        // Outside a read there is no file to resolve in.
+        EXPECT_EQ(0, m_Manager->LocalToInstanceID(LocalIdentifier{0, 3}));
+        EXPECT_EQ(-1, m_Manager->CaptureStoredReferenceScope().fileIndex);
+
+        // Start over with a fresh manager for the second kind of load.
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PersistentManagerTest, WholeFileLoadingKeepsSixtyFourBitPathIDs)
 {
     const std::string path = Path("wide.assets");

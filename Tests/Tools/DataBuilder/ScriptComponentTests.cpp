@@ -33,13 +33,17 @@ const char kScriptProjectSettings[] = R"({
   "scriptExecutionOrder": {"BuilderScripts.Inventory": -50}
 })";
 
-// Hero carries an Inventory and a Marker; Chest a second Inventory (one
-// script asset serves both).
+// Hero carries an Inventory with its script fields set and a Marker; Chest
+// a second Inventory that keeps the script's initial values (one script
+// asset serves both).
 const char kScriptScene[] = R"({
   "gameObjects": [
     {"name": "Hero", "components": [
       {"class": "Transform", "fields": {"m_LocalPosition": [1, 2, 3]}},
-      {"script": "BuilderScripts.Inventory", "id": "inventory"},
+      {"script": "BuilderScripts.Inventory", "id": "inventory", "fields": {
+        "gold": 120, "owner": "Ada",
+        "rewards": [{"item": "gem", "amount": 3}, {"item": "key"}],
+        "chest": {"ref": "chest"}}},
       {"script": "BuilderScripts.Marker"}]},
     {"name": "Chest", "id": "chest", "components": [{"script": "BuilderScripts.Inventory"}]}
   ]
@@ -154,16 +158,18 @@ TEST(ScriptComponents, RunInThePlayerOnTheBuiltData)
     const ChildResult player = RunTestInFreshProcess("ScriptComponents.RunInThePlayerOnTheBuiltData");
     unsetenv(kPlayerAppVariable);
     ASSERT_EQ(0, player.exitCode) << player.output;
-    // Each behaviour got its script's instance; values the sources leave out
-    // are the script's own initial ones.
+    // Each behaviour got its script's instance with the fields the sources
+    // give (the level is read on the loading thread, before the instance
+    // exists); values the sources leave out are the script's own initial ones.
     EXPECT_NE(std::string::npos,
-              player.output.find("Inventory.Awake on Hero: gold 5, owner nobody, rewards [ ], chest none"))
+              player.output.find("Inventory.Awake on Hero: gold 120, owner Ada, rewards [ gemx3 keyx0 ], chest Chest"))
         << player.output;
     EXPECT_NE(std::string::npos,
               player.output.find("Inventory.Awake on Chest: gold 5, owner nobody, rewards [ ], chest none"))
         << player.output;
     EXPECT_NE(std::string::npos, player.output.find("Marker.Awake on Hero")) << player.output;
     EXPECT_EQ(std::string::npos, player.output.find("missing")) << player.output;
+    EXPECT_EQ(std::string::npos, player.output.find("serialization layout")) << player.output;
 }
 
 struct ScriptErrorCase
@@ -200,6 +206,22 @@ const ScriptErrorCase kScriptErrorCases[] = {
        R"({"levels": ["Scenes/Main.scene.json"], "assemblies": ["Assembly-CSharp.dll", "Game.dll"]})"}},
      "Scenes/Main.scene.json: game object \"Hero\", script \"BuilderScripts.Inventory\": the assembly \"Game.dll\" is "
      "not in "},
+    {"an unknown script field",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Inventory", "fields": {"glod": 1}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field glod: unknown field of "
+     "MonoBehaviour (fields: m_Enabled, m_Script, m_Name, gold, owner, rewards, chest)"},
+    {"a script field of the wrong type",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Inventory", "fields": {"gold": "many"}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field gold: expects a whole "
+     "number, got a string"},
+    {"a script's game object field given a component",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "id": "t"},
+           {"script": "BuilderScripts.Inventory", "fields": {"chest": {"ref": "t"}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field chest: expects a reference "
+     "to a GameObject, got a Transform"},
     {"a script that is not a string",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": 7}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script ?: \"script\" expects a script class name "
