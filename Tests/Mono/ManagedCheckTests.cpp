@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"SurrogateChecks", "Lists"}, CheckGroup{"SurrogateChecks", "Dictionaries"},
                                            CheckGroup{"SmallClassChecks", "Attributes"},
                                            CheckGroup{"MessageChecks", "Directions"}, CheckGroup{"WebFormChecks", "TextFields"},
-                                           CheckGroup{"WebFormChecks", "Multipart"}, CheckGroup{"CachingChecks", "Figures"}),
+                                           CheckGroup{"WebFormChecks", "Multipart"}, CheckGroup{"CachingChecks", "Figures"},
+                                           CheckGroup{"SmallClassChecks", "NativeReferences"}),
                          [](const ::testing::TestParamInfo<CheckGroup>& info) {
                              return std::string(info.param.checkClass) + "_" + info.param.group;
                          });

@@ -44,5 +44,29 @@ namespace TestScripts
             s_Failures.Clear();
             return report;
         }
+
+        static NativeReference WithPointer(long pointer)
+        {
+            NativeReference reference = new NativeReference();
+            typeof(NativeReference).GetField("nativePointer", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance)
+                .SetValue(reference, new IntPtr(pointer));
+            return reference;
+        }
+
+        public static string NativeReferences()
+        {
+            NativeReference none = WithPointer(0);
+            NativeReference some = WithPointer(0x1234);
+            Expect(none == null && null == none && none.Equals(null), "a zero pointer equals null");
+            Expect(!none, "a zero pointer converts to false");
+            Expect(some != null && (bool)some, "a live pointer is not null and converts to true");
+            Expect(some == WithPointer(0x1234) && some.Equals(WithPointer(0x1234)), "equal pointers are equal");
+            Expect(some != none && !some.Equals("text"), "other pointers and types differ");
+            Expect(some.GetHashCode() == 0x1234, "the hash is the pointer");
+            Expect((NativeReference)null == (NativeReference)null, "null equals null");
+            string report = String.Join("\n", s_Failures.ToArray());
+            s_Failures.Clear();
+            return report;
+        }
     }
 }
