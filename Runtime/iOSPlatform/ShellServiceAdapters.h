@@ -6,6 +6,8 @@
 // the shell's own functions, in this one place:
 //   ScreenServices::SetDisplayLinkFrameRate        -> NotifyFramerateChange
 //   PlatformShellServices::PrefsGetString/SetString -> PlayerPrefs::GetString/SetString
+//   PlatformShellServices::PlayerPrefs* (scripts)   -> PlayerPrefs::* of the same name
+//   PlatformShellServices::PlayerPrefsSave          -> PlayerPrefs::Sync
 //   PlatformShellServices::FlushPlayerPrefs         -> PlayerPrefs::Sync
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Platform/UIKit/NSUserDefaults.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
+#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/UIKit/StoreFolderFixture.h"
 
@@ -122,5 +124,24 @@ TEST_F(PlayerPrefsStore, AFailedSyncIsReportedNotAnsweredTrue)
     EXPECT_FALSE(PlayerPrefs::Sync());
     EXPECT_EQ(1, console.Count("Could not write the user defaults")) << console.Text();
     EXPECT_EQ(1, PlayerPrefs::GetInt("a", 0)) << "the value stays for the next write";
+}
+
+// With the shell's services installed, the scripts' preferences and the
+// engine's own settings share the one user-defaults store.
+TEST_F(PlayerPrefsStore, TheShellRoutesScriptPreferencesToTheUserDefaults)
+{
+    ASSERT_TRUE(InstallShellServices());
+    PlatformShellServices& services = GetPlatformShellServices();
+    EXPECT_TRUE(services.PlayerPrefsSetInt("best@score", 12));
+    EXPECT_TRUE(services.PlayerPrefsSetString("name", "Ada"));
+    EXPECT_EQ(12, PlayerPrefs::GetInt("best_score", 0));
+    EXPECT_EQ(12, services.PlayerPrefsGetInt("best@score", 0));
+    EXPECT_TRUE(services.PlayerPrefsHasKey("name"));
+    EXPECT_TRUE(services.PlayerPrefsSave());
+    Restart();
+    EXPECT_EQ("Ada", std::string(services.PlayerPrefsGetString("name", "").c_str()));
+    services.PlayerPrefsDeleteKey("name");
+    EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+    UninstallShellServices();
 }
 } // namespace player_prefs_tests
