@@ -10,7 +10,6 @@ namespace TestScripts
     // Persistent-call events; each group returns its failed expectations, one per line.
     public static class EventChecks
     {
-        static List<string> s_Failures = new List<string>();
         internal static List<string> s_Heard = new List<string>();
 
         public class EventTarget : ScriptableObject
@@ -54,11 +53,6 @@ namespace TestScripts
             return target;
         }
 
-        static void Same(string expected, string actual, string what)
-        {
-            if (expected != actual)
-                s_Failures.Add(what + ": expected \"" + expected + "\", got \"" + actual + "\"");
-        }
 
         static string Heard()
         {
@@ -67,13 +61,6 @@ namespace TestScripts
             return text;
         }
 
-        static string Report()
-        {
-            string text = String.Join("\n", s_Failures.ToArray());
-            s_Failures.Clear();
-            s_Heard.Clear();
-            return text;
-        }
 
         static void AddNoArgumentCall(OrvixEventBase e, Object target, string method)
         {
@@ -83,8 +70,9 @@ namespace TestScripts
 
         public static string Order()
         {
+            Expect check = new Expect();
             new OrvixEvent().Invoke();
-            Same("", Heard(), "an event without calls");
+            check.Equal("an event without calls", "", Heard());
             // Stored calls are built at the first invocation; changing the
             // stored list later does not rebuild them.
             OrvixEvent e = new OrvixEvent();
@@ -94,13 +82,13 @@ namespace TestScripts
             e.AddListener(c.Hear);
             e.AddListener(d.Hear);
             e.Invoke();
-            Same("A,B,C,D", Heard(), "persistent calls first, then runtime calls, each in order");
+            check.Equal("persistent calls first, then runtime calls, each in order", "A,B,C,D", Heard());
             AddNoArgumentCall(e, Target("E"), "Hear");
             e.Invoke();
-            Same("A,B,C,D", Heard(), "a stored call added after the build");
+            check.Equal("a stored call added after the build", "A,B,C,D", Heard());
             ((ISerializationCallbackReceiver)e).OnAfterDeserialize();
             e.Invoke();
-            Same("A,B,E,C,D", Heard(), "rebuilt after the stored fields were read");
+            check.Equal("rebuilt after the stored fields were read", "A,B,E,C,D", Heard());
 
             // Added during an invocation: from the next one; removed: still runs now.
             OrvixEvent changing = new OrvixEvent();
@@ -108,16 +96,17 @@ namespace TestScripts
             changing.AddListener(() => { s_Heard.Add("first"); changing.AddListener(late.Hear); changing.RemoveListener(d.Hear); });
             changing.AddListener(d.Hear);
             changing.Invoke();
-            Same("first,D", Heard(), "the invocation's own list");
+            check.Equal("the invocation's own list", "first,D", Heard());
             changing.RemoveRuntimeListeners();
             changing.AddListener(late.Hear);
             changing.Invoke();
-            Same("late", Heard(), "after removing every runtime listener");
-            return Report();
+            check.Equal("after removing every runtime listener", "late", Heard());
+            return check.Report();
         }
 
         public static string FixedArguments()
         {
+            Expect check = new Expect();
             OrvixEvent e = new OrvixEvent();
             EventTarget target = Target("T");
             e.PersistentCalls.AddCall();
@@ -129,7 +118,7 @@ namespace TestScripts
             e.PersistentCalls.AddCall();
             e.PersistentCalls.RegisterIntCall(3, ScriptableObject.CreateInstance<PrivateDerived>(), 7, "Hidden");
             e.Invoke();
-            Same("T int 7", Heard(), "only the public instance int method is called");
+            check.Equal("only the public instance int method is called", "T int 7", Heard());
 
             FloatEvent floats = new FloatEvent();
             floats.PersistentCalls.AddCall();
@@ -138,12 +127,13 @@ namespace TestScripts
             floats.PersistentCalls.RegisterFloatCall(1, target, 2f, "HearFloat");
             floats.AddListener(Target("R").HearFloat);
             floats.Invoke(0.5f);
-            Same("T float 0.5,T float 2,R float 0.5", Heard(), "event arguments, a stored float and a runtime listener");
-            return Report();
+            check.Equal("event arguments, a stored float and a runtime listener", "T float 0.5,T float 2,R float 0.5", Heard());
+            return check.Report();
         }
 
         public static string ObjectArguments()
         {
+            Expect check = new Expect();
             EventTarget target = Target("T");
             EventTarget other = Target("O");
             FieldInfo objectField = typeof(PersistentCallArguments).GetField("objectArgument", BindingFlags.NonPublic | BindingFlags.Instance);
@@ -152,9 +142,9 @@ namespace TestScripts
             OrvixEvent e = new OrvixEvent();
             e.PersistentCalls.AddCall();
             e.PersistentCalls.RegisterObjectCall(0, target, other, "HearOther");
-            Same(typeof(EventTarget).AssemblyQualifiedName, e.PersistentCalls.GetCall(0).Arguments.ObjectArgumentTypeName, "the stored type name");
+            check.Equal("the stored type name", typeof(EventTarget).AssemblyQualifiedName, e.PersistentCalls.GetCall(0).Arguments.ObjectArgumentTypeName);
             e.Invoke();
-            Same("T target O", Heard(), "an object argument of the stored type");
+            check.Equal("an object argument of the stored type", "T target O", Heard());
 
             // Alive but of another type than the stored one: null is passed.
             OrvixEvent wrong = new OrvixEvent();
@@ -162,7 +152,7 @@ namespace TestScripts
             wrong.PersistentCalls.RegisterObjectCall(0, target, other, "HearOther");
             objectField.SetValue(wrong.PersistentCalls.GetCall(0).Arguments, ScriptableObject.CreateInstance<Unrelated>());
             wrong.Invoke();
-            Same("T target null", Heard(), "a live object of another type");
+            check.Equal("a live object of another type", "T target null", Heard());
 
             // A type name that does not resolve, or names no engine object
             // class, looks the method up with the engine object type.
@@ -174,23 +164,24 @@ namespace TestScripts
                 fallback.PersistentCalls.RegisterObjectCall(0, target, other, "HearObject");
                 typeField.SetValue(fallback.PersistentCalls.GetCall(0).Arguments, name);
                 fallback.Invoke();
-                Same("T object EventTarget", Heard(), "type name " + name);
+                check.Equal("type name " + name, "T object EventTarget", Heard());
             }
-            return Report();
+            return check.Report();
         }
 
         public static string States()
         {
+            Expect check = new Expect();
             OrvixEvent e = new OrvixEvent();
             EventTarget a = Target("A"), b = Target("B");
             AddNoArgumentCall(e, a, "Hear");
             AddNoArgumentCall(e, b, "Hear");
             e.SetPersistentCallState(0, PersistentCallState.Off);
             e.Invoke();
-            Same("B", Heard(), "a call switched off");
+            check.Equal("a call switched off", "B", Heard());
             e.SetPersistentCallState(0, PersistentCallState.On);
             e.Invoke();
-            Same("A,B", Heard(), "switched on again");
+            check.Equal("switched on again", "A,B", Heard());
 
             // Destroyed before the build: skipped; after it: the built call still runs.
             OrvixEvent destroyed = new OrvixEvent();
@@ -199,15 +190,16 @@ namespace TestScripts
             AddNoArgumentCall(destroyed, later, "Hear");
             Object.DestroyImmediate(early);
             destroyed.Invoke();
-            Same("later", Heard(), "a target destroyed before the first invocation");
+            check.Equal("a target destroyed before the first invocation", "later", Heard());
             Object.DestroyImmediate(later);
             destroyed.Invoke();
-            Same("later", Heard(), "a target destroyed after the build");
-            return Report();
+            check.Equal("a target destroyed after the build", "later", Heard());
+            return check.Report();
         }
 
         public static string Removal()
         {
+            Expect check = new Expect();
             OrvixEvent e = new OrvixEvent();
             EventTarget a = Target("A"), b = Target("B");
             AddNoArgumentCall(e, a, "Hear");
@@ -215,15 +207,16 @@ namespace TestScripts
             e.AddListener(b.Hear);
             e.RemoveListener(Target("B2").Hear);
             e.Invoke();
-            Same("A,B,B", Heard(), "another target's method removes nothing");
+            check.Equal("another target's method removes nothing", "A,B,B", Heard());
             e.RemoveListener(b.Hear);
             e.Invoke();
-            Same("A", Heard(), "every matching runtime call goes, persistent calls stay");
-            return Report();
+            check.Equal("every matching runtime call goes, persistent calls stay", "A", Heard());
+            return check.Report();
         }
 
         public static string Failures()
         {
+            Expect check = new Expect();
             OrvixEvent e = new OrvixEvent();
             AddNoArgumentCall(e, Target("A"), "Hear");
             AddNoArgumentCall(e, Target("B"), "Fail");
@@ -233,12 +226,12 @@ namespace TestScripts
                 try
                 {
                     e.Invoke();
-                    s_Failures.Add("the failing listener's exception did not reach the invoker");
+                    check.True("the failing listener's exception did not reach the invoker", false);
                 }
                 catch (InvalidOperationException)
                 {
                 }
-                Same("A,B fails", Heard(), "round " + round + " stops at the failing call");
+                check.Equal("round " + round + " stops at the failing call", "A,B fails", Heard());
             }
 
             FloatEvent floats = new FloatEvent();
@@ -246,7 +239,7 @@ namespace TestScripts
             try
             {
                 floats.Invoke(1f);
-                s_Failures.Add("a float for a vector listener was not refused");
+                check.True("a float for a vector listener was not refused", false);
             }
             catch (ArgumentException)
             {
@@ -255,18 +248,19 @@ namespace TestScripts
             try
             {
                 vectorCall.Invoke(new object[] { new Vector3(1, 2, 3) });
-                s_Failures.Add("a boxed Vector3 for a Vector2 listener was not refused");
+                check.True("a boxed Vector3 for a Vector2 listener was not refused", false);
             }
             catch (ArgumentException)
             {
             }
             vectorCall.Invoke(new object[] { new Vector2(4, 5) });
-            Same("vector 4", Heard(), "only the Vector2 reached the listener");
-            return Report();
+            check.Equal("only the Vector2 reached the listener", "vector 4", Heard());
+            return check.Report();
         }
 
         public static string Reentry()
         {
+            Expect check = new Expect();
             OrvixEvent<int> e = new OrvixEvent<int>();
             e.AddListener(delegate(int depth) {
                 s_Heard.Add("first " + depth);
@@ -275,9 +269,9 @@ namespace TestScripts
             });
             e.AddListener(delegate(int depth) { s_Heard.Add("second " + depth); });
             e.Invoke(0);
-            Same("first 0,first 1,second 1,second 0", Heard(), "a nested invocation runs its own calls and arguments");
-            Same("OrvixEngine.Events.OrvixEvent OrvixEngine.Events.OrvixEvent", new OrvixEvent().ToString(), "ToString");
-            return Report();
+            check.Equal("a nested invocation runs its own calls and arguments", "first 0,first 1,second 1,second 0", Heard());
+            check.Equal("ToString", "OrvixEngine.Events.OrvixEvent OrvixEngine.Events.OrvixEvent", new OrvixEvent().ToString());
+            return check.Report();
         }
     }
 }

@@ -8,7 +8,6 @@ namespace TestScripts
     // Invokable calls; each group returns its failed expectations, one per line.
     public static class InvokableCallChecks
     {
-        static List<string> s_Failures = new List<string>();
         static List<string> s_Heard = new List<string>();
 
         class Listener
@@ -26,11 +25,6 @@ namespace TestScripts
             public void HearInt(int value) { s_Heard.Add("int " + value); }
         }
 
-        static void Expect(bool condition, string what)
-        {
-            if (!condition)
-                s_Failures.Add(what);
-        }
 
         static string Heard()
         {
@@ -53,13 +47,6 @@ namespace TestScripts
             }
         }
 
-        static string Report()
-        {
-            string text = String.Join("\n", s_Failures.ToArray());
-            s_Failures.Clear();
-            s_Heard.Clear();
-            return text;
-        }
 
         static MethodInfo Method(string name)
         {
@@ -68,60 +55,62 @@ namespace TestScripts
 
         public static string ArgumentChecks()
         {
+            Expect check = new Expect();
             Listener listener = new Listener();
             ActionCall<float> floatCall = new ActionCall<float>(listener, Method("HearFloat"));
             floatCall.Invoke(new object[] { 2.5f });
-            Expect(Heard() == "float 2.5", "a boxed float reaches the listener");
+            check.True("a boxed float reaches the listener", Heard() == "float 2.5");
 
             string doubleError = Raised(() => floatCall.Invoke(new object[] { 2.5 }));
-            Expect(doubleError.StartsWith("ArgumentException") && doubleError.Contains("System.Double") && doubleError.Contains("System.Single"),
-                   "a boxed double names both types: " + doubleError);
-            Expect(Raised(() => floatCall.Invoke(new object[] { 2 })).StartsWith("ArgumentException"), "a boxed int is refused");
-            Expect(Raised(() => floatCall.Invoke(new object[] { null })).StartsWith("NullReferenceException"),
-                   "null for a value type raises null-reference");
-            Expect(Heard() == "", "no refused call reached the listener");
+            check.True("a boxed double names both types: " + doubleError,
+                   doubleError.StartsWith("ArgumentException") && doubleError.Contains("System.Double") && doubleError.Contains("System.Single"));
+            check.True("a boxed int is refused", Raised(() => floatCall.Invoke(new object[] { 2 })).StartsWith("ArgumentException"));
+            check.True("null for a value type raises null-reference",
+                   Raised(() => floatCall.Invoke(new object[] { null })).StartsWith("NullReferenceException"));
+            check.True("no refused call reached the listener", Heard() == "");
 
             ActionCall<string> stringCall = new ActionCall<string>(listener, Method("HearString"));
             stringCall.Invoke(new object[] { null });
-            Expect(Heard() == "string null", "null passes for a reference type");
+            check.True("null passes for a reference type", Heard() == "string null");
 
             ActionCall<int, string> twoCall = new ActionCall<int, string>(listener, Method("HearTwo"));
             // The count is checked before any type: the wrong types below never matter.
             string shortError = Raised(() => twoCall.Invoke(new object[] { "x" }));
             string longError = Raised(() => twoCall.Invoke(new object[] { "x", 1, 2 }));
-            Expect(shortError.StartsWith("ArgumentException") && shortError == longError, "lengths 1 and 3: " + shortError + " / " + longError);
-            Expect(Raised(() => twoCall.Invoke(new object[] { 1, 2 })).StartsWith("ArgumentException"), "second argument checked");
+            check.True("lengths 1 and 3: " + shortError + " / " + longError, shortError.StartsWith("ArgumentException") && shortError == longError);
+            check.True("second argument checked", Raised(() => twoCall.Invoke(new object[] { 1, 2 })).StartsWith("ArgumentException"));
             twoCall.Invoke(new object[] { 3, "b" });
-            Expect(Heard() == "two 3 b", "two arguments");
-            return Report();
+            check.True("two arguments", Heard() == "two 3 b");
+            return check.Report();
         }
 
         public static string CallKinds()
         {
+            Expect check = new Expect();
             Listener listener = new Listener();
             ActionCall plain = new ActionCall(listener, Method("Hear"));
             plain.Invoke(null);
             plain.Invoke(new object[] { 1, 2, 3 });
-            Expect(Heard() == "hear,hear", "a call without arguments ignores the array");
+            check.True("a call without arguments ignores the array", Heard() == "hear,hear");
 
             ActionCall staticCall = new ActionCall(new EventAction(Listener.HearStatic));
             staticCall.Invoke(null);
-            Expect(Heard() == "static", "a static listener runs without a target");
+            check.True("a static listener runs without a target", Heard() == "static");
 
             IntListener engineListener = OrvixEngine.ScriptableObject.CreateInstance<IntListener>();
             FixedArgumentCall<int> fixedCall = new FixedArgumentCall<int>(engineListener, typeof(IntListener).GetMethod("HearInt"), 5);
             fixedCall.Invoke(new object[] { "ignored", 9 });
             fixedCall.Invoke(null);
-            Expect(Heard() == "int 5,int 5", "the stored argument is passed whatever the event gives");
+            check.True("the stored argument is passed whatever the event gives", Heard() == "int 5,int 5");
 
             ActionCall empty = new ActionCall((EventAction)null);
             empty.Invoke(null);
-            Expect(!empty.Find(listener, Method("Hear")), "a call without a delegate finds nothing");
+            check.True("a call without a delegate finds nothing", !empty.Find(listener, Method("Hear")));
 
-            Expect(Raised(() => new ActionCall(null, Method("Hear"))).StartsWith("ArgumentNullException"), "null target");
-            Expect(Raised(() => new ActionCall(listener, null)).StartsWith("ArgumentNullException"), "null method");
-            Expect(Raised(() => new ActionCall<int>(listener, Method("HearFloat"))).StartsWith("ArgumentException"),
-                   "a method that does not fit the delegate");
+            check.True("null target", Raised(() => new ActionCall(null, Method("Hear"))).StartsWith("ArgumentNullException"));
+            check.True("null method", Raised(() => new ActionCall(listener, null)).StartsWith("ArgumentNullException"));
+            check.True("a method that does not fit the delegate",
+                   Raised(() => new ActionCall<int>(listener, Method("HearFloat"))).StartsWith("ArgumentException"));
 
             ActionCall<float> added = new ActionCall<float>(listener, Method("HearFloat"));
             EventAction<float> extra = listener.HearFloat;
@@ -130,19 +119,20 @@ namespace TestScripts
             added.Remove(extra);
             added.Invoke(new object[] { 1f });
             string heard = Heard();
-            Expect(heard == "float 1,float 1,float 1", "add and remove change the delegate list: " + heard);
-            return Report();
+            check.True("add and remove change the delegate list: " + heard, heard == "float 1,float 1,float 1");
+            return check.Report();
         }
 
         public static string Finding()
         {
+            Expect check = new Expect();
             Listener first = new Listener();
             Listener second = new Listener();
             ActionCall call = new ActionCall(first, Method("Hear"));
-            Expect(call.Find(first, Method("Hear")), "the same object and method");
-            Expect(!call.Find(second, Method("Hear")), "another object of the class");
-            Expect(!call.Find(first, Method("HearStatic")), "another method");
-            return Report();
+            check.True("the same object and method", call.Find(first, Method("Hear")));
+            check.True("another object of the class", !call.Find(second, Method("Hear")));
+            check.True("another method", !call.Find(first, Method("HearStatic")));
+            return check.Report();
         }
     }
 }

@@ -8,41 +8,34 @@ namespace TestScripts
     // expectations, one per line.
     public static class SmallClassChecks
     {
-        static List<string> s_Failures = new List<string>();
 
-        static void Expect(bool condition, string what)
-        {
-            if (!condition)
-                s_Failures.Add(what);
-        }
 
         public static string Attributes()
         {
+            Expect check = new Expect();
             ValueAttribute text = new ValueAttribute("a");
-            Expect(text.Equals(new ValueAttribute("a")) && text.GetHashCode() == new ValueAttribute("a").GetHashCode(),
-                   "equal strings are equal and hash alike");
-            Expect(!text.Equals(new ValueAttribute("b")) && !text.Equals(null) && !text.Equals("a"), "other values and types");
+            check.True("equal strings are equal and hash alike",
+                   text.Equals(new ValueAttribute("a")) && text.GetHashCode() == new ValueAttribute("a").GetHashCode());
+            check.True("other values and types", !text.Equals(new ValueAttribute("b")) && !text.Equals(null) && !text.Equals("a"));
             ValueAttribute none = new ValueAttribute(null);
-            Expect(none.Equals(new ValueAttribute(null)) && !none.Equals(text) && !text.Equals(none), "null equals only null");
-            Expect(new NameAttribute(AnnotationName.Script).ToString() == "Script", "a name from an enumeration value");
-            Expect(new NameAttribute("given").ToString() == "given", "a given name");
-            Expect(new OptionalValueAttribute(4).Value == 4 && new OptionalValueAttribute().Value == 0, "optional value");
+            check.True("null equals only null", none.Equals(new ValueAttribute(null)) && !none.Equals(text) && !text.Equals(none));
+            check.True("a name from an enumeration value", new NameAttribute(AnnotationName.Script).ToString() == "Script");
+            check.True("a given name", new NameAttribute("given").ToString() == "given");
+            check.True("optional value", new OptionalValueAttribute(4).Value == 4 && new OptionalValueAttribute().Value == 0);
             try
             {
                 new FailingOperation().Run();
-                s_Failures.Add("the failing operation returned");
+                check.True("the failing operation returned", false);
             }
             catch (Exception e)
             {
-                Expect(e.GetType() == typeof(Exception), "a plain exception");
+                check.True("a plain exception", e.GetType() == typeof(Exception));
             }
             LayoutStack stack = new LayoutStack();
-            Expect(stack.Count == 0, "the layout stack starts empty");
+            check.True("the layout stack starts empty", stack.Count == 0);
             stack.Push(1);
-            Expect(stack.Pop().Equals(1), "the layout stack is a stack");
-            string report = String.Join("\n", s_Failures.ToArray());
-            s_Failures.Clear();
-            return report;
+            check.True("the layout stack is a stack", stack.Pop().Equals(1));
+            return check.Report();
         }
 
         static NativeReference WithPointer(long pointer)
@@ -55,18 +48,17 @@ namespace TestScripts
 
         public static string NativeReferences()
         {
+            Expect check = new Expect();
             NativeReference none = WithPointer(0);
             NativeReference some = WithPointer(0x1234);
-            Expect(none == null && null == none && none.Equals(null), "a zero pointer equals null");
-            Expect(!none, "a zero pointer converts to false");
-            Expect(some != null && (bool)some, "a live pointer is not null and converts to true");
-            Expect(some == WithPointer(0x1234) && some.Equals(WithPointer(0x1234)), "equal pointers are equal");
-            Expect(some != none && !some.Equals("text"), "other pointers and types differ");
-            Expect(some.GetHashCode() == 0x1234, "the hash is the pointer");
-            Expect((NativeReference)null == (NativeReference)null, "null equals null");
-            string report = String.Join("\n", s_Failures.ToArray());
-            s_Failures.Clear();
-            return report;
+            check.True("a zero pointer equals null", none == null && null == none && none.Equals(null));
+            check.True("a zero pointer converts to false", !none);
+            check.True("a live pointer is not null and converts to true", some != null && (bool)some);
+            check.True("equal pointers are equal", some == WithPointer(0x1234) && some.Equals(WithPointer(0x1234)));
+            check.True("other pointers and types differ", some != none && !some.Equals("text"));
+            check.True("the hash is the pointer", some.GetHashCode() == 0x1234);
+            check.True("null equals null", (NativeReference)null == (NativeReference)null);
+            return check.Report();
         }
     }
 }
