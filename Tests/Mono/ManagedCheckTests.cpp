@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
+#include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace managed_check_tests
@@ -10,18 +10,9 @@ namespace managed_check_tests
 // Groups of managed checks (Tests/Mono/Scripts/*Checks.cs) for classes that
 // are managed code alone: each runs in the player and returns its failed
 // expectations, one per line.
-struct CheckGroup
-{
-    const char* checkClass;
-    const char* group;
-};
+using CheckGroup = ManagedCheckGroup;
 
-void PrintTo(const CheckGroup& group, std::ostream* out)
-{
-    *out << group.checkClass << "." << group.group;
-}
-
-class ManagedCheckTest : public ::testing::TestWithParam<CheckGroup>
+class ManagedCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
 {
 };
 
@@ -50,7 +41,5 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"MessageChecks", "Directions"}, CheckGroup{"WebFormChecks", "TextFields"},
                                            CheckGroup{"WebFormChecks", "Multipart"}, CheckGroup{"CachingChecks", "Figures"},
                                            CheckGroup{"SmallClassChecks", "NativeReferences"}),
-                         [](const ::testing::TestParamInfo<CheckGroup>& info) {
-                             return std::string(info.param.checkClass) + "_" + info.param.group;
-                         });
+                         ManagedCheckGroupName);
 }

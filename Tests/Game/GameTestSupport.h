@@ -1,0 +1,54 @@
+#pragma once
+// Shared by the game's suites. Each test case runs in its own process (ctest)
+// and starts the player once: the data builder writes a data folder whose
+// "Managed" holds the engine's assembly, the game (Assembly-CSharp.dll) and
+// the game's check scripts (Tests/Game/Scripts, built as GameChecks.dll).
+#include <string>
+#include <vector>
+
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace GameTest
+{
+inline std::filesystem::path GameAssembly()
+{
+    return MonoTest::BuildFolder() / "Data" / "Managed" / "Assembly-CSharp.dll";
+}
+
+inline std::filesystem::path ChecksAssembly()
+{
+    return MonoTest::BuildFolder() / "Tests" / "Game" / "GameChecks.dll";
+}
+
+// Builds the data (extra builder arguments after the assemblies), installs the
+// three assemblies and launches the player.
+inline bool LaunchPlayerWithGame(const std::vector<std::string>& extra = std::vector<std::string>())
+{
+    std::vector<std::string> arguments = {"--assembly", "Assembly-CSharp.dll", "--assembly", "GameChecks.dll"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    MonoTest::InstallAssembly(MonoTest::EngineAssembly());
+    MonoTest::InstallAssembly(GameAssembly());
+    MonoTest::InstallAssembly(ChecksAssembly());
+    if (!MonoTest::BuildData(arguments))
+        return false;
+    return PlayerLaunchEngine(EngineString(MonoTest::AppFolder().c_str())) == 0;
+}
+
+inline ScriptingClassPtr ChecksClass(const char* name)
+{
+    return GetMonoManager().GetScriptingClass(name, "GameChecks", "GameChecks.dll");
+}
+
+// Runs a static check group (no arguments, returns its failures as one text,
+// "" when everything held). A managed exception is logged with its trace.
+inline std::string RunCheckGroup(const char* className, const char* group)
+{
+    ScriptingInvocation invocation(ChecksClass(className), group);
+    if (invocation.method.method == nullptr)
+        return std::string("no check group ") + className + "." + group;
+    ScriptingObjectPtr report = invocation.Invoke();
+    if (report == nullptr)
+        return std::string("no report from ") + className + "." + group + " (an exception is in the log)";
+    return MonoTest::ToText(report);
+}
+}

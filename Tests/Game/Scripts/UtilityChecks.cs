@@ -1,0 +1,53 @@
+using OrvixEngine;
+using TestScripts;
+
+namespace GameChecks
+{
+    public static class UtilityChecks
+    {
+        public static string Angles()
+        {
+            var expect = new Expect();
+            float[,] directions = { { 1, 0, 0 }, { 0, 1, 90 }, { -1, 0, 180 }, { 0, -1, 270 }, { 1, -1, 315 },
+                                    { -1, -1, 225 }, { 1, 1, 45 }, { -1, 1, 135 }, { 0, 0, 0 } };
+            for (int i = 0; i < directions.GetLength(0); i++)
+                expect.Near("DirectionAngle(" + directions[i, 0] + "," + directions[i, 1] + ")", directions[i, 2],
+                            Utility.DirectionAngle(directions[i, 0], directions[i, 1]), 1e-3f);
+
+            float[,] hex = { { 359.9f, 330 }, { 0, 30 }, { 59.99f, 30 }, { 60, 90 }, { 299.9f, 270 }, { 300, 330 }, { -5, 330 } };
+            for (int i = 0; i < hex.GetLength(0); i++)
+                expect.Exact("SnapAngleHex(" + hex[i, 0] + ")", hex[i, 1], Utility.SnapAngleHex(hex[i, 0]));
+            float[,] square = { { 44.9f, 0 }, { 45, 90 }, { 134.9f, 90 }, { 135, 180 }, { 225, 270 }, { 315, 0 } };
+            for (int i = 0; i < square.GetLength(0); i++)
+                expect.Exact("SnapAngleSquare(" + square[i, 0] + ")", square[i, 1], Utility.SnapAngleSquare(square[i, 0]));
+            expect.Exact("FacingAngleHex(-1,-1)", 210, Utility.FacingAngleHex(-1, -1));
+            expect.Exact("FacingAngleSquare(0,-1)", 270, Utility.FacingAngleSquare(0, -1));
+            return expect.Report();
+        }
+
+        public static string Hierarchy()
+        {
+            var expect = new Expect();
+            var root = new GameObject("root");
+            var child = new GameObject("child");
+            var grandChild = new GameObject("grandChild");
+            child.transform.parent = root.transform;
+            grandChild.transform.parent = child.transform;
+            root.transform.localScale = new Vector3(2, 3, 4);
+            child.transform.localScale = new Vector3(0.5f, 1, 2);
+            grandChild.transform.localScale = new Vector3(3, 1, 1);
+
+            Utility.SetLayerRecursively(grandChild.transform, 9);
+            expect.Equal("leaf keeps its layer", 0, grandChild.layer);
+            Utility.SetLayerRecursively(root.transform, 27);
+            expect.Equal("root layer", 0, root.layer);
+            expect.Equal("child layer", 27, child.layer);
+            expect.Equal("grandchild layer", 27, grandChild.layer);
+
+            expect.Exact("world scale", new Vector3(3, 3, 8), Utility.GetWorldScale(grandChild.transform));
+            expect.Exact("root scale", new Vector3(2, 3, 4), Utility.GetWorldScale(root.transform));
+            Object.DestroyImmediate(root);
+            return expect.Report();
+        }
+    }
+}
