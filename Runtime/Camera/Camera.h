@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Serialization/BitField.h"
 #include "Runtime/Serialization/PPtr.h"
 
 class CameraCommandBuffers;
@@ -18,15 +19,6 @@ class Transform;
 struct CameraCullingResults;
 struct CameraPlane;
 namespace Glintor { class PropertySheet; }
-
-// A 32-bit layer mask, serialized as "BitField" (version 2) with "m_Bits".
-struct BitField
-{
-    uint32_t m_Bits;
-
-    BitField() : m_Bits(0xFFFFFFFFu) {}
-    explicit BitField(uint32_t bits) : m_Bits(bits) {}
-};
 
 // A ray: origin and unit direction.
 struct CameraRay

@@ -44,15 +44,6 @@ uint32_t CameraClearBits(uint32_t clearFlags)
     }
 }
 
-float SRGBToLinearChannel(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c >= 1.0f)
-        return std::pow(c, 2.2f);
-    return std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
 // The device's multisampled back buffer can take the camera's drawing
 // directly: the device has multisampled targets and its second multisample
 // flag (auto-resolve) does not forbid it.
@@ -216,12 +207,8 @@ void Camera::Clear(bool onlyColor)
         return;
     const Rectf rect = GetRenderTargetRect();
     ColorRGBAf color = m_BackGroundColor;
-    if (GetActiveColorSpace() == 1)
-    {
-        color.r = SRGBToLinearChannel(color.r);
-        color.g = SRGBToLinearChannel(color.g);
-        color.b = SRGBToLinearChannel(color.b);
-    }
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        color = GammaToLinearSpace(color);
     ClearScissorRect(GetGfxDevice(), bits, rect, color.GetPtr());
 }
 

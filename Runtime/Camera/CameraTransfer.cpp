@@ -1,6 +1,7 @@
 #include "Runtime/Scene/ComponentTransfer.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Serialization/MathTransfer.h"
 
 // "Rectf" version 2: x, y, width, height.
 template<>
@@ -17,24 +18,6 @@ struct SerializeTraits<Rectf>
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.width, "width");
         transfer.Transfer(data.height, "height");
-    }
-};
-
-// "BitField" version 2: "m_Bits". A version-1 mask with bit 5 set gains the
-// upper half: layers 16 to 31 did not exist when it was written.
-template<>
-struct SerializeTraits<BitField>
-{
-    static const char* GetTypeString() { return CommonString(BitField); }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    static void Transfer(BitField& data, TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(data.m_Bits, "m_Bits", kMetaFlagHideInEditor | 0x400000);
-        if (transfer.IsOldVersion(1) && (data.m_Bits & 0x20u) != 0)
-            data.m_Bits |= 0xFFFF0000u;
     }
 };
 

@@ -29,7 +29,7 @@ struct PrimitiveDescription
     ColliderSetup setup;
 };
 
-const PrimitiveDescription kPrimitives[kPrimitiveTypeCount] = {
+const PrimitiveDescription kPrimitives[kPrimitiveShapeCount] = {
     {"Sphere", "SphereCollider", ClassID_SphereCollider, "New-Sphere.fbx", kKeepCollider},
     {"Capsule", "CapsuleCollider", ClassID_CapsuleCollider, "New-Capsule.fbx", kCapsuleHeightTwo},
     {"Cylinder", "CapsuleCollider", ClassID_CapsuleCollider, "New-Cylinder.fbx", kCapsuleHeightTwo},
@@ -43,7 +43,7 @@ const float kPrimitiveCapsuleHeight = 2.0f;
 
 GameObject* CreatePrimitive(int type)
 {
-    if (type < 0 || type >= kPrimitiveTypeCount)
+    if (type < 0 || type >= kPrimitiveShapeCount)
         return nullptr;
     const PrimitiveDescription& desc = kPrimitives[type];
     RendererServices& renderers = GetRendererServices();

@@ -16,7 +16,7 @@ enum PrimitiveType
     kPrimitiveCube = 3,
     kPrimitivePlane = 4,
     kPrimitiveQuad = 5,
-    kPrimitiveTypeCount = 6
+    kPrimitiveShapeCount = 6
 };
 
 // A new active game object of the type (name, Transform, mesh filter with the

@@ -15,6 +15,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Serialization/BitField.h"
+#include "Runtime/Serialization/CommonStrings.h"
 #include "Runtime/Serialization/SerializeTraits.h"
 #include "Runtime/Serialization/SwapEndian.h"
 
@@ -156,4 +158,22 @@ struct SerializeTraits<Gradient>
     static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(Gradient& data, TransferFunction& transfer) { data.Transfer(transfer); }
+};
+
+// "BitField" version 2: "m_Bits". A version-1 mask with bit 5 set gains the
+// upper half: layers 16 to 31 did not exist when it was written.
+template<>
+struct SerializeTraits<BitField>
+{
+    static const char* GetTypeString() { return CommonString(BitField); }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(BitField& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.m_Bits, "m_Bits", kMetaFlagHideInEditor | 0x400000);
+        if (transfer.IsOldVersion(1) && (data.m_Bits & 0x20u) != 0)
+            data.m_Bits |= 0xFFFF0000u;
+    }
 };

@@ -7,31 +7,19 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Managers/ModuleRegistration.h"
-#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
+#include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace CameraTest
 {
 inline void EnsureClassesReady()
 {
-    static bool ready = false;
-    if (ready)
-        return;
-    ready = true;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    CreateMessageHandlerTable();
-    InitializeManagerClassIDs();
-    Object::CallInitializeClassCallbacks();
-    Object::CallPostInitializeClassCallbacks();
-    BuildMessageHandlerTable();
+    EnsureClassesAndMessagesReady();
 }
 
 // Game objects with a camera each, destroyed with the fixture.

@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"SmallClassChecks", "Attributes"},
                                            CheckGroup{"MessageChecks", "Directions"}, CheckGroup{"WebFormChecks", "TextFields"},
                                            CheckGroup{"WebFormChecks", "Multipart"}, CheckGroup{"CachingChecks", "Figures"},
-                                           CheckGroup{"SmallClassChecks", "NativeReferences"}),
+                                           CheckGroup{"SmallClassChecks", "NativeReferences"},
+                                           CheckGroup{"LightChecks", "Properties"}, CheckGroup{"LightChecks", "Lookup"}),
                          ManagedCheckGroupName);
 }

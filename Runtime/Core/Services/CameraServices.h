@@ -1,7 +1,11 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
 
+#include <cstdint>
+
 class Object;
+struct ColorRGBAf;
+struct Vector3f;
 struct Matrix4x4f;
 struct Rectf;
 
@@ -39,6 +43,19 @@ public:
     virtual void OffsetCameraProjections(float /*pixelX*/, float /*pixelY*/) {}
     // Restores the saved viewports and recomputes the projections.
     virtual void RestoreCameraViewports() {}
+
+    // --- Light halos and lens flares ---------------------------------------------------------
+    // Until the halo and flare managers exist a light gets no handle
+    // (halo 0, flare -1) and so never updates or deletes one.
+    virtual int AddHalo() { return 0; }
+    virtual void UpdateHalo(int /*handle*/, const Vector3f& /*position*/, const ColorRGBAf& /*color*/, float /*size*/,
+                            uint32_t /*layerMask*/) {}
+    virtual void DeleteHalo(int /*handle*/) {}
+    virtual int AddFlare() { return -1; }
+    virtual void UpdateFlare(int /*handle*/, Object* /*flare*/, const Vector3f& /*point*/, bool /*directional*/,
+                             float /*brightness*/, const ColorRGBAf& /*color*/, float /*fadeSpeed*/, uint32_t /*layerMask*/,
+                             uint32_t /*ignoredLayerMask*/) {}
+    virtual void DeleteFlare(int /*handle*/) {}
 };
 
 EngineServiceSlot<CameraServices>& GetCameraServicesSlot();

@@ -1,5 +1,6 @@
 // The slots of the service interfaces (Core/Startup/EngineService.h).
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
@@ -29,3 +30,8 @@ ORVIX_DEFINE_SERVICE_SLOT(ScriptingServices)
 ORVIX_DEFINE_SERVICE_SLOT(ShaderServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextRenderingServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextureServices)
+
+ColorRGBAf RenderSettingsServices::GetAmbientSkyColorLinear()
+{
+    return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+}

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Startup/EngineService.h"
 
 class Object;
+struct ColorRGBAf;
 
 // What the engine asks of the scene render settings: quality levels, the
 // renderer scene and culling, and the lightmap settings. Until that subsystem
@@ -18,6 +19,10 @@ public:
     // Anti-aliasing sample count of the current quality level; 0 without quality settings.
     virtual int GetAntiAliasing() { return 0; }
     virtual void ApplyCurrentQualityLevel() {}
+    // Per-pixel lights of the current quality level; without quality
+    // settings 0, and setting it is ignored.
+    virtual int GetPixelLightCount() { return 0; }
+    virtual void SetPixelLightCount(int /*count*/) {}
 
     // --- Renderer scene and culling ------------------------------------------------------
     // Start of frame, when rendering: the renderer scene applies pending updates.
@@ -35,6 +40,15 @@ public:
     // False when the object holds no lightmap indices.
     virtual bool GetLightmapIndices(Object& /*renderer*/, int& /*index0*/, int& /*index1*/) { return false; }
     virtual void SetLightmapIndex(Object& /*renderer*/, int /*which*/, int /*value*/) {}
+
+    // --- Values lights read --------------------------------------------------------------------
+    virtual float GetHaloStrength() { return 0.5f; }
+    virtual float GetFlareStrength() { return 1.0f; }
+    virtual float GetFlareFadeSpeed() { return 3.0f; }
+    // The cookie of spot lights without their own; none without render settings.
+    virtual Object* ResolveSpotCookie() { return nullptr; }
+    // The ambient sky colour in linear space; black without render settings.
+    virtual ColorRGBAf GetAmbientSkyColorLinear();
 };
 
 EngineServiceSlot<RenderSettingsServices>& GetRenderSettingsServicesSlot();

@@ -90,6 +90,12 @@ public:
     // anisotropic limits to 16, remembering the old values; End restores them.
     virtual void BeginScreenshotMipBias(float /*extraBias*/) {}
     virtual void EndScreenshotMipBias() {}
+
+    // --- Queries lights make -------------------------------------------------------------------
+    // A texture's size; false when it is unknown (no texture subsystem).
+    virtual bool GetTextureSize(Object& /*texture*/, int& /*width*/, int& /*height*/) { return false; }
+    // The built-in 1024x1 attenuation texture of point lights; none without textures.
+    virtual Object* GetAttenuationTexture() { return nullptr; }
 };
 
 EngineServiceSlot<TextureServices>& GetTextureServicesSlot();

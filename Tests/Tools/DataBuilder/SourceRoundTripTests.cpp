@@ -11,6 +11,7 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/RectTransform.h"
@@ -172,6 +173,16 @@ std::string CheckAssetBundle(Object& loaded)
     return std::string();
 }
 
+std::string CheckLight(Object& loaded)
+{
+    Light& light = static_cast<Light&>(loaded);
+    if (light.GetType() != kLightTypeDirectional || !Near(light.GetColor().g, 0.5f) || !Near(light.GetIntensity(), 2.0f))
+        return "type, colour or intensity";
+    if (light.GetShadows() != 2 || light.GetCullingMask() != 48u)
+        return "shadows or culling mask";
+    return std::string();
+}
+
 const RoundTripRow kRoundTripRows[] = {
     {"GameObject", kAsGameObject, R"({"m_Layer": 5, "m_Tag": 3, "m_IsActive": false})", CheckGameObject, nullptr},
     {"Transform", kAsComponent,
@@ -195,6 +206,9 @@ const RoundTripRow kRoundTripRows[] = {
      CheckRuntimeInitialize, nullptr},
     {"AssetBundle", kAsAsset, R"({"m_AssetBundleName": "extra", "m_Dependencies": ["base"], "m_IsStreamedSceneAssetBundle": true})",
      CheckAssetBundle, nullptr},
+    {"Light", kAsComponent,
+     R"({"m_Type": 1, "m_Color": [1, 0.5, 0.25, 1], "m_Intensity": 2, "m_Shadows": {"m_Type": 2}, "m_CullingMask": {"m_Bits": 48}})",
+     CheckLight, nullptr},
 };
 
 class NoReferences : public SourceReferenceResolver

@@ -19,6 +19,7 @@ void RegisterInternalCalls_OrvixEnginePlayerPrefs();
 void RegisterInternalCalls_OrvixEngineApplication();
 void RegisterInternalCalls_OrvixEngineAsyncOperation();
 void RegisterInternalCalls_OrvixEngineLayerMask();
+void RegisterInternalCalls_OrvixEngineLight();
 void RegisterInternalCalls_OrvixEngineHash128();
 void RegisterInternalCalls_OrvixEngineTextAsset();
 void RegisterInternalCalls_OrvixEngineResources();
@@ -56,6 +57,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineApplication();
     RegisterInternalCalls_OrvixEngineAsyncOperation();
     RegisterInternalCalls_OrvixEngineLayerMask();
+    RegisterInternalCalls_OrvixEngineLight();
     RegisterInternalCalls_OrvixEngineHash128();
     RegisterInternalCalls_OrvixEngineTextAsset();
     RegisterInternalCalls_OrvixEngineResources();
