@@ -30,6 +30,21 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // This collider's own material: the first read makes a copy of the
+        // shared one, which sharedMaterial then returns too.
+        public extern PhysicMaterial material
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // Null: the physics default material.
+        public extern PhysicMaterial sharedMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         public Vector3 ClosestPointOnBounds(Vector3 position)
         {
             return INTERNAL_CALL_ClosestPointOnBounds(this, ref position);

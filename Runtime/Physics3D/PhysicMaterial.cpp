@@ -145,14 +145,32 @@ void PhysicMaterial::CopyToDefaultMaterial() const
         ApplyToPxMaterial(material);
 }
 
+PhysicMaterial* PhysicMaterial::Create(const char* name)
+{
+    PhysicMaterial* material = NewCleanMaterial();
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(name);
+    material->OnCreatedOrLoaded(kAwakeDefault);
+    return material;
+}
+
+PhysicMaterial* PhysicMaterial::NewCleanMaterial()
+{
+    PhysicMaterial* material = NewObjectWithLabel<PhysicMaterial>(kMemBaseObject);
+    if (material == nullptr || Object::AssignNewInstanceID(material) == nullptr)
+        return nullptr;
+    material->Reset();
+    return material;
+}
+
 PhysicMaterial* PhysicMaterial::CreateInstance(PhysicMaterial* source, int ownerColliderInstanceID)
 {
     if (source != nullptr && source->m_Owner == ownerColliderInstanceID && ownerColliderInstanceID != 0)
         return source;
-    PhysicMaterial* instance = NewObjectWithLabel<PhysicMaterial>(kMemBaseObject);
-    if (instance == nullptr || Object::AssignNewInstanceID(instance) == nullptr)
+    PhysicMaterial* instance = NewCleanMaterial();
+    if (instance == nullptr)
         return nullptr;
-    instance->Reset();
     if (source != nullptr)
     {
         instance->SetName((std::string(source->GetName()) + " (Instance)").c_str());

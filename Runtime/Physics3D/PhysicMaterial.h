@@ -40,6 +40,8 @@ public:
     // in code, named after the source with " (Instance)" ("Default
     // (Instance)" without a source), owned by the collider.
     static PhysicMaterial* CreateInstance(PhysicMaterial* source, int ownerColliderInstanceID);
+    // A new material with the defaults and that name, made from code; null when it could not be made.
+    static PhysicMaterial* Create(const char* name);
     int GetOwner() const { return m_Owner; }
 
     // Out-of-range values are reported with the material's name and corrected.
@@ -64,6 +66,8 @@ public:
     int GetStoredBounceCombine() const { return m_BounceCombine; }
 
 private:
+    static PhysicMaterial* NewCleanMaterial();
+
     Vector3f m_FrictionDirection2;
     int m_FrictionCombine; // stored order
     int m_BounceCombine;

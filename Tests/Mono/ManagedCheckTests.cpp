@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"MessageChecks", "Directions"}, CheckGroup{"WebFormChecks", "TextFields"},
                                            CheckGroup{"WebFormChecks", "Multipart"}, CheckGroup{"CachingChecks", "Figures"},
                                            CheckGroup{"SmallClassChecks", "NativeReferences"},
-                                           CheckGroup{"LightChecks", "Properties"}, CheckGroup{"LightChecks", "Lookup"}),
+                                           CheckGroup{"LightChecks", "Properties"}, CheckGroup{"LightChecks", "Lookup"},
+                                           CheckGroup{"PhysicMaterialChecks", "Values"},
+                                           CheckGroup{"PhysicMaterialChecks", "ColliderMaterials"}),
                          ManagedCheckGroupName);
 }

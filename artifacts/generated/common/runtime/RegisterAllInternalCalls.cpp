@@ -30,6 +30,7 @@ void RegisterInternalCalls_OrvixEngineSystemInfo();
 void RegisterInternalCalls_OrvixEngineAssetBundle();
 void RegisterInternalCalls_OrvixEngineCamera();
 void RegisterInternalCalls_OrvixEngineDisplay();
+void RegisterInternalCalls_OrvixEnginePhysicMaterial();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
@@ -68,6 +69,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAssetBundle();
     RegisterInternalCalls_OrvixEngineCamera();
     RegisterInternalCalls_OrvixEngineDisplay();
+    RegisterInternalCalls_OrvixEnginePhysicMaterial();
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();
     RegisterInternalCalls_OrvixEngineCollider();
