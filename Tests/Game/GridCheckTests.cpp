@@ -22,13 +22,16 @@ TEST_P(GridCheckTest, ChecksHold)
 }
 
 // A search without a start (or goal) answers no route and says so in the log,
-// once per search.
-TEST(GridSearch, MissingStartIsLogged)
+// once per search; a grid without its tile prefab, once per grid.
+TEST(GridLog, MissingStartsAndPrefabsAreLogged)
 {
     CapturedConsole console;
     ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("PathFinderChecks", "MissingStart"));
     EXPECT_EQ(4, console.Count("Path search without a start or goal tile")) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("GridGeneratorChecks", "SquareLayout"));
+    EXPECT_EQ(2, console.Count("No tile prefab for tile variant 2 at the resource path ''")) << console.Text();
+    EXPECT_EQ(2, console.Count("No tile prefab for tile variant -1")) << console.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GridCheckTest,

@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Globalization;
 using OrvixEngine;
 using Tile = Qorm.Tile;
 
@@ -36,7 +37,7 @@ public class GridGenerator : MonoBehaviour
         float stepX = hexColumnFactor * tileSize * spacing;
         float stepZ = hexRowFactor * tileSize * spacing;
         var grid = new TileGrid();
-        for (int i = 0; i < width; i++)
+        for (int i = 0; prefab != null && i < width; i++)
         {
             bool odd = i % 2 == 1;
             int rows = odd ? length : length - 1;
@@ -55,16 +56,22 @@ public class GridGenerator : MonoBehaviour
         var buildParent = new GameObject(kBuildParentName);
         float step = tileSize * spacing;
         var grid = new TileGrid();
-        for (int x = 0; x < width; x++)
+        for (int x = 0; prefab != null && x < width; x++)
             for (int z = 0; z < length; z++)
                 AddTile(grid, created, prefab, buildParent, new Vector3(x * step, 0f, z * step), tileSize, 1);
         return Finish(grid, created, buildParent, width, length, step, step, unwalkableRate, tileVariant, kSquareGridName);
     }
 
+    // Without a prefab (an unknown variant, or none at the path) no cells are
+    // made: the grid comes back empty, with its root.
     static Transform LoadTilePrefab(int tileVariant, string path0, string path1)
     {
         string path = tileVariant == 1 ? path1 : tileVariant == 0 ? path0 : "";
-        return Resources.Load(path, typeof(Transform)) as Transform;
+        var prefab = Resources.Load(path, typeof(Transform)) as Transform;
+        if (prefab == null)
+            Debug.LogError("No tile prefab for tile variant " + tileVariant.ToString(CultureInfo.InvariantCulture) +
+                           " at the resource path '" + path + "'");
+        return prefab;
     }
 
     static void AddTile(TileGrid grid, List<Transform> created, Transform prefab, GameObject parent, Vector3 position,

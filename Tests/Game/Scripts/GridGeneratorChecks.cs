@@ -69,6 +69,19 @@ namespace GameChecks
             expect.Near("tile 9 of 4x4", new Vector3(0.5f, 0f, -0.5f), grid.tiles[9].GetPos(), 1e-5f);
             Object.DestroyImmediate(grid.root);
 
+            // An unknown variant has no prefab: an error, and an empty grid with its root.
+            foreach (int variant in new int[] { 2, -1 })
+            {
+                TileGrid empty = GridGenerator.GenerateSquareGrid(3, 3, 1f, 1f, 0f, variant);
+                expect.Equal("no tiles for variant " + variant, 0, empty.tiles.Count);
+                expect.True("a root for variant " + variant, empty.root != null && empty.root.transform.childCount == 0);
+                expect.True("no build parent left for variant " + variant, GameObject.Find("GridBuild") == null);
+                Object.DestroyImmediate(empty.root);
+                empty = GridGenerator.GenerateHexGrid(3, 3, 1f, 1f, 0f, variant);
+                expect.Equal("no hex tiles for variant " + variant, 0, empty.tiles.Count);
+                Object.DestroyImmediate(empty.root);
+            }
+
             grid = GridGenerator.GenerateSquareGrid(3, 2, 1f, 2f, 0f, 1);
             expect.Near("spacing 2, first tile", new Vector3(-2f, 0f, -1f), grid.tiles[0].GetPos(), 1e-5f);
             expect.Near("spacing 2, last tile", new Vector3(2f, 0f, 1f), grid.tiles[5].GetPos(), 1e-5f);
