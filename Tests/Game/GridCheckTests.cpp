@@ -22,7 +22,7 @@ TEST_P(GridCheckTest, ChecksHold)
 }
 
 // A search without a start (or goal) answers no route and says so in the log,
-// once per search; a grid without its tile prefab, once per grid.
+// once per search; a grid, obstacle or wall without its prefab, once each.
 TEST(GridLog, MissingStartsAndPrefabsAreLogged)
 {
     CapturedConsole console;
@@ -32,6 +32,9 @@ TEST(GridLog, MissingStartsAndPrefabsAreLogged)
     EXPECT_EQ("", GameTest::RunCheckGroup("GridGeneratorChecks", "SquareLayout"));
     EXPECT_EQ(2, console.Count("No tile prefab for tile variant 2 at the resource path ''")) << console.Text();
     EXPECT_EQ(2, console.Count("No tile prefab for tile variant -1")) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("TileChecks", "Obstacles"));
+    EXPECT_EQ(1, console.Count("No obstacle prefab of type 1")) << console.Text();
+    EXPECT_EQ(1, console.Count("No wall prefab of type 1")) << console.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GridCheckTest,

@@ -214,8 +214,17 @@ namespace Qorm
                 if ((layer == LayerRegistry.GetHalfCoverLayer() && type == 1) ||
                     (layer == LayerRegistry.GetFullCoverLayer() && type == 2))
                     return;
-                DestroyImmediate(obstacle.gameObject);
             }
+            // Without a prefab the tile stays as it is.
+            Transform prefab = GridManager.GetObstaclePrefab(type);
+            if (prefab == null)
+            {
+                Debug.LogError("No obstacle prefab of type " + type.ToString(CultureInfo.InvariantCulture) +
+                               " for the grid's layout");
+                return;
+            }
+            if (obstacle != null)
+                DestroyImmediate(obstacle.gameObject);
             while (walls.Count > 0)
             {
                 float angle = walls[0].angle;
@@ -225,7 +234,6 @@ namespace Qorm
             }
 
             float size = GridManager.GetTileSize();
-            Transform prefab = GridManager.GetObstaclePrefab(type);
             Vector3 scale = prefab.localScale;
             float h = layout == 1 && type == 2 ? scale.z * size / 2f : scale.z * size / 4f;
             var placed = (Transform)Instantiate(prefab, GetPos() + new Vector3(0f, h, 0f), prefab.rotation);
@@ -270,10 +278,15 @@ namespace Qorm
             angle = WrapAngle(angle);
             if (HasWall(angle))
                 return;
+            Transform prefab = GridManager.GetWallPrefab(wallType);
+            if (prefab == null)
+            {
+                Debug.LogError("No wall prefab of type " + wallType.ToString(CultureInfo.InvariantCulture));
+                return;
+            }
             float size = GridManager.GetTileSize();
             if (layout == 1)
                 size *= 2f;
-            Transform prefab = GridManager.GetWallPrefab(wallType);
             Vector3 scale = prefab.localScale;
             Vector3 position = (GetPos() + neighbour.GetPos()) / 2f + new Vector3(0f, scale.y * size / 2f, 0f);
             Quaternion rotation = Quaternion.FromEulerDegrees(0f, 360f - (angle - 90f), 0f);

@@ -141,6 +141,13 @@ namespace GameChecks
             expect.Near("a square full cover stands half its depth high", new Vector3(0f, 1f, 0f), t.obstacle.position, 1e-4f);
 
             Transform full = t.obstacle;
+            g.manager.obstaclePrefabs = new List<Transform>();
+            t.AddObstacle(1);
+            expect.True("without a prefab the obstacle stays", t.obstacle == full && full != null);
+            g.manager.wallPrefabs = new List<Transform>();
+            g[0].AddWall(90f, g[1], 1);
+            expect.Equal("without a prefab no wall", 0, g[0].walls.Count + g[1].walls.Count);
+
             t.RemoveObstacle();
             expect.True("removed", t.obstacle == null && full == null);
             expect.True("walkable again", t.walkable);
