@@ -179,6 +179,46 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A destroyed unit ends the turn only where units take turns one by
+        // one: turn mode 1 with move order 1, or mode 2.
+        public static string UnitDestroyedEndsTurn()
+        {
+            var expect = new Expect();
+            BattleRig rig = BattleRig.Make(false, false, 0, 0);
+            var unit = new GameObject("unit").AddComponent<Unit>();
+            int ended = 0;
+            GameControl.onTurnEnded += () => ended++;
+            int[,] cases = { { 0, 0, 0 }, { 0, 1, 0 }, { 1, 0, 0 }, { 1, 1, 1 }, { 2, 2, 1 }, { 2, 0, 1 } };
+            for (int i = 0; i < cases.GetLength(0); i++)
+            {
+                rig.turns.turnMode = cases[i, 0];
+                rig.turns.moveOrder = cases[i, 1];
+                ended = 0;
+                Unit.RaiseUnitDestroyed(unit);
+                expect.Equal("turn ends for mode " + cases[i, 0] + " order " + cases[i, 1], cases[i, 2], ended);
+            }
+            rig.control.enabled = false;
+            ended = 0;
+            Unit.RaiseUnitDestroyed(unit);
+            expect.Equal("a disabled control does not listen", 0, ended);
+            return expect.Report();
+        }
+
+        public static string SelectingAnAIUnit()
+        {
+            var expect = new Expect();
+            BattleRig.Make(false, false, 0, 0);
+            var unit = new GameObject("unit").AddComponent<Unit>();
+            unit.factionID = 4;
+            Unit announced = unit;
+            Unit.onUnitSelected += u => announced = u;
+            GameControl.SelectUnit(unit);
+            expect.True("a unit of no player faction is not selected", GameControl.selectedUnit == null);
+            expect.True("nor acting", GameControl.actingUnit == null);
+            expect.True("the selection is announced as cleared", announced == null);
+            return expect.Report();
+        }
+
         // The level-cleared sequence driven step by step: a second one started
         // while the first runs ends at once, and only the first loads.
         public static string LevelClearedOnce()

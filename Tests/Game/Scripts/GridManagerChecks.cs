@@ -70,7 +70,7 @@ namespace GameChecks
                 new PositionCase("right of the centre, below", new Vector3(0.4f, 0f, -0.4f), 9),
                 new PositionCase("index past the tiles", new Vector3(3f, 0f, 0f), -1),
                 new PositionCase("the corner tile", new Vector3(-1.5f, 0f, -1.5f), 0),
-                new PositionCase("left of the grid, wrapping a column", new Vector3(-2.6f, 0f, 1.5f), -1),
+                new PositionCase("left of the grid, wrapping into a column", new Vector3(-2.5f, 0f, 3.5f), -1),
             });
             expect.Near("tile 9's position", new Vector3(0.5f, 0f, -0.5f), GridManager.GetGrid().tiles[9].GetPos(), 1e-4f);
             return expect.Report();
@@ -96,6 +96,67 @@ namespace GameChecks
             var third = new GameObject("third").AddComponent<GridManager>();
             GridManager.FindInstance();
             expect.True("found in the scene when none is registered", GridManager.GetInstance() == third);
+            return expect.Report();
+        }
+
+        // Markers from the layout's prefabs: parked, target markers growing on
+        // demand; five cover markers per kind made from the one template.
+        public static string Markers()
+        {
+            var expect = new Expect();
+            var controlObject = new GameObject("game control");
+            controlObject.SetActive(false);
+            GameControl.instance = controlObject.AddComponent<GameControl>();
+            GameControl.instance.enableCover = true;
+            GridManager manager = Generated(0, 5, 5);
+            for (int i = 0; i < 6; i++)
+                manager.markerPrefabs.Add(new GameObject("marker " + i).transform);
+            Transform half = new GameObject("half template").transform;
+            half.localScale = new Vector3(2f, 2f, 2f);
+            manager.halfCoverMarkers.Add(half);
+            manager.fullCoverMarkers.Add(new GameObject("full template").transform);
+            manager.CreateIndicators();
+
+            Vector3 parked = new Vector3(0f, 99999f, 0f);
+            expect.Equal("ten target markers", 10, manager.targetMarkers.Count);
+            expect.Exact("target markers parked", parked, manager.targetMarkers[9].position);
+            expect.Exact("hover marker parked", parked, manager.hoverMarker.position);
+            expect.True("markers under the manager", manager.pointerMarker.parent == manager.transform);
+            expect.Equal("five half-cover markers", 5, manager.halfCoverMarkers.Count);
+            expect.Equal("five full-cover markers", 5, manager.fullCoverMarkers.Count);
+            expect.False("the template left the list", manager.halfCoverMarkers.Contains(half));
+            expect.Exact("scaled by half the tile size on hex", new Vector3(1f, 1f, 1f), manager.halfCoverMarkers[0].localScale);
+            expect.False("cover markers hidden", manager.fullCoverMarkers[4].gameObject.activeSelf);
+
+            var tiles = GridManager.GetGrid().tiles.GetRange(0, 12);
+            GridManager.ShowTargetMarkers(tiles);
+            expect.Equal("grown to the tiles", 12, manager.targetMarkers.Count);
+            expect.Exact("marker on its tile", tiles[11].GetPos() + new Vector3(0f, 0.1f, 0f), manager.targetMarkers[11].position);
+            GridManager.HideTargetMarkers();
+            expect.Exact("parked again", parked, manager.targetMarkers[11].position);
+            GridManager.ShowHoverMarker(new Vector3(1f, 0f, 2f));
+            expect.Exact("hover marker above the point", new Vector3(1f, 0.05f, 2f), manager.hoverMarker.position);
+            GridManager.MovePointerMarker(tiles[3]);
+            expect.Exact("pointer on the tile", tiles[3].GetPos(), manager.pointerMarker.position);
+            GridManager.MovePointerMarker(null);
+            expect.Exact("none leaves it", tiles[3].GetPos(), manager.pointerMarker.position);
+            return expect.Report();
+        }
+
+        public static string DeploymentTiles()
+        {
+            var expect = new Expect();
+            GridManager manager = Generated(1, 3, 3);
+            var tiles = manager.grid.tiles;
+            tiles[2].deployFactionID = 1;
+            tiles[7].deployFactionID = 1;
+            tiles[4].deployFactionID = 0;
+            var found = GridManager.GetDeploymentTiles(1);
+            expect.Equal("tiles of the faction", 2, found.Count);
+            expect.True("in grid order", found[0] == tiles[2] && found[1] == tiles[7]);
+            manager.deploymentTiles = found;
+            tiles[7].unit = new GameObject("unit").AddComponent<Unit>();
+            expect.Equal("free deployment tiles", 1, GridManager.CountFreeDeploymentTiles());
             return expect.Report();
         }
 
