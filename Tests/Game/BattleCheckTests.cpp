@@ -25,6 +25,7 @@ TEST_P(BattleCheckTest, ChecksHold)
 
 INSTANTIATE_TEST_SUITE_P(Groups, BattleCheckTest,
                          ::testing::Values(CheckGroup{"GameControlChecks", "WakeOrder"},
+                                           CheckGroup{"GameControlChecks", "WakeWithoutManagers"},
                                            CheckGroup{"GameControlChecks", "SettingsRecord"},
                                            CheckGroup{"GameControlChecks", "OwnSettingsWithoutRecord"},
                                            CheckGroup{"GameControlChecks", "Getters"},

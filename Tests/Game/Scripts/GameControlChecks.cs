@@ -113,6 +113,25 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A scene without the managers is a set-up error: each missing one is
+        // reported and its step skipped, and the wake-up still completes.
+        public static string WakeWithoutManagers()
+        {
+            var expect = new Expect();
+            GameControl.gameState = 3;
+            var controlObject = new GameObject("game control");
+            controlObject.SetActive(false);
+            GameControl control = controlObject.AddComponent<GameControl>();
+            control.leavingLevel = true;
+            controlObject.SetActive(true);
+            expect.True("registered", GameControl.instance == control);
+            expect.True("no grid manager registered", GridManager.GetInstance() == null);
+            expect.Equal("state reset", 0, GameControl.gameState);
+            expect.False("leaving flag reset", control.leavingLevel);
+            expect.True("the default attack effect loaded", GameControl.GetDefaultAttackEffect() != null);
+            return expect.Report();
+        }
+
         public static string SettingsRecord()
         {
             var expect = new Expect();
