@@ -14,7 +14,7 @@ public class PathFinder : MonoBehaviour
     {
         Uniform,   // one per step, over every open neighbour
         MoveCost,  // the entered tile's move cost, over free tiles and the goal
-        Walkable   // as MoveCost, and only walkable tiles are entered
+        Walkable   // as MoveCost, only walkable tiles are entered, and reachedCost is written
     }
 
     internal static bool HasEnds(Tile start, Tile goal)
