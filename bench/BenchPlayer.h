@@ -26,7 +26,7 @@ inline bool LaunchBenchPlayer(std::string& app)
     const std::filesystem::path build = BenchBuildFolder();
     const std::string data = app + "/Data";
     const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + data +
-                                "' --assembly BenchScripts.dll >/dev/null 2>&1";
+                                "' --assets '" + ORVIX_TEST_ASSETS + "' --assembly BenchScripts.dll >/dev/null 2>&1";
     if (system(command.c_str()) != 0)
         return false;
     std::filesystem::create_directories(data + "/Managed");

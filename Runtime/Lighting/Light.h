@@ -8,7 +8,6 @@
 #include "Runtime/Serialization/PPtr.h"
 
 class Texture;
-ORVIX_PPTR_TYPE_STRING(Texture)
 class Flare;
 ORVIX_PPTR_TYPE_STRING(Flare)
 

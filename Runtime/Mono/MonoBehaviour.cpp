@@ -323,7 +323,11 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr
 
 void MonoBehaviour::SetScriptFromRead(const PPtr<MonoScript>& script)
 {
-    if (CurrentThreadIsMainThread())
+    // A script asset that is not in memory cannot be loaded within this read
+    // (a resource read on the main thread); like a read off the main thread,
+    // the instance is then made once the object is integrated.
+    const bool scriptLoaded = script.IsNull() || Object::IDToPointer(script.GetInstanceID()) != nullptr;
+    if (CurrentThreadIsMainThread() && scriptLoaded)
     {
         SetScript(script);
         return;

@@ -22,10 +22,13 @@ struct PPtrTypeString;
 class EditorExtension;
 class NamedObject;
 class GameManager;
+class Texture;
 ORVIX_PPTR_TYPE_STRING(Object)
 ORVIX_PPTR_TYPE_STRING(EditorExtension)
 ORVIX_PPTR_TYPE_STRING(NamedObject)
 ORVIX_PPTR_TYPE_STRING(GameManager)
+// Textures are referenced from several subsystems.
+ORVIX_PPTR_TYPE_STRING(Texture)
 
 // The object of the ID when it is a T, else null: stored data may name an
 // object of any class, and a reference is never used as a class it is not.

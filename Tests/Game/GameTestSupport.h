@@ -1,8 +1,9 @@
 #pragma once
 // Shared by the game's suites. Each test case runs in its own process (ctest)
-// and starts the player once: the data builder writes a data folder whose
-// "Managed" holds the engine's assembly, the game (Assembly-CSharp.dll) and
-// the game's check scripts (Tests/Game/Scripts, built as GameChecks.dll).
+// and starts the player once: the data builder writes a data folder from the
+// game's Assets/ whose "Managed" holds the engine's assembly, the game
+// (Assembly-CSharp.dll) and the game's check scripts (Tests/Game/Scripts,
+// built as GameChecks.dll).
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ inline std::filesystem::path ChecksAssembly()
     return MonoTest::BuildFolder() / "Tests" / "Game" / "GameChecks.dll";
 }
 
-// Builds the data (extra builder arguments after the assemblies), installs the
-// three assemblies and launches the player.
+// Builds the data from the game's Assets/ (whose settings list the game's
+// assembly; extra builder arguments after the check assembly), installs the
+// three assemblies and launches the player on the first level.
 inline bool LaunchPlayerWithGame(const std::vector<std::string>& extra = std::vector<std::string>())
 {
-    std::vector<std::string> arguments = {"--assembly", "Assembly-CSharp.dll", "--assembly", "GameChecks.dll"};
+    std::vector<std::string> arguments = {"--assets", ORVIX_GAME_ASSETS, "--assembly", "GameChecks.dll"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     MonoTest::InstallAssembly(MonoTest::EngineAssembly());
     MonoTest::InstallAssembly(GameAssembly());

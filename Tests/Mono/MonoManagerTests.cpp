@@ -128,7 +128,8 @@ TEST(MonoManagerClasses, ClassIDsMapToTheNearestAncestorsManagedClass)
         {ClassID_GameObject, "GameObject"},
         {ClassID_MonoBehaviour, "MonoBehaviour"},
         {ClassID_Camera, "Camera"},
-        {ClassID_MeshRenderer, "Component"}, // no managed Renderer yet
+        {ClassID_MeshRenderer, "MeshRenderer"},
+        {ClassID_SkinnedMeshRenderer, "Renderer"}, // no managed SkinnedMeshRenderer yet
         {ClassID_BoxCollider, "BoxCollider"},
         {ClassID_MeshCollider, "Collider"}, // no managed MeshCollider yet
         {ClassID_TimeManager, "Object"},

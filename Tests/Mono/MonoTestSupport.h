@@ -6,6 +6,7 @@
 // in its "Managed" folder, and launches the player on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -72,11 +73,14 @@ inline std::string ManagedFolder()
     return DataFolder() + "/Managed";
 }
 
-// Runs the data builder program into Data with extra arguments.
+// Runs the data builder program into Data with extra arguments, on the
+// engine's test board unless they name another Assets/ folder.
 inline bool BuildData(const std::vector<std::string>& arguments)
 {
     const std::filesystem::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
     std::string command = "'" + builder.string() + "' '" + DataFolder() + "'";
+    if (std::find(arguments.begin(), arguments.end(), "--assets") == arguments.end())
+        command += std::string(" --assets '") + ORVIX_TEST_ASSETS + "'";
     for (const std::string& argument : arguments)
         command += " '" + argument + "'";
     command += " >/dev/null 2>&1";

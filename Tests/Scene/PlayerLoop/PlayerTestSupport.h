@@ -185,7 +185,8 @@ inline bool BuildTestPlayerData(const EngineString& dataFolder)
         std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "Tools" / "orvix-databuilder";
     if (error || !std::filesystem::exists(builder))
         return false;
-    const std::string command = "'" + builder.string() + "' '" + std::string(dataFolder.c_str()) + "' >/dev/null 2>&1";
+    const std::string command = "'" + builder.string() + "' '" + std::string(dataFolder.c_str()) + "' --assets '" +
+                                ORVIX_TEST_ASSETS + "' >/dev/null 2>&1";
     return system(command.c_str()) == 0;
 }
 

@@ -53,6 +53,16 @@ std::string MakeTempFolder()
     return MakeTestTempFolder("orvix_databuilder_");
 }
 
+// The engine's test board (Tests/Common/Assets), not the game's Assets/.
+bool BuildBoardData(const char* dataFolder, EngineString& error)
+{
+    DataBuilderOptions options;
+    options.assetsFolder = ORVIX_TEST_ASSETS;
+    return BuildPlayerData(dataFolder, options, nullptr, error);
+}
+
+const std::string kBoardAssetsArgument = std::string("--assets '") + ORVIX_TEST_ASSETS + "' ";
+
 Bytes ReadBytes(const std::string& path)
 {
     if (!std::filesystem::is_regular_file(path))
@@ -129,7 +139,7 @@ protected:
         s_Root = MakeTempFolder();
         s_Data = s_Root + "/Data";
         EngineString error;
-        s_Built = BuildPlayerData(s_Data.c_str(), error);
+        s_Built = BuildBoardData(s_Data.c_str(), error);
         s_Error = error.c_str();
     }
     static void TearDownTestSuite()
@@ -423,9 +433,9 @@ TEST_F(DataBuilderRunTest, BuildingAgainGivesTheSameBytesAndLeavesNothingBehind)
     const std::string first = m_Root + "/one/two/Data";
     const std::string second = m_Root + "/again";
     EngineString error;
-    ASSERT_TRUE(BuildPlayerData(first.c_str(), error)) << error.c_str();
+    ASSERT_TRUE(BuildBoardData(first.c_str(), error)) << error.c_str();
     EXPECT_TRUE(error.empty());
-    ASSERT_TRUE(BuildPlayerData(second.c_str(), error)) << error.c_str();
+    ASSERT_TRUE(BuildBoardData(second.c_str(), error)) << error.c_str();
     EXPECT_EQ(objects, Object::GetLoadedObjectCount());
     EXPECT_EQ(gameObjects, CountObjects(ClassID_GameObject));
     for (const char* name : kDataFiles)
@@ -486,7 +496,7 @@ TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
         const size_t objects = Object::GetLoadedObjectCount();
         EngineString error;
         CapturedConsole console;
-        EXPECT_FALSE(BuildPlayerData(folder.c_str(), error)) << c.label;
+        EXPECT_FALSE(BuildBoardData(folder.c_str(), error)) << c.label;
         EXPECT_FALSE(error.empty()) << c.label;
         EXPECT_TRUE(console.Contains("Building the player data failed: ")) << c.label << ": " << console.Text();
         EXPECT_EQ(objects, Object::GetLoadedObjectCount()) << c.label;
@@ -506,7 +516,7 @@ TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
 
     // The process is still good for a build.
     EngineString error;
-    EXPECT_TRUE(BuildPlayerData((m_Root + "/Data").c_str(), error)) << error.c_str();
+    EXPECT_TRUE(BuildBoardData((m_Root + "/Data").c_str(), error)) << error.c_str();
 }
 
 // --- The program -------------------------------------------------------------------------
@@ -517,11 +527,11 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
         GTEST_SKIP() << "orvix-databuilder is not built next to the tests";
 
     // A relative folder is taken from where the program starts.
-    const ProgramResult built = RunProgram(m_Root, "Data");
+    const ProgramResult built = RunProgram(m_Root, kBoardAssetsArgument + "Data");
     EXPECT_EQ(0, built.exitCode) << built.output;
     const std::string inProcess = m_Root + "/InProcess";
     EngineString error;
-    ASSERT_TRUE(BuildPlayerData(inProcess.c_str(), error)) << error.c_str();
+    ASSERT_TRUE(BuildBoardData(inProcess.c_str(), error)) << error.c_str();
     for (const char* name : kDataFiles)
     {
         const Bytes expected = ReadBytes(inProcess + "/" + name);
@@ -534,7 +544,7 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
     EXPECT_NE(std::string::npos, built.output.find(" ms\n")) << built.output;
 
     std::ofstream(m_Root + "/file") << "x";
-    const ProgramResult bad = RunProgram(m_Root, "file");
+    const ProgramResult bad = RunProgram(m_Root, kBoardAssetsArgument + "file");
     EXPECT_EQ(1, bad.exitCode);
     EXPECT_NE(std::string::npos, bad.output.find("Building the player data failed: ")) << bad.output;
 
@@ -545,7 +555,7 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
     const ProgramResult help = RunProgram(m_Root, "--help");
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.output.find("--assets <folder>")) << help.output;
-    const ProgramResult quiet = RunProgram(m_Root, "--quiet Data");
+    const ProgramResult quiet = RunProgram(m_Root, kBoardAssetsArgument + "--quiet Data");
     EXPECT_EQ(0, quiet.exitCode);
     EXPECT_EQ("", quiet.output);
 }

@@ -48,7 +48,8 @@ protected:
         ASSERT_TRUE(fs::exists(builder)) << builder;
         app = MakeTestTempFolder("orvix_player_data");
         ASSERT_FALSE(app.empty());
-        const std::string command = builder.string() + " " + (app / "Data").string();
+        const std::string command =
+            builder.string() + " --assets '" + ORVIX_TEST_ASSETS + "' " + (app / "Data").string();
         ASSERT_EQ(0, system(command.c_str()));
         ASSERT_TRUE(fs::exists(app / "Data" / "mainData"));
         // The managed assemblies the build put beside its own data.

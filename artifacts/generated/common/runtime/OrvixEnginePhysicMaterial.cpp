@@ -10,7 +10,7 @@
 
 namespace
 {
-PhysicMaterial* MaterialOrRaise(ScriptingObjectPtr self)
+PhysicMaterial* PhysicMaterialOrRaise(ScriptingObjectPtr self)
 {
     return dynamic_cast<PhysicMaterial*>(ScriptingObjectToObjectOrRaise(self));
 }
@@ -44,12 +44,12 @@ void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingObjectPtr se
 #define MATERIAL_FLOAT(Name)                                                          \
     float PhysicMaterial_Get_Custom_Prop##Name(ScriptingObjectPtr self)               \
     {                                                                                 \
-        PhysicMaterial* material = MaterialOrRaise(self);                             \
+        PhysicMaterial* material = PhysicMaterialOrRaise(self);                             \
         return material != nullptr ? material->Get##Name() : 0.0f;                    \
     }                                                                                 \
     void PhysicMaterial_Set_Custom_Prop##Name(ScriptingObjectPtr self, float value)   \
     {                                                                                 \
-        if (PhysicMaterial* material = MaterialOrRaise(self))                         \
+        if (PhysicMaterial* material = PhysicMaterialOrRaise(self))                         \
             material->Set##Name(value);                                               \
     }
 MATERIAL_FLOAT(DynamicFriction)
@@ -61,37 +61,37 @@ MATERIAL_FLOAT(StaticFriction2)
 
 int PhysicMaterial_Get_Custom_PropFrictionCombine(ScriptingObjectPtr self)
 {
-    PhysicMaterial* material = MaterialOrRaise(self);
+    PhysicMaterial* material = PhysicMaterialOrRaise(self);
     return material != nullptr ? material->GetFrictionCombine() : 0;
 }
 
 void PhysicMaterial_Set_Custom_PropFrictionCombine(ScriptingObjectPtr self, int value)
 {
-    if (PhysicMaterial* material = MaterialOrRaise(self))
+    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
         material->SetFrictionCombine(value);
 }
 
 int PhysicMaterial_Get_Custom_PropBounceCombine(ScriptingObjectPtr self)
 {
-    PhysicMaterial* material = MaterialOrRaise(self);
+    PhysicMaterial* material = PhysicMaterialOrRaise(self);
     return material != nullptr ? material->GetBounceCombine() : 0;
 }
 
 void PhysicMaterial_Set_Custom_PropBounceCombine(ScriptingObjectPtr self, int value)
 {
-    if (PhysicMaterial* material = MaterialOrRaise(self))
+    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
         material->SetBounceCombine(value);
 }
 
 void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (PhysicMaterial* material = MaterialOrRaise(self))
+    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
         *value = material->GetFrictionDirection2();
 }
 
 void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (PhysicMaterial* material = MaterialOrRaise(self))
+    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
         material->SetFrictionDirection2(*value);
 }
 

@@ -39,6 +39,10 @@ void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
+void RegisterInternalCalls_OrvixEngineShader();
+void RegisterInternalCalls_OrvixEngineMaterial();
+void RegisterInternalCalls_OrvixEngineRenderer();
+void RegisterInternalCalls_OrvixEngineMesh();
 
 void RegisterAllInternalCalls()
 {
@@ -78,4 +82,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
     RegisterInternalCalls_OrvixEngineCaching();
+    RegisterInternalCalls_OrvixEngineShader();
+    RegisterInternalCalls_OrvixEngineMaterial();
+    RegisterInternalCalls_OrvixEngineRenderer();
+    RegisterInternalCalls_OrvixEngineMesh();
 }

@@ -1,0 +1,11 @@
+using OrvixEngine;
+
+// The bonuses that cards lend one unit. Not in play yet: it lends nothing.
+public class CardHolder : MonoBehaviour
+{
+    public void CountDownUnitCards() { }
+    public void RecountUnitCards() { }
+    public int QueryShieldBonus() { return 0; }
+    public int QueryDamageBonus() { return 0; }
+    public void ConsumeShieldBonus(int damage) { }
+}

@@ -1,0 +1,278 @@
+using System.Collections.Generic;
+using System.Globalization;
+using OrvixEngine;
+using Tile = Qorm.Tile;
+
+// One per tile: its neighbours, split into open ones and ones behind a wall,
+// and the marks of the path searches (cleared by the search that set them).
+public class TileNode
+{
+    public Tile tile;
+    public List<Tile> openNeighbours;
+    public List<Tile> walledOffNeighbours;
+    public Tile predecessor;
+    public int searchState; // 0 untouched, 1 open, 2 closed
+    public float costFromStart;
+    public float costToGoal;
+    public float totalCost;
+
+    public TileNode(Tile tile)
+    {
+        this.tile = tile;
+        openNeighbours = new List<Tile>();
+        walledOffNeighbours = new List<Tile>();
+    }
+
+    public void SetOpenNeighbours(List<Tile> list)
+    {
+        openNeighbours = list;
+    }
+
+    public bool IsWalledOff(Tile other)
+    {
+        return walledOffNeighbours.Contains(other);
+    }
+
+    public void WallOff(Tile other)
+    {
+        if (openNeighbours.Remove(other))
+            walledOffNeighbours.Add(other);
+    }
+
+    public void Unwall(Tile other)
+    {
+        if (walledOffNeighbours.Contains(other))
+        {
+            openNeighbours.Add(other);
+            walledOffNeighbours.Remove(other);
+        }
+    }
+
+    public List<Tile> GetNeighbours(bool openOnly)
+    {
+        var result = new List<Tile>(openNeighbours.Count + walledOffNeighbours.Count);
+        if (openOnly)
+        {
+            foreach (Tile t in openNeighbours)
+                if (t.walkable && t.unit == null)
+                    result.Add(t);
+            return result;
+        }
+        result.AddRange(openNeighbours);
+        result.AddRange(walledOffNeighbours);
+        return result;
+    }
+
+    public void RelaxNeighbours(Tile goal)
+    {
+        RelaxNeighbours(goal, null);
+    }
+
+    public void RelaxNeighboursUniform(Tile goal)
+    {
+        RelaxNeighboursUniform(goal, null);
+    }
+
+    // Steps onto free tiles (or the goal) at the tiles' move costs. Tiles
+    // reached here for the first time are appended to `reached`.
+    public void RelaxNeighbours(Tile goal, List<Tile> reached)
+    {
+        Vector3 goalPos = goal.GetPos();
+        foreach (Tile t in openNeighbours)
+            if ((t.walkable && t.unit == null) || t == goal)
+                Relax(t, t.moveCost, goalPos, reached);
+    }
+
+    // One step costs 1, and every open neighbour may be stepped onto.
+    public void RelaxNeighboursUniform(Tile goal, List<Tile> reached)
+    {
+        Vector3 goalPos = goal.GetPos();
+        foreach (Tile t in openNeighbours)
+            Relax(t, 1f, goalPos, reached);
+    }
+
+    void Relax(Tile t, float stepCost, Vector3 goalPos, List<Tile> reached)
+    {
+        TileNode n = t.neighbours;
+        float g = costFromStart + stepCost;
+        if (n.searchState == 0)
+        {
+            n.costFromStart = g;
+            n.costToGoal = Vector3.Distance(t.GetPos(), goalPos);
+            n.UpdateTotalCost();
+            n.predecessor = tile;
+            if (reached != null)
+                reached.Add(t);
+        }
+        else if (n.searchState == 1 && g + n.costToGoal < n.totalCost)
+        {
+            n.predecessor = tile;
+            n.costFromStart = g;
+            n.UpdateTotalCost();
+        }
+    }
+
+    public void UpdateTotalCost()
+    {
+        totalCost = costFromStart + costToGoal;
+    }
+}
+
+// The battle grid as a graph: the tile list in creation order (column by
+// column) and the searches that need the whole grid. The layout (type, rows,
+// tile size, spacing, diagonals) is the grid manager's.
+public class TileGrid
+{
+    public GameObject root;
+    public List<Tile> tiles;
+
+    public TileGrid()
+    {
+        tiles = new List<Tile>();
+    }
+
+    // Two side neighbours are one step apart; anything within 1.1 steps is a
+    // neighbour (a hex step is the row distance).
+    static float NeighbourReach()
+    {
+        float reach = GridManager.GetTileSize() * GridManager.GetSpacing() * 1.1f;
+        return GridManager.GetGridType() == 0 ? GridGenerator.hexRowFactor * reach : reach;
+    }
+
+    static int RowCount()
+    {
+        return GridManager.GetInstance().length;
+    }
+
+    public void SetupNeighbours()
+    {
+        foreach (Tile t in tiles)
+            t.CacheTransform();
+
+        int L = RowCount();
+        float reach = NeighbourReach();
+        bool hex = GridManager.GetGridType() == 0;
+        bool diagonal = !hex && GridManager.AllowDiagonal();
+        int[] sides = hex ? new int[] { 1, L, L - 1, -1, -L, -L + 1 } : new int[] { 1, L, -1, -L };
+        int[] corners = { 1 + L, 1 - L, -1 + L, -1 - L };
+        for (int i = 0; i < tiles.Count; i++)
+        {
+            Tile t = tiles[i];
+            t.neighbours = new TileNode(t);
+            var found = new List<Tile>();
+            AddWithinReach(found, i, sides, reach);
+            if (diagonal)
+                AddWithinReach(found, i, corners, 1.5f * reach);
+            t.neighbours.SetOpenNeighbours(found);
+        }
+
+        foreach (Tile t in tiles)
+            t.LinkWalls();
+
+        if (GameControl.IsCoverEnabled())
+            foreach (Tile t in tiles)
+                CoverSystem.BuildCoverList(t);
+    }
+
+    // The index neighbours that wrap round a column end or fall outside the
+    // hex pattern are rejected by their distance.
+    void AddWithinReach(List<Tile> found, int i, int[] offsets, float reach)
+    {
+        Vector3 p = tiles[i].GetPos();
+        foreach (int offset in offsets)
+        {
+            int j = i + offset;
+            if (j >= 0 && j < tiles.Count && Vector3.Distance(p, tiles[j].GetPos()) <= reach)
+                found.Add(tiles[j]);
+        }
+    }
+
+    public Tile GetNeighbourInDirection(Tile tile, float angle)
+    {
+        int i = tiles.IndexOf(tile);
+        int L = RowCount();
+        int offset;
+        if (GridManager.GetGridType() == 0)
+        {
+            if (angle == 90f) offset = 1;
+            else if (angle == 150f) offset = -(L - 1);
+            else if (angle == 210f) offset = -L;
+            else if (angle == 270f) offset = -1;
+            else if (angle == 330f) offset = L - 1;
+            else if (angle == 30f) offset = L;
+            else return null;
+            if (angle == 150f)
+                Debug.Log((i + offset).ToString(CultureInfo.InvariantCulture));
+        }
+        else
+        {
+            if (angle == 90f) offset = 1;
+            else if (angle == 180f) offset = -L;
+            else if (angle == 270f) offset = -1;
+            else if (angle == 0f) offset = L;
+            else return null;
+        }
+        int j = i + offset;
+        if (i < 0 || j < 0 || j >= tiles.Count)
+            return null;
+        return Vector3.Distance(tile.GetPos(), tiles[j].GetPos()) <= NeighbourReach() ? tiles[j] : null;
+    }
+
+    // Breadth-first, ring by ring: the tiles 1 to `steps` steps away.
+    public List<Tile> GetTilesWithinSteps(Tile origin, int steps, bool openOnly, bool mark)
+    {
+        var result = new List<Tile>();
+        var inResult = new HashSet<Tile>();
+        var ring = new List<Tile>();
+        var inRing = new HashSet<Tile>();
+        foreach (Tile t in origin.GetNeighbourList(openOnly))
+            if (inRing.Add(t))
+                ring.Add(t);
+
+        for (int k = 1; k <= steps; k++)
+        {
+            var next = new List<Tile>();
+            var inNext = new HashSet<Tile>();
+            foreach (Tile t in ring)
+                foreach (Tile n in t.GetNeighbourList(openOnly))
+                    if (!inResult.Contains(n) && !inRing.Contains(n) && inNext.Add(n))
+                        next.Add(n);
+            foreach (Tile t in ring)
+            {
+                if (t == origin || !inResult.Add(t))
+                    continue;
+                result.Add(t);
+                if (mark)
+                    t.reachedCost = k;
+            }
+            ring = next;
+            inRing = inNext;
+        }
+        return result;
+    }
+
+    // The number of steps of a shortest route (walls block, units do not), or -1.
+    public int GetStepDistance(Tile from, Tile to)
+    {
+        if (!PathFinder.HasEnds(from, to))
+            return -1;
+        var open = new List<Tile>();
+        var closed = new List<Tile>();
+        Tile reached = PathFinder.Search(from, to, open, closed, PathFinder.Steps.Uniform);
+        int result = reached == null ? -1 : PathFinder.ChainLength(to, open.Count + closed.Count) - 1;
+        PathFinder.ResetSearch(to, open, closed);
+        return result;
+    }
+
+    public int GetPathCost(Tile from, Tile to)
+    {
+        return PathFinder.GetPathCost(from, to);
+    }
+
+    public void Clear()
+    {
+        if (root != null)
+            Object.DestroyImmediate(root);
+        tiles = new List<Tile>();
+    }
+}

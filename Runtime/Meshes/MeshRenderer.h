@@ -1,0 +1,40 @@
+#pragma once
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Scene/ListenerList.h"
+
+// Class 23: draws the mesh its game object's MeshFilter names, one submesh
+// per material. It keeps the resolved mesh and is on that mesh's users
+// list, so the mesh's deletion reaches it.
+class MeshRenderer : public Renderer
+{
+public:
+    explicit MeshRenderer(MemLabelIdentifier label);
+    ~MeshRenderer() override;
+
+    int GetClassIDVirtual() const override { return ClassID_MeshRenderer; }
+    DECLARE_OBJECT_SERIALIZE()
+    void MainThreadCleanup() override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+
+    // The filter's mesh: stored, then followed (UpdateCachedMesh).
+    void SetSharedMesh(PPtr<Mesh> mesh);
+    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
+    // The mesh drawn: the reference resolved, null after the mesh was deleted.
+    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    void UpdateCachedMesh();
+    // The mesh has gone.
+    void ForgetCachedMesh();
+
+    int GetAdditionalVertexStreamsInstanceID() const { return m_AdditionalVertexStreams.GetInstanceID(); }
+    void SetAdditionalVertexStreamsInstanceID(int instanceID) { m_AdditionalVertexStreams.SetInstanceID(instanceID); }
+
+private:
+    ListenerListNode m_MeshNode; // on the cached mesh's users list
+    Mesh* m_CachedMesh;          // not owned; null without a mesh
+    PPtr<Mesh> m_Mesh;           // copied from the MeshFilter; not serialized
+    PPtr<Mesh> m_AdditionalVertexStreams;
+};
+
+void RegisterClass_MeshRenderer();
+void InitializeClass_MeshRenderer();

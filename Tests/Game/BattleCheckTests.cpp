@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/ManagedCheckGroup.h"
+#include "Tests/Game/GameTestSupport.h"
+
+namespace battle_check_tests
+{
+// The battle set-up's checks (game control, grid manager), each group run in
+// a launched player on the data built from the game's Assets/.
+using CheckGroup = ManagedCheckGroup;
+
+class BattleCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
+{
+};
+
+TEST_P(BattleCheckTest, ChecksHold)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup(GetParam().checkClass, GetParam().group)) << console.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, BattleCheckTest,
+                         ::testing::Values(CheckGroup{"GameControlChecks", "WakeOrder"},
+                                           CheckGroup{"GameControlChecks", "WakeWithoutManagers"},
+                                           CheckGroup{"GameControlChecks", "SettingsRecord"},
+                                           CheckGroup{"GameControlChecks", "OwnSettingsWithoutRecord"},
+                                           CheckGroup{"GameControlChecks", "Getters"},
+                                           CheckGroup{"GameControlChecks", "UnitDestroyedEndsTurn"},
+                                           CheckGroup{"GameControlChecks", "SelectingAnAIUnit"},
+                                           CheckGroup{"GameControlChecks", "LevelClearedOnce"},
+                                           CheckGroup{"GameControlChecks", "BattleWaitsForActions"},
+                                           CheckGroup{"GridManagerChecks", "TileAtPositionHex"},
+                                           CheckGroup{"GridManagerChecks", "TileAtPositionSquare"},
+                                           CheckGroup{"GridManagerChecks", "RegisterWhenNoneIsRegistered"},
+                                           CheckGroup{"GridManagerChecks", "Markers"},
+                                           CheckGroup{"GridManagerChecks", "DeploymentTiles"},
+                                           CheckGroup{"GridManagerChecks", "Prefabs"}),
+                         ManagedCheckGroupName);
+
+// The player on the built game data: the first battle scene loads by its
+// build index, its grid manager rebuilds the grid from the scene's tiles and
+// the battle starts once the start-of-battle waits have run.
+TEST(BattleScene, LoadsWithItsGridAndStartsTheBattle)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "IntroIsFirst")) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "LoadFirstBattle")) << console.Text();
+    PlayerRunFrameLoop(true, 2);
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "GridBuilt")) << console.Text();
+    PlayerRunFrameLoop(true, 30);
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "BattleRunning")) << console.Text();
+    EXPECT_EQ(0, console.Count("Exception")) << console.Text();
+}
+}

@@ -1,0 +1,57 @@
+using OrvixEngine;
+using Qorm;
+using TestScripts;
+
+namespace GameChecks
+{
+    // Steps of the player on the built game data, with frames run between
+    // them by the test.
+    public static class BattleSceneChecks
+    {
+        public static string IntroIsFirst()
+        {
+            var expect = new Expect();
+            expect.Equal("the first level", 0, Application.loadedLevel);
+            expect.Equal("its name", "Intro", Application.loadedLevelName);
+            expect.Equal("levels in the build", 7, Application.levelCount);
+            return expect.Report();
+        }
+
+        public static string LoadFirstBattle()
+        {
+            Application.LoadLevel(LevelContent.GetSceneIndex(1));
+            return "";
+        }
+
+        public static string GridBuilt()
+        {
+            var expect = new Expect();
+            expect.Equal("the battle scene", 3, Application.loadedLevel);
+            expect.True("its game control woke up", GameControl.instance != null);
+            expect.True("its grid manager registered", GridManager.GetInstance() != null);
+            TileGrid grid = GridManager.GetGrid();
+            expect.Equal("the scene's 5x5 hex tiles", 22, grid == null ? 0 : grid.tiles.Count);
+            if (grid == null || grid.tiles.Count != 22)
+                return expect.Report();
+            expect.Near("tile 11", new Vector3(0f, 0f, 0.433f), grid.tiles[11].GetPos(), 1e-3f);
+            expect.True("picked at its centre", GridManager.GetTileAtPosition(new Vector3(0f, 0f, 0.433f)) == grid.tiles[11]);
+            expect.Equal("an inner tile's neighbours", 6, grid.tiles[11].GetNeighbourList(false).Count);
+            expect.Equal("the settings record's turn mode", 0, TurnControl.GetTurnMode());
+            expect.True("the record's move-after-attack", GameControl.IsMoveAfterAttackAllowed());
+            expect.True("the default attack effect", GameControl.GetDefaultAttackEffect() != null);
+            expect.True("a main camera", Camera.main != null);
+            // Game time runs fast from here so that the start waits pass
+            // within the test's frames.
+            Time.captureFramerate = 10;
+            return expect.Report();
+        }
+
+        public static string BattleRunning()
+        {
+            var expect = new Expect();
+            expect.Equal("the battle state", 2, GameControl.gameState);
+            expect.True("units know the battle started", Unit.battleStarted);
+            return expect.Report();
+        }
+    }
+}

@@ -1,0 +1,166 @@
+// Internal calls of OrvixEngine.Renderer and OrvixEngine.MeshRenderer: the
+// enabled flag, the materials and the sorting order. A managed renderer
+// whose native renderer is gone raises the null-reference exception.
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+Renderer* RendererOrRaise(ScriptingObjectPtr self)
+{
+    return dynamic_cast<Renderer*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+// The instance ID of the argument's native object; 0 for null or a gone one.
+int NativeInstanceIDOf(ScriptingObjectPtr managed)
+{
+    Object* object = ScriptingObjectToObject(managed);
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+ScriptingObjectPtr MaterialToScripting(Orvix::Material* material)
+{
+    return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
+}
+
+// A new array of every slot's material: the renderer's own instances, or the
+// materials as stored.
+ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool instantiate)
+{
+    Renderer* renderer = RendererOrRaise(self);
+    if (renderer == nullptr)
+        return nullptr;
+    std::vector<ScriptingObjectPtr> materials;
+    for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+    {
+        Orvix::Material* material =
+            instantiate ? renderer->GetAndInstantiateMaterial(i) : renderer->GetMaterial(i).Dereference();
+        materials.push_back(MaterialToScripting(material));
+    }
+    return CreateScriptingArray(materials.data(), materials.size(), GetScriptingClassOfClassID(ClassID_Material));
+}
+
+// set_materials and set_sharedMaterials: the slots become the array's materials.
+void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
+{
+    Renderer* renderer = RendererOrRaise(self);
+    if (renderer == nullptr)
+        return;
+    if (array == nullptr)
+    {
+        RaiseNullException("material array is null");
+        return;
+    }
+    const size_t count = GetScriptingArrayLength(array);
+    renderer->SetMaterialCount(static_cast<int>(count));
+    for (size_t i = 0; i < count; ++i)
+        renderer->SetMaterial(PPtr<Orvix::Material>(NativeInstanceIDOf(ScriptingArrayGetObject(array, i))), static_cast<int>(i));
+}
+}
+
+bool Renderer_Get_Custom_PropEnabled(ScriptingObjectPtr self)
+{
+    Renderer* renderer = RendererOrRaise(self);
+    return renderer != nullptr && renderer->GetEnabled();
+}
+
+void Renderer_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
+{
+    if (Renderer* renderer = RendererOrRaise(self))
+        renderer->SetEnabled(value);
+}
+
+ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Renderer* renderer = RendererOrRaise(self))
+        return MaterialToScripting(renderer->GetAndInstantiateMaterial(0));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+// material and sharedMaterial set slot 0 alike; no copy is made.
+void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Renderer* renderer = RendererOrRaise(self);
+    if (renderer == nullptr)
+        return;
+    renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), 1));
+    const int instanceID = value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0;
+    renderer->SetMaterial(PPtr<Orvix::Material>(instanceID), 0);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Renderer* renderer = RendererOrRaise(self);
+    if (renderer == nullptr || renderer->GetMaterialCount() == 0)
+        return nullptr;
+    return MaterialToScripting(renderer->GetMaterial(0).Dereference());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingArrayPtr Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return MaterialSlotsToScriptingArray(self, true);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingArrayPtr Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return MaterialSlotsToScriptingArray(self, false);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    SetMaterialsFromArray(self, value);
+    ORVIX_ICALL_GUARD_END
+}
+
+int Renderer_Get_Custom_PropSortingOrder(ScriptingObjectPtr self)
+{
+    Renderer* renderer = RendererOrRaise(self);
+    return renderer != nullptr ? renderer->GetSortingOrder() : 0;
+}
+
+// The low 16 bits, sign-extended.
+void Renderer_Set_Custom_PropSortingOrder(ScriptingObjectPtr self, int value)
+{
+    if (Renderer* renderer = RendererOrRaise(self))
+        renderer->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)));
+}
+
+void RegisterInternalCalls_OrvixEngineRenderer()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.Renderer::get_enabled", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropEnabled)},
+        {"OrvixEngine.Renderer::set_enabled", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropEnabled)},
+        {"OrvixEngine.Renderer::get_material", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropMaterial)},
+        {"OrvixEngine.Renderer::set_material", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterial)},
+        {"OrvixEngine.Renderer::get_sharedMaterial", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSharedMaterial)},
+        {"OrvixEngine.Renderer::set_sharedMaterial", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterial)},
+        {"OrvixEngine.Renderer::get_materials", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropMaterials)},
+        {"OrvixEngine.Renderer::set_materials", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterials)},
+        {"OrvixEngine.Renderer::get_sharedMaterials", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSharedMaterials)},
+        {"OrvixEngine.Renderer::set_sharedMaterials", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterials)},
+        {"OrvixEngine.Renderer::get_sortingOrder", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSortingOrder)},
+        {"OrvixEngine.Renderer::set_sortingOrder", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropSortingOrder)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
