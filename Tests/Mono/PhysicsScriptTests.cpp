@@ -34,7 +34,8 @@ TEST_P(PhysicsScriptTest, ChecksHold)
     EXPECT_EQ("", ToText(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, PhysicsScriptTest, ::testing::Values("Queries", "Colliders", "Casts", "Settings", "Shapes", "Filters"),
+INSTANTIATE_TEST_SUITE_P(Groups, PhysicsScriptTest, ::testing::Values("Queries", "Colliders", "Casts", "Settings", "Shapes", "Filters",
+                                                                            "MeshColliders"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Rigid bodies as scripts see them (Tests/Mono/Scripts/BodyChecks.cs).

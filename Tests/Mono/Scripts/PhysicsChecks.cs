@@ -167,6 +167,30 @@ namespace TestScripts
             return e.Report();
         }
 
+        public static string MeshColliders()
+        {
+            Expect e = new Expect();
+            var go = new GameObject("rock");
+            var collider = go.AddComponent<MeshCollider>();
+            e.True("no mesh at first", collider.sharedMesh == null);
+            var mesh = new Mesh();
+            collider.sharedMesh = mesh;
+            e.True("the mesh set", collider.sharedMesh == mesh);
+            e.True("alwaysTrueFlag", collider.alwaysTrueFlag);
+
+            // A concave collider refuses to be a trigger; a convex one may be.
+            collider.isTrigger = true;
+            e.False("concave trigger refused", collider.isTrigger);
+            collider.convex = true;
+            e.True("convex", collider.convex);
+            collider.isTrigger = true;
+            e.True("convex trigger", collider.isTrigger);
+            collider.sharedMesh = null;
+            e.True("mesh cleared", collider.sharedMesh == null);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return e.Report();
+        }
+
         public static string Filters()
         {
             Expect e = new Expect();

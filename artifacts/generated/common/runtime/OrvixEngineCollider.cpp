@@ -11,6 +11,7 @@
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/Collider.h"
+#include "Runtime/Physics3D/MeshCollider.h"
 #include "Runtime/Physics3D/PhysicsScripting.h"
 #include "Runtime/Physics3D/PrimitiveColliders.h"
 #include "Runtime/Physics3D/Rigidbody.h"
@@ -35,6 +36,11 @@ SphereCollider* SphereColliderOrRaise(ScriptingObjectPtr self)
 CapsuleCollider* CapsuleColliderOrRaise(ScriptingObjectPtr self)
 {
     return dynamic_cast<CapsuleCollider*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+MeshCollider* MeshColliderOrRaise(ScriptingObjectPtr self)
+{
+    return dynamic_cast<MeshCollider*>(ScriptingObjectToObjectOrRaise(self));
 }
 
 PrimitiveCollider* PrimitiveColliderOrRaise(ScriptingObjectPtr self)
@@ -199,6 +205,36 @@ void CapsuleCollider_Set_Custom_PropDirection(ScriptingObjectPtr self, int value
 
 // --- Registration ------------------------------------------------------------------------------
 
+// --- OrvixEngine.MeshCollider ------------------------------------------------------------------
+
+ScriptingObjectPtr MeshCollider_Get_Custom_PropSharedMesh(ScriptingObjectPtr self)
+{
+    MeshCollider* collider = MeshColliderOrRaise(self);
+    Object* mesh = collider != nullptr ? collider->GetSharedMeshObject() : nullptr;
+    return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
+}
+
+void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    MeshCollider* collider = MeshColliderOrRaise(self);
+    if (collider == nullptr)
+        return;
+    Object* mesh = value != nullptr ? ScriptingObjectToObject(value) : nullptr;
+    collider->SetSharedMesh(PPtr<Mesh>(mesh != nullptr ? mesh->GetInstanceID() : 0));
+}
+
+bool MeshCollider_Get_Custom_PropConvex(ScriptingObjectPtr self)
+{
+    MeshCollider* collider = MeshColliderOrRaise(self);
+    return collider != nullptr && collider->GetConvex();
+}
+
+void MeshCollider_Set_Custom_PropConvex(ScriptingObjectPtr self, bool value)
+{
+    if (MeshCollider* collider = MeshColliderOrRaise(self))
+        collider->SetConvex(value);
+}
+
 void RegisterInternalCalls_OrvixEngineCollider()
 {
     static const InternalCallEntry kEntries[] = {
@@ -214,6 +250,10 @@ void RegisterInternalCalls_OrvixEngineCollider()
         {"OrvixEngine.Collider::INTERNAL_get_bounds", reinterpret_cast<const void*>(&Collider_CUSTOM_INTERNAL_get_bounds)},
         {"OrvixEngine.Collider::INTERNAL_CALL_Internal_Raycast",
          reinterpret_cast<const void*>(&Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast)},
+        {"OrvixEngine.MeshCollider::get_sharedMesh", reinterpret_cast<const void*>(&MeshCollider_Get_Custom_PropSharedMesh)},
+        {"OrvixEngine.MeshCollider::set_sharedMesh", reinterpret_cast<const void*>(&MeshCollider_Set_Custom_PropSharedMesh)},
+        {"OrvixEngine.MeshCollider::get_convex", reinterpret_cast<const void*>(&MeshCollider_Get_Custom_PropConvex)},
+        {"OrvixEngine.MeshCollider::set_convex", reinterpret_cast<const void*>(&MeshCollider_Set_Custom_PropConvex)},
         {"OrvixEngine.BoxCollider::INTERNAL_get_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_get_center)},
         {"OrvixEngine.BoxCollider::INTERNAL_set_center", reinterpret_cast<const void*>(&PrimitiveCollider_CUSTOM_INTERNAL_set_center)},
         {"OrvixEngine.BoxCollider::INTERNAL_get_size", reinterpret_cast<const void*>(&BoxCollider_CUSTOM_INTERNAL_get_size)},
