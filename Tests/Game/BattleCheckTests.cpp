@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Common/ManagedCheckGroup.h"
@@ -55,5 +56,21 @@ TEST(BattleScene, LoadsWithItsGridAndStartsTheBattle)
     PlayerRunFrameLoop(true, 30);
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "BattleRunning")) << console.Text();
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
+}
+
+// The intro scene hands over to the title after one second of game time.
+TEST(IntroScene, LoadsTheTitleAfterASecond)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("SceneFlowChecks", "OnIntro")) << console.Text();
+    PlayerRunFrameLoop(true, 2);
+    EXPECT_EQ("", GameTest::RunCheckGroup("SceneFlowChecks", "OnIntro")) << "too early";
+    for (int i = 0; i < 100 && GameTest::RunCheckGroup("SceneFlowChecks", "OnTitle") != ""; ++i)
+    {
+        usleep(20000);
+        PlayerRunFrameLoop(true, 1);
+    }
+    EXPECT_EQ("", GameTest::RunCheckGroup("SceneFlowChecks", "OnTitle")) << console.Text();
 }
 }
