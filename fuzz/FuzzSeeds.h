@@ -13,3 +13,4 @@ struct FuzzSeeds
 
 void MakeTypeTreeFuzzSeeds(FuzzSeeds& seeds);
 void MakeSerializedFileFuzzSeeds(FuzzSeeds& seeds);
+void MakeProgramBinaryFuzzSeeds(FuzzSeeds& seeds);

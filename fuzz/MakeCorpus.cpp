@@ -337,6 +337,7 @@ int main(int argc, char** argv)
     AddDataBuilderFiles(seeds);
     AddContainerSeeds(seeds);
     AddTextSeeds(seeds);
+    MakeProgramBinaryFuzzSeeds(seeds["programbinary"]);
     WriteSeeds(argv[1], seeds);
     return 0;
 }
