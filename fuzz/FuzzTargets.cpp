@@ -25,6 +25,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"commandline", InitializeCommandLineFuzzTarget, RunCommandLineFuzzTarget},
     {"url", InitializeURLFuzzTarget, RunURLFuzzTarget},
     {"programbinary", InitializeProgramBinaryFuzzTarget, RunProgramBinaryFuzzTarget},
+    {"scriptfields", InitializeScriptFieldsFuzzTarget, RunScriptFieldsFuzzTarget},
 };
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)

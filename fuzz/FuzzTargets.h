@@ -114,3 +114,5 @@ void InitializeURLFuzzTarget();
 void RunURLFuzzTarget(const uint8_t* data, size_t size);
 void InitializeProgramBinaryFuzzTarget();
 void RunProgramBinaryFuzzTarget(const uint8_t* data, size_t size);
+void InitializeScriptFieldsFuzzTarget();
+void RunScriptFieldsFuzzTarget(const uint8_t* data, size_t size);
