@@ -24,6 +24,8 @@ const FuzzTarget kFuzzTargets[] = {
     {"objects", InitializeObjectsFuzzTarget, RunObjectsFuzzTarget},
     {"commandline", InitializeCommandLineFuzzTarget, RunCommandLineFuzzTarget},
     {"url", InitializeURLFuzzTarget, RunURLFuzzTarget},
+    {"programbinary", InitializeProgramBinaryFuzzTarget, RunProgramBinaryFuzzTarget},
+    {"scriptfields", InitializeScriptFieldsFuzzTarget, RunScriptFieldsFuzzTarget},
 };
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)

@@ -112,3 +112,7 @@ void InitializeCommandLineFuzzTarget();
 void RunCommandLineFuzzTarget(const uint8_t* data, size_t size);
 void InitializeURLFuzzTarget();
 void RunURLFuzzTarget(const uint8_t* data, size_t size);
+void InitializeProgramBinaryFuzzTarget();
+void RunProgramBinaryFuzzTarget(const uint8_t* data, size_t size);
+void InitializeScriptFieldsFuzzTarget();
+void RunScriptFieldsFuzzTarget(const uint8_t* data, size_t size);

@@ -6,6 +6,7 @@
 // cache's info formatters. Seeds are kept small; the fuzzer grows them.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -127,7 +128,8 @@ void AddDataBuilderFiles(SeedsByTarget& seeds)
     PersistentManager& manager = GetPersistentManager();
     const std::string mainPath = folder + "/" + kDataBuilderMainDataName;
     dynamic_array<int> instanceIDs(kMemTempAlloc);
-    manager.LoadFileObjects(mainPath.c_str(), nullptr, instanceIDs, -1, false, nullptr);
+    // What loads is written again; a refused file just gives fewer seeds.
+    static_cast<void>(manager.LoadFileObjects(mainPath.c_str(), nullptr, instanceIDs, -1, false, nullptr));
     manager.LoadAndIntegrateAll();
     std::vector<Object*> objects;
     for (int instanceID : instanceIDs)
@@ -289,11 +291,12 @@ void AddTextSeeds(SeedsByTarget& seeds)
     }
 }
 
-void WriteSeeds(const fs::path& corpus, const SeedsByTarget& seeds)
+// Replaces the seed files of the targets named in `seeds`; a target without
+// seeds stops the maker.
+void WriteSeeds(const fs::path& corpus, const std::vector<std::string>& targets, const SeedsByTarget& seeds)
 {
-    for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
+    for (const std::string& name : targets)
     {
-        const char* name = GetFuzzTarget(i).name;
         const fs::path folder = corpus / name;
         fs::create_directories(folder);
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -304,7 +307,7 @@ void WriteSeeds(const fs::path& corpus, const SeedsByTarget& seeds)
         const SeedsByTarget::const_iterator found = seeds.find(name);
         if (found == seeds.end() || found->second.inputs.empty())
         {
-            fprintf(stderr, "orvix-fuzz-corpus: no seeds for %s\n", name);
+            fprintf(stderr, "orvix-fuzz-corpus: no seeds for %s\n", name.c_str());
             exit(1);
         }
         size_t total = 0;
@@ -317,26 +320,44 @@ void WriteSeeds(const fs::path& corpus, const SeedsByTarget& seeds)
             out.write(input.data(), std::streamsize(input.size()));
             total += input.size();
         }
-        printf("%-15s %3zu seeds, %7zu bytes\n", name, found->second.inputs.size(), total);
+        printf("%-15s %3zu seeds, %7zu bytes\n", name.c_str(), found->second.inputs.size(), total);
     }
 }
+
+// The script-field seeds need a launched player, which does not share a
+// process with the data builder's engine: they are made by a run of their own.
+const char kPlayerSeedsTarget[] = "scriptfields";
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool playerSeeds = argc == 3 && strcmp(argv[1], "--player-seeds") == 0;
+    if (argc != 2 && !playerSeeds)
     {
-        fputs("usage: orvix-fuzz-corpus <corpus folder>\n", stderr);
+        fputs("usage: orvix-fuzz-corpus [--player-seeds] <corpus folder>\n", stderr);
         return 1;
     }
     EngineRuntimeStartup();
-    StartFuzzEngine();
     SeedsByTarget seeds;
+    if (playerSeeds)
+    {
+        MakeScriptFieldsFuzzSeeds(seeds[kPlayerSeedsTarget]);
+        WriteSeeds(argv[2], {kPlayerSeedsTarget}, seeds);
+        return 0;
+    }
+    StartFuzzEngine();
     MakeTypeTreeFuzzSeeds(seeds["typetree"]);
     MakeSerializedFileFuzzSeeds(seeds["serializedfile"]);
     AddDataBuilderFiles(seeds);
     AddContainerSeeds(seeds);
     AddTextSeeds(seeds);
-    WriteSeeds(argv[1], seeds);
+    MakeProgramBinaryFuzzSeeds(seeds["programbinary"]);
+    std::vector<std::string> targets;
+    for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
+    {
+        if (strcmp(GetFuzzTarget(i).name, kPlayerSeedsTarget) != 0)
+            targets.push_back(GetFuzzTarget(i).name);
+    }
+    WriteSeeds(argv[1], targets, seeds);
     return 0;
 }

@@ -40,6 +40,10 @@ work="$build/fuzz-work/$target"
 mkdir -p "$work/corpus" "$work/artifacts"
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+# Mono keeps blocks it allocated until the process ends (the script-field
+# target runs it): leaks inside its library are passed over, as in
+# scripts/sanitize.sh; leaks of the engine's own code still count.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0:${LSAN_OPTIONS:-}"
 cd "$work"
 exec "$build/fuzz/orvix_fuzz_$target" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$corpus"

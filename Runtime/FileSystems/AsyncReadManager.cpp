@@ -2,11 +2,19 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/FileSystems/File.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
+
+namespace
+{
+// How long the reader looks for the next request, and a waiter for its read,
+// before sleeping.
+const uint64_t kReaderSpinNanoseconds = 20000;
+}
 
 AsyncReadRequest::AsyncReadRequest()
     : buffer(nullptr)
@@ -48,6 +56,7 @@ private:
     void FreeSlot(CachedFile& slot);
 
     dynamic_array<AsyncReadRequest*> m_Queue;
+    std::atomic<int> m_QueuedCount; // m_Queue's size, read without the lock while spinning
     Mutex m_Lock;
     Thread m_Thread;
     CountingSemaphore m_WakeUp;
@@ -57,6 +66,7 @@ private:
 
 AsyncReadManagerImpl::AsyncReadManagerImpl()
     : m_Queue(kMemFile)
+    , m_QueuedCount(0)
     , m_UseCounter(0)
 {
     m_Queue.reserve(16);
@@ -91,6 +101,13 @@ void AsyncReadManagerImpl::Run()
     batch.reserve(16);
     for (;;)
     {
+        // A load asks for its next block as soon as it has the last one:
+        // look for it a while before sleeping. A request that arrives
+        // meanwhile still signals, so the next wait returns at once.
+        SpinWait spin(kReaderSpinNanoseconds);
+        while (m_QueuedCount.load(std::memory_order_relaxed) == 0 && spin.SpinOnce())
+        {
+        }
         m_WakeUp.WaitForSignal();
         ServeQueued(batch);
         if (m_Thread.IsQuitSignaled())
@@ -105,6 +122,7 @@ void AsyncReadManagerImpl::ServeQueued(dynamic_array<AsyncReadRequest*>& batch)
         MutexAutoLock lock(m_Lock);
         batch.assign(m_Queue.begin(), m_Queue.end());
         m_Queue.clear();
+        m_QueuedCount.store(0, std::memory_order_relaxed);
     }
     for (size_t i = 0; i < batch.size(); ++i)
     {
@@ -208,12 +226,21 @@ void AsyncReadManagerImpl::Request(AsyncReadRequest& request)
         MutexAutoLock lock(m_Lock);
         request.status.store(kAsyncReadQueued);
         m_Queue.push_back(&request);
+        m_QueuedCount.store(static_cast<int>(m_Queue.size()), std::memory_order_relaxed);
     }
     m_WakeUp.Signal();
 }
 
 void AsyncReadManagerImpl::WaitForCompletion(AsyncReadRequest& request)
 {
+    // Most reads of a load take microseconds: a short spin saves the sleep
+    // and the reader's wake-up call.
+    SpinWait spin(kReaderSpinNanoseconds);
+    while (request.status.load() == kAsyncReadQueued)
+    {
+        if (!spin.SpinOnce())
+            break;
+    }
     if (request.status.load() != kAsyncReadQueued)
         return;
     {

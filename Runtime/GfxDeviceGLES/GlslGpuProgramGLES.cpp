@@ -1,5 +1,6 @@
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -552,10 +553,8 @@ bool GlslGpuProgramGLES::CompileProgram(const char* text, VertexInputBindings& b
     return false;
 }
 
-bool GlslGpuProgramGLES::LoadFromBinaryCache(const EngineString& cacheFile, const EngineString& vertexSource,
-                                             VertexInputBindings& bindings)
+bool ReadProgramBinaryCacheFile(const EngineString& cacheFile, dynamic_array<uint8_t>& file, ProgramBinaryCacheEntry& entry)
 {
-    dynamic_array<uint8_t> file(kMemTempAlloc);
     if (!ReadWholeFile(cacheFile.c_str(), file) || file.size() < sizeof(ProgramBinaryFileHeader))
         return false;
     ProgramBinaryFileHeader header;
@@ -570,10 +569,40 @@ bool GlslGpuProgramGLES::LoadFromBinaryCache(const EngineString& cacheFile, cons
     const EngineString expectedName = Hash128ToString(storedKey) + ".bin";
     if (GetFileNameOfPath(cacheFile) != expectedName)
         return false;
+    entry.binaryFormat = header.binaryFormat;
+    entry.binary = binary;
+    entry.binaryLength = binaryLength;
+    return true;
+}
+
+void BuildProgramBinaryCacheFile(const EngineString& cacheFile, uint32_t binaryFormat, const uint8_t* binary,
+                                 size_t binaryLength, dynamic_array<uint8_t>& file)
+{
+    ProgramBinaryFileHeader header;
+    memset(&header, 0, sizeof(header));
+    header.magic = kProgramBinaryMagic;
+    header.binaryFormat = binaryFormat;
+    header.binaryLength = static_cast<uint32_t>(binaryLength);
+    header.binaryChecksum = ComputeCRC32(binary, binaryLength);
+    const Hash128 key = StringToHash128(StripPathExtension(GetFileNameOfPath(cacheFile)));
+    memcpy(header.keyHash, &key.hashData, sizeof(header.keyHash));
+    file.resize_uninitialized(sizeof(header) + binaryLength);
+    memcpy(file.data(), &header, sizeof(header));
+    if (binaryLength != 0)
+        memmove(file.data() + sizeof(header), binary, binaryLength);
+}
+
+bool GlslGpuProgramGLES::LoadFromBinaryCache(const EngineString& cacheFile, const EngineString& vertexSource,
+                                             VertexInputBindings& bindings)
+{
+    dynamic_array<uint8_t> file(kMemTempAlloc);
+    ProgramBinaryCacheEntry entry;
+    if (!ReadProgramBinaryCacheFile(cacheFile, file, entry))
+        return false;
     if (!BindAttributes(vertexSource.c_str(), bindings, m_Program))
         return false;
     GLFunctions& gl = GL();
-    gl.glProgramBinary(m_Program, header.binaryFormat, binary, static_cast<GLsizei>(binaryLength));
+    gl.glProgramBinary(m_Program, entry.binaryFormat, entry.binary, static_cast<GLsizei>(entry.binaryLength));
     GLint status = 0;
     gl.glGetProgramiv(m_Program, GL_LINK_STATUS, &status);
     return status != 0;
@@ -586,30 +615,22 @@ void GlslGpuProgramGLES::StoreInBinaryCache(const EngineString& cacheFile)
     gl.glGetProgramiv(m_Program, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0)
         return;
-    dynamic_array<uint8_t> file(kMemTempAlloc);
-    file.resize_uninitialized(sizeof(ProgramBinaryFileHeader) + size_t(length));
+    dynamic_array<uint8_t> binary(kMemTempAlloc);
+    binary.resize_uninitialized(size_t(length));
     GLsizei written = 0;
     GLenum format = 0;
-    gl.glGetProgramBinary(m_Program, length, &written, &format, file.data() + sizeof(ProgramBinaryFileHeader));
+    gl.glGetProgramBinary(m_Program, length, &written, &format, binary.data());
     if (written <= 0)
         return;
-    ProgramBinaryFileHeader header;
-    memset(&header, 0, sizeof(header));
-    header.magic = kProgramBinaryMagic;
-    header.binaryFormat = format;
-    header.binaryLength = static_cast<uint32_t>(written);
-    header.binaryChecksum = ComputeCRC32(file.data() + sizeof(header), size_t(written));
-    const Hash128 key = StringToHash128(StripPathExtension(GetFileNameOfPath(cacheFile)));
-    memcpy(header.keyHash, &key.hashData, sizeof(header.keyHash));
-    memcpy(file.data(), &header, sizeof(header));
+    dynamic_array<uint8_t> file(kMemTempAlloc);
+    BuildProgramBinaryCacheFile(cacheFile, format, binary.data(), size_t(written), file);
     // Written aside and renamed, so a reader never sees half a file; a file
     // that cannot be written is skipped.
     const EngineString temporary = cacheFile + ".tmp";
     FILE* out = fopen(temporary.c_str(), "wb");
     if (out == nullptr)
         return;
-    const size_t total = sizeof(header) + size_t(written);
-    const bool ok = fwrite(file.data(), 1, total, out) == total;
+    const bool ok = fwrite(file.data(), 1, file.size(), out) == file.size();
     if (fclose(out) != 0 || !ok || rename(temporary.c_str(), cacheFile.c_str()) != 0)
         remove(temporary.c_str());
 }

@@ -1,4 +1,8 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLSLParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
@@ -55,6 +59,22 @@ void ClearProgramBinaryCache();
 const EngineString& GetProgramBinaryCacheFolder();
 // The cache file of a program: a hash of both sources, the renderer and the version.
 EngineString GetProgramBinaryCacheFile(const EngineString& vertexSource, const EngineString& fragmentSource);
+
+// A program-binary cache file is a 32-byte header (magic, the driver's
+// binary format, the binary's length and CRC-32, the key hash the file is
+// named after), then the binary. Reading answers false, with nothing to
+// use, for a missing, short, damaged, stale or misnamed file; on success
+// `entry` points into `file`.
+struct ProgramBinaryCacheEntry
+{
+    uint32_t binaryFormat = 0;
+    const uint8_t* binary = nullptr;
+    size_t binaryLength = 0;
+};
+bool ReadProgramBinaryCacheFile(const EngineString& cacheFile, dynamic_array<uint8_t>& file, ProgramBinaryCacheEntry& entry);
+// The bytes of the cache file for a binary, keyed by the file's name.
+void BuildProgramBinaryCacheFile(const EngineString& cacheFile, uint32_t binaryFormat, const uint8_t* binary,
+                                 size_t binaryLength, dynamic_array<uint8_t>& file);
 
 // The factory of "!!GLES3" and "!!GLES" texts.
 GpuProgram* CreateGlslGpuProgramGLES(const char* source, CreateGpuProgramOutput& output);

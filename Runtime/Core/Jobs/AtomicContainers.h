@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "Runtime/Core/Threads/SpinWait.h"
 
 // Lock-free containers of the job system. The stack top and the queue head are
 // {pointer, tag} pairs changed only by compare-and-swap; the tag grows on every
@@ -11,16 +12,6 @@
 // compiler. Nodes are 16-byte aligned and user-space addresses fit in 48 bits,
 // so a node pointer packs into 44 bits and the tag takes the other 20 (it only
 // has to differ between a read and the swap that follows it).
-
-// The processor's spin-wait hint; never a system call.
-inline void SpinYield()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
 
 // Link shared by every record that sits in a stack or queue. Read by other
 // threads while a swap may still fail, hence atomic.

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
+#include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 
@@ -20,7 +21,8 @@ namespace
 {
 const MemLabelIdentifier kJobLabel = kMemJobScheduler;
 const int kMaxWorkers = 128;
-const int kWorkerSpinRounds = 200;
+// How long an idle worker keeps looking for work before it sleeps.
+const uint64_t kWorkerSpinNanoseconds = 10000;
 const char kWorkerName[] = "OrvixWorker";
 
 std::atomic<JobScheduler*> s_JobScheduler(nullptr);
@@ -480,17 +482,20 @@ int JobScheduler::WorkerLoop(void* data)
         if (scheduler->ExecuteGroupFromQueue())
             continue;
         // Work often arrives in quick succession: look again for a while
-        // before paying for a sleep.
+        // before paying for a sleep. The time matters, not a round count:
+        // a sleeping worker costs whoever schedules next a wake-up system
+        // call, which took longer than most jobs here.
         bool workArrived = false;
-        for (int round = 0; round < kWorkerSpinRounds; ++round)
+        SpinWait spin(kWorkerSpinNanoseconds);
+        do
         {
             if (!scheduler->m_ReadyJobs.IsEmpty() || !scheduler->m_GroupQueue->IsEmpty())
             {
                 workArrived = true;
                 break;
             }
-            SpinYield();
         }
+        while (spin.SpinOnce());
         if (!workArrived)
             scheduler->SleepUntilSignalled();
     }
