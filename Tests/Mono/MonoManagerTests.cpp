@@ -131,7 +131,8 @@ TEST(MonoManagerClasses, ClassIDsMapToTheNearestAncestorsManagedClass)
         {ClassID_MeshRenderer, "MeshRenderer"},
         {ClassID_SkinnedMeshRenderer, "Renderer"}, // no managed SkinnedMeshRenderer yet
         {ClassID_BoxCollider, "BoxCollider"},
-        {ClassID_MeshCollider, "Collider"}, // no managed MeshCollider yet
+        {ClassID_MeshCollider, "MeshCollider"},
+        {ClassID_WheelCollider, "Collider"}, // no managed WheelCollider yet
         {ClassID_TimeManager, "Object"},
     };
     for (const Case& c : cases)

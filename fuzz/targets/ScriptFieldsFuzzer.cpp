@@ -48,7 +48,8 @@ void RemoveScriptFieldsAppFolder()
     std::filesystem::remove_all(s_ScriptFieldsAppFolder, ignored);
 }
 
-// The data builder and the assemblies of this build, into a fresh folder.
+// The data builder (on the engine tests' small board) and the assemblies of
+// this build, into a fresh folder.
 bool MakeScriptFieldsPlayerData()
 {
     char pattern[] = "/tmp/orvix_fuzz_scriptfields_XXXXXX";
@@ -60,7 +61,7 @@ bool MakeScriptFieldsPlayerData()
     const std::string data = s_ScriptFieldsAppFolder + "/Data";
     // A sanitized builder's leak report at its exit is not this target's concern.
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + (build / "Tools" / "orvix-databuilder").string() +
-                                "' '" + data + "' --assembly FuzzScripts.dll >/dev/null 2>&1";
+                                "' '" + data + "' --assets '" + ORVIX_FUZZ_TEST_ASSETS + "' --assembly FuzzScripts.dll >/dev/null 2>&1";
     if (system(command.c_str()) != 0)
         return false;
     std::error_code error;
