@@ -17,6 +17,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/TouchInput.h"
 
 namespace
 {
@@ -54,6 +55,7 @@ void PlayerInitNoGraphics(const char* bundlePath)
 void PlayerInitGraphics()
 {
     ExitIfLaunchFailed(PlayerLaunchGraphics(&StartDeviceAndTellDelegate));
+    InitTouchInput();
 }
 
 void PlayerStartFirstLevel()
@@ -72,8 +74,7 @@ void PlayerLoopStep(bool batchMode)
     const InputManager* input = GetInputManagerPtr();
     if (input == nullptr || !input->ShouldQuit())
         return;
-    CleanupPlayer(true);
-    EngineRuntimeShutdown();
+    PlayerShutdown();
     fflush(stdout);
     exit(0);
 }
@@ -81,6 +82,7 @@ void PlayerLoopStep(bool batchMode)
 void PlayerShutdown()
 {
     CleanupPlayer(true);
+    CleanupInput();
     EngineRuntimeShutdown();
 }
 
@@ -125,10 +127,11 @@ void InvokeResignActiveCallback()
 
 void PlayerPreFrameInput()
 {
-    // Motion sensors, touches, mouse emulation and game controllers feed the
-    // coming frame here once they exist; a paused player takes no input.
+    // A paused player takes no input. Motion sensors feed the frame here
+    // once they exist; the touch step runs the emulated mouse.
     if (GetPlayerPause() != kPlayerRunning)
         return;
+    UpdateTouchInput();
 }
 
 int GetDisplayLinkTargetFrameRate()

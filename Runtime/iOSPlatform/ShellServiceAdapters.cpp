@@ -1,16 +1,22 @@
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 
-#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/PlatformInputServices.h"
+#include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
-#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/TouchInput.h"
 
 namespace
 {
-class ShellScreenServices : public ScreenServices
+class ShellPlatformInputServices : public PlatformInputServices
 {
 public:
-    void SetDisplayLinkFrameRate(int target) override { NotifyFramerateChange(target); }
+    int GetActiveTouchCount() override { return ::GetActiveTouchCount(); }
+    bool GetTouch(int index, TouchRecord& out) override { return ::GetTouch(index, out); }
+    bool GetMultiTouchEnabled() override { return IsMultiTouchEnabled(); }
+    void SetMultiTouchEnabled(bool enabled) override { ::SetMultiTouchEnabled(enabled); }
 };
 
 class ShellPlatformServices : public PlatformShellServices
@@ -37,21 +43,30 @@ public:
     bool PlayerPrefsSave() override { return PlayerPrefs::Sync(); }
     // The store reports a failed write itself.
     void FlushPlayerPrefs() override { static_cast<void>(PlayerPrefs::Sync()); }
+    int GetSystemLanguage() override { return LookupSystemLanguage(); }
+    EngineString GetOperatingSystem() override { return GetOperatingSystemText(); }
+    EngineString GetProcessorType() override { return GetProcessorTypeText(); }
+    int GetSystemMemorySizeMB() override { return GetPhysicalMemoryMB(); }
+    EngineString GetDeviceModel() override { return ::GetDeviceModel(); }
+    bool SupportsVibration() override { return IsDeviceIPhone(); }
 };
 
-ShellScreenServices s_ShellScreenServices;
+ScreenManagerIPhone s_ScreenManager;
 ShellPlatformServices s_ShellPlatformServices;
+ShellPlatformInputServices s_ShellPlatformInputServices;
 }
 
 bool InstallShellServices()
 {
-    const bool screen = GetScreenServicesSlot().Install(&s_ShellScreenServices);
+    const bool screen = GetScreenServicesSlot().Install(&s_ScreenManager);
     const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
-    return screen && platform;
+    const bool input = GetPlatformInputServicesSlot().Install(&s_ShellPlatformInputServices);
+    return screen && platform && input;
 }
 
 void UninstallShellServices()
 {
-    GetScreenServicesSlot().Uninstall(&s_ShellScreenServices);
+    GetScreenServicesSlot().Uninstall(&s_ScreenManager);
     GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
+    GetPlatformInputServicesSlot().Uninstall(&s_ShellPlatformInputServices);
 }
