@@ -1,5 +1,6 @@
 #include "Classes/OrvixAppController.h"
 
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSBundle.h"
@@ -77,6 +78,7 @@ bool OrvixAppController::applicationDidFinishLaunching(UIApplication&)
     m_RootController.reset(new UIViewController());
     m_RootController->SetView(m_OrvixView.get());
     m_Window->MakeKeyAndVisible();
+    KeyboardDelegate::Initialize();
     preStartOrvix();
     return true;
 }

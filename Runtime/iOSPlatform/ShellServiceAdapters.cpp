@@ -4,6 +4,7 @@
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/KeyboardBridge.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
@@ -49,6 +50,7 @@ public:
     int GetSystemMemorySizeMB() override { return GetPhysicalMemoryMB(); }
     EngineString GetDeviceModel() override { return ::GetDeviceModel(); }
     bool SupportsVibration() override { return IsDeviceIPhone(); }
+    void HideOnScreenKeyboard() override { KeyboardHide(); }
 };
 
 ScreenManagerIPhone s_ScreenManager;

@@ -13,6 +13,7 @@
 //   PlatformShellServices::FlushPlayerPrefs         -> PlayerPrefs::Sync
 //   PlatformShellServices device questions          -> DeviceSettings.h (GetSystemLanguage ->
 //                                                     LookupSystemLanguage, SupportsVibration -> IsDeviceIPhone)
+//   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
 
