@@ -3,6 +3,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
@@ -51,6 +52,7 @@ public:
     EngineString GetDeviceModel() override { return ::GetDeviceModel(); }
     bool SupportsVibration() override { return IsDeviceIPhone(); }
     void HideOnScreenKeyboard() override { KeyboardHide(); }
+    void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }
 };
 
 ScreenManagerIPhone s_ScreenManager;

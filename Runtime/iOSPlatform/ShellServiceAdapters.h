@@ -14,6 +14,7 @@
 //   PlatformShellServices device questions          -> DeviceSettings.h (GetSystemLanguage ->
 //                                                     LookupSystemLanguage, SupportsVibration -> IsDeviceIPhone)
 //   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
+//   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
 
