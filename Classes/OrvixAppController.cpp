@@ -8,6 +8,7 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 
@@ -174,6 +175,7 @@ void OrvixAppController::applicationDidReceiveMemoryWarning(UIApplication&)
 void OrvixAppController::applicationWillTerminate(UIApplication&)
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
+    StopMotionSensors();
     PlayerShutdown();
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
@@ -56,6 +57,7 @@ void PlayerInitGraphics()
 {
     ExitIfLaunchFailed(PlayerLaunchGraphics(&StartDeviceAndTellDelegate));
     InitTouchInput();
+    StartMotionSensors();
 }
 
 void PlayerStartFirstLevel()
@@ -127,10 +129,10 @@ void InvokeResignActiveCallback()
 
 void PlayerPreFrameInput()
 {
-    // A paused player takes no input. Motion sensors feed the frame here
-    // once they exist; the touch step runs the emulated mouse.
+    // A paused player takes no input. The touch step runs the emulated mouse.
     if (GetPlayerPause() != kPlayerRunning)
         return;
+    UpdateGyroscopeReadings();
     UpdateTouchInput();
 }
 

@@ -168,3 +168,8 @@ bool IsAutorotationRequested()
 {
     return s_ScreenState.requestedOrientation == kAutoRotation;
 }
+
+int OrvixCurrentOrientation()
+{
+    return s_ScreenState.currentOrientation;
+}

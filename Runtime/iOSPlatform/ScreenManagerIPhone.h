@@ -59,3 +59,5 @@ void SetScreenSize(unsigned width, unsigned height);
 // automatic rotation, else the requested one.
 int GetRequestedOrientation();
 bool IsAutorotationRequested();
+// The orientation the content is shown in (what the view last reported, corrected).
+int OrvixCurrentOrientation();

@@ -6,6 +6,7 @@
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
@@ -19,6 +20,24 @@ public:
     bool GetTouch(int index, TouchRecord& out) override { return ::GetTouch(index, out); }
     bool GetMultiTouchEnabled() override { return IsMultiTouchEnabled(); }
     void SetMultiTouchEnabled(bool enabled) override { ::SetMultiTouchEnabled(enabled); }
+
+    Vector3f GetAcceleration() override { return ::GetAcceleration(); }
+    int GetAccelerationEventCount() override { return ::GetAccelerationEventCount(); }
+    bool GetAccelerationEvent(int index, AccelerationSample& out) override { return ::GetAccelerationEvent(index, out); }
+    bool GetCompensateSensors() override { return ::GetCompensateSensors(); }
+    void SetCompensateSensors(bool compensate) override { ::SetCompensateSensors(compensate); }
+    int GetDeviceOrientation() override { return ::GetDeviceOrientation(); }
+    bool IsGyroAvailable() override { return ::IsGyroAvailable(); }
+    GyroscopeRecord GetGyroscope() override
+    {
+        GyroscopeRecord readings;
+        GetGyroscopeReadings(readings);
+        return readings;
+    }
+    bool IsGyroEnabled() override { return GyroGetEnabled(); }
+    void SetGyroEnabled(bool enabled) override { GyroSetEnabled(enabled); }
+    float GetGyroUpdateInterval() override { return GyroGetUpdateInterval(); }
+    void SetGyroUpdateInterval(float seconds) override { GyroSetUpdateInterval(seconds); }
 };
 
 class ShellPlatformServices : public PlatformShellServices

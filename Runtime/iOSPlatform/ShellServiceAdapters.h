@@ -7,6 +7,8 @@
 //   ScreenServices                                 -> ScreenManagerIPhone (its SetDisplayLinkFrameRate
 //                                                     -> NotifyFramerateChange)
 //   PlatformInputServices touches, multi-touch      -> TouchInput.h
+//   PlatformInputServices accelerometer, gyroscope,
+//     compensation, device orientation             -> MotionSensors.h (IsGyroEnabled -> GyroGetEnabled, ...)
 //   PlatformShellServices::PrefsGetString/SetString -> PlayerPrefs::GetString/SetString
 //   PlatformShellServices::PlayerPrefs* (scripts)   -> PlayerPrefs::* of the same name
 //   PlatformShellServices::PlayerPrefsSave          -> PlayerPrefs::Sync

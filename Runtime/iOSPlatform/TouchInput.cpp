@@ -9,6 +9,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/iOSPlatform/EngineView.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/MouseEmulation.h"
 
 namespace
@@ -301,7 +302,7 @@ void InitTouchInput()
 {
     s_InputFrameNumber.store(1);
     ResetTouches();
-    // The accelerometer's queued samples are cleared here once the motion sensors exist.
+    ClearAccelerationEvents();
 }
 
 void ResetTouches()
@@ -315,6 +316,8 @@ void ResetTouches()
 void CleanupInput()
 {
     ResetTouches();
+    ClearAccelerationEvents();
+    StopDeviceOrientationNotifications();
 }
 
 uint32_t GetInputFrameNumber()

@@ -31,11 +31,12 @@ bool GetTouch(int index, TouchRecord& out);
 // Snapshot records holding a touch that is neither ended nor cancelled.
 int GetTouchesDownCount();
 
-// Input frame 1 and a free pool (when graphics start).
+// Input frame 1, a free pool and no acceleration samples (when graphics start).
 void InitTouchInput();
 // Frees every working record; both counts 0.
 void ResetTouches();
-// When the player is torn down.
+// When the player is torn down: a free pool, no acceleration samples, no
+// device-orientation notifications.
 void CleanupInput();
 // The input frame number: 1 after InitTouchInput, one more per step.
 uint32_t GetInputFrameNumber();
