@@ -1,9 +1,9 @@
 #include "Platform/UIKit/CoreMotion.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
+
+#include "Platform/UIKit/RunConfiguration.h"
 
 namespace
 {
@@ -26,21 +26,11 @@ MotionPlatform& Motion()
 int ConfiguredSensors()
 {
     MotionPlatform& motion = Motion();
-    if (motion.sensors >= 0)
-        return motion.sensors;
-    motion.sensors = 0;
-    const char* configured = getenv("ORVIX_MOTION_SENSORS");
-    if (configured == nullptr)
-        return motion.sensors;
-    const struct
+    if (motion.sensors < 0)
     {
-        const char* name;
-        int bit;
-    } names[] = {{"accelerometer", kCMSensorAccelerometer}, {"gyro", kCMSensorGyro}, {"devicemotion", kCMSensorDeviceMotion}};
-    for (const auto& entry : names)
-    {
-        if (strstr(configured, entry.name) != nullptr)
-            motion.sensors |= entry.bit;
+        const ConfiguredFeature sensors[] = {
+            {"accelerometer", kCMSensorAccelerometer}, {"gyro", kCMSensorGyro}, {"devicemotion", kCMSensorDeviceMotion}};
+        motion.sensors = ReadConfiguredFeatures("ORVIX_MOTION_SENSORS", sensors, 3);
     }
     return motion.sensors;
 }

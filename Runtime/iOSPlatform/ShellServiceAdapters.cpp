@@ -6,6 +6,7 @@
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
+#include "Runtime/iOSPlatform/LocationService.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
@@ -38,6 +39,28 @@ public:
     void SetGyroEnabled(bool enabled) override { GyroSetEnabled(enabled); }
     float GetGyroUpdateInterval() override { return GyroGetUpdateInterval(); }
     void SetGyroUpdateInterval(float seconds) override { GyroSetUpdateInterval(seconds); }
+
+    HeadingRecord GetHeading() override
+    {
+        HeadingRecord heading;
+        GetLastHeading(heading);
+        return heading;
+    }
+    int GetHeadingStatus() override { return GetCompassStatus(); }
+    void SetHeadingEnabled(bool enabled) override { SetCompassEnabled(enabled); }
+    bool IsLocationServiceEnabledByUser() override { return IsLocationEnabledByUser(); }
+    int GetLocationStatus() override { return ::GetLocationStatus(); }
+    LocationRecord GetLastLocation() override
+    {
+        LocationRecord location;
+        ::GetLastLocation(location);
+        return location;
+    }
+    void StartLocationService(float desiredAccuracy, float distanceFilter) override
+    {
+        ::StartLocationService(desiredAccuracy, distanceFilter);
+    }
+    void StopLocationService() override { ::StopLocationService(); }
 };
 
 class ShellPlatformServices : public PlatformShellServices

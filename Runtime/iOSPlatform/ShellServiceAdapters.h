@@ -9,6 +9,8 @@
 //   PlatformInputServices touches, multi-touch      -> TouchInput.h
 //   PlatformInputServices accelerometer, gyroscope,
 //     compensation, device orientation             -> MotionSensors.h (IsGyroEnabled -> GyroGetEnabled, ...)
+//   PlatformInputServices location, heading         -> LocationService.h (SetHeadingEnabled ->
+//                                                     SetCompassEnabled, GetHeadingStatus -> GetCompassStatus)
 //   PlatformShellServices::PrefsGetString/SetString -> PlayerPrefs::GetString/SetString
 //   PlatformShellServices::PlayerPrefs* (scripts)   -> PlayerPrefs::* of the same name
 //   PlatformShellServices::PlayerPrefsSave          -> PlayerPrefs::Sync

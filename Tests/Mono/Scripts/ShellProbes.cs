@@ -9,5 +9,18 @@ namespace TestScripts
         {
             Display.onDisplaysUpdated += () => Recorder.Record("DisplaysUpdated");
         }
+
+        public static string LastLocation()
+        {
+            LocationInfo fix = Input.location.lastData;
+            return fix.latitude + ":" + fix.longitude + ":" + fix.altitude + ":" + fix.timestamp + ":" + Input.location.status;
+        }
+
+        public static string Heading()
+        {
+            Compass compass = Input.compass;
+            return compass.magneticHeading + ":" + compass.trueHeading + ":" + compass.headingAccuracy + ":" +
+                   compass.rawVector.x + "," + compass.rawVector.y + "," + compass.rawVector.z + ":" + compass.enabled;
+        }
     }
 }
