@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/GameControllers.h"
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
 #include "Runtime/iOSPlatform/LocationService.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
@@ -61,6 +62,7 @@ public:
         ::StartLocationService(desiredAccuracy, distanceFilter);
     }
     void StopLocationService() override { ::StopLocationService(); }
+    void GetJoystickNames(std::vector<EngineString>& out) override { CollectJoystickNames(out); }
 };
 
 class ShellPlatformServices : public PlatformShellServices

@@ -9,6 +9,7 @@
 //   PlatformInputServices touches, multi-touch      -> TouchInput.h
 //   PlatformInputServices accelerometer, gyroscope,
 //     compensation, device orientation             -> MotionSensors.h (IsGyroEnabled -> GyroGetEnabled, ...)
+//   PlatformInputServices::GetJoystickNames         -> CollectJoystickNames (GameControllers.h)
 //   PlatformInputServices location, heading         -> LocationService.h (SetHeadingEnabled ->
 //                                                     SetCompassEnabled, GetHeadingStatus -> GetCompassStatus)
 //   PlatformShellServices::PrefsGetString/SetString -> PlayerPrefs::GetString/SetString

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/iOSPlatform/EngineView.h"
+#include "Runtime/iOSPlatform/GameControllers.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/MouseEmulation.h"
 
@@ -253,7 +254,7 @@ void UpdateTouchInput()
     s_InputFrameNumber.store(frame + 1);
 
     UpdateMouseFromTouches();
-    // Game controllers are read here once the shell has them.
+    UpdateGameControllers();
 }
 
 int GetActiveTouchCount()

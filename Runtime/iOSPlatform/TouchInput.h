@@ -21,7 +21,7 @@ enum
 void UpdateTouches(const UITouchSet& changed, const UITouchSet& all);
 // The per-frame step (PlayerPreFrameInput): pending finishes delivered,
 // untouched fingers marked stationary, the snapshot taken, the input frame
-// advanced, then the emulated mouse.
+// advanced, then the emulated mouse and the game controllers.
 void UpdateTouchInput();
 
 // Snapshot records of the last step that hold a touch.

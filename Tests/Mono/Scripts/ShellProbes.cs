@@ -10,6 +10,11 @@ namespace TestScripts
             Display.onDisplaysUpdated += () => Recorder.Record("DisplaysUpdated");
         }
 
+        public static string JoystickNames()
+        {
+            return string.Join("|", Input.GetJoystickNames());
+        }
+
         public static string LastLocation()
         {
             LocationInfo fix = Input.location.lastData;
