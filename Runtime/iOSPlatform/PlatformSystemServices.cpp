@@ -5,11 +5,27 @@
 #include <sys/socket.h>
 #include <sys/xattr.h>
 
+#include <strings.h>
+#include <cstring>
+
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 
 namespace
 {
+bool HasOpenableScheme(const char* url)
+{
+    const char* const schemes[] = {"http:", "https:", "mailto:"};
+    for (const char* scheme : schemes)
+    {
+        if (strncasecmp(url, scheme, strlen(scheme)) == 0)
+            return true;
+    }
+    return false;
+}
+
 const char* const kNoBackupAttribute = "user.com.apple.MobileBackup";
 bool s_IdleTimerDisabledWithoutApplication = false;
 }
@@ -91,4 +107,17 @@ void RegisterLifeCycleListener(LifeCycleListener* listener)
 void UnregisterLifeCycleListener(LifeCycleListener* listener)
 {
     NSNotificationCenter::DefaultCenter().RemoveObserver(listener);
+}
+
+bool OpenURL(const char* url)
+{
+    if (url == nullptr || url[0] == '\0')
+        return false;
+    if (!HasOpenableScheme(url))
+    {
+        // The URL itself is not logged: it may carry credentials.
+        ErrorString("OpenURL opens only http, https and mailto URLs; the URL was dropped");
+        return false;
+    }
+    return SpawnURLOpener(url);
 }

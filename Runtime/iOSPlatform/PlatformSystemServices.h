@@ -22,6 +22,12 @@ bool SetPathExcludedFromBackup(const char* path, bool exclude);
 // set when the value has bit 0 or bit 3.
 bool SetLocalFileFlags(const char* path, unsigned mask, unsigned value);
 
+// Hands the URL to the desktop's opener ("xdg-open", as one argument, no
+// shell). Only http, https and mailto URLs are opened: any other scheme
+// (file, a custom handler, a command) is reported and dropped. False when
+// nothing was opened.
+bool OpenURL(const char* url);
+
 // Life-cycle listeners observe the application's notifications; the
 // defaults do nothing.
 class LifeCycleListener

@@ -9,6 +9,7 @@
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
 #include "Runtime/iOSPlatform/LocationService.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
@@ -97,6 +98,7 @@ public:
     bool SupportsVibration() override { return IsDeviceIPhone(); }
     void HideOnScreenKeyboard() override { KeyboardHide(); }
     void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }
+    bool OpenURL(const char* url) override { return ::OpenURL(url); }
 };
 
 ScreenManagerIPhone s_ScreenManager;

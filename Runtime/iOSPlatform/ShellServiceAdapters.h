@@ -20,6 +20,7 @@
 //                                                     LookupSystemLanguage, SupportsVibration -> IsDeviceIPhone)
 //   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
 //   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents
+//   PlatformShellServices::OpenURL                  -> OpenURL (PlatformSystemServices.h)
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
 
