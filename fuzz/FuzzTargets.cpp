@@ -24,6 +24,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"objects", InitializeObjectsFuzzTarget, RunObjectsFuzzTarget},
     {"commandline", InitializeCommandLineFuzzTarget, RunCommandLineFuzzTarget},
     {"url", InitializeURLFuzzTarget, RunURLFuzzTarget},
+    {"plist", InitializePropertyListFuzzTarget, RunPropertyListFuzzTarget},
 };
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)

@@ -112,3 +112,5 @@ void InitializeCommandLineFuzzTarget();
 void RunCommandLineFuzzTarget(const uint8_t* data, size_t size);
 void InitializeURLFuzzTarget();
 void RunURLFuzzTarget(const uint8_t* data, size_t size);
+void InitializePropertyListFuzzTarget();
+void RunPropertyListFuzzTarget(const uint8_t* data, size_t size);

@@ -3,11 +3,15 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/PropertyList.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
@@ -247,4 +251,49 @@ EngineString GetProcessorTypeText()
     if (uname(&system) != 0 || system.machine[0] == '\0')
         return "UNKNOWN";
     return system.machine;
+}
+
+std::unique_ptr<PlistValue> ProvisioningProfileFromBytes(const char* bytes, size_t size, EngineString* error)
+{
+    // The profile is signed binary around the property list's text.
+    const EngineString text(bytes, size);
+    const size_t start = text.find("<plist");
+    const size_t end = start == EngineString::npos ? EngineString::npos : text.find("</plist>", start);
+    if (end == EngineString::npos)
+    {
+        if (error != nullptr)
+            *error = "no property list in the profile";
+        return nullptr;
+    }
+    const EngineString plist = text.substr(start, end - start) + "</plist>";
+    return ParseXMLPropertyList(plist.data(), plist.size(), error);
+}
+
+std::unique_ptr<PlistValue> ReadProvisioningProfile()
+{
+    const EngineString path = NSBundle::MainBundle().GetBundlePath() + "/embedded.mobileprovision";
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return nullptr;
+    std::vector<char> bytes;
+    char buffer[65536];
+    size_t got = 0;
+    bool tooLarge = false;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+    {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (bytes.size() > kPlistMaxInputSize)
+        {
+            tooLarge = true;
+            break;
+        }
+    }
+    fclose(file);
+    EngineString error = tooLarge ? "the profile is too large" : "";
+    std::unique_ptr<PlistValue> profile;
+    if (!tooLarge)
+        profile = ProvisioningProfileFromBytes(bytes.data(), bytes.size(), &error);
+    if (!profile)
+        ErrorString(("embedded.mobileprovision cannot be read: " + error).c_str());
+    return profile;
 }

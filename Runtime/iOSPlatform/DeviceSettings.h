@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <memory>
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // What the engine asks about the device. Answers that cannot change while
@@ -42,3 +44,13 @@ EngineString GetOperatingSystemText();
 // The machine's architecture name, "UNKNOWN" when there is none.
 EngineString GetProcessorTypeText();
 // Physical memory: GetPhysicalMemoryMB of GfxDeviceGLES/GLESCaps.h.
+
+// --- The embedded provisioning profile ---------------------------------------------------
+class PlistValue;
+// The property list inside "embedded.mobileprovision" beside "Data"; null
+// when there is no profile or its property list cannot be read (reported
+// without its contents).
+std::unique_ptr<PlistValue> ReadProvisioningProfile();
+// The property list inside a profile's bytes: from the first "<plist" to the
+// first "</plist>" after it; null when either is missing or it does not parse.
+std::unique_ptr<PlistValue> ProvisioningProfileFromBytes(const char* bytes, size_t size, EngineString* error);

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/iOSPlatform/ApplicationInfo.h"
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
@@ -99,6 +100,9 @@ public:
     void HideOnScreenKeyboard() override { KeyboardHide(); }
     void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }
     bool OpenURL(const char* url) override { return ::OpenURL(url); }
+    EngineString GetBundleIdentifier() override { return GetApplicationBundleIdentifier(); }
+    EngineString GetBundleVersion() override { return GetApplicationVersion(); }
+    int GetInstallMode() override { return ::GetInstallMode(); }
 };
 
 ScreenManagerIPhone s_ScreenManager;

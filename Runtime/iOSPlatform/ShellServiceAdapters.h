@@ -21,6 +21,7 @@
 //   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
 //   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents
 //   PlatformShellServices::OpenURL                  -> OpenURL (PlatformSystemServices.h)
+//   PlatformShellServices bundle identifier, version, install mode -> ApplicationInfo.h
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
 
