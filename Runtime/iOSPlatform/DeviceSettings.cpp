@@ -1,5 +1,7 @@
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -26,6 +28,9 @@ struct DeviceSettingsCache
     float dpi = -1.0f;
     int processorCount = 0;
     int systemLanguage = -1;
+    EngineString vendorIdentifier;
+    EngineString deviceUniqueIdentifier;
+    EngineString deviceName;
 };
 
 DeviceSettingsCache s_DeviceSettings;
@@ -62,6 +67,46 @@ EngineString FirstEntry(const char* list, char separator)
 {
     const char* end = strchr(list, separator);
     return end != nullptr ? EngineString(list, end) : EngineString(list);
+}
+
+// The first line of a small file, trimmed; empty when it cannot be read.
+EngineString ReadFirstLine(const char* path)
+{
+    FILE* file = fopen(path, "r");
+    if (file == nullptr)
+        return EngineString();
+    char line[512] = {};
+    const bool read = fgets(line, sizeof(line), file) != nullptr;
+    fclose(file);
+    if (!read)
+        return EngineString();
+    EngineString text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// PRETTY_HOSTNAME=... of /etc/machine-info, quotes removed.
+EngineString PrettyHostName()
+{
+    FILE* file = fopen("/etc/machine-info", "r");
+    if (file == nullptr)
+        return EngineString();
+    EngineString name;
+    char line[512];
+    while (fgets(line, sizeof(line), file) != nullptr)
+    {
+        if (strncmp(line, "PRETTY_HOSTNAME=", 16) != 0)
+            continue;
+        name = line + 16;
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
+            name = name.substr(1, name.size() - 2);
+        break;
+    }
+    fclose(file);
+    return name;
 }
 
 EngineString LanguageFromEnvironment()
@@ -296,4 +341,58 @@ std::unique_ptr<PlistValue> ReadProvisioningProfile()
     if (!profile)
         ErrorString(("embedded.mobileprovision cannot be read: " + error).c_str());
     return profile;
+}
+
+EngineString VendorIdentifierFor(const EngineString& machineId, const EngineString& bundleIdentifier)
+{
+    if (machineId.empty())
+        return EngineString();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (HMAC(EVP_sha256(), bundleIdentifier.data(), static_cast<int>(bundleIdentifier.size()),
+             reinterpret_cast<const unsigned char*>(machineId.data()), machineId.size(), digest, &length) == nullptr ||
+        length < 16)
+        return EngineString();
+    // A valid UUID of the custom version (8) and the standard variant.
+    digest[6] = static_cast<unsigned char>((digest[6] & 0x0F) | 0x80);
+    digest[8] = static_cast<unsigned char>((digest[8] & 0x3F) | 0x80);
+    char text[37];
+    snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", digest[0],
+             digest[1], digest[2], digest[3], digest[4], digest[5], digest[6], digest[7], digest[8], digest[9],
+             digest[10], digest[11], digest[12], digest[13], digest[14], digest[15]);
+    return text;
+}
+
+EngineString GetVendorIdentifier()
+{
+    DeviceSettingsCache& cache = s_DeviceSettings;
+    if (cache.vendorIdentifier.empty())
+    {
+        EngineString machineId = ReadFirstLine("/etc/machine-id");
+        if (machineId.empty())
+            machineId = ReadFirstLine("/var/lib/dbus/machine-id");
+        cache.vendorIdentifier = VendorIdentifierFor(machineId, NSBundle::MainBundle().GetBundleIdentifier());
+    }
+    return cache.vendorIdentifier;
+}
+
+EngineString GetDeviceUniqueIdentifier()
+{
+    DeviceSettingsCache& cache = s_DeviceSettings;
+    if (cache.deviceUniqueIdentifier.empty())
+        cache.deviceUniqueIdentifier = GetVendorIdentifier();
+    return cache.deviceUniqueIdentifier;
+}
+
+EngineString GetDeviceName()
+{
+    DeviceSettingsCache& cache = s_DeviceSettings;
+    if (cache.deviceName.empty())
+    {
+        cache.deviceName = PrettyHostName();
+        char host[256] = {};
+        if (cache.deviceName.empty() && gethostname(host, sizeof(host) - 1) == 0)
+            cache.deviceName = host;
+    }
+    return cache.deviceName;
 }

@@ -36,6 +36,17 @@ int SystemLanguageFromCode(const char* language);
 void ComputeRequestedRenderingSize(int setting, int generation, int screenWidth, int screenHeight, int& outWidth,
                                    int& outHeight);
 
+// The device's vendor identifier: a UUID text made from the HMAC-SHA256 of
+// the machine's identifier (/etc/machine-id, else /var/lib/dbus/machine-id)
+// keyed by the bundle identifier, so each bundle sees its own stable value and the machine identifier never leaves
+// the process. Empty when the machine has no identifier.
+EngineString GetVendorIdentifier();
+EngineString VendorIdentifierFor(const EngineString& machineId, const EngineString& bundleIdentifier);
+// The engine's device unique identifier: the vendor identifier, kept separately.
+EngineString GetDeviceUniqueIdentifier();
+// The machine's pretty host name (/etc/machine-info), else its host name.
+EngineString GetDeviceName();
+
 // --- Device information ---------------------------------------------------------------
 // The kernel's name (uname).
 EngineString GetSystemName();

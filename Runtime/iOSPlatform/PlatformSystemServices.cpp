@@ -1,6 +1,7 @@
 #include "Runtime/iOSPlatform/PlatformSystemServices.h"
 
 #include <ifaddrs.h>
+#include <openssl/evp.h>
 #include <net/if.h>
 #include <sys/socket.h>
 #include <sys/xattr.h>
@@ -120,4 +121,11 @@ bool OpenURL(const char* url)
         return false;
     }
     return SpawnURLOpener(url);
+}
+
+int ComputeMD5(const void* data, size_t length, unsigned char out[16])
+{
+    unsigned int size = 0;
+    EVP_Digest(data, length, out, &size, EVP_md5(), nullptr);
+    return 1;
 }

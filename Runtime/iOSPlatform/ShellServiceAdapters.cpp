@@ -96,6 +96,8 @@ public:
     EngineString GetProcessorType() override { return GetProcessorTypeText(); }
     int GetSystemMemorySizeMB() override { return GetPhysicalMemoryMB(); }
     EngineString GetDeviceModel() override { return ::GetDeviceModel(); }
+    EngineString GetDeviceUniqueIdentifier() override { return ::GetDeviceUniqueIdentifier(); }
+    EngineString GetDeviceName() override { return ::GetDeviceName(); }
     bool SupportsVibration() override { return IsDeviceIPhone(); }
     void HideOnScreenKeyboard() override { KeyboardHide(); }
     void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }

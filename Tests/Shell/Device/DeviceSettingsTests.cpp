@@ -5,11 +5,14 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Platform/UIKit/NSUserDefaults.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
 
 namespace device_settings_tests
 {
@@ -138,5 +141,42 @@ TEST(DeviceSettings, TheRunningSystemsFacts)
 {
     EXPECT_EQ(GetSystemName() + " ", GetOperatingSystemText().substr(0, GetSystemName().size() + 1));
     EXPECT_GT(QueryProcessorCount(), 0);
+}
+}
+
+namespace device_settings_tests
+{
+TEST(DeviceSettings, TheVendorIdentifierIsAKeyedDigestOfTheMachineShapedAsAUUID)
+{
+    const EngineString machine = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ("FBC20100-17CC-837C-9163-97AC4EAF2E49", VendorIdentifierFor(machine, "com.example.tactics"));
+    EXPECT_NE(VendorIdentifierFor(machine, "com.example.tactics"), VendorIdentifierFor(machine, "com.example.other"));
+    EXPECT_EQ("", VendorIdentifierFor("", "com.example.tactics"));
+    // The running machine: stable, and the same for the engine's unique identifier.
+    const EngineString vendor = GetVendorIdentifier();
+    if (!vendor.empty())
+    {
+        EXPECT_EQ(36u, vendor.size());
+        EXPECT_EQ(vendor, GetDeviceUniqueIdentifier());
+    }
+    EXPECT_FALSE(GetDeviceName().empty());
+}
+
+TEST(PlatformServices, MD5DigestsFollowRFC1321)
+{
+    const struct
+    {
+        const char* text;
+        const char* digest;
+    } cases[] = {{"", "d41d8cd98f00b204e9800998ecf8427e"}, {"abc", "900150983cd24fb0d6963f7d28e17f72"}, {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"}};
+    for (const auto& c : cases)
+    {
+        unsigned char digest[16];
+        EXPECT_EQ(1, ComputeMD5(c.text, strlen(c.text), digest));
+        char hex[33];
+        for (int i = 0; i < 16; ++i)
+            snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+        EXPECT_STREQ(c.digest, hex) << c.text;
+    }
 }
 }
