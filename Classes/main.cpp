@@ -43,6 +43,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    InstallUncaughtExceptionHandler();
     InitPlatformEarly();
     PlayerEarlyInit(argc, argv);
     RegisterMonoModules();
