@@ -21,8 +21,9 @@ struct LocationPlatform
 
 LocationPlatform& Location()
 {
-    static LocationPlatform s_LocationPlatform;
-    return s_LocationPlatform;
+    // Never destroyed: managers kept in other statics unregister at exit.
+    static LocationPlatform* s_LocationPlatform = new LocationPlatform();
+    return *s_LocationPlatform;
 }
 
 int ConfiguredServices()

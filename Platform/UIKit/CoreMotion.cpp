@@ -19,8 +19,9 @@ struct MotionPlatform
 
 MotionPlatform& Motion()
 {
-    static MotionPlatform s_MotionPlatform;
-    return s_MotionPlatform;
+    // Never destroyed: managers kept in other statics unregister at exit.
+    static MotionPlatform* s_MotionPlatform = new MotionPlatform();
+    return *s_MotionPlatform;
 }
 
 int ConfiguredSensors()
