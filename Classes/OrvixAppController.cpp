@@ -1,11 +1,16 @@
 #include "Classes/OrvixAppController.h"
 
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 
 const char* const kOrvixDidReceiveLocalNotification = "kOrvixDidReceiveLocalNotification";
 const char* const kOrvixDidReceiveRemoteNotification = "kOrvixDidReceiveRemoteNotification";
@@ -64,11 +69,17 @@ bool OrvixAppController::applicationDidFinishLaunching(UIApplication&)
 
     const CGRect bounds = UIScreen::MainScreen().GetBounds();
     m_Window.reset(new UIWindow(bounds));
-    m_OrvixView.reset(new UIView(bounds));
+    m_OrvixView.reset(new OrvixView(bounds));
+    // The view reports its surface; the headless screen has scale 1 and is
+    // shown as it stands (a portrait report of a wide surface reads as landscape).
+    const float scale = UIScreen::MainScreen().GetScale();
+    UpdateScreenSizeAndOrientation(static_cast<unsigned>(bounds.width * scale),
+                                   static_cast<unsigned>(bounds.height * scale), 1);
     // The root view controller shows the engine view; the window shows it once the game UI is up.
     m_RootController.reset(new UIViewController());
     m_RootController->SetView(m_OrvixView.get());
     m_Window->MakeKeyAndVisible();
+    KeyboardDelegate::Initialize();
     preStartOrvix();
     return true;
 }
@@ -104,6 +115,10 @@ void OrvixAppController::startOrvix(UIApplication&)
         return;
     }
     PlayerInitGraphics();
+    int width = 0;
+    int height = 0;
+    GetRenderingResolution(width, height);
+    SetScreenSize(static_cast<unsigned>(width), static_cast<unsigned>(height));
     PlayerStartFirstLevel();
     showGameUI();
     createDisplayLink();
@@ -160,6 +175,7 @@ void OrvixAppController::applicationDidReceiveMemoryWarning(UIApplication&)
 void OrvixAppController::applicationWillTerminate(UIApplication&)
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
+    StopMotionSensors();
     PlayerShutdown();
 }
 

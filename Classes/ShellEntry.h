@@ -20,3 +20,11 @@ extern const char* const kScriptModuleOrder[9];
 // nothing; the order above is kept for an ahead-of-time build. Logs
 // "-> registered mono modules %p\n" to the system log.
 void RegisterMonoModules();
+
+// A C++ exception nothing caught stands for the platform's uncaught
+// exception here: the handler installed (with std::set_terminate, the
+// previous handler kept) writes "Uncaught exception: <type>: <what>" and the
+// call stack to standard output and the system log, flushes both, then runs
+// the previous handler (which ends the process). Installed once, first thing in main.
+void InstallUncaughtExceptionHandler();
+void LogUncaughtException();

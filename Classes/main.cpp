@@ -6,6 +6,8 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/iOSPlatform/GameControllers.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 
@@ -41,9 +43,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    InstallUncaughtExceptionHandler();
     InitPlatformEarly();
     PlayerEarlyInit(argc, argv);
     RegisterMonoModules();
+    LoadGameControllerSupport();
+    // No gyroscope or device-motion updates in this player.
+    SetGyroscopeSupport(false);
     // A peer closing a socket must not end the process.
     signal(SIGPIPE, SIG_IGN);
     if (!InstallShellServices())

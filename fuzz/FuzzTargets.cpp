@@ -26,6 +26,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"url", InitializeURLFuzzTarget, RunURLFuzzTarget},
     {"programbinary", InitializeProgramBinaryFuzzTarget, RunProgramBinaryFuzzTarget},
     {"scriptfields", InitializeScriptFieldsFuzzTarget, RunScriptFieldsFuzzTarget},
+    {"plist", InitializePropertyListFuzzTarget, RunPropertyListFuzzTarget},
 };
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)

@@ -116,3 +116,5 @@ void InitializeProgramBinaryFuzzTarget();
 void RunProgramBinaryFuzzTarget(const uint8_t* data, size_t size);
 void InitializeScriptFieldsFuzzTarget();
 void RunScriptFieldsFuzzTarget(const uint8_t* data, size_t size);
+void InitializePropertyListFuzzTarget();
+void RunPropertyListFuzzTarget(const uint8_t* data, size_t size);

@@ -289,6 +289,18 @@ void AddTextSeeds(SeedsByTarget& seeds)
         seeds["url"].Add(std::string(1, mode) + version + url);
         mode = char((mode + 1) & 3);
     }
+
+    // Property lists: a full document, profiles around binary, nesting, a broken dictionary.
+    static const char* const kPropertyListSeeds[] = {
+        "\x00<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n\t<key>Name</key><string>A &amp; B &#x263A;</string>\n\t<key>Big</key><integer>-9007199254740993</integer>\n\t<key>Ratio</key><real>0.25</real>\n\t<key>Yes</key><true/>\n\t<key>Bytes</key><data>AAEC/w==</data>\n\t<key>When</key><date>2015-03-01T12:00:00Z</date>\n\t<key>List</key><array><integer>1</integer><dict/><array/><string/></array>\n</dict>\n</plist>\n",
+        "\x01" "0\x82\x1f\x00 binary header <?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>ProvisionedDevices</key><array><string>device</string></array><key>Entitlements</key><dict><key>get-task-allow</key><true/></dict></dict></plist> signature",
+        "\x01header <plist version=\"1.0\"><dict><key>ProvisionsAllDevices</key><true/></dict></plist>",
+        "\x00<plist><array><array><array><array><false/></array></array></array></array></plist>",
+        "\x00<plist><dict><key>a</key></dict></plist>",
+    };
+    const size_t kPropertyListSeedSizes[] = {516, 228, 88, 84, 41};
+    for (size_t i = 0; i < sizeof(kPropertyListSeedSizes) / sizeof(kPropertyListSeedSizes[0]); ++i)
+        seeds["plist"].Add(std::string(kPropertyListSeeds[i], kPropertyListSeedSizes[i]));
 }
 
 // Replaces the seed files of the targets named in `seeds`; a target without

@@ -10,6 +10,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libbullet-dev
   nlohmann-json3-dev
+  libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

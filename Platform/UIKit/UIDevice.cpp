@@ -62,3 +62,34 @@ const PlatformVersionFlags& GetPlatformVersionFlags()
         InitPlatformVersionFlags(GetSystemVersion().c_str());
     return s_PlatformVersionFlags;
 }
+
+namespace
+{
+bool s_GeneratingOrientationNotifications = false;
+int s_DeviceOrientation = 0;
+}
+
+void BeginGeneratingDeviceOrientationNotifications()
+{
+    s_GeneratingOrientationNotifications = true;
+}
+
+void EndGeneratingDeviceOrientationNotifications()
+{
+    s_GeneratingOrientationNotifications = false;
+}
+
+bool IsGeneratingDeviceOrientationNotifications()
+{
+    return s_GeneratingOrientationNotifications;
+}
+
+int GetUIDeviceOrientation()
+{
+    return s_GeneratingOrientationNotifications ? s_DeviceOrientation : 0;
+}
+
+void SetUIDeviceOrientation(int orientation)
+{
+    s_DeviceOrientation = orientation;
+}

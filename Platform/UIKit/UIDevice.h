@@ -22,3 +22,13 @@ struct PlatformVersionFlags
 };
 void InitPlatformVersionFlags(const char* systemVersion);
 const PlatformVersionFlags& GetPlatformVersionFlags();
+
+// The device's physical orientation (0 unknown, 1-4 as the interface
+// orientations, 5 face up, 6 face down). It reads unknown unless
+// orientation notifications are being generated.
+void BeginGeneratingDeviceOrientationNotifications();
+void EndGeneratingDeviceOrientationNotifications();
+bool IsGeneratingDeviceOrientationNotifications();
+int GetUIDeviceOrientation();
+// The platform side: the user turns the device.
+void SetUIDeviceOrientation(int orientation);

@@ -1,6 +1,13 @@
 #include "Platform/UIKit/UIView.h"
 
+#include <algorithm>
+
 #include "Platform/UIKit/OrvixGLES.h"
+
+namespace
+{
+UIView* s_FirstResponder = nullptr;
+}
 
 UIScreen& UIScreen::MainScreen()
 {
@@ -15,4 +22,65 @@ CGRect UIScreen::GetBounds() const
     GetHeadlessDisplaySize(width, height);
     CGRect bounds = {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
     return bounds;
+}
+
+CGRect UIView::GetBounds() const
+{
+    CGRect bounds = {0.0f, 0.0f, m_Frame.width, m_Frame.height};
+    return bounds;
+}
+
+UIView::~UIView()
+{
+    if (s_FirstResponder == this)
+        s_FirstResponder = nullptr;
+    RemoveFromSuperview();
+    for (UIView* subview : m_Subviews)
+        subview->m_Superview = nullptr;
+}
+
+void UIView::AddSubview(UIView* view)
+{
+    if (view == nullptr || view == this)
+        return;
+    view->RemoveFromSuperview();
+    view->m_Superview = this;
+    m_Subviews.push_back(view);
+}
+
+void UIView::RemoveFromSuperview()
+{
+    if (m_Superview == nullptr)
+        return;
+    std::vector<UIView*>& siblings = m_Superview->m_Subviews;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_Superview = nullptr;
+}
+
+bool UIView::BecomeFirstResponder()
+{
+    if (s_FirstResponder == this)
+        return true;
+    if (!CanBecomeFirstResponder())
+        return false;
+    UIView* previous = s_FirstResponder;
+    s_FirstResponder = this;
+    if (previous != nullptr)
+        previous->DidChangeFirstResponder(false);
+    DidChangeFirstResponder(true);
+    return true;
+}
+
+bool UIView::ResignFirstResponder()
+{
+    if (s_FirstResponder != this)
+        return true;
+    s_FirstResponder = nullptr;
+    DidChangeFirstResponder(false);
+    return true;
+}
+
+UIView* UIView::CurrentFirstResponder()
+{
+    return s_FirstResponder;
 }

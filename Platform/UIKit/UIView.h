@@ -1,4 +1,9 @@
 #pragma once
+#include <memory>
+#include <vector>
+
+struct UIEvent;
+class UITouch;
 
 // The screen, window, views and view controllers as plain objects: they
 // carry the sizes and the hierarchy the shell sets up for a run; nothing is
@@ -21,12 +26,51 @@ class UIView
 {
 public:
     explicit UIView(const CGRect& frame) : m_Frame(frame) {}
-    virtual ~UIView() {}
+    // Leaves its superview, frees its subviews of it and stops being first responder.
+    virtual ~UIView();
+    // In the window's points.
     const CGRect& GetFrame() const { return m_Frame; }
     void SetFrame(const CGRect& frame) { m_Frame = frame; }
+    // The frame's size at origin (0, 0).
+    CGRect GetBounds() const;
+    bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
+    void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
+    bool IsHidden() const { return m_Hidden; }
+    void SetHidden(bool hidden) { m_Hidden = hidden; }
+
+    // --- Hierarchy (views are not owned by their superview) ----------------------------
+    // Moves the view here from any other superview.
+    void AddSubview(UIView* view);
+    void RemoveFromSuperview();
+    UIView* GetSuperview() const { return m_Superview; }
+    const std::vector<UIView*>& GetSubviews() const { return m_Subviews; }
+
+    // --- First responder: the one view that takes the keyboard's input ------------------
+    // Only views that can take it become first responder; the previous one resigns.
+    bool BecomeFirstResponder();
+    bool ResignFirstResponder();
+    bool IsFirstResponder() const { return CurrentFirstResponder() == this; }
+    static UIView* CurrentFirstResponder();
+    virtual bool CanBecomeFirstResponder() const { return false; }
+    // Called after the view became or stopped being first responder.
+    virtual void DidChangeFirstResponder(bool /*isFirstResponder*/) {}
+
+    // The touch handlers (DeliverTouchEvent in UITouch.h); by default the
+    // view takes no touches.
+    virtual void touchesBegan(const std::vector<std::shared_ptr<UITouch> >& /*touches*/, const UIEvent& /*event*/) {}
+    virtual void touchesMoved(const std::vector<std::shared_ptr<UITouch> >& /*touches*/, const UIEvent& /*event*/) {}
+    virtual void touchesEnded(const std::vector<std::shared_ptr<UITouch> >& /*touches*/, const UIEvent& /*event*/) {}
+    virtual void touchesCancelled(const std::vector<std::shared_ptr<UITouch> >& /*touches*/, const UIEvent& /*event*/) {}
 
 private:
+    UIView(const UIView&) = delete;
+    UIView& operator=(const UIView&) = delete;
+
     CGRect m_Frame;
+    bool m_MultipleTouchEnabled = false;
+    bool m_Hidden = false;
+    UIView* m_Superview = nullptr;
+    std::vector<UIView*> m_Subviews;
 };
 
 class UIViewController

@@ -11,9 +11,14 @@ public:
     // Event types this layer names; the rest belong to the GUI.
     enum Type
     {
+        kMouseDown = 0,
+        kMouseUp = 1,
+        kMouseMove = 2,
+        kMouseDrag = 3,
         kRepaint = 7,
         kIgnore = 11, // a freshly made record
-        kUsed = 12    // set by Event.Use
+        kUsed = 12,   // set by Event.Use
+        kLayout = 16
     };
 
     InputEvent();

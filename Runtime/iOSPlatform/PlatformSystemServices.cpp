@@ -1,15 +1,32 @@
 #include "Runtime/iOSPlatform/PlatformSystemServices.h"
 
 #include <ifaddrs.h>
+#include <openssl/evp.h>
 #include <net/if.h>
 #include <sys/socket.h>
 #include <sys/xattr.h>
 
+#include <strings.h>
+#include <cstring>
+
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 
 namespace
 {
+bool HasOpenableScheme(const char* url)
+{
+    const char* const schemes[] = {"http:", "https:", "mailto:"};
+    for (const char* scheme : schemes)
+    {
+        if (strncasecmp(url, scheme, strlen(scheme)) == 0)
+            return true;
+    }
+    return false;
+}
+
 const char* const kNoBackupAttribute = "user.com.apple.MobileBackup";
 bool s_IdleTimerDisabledWithoutApplication = false;
 }
@@ -91,4 +108,24 @@ void RegisterLifeCycleListener(LifeCycleListener* listener)
 void UnregisterLifeCycleListener(LifeCycleListener* listener)
 {
     NSNotificationCenter::DefaultCenter().RemoveObserver(listener);
+}
+
+bool OpenURL(const char* url)
+{
+    if (url == nullptr || url[0] == '\0')
+        return false;
+    if (!HasOpenableScheme(url))
+    {
+        // The URL itself is not logged: it may carry credentials.
+        ErrorString("OpenURL opens only http, https and mailto URLs; the URL was dropped");
+        return false;
+    }
+    return SpawnURLOpener(url);
+}
+
+int ComputeMD5(const void* data, size_t length, unsigned char out[16])
+{
+    unsigned int size = 0;
+    EVP_Digest(data, length, out, &size, EVP_md5(), nullptr);
+    return 1;
 }

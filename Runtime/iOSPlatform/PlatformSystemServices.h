@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 // Small platform services the engine calls from many places. The monotonic
 // clock is GetTimeSinceStartup (Core/Utilities/PlatformServices.h).
@@ -21,6 +22,15 @@ bool SetPathExcludedFromBackup(const char* path, bool exclude);
 // the mask, true without touching the file; else the no-backup attribute,
 // set when the value has bit 0 or bit 3.
 bool SetLocalFileFlags(const char* path, unsigned mask, unsigned value);
+
+// Hands the URL to the desktop's opener ("xdg-open", as one argument, no
+// shell). Only http, https and mailto URLs are opened: any other scheme
+// (file, a custom handler, a command) is reported and dropped. False when
+// nothing was opened.
+bool OpenURL(const char* url);
+
+// The MD5 digest (RFC 1321) of the data into 16 bytes; returns 1.
+int ComputeMD5(const void* data, size_t length, unsigned char out[16]);
 
 // Life-cycle listeners observe the application's notifications; the
 // defaults do nothing.

@@ -15,8 +15,10 @@
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/TouchInput.h"
 
 namespace
 {
@@ -54,6 +56,8 @@ void PlayerInitNoGraphics(const char* bundlePath)
 void PlayerInitGraphics()
 {
     ExitIfLaunchFailed(PlayerLaunchGraphics(&StartDeviceAndTellDelegate));
+    InitTouchInput();
+    StartMotionSensors();
 }
 
 void PlayerStartFirstLevel()
@@ -72,8 +76,7 @@ void PlayerLoopStep(bool batchMode)
     const InputManager* input = GetInputManagerPtr();
     if (input == nullptr || !input->ShouldQuit())
         return;
-    CleanupPlayer(true);
-    EngineRuntimeShutdown();
+    PlayerShutdown();
     fflush(stdout);
     exit(0);
 }
@@ -81,6 +84,7 @@ void PlayerLoopStep(bool batchMode)
 void PlayerShutdown()
 {
     CleanupPlayer(true);
+    CleanupInput();
     EngineRuntimeShutdown();
 }
 
@@ -125,10 +129,11 @@ void InvokeResignActiveCallback()
 
 void PlayerPreFrameInput()
 {
-    // Motion sensors, touches, mouse emulation and game controllers feed the
-    // coming frame here once they exist; a paused player takes no input.
+    // A paused player takes no input. The touch step runs the emulated mouse.
     if (GetPlayerPause() != kPlayerRunning)
         return;
+    UpdateGyroscopeReadings();
+    UpdateTouchInput();
 }
 
 int GetDisplayLinkTargetFrameRate()

@@ -1,16 +1,70 @@
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 
-#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/PlatformInputServices.h"
+#include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/iOSPlatform/ApplicationInfo.h"
+#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/GameControllers.h"
+#include "Runtime/iOSPlatform/KeyboardBridge.h"
+#include "Runtime/iOSPlatform/LocationService.h"
+#include "Runtime/iOSPlatform/MotionSensors.h"
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
-#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/TouchInput.h"
 
 namespace
 {
-class ShellScreenServices : public ScreenServices
+class ShellPlatformInputServices : public PlatformInputServices
 {
 public:
-    void SetDisplayLinkFrameRate(int target) override { NotifyFramerateChange(target); }
+    int GetActiveTouchCount() override { return ::GetActiveTouchCount(); }
+    bool GetTouch(int index, TouchRecord& out) override { return ::GetTouch(index, out); }
+    bool GetMultiTouchEnabled() override { return IsMultiTouchEnabled(); }
+    void SetMultiTouchEnabled(bool enabled) override { ::SetMultiTouchEnabled(enabled); }
+
+    Vector3f GetAcceleration() override { return ::GetAcceleration(); }
+    int GetAccelerationEventCount() override { return ::GetAccelerationEventCount(); }
+    bool GetAccelerationEvent(int index, AccelerationSample& out) override { return ::GetAccelerationEvent(index, out); }
+    bool GetCompensateSensors() override { return ::GetCompensateSensors(); }
+    void SetCompensateSensors(bool compensate) override { ::SetCompensateSensors(compensate); }
+    int GetDeviceOrientation() override { return ::GetDeviceOrientation(); }
+    bool IsGyroAvailable() override { return ::IsGyroAvailable(); }
+    GyroscopeRecord GetGyroscope() override
+    {
+        GyroscopeRecord readings;
+        GetGyroscopeReadings(readings);
+        return readings;
+    }
+    bool IsGyroEnabled() override { return GyroGetEnabled(); }
+    void SetGyroEnabled(bool enabled) override { GyroSetEnabled(enabled); }
+    float GetGyroUpdateInterval() override { return GyroGetUpdateInterval(); }
+    void SetGyroUpdateInterval(float seconds) override { GyroSetUpdateInterval(seconds); }
+
+    HeadingRecord GetHeading() override
+    {
+        HeadingRecord heading;
+        GetLastHeading(heading);
+        return heading;
+    }
+    int GetHeadingStatus() override { return GetCompassStatus(); }
+    void SetHeadingEnabled(bool enabled) override { SetCompassEnabled(enabled); }
+    bool IsLocationServiceEnabledByUser() override { return IsLocationEnabledByUser(); }
+    int GetLocationStatus() override { return ::GetLocationStatus(); }
+    LocationRecord GetLastLocation() override
+    {
+        LocationRecord location;
+        ::GetLastLocation(location);
+        return location;
+    }
+    void StartLocationService(float desiredAccuracy, float distanceFilter) override
+    {
+        ::StartLocationService(desiredAccuracy, distanceFilter);
+    }
+    void StopLocationService() override { ::StopLocationService(); }
+    void GetJoystickNames(std::vector<EngineString>& out) override { CollectJoystickNames(out); }
 };
 
 class ShellPlatformServices : public PlatformShellServices
@@ -37,21 +91,38 @@ public:
     bool PlayerPrefsSave() override { return PlayerPrefs::Sync(); }
     // The store reports a failed write itself.
     void FlushPlayerPrefs() override { static_cast<void>(PlayerPrefs::Sync()); }
+    int GetSystemLanguage() override { return LookupSystemLanguage(); }
+    EngineString GetOperatingSystem() override { return GetOperatingSystemText(); }
+    EngineString GetProcessorType() override { return GetProcessorTypeText(); }
+    int GetSystemMemorySizeMB() override { return GetPhysicalMemoryMB(); }
+    EngineString GetDeviceModel() override { return ::GetDeviceModel(); }
+    EngineString GetDeviceUniqueIdentifier() override { return ::GetDeviceUniqueIdentifier(); }
+    EngineString GetDeviceName() override { return ::GetDeviceName(); }
+    bool SupportsVibration() override { return IsDeviceIPhone(); }
+    void HideOnScreenKeyboard() override { KeyboardHide(); }
+    void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }
+    bool OpenURL(const char* url) override { return ::OpenURL(url); }
+    EngineString GetBundleIdentifier() override { return GetApplicationBundleIdentifier(); }
+    EngineString GetBundleVersion() override { return GetApplicationVersion(); }
+    int GetInstallMode() override { return ::GetInstallMode(); }
 };
 
-ShellScreenServices s_ShellScreenServices;
+ScreenManagerIPhone s_ScreenManager;
 ShellPlatformServices s_ShellPlatformServices;
+ShellPlatformInputServices s_ShellPlatformInputServices;
 }
 
 bool InstallShellServices()
 {
-    const bool screen = GetScreenServicesSlot().Install(&s_ShellScreenServices);
+    const bool screen = GetScreenServicesSlot().Install(&s_ScreenManager);
     const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
-    return screen && platform;
+    const bool input = GetPlatformInputServicesSlot().Install(&s_ShellPlatformInputServices);
+    return screen && platform && input;
 }
 
 void UninstallShellServices()
 {
-    GetScreenServicesSlot().Uninstall(&s_ShellScreenServices);
+    GetScreenServicesSlot().Uninstall(&s_ScreenManager);
     GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
+    GetPlatformInputServicesSlot().Uninstall(&s_ShellPlatformInputServices);
 }

@@ -4,14 +4,27 @@
 // (Core/Services/ScreenServices.h, Core/Utilities/PlatformServices.h), whose
 // names come from the engine's side. The shell's implementations map them to
 // the shell's own functions, in this one place:
-//   ScreenServices::SetDisplayLinkFrameRate        -> NotifyFramerateChange
+//   ScreenServices                                 -> ScreenManagerIPhone (its SetDisplayLinkFrameRate
+//                                                     -> NotifyFramerateChange)
+//   PlatformInputServices touches, multi-touch      -> TouchInput.h
+//   PlatformInputServices accelerometer, gyroscope,
+//     compensation, device orientation             -> MotionSensors.h (IsGyroEnabled -> GyroGetEnabled, ...)
+//   PlatformInputServices::GetJoystickNames         -> CollectJoystickNames (GameControllers.h)
+//   PlatformInputServices location, heading         -> LocationService.h (SetHeadingEnabled ->
+//                                                     SetCompassEnabled, GetHeadingStatus -> GetCompassStatus)
 //   PlatformShellServices::PrefsGetString/SetString -> PlayerPrefs::GetString/SetString
 //   PlatformShellServices::PlayerPrefs* (scripts)   -> PlayerPrefs::* of the same name
 //   PlatformShellServices::PlayerPrefsSave          -> PlayerPrefs::Sync
 //   PlatformShellServices::FlushPlayerPrefs         -> PlayerPrefs::Sync
+//   PlatformShellServices device questions          -> DeviceSettings.h (GetSystemLanguage ->
+//                                                     LookupSystemLanguage, SupportsVibration -> IsDeviceIPhone)
+//   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
+//   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents
+//   PlatformShellServices::OpenURL                  -> OpenURL (PlatformSystemServices.h)
+//   PlatformShellServices bundle identifier, version, install mode -> ApplicationInfo.h
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
 
-// Installs both at launch; false when another implementation was in place.
+// Installs them at launch; false when another implementation was in place.
 [[nodiscard]] bool InstallShellServices();
 void UninstallShellServices();

@@ -9,6 +9,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Shell/BundleFolderFixture.h"
 
 namespace device_and_bundle_tests
 {
@@ -53,32 +54,7 @@ TEST(SystemVersion, TheFlagsSayWhichVersionsTheSystemReaches)
     }
 }
 
-class Bundle : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvix_bundleXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        folder = pattern;
-        SetApplicationContentsPath(pattern);
-        NSBundle::MainBundle().Reload();
-    }
-    void TearDown() override
-    {
-        SetApplicationContentsPath("");
-        NSBundle::MainBundle().Reload();
-        NSUserDefaults::SetStandardUserDefaultsPath(nullptr);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    void WriteInfo(const std::string& text)
-    {
-        std::ofstream(folder / "BundleInfo.txt") << text;
-        NSBundle::MainBundle().Reload();
-    }
-    fs::path folder;
-};
+typedef BundleFolderFixture Bundle;
 
 TEST_F(Bundle, InformationComesFromTheFileBesideData)
 {

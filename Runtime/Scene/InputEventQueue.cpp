@@ -1,0 +1,25 @@
+#include "Runtime/Scene/InputEventQueue.h"
+
+void InputEventQueue::Add(const InputEvent& event)
+{
+    if (event.type == InputEvent::kIgnore || event.type == InputEvent::kLayout)
+        return;
+    if (m_Events.size() >= kMaxQueuedEvents)
+        m_Events.pop_front();
+    m_Events.push_back(event);
+}
+
+bool InputEventQueue::Pop(InputEvent& out)
+{
+    if (m_Events.empty())
+        return false;
+    out = m_Events.front();
+    m_Events.pop_front();
+    return true;
+}
+
+InputEventQueue& GetInputEventQueue()
+{
+    static InputEventQueue s_InputEventQueue;
+    return s_InputEventQueue;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <deque>
+#include "Runtime/Scene/InputEvent.h"
+
+// The process-wide queue of native input events (the emulated mouse, typed
+// keys) that the immediate-mode GUI's managed Event reads in order. Main thread.
+class InputEventQueue
+{
+public:
+    // Events nobody reads are not kept without bound: past this many the
+    // oldest is dropped.
+    enum
+    {
+        kMaxQueuedEvents = 1024
+    };
+
+    // Appends a copy; ignore (11) and layout (16) events are dropped.
+    void Add(const InputEvent& event);
+    // The oldest event; false when the queue is empty.
+    bool Pop(InputEvent& out);
+    size_t GetCount() const { return m_Events.size(); }
+    void Clear() { m_Events.clear(); }
+
+private:
+    std::deque<InputEvent> m_Events;
+};
+
+InputEventQueue& GetInputEventQueue();

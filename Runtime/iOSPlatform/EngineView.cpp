@@ -1,0 +1,16 @@
+#include "Runtime/iOSPlatform/EngineView.h"
+
+namespace
+{
+UIView* s_EngineView = nullptr;
+}
+
+void SetEngineView(UIView* view)
+{
+    s_EngineView = view;
+}
+
+UIView* GetEngineView()
+{
+    return s_EngineView;
+}

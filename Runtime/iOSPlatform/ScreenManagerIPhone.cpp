@@ -1,0 +1,175 @@
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+
+#include <utility>
+
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+
+namespace
+{
+enum
+{
+    kOrientationUnknown = 0,
+    kPortrait = 1,
+    kPortraitUpsideDown = 2,
+    kLandscapeLeft = 3,
+    kLandscapeRight = 4,
+    kAutoRotation = 5
+};
+
+struct ScreenState
+{
+    int nativeWidth;
+    int nativeHeight;
+    int screenWidth;
+    int screenHeight;
+    int requestedWidth; // <= 0: none
+    int requestedHeight;
+    int currentOrientation;
+    int requestedOrientation;
+};
+
+ScreenState s_ScreenState = {};
+
+// A requested resolution always has the shape of the orientation it is used in.
+void AdjustRequestedResolutionToOrientation(int orientation)
+{
+    ScreenState& state = s_ScreenState;
+    if (state.requestedWidth < 1 || state.requestedHeight < 1)
+        return;
+    const bool portrait = orientation == kPortrait || orientation == kPortraitUpsideDown;
+    const bool landscape = orientation == kLandscapeLeft || orientation == kLandscapeRight;
+    if ((portrait && state.requestedWidth > state.requestedHeight) ||
+        (landscape && state.requestedHeight > state.requestedWidth))
+        std::swap(state.requestedWidth, state.requestedHeight);
+}
+
+int OrientationToAdjustFor(int orientation)
+{
+    return orientation == kAutoRotation ? s_ScreenState.currentOrientation : orientation;
+}
+
+int CorrectOrientationToShape(int orientation, unsigned width, unsigned height)
+{
+    if (orientation == kPortrait && width > height)
+        return kLandscapeLeft;
+    if (orientation == kPortraitUpsideDown && width > height)
+        return kLandscapeRight;
+    if (orientation == kLandscapeLeft && width < height)
+        return kPortraitUpsideDown;
+    if (orientation == kLandscapeRight && width < height)
+        return kPortrait;
+    return orientation;
+}
+}
+
+void ScreenManager::RequestResolution(int width, int height, bool fullScreen, int preferredRefreshRate)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_RequestedFullscreen = fullScreen ? 1 : 0;
+    m_RequestedRefreshRate = preferredRefreshRate;
+}
+
+void ScreenManager::SetIsOrientationEnabled(int orientationBit, bool enabled)
+{
+    if (enabled)
+        m_EnabledOrientations |= orientationBit;
+    else
+        m_EnabledOrientations &= ~orientationBit;
+}
+
+void ScreenManagerIPhone::RequestResolution(int width, int height, bool fullScreen, int preferredRefreshRate)
+{
+    ScreenManager::RequestResolution(width, height, fullScreen, preferredRefreshRate);
+    s_ScreenState.requestedWidth = width;
+    s_ScreenState.requestedHeight = height;
+    AdjustRequestedResolutionToOrientation(OrientationToAdjustFor(s_ScreenState.requestedOrientation));
+}
+
+int ScreenManagerIPhone::GetWidth()
+{
+    return s_ScreenState.screenWidth;
+}
+
+int ScreenManagerIPhone::GetHeight()
+{
+    return s_ScreenState.screenHeight;
+}
+
+float ScreenManagerIPhone::GetDPI()
+{
+    // The engine's interface answers 0, not -1, for a density not known.
+    const float dpi = GetScreenDPI();
+    return dpi > 0.0f ? dpi : 0.0f;
+}
+
+void ScreenManagerIPhone::RequestOrientation(int orientation)
+{
+    ScreenManager::RequestOrientation(orientation);
+    s_ScreenState.requestedOrientation = orientation;
+    AdjustRequestedResolutionToOrientation(OrientationToAdjustFor(orientation));
+}
+
+int ScreenManagerIPhone::GetScreenOrientation()
+{
+    return s_ScreenState.currentOrientation;
+}
+
+int ScreenManagerIPhone::GetScreenTimeout()
+{
+    return IsIdleTimerEnabled() ? 15 : -1;
+}
+
+void ScreenManagerIPhone::SetScreenTimeout(int timeout)
+{
+    SetIdleTimerEnabled(timeout != -1);
+}
+
+void ScreenManagerIPhone::SetDisplayLinkFrameRate(int target)
+{
+    NotifyFramerateChange(target);
+}
+
+int UpdateScreenSizeAndOrientation(unsigned width, unsigned height, int orientation)
+{
+    ScreenState& state = s_ScreenState;
+    state.currentOrientation = orientation;
+    state.nativeWidth = static_cast<int>(width);
+    state.nativeHeight = static_cast<int>(height);
+    if (orientation == kOrientationUnknown)
+        return kOrientationUnknown;
+    state.currentOrientation = CorrectOrientationToShape(orientation, width, height);
+    AdjustRequestedResolutionToOrientation(state.currentOrientation);
+    if (state.requestedOrientation != kAutoRotation)
+        state.requestedOrientation = state.currentOrientation;
+    state.screenWidth = state.requestedWidth > 0 ? state.requestedWidth : static_cast<int>(width);
+    state.screenHeight = state.requestedHeight > 0 ? state.requestedHeight : static_cast<int>(height);
+    return state.currentOrientation;
+}
+
+void SetScreenSize(unsigned width, unsigned height)
+{
+    s_ScreenState.screenWidth = static_cast<int>(width);
+    s_ScreenState.screenHeight = static_cast<int>(height);
+    GetCameraServices().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+}
+
+int GetRequestedOrientation()
+{
+    const ScreenState& state = s_ScreenState;
+    return state.requestedOrientation == kAutoRotation ? state.currentOrientation : state.requestedOrientation;
+}
+
+bool IsAutorotationRequested()
+{
+    return s_ScreenState.requestedOrientation == kAutoRotation;
+}
+
+int OrvixCurrentOrientation()
+{
+    return s_ScreenState.currentOrientation;
+}

@@ -1,0 +1,182 @@
+// The device's generation, density and language from the model and the
+// user's language, the rendering size a target-resolution setting asks
+// for, and the facts read from the running system.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Platform/UIKit/NSUserDefaults.h"
+#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+
+namespace device_settings_tests
+{
+TEST(DeviceSettings, ModelsGiveTheirGenerationAndDensity)
+{
+    const struct
+    {
+        const char* model;
+        int generation;
+        float dpi;
+    } cases[] = {
+        {"iPhone2,1", 3, 163.0f},   {"iPhone2,2", 10001, 326.0f}, {"iPhone3,3", 8, 326.0f},
+        {"iPhone5,2", 13, 326.0f},  {"iPhone5,3", 17, 326.0f},    {"iPhone7,1", 22, 401.0f},
+        {"iPhone7,2", 21, 326.0f},  {"iPod4,1", 9, 326.0f},       {"iPod4,2", 10003, 326.0f},
+        {"iPad2,4", 10, 132.0f},    {"iPad2,5", 15, 163.0f},      {"iPad3,3", 12, 264.0f},
+        {"iPad3,4", 16, 264.0f},    {"iPad4,1", 19, 264.0f},      {"iPad4,4", 20, 326.0f},
+        {"iPad4,7", 23, 326.0f},    {"iPad5,1", 10002, 264.0f},   {"iPad5,3", 24, 264.0f},
+        {"x86_64", 0, -1.0f},       {"", 0, -1.0f},               {"iPad5", 10002, 264.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const int generation = DeviceGenerationFromModel(c.model);
+        EXPECT_EQ(c.generation, generation) << c.model;
+        EXPECT_EQ(c.dpi, ScreenDPIForGeneration(generation)) << c.model;
+    }
+}
+
+TEST(DeviceSettings, AnUnknownModelsDensityIsLookedUpAgainEveryTime)
+{
+    setenv("ORVIX_DEVICE_MODEL", "Workstation1,1", 1);
+    EXPECT_EQ("Workstation1,1", GetDeviceModel());
+    EXPECT_EQ(0, GetDeviceGeneration());
+    EXPECT_EQ(-1.0f, GetScreenDPI());
+    EXPECT_EQ(-1.0f, GetScreenDPI());
+    EXPECT_FALSE(IsDeviceIPhone());
+}
+
+TEST(DeviceSettings, TheConfiguredModelIsKeptForTheRun)
+{
+    setenv("ORVIX_DEVICE_MODEL", "iPhone5,2", 1);
+    EXPECT_EQ(13, GetDeviceGeneration());
+    EXPECT_EQ(326.0f, GetScreenDPI());
+    EXPECT_TRUE(IsDeviceIPhone());
+    setenv("ORVIX_DEVICE_MODEL", "iPad4,7", 1);
+    EXPECT_EQ("iPhone5,2", GetDeviceModel()) << "read once";
+}
+
+TEST(DeviceSettings, WithoutAConfiguredModelTheMachineNameIsTheModel)
+{
+    unsetenv("ORVIX_DEVICE_MODEL");
+    EXPECT_EQ(GetProcessorTypeText(), GetDeviceModel());
+    EXPECT_FALSE(GetDeviceModel().empty());
+}
+
+TEST(DeviceSettings, LanguageCodesGiveTheEnginesLanguageNumber)
+{
+    const struct
+    {
+        const char* code;
+        int number;
+    } cases[] = {{"pt-BR", 28}, {"en", 10}, {"iw", 17}, {"in_ID", 20}, {"nb", 26}, {"hr", 31}, {"sr", 31},
+                 {"xx", 42},    {"p", 42},  {"", 42},   {"zh-Hans", 6}, {"vi", 39}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.number, SystemLanguageFromCode(c.code)) << c.code;
+    EXPECT_EQ(42, SystemLanguageFromCode(nullptr));
+}
+
+TEST(DeviceSettings, ThePreferredLanguageFallsBackThroughTheLocaleVariables)
+{
+    const struct
+    {
+        const char* language;
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        {"fr:de", "it_IT.UTF-8", "es_ES.UTF-8", "fr"},
+        {"", "it_IT.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8"},
+        {"", "C", "pt_BR.UTF-8", "pt_BR.UTF-8"},
+        {"", "POSIX", "C.UTF-8", ""},
+    };
+    char folder[] = "/tmp/orvix-language-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string defaultsPath = std::string(folder) + "/prefs.defaults";
+    NSUserDefaults::SetStandardUserDefaultsPath(defaultsPath.c_str());
+    unsetenv("LC_MESSAGES");
+    for (const auto& c : cases)
+    {
+        setenv("LANGUAGE", c.language, 1);
+        setenv("LC_ALL", c.lcAll, 1);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(c.expected, GetPreferredLanguage()) << c.language << "|" << c.lcAll << "|" << c.lang;
+    }
+    // The user's own list comes first.
+    NSUserDefaults::StandardUserDefaults().SetString("AppleLanguages", "pt-BR,en");
+    EXPECT_EQ("pt-BR", GetPreferredLanguage());
+    EXPECT_EQ(28, LookupSystemLanguage());
+    NSUserDefaults::StandardUserDefaults().SetString("AppleLanguages", "de");
+    EXPECT_EQ(28, LookupSystemLanguage()) << "kept for the run";
+    unlink(defaultsPath.c_str());
+    rmdir(folder);
+}
+
+TEST(DeviceSettings, TargetResolutionSettingsScaleTheScreenOrFixTheSize)
+{
+    const struct
+    {
+        int setting;
+        int generation;
+        int width, height;
+    } cases[] = {
+        {3, 13, 480, 852}, {3, 8, 384, 681}, {4, 8, 512, 908}, {4, 13, 640, 1136}, {5, 13, 320, 480},
+        {6, 13, 640, 960}, {7, 13, 768, 1024}, {0, 13, 640, 1136}, {9, 8, 640, 1136},
+    };
+    for (const auto& c : cases)
+    {
+        int width = 0;
+        int height = 0;
+        ComputeRequestedRenderingSize(c.setting, c.generation, 640, 1136, width, height);
+        EXPECT_EQ(c.width, width) << c.setting << " on " << c.generation;
+        EXPECT_EQ(c.height, height) << c.setting << " on " << c.generation;
+    }
+}
+
+TEST(DeviceSettings, TheRunningSystemsFacts)
+{
+    EXPECT_EQ(GetSystemName() + " ", GetOperatingSystemText().substr(0, GetSystemName().size() + 1));
+    EXPECT_GT(QueryProcessorCount(), 0);
+}
+}
+
+namespace device_settings_tests
+{
+TEST(DeviceSettings, TheVendorIdentifierIsAKeyedDigestOfTheMachineShapedAsAUUID)
+{
+    const EngineString machine = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ("FBC20100-17CC-837C-9163-97AC4EAF2E49", VendorIdentifierFor(machine, "com.example.tactics"));
+    EXPECT_NE(VendorIdentifierFor(machine, "com.example.tactics"), VendorIdentifierFor(machine, "com.example.other"));
+    EXPECT_EQ("", VendorIdentifierFor("", "com.example.tactics"));
+    // The running machine: stable, and the same for the engine's unique identifier.
+    const EngineString vendor = GetVendorIdentifier();
+    if (!vendor.empty())
+    {
+        EXPECT_EQ(36u, vendor.size());
+        EXPECT_EQ(vendor, GetDeviceUniqueIdentifier());
+    }
+    EXPECT_FALSE(GetDeviceName().empty());
+}
+
+TEST(PlatformServices, MD5DigestsFollowRFC1321)
+{
+    const struct
+    {
+        const char* text;
+        const char* digest;
+    } cases[] = {{"", "d41d8cd98f00b204e9800998ecf8427e"}, {"abc", "900150983cd24fb0d6963f7d28e17f72"}, {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"}};
+    for (const auto& c : cases)
+    {
+        unsigned char digest[16];
+        EXPECT_EQ(1, ComputeMD5(c.text, strlen(c.text), digest));
+        char hex[33];
+        for (int i = 0; i < 16; ++i)
+            snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+        EXPECT_STREQ(c.digest, hex) << c.text;
+    }
+}
+}

@@ -1,0 +1,164 @@
+// Connected game controllers as the engine's joysticks: their keys, axes,
+// pause button and names, on the running shell's input manager.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/UIKit/GameController.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/KeyCodes.h"
+#include "Runtime/iOSPlatform/GameControllers.h"
+#include "Tests/Shell/ShellTestSupport.h"
+
+namespace game_controller_tests
+{
+using namespace ShellTest;
+
+bool KeyHeld(const char* name)
+{
+    return GetInputManager().GetKey(StringToKey(name));
+}
+
+float Axis(int joystick, int axis)
+{
+    return GetInputManager().GetJoystickPosition(joystick, axis);
+}
+
+// A press and a release within one frame read as held for that frame: end it first.
+void NextFrame()
+{
+    GetInputManager().EndFrame();
+    UpdateGameControllers();
+}
+
+// The shell running with no event devices to read, and the controllers the test connects.
+class GameControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        SetInputDeviceFolder(folder);
+        ASSERT_TRUE(PrepareShellData());
+        run.reset(new ShellRun());
+        ASSERT_TRUE(run->Start());
+    }
+    void TearDown() override
+    {
+        for (const std::string& file : files)
+            unlink(file.c_str());
+        rmdir(folder);
+    }
+    std::shared_ptr<GCController> Connect(const char* vendor, bool extended, bool attached)
+    {
+        std::shared_ptr<GCController> controller(new GCController(vendor, extended, attached));
+        GCController::Connect(controller);
+        return controller;
+    }
+
+    char folder[32] = "/tmp/orvix-pads-XXXXXX";
+    std::vector<std::string> files;
+    std::unique_ptr<ShellRun> run;
+};
+
+TEST_F(GameControllerTest, WithoutReadableDevicesThereIsNoControllerClass)
+{
+    // An event file that is not a device: readable, so the class exists, but no pad.
+    files.push_back(std::string(folder) + "/event0");
+    std::ofstream(files.back()) << "not a device";
+    LoadGameControllerSupport();
+    EXPECT_TRUE(GCController::IsAvailable());
+    EXPECT_EQ(0, GetJoystickCount());
+    std::vector<EngineString> names(1, "stale");
+    CollectJoystickNames(names);
+    EXPECT_TRUE(names.empty());
+    UpdateGameControllers();
+    EXPECT_FALSE(KeyHeld("joystick button 0"));
+}
+
+TEST_F(GameControllerTest, AnEmptyDeviceFolderLeavesTheClassMissingAndInjectedPadsUnseen)
+{
+    LoadGameControllerSupport();
+    EXPECT_FALSE(GCController::IsAvailable());
+    EXPECT_EQ(0, GetJoystickCount());
+}
+
+TEST_F(GameControllerTest, ButtonsSetBothKeyFormsAndTheirAxisAndSticksReadUpNegative)
+{
+    std::shared_ptr<GCController> first = Connect("Forwarded Pad", true, false);
+    std::shared_ptr<GCController> second = Connect("Plain Pad", false, true);
+    LoadGameControllerSupport();
+    ASSERT_EQ(2, GetJoystickCount());
+
+    first->SetElement(GCController::kButtonA, 0.75f);
+    first->SetElement(GCController::kLeftStickY, 1.0f);
+    first->SetElement(GCController::kLeftTrigger, 0.5f);
+    second->SetElement(GCController::kDpadY, 1.0f);
+    UpdateGameControllers();
+    EXPECT_TRUE(KeyHeld("joystick 1 button 14"));
+    EXPECT_TRUE(KeyHeld("joystick button 14"));
+    EXPECT_FALSE(KeyHeld("joystick 2 button 14"));
+    EXPECT_EQ(0.75f, Axis(1, 14));
+    EXPECT_EQ(-1.0f, Axis(1, 1)) << "stick up";
+    EXPECT_EQ(0.5f, Axis(1, 10));
+    EXPECT_TRUE(KeyHeld("joystick 1 button 10"));
+    EXPECT_EQ(-1.0f, Axis(2, 1)) << "the standard pad's d-pad up";
+    EXPECT_TRUE(KeyHeld("joystick 2 button 4")) << "d-pad up";
+    EXPECT_EQ(1.0f, Axis(2, 4));
+
+    // The second pad shares the "joystick button" keys.
+    first->SetElement(GCController::kButtonA, 0.0f);
+    second->SetElement(GCController::kButtonA, 1.0f);
+    NextFrame();
+    EXPECT_FALSE(KeyHeld("joystick 1 button 14"));
+    EXPECT_TRUE(KeyHeld("joystick 2 button 14"));
+    EXPECT_TRUE(KeyHeld("joystick button 14"));
+    second->SetElement(GCController::kButtonA, 0.0f);
+    NextFrame();
+    EXPECT_FALSE(KeyHeld("joystick button 14"));
+    EXPECT_EQ(0.0f, Axis(1, 14));
+}
+
+TEST_F(GameControllerTest, PauseReadsAsButtonZeroForOneFrameAndTwoPressesCancel)
+{
+    std::shared_ptr<GCController> pad = Connect("Pad", true, true);
+    LoadGameControllerSupport();
+    UpdateGameControllers(); // installs the pause handler
+    pad->PressPause();
+    NextFrame();
+    EXPECT_TRUE(KeyHeld("joystick 1 button 0"));
+    EXPECT_TRUE(KeyHeld("joystick button 0"));
+    NextFrame();
+    EXPECT_FALSE(KeyHeld("joystick 1 button 0"));
+    pad->PressPause();
+    pad->PressPause();
+    NextFrame();
+    EXPECT_FALSE(KeyHeld("joystick 1 button 0"));
+}
+
+TEST_F(GameControllerTest, NamesSayProfileConnectionNumberAndVendor)
+{
+    Connect("Forwarded Pad", true, true);
+    Connect("USB Pad", false, true);
+    Connect("BT Pad", true, false);
+    Connect(std::string(200, 'v').c_str(), false, false);
+    LoadGameControllerSupport();
+    std::vector<EngineString> names;
+    CollectJoystickNames(names);
+    ASSERT_EQ(4u, names.size());
+    EXPECT_EQ("[extended,unknown] joystick 1 by Forwarded Pad", names[0]);
+    EXPECT_EQ("[basic,wired] joystick 2 by USB Pad", names[1]);
+    EXPECT_EQ("[extended,wireless] joystick 3 by BT Pad", names[2]);
+    EXPECT_EQ(127u, names[3].size());
+    EXPECT_EQ(std::string(names[0].c_str()) + "|" + names[1].c_str() + "|" + names[2].c_str() + "|" + names[3].c_str(),
+              MonoTest::CallStringProbe("ShellProbes", "JoystickNames"));
+    char name[32];
+    GetJoystickName(7, name, sizeof(name));
+    EXPECT_STREQ("unknown", name);
+}
+}

@@ -1,0 +1,85 @@
+// Touches on the running shell: delivered to the controller's engine view,
+// settled by the display link's frame and read by scripts, with the emulated
+// mouse's buttons in the input manager.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Platform/UIKit/UITouch.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Tests/Shell/ShellTestSupport.h"
+
+namespace shell_touch_tests
+{
+using namespace ShellTest;
+
+const int kMouseButton0Key = 323;
+
+// One display-link frame (the display link fires every second refresh at 30 frames a second).
+void OneFrame()
+{
+    NSRunLoop::Main().StepRefreshes(2);
+}
+
+class ShellTouchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareShellData());
+        run.reset(new ShellRun());
+        ASSERT_TRUE(run->Start());
+        ASSERT_NE(nullptr, run->controller.GetOrvixView());
+    }
+    void Touch(const UITouchRef& touch)
+    {
+        UIEvent event;
+        if (touch->GetPhase() != UITouchPhaseEnded)
+            event.allTouches.push_back(touch);
+        DeliverTouchEvent(*run->controller.GetOrvixView(), UITouchSet(1, touch), event);
+    }
+
+    std::unique_ptr<ShellRun> run;
+};
+
+TEST_F(ShellTouchTest, ScriptsReadTheFramesTouchesAndAskingPastThemRaises)
+{
+    // The headless screen: 640 x 480 pixels, the view 640 x 480 points.
+    UITouchRef touch = std::make_shared<UITouch>(run->controller.GetOrvixView(), CGPoint{0.0f, 0.0f}, 1.0);
+    touch->SetTapCount(2);
+    Touch(touch);
+    OneFrame();
+    EXPECT_EQ("0:0/480:0:0:0:2:Began|ArgumentException:Index out of bounds.",
+              MonoTest::CallStringProbe("InputScreenProbes", "Touches"));
+    EXPECT_TRUE(GetInputManager().GetKey(kMouseButton0Key));
+    EXPECT_EQ(Vector2f(0.0f, 480.0f), GetInputManager().GetMousePosition());
+
+    touch->MoveTo(CGPoint{64.0f, 0.0f}, 1.5);
+    Touch(touch);
+    OneFrame();
+    EXPECT_EQ("0:64/480:0:64:0.5:2:Moved|ArgumentException:Index out of bounds.",
+              MonoTest::CallStringProbe("InputScreenProbes", "Touches"));
+
+    touch->End(1.6);
+    Touch(touch);
+    OneFrame();
+    EXPECT_FALSE(GetInputManager().GetKey(kMouseButton0Key));
+    OneFrame();
+    EXPECT_EQ("ArgumentException:Index out of bounds.", MonoTest::CallStringProbe("InputScreenProbes", "Touches"));
+}
+
+TEST_F(ShellTouchTest, WithoutSimulatingTheMouseTheMouseKeysAreLeftAlone)
+{
+    GetInputManager().SetSimulateMouseWithTouches(false);
+    GetInputManager().SetKeyState(kMouseButton0Key, 1);
+    UITouchRef touch = std::make_shared<UITouch>(run->controller.GetOrvixView(), CGPoint{10.0f, 10.0f}, 1.0);
+    Touch(touch);
+    OneFrame();
+    touch->End(1.1);
+    Touch(touch);
+    OneFrame();
+    EXPECT_TRUE(GetInputManager().GetKey(kMouseButton0Key)) << "the lifted finger released nothing";
+    EXPECT_EQ(Vector2f(10.0f, 470.0f), GetInputManager().GetMousePosition()) << "the position still follows";
+}
+}

@@ -1,0 +1,78 @@
+// Scripts' OpenURL through the shell: web and mail links reach the desktop's
+// opener as one argument; every other scheme is dropped.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Tests/Common/CapturedConsole.h"
+
+namespace open_url_tests
+{
+class OpenURLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        opener = std::string(folder) + "/opener.sh";
+        opened = std::string(folder) + "/opened";
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << opened << "'\n";
+        script.close();
+        chmod(opener.c_str(), 0755);
+        SetURLOpenerProgram(opener.c_str());
+    }
+    void TearDown() override
+    {
+        SetURLOpenerProgram("xdg-open");
+        unlink(opener.c_str());
+        unlink(opened.c_str());
+        rmdir(folder);
+    }
+    std::string Opened() const
+    {
+        std::ifstream in(opened);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    char folder[32] = "/tmp/orvix-openurl-XXXXXX";
+    std::string opener;
+    std::string opened;
+};
+
+TEST_F(OpenURLTest, OnlyWebAndMailLinksAreOpened)
+{
+    CapturedConsole console;
+    const struct
+    {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"https://example.org/a b?q=1;x=$(id)", true}, {"HTTP://example.org", true}, {"mailto:someone@example.org", true},
+        {"file:///etc/passwd", false},                 {"javascript:alert(1)", false}, {"/usr/bin/id", false},
+        {"--help", false},                             {"httpx://example.org", false}, {"", false},
+    };
+    std::string expected;
+    int dropped = 0;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.opens, OpenURL(c.url)) << c.url;
+        if (c.opens)
+            expected += std::string("1|") + c.url + "\n";
+        else if (c.url[0] != '\0')
+            ++dropped;
+    }
+    EXPECT_EQ(expected, Opened());
+    EXPECT_EQ(dropped, console.Count("OpenURL opens only http, https and mailto URLs; the URL was dropped"));
+    EXPECT_FALSE(console.Contains("passwd")) << "the dropped URL is not logged";
+}
+}
