@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include <pthread.h>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -130,6 +131,11 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
     mono_jit_parse_options(1, options);
     // Managed stack traces carry file and line.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    // Threads are suspended by signals. The hybrid policy's thread states
+    // do not hold up with the Boehm collector: the main thread was found in
+    // a blocking state when it next loaded a class after sleeping between
+    // frames, and the runtime aborted.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
 
     s_RootDomain = mono_jit_init_version("Orvix Root Domain", "v4.0.30319");
     if (s_RootDomain == nullptr)

@@ -66,6 +66,7 @@ TEST(IntroScene, LoadsTheTitleAfterASecond)
     EXPECT_EQ("", GameTest::RunCheckGroup("SceneFlowChecks", "OnIntro")) << console.Text();
     PlayerRunFrameLoop(true, 2);
     EXPECT_EQ("", GameTest::RunCheckGroup("SceneFlowChecks", "OnIntro")) << "too early";
+    // Frames with pauses between them, as the display link paces the player.
     for (int i = 0; i < 100 && GameTest::RunCheckGroup("SceneFlowChecks", "OnTitle") != ""; ++i)
     {
         usleep(20000);
