@@ -11,6 +11,8 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/RectTransform.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/SourceFields.h"
 #include "Tools/DataBuilder/SourceValue.h"
@@ -172,6 +175,31 @@ std::string CheckAssetBundle(Object& loaded)
     return std::string();
 }
 
+std::string CheckMaterial(Object& loaded)
+{
+    Orvix::Material& material = static_cast<Orvix::Material&>(loaded);
+    const OrvixPropertySheet& saved = material.GetSavedProperties();
+    const int color = FastPropertyName::Intern("_Color");
+    const int mainTex = FastPropertyName::Intern("_MainTex");
+    if (material.GetCustomRenderQueue() != 2450 || material.GetName() != std::string("Bundle"))
+        return "queue or name";
+    if (saved.m_Colors.size() != 1 || saved.m_Colors.count(color) == 0 || saved.m_Colors.at(color) != ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f))
+        return "saved colour";
+    if (saved.m_TexEnvs.count(mainTex) == 0 || saved.m_TexEnvs.at(mainTex).m_Offset != Vector2f(0.5f, 0.0f))
+        return "texture offset";
+    if (material.GetColor(color) != ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f))
+        return "the loaded material's runtime colour";
+    return std::string();
+}
+
+std::string CheckMeshRenderer(Object& loaded)
+{
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(loaded);
+    if (renderer.GetEnabled() || renderer.GetSortingOrder() != 3 || renderer.GetCastShadows() != 0)
+        return "enabled flag, sorting order or shadows";
+    return std::string();
+}
+
 const RoundTripRow kRoundTripRows[] = {
     {"GameObject", kAsGameObject, R"({"m_Layer": 5, "m_Tag": 3, "m_IsActive": false})", CheckGameObject, nullptr},
     {"Transform", kAsComponent,
@@ -195,6 +223,12 @@ const RoundTripRow kRoundTripRows[] = {
      CheckRuntimeInitialize, nullptr},
     {"AssetBundle", kAsAsset, R"({"m_AssetBundleName": "extra", "m_Dependencies": ["base"], "m_IsStreamedSceneAssetBundle": true})",
      CheckAssetBundle, nullptr},
+    {"Material", kAsAsset,
+     R"({"m_CustomRenderQueue": 2450, "m_SavedProperties": {"m_Colors": [[{"name": "_Color"}, [1, 0.5, 0.25, 1]]],
+         "m_TexEnvs": [[["_MainTex"], {"m_Offset": [0.5, 0]}]]}})",
+     CheckMaterial, nullptr},
+    {"MeshRenderer", kAsComponent, R"({"m_Enabled": false, "m_SortingOrder": 3, "m_CastShadows": 0})", CheckMeshRenderer,
+     nullptr},
 };
 
 class NoReferences : public SourceReferenceResolver
