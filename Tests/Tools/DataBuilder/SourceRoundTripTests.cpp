@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/InputManager.h"
@@ -336,6 +337,46 @@ TEST(SourceRoundTrip, EveryClassReadsBackWithTheFieldsTheSourcesGave)
         EXPECT_EQ(std::string(), row.check(*loaded)) << row.className;
         EXPECT_EQ(expectedValues, ValuesOf(*loaded)) << row.className << ": every field as the sources set it";
     }
+}
+
+// A prefab's mesh filter and mesh renderer name a mesh and a material of
+// asset files; the level's renderer reads back with that material.
+TEST(SourceRoundTrip, AMeshRendererOfAPrefabReferencesItsMaterialAndMesh)
+{
+    EnsureBuilderReady();
+    SourceProject project;
+    project.Write("ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"]})");
+    project.Write("Materials/Tile.asset.json", R"({"objects": [{"class": "Material", "name": "Tile",
+        "fields": {"m_SavedProperties": {"m_Colors": [[["_Color"], [0, 0.5, 1, 1]]]}}}]})");
+    project.Write("Meshes/Board.asset.json", R"({"objects": [{"class": "Mesh", "name": "Board"}]})");
+    project.Write("Prefabs/Tile.prefab.json", R"({"root": {"name": "Tile", "components": [{"class": "Transform"},
+        {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Meshes/Board.asset.json"}}},
+        {"class": "MeshRenderer", "fields": {"m_Materials": [{"asset": "Materials/Tile.asset.json"}], "m_SortingOrder": 2}}]}})");
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [{"prefab": "Prefabs/Tile.prefab.json", "name": "Tile 0"}]})");
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+
+    DataView view(project.Data());
+    MeshRenderer* renderer = nullptr;
+    MeshFilter* filter = nullptr;
+    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
+    {
+        if (entry.second == ClassID_MeshRenderer)
+            renderer = dynamic_cast<MeshRenderer*>(view.Read("mainData", entry.first));
+        if (entry.second == ClassID_MeshFilter)
+            filter = dynamic_cast<MeshFilter*>(view.Read("mainData", entry.first));
+    }
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(2, renderer->GetSortingOrder());
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    Orvix::Material* material = renderer->GetMaterial(0).Dereference();
+    ASSERT_NE(nullptr, material);
+    EXPECT_STREQ("Tile", material->GetName());
+    EXPECT_EQ(ColorRGBAf(0.0f, 0.5f, 1.0f, 1.0f), material->GetSavedProperties().m_Colors.at(FastPropertyName::Intern("_Color")));
+    Mesh* mesh = filter->GetMeshPPtr().Dereference();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_STREQ("Board", mesh->GetName());
 }
 }
 }
