@@ -10,6 +10,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Primitives.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -232,5 +233,24 @@ TEST_F(RendererTest, InstantiatedMeshIsTheFiltersOwnOnce)
     EXPECT_EQ(own->GetInstanceID(), filter.GetMeshPPtr().GetInstanceID());
     EXPECT_EQ(own, renderer.GetCachedMesh());
     DestroyObjectWithChecks(own);
+}
+
+// A primitive's renderer gets the default material; its filter the
+// built-in mesh, of which there are none yet.
+TEST_F(RendererTest, APrimitivesRendererHasTheDefaultMaterial)
+{
+    GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(nullptr, cube);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->QueryComponentExactClassID(ClassID_MeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    Material* material = renderer->GetMaterial(0).Dereference();
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(Orvix::GetDefaultMaterial(), material);
+    EXPECT_STREQ("Standard", material->GetName());
+    MeshFilter* filter = static_cast<MeshFilter*>(cube->QueryComponentExactClassID(ClassID_MeshFilter));
+    ASSERT_NE(nullptr, filter);
+    EXPECT_TRUE(filter->GetMeshPPtr().IsNull());
+    DestroyGameObjectHierarchy(*cube);
 }
 }
