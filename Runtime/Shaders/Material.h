@@ -146,8 +146,4 @@ Material* GetInstantiatedMaterial(Material* material, Object* owner);
 Material* GetDefaultMaterial();
 }
 
-// The sRGB transfer curves, extended above 1 with a plain power of 2.2.
-float GammaToLinearSpace(float value);
-float LinearToGammaSpace(float value);
-
 void RegisterClass_Material();

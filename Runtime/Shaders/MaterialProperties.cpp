@@ -1,17 +1,11 @@
-// Reading and changing a material's properties, and the colour curves.
-#include <cmath>
-
+// Reading and changing a material's properties.
 #include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRuntimeSheet.h"
 
 namespace
 {
-// Slightly below 1/2.4: the exponent stored curves were made with.
-const float kLinearToGammaExponent = 0.41666f;
-const float kGammaExponentAboveOne = 2.2f;
-const float kLinearExponentAboveOne = 0.45454547f;
-
 bool ColorsAreLinear()
 {
     return GetActiveColorSpace() == kLinearColorSpace;
@@ -24,31 +18,10 @@ bool ConvertsColor(const MaterialRuntimeSheet& sheet, int name)
 }
 }
 
-float GammaToLinearSpace(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    return std::pow(value, kGammaExponentAboveOne);
-}
-
-float LinearToGammaSpace(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, kLinearToGammaExponent) - 0.055f;
-    return std::pow(value, kLinearExponentAboveOne);
-}
-
 Vector4f ColorToRuntimeSpace(const ColorRGBAf& color)
 {
-    if (!ColorsAreLinear())
-        return Vector4f(color.r, color.g, color.b, color.a);
-    return Vector4f(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+    const ColorRGBAf runtime = ColorsAreLinear() ? GammaToLinearSpace(color) : color;
+    return Vector4f(runtime.r, runtime.g, runtime.b, runtime.a);
 }
 
 ColorRGBAf ColorFromRuntimeSpace(const Vector4f& value)

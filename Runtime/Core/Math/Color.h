@@ -55,3 +55,10 @@ struct ColorRGBA32
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 };
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes");
+
+// Colour-space conversion of one channel (colours are stored in gamma space;
+// alpha is never converted).
+float GammaToLinearSpace(float value);
+float LinearToGammaSpace(float value);
+// Red, green and blue to linear; alpha kept.
+ColorRGBAf GammaToLinearSpace(const ColorRGBAf& color);
