@@ -54,6 +54,7 @@ private:
     std::vector<int> m_Made;
 };
 
+// The curves the material properties convert colours with.
 TEST(ColorCurves, FollowTheSrgbPiecesAndThePowerAboveOne)
 {
     struct Case
@@ -63,7 +64,7 @@ TEST(ColorCurves, FollowTheSrgbPiecesAndThePowerAboveOne)
         float gamma;
     };
     const Case cases[] = {
-        {0.04045f, 0.04045f / 12.92f, 1.055f * std::pow(0.04045f, 0.41666f) - 0.055f},
+        {0.04045f, 0.04045f / 12.92f, 1.055f * std::pow(0.04045f, 1.0f / 2.4f) - 0.055f},
         {2.0f, std::pow(2.0f, 2.2f), std::pow(2.0f, 0.45454547f)},
         {-1.0f, -1.0f / 12.92f, 0.0f},
         {0.002f, 0.002f / 12.92f, 0.02584f},

@@ -17,10 +17,8 @@ float LinearToGammaSpace(float value)
         return 0.0f;
     if (value <= 0.0031308f)
         return 12.92f * value;
-    // 0.41666 (bits 0x3ED55476), slightly below 1/2.4: the exponent stored
-    // colours and the script interface's Mathf were made with.
     if (value < 1.0f)
-        return 1.055f * std::pow(value, 0.41666f) - 0.055f;
+        return 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
     return std::pow(value, 1.0f / 2.2f);
 }
 
