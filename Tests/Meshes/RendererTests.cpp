@@ -13,21 +13,19 @@
 #include "Runtime/Scene/Primitives.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
-#include "Tests/Shaders/ShadersTestSupport.h"
 
 namespace renderer_tests
 {
 using Orvix::GameObject;
 using Orvix::Material;
 
-using ShadersTest::EnsureClassesReady;
-
 // Game objects and assets made by a test, destroyed with it.
 class RendererTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureClassesReady(); }
+    void SetUp() override { EnsureClassesAndMessagesReady(); }
     void TearDown() override
     {
         for (GameObject* go : m_Objects)

@@ -10,14 +10,12 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
-#include "Tests/Shaders/ShadersTestSupport.h"
 
 namespace material_tests
 {
 using Orvix::Material;
-
-using ShadersTest::EnsureClassesReady;
 
 int Name(const char* text)
 {
@@ -28,7 +26,7 @@ int Name(const char* text)
 class MaterialTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureClassesReady(); }
+    void SetUp() override { EnsureClassesAndMessagesReady(); }
     void TearDown() override
     {
         for (int id : m_Made)

@@ -1,14 +1,12 @@
 #pragma once
-// Shared by the materials' and renderers' suites: the classes and the
-// message table started once per process, as the player starts them.
+// The class and message tables set up once per process, for suites that make
+// engine objects without starting the player.
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
 
-namespace ShadersTest
-{
-inline void EnsureClassesReady()
+inline void EnsureClassesAndMessagesReady()
 {
     static bool ready = false;
     if (ready)
@@ -21,5 +19,4 @@ inline void EnsureClassesReady()
     Object::CallInitializeClassCallbacks();
     Object::CallPostInitializeClassCallbacks();
     BuildMessageHandlerTable();
-}
 }
