@@ -57,10 +57,10 @@ void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 void MeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = m_Mesh.Dereference();
-    if (mesh == m_CachedMesh)
+    if (mesh == GetCachedMesh())
         return;
     // Static-batch subsets belong to the old mesh.
-    if (m_CachedMesh != nullptr)
+    if (GetCachedMesh() != nullptr)
         ClearSubsetIndices();
     m_CachedMesh = mesh;
     m_MeshNode.Clear();

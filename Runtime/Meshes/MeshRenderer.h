@@ -20,8 +20,10 @@ public:
     // The filter's mesh: stored, then followed (UpdateCachedMesh).
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
-    // The mesh drawn: the reference resolved, null after the mesh was deleted.
-    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    // The mesh drawn: the reference resolved, null after the mesh was
+    // deleted. A mesh unlinks its users when it goes, so an unlinked node
+    // means no mesh even if the deletion message was not delivered.
+    Mesh* GetCachedMesh() const { return m_MeshNode.IsLinked() ? m_CachedMesh : nullptr; }
     void UpdateCachedMesh();
     // The mesh has gone.
     void ForgetCachedMesh();

@@ -20,20 +20,6 @@ Object* MaterialFactory(MemLabelIdentifier label, ObjectCreationMode)
 }
 
 PPtr<Orvix::Material> s_DefaultMaterial;
-
-// The default material, made again when the reference no longer resolves.
-Orvix::Material* GetDefaultMaterial()
-{
-    if (Orvix::Material* existing = s_DefaultMaterial.Dereference())
-        return existing;
-    Orvix::Material* material = Orvix::Material::Create();
-    if (material == nullptr)
-        return nullptr;
-    material->SetName(kDefaultMaterialName);
-    material->SetHideFlags(kDefaultMaterialHideFlags);
-    s_DefaultMaterial = material;
-    return material;
-}
 }
 
 void OrvixPropertySheet::Clear()
@@ -157,6 +143,19 @@ void Material::CopyPropertiesFromMaterial(Material& source)
     MaterialRuntimeSheet* copy = new MaterialRuntimeSheet(source.GetRuntimeSheet());
     ReleaseRuntimeSheet();
     m_RuntimeSheet = copy;
+}
+
+Material* GetDefaultMaterial()
+{
+    if (Material* existing = s_DefaultMaterial.Dereference())
+        return existing;
+    Material* material = Material::Create();
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(kDefaultMaterialName);
+    material->SetHideFlags(kDefaultMaterialHideFlags);
+    s_DefaultMaterial = material;
+    return material;
 }
 
 Material* GetInstantiatedMaterial(Material* material, Object* owner)

@@ -139,8 +139,10 @@ private:
 // the source (not the lightmap flags). Without a material an empty material
 // is copied. Null only when the copy cannot be made.
 Material* GetInstantiatedMaterial(Material* material, Object* owner);
-}
 
-// The sRGB transfer curves, extended above 1 with a plain power of 2.2.
+// The process-wide material of new renderers (hide flags 61), made on first
+// use and again when it was destroyed. Without shaders it has none.
+Material* GetDefaultMaterial();
+}
 
 void RegisterClass_Material();

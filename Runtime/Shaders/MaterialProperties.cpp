@@ -1,7 +1,8 @@
-// Reading and changing a material's properties, and the colour curves.
+// Reading and changing a material's properties.
 #include <cmath>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRuntimeSheet.h"
 
@@ -38,9 +39,8 @@ bool ConvertsColor(const MaterialRuntimeSheet& sheet, int name)
 
 Vector4f ColorToRuntimeSpace(const ColorRGBAf& color)
 {
-    if (!ColorsAreLinear())
-        return Vector4f(color.r, color.g, color.b, color.a);
-    return Vector4f(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+    const ColorRGBAf runtime = ColorsAreLinear() ? GammaToLinearSpace(color) : color;
+    return Vector4f(runtime.r, runtime.g, runtime.b, runtime.a);
 }
 
 ColorRGBAf ColorFromRuntimeSpace(const Vector4f& value)

@@ -11,7 +11,10 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/RectTransform.h"
@@ -23,6 +26,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/SourceFields.h"
 #include "Tools/DataBuilder/SourceValue.h"
@@ -183,6 +187,31 @@ std::string CheckLight(Object& loaded)
     return std::string();
 }
 
+std::string CheckMaterial(Object& loaded)
+{
+    Orvix::Material& material = static_cast<Orvix::Material&>(loaded);
+    const OrvixPropertySheet& saved = material.GetSavedProperties();
+    const int color = FastPropertyName::Intern("_Color");
+    const int mainTex = FastPropertyName::Intern("_MainTex");
+    if (material.GetCustomRenderQueue() != 2450 || material.GetName() != std::string("Bundle"))
+        return "queue or name";
+    if (saved.m_Colors.size() != 1 || saved.m_Colors.count(color) == 0 || saved.m_Colors.at(color) != ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f))
+        return "saved colour";
+    if (saved.m_TexEnvs.count(mainTex) == 0 || saved.m_TexEnvs.at(mainTex).m_Offset != Vector2f(0.5f, 0.0f))
+        return "texture offset";
+    if (material.GetColor(color) != ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f))
+        return "the loaded material's runtime colour";
+    return std::string();
+}
+
+std::string CheckMeshRenderer(Object& loaded)
+{
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(loaded);
+    if (renderer.GetEnabled() || renderer.GetSortingOrder() != 3 || renderer.GetCastShadows() != 0)
+        return "enabled flag, sorting order or shadows";
+    return std::string();
+}
+
 const RoundTripRow kRoundTripRows[] = {
     {"GameObject", kAsGameObject, R"({"m_Layer": 5, "m_Tag": 3, "m_IsActive": false})", CheckGameObject, nullptr},
     {"Transform", kAsComponent,
@@ -209,6 +238,12 @@ const RoundTripRow kRoundTripRows[] = {
     {"Light", kAsComponent,
      R"({"m_Type": 1, "m_Color": [1, 0.5, 0.25, 1], "m_Intensity": 2, "m_Shadows": {"m_Type": 2}, "m_CullingMask": {"m_Bits": 48}})",
      CheckLight, nullptr},
+    {"Material", kAsAsset,
+     R"({"m_CustomRenderQueue": 2450, "m_SavedProperties": {"m_Colors": [[{"name": "_Color"}, [1, 0.5, 0.25, 1]]],
+         "m_TexEnvs": [[["_MainTex"], {"m_Offset": [0.5, 0]}]]}})",
+     CheckMaterial, nullptr},
+    {"MeshRenderer", kAsComponent, R"({"m_Enabled": false, "m_SortingOrder": 3, "m_CastShadows": 0})", CheckMeshRenderer,
+     nullptr},
 };
 
 class NoReferences : public SourceReferenceResolver
@@ -316,6 +351,46 @@ TEST(SourceRoundTrip, EveryClassReadsBackWithTheFieldsTheSourcesGave)
         EXPECT_EQ(std::string(), row.check(*loaded)) << row.className;
         EXPECT_EQ(expectedValues, ValuesOf(*loaded)) << row.className << ": every field as the sources set it";
     }
+}
+
+// A prefab's mesh filter and mesh renderer name a mesh and a material of
+// asset files; the level's renderer reads back with that material.
+TEST(SourceRoundTrip, AMeshRendererOfAPrefabReferencesItsMaterialAndMesh)
+{
+    EnsureBuilderReady();
+    SourceProject project;
+    project.Write("ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"]})");
+    project.Write("Materials/Tile.asset.json", R"({"objects": [{"class": "Material", "name": "Tile",
+        "fields": {"m_SavedProperties": {"m_Colors": [[["_Color"], [0, 0.5, 1, 1]]]}}}]})");
+    project.Write("Meshes/Board.asset.json", R"({"objects": [{"class": "Mesh", "name": "Board"}]})");
+    project.Write("Prefabs/Tile.prefab.json", R"({"root": {"name": "Tile", "components": [{"class": "Transform"},
+        {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Meshes/Board.asset.json"}}},
+        {"class": "MeshRenderer", "fields": {"m_Materials": [{"asset": "Materials/Tile.asset.json"}], "m_SortingOrder": 2}}]}})");
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [{"prefab": "Prefabs/Tile.prefab.json", "name": "Tile 0"}]})");
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+
+    DataView view(project.Data());
+    MeshRenderer* renderer = nullptr;
+    MeshFilter* filter = nullptr;
+    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
+    {
+        if (entry.second == ClassID_MeshRenderer)
+            renderer = dynamic_cast<MeshRenderer*>(view.Read("mainData", entry.first));
+        if (entry.second == ClassID_MeshFilter)
+            filter = dynamic_cast<MeshFilter*>(view.Read("mainData", entry.first));
+    }
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(2, renderer->GetSortingOrder());
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    Orvix::Material* material = renderer->GetMaterial(0).Dereference();
+    ASSERT_NE(nullptr, material);
+    EXPECT_STREQ("Tile", material->GetName());
+    EXPECT_EQ(ColorRGBAf(0.0f, 0.5f, 1.0f, 1.0f), material->GetSavedProperties().m_Colors.at(FastPropertyName::Intern("_Color")));
+    Mesh* mesh = filter->GetMeshPPtr().Dereference();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_STREQ("Board", mesh->GetName());
 }
 }
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/FloatToHalf.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -338,22 +339,12 @@ bool Mathf_CUSTOM_IsPowerOfTwo(int value)
 
 float Mathf_CUSTOM_GammaToLinearSpace(float value)
 {
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    return std::pow(value, 2.2f);
+    return GammaToLinearSpace(value);
 }
 
 float Mathf_CUSTOM_LinearToGammaSpace(float value)
 {
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, 0.41666666f) - 0.055f;
-    return std::pow(value, 0.45454547f);
+    return LinearToGammaSpace(value);
 }
 
 float Mathf_CUSTOM_PerlinNoise(float x, float y)

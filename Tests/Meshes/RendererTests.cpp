@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Primitives.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
+
+namespace renderer_tests
+{
+using Orvix::GameObject;
+using Orvix::Material;
+
+// Game objects and assets made by a test, destroyed with it.
+class RendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureClassesAndMessagesReady(); }
+    void TearDown() override
+    {
+        for (GameObject* go : m_Objects)
+            DestroyGameObjectHierarchy(*go);
+        for (int id : m_Assets)
+            DestroyObjectWithChecks(Object::IDToPointer(id));
+    }
+
+    GameObject& MakeObject(const char* name, const char* first, const char* second = nullptr)
+    {
+        GameObject* go = CreateGameObjectWithComponents(name, true, 0, "Transform", first, second, nullptr);
+        m_Objects.push_back(go);
+        return *go;
+    }
+    MeshRenderer& MakeRenderer(const char* name = "Renderer")
+    {
+        return *static_cast<MeshRenderer*>(MakeObject(name, "MeshRenderer").QueryComponentExactClassID(ClassID_MeshRenderer));
+    }
+    // A renderer made without a game object (for the transfer tests).
+    MeshRenderer& MakeLooseRenderer()
+    {
+        Object* object = Object::CreateByClassID(ClassID_MeshRenderer, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Assets.push_back(object->GetInstanceID());
+        return *static_cast<MeshRenderer*>(object);
+    }
+    Mesh& MakeMesh(const char* name)
+    {
+        Mesh* mesh = Mesh::Create();
+        mesh->SetName(name);
+        m_Assets.push_back(mesh->GetInstanceID());
+        return *mesh;
+    }
+    Material& MakeMaterial(const char* name)
+    {
+        Material* material = Material::Create();
+        material->SetName(name);
+        m_Assets.push_back(material->GetInstanceID());
+        return *material;
+    }
+
+private:
+    std::vector<GameObject*> m_Objects;
+    std::vector<int> m_Assets;
+};
+
+TEST_F(RendererTest, ARendererMadeFromCodeHasOneEmptySlotAndNoSubsets)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    EXPECT_EQ(1, renderer.GetMaterialCount());
+    EXPECT_TRUE(renderer.GetMaterial(0).IsNull());
+    EXPECT_TRUE(renderer.GetSubsetIndices().empty());
+    EXPECT_EQ(0, renderer.GetSubsetIndex(0));
+    EXPECT_EQ(kRendererMesh, renderer.GetRendererType());
+    EXPECT_TRUE(renderer.GetEnabled());
+    EXPECT_TRUE(renderer.IsEnabledAndActive());
+    renderer.SetEnabled(false);
+    EXPECT_FALSE(renderer.GetEnabled());
+    EXPECT_FALSE(renderer.IsEnabledAndActive());
+}
+
+TEST_F(RendererTest, SubsetIndicesFollowTheMaterialCountOnlyWhenInUse)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    renderer.SetMaterialCount(4);
+    EXPECT_TRUE(renderer.GetSubsetIndices().empty()) << "unused subsets stay empty";
+
+    renderer.SetMaterialCount(2);
+    renderer.SetSubsetIndex(5, 0);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1}), renderer.GetSubsetIndices()) << "filled, nothing stored out of range";
+    renderer.SetSubsetIndex(1, 7);
+    renderer.SetMaterialCount(4);
+    EXPECT_EQ((std::vector<uint32_t>{0, 7, 2, 3}), renderer.GetSubsetIndices());
+    EXPECT_EQ(7, renderer.GetSubsetIndex(1));
+}
+
+TEST_F(RendererTest, SortingKeyPacksLayerValueAndOrder)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    EXPECT_EQ(0x80008000u, renderer.GetSortingKey());
+    renderer.SetSortingOrder(-32768);
+    EXPECT_EQ(0x80000000u, renderer.GetSortingKey());
+    renderer.SetSortingOrder(32767);
+    EXPECT_EQ(0x8000FFFFu, renderer.GetSortingKey());
+    EXPECT_EQ(32767, renderer.GetSortingOrder());
+}
+
+TEST_F(RendererTest, InstantiatingASlotBeyondTheCountGrowsTheSlots)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    Material& shared = MakeMaterial("Shared");
+    renderer.SetMaterial(PPtr<Material>(&shared), 0);
+    Material* own = renderer.GetAndInstantiateMaterial(2);
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(3, renderer.GetMaterialCount());
+    EXPECT_EQ(own->GetInstanceID(), renderer.GetMaterial(2).GetInstanceID());
+    EXPECT_EQ(shared.GetInstanceID(), renderer.GetMaterial(0).GetInstanceID()) << "slot 0 untouched";
+    EXPECT_EQ(own, renderer.GetAndInstantiateMaterial(2));
+    DestroyObjectWithChecks(own);
+}
+
+// The stored layout: every field at its place, 140 bytes with two materials.
+TEST_F(RendererTest, MeshRendererRoundTripsEveryField)
+{
+    Material& a = MakeMaterial("A");
+    Material& b = MakeMaterial("B");
+    Mesh& streams = MakeMesh("Streams");
+    MeshRenderer& source = MakeLooseRenderer();
+    source.Reset();
+    source.SetEnabled(false);
+    source.SetMaterialCount(2);
+    source.SetMaterial(PPtr<Material>(&a), 0);
+    source.SetMaterial(PPtr<Material>(&b), 1);
+    source.SetSortingOrder(-7);
+    source.SetLightProbeUsage(2);
+    source.SetAdditionalVertexStreamsInstanceID(streams.GetInstanceID());
+
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+    EXPECT_EQ(140u, bytes.size());
+    EXPECT_EQ(0, source.GetLightProbeUsage()) << "a usage other than 1 is stored as off and comes back as 0";
+
+    size_t count = 0;
+    const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        MeshRenderer& copy = MakeLooseRenderer();
+        SceneTransferTest::CopyThrough(source, copy, cases[i]);
+        EXPECT_FALSE(copy.GetEnabled()) << cases[i].label;
+        ASSERT_EQ(2, copy.GetMaterialCount()) << cases[i].label;
+        EXPECT_EQ(a.GetInstanceID(), copy.GetMaterial(0).GetInstanceID()) << cases[i].label;
+        EXPECT_EQ(b.GetInstanceID(), copy.GetMaterial(1).GetInstanceID()) << cases[i].label;
+        EXPECT_EQ(-7, copy.GetSortingOrder()) << cases[i].label;
+        EXPECT_EQ(streams.GetInstanceID(), copy.GetAdditionalVertexStreamsInstanceID()) << cases[i].label;
+        EXPECT_EQ(0, copy.GetLightProbeUsage()) << cases[i].label;
+        EXPECT_EQ(1, copy.GetCastShadows()) << cases[i].label;
+    }
+}
+
+TEST_F(RendererTest, MeshFilterAndMeshRoundTrip)
+{
+    Mesh& mesh = MakeMesh("Board");
+    Object* filterObject = Object::CreateByClassID(ClassID_MeshFilter, 0, kMemBaseObject, kCreateObjectDefault);
+    MeshFilter& filter = *static_cast<MeshFilter*>(filterObject);
+    filter.SetSharedMesh(PPtr<Mesh>(&mesh));
+
+    size_t count = 0;
+    const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Object* copyObject = Object::CreateByClassID(ClassID_MeshFilter, 0, kMemBaseObject, kCreateObjectDefault);
+        SceneTransferTest::CopyThrough(filter, *copyObject, cases[i]);
+        EXPECT_EQ(mesh.GetInstanceID(), static_cast<MeshFilter*>(copyObject)->GetMeshPPtr().GetInstanceID()) << cases[i].label;
+        DestroySingleObject(copyObject);
+
+        Mesh& meshCopy = MakeMesh("");
+        SceneTransferTest::CopyThrough(mesh, meshCopy, cases[i]);
+        EXPECT_STREQ("Board", meshCopy.GetName()) << cases[i].label;
+        EXPECT_TRUE(meshCopy.GetIsReadable()) << cases[i].label;
+        EXPECT_EQ(1u, meshCopy.GetSubMeshCount()) << cases[i].label;
+    }
+    DestroySingleObject(filterObject);
+}
+
+// The filter hands its mesh to the renderer, also to one added later; the
+// renderer forgets a deleted mesh.
+TEST_F(RendererTest, TheRendererFollowsTheFiltersMesh)
+{
+    Mesh& first = MakeMesh("First");
+    GameObject& go = MakeObject("Holder", "MeshFilter");
+    MeshFilter& filter = *static_cast<MeshFilter*>(go.QueryComponentExactClassID(ClassID_MeshFilter));
+    filter.SetSharedMesh(PPtr<Mesh>(&first));
+
+    EngineString error;
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(go, ClassID_MeshRenderer, &error));
+    ASSERT_NE(nullptr, renderer) << error.c_str();
+    EXPECT_EQ(&first, renderer->GetCachedMesh()) << "a renderer added later gets the filter's mesh";
+    EXPECT_EQ(1u, first.GetObjectUserCount());
+
+    Mesh& second = MakeMesh("Second");
+    renderer->SetSubsetIndex(0, 3);
+    filter.SetSharedMesh(PPtr<Mesh>(&second));
+    EXPECT_EQ(&second, renderer->GetCachedMesh());
+    EXPECT_TRUE(renderer->GetSubsetIndices().empty()) << "subsets belong to the old mesh";
+    EXPECT_EQ(0u, first.GetObjectUserCount());
+    EXPECT_EQ(1u, second.GetObjectUserCount());
+
+    Mesh* gone = Mesh::Create();
+    filter.SetSharedMesh(PPtr<Mesh>(gone));
+    DestroyObjectWithChecks(gone);
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh());
+}
+
+TEST_F(RendererTest, InstantiatedMeshIsTheFiltersOwnOnce)
+{
+    GameObject& go = MakeObject("Crate", "MeshFilter", "MeshRenderer");
+    MeshFilter& filter = *static_cast<MeshFilter*>(go.QueryComponentExactClassID(ClassID_MeshFilter));
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(go.QueryComponentExactClassID(ClassID_MeshRenderer));
+    Mesh* own = filter.GetInstantiatedMesh();
+    ASSERT_NE(nullptr, own);
+    EXPECT_STREQ("Crate", own->GetName());
+    EXPECT_EQ(filter.GetInstanceID(), own->GetInstanceOwner());
+    EXPECT_EQ(own, filter.GetInstantiatedMesh());
+    EXPECT_EQ(own->GetInstanceID(), filter.GetMeshPPtr().GetInstanceID());
+    EXPECT_EQ(own, renderer.GetCachedMesh());
+    DestroyObjectWithChecks(own);
+}
+
+// A primitive's renderer gets the default material; its filter the
+// built-in mesh, of which there are none yet.
+TEST_F(RendererTest, APrimitivesRendererHasTheDefaultMaterial)
+{
+    GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(nullptr, cube);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->QueryComponentExactClassID(ClassID_MeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    Material* material = renderer->GetMaterial(0).Dereference();
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(Orvix::GetDefaultMaterial(), material);
+    EXPECT_STREQ("Standard", material->GetName());
+    MeshFilter* filter = static_cast<MeshFilter*>(cube->QueryComponentExactClassID(ClassID_MeshFilter));
+    ASSERT_NE(nullptr, filter);
+    EXPECT_TRUE(filter->GetMeshPPtr().IsNull());
+    DestroyGameObjectHierarchy(*cube);
+}
+}

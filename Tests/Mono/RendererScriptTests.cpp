@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace renderer_script_tests
+{
+using namespace MonoTest;
+
+// Each group of managed checks (Tests/Mono/Scripts/RendererChecks.cs) runs in
+// the player and returns its failed expectations, one per line.
+class RendererScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(RendererScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = CallProbe("RendererChecks", GetParam(), invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report)) << console.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, RendererScriptTest,
+                         ::testing::Values("Instances", "MaterialArrays", "Properties", "ComponentState"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+}

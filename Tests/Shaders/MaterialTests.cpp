@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
+
+namespace material_tests
+{
+using Orvix::Material;
+
+int Name(const char* text)
+{
+    return FastPropertyName::Intern(text);
+}
+
+// Materials made by a test, destroyed with it.
+class MaterialTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureClassesAndMessagesReady(); }
+    void TearDown() override
+    {
+        for (int id : m_Made)
+            DestroyObjectWithChecks(Object::IDToPointer(id));
+    }
+
+    Material& Make(const char* name)
+    {
+        Material* material = Material::Create();
+        EXPECT_NE(nullptr, material);
+        material->SetName(name);
+        m_Made.push_back(material->GetInstanceID());
+        return *material;
+    }
+    Material& Keep(Material* material)
+    {
+        EXPECT_NE(nullptr, material);
+        m_Made.push_back(material->GetInstanceID());
+        return *material;
+    }
+
+private:
+    std::vector<int> m_Made;
+};
+
+// The curves the material properties convert colours with.
+TEST(ColorCurves, FollowTheSrgbPiecesAndThePowerAboveOne)
+{
+    struct Case
+    {
+        float input;
+        float linear;
+        float gamma;
+    };
+    const Case cases[] = {
+        {0.04045f, 0.04045f / 12.92f, 1.055f * std::pow(0.04045f, 1.0f / 2.4f) - 0.055f},
+        {2.0f, std::pow(2.0f, 2.2f), std::pow(2.0f, 0.45454547f)},
+        {-1.0f, -1.0f / 12.92f, 0.0f},
+        {0.002f, 0.002f / 12.92f, 0.02584f},
+        {0.5f, 0.21404114f, 0.73535698f},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(c.linear, GammaToLinearSpace(c.input), 1e-6f) << c.input;
+        EXPECT_NEAR(c.gamma, LinearToGammaSpace(c.input), 2e-5f) << c.input;
+    }
+    EXPECT_NEAR(0.5f, LinearToGammaSpace(GammaToLinearSpace(0.5f)), 1e-4f);
+}
+
+// A setter writes the saved entry only when the name is saved; the runtime
+// value is always written and is what getters read until the next rebuild.
+TEST_F(MaterialTest, SettersWriteSavedEntriesOnlyForSavedNames)
+{
+    Material& m = Make("Props");
+    const int saved = Name("_Color");
+    const int unsaved = Name("_TintColor");
+    m.GetWritableSavedProperties().m_Colors[saved] = ColorRGBAf(1, 1, 1, 1);
+    m.GetWritableSavedProperties().m_TexEnvs[Name("_MainTex")] = OrvixTexEnv();
+    m.RebuildRuntimeSheet();
+
+    m.SetColor(saved, ColorRGBAf(0.5f, 0.25f, 0.125f, 0.5f));
+    m.SetColor(unsaved, ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    m.SetTextureOffset(Name("_MainTex"), Vector2f(0.5f, 2.0f));
+    m.SetTextureScale(Name("_BumpMap"), Vector2f(3.0f, 3.0f));
+    m.SetFloat(Name("_Glossiness"), 0.75f);
+
+    EXPECT_EQ(1u, m.GetSavedProperties().m_Colors.size()) << "a setter never adds a saved name";
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.25f, 0.125f, 0.5f), m.GetSavedProperties().m_Colors.at(saved));
+    EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f), m.GetColor(unsaved));
+    EXPECT_EQ(Vector2f(0.5f, 2.0f), m.GetSavedProperties().m_TexEnvs.at(Name("_MainTex")).m_Offset);
+    EXPECT_EQ(0u, m.GetSavedProperties().m_TexEnvs.count(Name("_BumpMap")));
+    EXPECT_EQ(0u, m.GetSavedProperties().m_Floats.size());
+    EXPECT_FLOAT_EQ(0.75f, m.GetFloat(Name("_Glossiness")));
+    EXPECT_TRUE(m.HasProperty(unsaved));
+
+    // Rebuilding keeps what is saved and loses the rest.
+    m.RebuildRuntimeSheet();
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.25f, 0.125f, 0.5f), m.GetColor(saved));
+    EXPECT_EQ(ColorRGBAf(0, 0, 0, 0), m.GetColor(unsaved));
+    EXPECT_FALSE(m.HasProperty(unsaved));
+    EXPECT_EQ(Vector2f(0.5f, 2.0f), m.GetTextureOffset(Name("_MainTex")));
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), m.GetTextureScale(Name("_BumpMap")));
+    EXPECT_FLOAT_EQ(0.0f, m.GetFloat(Name("_Glossiness")));
+}
+
+TEST_F(MaterialTest, TextureOffsetAndScaleFallBackToSavedThenDefaults)
+{
+    Material& m = Make("Tex");
+    OrvixTexEnv env;
+    env.m_Offset = Vector2f(0.25f, 0.75f);
+    env.m_Scale = Vector2f(2.0f, 4.0f);
+    m.GetWritableSavedProperties().m_TexEnvs[Name("_DetailTex")] = env;
+    m.ReleaseRuntimeSheet();
+    EXPECT_EQ(Vector2f(0.25f, 0.75f), m.GetTextureOffset(Name("_DetailTex")));
+    EXPECT_EQ(Vector2f(2.0f, 4.0f), m.GetTextureScale(Name("_DetailTex")));
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), m.GetTextureOffset(Name("_Nowhere")));
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), m.GetTextureScale(Name("_Nowhere")));
+}
+
+// One instance per owner; the copy takes the runtime values, queue, saved
+// properties and keyword text, not the lightmap flags.
+TEST_F(MaterialTest, InstantiatedMaterialIsMadeOncePerOwner)
+{
+    Material& shared = Make("Stone");
+    Material& ownerA = Make("Owner A");
+    Material& ownerB = Make("Owner B");
+    shared.SetCustomRenderQueue(2450);
+    shared.SetLightmapFlags(2);
+    shared.GetWritableSavedProperties().m_Floats[Name("_Cutoff")] = 0.5f;
+    shared.SetColor(Name("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+
+    Material* a = Orvix::GetInstantiatedMaterial(&shared, &ownerA);
+    ASSERT_NE(nullptr, a);
+    Keep(a);
+    EXPECT_NE(&shared, a);
+    EXPECT_STREQ("Stone (Instance)", a->GetName());
+    EXPECT_EQ(ownerA.GetInstanceID(), a->GetInstanceOwner());
+    EXPECT_EQ(2450, a->GetCustomRenderQueue());
+    EXPECT_EQ(5u, a->GetLightmapFlags());
+    EXPECT_EQ(1u, a->GetSavedProperties().m_Floats.count(Name("_Cutoff")));
+    EXPECT_EQ(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), a->GetColor(Name("_Color"))) << "runtime values travel";
+    EXPECT_EQ(a, Orvix::GetInstantiatedMaterial(a, &ownerA));
+
+    Material* b = Orvix::GetInstantiatedMaterial(a, &ownerB);
+    Keep(b);
+    EXPECT_STREQ("Stone (Instance) (Instance)", b->GetName());
+
+    Material* fromNothing = Orvix::GetInstantiatedMaterial(nullptr, &ownerA);
+    Keep(fromNothing);
+    EXPECT_STREQ("Standard (Instance)", fromNothing->GetName());
+}
+
+TEST_F(MaterialTest, CreateCopyTakesNameShaderAndSavedPropertiesOnly)
+{
+    Material& source = Make("Source");
+    source.SetCustomRenderQueue(3000);
+    source.SetLightmapFlags(1);
+    source.GetWritableSavedProperties().m_Colors[Name("_Color")] = ColorRGBAf(1, 0, 0, 1);
+    source.SetColor(Name("_Emission"), ColorRGBAf(0, 1, 0, 1));
+    Material& copy = Keep(Material::CreateCopy(&source, 0));
+    EXPECT_STREQ("Source", copy.GetName());
+    EXPECT_EQ(-1, copy.GetCustomRenderQueue());
+    EXPECT_EQ(5u, copy.GetLightmapFlags());
+    EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), copy.GetColor(Name("_Color")));
+    EXPECT_EQ(ColorRGBAf(0, 0, 0, 0), copy.GetColor(Name("_Emission"))) << "runtime-only values stay behind";
+}
+
+// Every field survives each read path; the runtime sheet comes from what was saved.
+TEST_F(MaterialTest, SerializedFieldsRoundTrip)
+{
+    Material& source = Make("Tiles");
+    source.SetCustomRenderQueue(2001);
+    source.SetLightmapFlags(3);
+    OrvixPropertySheet& saved = source.GetWritableSavedProperties();
+    saved.m_Colors[Name("_Color")] = ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f);
+    saved.m_Floats[Name("_Metallic")] = 0.25f;
+    saved.m_Floats[Name("_Glossiness")] = 0.5f;
+    OrvixTexEnv env;
+    env.m_Offset = Vector2f(0.5f, 0.0f);
+    env.m_Scale = Vector2f(2.0f, 2.0f);
+    saved.m_TexEnvs[Name("_MainTex")] = env;
+
+    size_t count = 0;
+    const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Material& copy = Make("");
+        SceneTransferTest::CopyThrough(source, copy, cases[i]);
+        copy.OnCreatedOrLoaded(kAwakeLoadedFromFile);
+        EXPECT_STREQ("Tiles", copy.GetName()) << cases[i].label;
+        EXPECT_EQ(2001, copy.GetCustomRenderQueue()) << cases[i].label;
+        EXPECT_EQ(3u, copy.GetLightmapFlags()) << cases[i].label;
+        EXPECT_EQ(0, copy.GetShaderInstanceID()) << cases[i].label;
+        const OrvixPropertySheet& read = copy.GetSavedProperties();
+        EXPECT_EQ(saved.m_Floats, read.m_Floats) << cases[i].label;
+        EXPECT_EQ(saved.m_Colors, read.m_Colors) << cases[i].label;
+        ASSERT_EQ(1u, read.m_TexEnvs.size()) << cases[i].label;
+        EXPECT_EQ(Vector2f(0.5f, 0.0f), read.m_TexEnvs.at(Name("_MainTex")).m_Offset) << cases[i].label;
+        EXPECT_EQ(Vector2f(2.0f, 2.0f), read.m_TexEnvs.at(Name("_MainTex")).m_Scale) << cases[i].label;
+        EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f), copy.GetColor(Name("_Color"))) << cases[i].label;
+        EXPECT_FLOAT_EQ(0.25f, copy.GetFloat(Name("_Metallic"))) << cases[i].label;
+    }
+}
+
+// The stored form, written by hand: a float saved twice keeps its first value.
+void AppendWord(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void AppendFloat(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    AppendWord(out, bits);
+}
+
+void AppendString(std::vector<uint8_t>& out, const char* text)
+{
+    const size_t length = strlen(text);
+    AppendWord(out, static_cast<uint32_t>(length));
+    out.insert(out.end(), text, text + length);
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+
+TEST_F(MaterialTest, ASavedNameStoredTwiceKeepsItsFirstValue)
+{
+    std::vector<uint8_t> bytes;
+    AppendString(bytes, "Twice");
+    AppendWord(bytes, 0); // m_Shader: file ID
+    AppendWord(bytes, 0); // path ID, 8 bytes
+    AppendWord(bytes, 0);
+    AppendString(bytes, "B_KEY A_KEY");
+    AppendWord(bytes, 4);          // m_LightmapFlags
+    AppendWord(bytes, 0xFFFFFFFF); // m_CustomRenderQueue -1
+    AppendWord(bytes, 0);          // no texture environments
+    AppendWord(bytes, 2);          // two floats of one name
+    AppendString(bytes, "_Twice");
+    AppendFloat(bytes, 1.0f);
+    AppendString(bytes, "_Twice");
+    AppendFloat(bytes, 2.0f);
+    AppendWord(bytes, 0); // no colours
+
+    Material& m = Make("");
+    ASSERT_TRUE(ReadObjectFromVector(m, ToBytes(bytes), 0));
+    EXPECT_STREQ("Twice", m.GetName());
+    EXPECT_EQ(EngineString("B_KEY A_KEY"), m.GetShaderKeywordsText()) << "the stored keyword text is kept as it is";
+    EXPECT_EQ(4u, m.GetLightmapFlags());
+    ASSERT_EQ(1u, m.GetSavedProperties().m_Floats.size());
+    EXPECT_FLOAT_EQ(1.0f, m.GetSavedProperties().m_Floats.at(Name("_Twice")));
+
+    // Written again, the bytes are the same but for the dropped pair.
+    dynamic_array<uint8_t> written;
+    ASSERT_TRUE(WriteObjectToVector(m, written, 0));
+    EXPECT_EQ(bytes.size() - 16, written.size());
+}
+
+TEST_F(MaterialTest, DestroyedDefaultMaterialIsMadeAgain)
+{
+    Material& owner = Make("Owner");
+    Material* first = Orvix::GetInstantiatedMaterial(nullptr, &owner);
+    Keep(first);
+    // The default is the copy's source: find it by the copy's name and destroy it.
+    dynamic_array<Object*> all;
+    Object::FindAllDerivedObjectPointers(ClassID_Material, &all, false);
+    Material* standard = nullptr;
+    for (Object* object : all)
+        if (std::string(object->GetName()) == "Standard")
+            standard = static_cast<Material*>(object);
+    ASSERT_NE(nullptr, standard);
+    EXPECT_EQ(61, standard->GetHideFlags());
+    DestroyObjectWithChecks(standard);
+    Material* second = Orvix::GetInstantiatedMaterial(nullptr, &owner);
+    Keep(second);
+    EXPECT_STREQ("Standard (Instance)", second->GetName());
+}
+}
