@@ -43,8 +43,13 @@ INSTANTIATE_TEST_SUITE_P(Groups, UnitCheckTest,
                                            CheckGroup{"UnitChecks", "DamageWithoutPlayerFactions"},
                                            CheckGroup{"UnitChecks", "DestroyedSequence"},
                                            CheckGroup{"UnitChecks", "Heroes"},
+                                           CheckGroup{"UnitChecks", "LevelEndSavesHeroes"},
                                            CheckGroup{"UnitChecks", "FirstBattleFillsHitPoints"},
-                                           CheckGroup{"UnitChecks", "BaseNames"}),
+                                           CheckGroup{"UnitChecks", "BaseNames"},
+                                           CheckGroup{"UnitChecks", "Hits"},
+                                           CheckGroup{"UnitChecks", "Counters"},
+                                           CheckGroup{"UnitChecks", "LayerForTile"},
+                                           CheckGroup{"UnitChecks", "AbilitySetUp"}),
                          ManagedCheckGroupName);
 
 // A destroyed unit's object stays 1.2 s of game time; each frame adds a

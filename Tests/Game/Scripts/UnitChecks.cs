@@ -418,6 +418,30 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The level's end saves the heroes' hp (cut to int) for the next battle.
+        public static string LevelEndSavesHeroes()
+        {
+            var expect = new Expect();
+            GameControl control = UnitRig.Control();
+            FactionManager manager = UnitRig.Factions(2, 1, 0, 0, 3);
+            Unit captain = UnitRig.MakeUnit(Unit.heroName1 + "(Clone)");
+            Unit sniper = UnitRig.MakeUnit(Unit.heroName3 + "(Clone)");
+            Unit enemy = UnitRig.MakeUnit(Unit.heroName2 + "(Clone)");
+            captain.hp = 12.7f;
+            sniper.hp = 0f;
+            enemy.hp = 5f;
+            manager.factions[0].units.AddRange(new[] { captain, sniper });
+            manager.factions[1].units.Add(enemy);
+            Unit.heroHP2 = 30;
+            Unit.heroHP3 = 30;
+            UnitRig.RaiseControlEvent("onLevelCleared");
+            expect.Equal("hp cut to int", 12, Unit.heroHP1);
+            expect.Equal("a hero at 0 saved at 0", 0, Unit.heroHP3);
+            expect.Equal("only player units", 30, Unit.heroHP2);
+            expect.Equal("the save's task is balanced", 0, control.pendingTaskCount);
+            return expect.Report();
+        }
+
         public static string FirstBattleFillsHitPoints()
         {
             var expect = new Expect();
@@ -438,6 +462,135 @@ namespace GameChecks
                                 { "Captain(Clone)(Clone)", "Captain" }, { "(Clone)", "" }, { "Captain(Clone)x", "Captain(Clone)x" } };
             for (int i = 0; i < cases.GetLength(0); i++)
                 expect.Equal(cases[i, 0], cases[i, 1], Unit.BaseName(cases[i, 0]));
+            return expect.Report();
+        }
+
+        public static string Hits()
+        {
+            var expect = new Expect();
+            UnitRig.Control();
+            EffectTracker tracker = UnitRig.Tracker();
+            Unit attacker = UnitRig.MakeUnit("attacker");
+            Unit target = UnitRig.MakeUnit("target");
+            target.isAIControlled = true;
+            var attack = new AttackInstance();
+            attack.attacker = attacker;
+            attack.target = target;
+            attack.missed = true;
+            attack.damage = 4f;
+            string texts = UnitRig.TextsDuring(() => target.ApplyHit(attack));
+            expect.Equal("a miss text in white", Unit.missText + " " + Color.white, texts);
+            expect.Exact("a miss costs nothing", 10f, target.hp);
+            expect.True("the attacker remembers its target", attacker.lastTarget == target);
+            expect.True("the target its attacker", target.lastAttacker == attacker);
+            expect.True("an AI unit is alerted", target.alerted);
+
+            attack.missed = false;
+            attack.stunned = true;
+            attack.stunDuration = 2;
+            attack.silenced = true;
+            attack.silenceDuration = 3;
+            texts = UnitRig.TextsDuring(() => target.ApplyHit(attack));
+            expect.Exact("a hit deals its damage", 6f, target.hp);
+            expect.Equal("and shows no damage text", "", texts);
+            expect.Equal("stunned", 2, target.stunCounter);
+            expect.Exact("stun timer", 2f, target.stunTimer.duration);
+            expect.Equal("silenced", 3, target.silenceCounter);
+            expect.Exact("silence timer", 3f, target.silenceTimer.duration);
+            expect.Equal("tracked once", 1, tracker.trackedUnits.Count);
+
+            attack.stunDuration = 1;
+            attack.silenceDuration = 1;
+            target.ApplyHit(attack);
+            expect.Equal("a shorter stun does not replace", 2, target.stunCounter);
+            expect.Equal("nor a shorter silence", 3, target.silenceCounter);
+            return expect.Report();
+        }
+
+        public static string Counters()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(5, 1, false);
+            Unit attacker = UnitRig.MakeUnit("attacker");
+            Unit unit = UnitRig.MakeUnit("unit");
+            attacker.tile = g[0];
+            unit.tile = g[3];
+            expect.True("in range: counters", unit.CanCounter(attacker));
+            unit.attackRange = 2;
+            expect.False("out of range", unit.CanCounter(attacker));
+            unit.attackRange = 3;
+
+            var blockers = new KeyValuePair<string, Action<bool>>[]
+            {
+                new KeyValuePair<string, Action<bool>>("counters off", on => g.control.enableCounterAttack = !on),
+                new KeyValuePair<string, Action<bool>>("stunned", on => unit.stunCounter = on ? 1 : 0),
+                new KeyValuePair<string, Action<bool>>("no counters left", on => unit.counterAttacksLeft = on ? 0 : 1),
+                new KeyValuePair<string, Action<bool>>("ap below the counter cost", on => { unit.attackAPCost = 4f; unit.ap = on ? 3f : 4f; }),
+            };
+            foreach (var b in blockers)
+            {
+                b.Value(true);
+                expect.False(b.Key, unit.CanCounter(attacker));
+                b.Value(false);
+                expect.True(b.Key + " lifted", unit.CanCounter(attacker));
+            }
+            g.control.counterAPMultiplier = 2f;
+            expect.False("the counter cost is the attack cost times the multiplier", unit.CanCounter(attacker));
+            return expect.Report();
+        }
+
+        public static string LayerForTile()
+        {
+            var expect = new Expect();
+            GameControl control = UnitRig.Control();
+            Unit unit = UnitRig.MakeUnit("unit");
+            var child = new GameObject("turret");
+            child.transform.parent = unit.transform;
+            Tile seen = UnitRig.MakeTile("seen");
+            Tile unseen = UnitRig.MakeTile("unseen");
+            unseen.visible = false;
+            unit.tile = unseen;
+
+            unit.isAIControlled = true;
+            unit.UpdateLayerForTile(null);
+            expect.Equal("fog off: layer kept", 0, unit.gameObject.layer);
+            control.enableFogOfWar = true;
+            unit.UpdateLayerForTile(null);
+            expect.Equal("its own hidden tile: hidden layer", LayerRegistry.GetHiddenUnitLayer(), unit.gameObject.layer);
+            expect.Equal("children too", LayerRegistry.GetHiddenUnitLayer(), child.layer);
+            unit.UpdateLayerForTile(seen);
+            expect.Equal("a visible tile: unit layer", LayerRegistry.GetUnitLayer(), unit.gameObject.layer);
+            expect.Equal("children too", LayerRegistry.GetUnitLayer(), child.layer);
+            unit.isAIControlled = false;
+            unit.UpdateLayerForTile(unseen);
+            expect.Equal("a player unit keeps its layer", LayerRegistry.GetUnitLayer(), unit.gameObject.layer);
+            return expect.Report();
+        }
+
+        public static string AbilitySetUp()
+        {
+            var expect = new Expect();
+            Unit unit = UnitRig.MakeUnit("unit");
+            unit.prefabID = 2;
+            unit.abilityIDs.Add(1);
+            PerkManager.globalUnitModifier.abilityIDs.Add(4);
+            PerkManager.GetOrAddUnitModifier(2).abilityIDs.Add(6);
+            unit.InitAbilities();
+            expect.Equal("perk grants after the prefab's own", "1,4,6",
+                         string.Join(",", unit.abilityIDs.ConvertAll(i => i.ToString()).ToArray()));
+
+            var ability = new UnitAbility();
+            ability.cooldownTimer = new DurationTimer(2f, 1f);
+            unit.abilities.Add(ability);
+            System.Reflection.FieldInfo field = typeof(UnitAbilityManager).GetField(
+                "onTurnEnded", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            var handlers = (Action)field.GetValue(null);
+            expect.True("the unit listens for the ability turn end", handlers != null);
+            if (handlers != null)
+                handlers();
+            expect.Exact("cooldowns count down at a turn end", 1f, ability.cooldownTimer.duration);
+            unit.enabled = false;
+            expect.True("a disabled unit stops listening", field.GetValue(null) == null);
             return expect.Report();
         }
 
@@ -466,11 +619,12 @@ namespace GameChecks
             var expect = new Expect();
             Time.captureFramerate = 50;
             Unit unit = UnitRig.MakeUnit("doomed");
-            var watch = new GameObject("watch");
-            watch.AddComponent<DestructionWatch>();
-            // The intro hands over to the title meanwhile.
-            Object.DontDestroyOnLoad(unit.gameObject);
-            Object.DontDestroyOnLoad(watch);
+            new GameObject("watch").AddComponent<DestructionWatch>();
+            // The intro would hand over to the title meanwhile: this test is
+            // about the unit alone.
+            var intro = (IntroLoader)Object.FindObjectOfType(typeof(IntroLoader));
+            if (intro != null)
+                Object.DestroyImmediate(intro.gameObject);
             DestructionWatch.watched = unit;
             DestructionWatch.damagedAt = Time.time;
             unit.ApplyDamage(20f, false, false, null);
