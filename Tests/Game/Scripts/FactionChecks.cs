@@ -518,6 +518,11 @@ namespace GameChecks
             allPlayers.manager.playerFactionIDs.Clear();
             FactionManager.PrepareFactions();
             expect.False("every faction a player's: alerts off", allPlayers.manager.alertHostiles);
+            Unit other = allPlayers.manager.factions[1].units[0];
+            expect.True("the alert raised while preparing stays", other.alerted);
+            other.alerted = false;
+            FactionManager.AlertHostilesNear(allPlayers.manager.factions[0].units[0]);
+            expect.False("no later call alerts", other.alerted);
 
             Object.DestroyImmediate(allPlayers.manager.gameObject);
             FactionRig none = FactionRig.Make(0, 0);
