@@ -69,14 +69,20 @@ TEST(FactionScene, FactionsDeployAndThePlayerBegins)
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
 
-// A round that finds no unit to act stops with one warning per advance; a
-// faction whose carried-over data is missing is skipped with a warning.
-TEST(FactionLog, StoppedRoundsAndMissingDataAreLogged)
+// A round that finds no unit to act stops with one warning per advance.
+TEST(FactionLog, StoppedRoundsAreLogged)
 {
     CapturedConsole console;
     ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("FactionChecks", "EmptyFactionsEndTheirTurn"));
     EXPECT_EQ(9, console.Count("No faction has a unit that can act: the turn order stops")) << console.Text();
+}
+
+// A faction whose carried-over data is missing is skipped with a warning.
+TEST(FactionLog, MissingCarriedDataIsLogged)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("DeploymentChecks", "InitMakesUnits"));
     EXPECT_EQ(1, console.Count("No carried-over units in data slot 5 for faction Faction")) << console.Text();
     EXPECT_EQ(1, console.Count("Carried-over units loaded: 1")) << console.Text();
