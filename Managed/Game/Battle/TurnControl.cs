@@ -1,12 +1,13 @@
+using System.Collections;
 using OrvixEngine;
 
-// Holds the turn mode and move order and advances play from turn to turn.
-// The level-start reset and the two in-progress counters are in place; the
-// turn advance itself waits for the faction manager's turn operations.
+// Holds the turn mode and move order and advances play from turn to turn
+// through the faction manager's operation that fits them. Its two counters
+// hold back new orders while moves, shots and counter-attacks resolve.
 public class TurnControl : MonoBehaviour
 {
-    public int turnMode = 0;
-    public int moveOrder = 0;
+    public int turnMode = 0;   // 0, 1: factions take turns; 2: one queue of all units
+    public int moveOrder = 0;  // 0: by faction; 1: random; 2: by unit (forced in mode 2)
     public int turnCount = -1;
 
     public static TurnControl instance;
@@ -32,13 +33,69 @@ public class TurnControl : MonoBehaviour
             moveOrder = 2;
     }
 
-    public static void NextTurn() { }
-    public static void OnUnitDone() { }
+    public static void NextTurn()
+    {
+        if (instance != null)
+            instance.AdvanceTurn();
+    }
+
+    void AdvanceTurn()
+    {
+        if (GameControl.gameState == 3)
+            return;
+        turnCount += 1;
+        if (turnMode == 0)
+        {
+            if (moveOrder == 0)
+                FactionManager.NextFactionTurn();
+            else
+                FactionManager.ContinueFactionTurn();
+        }
+        else if (turnMode == 1)
+            FactionManager.NextFactionSimple();
+        else
+            FactionManager.NextUnitTurn();
+    }
+
+    // A player unit has nothing left to do this turn.
+    public static void OnUnitDone()
+    {
+        if (GameControl.gameState == 3 || instance == null)
+            return;
+        if (instance.turnMode == 0)
+            FactionManager.ContinueFactionTurn();
+        else if (instance.turnMode == 1)
+            GameControl.EndUnitTurn();
+        else
+            NextTurn();
+    }
+
     public static bool IsClear() { return actionsInProgress == 0 && counterAttacksInProgress != 1; }
     public static bool IsCounterAttackRunning() { return counterAttacksInProgress == 1; }
     public static bool IsAtMostOneAction() { return actionsInProgress < 2; }
-    public static void StartAction() { }
-    public static void EndAction(float delay) { }
-    public static void StartCounterAttack() { }
-    public static void EndCounterAttack(float delay) { }
+
+    public static void StartAction() { actionsInProgress += 1; }
+
+    public static void EndAction(float delay)
+    {
+        instance.StartCoroutine(instance.ActionEnd(delay, false));
+    }
+
+    public static void StartCounterAttack() { counterAttacksInProgress += 1; }
+
+    public static void EndCounterAttack(float delay)
+    {
+        instance.StartCoroutine(instance.ActionEnd(delay, true));
+    }
+
+    IEnumerator ActionEnd(float delay, bool counterAttack)
+    {
+        if (delay > 0f)
+            yield return new WaitForSeconds(delay);
+        if (counterAttack)
+            counterAttacksInProgress = Mathf.Max(0, counterAttacksInProgress - 1);
+        else
+            actionsInProgress = Mathf.Max(0, actionsInProgress - 1);
+        yield return null;
+    }
 }

@@ -3,6 +3,8 @@ using OrvixEngine;
 // The bonuses that cards lend one unit. Not in play yet: it lends nothing.
 public class CardHolder : MonoBehaviour
 {
+    public static void CountDownSharedCards() { }
+    public static void RecountSharedCards() { }
     public void CountDownUnitCards() { }
     public void RecountUnitCards() { }
     public int QueryShieldBonus() { return 0; }

@@ -8,6 +8,7 @@ public class FactionAbilityManager : MonoBehaviour
 {
     public List<FactionAbility> abilityCatalogue = new List<FactionAbility>();
     public DurationTimer regenTimer = new DurationTimer(0f, 0f);
+    public List<FactionAbilityPool> abilityPools = new List<FactionAbilityPool>();
 
     public static FactionAbilityManager instance;
 
@@ -22,4 +23,27 @@ public class FactionAbilityManager : MonoBehaviour
     }
 
     public static void StartRegenTimer() { }
+
+    // A pool that does not exist holds no energy.
+    public static float GetPoolEnergy(int poolIndex)
+    {
+        if (instance == null || poolIndex < 0 || poolIndex >= instance.abilityPools.Count)
+            return 0f;
+        return instance.abilityPools[poolIndex].GetEnergy();
+    }
+}
+
+// One faction's energy and its own copies of the faction abilities.
+[System.Serializable]
+public class FactionAbilityPool
+{
+    public List<FactionAbility> abilities = new List<FactionAbility>();
+    public int factionID = -1;
+    public float fullEnergy = 100f;
+    public float energy = 0f;
+    public float energyRegen = 20f;
+
+    public float GetFullEnergy() { return fullEnergy; }
+    public float GetEnergy() { return energy; }
+    public float GetEnergyRegen() { return energyRegen; }
 }

@@ -5,6 +5,7 @@ using OrvixEngine;
 public class ChunkMapGenerator : MonoBehaviour
 {
     public int chunkCount = 30;
+    public bool specialEnemySpawned = false;
 
     public static ChunkMapGenerator instance;
     public static int levelNumber = 1;

@@ -340,7 +340,8 @@ public class GridManager : MonoBehaviour
             ShowWalkableTiles(u);
         if (u.CanAttack())
             ShowAttackableTiles(u);
-        instance.selectionMarker.position = u.tile.GetPos();
+        if (instance.selectionMarker != null)
+            instance.selectionMarker.position = u.tile.GetPos();
     }
 
     public static void ShowWalkableTiles(Unit u)

@@ -374,21 +374,8 @@ namespace Qorm
                 EffectTracker.UntrackTileLater(this);
         }
 
-        int SumEffects(Func<StatModifier, int> field)
-        {
-            int sum = 0;
-            foreach (Effect e in effects)
-                sum += field(e.stats);
-            return sum;
-        }
-
-        float SumEffects(Func<StatModifier, float> field)
-        {
-            float sum = 0f;
-            foreach (Effect e in effects)
-                sum += field(e.stats);
-            return sum;
-        }
+        int SumEffects(Func<StatModifier, int> field) { return Effect.SumStats(effects, field); }
+        float SumEffects(Func<StatModifier, float> field) { return Effect.SumStats(effects, field); }
 
         public int GetEffectAttackRange() { return SumEffects(s => s.attackRange); }
         public int GetEffectSight() { return SumEffects(s => s.sight); }

@@ -3,7 +3,7 @@ using OrvixEngine;
 
 // The player's perks and the currency that buys them. Only the registration
 // is in place so far; a reward with no manager in the scene does nothing.
-public class PerkManager : MonoBehaviour
+public partial class PerkManager : MonoBehaviour
 {
     public int currency = 0;
     public int currencyReward = 0;
@@ -36,5 +36,14 @@ namespace Qorm
         public string name;
         public int ID;
         public StatModifier stats = new StatModifier();
+        public int abilityDuration = 0;
+        public float abilityCost = 5f;
+        public int abilityCooldown = 5;
+        public int abilityUseLimit = -1;
+        public int abilityRange = 5;
+        public int abilityAreaRadius = 0;
+        public float abilityHPChange = 0f;
+        public float abilityAPChange = 0f;
+        public int abilityStunTurns = 0;
     }
 }

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/ManagedCheckGroup.h"
+#include "Tests/Game/GameTestSupport.h"
+
+namespace faction_check_tests
+{
+// The factions' and the turn flow's checks (Tests/Game/Scripts: factions,
+// spawning, deployment, turn control and the carried-over unit store), each
+// group run in a launched player on the built game data.
+using CheckGroup = ManagedCheckGroup;
+
+class FactionCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
+{
+};
+
+TEST_P(FactionCheckTest, ChecksHold)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup(GetParam().checkClass, GetParam().group)) << console.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, FactionCheckTest,
+                         ::testing::Values(CheckGroup{"FactionChecks", "SortByTurnPriority"},
+                                           CheckGroup{"FactionChecks", "AISelectNextUnit"},
+                                           CheckGroup{"FactionChecks", "RemoveUnit"},
+                                           CheckGroup{"FactionChecks", "PlayerAutoSelect"},
+                                           CheckGroup{"FactionChecks", "AllStunnedEndsTurn"},
+                                           CheckGroup{"FactionChecks", "EmptyFactionsEndTheirTurn"},
+                                           CheckGroup{"FactionChecks", "NextFactionTurnRestoresHP"},
+                                           CheckGroup{"FactionChecks", "IndexAndIDKeptApart"},
+                                           CheckGroup{"FactionChecks", "QueueDestroyedUnit"},
+                                           CheckGroup{"FactionChecks", "GameOverOnePlayerOneAI"},
+                                           CheckGroup{"FactionChecks", "LastEnemyEndsBattle"},
+                                           CheckGroup{"FactionChecks", "Spawning"},
+                                           CheckGroup{"FactionChecks", "RandomOrderShuffle"},
+                                           CheckGroup{"FactionChecks", "RelinkTiles"},
+                                           CheckGroup{"FactionChecks", "PrepareAndAlert"},
+                                           CheckGroup{"FactionChecks", "InsertAndMarkActed"},
+                                           CheckGroup{"FactionChecks", "SaveCarryOverUnits"},
+                                           CheckGroup{"DeploymentChecks", "Cycling"},
+                                           CheckGroup{"DeploymentChecks", "PlaceAndTakeBack"},
+                                           CheckGroup{"DeploymentChecks", "EndWithTwoAIFactions"},
+                                           CheckGroup{"DeploymentChecks", "NoDeployingFaction"},
+                                           CheckGroup{"DeploymentChecks", "AutoDeployTiles"},
+                                           CheckGroup{"DeploymentChecks", "InitMakesUnits"},
+                                           CheckGroup{"DeploymentChecks", "InitAutoDeploys"},
+                                           CheckGroup{"TurnChecks", "EndAction"},
+                                           CheckGroup{"TurnChecks", "InitForcesUnitOrder"},
+                                           CheckGroup{"TurnChecks", "NextTurnByMode"},
+                                           CheckGroup{"UnitDataChecks", "Store"},
+                                           CheckGroup{"UnitDataChecks", "FromUnit"}),
+                         ManagedCheckGroupName);
+
+// The first battle scene: its two factions are placed on their own
+// deployment tiles at the start, and the player's turn begins.
+TEST(FactionScene, FactionsDeployAndThePlayerBegins)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "LoadFirstBattle")) << console.Text();
+    PlayerRunFrameLoop(true, 2);
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "GridBuilt")) << console.Text();
+    PlayerRunFrameLoop(true, 30);
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "BattleRunning")) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("FactionChecks", "SceneBattle")) << console.Text();
+    EXPECT_EQ(0, console.Count("Exception")) << console.Text();
+}
+
+// A round that finds no unit to act stops with one warning per advance.
+TEST(FactionLog, StoppedRoundsAreLogged)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("FactionChecks", "EmptyFactionsEndTheirTurn"));
+    EXPECT_EQ(9, console.Count("No faction has a unit that can act: the turn order stops")) << console.Text();
+}
+
+// A faction whose carried-over data is missing is skipped with a warning.
+TEST(FactionLog, MissingCarriedDataIsLogged)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("DeploymentChecks", "InitMakesUnits"));
+    EXPECT_EQ(1, console.Count("No carried-over units in data slot 5 for faction Faction")) << console.Text();
+    EXPECT_EQ(1, console.Count("Carried-over units loaded: 1")) << console.Text();
+}
+}

@@ -1,0 +1,85 @@
+using System.Collections.Generic;
+using OrvixEngine;
+using Qorm;
+using TestScripts;
+
+namespace GameChecks
+{
+    public static class TurnChecks
+    {
+        public static string EndAction()
+        {
+            var expect = new Expect();
+            FactionRig.Make(0, 0);
+            TurnControl.actionsInProgress = 2;
+            TurnControl.EndAction(0f);
+            expect.Equal("a delay of 0 ends at once", 1, TurnControl.actionsInProgress);
+            TurnControl.EndAction(0f);
+            TurnControl.EndAction(0f);
+            expect.Equal("never below 0", 0, TurnControl.actionsInProgress);
+            expect.True("clear", TurnControl.IsClear());
+
+            TurnControl.StartAction();
+            TurnControl.EndAction(0.5f);
+            expect.Equal("a delay waits", 1, TurnControl.actionsInProgress);
+            expect.False("not clear while it waits", TurnControl.IsClear());
+
+            TurnControl.StartCounterAttack();
+            expect.True("a counter-attack runs", TurnControl.IsCounterAttackRunning());
+            TurnControl.EndCounterAttack(0f);
+            TurnControl.EndCounterAttack(0f);
+            expect.Equal("counter-attacks never below 0", 0, TurnControl.counterAttacksInProgress);
+            return expect.Report();
+        }
+
+        public static string InitForcesUnitOrder()
+        {
+            var expect = new Expect();
+            FactionRig rig = FactionRig.Make(2, 0);
+            TurnControl.actionsInProgress = 3;
+            rig.turns.turnCount = 7;
+            rig.turns.Init();
+            expect.Equal("mode 2 forces move order 2", 2, TurnControl.GetMoveOrder());
+            expect.Equal("counters reset", 0, TurnControl.actionsInProgress);
+            expect.Equal("turn count reset", -1, rig.turns.turnCount);
+            rig.turns.turnMode = 1;
+            rig.turns.moveOrder = 1;
+            rig.turns.Init();
+            expect.Equal("other modes keep the order", 1, TurnControl.GetMoveOrder());
+            return expect.Report();
+        }
+
+        // Each mode and order hands the turn to its faction-manager operation;
+        // a finished game advances nothing.
+        public static string NextTurnByMode()
+        {
+            var expect = new Expect();
+            // mode, order, expected current faction index, expected selected index of the AI faction
+            int[,] cases = { { 0, 0, 1, -1 }, { 0, 1, 0, 1 }, { 1, 0, 1, 0 }, { 2, 2, 1, -1 } };
+            for (int i = 0; i < cases.GetLength(0); i++)
+            {
+                string mode = "mode " + cases[i, 0] + " order " + cases[i, 1];
+                FactionRig rig = FactionRig.Make(cases[i, 0], cases[i, 1]);
+                Faction first = rig.AddFaction(0, false, 2);
+                Faction second = rig.AddFaction(1, false, 2);
+                FactionManager.PrepareFactions();
+                rig.SetTurn(0);
+                first.selectedIndex = 0;
+                rig.manager.currentUnitIndex = 1;
+                TurnControl.NextTurn();
+                expect.Equal(mode + ": turn count", 0, rig.turns.turnCount);
+                expect.Equal(mode + ": faction", cases[i, 2], rig.manager.currentFactionIndex);
+                Faction current = rig.manager.currentFactionIndex == 0 ? first : second;
+                expect.Equal(mode + ": unit", cases[i, 3], current.selectedIndex);
+
+                GameControl.gameState = 3;
+                TurnControl.NextTurn();
+                TurnControl.OnUnitDone();
+                expect.Equal(mode + ": game over advances nothing", 0, rig.turns.turnCount);
+                expect.Equal(mode + ": game over keeps the faction", cases[i, 2], rig.manager.currentFactionIndex);
+                Object.DestroyImmediate(rig.manager.gameObject);
+            }
+            return expect.Report();
+        }
+    }
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/ManagedCheckGroup.h"
+#include "Tests/Game/GameTestSupport.h"
+
+namespace unit_check_tests
+{
+// The units' checks (Tests/Game/Scripts: stat modifiers and the perk tables,
+// effects, abilities and the duration timer, the unit's stats, turns, effects,
+// damage and destruction), each group run in a launched player on the built data.
+using CheckGroup = ManagedCheckGroup;
+
+class UnitCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
+{
+};
+
+TEST_P(UnitCheckTest, ChecksHold)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup(GetParam().checkClass, GetParam().group)) << console.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, UnitCheckTest,
+                         ::testing::Values(CheckGroup{"StatModifierChecks", "UnitTables"},
+                                           CheckGroup{"StatModifierChecks", "PerksLeaveSilenceAndFlanking"},
+                                           CheckGroup{"StatModifierChecks", "AbilityTables"},
+                                           CheckGroup{"StatModifierChecks", "CloneCopiesEveryField"},
+                                           CheckGroup{"EffectChecks", "TimerRounds"},
+                                           CheckGroup{"EffectChecks", "FactionAbilityReasons"},
+                                           CheckGroup{"EffectChecks", "UnitAbilityReasons"},
+                                           CheckGroup{"EffectChecks", "UseLimits"},
+                                           CheckGroup{"EffectChecks", "Copies"},
+                                           CheckGroup{"UnitChecks", "Stats"},
+                                           CheckGroup{"UnitChecks", "MovesAndAttacks"},
+                                           CheckGroup{"UnitChecks", "UnitData"},
+                                           CheckGroup{"UnitChecks", "NewTurn"},
+                                           CheckGroup{"UnitChecks", "EffectHitPoints"},
+                                           CheckGroup{"UnitChecks", "EffectPointsAndStun"},
+                                           CheckGroup{"UnitChecks", "ProcessEffects"},
+                                           CheckGroup{"UnitChecks", "Damage"},
+                                           CheckGroup{"UnitChecks", "DamageWithoutPlayerFactions"},
+                                           CheckGroup{"UnitChecks", "DestroyedSequence"},
+                                           CheckGroup{"UnitChecks", "Heroes"},
+                                           CheckGroup{"UnitChecks", "LevelEndSavesHeroes"},
+                                           CheckGroup{"UnitChecks", "FirstBattleFillsHitPoints"},
+                                           CheckGroup{"UnitChecks", "BaseNames"},
+                                           CheckGroup{"UnitChecks", "Hits"},
+                                           CheckGroup{"UnitChecks", "Counters"},
+                                           CheckGroup{"UnitChecks", "LayerForTile"},
+                                           CheckGroup{"UnitChecks", "AbilitySetUp"}),
+                         ManagedCheckGroupName);
+
+// A destroyed unit's object stays 1.2 s of game time; each frame adds a
+// fixed 1/50 s, so the frames run as fast as they can.
+TEST(UnitDestruction, TakesItsGameTime)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    ASSERT_EQ("", GameTest::RunCheckGroup("UnitChecks", "StartDestruction")) << console.Text();
+    for (int i = 0; i < 200 && GameTest::RunCheckGroup("UnitChecks", "Gone") != ""; ++i)
+        PlayerRunFrameLoop(true, 1);
+    EXPECT_EQ("", GameTest::RunCheckGroup("UnitChecks", "Gone")) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("UnitChecks", "GoneAfterItsTime")) << console.Text();
+}
+}
