@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, BattleCheckTest,
                                            CheckGroup{"GridManagerChecks", "RegisterWhenNoneIsRegistered"},
                                            CheckGroup{"GridManagerChecks", "Markers"},
                                            CheckGroup{"GridManagerChecks", "DeploymentTiles"},
-                                           CheckGroup{"GridManagerChecks", "Prefabs"}),
+                                           CheckGroup{"GridManagerChecks", "Prefabs"},
+                                           CheckGroup{"GridManagerChecks", "UnreachableHostileIsOutOfRange"}),
                          ManagedCheckGroupName);
 
 // The player on the built game data: the first battle scene loads by its

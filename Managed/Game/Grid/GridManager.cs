@@ -412,7 +412,7 @@ public class GridManager : MonoBehaviour
             foreach (Unit h in hostiles)
             {
                 Tile ht = h.tile;
-                if (GetDistance(t, ht, false) > reach)
+                if (!WithinSteps(t, ht, reach))
                     continue;
                 if (!fog && !GameControl.AttackIgnoresSight() && !FogOfWar.InLineOfSight(t, ht, 0f, false))
                     continue;
@@ -428,7 +428,7 @@ public class GridManager : MonoBehaviour
 
     static bool SeenUnderFog(Unit u, Tile from, Tile target, int sight, List<Unit> friends)
     {
-        if (FogOfWar.InLineOfSight(from, target, false) && GetDistance(from, target, false) <= sight)
+        if (FogOfWar.InLineOfSight(from, target, false) && WithinSteps(from, target, sight))
             return true;
         if (u.requireLineOfSight)
             return false;
@@ -436,10 +436,17 @@ public class GridManager : MonoBehaviour
         {
             if (f == u)
                 continue;
-            if (GetDistance(f.tile, target, false) <= f.GetSight() && FogOfWar.InLineOfSight(f.tile, target, false))
+            if (WithinSteps(f.tile, target, f.GetSight()) && FogOfWar.InLineOfSight(f.tile, target, false))
                 return true;
         }
         return false;
+    }
+
+    // An unreachable tile (step distance -1) is out of every range.
+    static bool WithinSteps(Tile from, Tile to, int limit)
+    {
+        int d = GetDistance(from, to, false);
+        return d >= 0 && d <= limit;
     }
 
     public static void ComputeAttackableTilesFrom(Unit u, Tile tile)

@@ -43,6 +43,39 @@ namespace GameChecks
             }
         }
 
+        // A hostile on a tile no route reaches (step distance -1) is out of
+        // every attack range; one two steps away is in it.
+        public static string UnreachableHostileIsOutOfRange()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(3, 3, false);
+            foreach (int i in new int[] { 5, 7 })
+                g[i].AddWall(Utility.DirectionAngle(g[8].GetPos().x - g[i].GetPos().x, g[8].GetPos().z - g[i].GetPos().z),
+                             g[8], 1);
+            g.Link();
+            g.control.attackIgnoresSight = true;
+            FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 3);
+            Unit attacker = Place(UnitRig.MakeUnit("attacker"), g[0], 0, factions);
+            attacker.attackRange = 99;
+            Unit cutOff = Place(UnitRig.MakeUnit("cut off"), g[8], 1, factions);
+            Unit near = Place(UnitRig.MakeUnit("near"), g[2], 1, factions);
+
+            GridManager.ComputeAttackableTilesFrom(attacker, g[0]);
+            var targets = g[0].GetAttackableTiles();
+            expect.True("the near hostile is a target", targets.Contains(near.tile));
+            expect.False("the cut-off hostile is not", targets.Contains(cutOff.tile));
+            return expect.Report();
+        }
+
+        static Unit Place(Unit unit, Tile tile, int factionID, FactionManager factions)
+        {
+            unit.tile = tile;
+            tile.unit = unit;
+            unit.factionID = factionID;
+            factions.factions[factionID].units.Add(unit);
+            return unit;
+        }
+
         public static string TileAtPositionHex()
         {
             var expect = new Expect();
