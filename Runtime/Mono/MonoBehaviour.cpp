@@ -353,8 +353,20 @@ void MonoBehaviour::KeepPendingFields(SequentialReader& reader)
                                                              : StoredReferenceScope();
 }
 
+void MonoBehaviour::MakePendingInstance()
+{
+    if (!m_InstancePending)
+        return;
+    m_InstancePending = 0;
+    MonoScript* script = m_Script.Dereference();
+    MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : nullptr;
+    CreateInstance(cache != nullptr ? cache->klass : nullptr, nullptr, script);
+}
+
 void MonoBehaviour::ReadPendingFields()
 {
+    if (m_PendingFields.empty())
+        return;
     dynamic_array<uint8_t> bytes(GetMemoryLabel());
     bytes.swap(m_PendingFields);
     ScriptingObjectPtr instance = GetInstance();
@@ -554,14 +566,8 @@ void MonoBehaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     if (GameObject* go = GetGameObjectPtr())
         go->UpdateMessageBits();
-    if (m_InstancePending)
-    {
-        m_InstancePending = 0;
-        MonoScript* script = m_Script.Dereference();
-        MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : nullptr;
-        CreateInstance(cache != nullptr ? cache->klass : nullptr, nullptr, script);
-        ReadPendingFields();
-    }
+    MakePendingInstance();
+    ReadPendingFields();
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
     {

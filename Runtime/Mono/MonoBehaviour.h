@@ -148,6 +148,15 @@ protected:
     void AddToManager() override;
     void RemoveFromManager() override;
 
+public:
+    // Integration of loaded objects: every script first gets its instance,
+    // then every one its fields, then they wake (LoadedObjectQueue).
+    // Makes the instance of a script read on the loading thread (nothing
+    // when none is pending); its kept fields are read by ReadPendingFields.
+    void MakePendingInstance();
+    // Reads the kept fields into the instance, once; nothing when none are kept.
+    void ReadPendingFields();
+
 private:
     void CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
     void ReleaseInstance();
@@ -170,7 +179,6 @@ private:
     // the behaviour's part are kept as they are, with the scope of the read
     // for their references, and read into the instance once it is made.
     void KeepPendingFields(SequentialReader& reader);
-    void ReadPendingFields();
 
     PPtr<MonoScript> m_Script;      // serialized
     EngineString m_Name;            // serialized; the name while detached

@@ -93,6 +93,16 @@ public:
         return behaviour != nullptr ? behaviour->GetExecutionOrder() : 0;
     }
 
+    void PrepareLoadedScripts(Object* const* objects, size_t count) override
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (MonoBehaviour* behaviour = AsScriptComponent(*objects[i]))
+                behaviour->MakePendingInstance();
+        for (size_t i = 0; i < count; ++i)
+            if (MonoBehaviour* behaviour = AsScriptComponent(*objects[i]))
+                behaviour->ReadPendingFields();
+    }
+
     void* GetCurrentDomain() override
     {
         return IsScriptingRuntimeInitialized() ? GetScriptingRootDomain() : nullptr;

@@ -24,7 +24,7 @@ int LoadedObjectQueue::BucketForClassID(int classID)
     if (classID == ClassID_Animator)
         return 6;
     if (classID == ClassID_MonoBehaviour)
-        return 8;
+        return kScriptBucket;
     if (classID == ClassID_TerrainData)
         return 7;
     if (classID == ClassID_Rigidbody2D || classID == ClassID_Rigidbody)
@@ -74,12 +74,24 @@ void LoadedObjectQueue::SortBucketByInstanceID(int bucket)
               [](const Record& a, const Record& b) { return a.instanceID < b.instanceID; });
 }
 
+void LoadedObjectQueue::PrepareScripts(int bucket)
+{
+    if (bucket != kScriptBucket || m_Buckets[bucket].empty())
+        return;
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    objects.reserve(m_Buckets[bucket].size());
+    for (const Record& record : m_Buckets[bucket])
+        if (Object* object = Object::IDToPointer(record.instanceID))
+            objects.push_back(object);
+    GetScriptingServices().PrepareLoadedScripts(objects.data(), objects.size());
+}
+
 void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         dynamic_array<Record>& records = m_Buckets[bucket];
-        if (bucket == 8)
+        if (bucket == kScriptBucket)
         {
             dynamic_array<OrderedRecord> ordered(kMemTempAlloc);
             for (const Record& record : records)
@@ -97,6 +109,7 @@ void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
             for (size_t i = 0; i < ordered.size(); ++i)
                 records[i] = ordered[i].record;
         }
+        PrepareScripts(bucket);
         if (checkConsistency)
         {
             for (const Record& record : records)
@@ -118,6 +131,7 @@ void LoadedObjectQueue::AwakeAllByInstanceID()
 void LoadedObjectQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
 {
     SortBucketByInstanceID(bucket);
+    PrepareScripts(bucket);
     for (const Record& record : m_Buckets[bucket])
         record.object->OnCreatedOrLoaded(mode);
 }

@@ -13,7 +13,7 @@ enum AwakeFromLoadMode : int; // Runtime/Core/Objects/Object.h
 class LoadedObjectQueue
 {
 public:
-    enum { kBucketCount = 9 };
+    enum { kBucketCount = 9, kScriptBucket = 8 };
 
     struct Record
     {
@@ -45,6 +45,8 @@ public:
 
 private:
     void SortBucketByInstanceID(int bucket);
+    // Script components get their instances, then their fields, before any wakes.
+    void PrepareScripts(int bucket);
 
     dynamic_array<Record> m_Buckets[kBucketCount];
 };

@@ -47,6 +47,11 @@ public:
     virtual void FireCameraCallback(int /*callback*/, Object& /*camera*/) {}
     // The execution order of a script component's script; 0 for none.
     virtual int GetScriptExecutionOrder(Object& /*scriptComponent*/) { return 0; }
+    // Main thread, before the loaded objects of one integration are woken:
+    // every script component read on the loading thread gets its instance,
+    // then every one its stored fields, so references between them (and
+    // lookups in Awake) find objects stored later in the file.
+    virtual void PrepareLoadedScripts(Object* const* /*objects*/, size_t /*count*/) {}
 
     // --- Loading thread -------------------------------------------------------------
     // Main thread, just before the loading thread starts: the managed domain

@@ -35,7 +35,7 @@ const char kScriptProjectSettings[] = R"({
 
 // Hero carries an Inventory with its script fields set and a Marker; Chest
 // a second Inventory that keeps the script's initial values (one script
-// asset serves both).
+// asset serves both) and a Marker that Hero's Inventory names, stored after it.
 const char kScriptScene[] = R"({
   "gameObjects": [
     {"name": "Hero", "components": [
@@ -43,9 +43,10 @@ const char kScriptScene[] = R"({
       {"script": "BuilderScripts.Inventory", "id": "inventory", "fields": {
         "gold": 120, "owner": "Ada",
         "rewards": [{"item": "gem", "amount": 3}, {"item": "key"}],
-        "chest": {"ref": "chest"}}},
+        "chest": {"ref": "chest"}, "partner": {"ref": "chestMarker"}}},
       {"script": "BuilderScripts.Marker"}]},
-    {"name": "Chest", "id": "chest", "components": [{"script": "BuilderScripts.Inventory"}]}
+    {"name": "Chest", "id": "chest", "components": [{"script": "BuilderScripts.Inventory"},
+      {"script": "BuilderScripts.Marker", "id": "chestMarker"}]}
   ]
 })";
 
@@ -79,15 +80,15 @@ TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingMa
     EnsureBuilderReady();
     DataView view(project.Data());
     // Managers, then Hero (game object, Transform, two behaviours), Chest
-    // (game object, Transform, behaviour), then the script assets by
+    // (game object, Transform, two behaviours), then the script assets by
     // assembly, namespace and class.
     const std::vector<std::pair<int64_t, int> > stored = view.List("mainData");
-    ASSERT_GE(stored.size(), 9u);
-    const int tail[] = {ClassID_GameObject,    ClassID_Transform,  ClassID_MonoBehaviour, ClassID_MonoBehaviour,
-                        ClassID_GameObject,    ClassID_Transform,  ClassID_MonoBehaviour, ClassID_MonoScript,
-                        ClassID_MonoScript};
-    const size_t first = stored.size() - 9;
-    for (size_t i = 0; i < 9; ++i)
+    ASSERT_GE(stored.size(), 10u);
+    const int tail[] = {ClassID_GameObject, ClassID_Transform,     ClassID_MonoBehaviour, ClassID_MonoBehaviour,
+                        ClassID_GameObject, ClassID_Transform,     ClassID_MonoBehaviour, ClassID_MonoBehaviour,
+                        ClassID_MonoScript, ClassID_MonoScript};
+    const size_t first = stored.size() - 10;
+    for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(tail[i], stored[first + i].second) << "object " << first + i;
 
     struct ExpectedScript
@@ -99,7 +100,7 @@ TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingMa
     Hash128 hashes[2];
     for (size_t i = 0; i < 2; ++i)
     {
-        MonoScript* script = dynamic_cast<MonoScript*>(view.Read("mainData", stored[first + 7 + i].first));
+        MonoScript* script = dynamic_cast<MonoScript*>(view.Read("mainData", stored[first + 8 + i].first));
         ASSERT_NE(nullptr, script);
         EXPECT_STREQ(expected[i].className, script->m_ClassName.c_str());
         EXPECT_STREQ(expected[i].className, script->GetName());
@@ -129,7 +130,7 @@ TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingMa
     CapturedConsole console; // without a runtime here, the behaviour reports its script missing
     MonoBehaviour* flag = dynamic_cast<MonoBehaviour*>(view.Read("level0", second[2].first));
     ASSERT_NE(nullptr, flag);
-    EXPECT_EQ(std::make_pair(std::string("mainData"), stored[first + 8].first),
+    EXPECT_EQ(std::make_pair(std::string("mainData"), stored[first + 9].first),
               view.IdentityOf(flag->GetScript().GetInstanceID()));
 
     // Built again from the same sources: the same bytes, hashes included.
@@ -161,11 +162,15 @@ TEST(ScriptComponents, RunInThePlayerOnTheBuiltData)
     // Each behaviour got its script's instance with the fields the sources
     // give (the level is read on the loading thread, before the instance
     // exists); values the sources leave out are the script's own initial ones.
+    // References and lookups reach script components stored later in the
+    // level: every script has its instance and fields before any wakes.
     EXPECT_NE(std::string::npos,
-              player.output.find("Inventory.Awake on Hero: gold 120, owner Ada, rewards [ gemx3 keyx0 ], chest Chest"))
+              player.output.find("Inventory.Awake on Hero: gold 120, owner Ada, rewards [ gemx3 keyx0 ], chest Chest, "
+                                 "partner Chest, markers 2"))
         << player.output;
     EXPECT_NE(std::string::npos,
-              player.output.find("Inventory.Awake on Chest: gold 5, owner nobody, rewards [ ], chest none"))
+              player.output.find("Inventory.Awake on Chest: gold 5, owner nobody, rewards [ ], chest none, partner none, "
+                                 "markers 2"))
         << player.output;
     EXPECT_NE(std::string::npos, player.output.find("Marker.Awake on Hero")) << player.output;
     EXPECT_EQ(std::string::npos, player.output.find("missing")) << player.output;
@@ -210,7 +215,7 @@ const ScriptErrorCase kScriptErrorCases[] = {
      {{"Scenes/Main.scene.json",
        R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Inventory", "fields": {"glod": 1}}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field glod: unknown field of "
-     "MonoBehaviour (fields: m_Enabled, m_Script, m_Name, gold, owner, rewards, chest)"},
+     "MonoBehaviour (fields: m_Enabled, m_Script, m_Name, gold, owner, rewards, chest, partner)"},
     {"a script field of the wrong type",
      {{"Scenes/Main.scene.json",
        R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Inventory", "fields": {"gold": "many"}}]}]})"}},

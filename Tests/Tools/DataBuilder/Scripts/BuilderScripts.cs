@@ -21,6 +21,7 @@ namespace BuilderScripts
         public string owner = "nobody";
         public List<Reward> rewards = new List<Reward>();
         public GameObject chest;
+        public Marker partner;
 
         void Awake()
         {
@@ -28,7 +29,9 @@ namespace BuilderScripts
             foreach (Reward reward in rewards)
                 listed += " " + reward.item + "x" + reward.amount;
             Debug.Log("Inventory.Awake on " + name + ": gold " + gold + ", owner " + owner + ", rewards [" + listed +
-                      " ], chest " + (chest != null ? chest.name : "none"));
+                      " ], chest " + (chest != null ? chest.name : "none") + ", partner " +
+                      (partner != null ? partner.name : "none") + ", markers " +
+                      FindObjectsOfType(typeof(Marker)).Length);
         }
     }
 
