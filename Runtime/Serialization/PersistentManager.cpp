@@ -155,15 +155,18 @@ void PersistentManager::RegisterFileReferences(int fileIndex)
 {
     SerializedFile* file = m_Slots[fileIndex]->file;
     m_Slots[fileIndex]->highestPathID = std::max(m_Slots[fileIndex]->highestPathID, file->GetLastPathID());
+    std::shared_ptr<std::vector<int> > externals = std::make_shared<std::vector<int> >();
     for (size_t i = 0; i < file->GetExternalCount(); ++i)
     {
         int global = ExternalToFileIndex(file->GetExternal(i), true);
         FileSlot& slot = *m_Slots[fileIndex]; // slots are stable; the array may have grown
         slot.localToGlobal[int(i + 1)] = global;
         slot.globalToLocal[global] = int(i + 1);
+        externals->push_back(global);
     }
     m_Slots[fileIndex]->globalToLocal[fileIndex] = 0;
     m_Slots[fileIndex]->localToGlobal[0] = fileIndex;
+    m_Slots[fileIndex]->externalFiles = std::move(externals);
 }
 
 void PersistentManager::ReleaseSlotFile(FileSlot& slot, bool dropDestroyedList)
@@ -186,6 +189,7 @@ void PersistentManager::ReleaseSlotFile(FileSlot& slot, bool dropDestroyedList)
     }
     slot.localToGlobal.clear();
     slot.globalToLocal.clear();
+    slot.externalFiles.reset();
 }
 
 bool PersistentManager::AttachStreamFile(const char* pathName, const char* fileSystemPath, uint32_t options,
@@ -419,6 +423,9 @@ StoredReferenceScope PersistentManager::CaptureStoredReferenceScope()
     ScopedLock loading(m_LoadingMutex);
     StoredReferenceScope scope;
     scope.fileIndex = m_ActiveLoadingSlot;
+    if (m_ActiveLoadingSlot >= 0 && static_cast<size_t>(m_ActiveLoadingSlot) < m_Slots.size() &&
+        m_Slots[m_ActiveLoadingSlot] != nullptr)
+        scope.externalFiles = m_Slots[m_ActiveLoadingSlot]->externalFiles;
     if (m_ActiveLoadingSlot >= 0 && m_Remapper.GetBlockFileIndex() == m_ActiveLoadingSlot)
     {
         scope.blockBase = m_Remapper.GetBlockBase();
@@ -442,6 +449,15 @@ int PersistentManager::StoredReferenceToInstanceID(const StoredReferenceScope& s
             return mapped;
         if (scope.blockPathIDs > 0 && local.pathID >= 1 && local.pathID <= scope.blockPathIDs)
             return scope.blockBase + int(2 * local.pathID);
+        return m_Remapper.IdentifierToInstanceID(identifier);
+    }
+    // The externals as the read saw them: the file may have been released since.
+    if (scope.externalFiles != nullptr)
+    {
+        const std::vector<int>& externals = *scope.externalFiles;
+        if (local.localFileIndex < 1 || static_cast<size_t>(local.localFileIndex) > externals.size())
+            return 0;
+        SerializedIdentifier identifier = {externals[local.localFileIndex - 1], local.pathID};
         return m_Remapper.IdentifierToInstanceID(identifier);
     }
     const std::map<int, int>& localToGlobal = m_Slots[scope.fileIndex]->localToGlobal;

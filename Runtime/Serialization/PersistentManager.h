@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
@@ -134,6 +135,8 @@ private:
         ResourceImage* images[3] = {nullptr, nullptr, nullptr}; // owned, live as long as the file
         std::map<int, int> localToGlobal;
         std::map<int, int> globalToLocal;
+        // The externals as global indices, shared with kept reference scopes.
+        std::shared_ptr<const std::vector<int> > externalFiles;
     };
 
     struct ActivationEntry

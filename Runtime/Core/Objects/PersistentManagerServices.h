@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Object;
@@ -20,6 +22,9 @@ struct StoredReferenceScope
     int fileIndex = -1;
     int blockBase = 0;       // the load's reserved IDs, when it reserved them for this file
     int64_t blockPathIDs = 0;
+    // The file's externals as global file indices (entry i is local file
+    // i + 1): the file is released when its load ends, with its own table.
+    std::shared_ptr<const std::vector<int> > externalFiles;
 };
 
 // What the object model and the manager table ask of the persistent manager.

@@ -34,6 +34,13 @@ namespace GameChecks
             if (grid == null || grid.tiles.Count != 22)
                 return expect.Report();
             expect.Near("tile 11", new Vector3(0f, 0f, 0.433f), grid.tiles[11].GetPos(), 1e-3f);
+            // The scene's references into prefab files.
+            GridManager manager = GridManager.GetInstance();
+            expect.Equal("marker prefabs", 6, manager.markerPrefabs.Count);
+            for (int i = 0; i < manager.markerPrefabs.Count; i++)
+                expect.True("marker prefab " + i, manager.markerPrefabs[i] != null);
+            for (int i = 0; i < manager.obstaclePrefabs.Count; i++)
+                expect.True("obstacle prefab " + i, manager.obstaclePrefabs[i] != null);
             expect.True("picked at its centre", GridManager.GetTileAtPosition(new Vector3(0f, 0f, 0.433f)) == grid.tiles[11]);
             expect.Equal("an inner tile's neighbours", 6, grid.tiles[11].GetNeighbourList(false).Count);
             expect.Equal("the settings record's turn mode", 0, TurnControl.GetTurnMode());

@@ -35,7 +35,8 @@ const char kScriptProjectSettings[] = R"({
 
 // Hero carries an Inventory with its script fields set and a Marker; Chest
 // a second Inventory that keeps the script's initial values (one script
-// asset serves both) and a Marker that Hero's Inventory names, stored after it.
+// asset serves both) but names a prefab asset in another file, and a Marker
+// that Hero's Inventory names, stored after it.
 const char kScriptScene[] = R"({
   "gameObjects": [
     {"name": "Hero", "components": [
@@ -45,7 +46,8 @@ const char kScriptScene[] = R"({
         "rewards": [{"item": "gem", "amount": 3}, {"item": "key"}],
         "chest": {"ref": "chest"}, "partner": {"ref": "chestMarker"}}},
       {"script": "BuilderScripts.Marker"}]},
-    {"name": "Chest", "id": "chest", "components": [{"script": "BuilderScripts.Inventory"},
+    {"name": "Chest", "id": "chest", "components": [{"script": "BuilderScripts.Inventory", "fields": {
+        "chest": {"asset": "Prefabs/Lid.prefab.json", "ref": "lid"}}},
       {"script": "BuilderScripts.Marker", "id": "chestMarker"}]}
   ]
 })";
@@ -62,6 +64,7 @@ public:
         Write("ProjectSettings.json", kScriptProjectSettings);
         Write("Scenes/Main.scene.json", kScriptScene);
         Write("Scenes/Second.scene.json", kSecondScene);
+        Write("Prefabs/Lid.prefab.json", R"({"root": {"name": "Lid", "id": "lid", "components": [{"class": "Transform"}]}})");
         const fs::path managed = fs::path(Data()) / "Managed";
         fs::create_directories(managed);
         fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
@@ -169,7 +172,7 @@ TEST(ScriptComponents, RunInThePlayerOnTheBuiltData)
                                  "partner Chest, markers 2"))
         << player.output;
     EXPECT_NE(std::string::npos,
-              player.output.find("Inventory.Awake on Chest: gold 5, owner nobody, rewards [ ], chest none, partner none, "
+              player.output.find("Inventory.Awake on Chest: gold 5, owner nobody, rewards [ ], chest Lid, partner none, "
                                  "markers 2"))
         << player.output;
     EXPECT_NE(std::string::npos, player.output.find("Marker.Awake on Hero")) << player.output;
