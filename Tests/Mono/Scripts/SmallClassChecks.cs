@@ -46,6 +46,30 @@ namespace TestScripts
             return reference;
         }
 
+        public static string SocketPolicy()
+        {
+            var e = new Expect();
+            e.True("policy prefetch", SocketPolicySecurity.PrefetchSocketPolicy("127.0.0.1", 843));
+            e.True("policy prefetch with a timeout", SocketPolicySecurity.PrefetchSocketPolicy("127.0.0.1", 843, 10));
+            e.Equal("token of eight bytes", "0001abff10203040",
+                    SocketPolicySecurity.TokenToHex(new byte[] { 0, 1, 0xab, 0xff, 0x10, 0x20, 0x30, 0x40, 0x50 }));
+            e.Equal("short token", "", SocketPolicySecurity.TokenToHex(new byte[7]));
+            e.Equal("no token", "", SocketPolicySecurity.TokenToHex(null));
+            e.True("no code from bytes", SocketPolicySecurity.LoadVerifiedAssembly(new byte[4], "key") == null);
+            e.True("no trust value", SocketPolicySecurity.GetTrustValue("x") == null);
+            string message = null;
+            try
+            {
+                SocketPolicySecurity.GetPolicyHelperMethod("Verify");
+            }
+            catch (System.Security.SecurityException ex)
+            {
+                message = ex.Message;
+            }
+            e.Equal("a missing helper type raises", "Cannot load the socket policy helper type", message);
+            return e.Report();
+        }
+
         public static string NativeReferences()
         {
             Expect check = new Expect();
