@@ -40,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, BattleCheckTest,
                                            CheckGroup{"GridManagerChecks", "Markers"},
                                            CheckGroup{"GridManagerChecks", "DeploymentTiles"},
                                            CheckGroup{"GridManagerChecks", "Prefabs"},
-                                           CheckGroup{"GridManagerChecks", "UnreachableHostileIsOutOfRange"}),
+                                           CheckGroup{"GridManagerChecks", "UnreachableHostileIsOutOfRange"},
+                                           CheckGroup{"FogOfWarChecks", "LineOfSight"},
+                                           CheckGroup{"FogOfWarChecks", "Visibility"}),
                          ManagedCheckGroupName);
 
 // The player on the built game data: the first battle scene loads by its
