@@ -45,10 +45,7 @@ namespace GameChecks
         {
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, false);
-            foreach (int i in new int[] { 5, 7 })
-                g[i].AddWall(Utility.DirectionAngle(g[8].GetPos().x - g[i].GetPos().x, g[8].GetPos().z - g[i].GetPos().z),
-                             g[8], 1);
-            g.Link();
+            g.CutOffCorner();
             FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 1);
             Unit scout = UnitRig.MakeUnit("scout");
             scout.tile = g[0];

@@ -49,10 +49,7 @@ namespace GameChecks
         {
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, false);
-            foreach (int i in new int[] { 5, 7 })
-                g[i].AddWall(Utility.DirectionAngle(g[8].GetPos().x - g[i].GetPos().x, g[8].GetPos().z - g[i].GetPos().z),
-                             g[8], 1);
-            g.Link();
+            g.CutOffCorner();
             g.control.attackIgnoresSight = true;
             FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 3);
             Unit attacker = Place(UnitRig.MakeUnit("attacker"), g[0], 0, factions);

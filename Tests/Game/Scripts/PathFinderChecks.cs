@@ -70,12 +70,7 @@ namespace GameChecks
         {
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, false);
-            foreach (int i in new int[] { 5, 7 })
-            {
-                g[i].AddWall(Utility.DirectionAngle(g[8].GetPos().x - g[i].GetPos().x, g[8].GetPos().z - g[i].GetPos().z),
-                             g[8], 1);
-            }
-            g.Link();
+            g.CutOffCorner();
             expect.Equal("tile 8 is cut off", 0, g[8].neighbours.openNeighbours.Count);
             // The route ends on the first closed tile within 1.5 steps of the goal
             // (the centre, two steps either way round).

@@ -82,6 +82,17 @@ namespace GameChecks
             grid.SetupNeighbours();
         }
 
+        // Walls between tile 8 and its neighbours 5 and 7 of a 3 x 3 grid,
+        // linked: no route reaches tile 8.
+        public void CutOffCorner()
+        {
+            foreach (int i in new int[] { 5, 7 })
+                this[i].AddWall(Utility.DirectionAngle(this[8].GetPos().x - this[i].GetPos().x,
+                                                       this[8].GetPos().z - this[i].GetPos().z),
+                                this[8], 1);
+            Link();
+        }
+
         // Indices of the tiles of a list, "a,b,c".
         public string Indices(List<Tile> list)
         {
