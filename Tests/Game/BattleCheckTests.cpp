@@ -42,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, BattleCheckTest,
                                            CheckGroup{"GridManagerChecks", "Prefabs"},
                                            CheckGroup{"GridManagerChecks", "UnreachableHostileIsOutOfRange"},
                                            CheckGroup{"FogOfWarChecks", "LineOfSight"},
-                                           CheckGroup{"FogOfWarChecks", "Visibility"}),
+                                           CheckGroup{"FogOfWarChecks", "Visibility"},
+                                           CheckGroup{"ObjectPoolChecks", "SpawnAndReturn"},
+                                           CheckGroup{"ObjectPoolChecks", "Capacity"}),
                          ManagedCheckGroupName);
 
 // The player on the built game data: the first battle scene loads by its
@@ -76,5 +78,14 @@ TEST(IntroScene, LoadsTheTitleAfterASecond)
         PlayerRunFrameLoop(true, 1);
     }
     EXPECT_EQ("", GameTest::RunCheckGroup("SceneFlowChecks", "OnTitle")) << console.Text();
+}
+
+TEST(ObjectPool, AnObjectNoPoolHandedOutIsDestroyed)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("ObjectPoolChecks", "UnspawnStranger"));
+    PlayerRunFrameLoop(true, 1);
+    EXPECT_EQ("", GameTest::RunCheckGroup("ObjectPoolChecks", "StrangerIsGone")) << console.Text();
 }
 }
