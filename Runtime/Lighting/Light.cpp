@@ -257,8 +257,7 @@ int Light::GetLightmappingForBake() const
 
 void Light::Precalculate()
 {
-    m_FinalColor = ColorRGBAf(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity,
-                              m_Color.a * m_Intensity);
+    m_FinalColor = m_Color * m_Intensity;
     if (GetActiveColorSpace() == kLinearColorSpace)
         m_FinalColor = GammaToLinearSpace(m_FinalColor);
     const float half = m_SpotAngle * 0.5f * kDegreesToRadians;
@@ -275,10 +274,10 @@ void Light::SetupCookieAndKeyword()
     switch (m_Type)
     {
     case kLightTypePoint:
+        m_LightKeyword = cookie != nullptr ? kLightKeywordPointCookie : kLightKeywordPoint;
+        m_LightTextureKind = kLightTexturePoint;
         if (cookie == nullptr)
             cookie = GetTextureServices().GetAttenuationTexture();
-        m_LightKeyword = ResolveReference(m_Cookie.GetInstanceID()) != nullptr ? kLightKeywordPointCookie : kLightKeywordPoint;
-        m_LightTextureKind = kLightTexturePoint;
         break;
     case kLightTypeDirectional:
         m_LightKeyword = cookie != nullptr ? kLightKeywordDirectionalCookie : kLightKeywordDirectional;
@@ -296,14 +295,32 @@ void Light::SetupCookieAndKeyword()
     m_LightTexture = cookie != nullptr ? cookie->GetInstanceID() : 0;
 }
 
+void Light::ReleaseHalo()
+{
+    if (m_HaloHandle != 0)
+        GetCameraServices().DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::ReleaseFlare()
+{
+    if (m_FlareHandle != -1)
+        GetCameraServices().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+Vector3f Light::GetForward() const
+{
+    const Transform* transform = GetTransformPtr();
+    return transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
+}
+
 void Light::SetupHalo()
 {
     CameraServices& halos = GetCameraServices();
     if (!m_DrawHalo || !IsActiveLight())
     {
-        if (m_HaloHandle != 0)
-            halos.DeleteHalo(m_HaloHandle);
-        m_HaloHandle = 0;
+        ReleaseHalo();
         return;
     }
     const float strength = GetRenderSettingsServices().GetHaloStrength();
@@ -311,8 +328,7 @@ void Light::SetupHalo()
         m_HaloHandle = halos.AddHalo();
     if (m_HaloHandle == 0)
         return;
-    const float scale = m_Intensity * LinearToGammaSpace(strength);
-    const ColorRGBAf color(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale);
+    const ColorRGBAf color = m_Color * (m_Intensity * LinearToGammaSpace(strength));
     halos.UpdateHalo(m_HaloHandle, m_WorldPosition, color, strength * m_Range, GetGameObject().GetLayerMask());
 }
 
@@ -322,26 +338,17 @@ void Light::SetupFlare()
     Object* flare = ResolveReference(m_Flare.GetInstanceID());
     if (flare == nullptr || !IsActiveLight())
     {
-        if (m_FlareHandle != -1)
-            flares.DeleteFlare(m_FlareHandle);
-        m_FlareHandle = -1;
+        ReleaseFlare();
         return;
     }
     const bool directional = m_Type == kLightTypeDirectional;
-    Vector3f point = m_WorldPosition;
-    if (directional)
-    {
-        Transform* transform = GetTransformPtr();
-        point = transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
-    }
+    const Vector3f point = directional ? GetForward() : m_WorldPosition;
     if (m_FlareHandle == -1)
         m_FlareHandle = flares.AddFlare();
     if (m_FlareHandle == -1)
         return;
     RenderSettingsServices& settings = GetRenderSettingsServices();
-    const ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity,
-                           m_Color.a * m_Intensity);
-    flares.UpdateFlare(m_FlareHandle, flare, point, directional, settings.GetFlareStrength(), color,
+    flares.UpdateFlare(m_FlareHandle, flare, point, directional, settings.GetFlareStrength(), m_Color * m_Intensity,
                        settings.GetFlareFadeSpeed(), GetGameObject().GetLayerMask(), 6u);
 }
 
@@ -396,9 +403,7 @@ void Light::FillFixedFunctionLight(GfxVertexLight& record) const
     SetFloat4(record.color, c.r, c.g, c.b, c.a);
     record.range = m_Range;
     record.type = m_Type;
-    const Transform* transform = GetTransformPtr();
-    const Vector3f forward =
-        transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
+    const Vector3f forward = GetForward();
     const float quadratic = m_Range > 0.0f ? 25.0f / (m_Range * m_Range) : 0.0f;
     switch (m_Type)
     {
@@ -472,12 +477,8 @@ void Light::RemoveFromManager()
 {
     if (LightManager* manager = GetLightManagerPtr())
         manager->RemoveLight(*this);
-    if (m_HaloHandle != 0)
-        GetCameraServices().DeleteHalo(m_HaloHandle);
-    if (m_FlareHandle != -1)
-        GetCameraServices().DeleteFlare(m_FlareHandle);
-    m_HaloHandle = 0;
-    m_FlareHandle = -1;
+    ReleaseHalo();
+    ReleaseFlare();
 }
 
 void Light::OnTransformChanged()

@@ -142,6 +142,10 @@ protected:
 
 private:
     bool IsActiveLight() const;
+    void ReleaseHalo();
+    void ReleaseFlare();
+    // The transform's forward axis in world space; +z without a transform.
+    Vector3f GetForward() const;
     void RefreshWorldTransform();
     void Changed();
 

@@ -144,18 +144,16 @@ public:
     // Script types 1 and 2, and state-machine behaviours that are shared or not persistent.
     bool IsScriptableObjectLike() const;
 
+    // Integration of a loaded batch (LoadedObjectQueue): every script read
+    // on the loading thread first gets its instance, then every one reads
+    // its kept fields, before any wakes. Each step does nothing when there
+    // is nothing pending.
+    void MakePendingInstance();
+    void ReadPendingFields();
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
-
-public:
-    // Integration of loaded objects: every script first gets its instance,
-    // then every one its fields, then they wake (LoadedObjectQueue).
-    // Makes the instance of a script read on the loading thread (nothing
-    // when none is pending); its kept fields are read by ReadPendingFields.
-    void MakePendingInstance();
-    // Reads the kept fields into the instance, once; nothing when none are kept.
-    void ReadPendingFields();
 
 private:
     void CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);

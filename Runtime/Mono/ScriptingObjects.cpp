@@ -97,6 +97,12 @@ Object* ScriptingObjectToObject(ScriptingObjectPtr managed)
     return static_cast<Object*>(GetScriptingObjectCachedPtr(managed));
 }
 
+int ScriptingObjectToInstanceID(ScriptingObjectPtr managed)
+{
+    Object* object = ScriptingObjectToObject(managed);
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
 Object* ScriptingObjectToObjectOrRaise(ScriptingObjectPtr managed)
 {
     Object* object = ScriptingObjectToObject(managed);

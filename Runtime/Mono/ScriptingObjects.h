@@ -22,6 +22,8 @@ ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID);
 // The native object behind a managed engine object; null for null and for
 // one whose native object is gone.
 Object* ScriptingObjectToObject(ScriptingObjectPtr managed);
+// The instance ID of that native object; 0 for null and for a gone one.
+int ScriptingObjectToInstanceID(ScriptingObjectPtr managed);
 // The same for the receiver of an internal call: a gone native object raises
 // the null-reference exception (empty message) and answers null.
 Object* ScriptingObjectToObjectOrRaise(ScriptingObjectPtr managed);

@@ -452,19 +452,10 @@ int PersistentManager::StoredReferenceToInstanceID(const StoredReferenceScope& s
         return m_Remapper.IdentifierToInstanceID(identifier);
     }
     // The externals as the read saw them: the file may have been released since.
-    if (scope.externalFiles != nullptr)
-    {
-        const std::vector<int>& externals = *scope.externalFiles;
-        if (local.localFileIndex < 1 || static_cast<size_t>(local.localFileIndex) > externals.size())
-            return 0;
-        SerializedIdentifier identifier = {externals[local.localFileIndex - 1], local.pathID};
-        return m_Remapper.IdentifierToInstanceID(identifier);
-    }
-    const std::map<int, int>& localToGlobal = m_Slots[scope.fileIndex]->localToGlobal;
-    std::map<int, int>::const_iterator it = localToGlobal.find(local.localFileIndex);
-    if (it == localToGlobal.end())
+    const std::vector<int>* externals = scope.externalFiles.get();
+    if (externals == nullptr || local.localFileIndex < 1 || static_cast<size_t>(local.localFileIndex) > externals->size())
         return 0;
-    SerializedIdentifier identifier = {it->second, local.pathID};
+    SerializedIdentifier identifier = {(*externals)[local.localFileIndex - 1], local.pathID};
     return m_Remapper.IdentifierToInstanceID(identifier);
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "Runtime/Scene/Player/PlayerLaunch.h"
-#include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Game/GameTestSupport.h"
 
 namespace battle_check_tests
@@ -13,18 +12,9 @@ namespace battle_check_tests
 // a launched player on the data built from the game's Assets/.
 using CheckGroup = ManagedCheckGroup;
 
-class BattleCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
-{
-};
+using GameTest::GameCheckTest;
 
-TEST_P(BattleCheckTest, ChecksHold)
-{
-    CapturedConsole console;
-    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
-    EXPECT_EQ("", GameTest::RunCheckGroup(GetParam().checkClass, GetParam().group)) << console.Text();
-}
-
-INSTANTIATE_TEST_SUITE_P(Groups, BattleCheckTest,
+INSTANTIATE_TEST_SUITE_P(Battle, GameCheckTest,
                          ::testing::Values(CheckGroup{"GameControlChecks", "WakeOrder"},
                                            CheckGroup{"GameControlChecks", "WakeWithoutManagers"},
                                            CheckGroup{"GameControlChecks", "SettingsRecord"},

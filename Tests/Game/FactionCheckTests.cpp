@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Scene/Player/PlayerLaunch.h"
-#include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Game/GameTestSupport.h"
 
 namespace faction_check_tests
@@ -11,18 +10,9 @@ namespace faction_check_tests
 // group run in a launched player on the built game data.
 using CheckGroup = ManagedCheckGroup;
 
-class FactionCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
-{
-};
+using GameTest::GameCheckTest;
 
-TEST_P(FactionCheckTest, ChecksHold)
-{
-    CapturedConsole console;
-    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
-    EXPECT_EQ("", GameTest::RunCheckGroup(GetParam().checkClass, GetParam().group)) << console.Text();
-}
-
-INSTANTIATE_TEST_SUITE_P(Groups, FactionCheckTest,
+INSTANTIATE_TEST_SUITE_P(Faction, GameCheckTest,
                          ::testing::Values(CheckGroup{"FactionChecks", "SortByTurnPriority"},
                                            CheckGroup{"FactionChecks", "AISelectNextUnit"},
                                            CheckGroup{"FactionChecks", "RemoveUnit"},

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Game/GameTestSupport.h"
 
 namespace game_check_tests
@@ -11,9 +10,7 @@ namespace game_check_tests
 // each run in a launched player; a group returns its failed expectations.
 using CheckGroup = ManagedCheckGroup;
 
-class GameCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
-{
-};
+using GameTest::GameCheckTest;
 
 TEST_P(GameCheckTest, ChecksHold)
 {
@@ -24,6 +21,7 @@ TEST_P(GameCheckTest, ChecksHold)
 
 INSTANTIATE_TEST_SUITE_P(Groups, GameCheckTest,
                          ::testing::Values(CheckGroup{"UtilityChecks", "Angles"},
-                                           CheckGroup{"UtilityChecks", "Hierarchy"}),
+                                           CheckGroup{"UtilityChecks", "Hierarchy"},
+                                           CheckGroup{"SceneFlowChecks", "CampaignStart"}),
                          ManagedCheckGroupName);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace GameTest
@@ -53,4 +54,10 @@ inline std::string RunCheckGroup(const char* className, const char* group)
         return std::string("no report from ") + className + "." + group + " (an exception is in the log)";
     return MonoTest::ToText(report);
 }
+
+// The game's check groups: each suite file instantiates this fixture with its
+// own table (the one test body is in GameCheckTests.cpp).
+class GameCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
+{
+};
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Game/GameTestSupport.h"
 
 namespace grid_check_tests
@@ -10,16 +9,7 @@ namespace grid_check_tests
 // built data, whose resources hold the tile prefabs.
 using CheckGroup = ManagedCheckGroup;
 
-class GridCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
-{
-};
-
-TEST_P(GridCheckTest, ChecksHold)
-{
-    CapturedConsole console;
-    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
-    EXPECT_EQ("", GameTest::RunCheckGroup(GetParam().checkClass, GetParam().group)) << console.Text();
-}
+using GameTest::GameCheckTest;
 
 // A search without a start (or goal) answers no route and says so in the log,
 // once per search; a grid, obstacle or wall without its prefab, once each.
@@ -37,7 +27,7 @@ TEST(GridLog, MissingStartsAndPrefabsAreLogged)
     EXPECT_EQ(1, console.Count("No wall prefab of type 1")) << console.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, GridCheckTest,
+INSTANTIATE_TEST_SUITE_P(Grid, GameCheckTest,
                          ::testing::Values(CheckGroup{"GridGeneratorChecks", "HexLayout"},
                                            CheckGroup{"GridGeneratorChecks", "SquareLayout"},
                                            CheckGroup{"GridGeneratorChecks", "GroundCollider"},

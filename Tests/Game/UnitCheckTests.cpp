@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Scene/Player/PlayerLaunch.h"
-#include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Game/GameTestSupport.h"
 
 namespace unit_check_tests
@@ -11,18 +10,9 @@ namespace unit_check_tests
 // damage and destruction), each group run in a launched player on the built data.
 using CheckGroup = ManagedCheckGroup;
 
-class UnitCheckTest : public ::testing::TestWithParam<ManagedCheckGroup>
-{
-};
+using GameTest::GameCheckTest;
 
-TEST_P(UnitCheckTest, ChecksHold)
-{
-    CapturedConsole console;
-    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
-    EXPECT_EQ("", GameTest::RunCheckGroup(GetParam().checkClass, GetParam().group)) << console.Text();
-}
-
-INSTANTIATE_TEST_SUITE_P(Groups, UnitCheckTest,
+INSTANTIATE_TEST_SUITE_P(Unit, GameCheckTest,
                          ::testing::Values(CheckGroup{"StatModifierChecks", "UnitTables"},
                                            CheckGroup{"StatModifierChecks", "PerksLeaveSilenceAndFlanking"},
                                            CheckGroup{"StatModifierChecks", "AbilityTables"},

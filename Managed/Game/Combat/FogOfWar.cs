@@ -6,6 +6,7 @@ using OrvixEngine;
 public static class FogOfWar
 {
     const float kDebugRaySeconds = 1.5f;
+    static readonly float[] kSides = { 1f, -1f };
 
     // True when something on the mask's layers lies along the ray.
     public static bool CheckObstacle(Vector3 origin, Vector3 direction, float distance, int layerMask, bool debug)
@@ -44,7 +45,7 @@ public static class FogOfWar
         }
         if (offset == 0f)
             return clear;
-        foreach (float sign in new float[] { 1f, -1f })
+        foreach (float sign in kSides)
         {
             if (!CheckObstacle(from + side * (offset * sign), direction, distance, mask, debug))
             {

@@ -13,6 +13,16 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // Starting a campaign readies the card manager for its first hand.
+        public static string CampaignStart()
+        {
+            var expect = new Expect();
+            CardManager cards = new GameObject("cards").AddComponent<CardManager>();
+            new GameObject("menu").AddComponent<SceneLoader>().StartCampaign(1);
+            expect.Equal("card manager waits for the first hand", 2, cards.readyState);
+            return expect.Report();
+        }
+
         public static string OnTitle()
         {
             var expect = new Expect();

@@ -210,17 +210,13 @@ void CapsuleCollider_Set_Custom_PropDirection(ScriptingObjectPtr self, int value
 ScriptingObjectPtr MeshCollider_Get_Custom_PropSharedMesh(ScriptingObjectPtr self)
 {
     MeshCollider* collider = MeshColliderOrRaise(self);
-    Object* mesh = collider != nullptr ? collider->GetSharedMeshObject() : nullptr;
-    return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
+    return collider != nullptr ? ObjectToScriptingObject(collider->GetSharedMeshObject()) : nullptr;
 }
 
 void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
-    MeshCollider* collider = MeshColliderOrRaise(self);
-    if (collider == nullptr)
-        return;
-    Object* mesh = value != nullptr ? ScriptingObjectToObject(value) : nullptr;
-    collider->SetSharedMesh(PPtr<Mesh>(mesh != nullptr ? mesh->GetInstanceID() : 0));
+    if (MeshCollider* collider = MeshColliderOrRaise(self))
+        collider->SetSharedMesh(PPtr<Mesh>(ScriptingObjectToInstanceID(value)));
 }
 
 bool MeshCollider_Get_Custom_PropConvex(ScriptingObjectPtr self)

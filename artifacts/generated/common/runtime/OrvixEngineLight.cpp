@@ -19,14 +19,7 @@ Light* LightOrRaise(ScriptingObjectPtr self)
 
 ScriptingObjectPtr ReferencedObject(int instanceID)
 {
-    Object* object = DereferenceInstanceIDAs<Object>(instanceID, kDereferenceMainThread);
-    return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
-}
-
-int InstanceIDOf(ScriptingObjectPtr managed)
-{
-    Object* object = managed != nullptr ? ScriptingObjectToObject(managed) : nullptr;
-    return object != nullptr ? object->GetInstanceID() : 0;
+    return ObjectToScriptingObject(DereferenceInstanceIDAs<Object>(instanceID, kDereferenceMainThread));
 }
 }
 
@@ -65,9 +58,9 @@ LIGHT_SETTER(SpotAngle, float, light->SetSpotAngle(value))
 LIGHT_GETTER(CookieSize, float, light->GetCookieSize())
 LIGHT_SETTER(CookieSize, float, light->SetCookieSize(value))
 LIGHT_GETTER(Cookie, ScriptingObjectPtr, ReferencedObject(light->GetCookieInstanceID()))
-LIGHT_SETTER(Cookie, ScriptingObjectPtr, light->SetCookie(InstanceIDOf(value)))
+LIGHT_SETTER(Cookie, ScriptingObjectPtr, light->SetCookie(ScriptingObjectToInstanceID(value)))
 LIGHT_GETTER(Flare, ScriptingObjectPtr, ReferencedObject(light->GetFlareInstanceID()))
-LIGHT_SETTER(Flare, ScriptingObjectPtr, light->SetFlare(InstanceIDOf(value)))
+LIGHT_SETTER(Flare, ScriptingObjectPtr, light->SetFlare(ScriptingObjectToInstanceID(value)))
 LIGHT_GETTER(RenderMode, int, light->GetRenderMode())
 LIGHT_GETTER(AlreadyLightmapped, bool, light->GetActuallyLightmapped())
 LIGHT_SETTER(AlreadyLightmapped, bool, light->SetActuallyLightmapped(value))

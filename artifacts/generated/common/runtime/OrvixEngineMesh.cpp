@@ -13,11 +13,6 @@ MeshFilter* MeshFilterOrRaise(ScriptingObjectPtr self)
 {
     return dynamic_cast<MeshFilter*>(ScriptingObjectToObjectOrRaise(self));
 }
-
-ScriptingObjectPtr MeshToScripting(Mesh* mesh)
-{
-    return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
-}
 }
 
 // The mesh being constructed is bound to a new empty mesh.
@@ -30,7 +25,7 @@ void Mesh_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
 ScriptingObjectPtr MeshFilter_Get_Custom_PropMesh(ScriptingObjectPtr self)
 {
     MeshFilter* filter = MeshFilterOrRaise(self);
-    return filter != nullptr ? MeshToScripting(filter->GetInstantiatedMesh()) : nullptr;
+    return filter != nullptr ? ObjectToScriptingObject(filter->GetInstantiatedMesh()) : nullptr;
 }
 
 void MeshFilter_Set_Custom_PropMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
@@ -42,7 +37,7 @@ void MeshFilter_Set_Custom_PropMesh(ScriptingObjectPtr self, ScriptingObjectPtr 
 ScriptingObjectPtr MeshFilter_Get_Custom_PropSharedMesh(ScriptingObjectPtr self)
 {
     MeshFilter* filter = MeshFilterOrRaise(self);
-    return filter != nullptr ? MeshToScripting(filter->GetMeshPPtr().Dereference()) : nullptr;
+    return filter != nullptr ? ObjectToScriptingObject(filter->GetMeshPPtr().Dereference()) : nullptr;
 }
 
 void MeshFilter_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)

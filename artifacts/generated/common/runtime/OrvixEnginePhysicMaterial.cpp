@@ -20,15 +20,9 @@ Collider* MaterialColliderOrRaise(ScriptingObjectPtr self)
     return dynamic_cast<Collider*>(ScriptingObjectToObjectOrRaise(self));
 }
 
-ScriptingObjectPtr ManagedMaterial(PhysicMaterial* material)
-{
-    return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
-}
-
 PPtr<PhysicMaterial> MaterialReference(ScriptingObjectPtr managed)
 {
-    Object* object = managed != nullptr ? ScriptingObjectToObject(managed) : nullptr;
-    return PPtr<PhysicMaterial>(dynamic_cast<PhysicMaterial*>(object));
+    return PPtr<PhysicMaterial>(dynamic_cast<PhysicMaterial*>(ScriptingObjectToObject(managed)));
 }
 }
 
@@ -100,7 +94,7 @@ void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(ScriptingObjectPtr se
 ScriptingObjectPtr Collider_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     Collider* collider = MaterialColliderOrRaise(self);
-    return collider != nullptr ? ManagedMaterial(collider->GetMaterialInstance()) : nullptr;
+    return collider != nullptr ? ObjectToScriptingObject(collider->GetMaterialInstance()) : nullptr;
 }
 
 void Collider_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
@@ -112,7 +106,7 @@ void Collider_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPt
 ScriptingObjectPtr Collider_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
     Collider* collider = MaterialColliderOrRaise(self);
-    return collider != nullptr ? ManagedMaterial(collider->GetMaterialPPtr()) : nullptr;
+    return collider != nullptr ? ObjectToScriptingObject(collider->GetMaterialPPtr()) : nullptr;
 }
 
 void RegisterInternalCalls_OrvixEnginePhysicMaterial()

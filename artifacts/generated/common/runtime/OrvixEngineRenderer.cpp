@@ -18,18 +18,6 @@ Renderer* RendererOrRaise(ScriptingObjectPtr self)
     return dynamic_cast<Renderer*>(ScriptingObjectToObjectOrRaise(self));
 }
 
-// The instance ID of the argument's native object; 0 for null or a gone one.
-int NativeInstanceIDOf(ScriptingObjectPtr managed)
-{
-    Object* object = ScriptingObjectToObject(managed);
-    return object != nullptr ? object->GetInstanceID() : 0;
-}
-
-ScriptingObjectPtr MaterialToScripting(Orvix::Material* material)
-{
-    return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
-}
-
 // A new array of every slot's material: the renderer's own instances, or the
 // materials as stored.
 ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool instantiate)
@@ -42,7 +30,7 @@ ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool in
     {
         Orvix::Material* material =
             instantiate ? renderer->GetAndInstantiateMaterial(i) : renderer->GetMaterial(i).Dereference();
-        materials.push_back(MaterialToScripting(material));
+        materials.push_back(ObjectToScriptingObject(material));
     }
     return CreateScriptingArray(materials.data(), materials.size(), GetScriptingClassOfClassID(ClassID_Material));
 }
@@ -61,7 +49,7 @@ void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
     const size_t count = GetScriptingArrayLength(array);
     renderer->SetMaterialCount(static_cast<int>(count));
     for (size_t i = 0; i < count; ++i)
-        renderer->SetMaterial(PPtr<Orvix::Material>(NativeInstanceIDOf(ScriptingArrayGetObject(array, i))), static_cast<int>(i));
+        renderer->SetMaterial(PPtr<Orvix::Material>(ScriptingObjectToInstanceID(ScriptingArrayGetObject(array, i))), static_cast<int>(i));
 }
 }
 
@@ -81,7 +69,7 @@ ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Renderer* renderer = RendererOrRaise(self))
-        return MaterialToScripting(renderer->GetAndInstantiateMaterial(0));
+        return ObjectToScriptingObject(renderer->GetAndInstantiateMaterial(0));
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -105,7 +93,7 @@ ScriptingObjectPtr Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr sel
     Renderer* renderer = RendererOrRaise(self);
     if (renderer == nullptr || renderer->GetMaterialCount() == 0)
         return nullptr;
-    return MaterialToScripting(renderer->GetMaterial(0).Dereference());
+    return ObjectToScriptingObject(renderer->GetMaterial(0).Dereference());
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
