@@ -545,6 +545,61 @@ void AnimationCurveTpl<float>::ScaleTime(float factor)
     InvalidateCache();
 }
 
+namespace
+{
+// A middle key's segment slope: flat when the keys nearly share a time.
+float CurveSegmentSlopeOrFlat(const Keyframe& from, const Keyframe& to)
+{
+    const float dt = to.time - from.time;
+    return std::fabs(dt) > 0.00001f ? (to.value - from.value) / dt : 0.0f;
+}
+}
+
+template<>
+void AnimationCurveTpl<float>::SmoothTangents(int index, float bias)
+{
+    const int count = (int)m_Curve.size();
+    if (count < 2 || index < 0 || index >= count)
+        return;
+    Keyframe& key = m_Curve[index];
+    float slope;
+    if (index == 0)
+        slope = (m_Curve[1].value - key.value) / (m_Curve[1].time - key.time);
+    else if (index == count - 1)
+        slope = (key.value - m_Curve[index - 1].value) / (key.time - m_Curve[index - 1].time);
+    else
+    {
+        const float in = CurveSegmentSlopeOrFlat(m_Curve[index - 1], key);
+        const float out = CurveSegmentSlopeOrFlat(key, m_Curve[index + 1]);
+        slope = 0.5f * (1.0f + bias) * in + 0.5f * (1.0f - bias) * out;
+    }
+    key.inSlope = slope;
+    key.outSlope = slope;
+    InvalidateCache();
+}
+
+template<>
+int AnimationCurveTpl<float>::MoveKey(int index, const Keyframe& key)
+{
+    const float oldTime = m_Curve[index].time;
+    RemoveKeys(index, index + 1);
+    Keyframe moved = key;
+    const int count = (int)m_Curve.size();
+    const int segment = FindIndex(moved.time);
+    bool keepOldTime = false;
+    if (segment != -1)
+    {
+        for (int j = std::max(segment - 1, 0); j <= std::min(segment + 2, count - 1); ++j)
+            keepOldTime = keepOldTime || std::fabs(m_Curve[j].time - moved.time) < 0.00001f;
+        keepOldTime = keepOldTime || std::fabs(m_Curve[count - 1].time - moved.time) < 0.00001f;
+    }
+    for (int j = 0; j < count && !keepOldTime; ++j)
+        keepOldTime = m_Curve[j].time == moved.time;
+    if (keepOldTime)
+        moved.time = oldTime;
+    return AddKey(moved);
+}
+
 template<>
 int AnimationCurveTpl<float>::GetPreInfinity() const
 {

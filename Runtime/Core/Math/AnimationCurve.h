@@ -96,6 +96,17 @@ public:
     // Times times factor, slopes divided by it (float only).
     void ScaleTime(float factor);
 
+    // Both slopes of key `index` from its neighbours: the first and last key
+    // take their one segment's slope; a middle key (1 + bias) / 2 of the
+    // incoming plus (1 - bias) / 2 of the outgoing slope, a segment shorter
+    // than 0.00001 counting as flat. Nothing with fewer than two keys (float only).
+    void SmoothTangents(int index, float bias);
+    // Removes key `index` and inserts `key` by its time; a time within
+    // 0.00001 of a neighbouring key (or equal to any key's) keeps the removed
+    // key's time instead. The key's new index, -1 when it could not be
+    // inserted. `index` must be valid (float only).
+    int MoveKey(int index, const KeyframeType& key);
+
     // Script-facing wrap modes: set 2 (loop) -> repeat, 4 (ping-pong) -> ping-pong,
     // anything else -> clamp; read back as 2, 4 or 8 (clamp forever). Getters float only.
     void SetPreInfinity(int scriptWrapMode);
@@ -144,6 +155,8 @@ template<> void AnimationCurveTpl<float>::EvaluateWithoutCache(float curveT, flo
 template<> float AnimationCurveTpl<float>::WrapTime(float curveT) const;
 template<> int AnimationCurveTpl<float>::RemoveKeys(int first, int last);
 template<> void AnimationCurveTpl<float>::ScaleTime(float factor);
+template<> void AnimationCurveTpl<float>::SmoothTangents(int index, float bias);
+template<> int AnimationCurveTpl<float>::MoveKey(int index, const Keyframe& key);
 template<> int AnimationCurveTpl<float>::GetPreInfinity() const;
 template<> int AnimationCurveTpl<float>::GetPostInfinity() const;
 

@@ -474,4 +474,64 @@ TEST(SteppedHandlers, ApplyPerComponentOrToTheWholeRotation)
     EXPECT_EQ(2.0f, f);
 }
 } // namespace
-} // namespace animation_curve_tests
+// Keys at 0, 1, 2 with the given values.
+AnimationCurve ThreeKeys(float v0, float v1, float v2)
+{
+    AnimationCurve curve;
+    curve.AddKey(Keyframe(0.0f, v0));
+    curve.AddKey(Keyframe(1.0f, v1));
+    curve.AddKey(Keyframe(2.0f, v2));
+    return curve;
+}
+
+TEST(AnimationCurveEditing, SmoothedSlopesMixTheNeighbouringSegmentsByTheBias)
+{
+    struct Case
+    {
+        int index;
+        float bias;
+        float slope;
+    };
+    const Case cases[] = {{1, 0.0f, 1.5f}, {1, 1.0f, 1.0f}, {1, -1.0f, 2.0f}, {0, 0.5f, 1.0f}, {2, -1.0f, 2.0f}};
+    for (const Case& c : cases)
+    {
+        AnimationCurve curve = ThreeKeys(0.0f, 1.0f, 3.0f);
+        curve.Evaluate(0.5f);
+        curve.SmoothTangents(c.index, c.bias);
+        EXPECT_FLOAT_EQ(c.slope, curve.GetKey(c.index).inSlope) << c.index << " " << c.bias;
+        EXPECT_FLOAT_EQ(c.slope, curve.GetKey(c.index).outSlope) << c.index << " " << c.bias;
+        EXPECT_EQ(kInf, curve.GetCache().time) << "the cache is emptied";
+    }
+    // A middle key whose neighbour nearly shares its time takes that side as flat.
+    AnimationCurve close;
+    close.AddKey(Keyframe(0.0f, 0.0f));
+    close.AddKey(Keyframe(1.0f, 1.0f));
+    close.AddKey(Keyframe(1.000001f, 5.0f));
+    close.SmoothTangents(1, 0.0f);
+    EXPECT_FLOAT_EQ(0.5f, close.GetKey(1).inSlope);
+    AnimationCurve single;
+    single.AddKey(MakeKey(0.0f, 1.0f, 7.0f, 7.0f));
+    single.SmoothTangents(0, 0.0f);
+    EXPECT_EQ(7.0f, single.GetKey(0).inSlope) << "one key is left alone";
+}
+
+TEST(AnimationCurveEditing, AMovedKeyNextToAnotherKeepsItsOldTime)
+{
+    struct Case
+    {
+        float newTime;
+        int index;
+        float storedTime;
+    };
+    const Case cases[] = {{1.000005f, 0, 0.0f}, {1.5f, 1, 1.5f}, {2.0f, 0, 0.0f}, {5.0f, 2, 5.0f}, {0.99999f, 0, 0.99999f}};
+    for (const Case& c : cases)
+    {
+        AnimationCurve curve = ThreeKeys(0.0f, 1.0f, 2.0f);
+        EXPECT_EQ(c.index, curve.MoveKey(0, MakeKey(c.newTime, 9.0f, 3.0f, 4.0f))) << c.newTime;
+        ASSERT_EQ(3, curve.GetKeyCount());
+        EXPECT_EQ(c.storedTime, curve.GetKey(c.index).time) << c.newTime;
+        EXPECT_EQ(9.0f, curve.GetKey(c.index).value) << c.newTime;
+        EXPECT_EQ(4.0f, curve.GetKey(c.index).outSlope) << "slopes as given";
+    }
+}
+}
