@@ -38,11 +38,6 @@ namespace OrvixEngine
     }
 
     // --- Value types that cross the boundary -------------------------------------------
-    public sealed class RectOffset
-    {
-        IntPtr m_Ptr;
-    }
-
     public struct Particle
     {
         Vector3 m_Position;
@@ -70,27 +65,6 @@ namespace OrvixEngine
         int m_BoneIndex1;
         int m_BoneIndex2;
         int m_BoneIndex3;
-    }
-
-    public struct Keyframe
-    {
-        float m_Time;
-        float m_Value;
-        float m_InTangent;
-        float m_OutTangent;
-        int m_TangentMode;
-    }
-
-    public struct GradientColorKey
-    {
-        public Color color;
-        public float time;
-    }
-
-    public struct GradientAlphaKey
-    {
-        public float alpha;
-        public float time;
     }
 
     public struct AnimatorStateInfo
@@ -191,17 +165,7 @@ namespace OrvixEngine
         }
     }
 
-    public class GUIStyle
-    {
-        IntPtr m_Ptr;
-    }
-
     public sealed class TextGenerator
-    {
-        IntPtr m_Ptr;
-    }
-
-    public sealed class AnimationCurve
     {
         IntPtr m_Ptr;
     }
@@ -210,11 +174,6 @@ namespace OrvixEngine
     {
         float m_Time;
         string m_FunctionName;
-    }
-
-    public sealed class Gradient
-    {
-        IntPtr m_Ptr;
     }
 
     public interface ISerializationCallbackReceiver

@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"SmallClassChecks", "NativeReferences"}, CheckGroup{"SmallClassChecks", "SocketPolicy"},
                                            CheckGroup{"LightChecks", "Properties"}, CheckGroup{"LightChecks", "Lookup"},
                                            CheckGroup{"PhysicMaterialChecks", "Values"},
-                                           CheckGroup{"PhysicMaterialChecks", "ColliderMaterials"}),
+                                           CheckGroup{"PhysicMaterialChecks", "ColliderMaterials"},
+                                           CheckGroup{"NativeValueChecks", "Curves"}, CheckGroup{"NativeValueChecks", "Gradients"},
+                                           CheckGroup{"NativeValueChecks", "Offsets"}, CheckGroup{"NativeValueChecks", "Styles"}),
                          ManagedCheckGroupName);
 }

@@ -43,6 +43,9 @@ void RegisterInternalCalls_OrvixEngineShader();
 void RegisterInternalCalls_OrvixEngineMaterial();
 void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
+void RegisterInternalCalls_OrvixEngineAnimationCurve();
+void RegisterInternalCalls_OrvixEngineGradient();
+void RegisterInternalCalls_OrvixEngineGUIStyle();
 
 void RegisterAllInternalCalls()
 {
@@ -86,4 +89,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineMaterial();
     RegisterInternalCalls_OrvixEngineRenderer();
     RegisterInternalCalls_OrvixEngineMesh();
+    RegisterInternalCalls_OrvixEngineAnimationCurve();
+    RegisterInternalCalls_OrvixEngineGradient();
+    RegisterInternalCalls_OrvixEngineGUIStyle();
 }

@@ -1,0 +1,489 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace OrvixEngine
+{
+    public enum ImagePosition
+    {
+        ImageLeft = 0,
+        ImageAbove = 1,
+        ImageOnly = 2,
+        TextOnly = 3
+    }
+
+    public enum TextAnchor
+    {
+        UpperLeft = 0,
+        UpperCenter = 1,
+        UpperRight = 2,
+        MiddleLeft = 3,
+        MiddleCenter = 4,
+        MiddleRight = 5,
+        LowerLeft = 6,
+        LowerCenter = 7,
+        LowerRight = 8
+    }
+
+    public enum TextClipping
+    {
+        Overflow = 0,
+        Clip = 1
+    }
+
+    public enum FontStyle
+    {
+        Normal = 0,
+        Bold = 1,
+        Italic = 2,
+        BoldAndItalic = 3
+    }
+
+    // The look of a style in one state. Standalone states own their native
+    // record; a style's states point into the style's record, keep the style
+    // alive and never free it.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class GUIStyleState
+    {
+        internal IntPtr m_Ptr;
+        readonly GUIStyle m_SourceStyle;
+        Texture2D m_Background;
+
+        public GUIStyleState()
+        {
+            Init();
+        }
+
+        internal GUIStyleState(GUIStyle sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+            m_Background = GetBackgroundInternal();
+        }
+
+        ~GUIStyleState()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
+
+        public Texture2D background
+        {
+            get { return GetBackgroundInternal(); }
+            set
+            {
+                SetBackgroundInternal(value);
+                m_Background = value;
+            }
+        }
+
+        public Color textColor
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_textColor(out value);
+                return value;
+            }
+            set { INTERNAL_set_textColor(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetBackgroundInternal(Texture2D tex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Texture2D GetBackgroundInternal();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_textColor(out Color value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_textColor(ref Color value);
+    }
+
+    // Four integer edges. Standalone offsets own their native record; a
+    // style's offsets point into the style's record.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class RectOffset
+    {
+        internal IntPtr m_Ptr;
+        readonly object m_SourceStyle;
+
+        public RectOffset()
+        {
+            Init();
+        }
+
+        internal RectOffset(object sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+
+        public RectOffset(int left, int right, int top, int bottom)
+        {
+            Init();
+            this.left = left;
+            this.right = right;
+            this.top = top;
+            this.bottom = bottom;
+        }
+
+        ~RectOffset()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
+
+        public extern int left
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int right
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int top
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int bottom
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int horizontal
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern int vertical
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public Rect Add(Rect rect)
+        {
+            return INTERNAL_CALL_Add(this, ref rect);
+        }
+
+        public Rect Remove(Rect rect)
+        {
+            return INTERNAL_CALL_Remove(this, ref rect);
+        }
+
+        public override string ToString()
+        {
+            return String.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", new object[] { left, right, top, bottom });
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);
+    }
+
+    // The looks of a control: one native style record that this object owns.
+    // Drawing and measuring come with the immediate-mode GUI.
+    [StructLayout(LayoutKind.Sequential)]
+    public class GUIStyle
+    {
+        internal IntPtr m_Ptr;
+        GUIStyleState m_Normal;
+        GUIStyleState m_Hover;
+        GUIStyleState m_Active;
+        GUIStyleState m_Focused;
+        GUIStyleState m_OnNormal;
+        GUIStyleState m_OnHover;
+        GUIStyleState m_OnActive;
+        GUIStyleState m_OnFocused;
+        RectOffset m_Border;
+        RectOffset m_Padding;
+        RectOffset m_Margin;
+        RectOffset m_Overflow;
+        Font m_FontInternal;
+
+        internal static bool showKeyboardFocus = true;
+        static GUIStyle s_None;
+
+        public GUIStyle()
+        {
+            Init();
+        }
+
+        public GUIStyle(GUIStyle other)
+        {
+            InitCopy(other);
+        }
+
+        ~GUIStyle()
+        {
+            Cleanup();
+        }
+
+        // Called by the engine after it replaced the native record's values.
+        internal void InternalOnAfterDeserialize()
+        {
+            m_FontInternal = GetFontInternal();
+            m_Normal = new GUIStyleState(this, GetStyleStatePtr(0));
+            m_Hover = new GUIStyleState(this, GetStyleStatePtr(1));
+            m_Active = new GUIStyleState(this, GetStyleStatePtr(2));
+            m_Focused = new GUIStyleState(this, GetStyleStatePtr(3));
+            m_OnNormal = new GUIStyleState(this, GetStyleStatePtr(4));
+            m_OnHover = new GUIStyleState(this, GetStyleStatePtr(5));
+            m_OnActive = new GUIStyleState(this, GetStyleStatePtr(6));
+            m_OnFocused = new GUIStyleState(this, GetStyleStatePtr(7));
+        }
+
+        GUIStyleState State(ref GUIStyleState cached, int index)
+        {
+            if (cached == null)
+                cached = new GUIStyleState(this, GetStyleStatePtr(index));
+            return cached;
+        }
+
+        RectOffset Offset(ref RectOffset cached, int index)
+        {
+            if (cached == null)
+                cached = new RectOffset(this, GetRectOffsetPtr(index));
+            return cached;
+        }
+
+        public GUIStyleState normal { get { return State(ref m_Normal, 0); } set { AssignStyleState(0, value.m_Ptr); } }
+        public GUIStyleState hover { get { return State(ref m_Hover, 1); } set { AssignStyleState(1, value.m_Ptr); } }
+        public GUIStyleState active { get { return State(ref m_Active, 2); } set { AssignStyleState(2, value.m_Ptr); } }
+        public GUIStyleState focused { get { return State(ref m_Focused, 3); } set { AssignStyleState(3, value.m_Ptr); } }
+        public GUIStyleState onNormal { get { return State(ref m_OnNormal, 4); } set { AssignStyleState(4, value.m_Ptr); } }
+        public GUIStyleState onHover { get { return State(ref m_OnHover, 5); } set { AssignStyleState(5, value.m_Ptr); } }
+        public GUIStyleState onActive { get { return State(ref m_OnActive, 6); } set { AssignStyleState(6, value.m_Ptr); } }
+        public GUIStyleState onFocused { get { return State(ref m_OnFocused, 7); } set { AssignStyleState(7, value.m_Ptr); } }
+
+        public RectOffset border { get { return Offset(ref m_Border, 0); } set { AssignRectOffset(0, value.m_Ptr); } }
+        public RectOffset margin { get { return Offset(ref m_Margin, 1); } set { AssignRectOffset(1, value.m_Ptr); } }
+        public RectOffset padding { get { return Offset(ref m_Padding, 2); } set { AssignRectOffset(2, value.m_Ptr); } }
+        public RectOffset overflow { get { return Offset(ref m_Overflow, 3); } set { AssignRectOffset(3, value.m_Ptr); } }
+
+        public Font font
+        {
+            get { return GetFontInternal(); }
+            set
+            {
+                SetFontInternal(value);
+                m_FontInternal = value;
+            }
+        }
+
+        public Vector2 contentOffset
+        {
+            get
+            {
+                Vector2 value;
+                INTERNAL_get_contentOffset(out value);
+                return value;
+            }
+            set { INTERNAL_set_contentOffset(ref value); }
+        }
+
+        internal Vector2 Internal_clipOffset
+        {
+            get
+            {
+                Vector2 value;
+                INTERNAL_get_Internal_clipOffset(out value);
+                return value;
+            }
+            set { INTERNAL_set_Internal_clipOffset(ref value); }
+        }
+
+        public Vector2 clipOffset
+        {
+            get { return Internal_clipOffset; }
+            set { Internal_clipOffset = value; }
+        }
+
+        public bool isHeightDependantOnWidth
+        {
+            get { return fixedHeight == 0 && wordWrap && imagePosition != ImagePosition.ImageOnly; }
+        }
+
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
+
+        public override string ToString()
+        {
+            return String.Format("GUIStyle '{0}'", name);
+        }
+
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern ImagePosition imagePosition
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern TextAnchor alignment
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool wordWrap
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern TextClipping clipping
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern float fixedWidth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern float fixedHeight
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool stretchWidth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool stretchHeight
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int fontSize
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern FontStyle fontStyle
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool richText
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InitCopy(GUIStyle other);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern IntPtr GetStyleStatePtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void AssignStyleState(int index, IntPtr source);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern IntPtr GetRectOffsetPtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void AssignRectOffset(int index, IntPtr source);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_contentOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_contentOffset(ref Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_Internal_clipOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetFontInternal(Font value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Font GetFontInternal();
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "Runtime/Scene/ScriptingRuntime.h"
+
+// Managed classes that stand for one native record (curves, gradients,
+// styles and their states and offsets) keep the record's address in their
+// first field, directly after the managed object header; the managed
+// declarations are sequential so that field comes first.
+
+// The record's address; null for a null object or an object without one.
+void* GetNativeHandleRecord(ScriptingObjectPtr object);
+// The same, raising System.NullReferenceException "GetRef" when there is none.
+void* GetNativeHandleRecordOrRaise(ScriptingObjectPtr object);
+// Stores the address; nothing for a null object.
+void SetNativeHandleRecord(ScriptingObjectPtr object, void* record);
+
+// The finalizer's release of a record the object owns; the field is cleared
+// so nothing reaches the freed record.
+template<class Record>
+void DeleteNativeHandleRecord(ScriptingObjectPtr object)
+{
+    delete static_cast<Record*>(GetNativeHandleRecord(object));
+    SetNativeHandleRecord(object, nullptr);
+}
