@@ -8,11 +8,13 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Serialization/MathTransfer.h"
@@ -496,6 +498,125 @@ void ExecuteReferenceElements(const SerializationCommand& command, CommandExecut
                                 ReferenceFromInstanceID(elements[i].GetInstanceID(), transfer.GetFlags(), command.klass));
 }
 
+// --- Executors: native values behind managed wrappers ---------------------------------------------
+//
+// AnimationCurve, Gradient, RectOffset and GUIStyle fields hold a managed
+// object whose first field points at a native value; the field is stored as
+// that native value, with the native type's own layout.
+
+// The native value behind a wrapper; null for a null wrapper or one without a value.
+template<class Native>
+Native* NativeOfWrapper(ScriptingObjectPtr wrapper)
+{
+    return static_cast<Native*>(GetNativeHandleRecord(wrapper));
+}
+
+// The wrapper in a reference slot; a null slot gets a new default wrapper.
+ScriptingObjectPtr WrapperInSlot(void* slot, ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr wrapper = LoadReference(slot);
+    if (wrapper == nullptr && slot != nullptr)
+    {
+        wrapper = NewConstructed(klass);
+        StoreReference(slot, wrapper);
+    }
+    return wrapper;
+}
+
+// A style rebuilds its managed view of the native record after it changed.
+void InvokeInternalOnAfterDeserialize(ScriptingObjectPtr style)
+{
+    ScriptingMethod method;
+    if (style == nullptr ||
+        !FindScriptingMethod(method, GetMonoManager().GetCommonClasses().guiStyle, "InternalOnAfterDeserialize", 0,
+                             kScriptingMethodInstanceOnly))
+        return;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = style;
+    invocation.Invoke();
+}
+
+template<class Native>
+void StoreIntoWrapper(ScriptingObjectPtr wrapper, const Native& value)
+{
+    if (Native* native = NativeOfWrapper<Native>(wrapper))
+        *native = value;
+}
+
+template<class Native>
+void AfterWrapperStored(ScriptingObjectPtr wrapper)
+{
+    if constexpr (std::is_same<Native, GUIStyle>::value)
+        InvokeInternalOnAfterDeserialize(wrapper);
+    else
+        (void)wrapper;
+}
+
+template<class TransferFunction, class Native>
+void ExecuteWrappedValue(const SerializationCommand& command, CommandExecutionContext& context)
+{
+    constexpr bool remap = std::is_same<TransferFunction, PPtrRemapTransfer>::value;
+    TransferFunction& transfer = TransferOf<TransferFunction>(context);
+    char* slot = FieldAddress(command, context);
+    // A null field is written as a default value and stays null; the
+    // reference walk gives it a wrapper first.
+    ScriptingObjectPtr wrapper = remap ? WrapperInSlot(slot, command.klass) : LoadReference(slot);
+    Native value;
+    // The guided read starts from the field's value, so parts the data lacks keep theirs.
+    if (!std::is_same<TransferFunction, SequentialReader>::value)
+    {
+        if (const Native* current = NativeOfWrapper<Native>(wrapper))
+            value = *current;
+    }
+    TransferNamed(transfer, value, command.name, SerializeTraits<Native>::GetTypeString(), command.metaFlags);
+    if (slot == nullptr || !(remap || FieldWasRead(transfer)))
+        return;
+    wrapper = WrapperInSlot(slot, command.klass);
+    StoreIntoWrapper(wrapper, value);
+    AfterWrapperStored<Native>(wrapper);
+}
+
+template<class TransferFunction, class Native>
+void ExecuteWrappedElements(const SerializationCommand& command, CommandExecutionContext& context)
+{
+    constexpr bool remap = std::is_same<TransferFunction, PPtrRemapTransfer>::value;
+    TransferFunction& transfer = TransferOf<TransferFunction>(context);
+    ArrayFieldValue& value = *context.arrayValue;
+    std::vector<Native> elements;
+    if (value.array != nullptr && (remap || !transfer.IsReading()))
+    {
+        elements.resize(value.count);
+        for (int32_t i = 0; i < value.count; ++i)
+        {
+            if (const Native* native = NativeOfWrapper<Native>(ScriptingArrayGetObject(value.array, i)))
+                elements[i] = *native;
+        }
+    }
+    if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+        TransferNamed(transfer, elements, command.name, CommonString(vector), command.metaFlags);
+    else
+        transfer.Transfer(elements, command.name, command.metaFlags);
+    if (!(remap || FieldWasRead(transfer)))
+        return;
+    if (!remap)
+        ResizeManagedArray(value, command.klass, elements.size());
+    if (value.array == nullptr)
+        return;
+    // Every element is stored before any style hears of it.
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        ScriptingObjectPtr wrapper = ScriptingArrayGetObject(value.array, i);
+        if (wrapper == nullptr)
+        {
+            wrapper = NewConstructed(command.klass);
+            ScriptingArraySetObject(value.array, i, wrapper);
+        }
+        StoreIntoWrapper(wrapper, elements[i]);
+    }
+    for (size_t i = 0; i < elements.size(); ++i)
+        AfterWrapperStored<Native>(ScriptingArrayGetObject(value.array, i));
+}
+
 // --- Executors: arrays and lists -------------------------------------------------------------------
 
 // The array behind an array field, or the item array of a list field.
@@ -874,6 +995,16 @@ struct Executors
             return element ? &ExecuteValueElements<TransferFunction, Native> : &ExecuteValue<TransferFunction, Native>;
     }
 
+    // Only styles hold references: the reference walk of the others does nothing.
+    template<class Native>
+    static CommandFunction WrappedRow(bool element)
+    {
+        if constexpr (std::is_same<TransferFunction, PPtrRemapTransfer>::value && !std::is_same<Native, GUIStyle>::value)
+            return &ExecuteNothing;
+        else
+            return element ? &ExecuteWrappedElements<TransferFunction, Native> : &ExecuteWrappedValue<TransferFunction, Native>;
+    }
+
     // A leaf or element executor for the class and type code; none for
     // nested classes and unsupported types. `metaFlags` may gain bits.
     static CommandFunction Choose(bool element, ScriptingClassPtr klass, int typeCode, const char* fieldName,
@@ -947,8 +1078,17 @@ struct Executors
             return nullptr;
         }
 #undef ORVIX_SCRIPT_ROW
-        // AnimationCurve, Gradient, RectOffset and GUIStyle fields join here
-        // once their native values exist.
+        if (klass == common.animationCurve)
+            return WrappedRow<AnimationCurve>(element);
+        if (klass == common.gradient)
+            return WrappedRow<Gradient>(element);
+        if (klass == common.rectOffset)
+            return WrappedRow<RectOffset>(element);
+        if (klass == common.guiStyle)
+        {
+            canHoldReferences = true;
+            return WrappedRow<GUIStyle>(element);
+        }
         if (typeCode == kCodeClass && DerivesFromOrIs(klass, common.engineObject))
         {
             canHoldReferences = true;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
@@ -418,5 +420,220 @@ TEST_F(ScriptSerializationTest, DamagedCountsAreRejectedWithoutTouchingTheField)
         EXPECT_EQ("010000000100000002000000", Hex(Write(roster))) << count;
     }
     EXPECT_GE(console.Count("is corrupted"), 1);
+}
+}
+
+namespace script_serialization_tests
+{
+// --- Fields of curves, gradients, offsets and styles ----------------------------------------------
+
+class WrappedFieldTest : public ScriptSerializationTest
+{
+protected:
+    MonoBehaviour* FilledLooks()
+    {
+        MonoBehaviour* looks = Script("Looks");
+        if (looks != nullptr)
+            Call(looks, "Fill");
+        return looks;
+    }
+    static ScriptingObjectPtr Reference(MonoBehaviour* behaviour, const char* field)
+    {
+        ScriptingObjectPtr value = nullptr;
+        memcpy(&value, FieldOf(behaviour, field), sizeof(value));
+        return value;
+    }
+    static GUIStyle* StyleOf(MonoBehaviour* behaviour)
+    {
+        return static_cast<GUIStyle*>(GetNativeHandleRecord(Reference(behaviour, "style")));
+    }
+};
+
+TEST_F(WrappedFieldTest, EveryKindRoundTripsTheNativeValues)
+{
+    MonoBehaviour* source = FilledLooks();
+    ASSERT_NE(nullptr, source);
+    const std::string filled = Call(source, "Describe");
+    EXPECT_NE(std::string::npos, filled.find("Loop/PingPong:0,1,")) << filled;
+    EXPECT_NE(std::string::npos, filled.find(";3:ClampHold/ClampHold:0,0,0,2 1,2,2,0 +null+")) << filled;
+    // A null element of an array is stored as a default value and read back as one.
+    Read(source, Write(source));
+    const std::string expected = Call(source, "Describe");
+    EXPECT_NE(std::string::npos, expected.find("+ClampHold/ClampHold:+")) << expected;
+    EXPECT_NE(std::string::npos, expected.find("button|RGBA(0.250, 0.500, 0.750, 1.000)")) << expected;
+    const dynamic_array<uint8_t> bytes = Write(source);
+
+    struct Kind
+    {
+        const char* name;
+        uint32_t flags;
+        bool guided;
+    };
+    const Kind kinds[] = {{"sequential", 0, false}, {"byte-swapped", kSwapEndianess, false}, {"guided", 0, true}};
+    for (const Kind& kind : kinds)
+    {
+        MonoBehaviour* copy = Script("Looks");
+        ASSERT_NE(nullptr, copy);
+        ScriptFields fields = {source};
+        ScriptFields copyFields = {copy};
+        if (kind.guided)
+        {
+            TypeTree tree;
+            GenerateValueTree(fields, tree);
+            // The data ends in the gradient's alignment, which no read touches.
+            EXPECT_EQ(bytes.size() - 2, ReadGuided(copyFields, tree, bytes, 0)) << kind.name;
+        }
+        else
+        {
+            const dynamic_array<uint8_t> stored = WriteSequential(fields, kind.flags);
+            EXPECT_EQ(stored.size(), ReadSequential(copyFields, stored, kind.flags)) << kind.name;
+        }
+        EXPECT_EQ(expected, Call(copy, "Describe")) << kind.name;
+        EXPECT_EQ(Hex(bytes), Hex(Write(copy))) << kind.name;
+    }
+}
+
+TEST_F(WrappedFieldTest, StoredLayoutsAreTheNativeOnesAndANullStyleIsWrittenAsADefault)
+{
+    MonoBehaviour* offset = Script("OffsetOnly");
+    ASSERT_NE(nullptr, offset);
+    EXPECT_EQ("01000000" "02000000" "03000000" "fcffffff", Hex(Write(offset)));
+
+    MonoBehaviour* styleOnly = Script("StyleOnly");
+    ASSERT_NE(nullptr, styleOnly);
+    GUIStyle defaults;
+    const dynamic_array<uint8_t> bytes = Write(styleOnly);
+    EXPECT_EQ(Hex(WriteSequential(defaults, 0)), Hex(bytes));
+    EXPECT_EQ(nullptr, Reference(styleOnly, "style")) << "the write leaves the field null";
+
+    Read(styleOnly, bytes);
+    GUIStyle* read = StyleOf(styleOnly);
+    ASSERT_NE(nullptr, read) << "a read gives the field a new style";
+    EXPECT_EQ("", std::string(read->m_Name.c_str()));
+    EXPECT_TRUE(read->m_RichText);
+    EXPECT_TRUE(read->m_StretchWidth);
+    EXPECT_FALSE(read->m_StretchHeight);
+}
+
+TEST_F(WrappedFieldTest, TypeTreesNameTheNativeTypes)
+{
+    MonoBehaviour* looks = FilledLooks();
+    ASSERT_NE(nullptr, looks);
+    ScriptFields fields = {looks};
+    TypeTree tree;
+    GenerateValueTree(fields, tree);
+    struct Case
+    {
+        const char* field;
+        const char* type;
+        const char* firstChild;
+        int version;
+    };
+    const Case cases[] = {
+        {"curve", "AnimationCurve", "m_Curve", 2}, {"gradient", "GradientNEW", "key0", 1},
+        {"offset", "RectOffset", "m_Left", 1},      {"style", "GUIStyle", "m_Name", 1},
+        {"curves", "vector", "Array", 1},           {"offsets", "vector", "Array", 1},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTreeIterator node = Child(tree.Root(), c.field);
+        ASSERT_FALSE(node.IsNull()) << c.field;
+        EXPECT_STREQ(c.type, node.Type()) << c.field;
+        EXPECT_STREQ(c.firstChild, node.Children().Name()) << c.field;
+        EXPECT_EQ(c.version, node.GetNode().m_Version) << c.field;
+        EXPECT_EQ(0x800u, node.GetNode().m_MetaFlag & ~0xC000u) << c.field;
+    }
+    TypeTreeIterator normal = Child(Child(tree.Root(), "style"), "m_Normal");
+    EXPECT_STREQ("GUIStyleState", normal.Type());
+    EXPECT_STREQ("PPtr<Texture2D>", Child(normal, "m_Background").Type());
+    EXPECT_STREQ("PPtr<Font>", Child(Child(tree.Root(), "style"), "m_Font").Type());
+    EXPECT_STREQ("GUIStyle", Child(Child(Child(tree.Root(), "styles"), "Array"), "data").Type());
+}
+
+TEST_F(WrappedFieldTest, AGuidedReadLeavesAFieldTheDataLacksAsTheConstructorMadeIt)
+{
+    MonoBehaviour* source = FilledLooks();
+    ASSERT_NE(nullptr, source);
+    ScriptFields fields = {source};
+    TypeTree tree;
+    GenerateValueTree(fields, tree);
+    const dynamic_array<uint8_t> bytes = Write(source);
+    // The same data under a tree whose gradient node has another name.
+    const TypeTreeIterator gradient = Child(tree.Root(), "gradient");
+    ASSERT_FALSE(gradient.IsNull());
+    tree.AddString(tree.GetNode(gradient.GetIndex()).m_NameStrOffset, "oldGradient");
+    MonoBehaviour* copy = Script("Looks");
+    ASSERT_NE(nullptr, copy);
+    ScriptingObjectPtr constructed = Reference(copy, "gradient");
+    ScriptFields copyFields = {copy};
+    ReadGuided(copyFields, tree, bytes, 0);
+    EXPECT_EQ(constructed, Reference(copy, "gradient"));
+    const std::string text = Call(copy, "Describe");
+    EXPECT_NE(std::string::npos, text.find(";1.1.1@0 1.1.1@1 1@0 1@1 ;")) << text;
+    EXPECT_NE(std::string::npos, text.find("button|")) << text;
+}
+
+TEST_F(WrappedFieldTest, RemappingVisitsTheStyleReferencesAndRebuildsItsStates)
+{
+    MonoBehaviour* looks = FilledLooks();
+    ASSERT_NE(nullptr, looks);
+    Read(looks, Write(looks)); // null elements become styles of their own
+    GUIStyle* style = StyleOf(looks);
+    ASSERT_NE(nullptr, style);
+    const int first = NewGameObject("first")->GetInstanceID();
+    const int second = NewGameObject("second")->GetInstanceID();
+    for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        style->m_States[i].background = first;
+    style->m_Font = first;
+    ScriptFields fields = {looks};
+    for (bool writeBack : {false, true})
+    {
+        Call(looks, "RememberState");
+        SwapTo functor(second);
+        PPtrRemapTransfer remap(0, writeBack);
+        remap.SetGenerateIDFunctor(&functor);
+        remap.Transfer(fields, "Base");
+        // Nine of the field's style, then nine of each of the two array styles.
+        std::string expected;
+        for (int i = 0; i < 9; ++i)
+            expected += "1:1,";
+        for (int i = 0; i < 18; ++i)
+            expected += "0:1,";
+        EXPECT_EQ(expected, functor.seen) << writeBack;
+        style = StyleOf(looks);
+        EXPECT_EQ(writeBack ? second : first, style->m_States[GUIStyle::kOnFocused].background);
+        EXPECT_EQ(writeBack ? second : first, style->m_Font);
+        EXPECT_EQ("True", Call(looks, "StateRebuilt")) << writeBack;
+    }
+}
+
+TEST_F(WrappedFieldTest, ReadStylesRebuildTheirStatesAfterTheWholeArrayIsStored)
+{
+    MonoBehaviour* looks = FilledLooks();
+    ASSERT_NE(nullptr, looks);
+    const dynamic_array<uint8_t> bytes = Write(looks);
+    Call(looks, "RememberState");
+    Read(looks, bytes);
+    EXPECT_EQ("True", Call(looks, "StateRebuilt"));
+    ScriptingArrayPtr styles = reinterpret_cast<ScriptingArrayPtr>(Reference(looks, "styles"));
+    ASSERT_NE(nullptr, styles);
+    ASSERT_EQ(2u, GetScriptingArrayLength(styles));
+    GUIStyle* copied = static_cast<GUIStyle*>(GetNativeHandleRecord(ScriptingArrayGetObject(styles, 1)));
+    ASSERT_NE(nullptr, copied);
+    EXPECT_EQ("button", std::string(copied->m_Name.c_str()));
+    EXPECT_EQ(14, copied->m_FontSize);
+}
+
+TEST_F(WrappedFieldTest, OnlyStylesHaveCommandsForTheReferenceWalk)
+{
+    MonoBehaviour* looks = Script("Looks");
+    ASSERT_NE(nullptr, looks);
+    uint8_t flag = 0;
+    const SerializationCommandList* list = GetScriptSerializationCommands(looks->GetScriptCache(), {kTransferRemapPPtrs, 1}, flag);
+    ASSERT_NE(nullptr, list);
+    std::string names;
+    for (const SerializationCommand& command : list->commands)
+        names += std::string(command.name) + ",";
+    EXPECT_EQ("style,styles,", names);
 }
 }

@@ -183,4 +183,118 @@ namespace TestScripts
         public double d;
         public int[] five = new int[5];
     }
+
+    public class OffsetOnly : MonoBehaviour
+    {
+        public RectOffset offset = new RectOffset(1, 2, 3, -4);
+    }
+
+    public class StyleOnly : MonoBehaviour
+    {
+        public GUIStyle style;
+    }
+
+    // Fields whose managed objects wrap native values.
+    public class Looks : MonoBehaviour
+    {
+        public AnimationCurve curve = new AnimationCurve();
+        public Gradient gradient = new Gradient();
+        public RectOffset offset = new RectOffset(1, 2, 3, 4);
+        public GUIStyle style;
+        public AnimationCurve[] curves;
+        public List<RectOffset> offsets = new List<RectOffset>();
+        public GUIStyle[] styles;
+        public List<Gradient> gradients;
+        [NonSerialized] public GUIStyleState rememberedState;
+
+        public void Fill()
+        {
+            curve = new AnimationCurve(new Keyframe(0, 1), new Keyframe(2, 3, 0.5f, -0.5f));
+            curve.preWrapMode = WrapMode.Loop;
+            curve.postWrapMode = WrapMode.PingPong;
+            gradient.SetKeys(new[] { new GradientColorKey(Color.red, 0), new GradientColorKey(Color.blue, 1) },
+                             new[] { new GradientAlphaKey(1, 0), new GradientAlphaKey(0.2f, 0.6f), new GradientAlphaKey(0.5f, 1) });
+            style = new GUIStyle();
+            style.name = "button";
+            style.normal.textColor = new Color(0.25f, 0.5f, 0.75f, 1);
+            style.onActive.textColor = Color.green;
+            style.border = new RectOffset(5, 6, 7, 8);
+            style.overflow.bottom = -2;
+            style.fontSize = 14;
+            style.fontStyle = FontStyle.Italic;
+            style.alignment = TextAnchor.MiddleRight;
+            style.wordWrap = true;
+            style.richText = false;
+            style.clipping = TextClipping.Clip;
+            style.imagePosition = ImagePosition.TextOnly;
+            style.contentOffset = new Vector2(1.5f, -2.5f);
+            style.fixedWidth = 40;
+            style.fixedHeight = 12;
+            style.stretchWidth = false;
+            style.stretchHeight = true;
+            curves = new[] { AnimationCurve.Linear(0, 0, 1, 2), null, new AnimationCurve() };
+            offsets.Add(new RectOffset(9, 8, 7, 6));
+            GUIStyle second = new GUIStyle();
+            second.name = "label";
+            styles = new[] { second, new GUIStyle(style) };
+            gradients = new List<Gradient> { new Gradient() };
+        }
+
+        public void RememberState()
+        {
+            rememberedState = style != null ? style.normal : null;
+        }
+
+        public string StateRebuilt()
+        {
+            return (style != null && !ReferenceEquals(rememberedState, style.normal)).ToString();
+        }
+
+        static string Of(AnimationCurve c)
+        {
+            if (c == null)
+                return "null";
+            string text = c.preWrapMode + "/" + c.postWrapMode + ":";
+            foreach (Keyframe k in c.keys)
+                text += k.time + "," + k.value + "," + k.inSlope + "," + k.outSlope + " ";
+            return text;
+        }
+
+        static string Of(Gradient g)
+        {
+            if (g == null)
+                return "null";
+            string text = "";
+            foreach (GradientColorKey k in g.colorKeys)
+                text += k.color.r + "." + k.color.g + "." + k.color.b + "@" + k.time + " ";
+            foreach (GradientAlphaKey k in g.alphaKeys)
+                text += k.alpha + "@" + k.time + " ";
+            return text;
+        }
+
+        static string Of(RectOffset o)
+        {
+            return o == null ? "null" : o.left + "." + o.right + "." + o.top + "." + o.bottom;
+        }
+
+        static string Of(GUIStyle s)
+        {
+            if (s == null)
+                return "null";
+            return s.name + "|" + s.normal.textColor + "|" + s.onActive.textColor + "|" + Of(s.border) + "|" + Of(s.overflow) + "|" +
+                   s.fontSize + "." + s.fontStyle + "." + s.alignment + "." + s.wordWrap + "." + s.richText + "." + s.clipping + "." +
+                   s.imagePosition + "|" + s.contentOffset + "|" + s.fixedWidth + "x" + s.fixedHeight + "|" + s.stretchWidth + "." +
+                   s.stretchHeight;
+        }
+
+        public string Describe()
+        {
+            string text = Of(curve) + ";" + Of(gradient) + ";" + Of(offset) + ";" + Of(style) + ";";
+            text += curves == null ? "null" : curves.Length + ":" + Of(curves[0]) + "+" + Of(curves[1]) + "+" + Of(curves[2]);
+            text += ";" + offsets.Count + ":" + (offsets.Count > 0 ? Of(offsets[0]) : "");
+            text += ";" + (styles == null ? "null" : styles.Length + ":" + Of(styles[0]) + "+" + Of(styles[1]));
+            text += ";" + (gradients == null ? "null" : gradients.Count + ":" + Of(gradients[0]));
+            return text;
+        }
+    }
 }
