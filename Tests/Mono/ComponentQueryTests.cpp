@@ -113,4 +113,12 @@ TEST_F(ComponentQueryTest, SingleAndByNameQueriesFindSubclassesOfScriptClasses)
     EXPECT_EQ(nullptr, GetComponentByName(*child, ""));
     EXPECT_EQ(nullptr, GetComponentByName(*root, "QueryDerived"));
 }
+TEST_F(ComponentQueryTest, ScriptListsKeepTheirArrayAndLoseEverythingPastTheMatches)
+{
+    // Root holds its transform and QueryBase: two matches into a list of
+    // capacity 8 whose array still holds five entries.
+    ScriptingInvocation invocation;
+    invocation.AddObject(ObjectToScriptingObject(root));
+    EXPECT_EQ("True,2,0;True,2,0", ToText(CallProbe("QueryProbes", "RefillStaleList", invocation)));
+}
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -38,151 +39,21 @@ Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingObjectPtr self)
     return go;
 }
 
-// One search over a game object, its children (pre-order, depth first) or
-// its parents.
-struct ComponentSearch
-{
-    ScriptingClassPtr klass;
-    bool recursive;
-    bool includeInactive;
-    bool searchParents;
-    bool firstOnly;
-};
-
-bool CollectFromGameObject(Orvix::GameObject& go, const ComponentSearch& search, dynamic_array<Orvix::Component*>& out)
-{
-    if (!search.includeInactive && !go.IsActiveInHierarchy())
-        return false;
-    for (size_t i = 0; i < go.GetComponentCount(); ++i)
-    {
-        Orvix::Component& component = go.GetComponentAtIndex(i);
-        if (!IsComponentOfScriptClass(component, search.klass))
-            continue;
-        out.push_back(&component);
-        if (search.firstOnly)
-            return true;
-    }
-    return false;
-}
-
-bool CollectFromChildren(Orvix::GameObject& go, const ComponentSearch& search, dynamic_array<Orvix::Component*>& out)
-{
-    if (CollectFromGameObject(go, search, out))
-        return true;
-    Transform* transform = go.GetTransformComponent();
-    if (transform == nullptr)
-        return false;
-    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        Orvix::GameObject* child = transform->GetChild(i).GetGameObjectPtr();
-        if (child != nullptr && CollectFromChildren(*child, search, out))
-            return true;
-    }
-    return false;
-}
-
-void CollectComponents(Orvix::GameObject& go, const ComponentSearch& search, dynamic_array<Orvix::Component*>& out)
-{
-    if (!search.recursive)
-    {
-        CollectFromGameObject(go, search, out);
-        return;
-    }
-    if (!search.searchParents)
-    {
-        CollectFromChildren(go, search, out);
-        return;
-    }
-    for (Orvix::GameObject* current = &go; current != nullptr;)
-    {
-        if (CollectFromGameObject(*current, search, out))
-            return;
-        Transform* transform = current->GetTransformComponent();
-        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-        current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
-    }
-}
-
-// Replaces the contents of a generic list: its array is reused when it is
-// long enough, else a new one of the list's element class takes its place.
-void FillScriptingList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& found)
-{
-    MonoObject* object = reinterpret_cast<MonoObject*>(list);
-    MonoClass* listClass = mono_object_get_class(object);
-    MonoClassField* itemsField = mono_class_get_field_from_name(listClass, "_items");
-    MonoClassField* sizeField = mono_class_get_field_from_name(listClass, "_size");
-    MonoClassField* versionField = mono_class_get_field_from_name(listClass, "_version");
-    if (itemsField == nullptr || sizeField == nullptr)
-    {
-        RaiseArgumentException("The results argument is not a generic list.");
-        return;
-    }
-    MonoArray* items = nullptr;
-    mono_field_get_value(object, itemsField, &items);
-    int oldSize = 0;
-    mono_field_get_value(object, sizeField, &oldSize);
-    const uintptr_t count = found.size();
-    if (items == nullptr || mono_array_length(items) < count)
-    {
-        // The element class from the field's declared array type, so a list
-        // without an array still gets one of its own kind.
-        MonoClass* arrayClass = mono_class_from_mono_type(mono_field_get_type(itemsField));
-        items = mono_array_new(mono_domain_get(), mono_class_get_element_class(arrayClass), count);
-        mono_field_set_value(object, itemsField, items);
-        oldSize = 0;
-    }
-    for (uintptr_t i = 0; i < count; ++i)
-        mono_array_setref(items, i, reinterpret_cast<MonoObject*>(ObjectToScriptingObject(found[i])));
-    for (uintptr_t i = count; i < static_cast<uintptr_t>(oldSize); ++i)
-        mono_array_setref(items, i, nullptr);
-    int size = static_cast<int>(count);
-    mono_field_set_value(object, sizeField, &size);
-    if (versionField != nullptr)
-    {
-        int version = 0;
-        mono_field_get_value(object, versionField, &version);
-        ++version;
-        mono_field_set_value(object, versionField, &version);
-    }
-}
-
-ScriptingArrayPtr ComponentsToArray(const dynamic_array<Orvix::Component*>& found, ScriptingClassPtr elementClass)
-{
-    dynamic_array<ScriptingObjectPtr> managed;
-    managed.reserve(found.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        managed.push_back(ObjectToScriptingObject(found[i]));
-    return CreateScriptingArray(managed.data(), managed.size(), elementClass);
-}
-
-// The whole multi-result lookup; null type raises. A list receives the
-// result and null is returned, otherwise a new array.
+// The multi-result lookup of both classes (ComponentQueries); null type
+// raises. A list receives the result and null is returned, otherwise a new array.
 ScriptingArrayPtr GetComponentsImplementation(Orvix::GameObject& go, ScriptingObjectPtr type, bool useSearchTypeAsArrayType,
                                               bool recursive, bool includeInactive, bool searchParents,
                                               ScriptingObjectPtr resultList)
 {
-    if (type == nullptr)
-    {
-        RaiseArgumentException("%s", kNullTypeMessage);
-        return nullptr;
-    }
-    ComponentSearch search = {ScriptingClassFromSystemType(type), recursive, includeInactive, searchParents, false};
-    dynamic_array<Orvix::Component*> found;
-    CollectComponents(go, search, found);
-    if (resultList != nullptr)
-    {
-        FillScriptingList(resultList, found);
-        return nullptr;
-    }
-    return ComponentsToArray(found, useSearchTypeAsArrayType ? search.klass : GetOrvixEngineClass("Component", false));
-}
-
-Orvix::Component* FindFirstComponent(Orvix::GameObject& go, ScriptingObjectPtr type)
-{
-    ComponentSearch search = {ScriptingClassFromSystemType(type), false, true, false, true};
-    dynamic_array<Orvix::Component*> found;
-    CollectComponents(go, search, found);
-    return found.empty() ? nullptr : found[0];
+    ComponentQueryRequest request;
+    request.gameObject = &go;
+    request.type = type;
+    request.resultList = resultList;
+    request.recursive = recursive;
+    request.includeInactive = includeInactive;
+    request.direction = searchParents ? 1 : 0;
+    request.arrayOfRequestedType = useSearchTypeAsArrayType;
+    return reinterpret_cast<ScriptingArrayPtr>(GetComponents(request));
 }
 
 // Writes into the reference slot just before resultSlot.
@@ -192,7 +63,7 @@ void WriteFastPathResult(void* resultSlot, ScriptingObjectPtr value)
     mono_gc_wbarrier_generic_store(slot, reinterpret_cast<MonoObject*>(value));
 }
 
-void GetComponentFastPath(Orvix::GameObject* go, ScriptingObjectPtr type, void* resultSlot)
+void WriteFirstComponent(Orvix::GameObject* go, ScriptingObjectPtr type, void* resultSlot)
 {
     WriteFastPathResult(resultSlot, nullptr);
     if (go == nullptr)
@@ -202,26 +73,16 @@ void GetComponentFastPath(Orvix::GameObject* go, ScriptingObjectPtr type, void* 
         RaiseArgumentException("%s", kNullTypeMessage);
         return;
     }
-    WriteFastPathResult(resultSlot, ObjectToScriptingObject(FindFirstComponent(*go, type)));
+    WriteFastPathResult(resultSlot, GetComponentFastPath(*go, type));
 }
 
-ScriptingObjectPtr GetComponentByName(Orvix::GameObject* go, ScriptingStringPtr name)
+ScriptingObjectPtr GetComponentNamed(Orvix::GameObject* go, ScriptingStringPtr name)
 {
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString text = ICallStringToCpp(name);
-    for (size_t i = 0; i < go->GetComponentCount(); ++i)
-    {
-        Orvix::Component& component = go->GetComponentAtIndex(i);
-        ScriptingObjectPtr managed = ObjectToScriptingObject(&component);
-        ScriptingClassPtr klass = managed != nullptr ? ScriptingObjectGetClass(managed) : nullptr;
-        for (; klass != nullptr; klass = ScriptingClassGetParent(klass))
-        {
-            if (strcmp(ScriptingClassGetName(klass), text.c_str()) == 0)
-                return managed;
-        }
-    }
+    return GetComponentByName(*go, text.c_str());
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -237,12 +98,12 @@ void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObj
         RaiseMissingObjectException();
         return;
     }
-    GetComponentFastPath(component->GetGameObjectPtr(), type, resultSlot);
+    WriteFirstComponent(component->GetGameObjectPtr(), type, resultSlot);
 }
 
 ScriptingObjectPtr Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return GetComponentByName(GameObjectOfComponentOrRaise(self), name);
+    return GetComponentNamed(GameObjectOfComponentOrRaise(self), name);
 }
 
 void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results)
@@ -272,7 +133,7 @@ ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, Scrip
         return nullptr;
     }
     ORVIX_ICALL_GUARD_BEGIN
-    return ObjectToScriptingObject(FindFirstComponent(*go, type));
+    return GetComponentFastPath(*go, type);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -287,13 +148,13 @@ void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingOb
         return;
     }
     ORVIX_ICALL_GUARD_BEGIN
-    GetComponentFastPath(go, type, resultSlot);
+    WriteFirstComponent(go, type, resultSlot);
     ORVIX_ICALL_GUARD_END
 }
 
 ScriptingObjectPtr GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return GetComponentByName(GameObjectOrRaise(self), name);
+    return GetComponentNamed(GameObjectOrRaise(self), name);
 }
 
 ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
