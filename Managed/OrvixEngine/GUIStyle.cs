@@ -45,25 +45,25 @@ namespace OrvixEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyleState
     {
-        internal IntPtr m_Ptr;
-        readonly GUIStyle m_SourceStyle;
-        Texture2D m_Background;
+        internal IntPtr nativePtr;
+        readonly GUIStyle ownerStyle;
+        Texture2D backgroundRef;
 
         public GUIStyleState()
         {
             Init();
         }
 
-        internal GUIStyleState(GUIStyle sourceStyle, IntPtr source)
+        internal GUIStyleState(GUIStyle owner, IntPtr source)
         {
-            m_SourceStyle = sourceStyle;
-            m_Ptr = source;
-            m_Background = GetBackgroundInternal();
+            ownerStyle = owner;
+            nativePtr = source;
+            backgroundRef = GetBackgroundInternal();
         }
 
         ~GUIStyleState()
         {
-            if (m_SourceStyle == null)
+            if (ownerStyle == null)
                 Cleanup();
         }
 
@@ -73,7 +73,7 @@ namespace OrvixEngine
             set
             {
                 SetBackgroundInternal(value);
-                m_Background = value;
+                backgroundRef = value;
             }
         }
 
@@ -112,18 +112,18 @@ namespace OrvixEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
-        internal IntPtr m_Ptr;
-        readonly object m_SourceStyle;
+        internal IntPtr nativePtr;
+        readonly object ownerStyle;
 
         public RectOffset()
         {
             Init();
         }
 
-        internal RectOffset(object sourceStyle, IntPtr source)
+        internal RectOffset(object owner, IntPtr source)
         {
-            m_SourceStyle = sourceStyle;
-            m_Ptr = source;
+            ownerStyle = owner;
+            nativePtr = source;
         }
 
         public RectOffset(int left, int right, int top, int bottom)
@@ -137,7 +137,7 @@ namespace OrvixEngine
 
         ~RectOffset()
         {
-            if (m_SourceStyle == null)
+            if (ownerStyle == null)
                 Cleanup();
         }
 
@@ -279,19 +279,19 @@ namespace OrvixEngine
             return cached;
         }
 
-        public GUIStyleState normal { get { return State(ref m_Normal, 0); } set { AssignStyleState(0, value.m_Ptr); } }
-        public GUIStyleState hover { get { return State(ref m_Hover, 1); } set { AssignStyleState(1, value.m_Ptr); } }
-        public GUIStyleState active { get { return State(ref m_Active, 2); } set { AssignStyleState(2, value.m_Ptr); } }
-        public GUIStyleState focused { get { return State(ref m_Focused, 3); } set { AssignStyleState(3, value.m_Ptr); } }
-        public GUIStyleState onNormal { get { return State(ref m_OnNormal, 4); } set { AssignStyleState(4, value.m_Ptr); } }
-        public GUIStyleState onHover { get { return State(ref m_OnHover, 5); } set { AssignStyleState(5, value.m_Ptr); } }
-        public GUIStyleState onActive { get { return State(ref m_OnActive, 6); } set { AssignStyleState(6, value.m_Ptr); } }
-        public GUIStyleState onFocused { get { return State(ref m_OnFocused, 7); } set { AssignStyleState(7, value.m_Ptr); } }
+        public GUIStyleState normal { get { return State(ref m_Normal, 0); } set { AssignStyleState(0, value.nativePtr); } }
+        public GUIStyleState hover { get { return State(ref m_Hover, 1); } set { AssignStyleState(1, value.nativePtr); } }
+        public GUIStyleState active { get { return State(ref m_Active, 2); } set { AssignStyleState(2, value.nativePtr); } }
+        public GUIStyleState focused { get { return State(ref m_Focused, 3); } set { AssignStyleState(3, value.nativePtr); } }
+        public GUIStyleState onNormal { get { return State(ref m_OnNormal, 4); } set { AssignStyleState(4, value.nativePtr); } }
+        public GUIStyleState onHover { get { return State(ref m_OnHover, 5); } set { AssignStyleState(5, value.nativePtr); } }
+        public GUIStyleState onActive { get { return State(ref m_OnActive, 6); } set { AssignStyleState(6, value.nativePtr); } }
+        public GUIStyleState onFocused { get { return State(ref m_OnFocused, 7); } set { AssignStyleState(7, value.nativePtr); } }
 
-        public RectOffset border { get { return Offset(ref m_Border, 0); } set { AssignRectOffset(0, value.m_Ptr); } }
-        public RectOffset margin { get { return Offset(ref m_Margin, 1); } set { AssignRectOffset(1, value.m_Ptr); } }
-        public RectOffset padding { get { return Offset(ref m_Padding, 2); } set { AssignRectOffset(2, value.m_Ptr); } }
-        public RectOffset overflow { get { return Offset(ref m_Overflow, 3); } set { AssignRectOffset(3, value.m_Ptr); } }
+        public RectOffset border { get { return Offset(ref m_Border, 0); } set { AssignRectOffset(0, value.nativePtr); } }
+        public RectOffset margin { get { return Offset(ref m_Margin, 1); } set { AssignRectOffset(1, value.nativePtr); } }
+        public RectOffset padding { get { return Offset(ref m_Padding, 2); } set { AssignRectOffset(2, value.nativePtr); } }
+        public RectOffset overflow { get { return Offset(ref m_Overflow, 3); } set { AssignRectOffset(3, value.nativePtr); } }
 
         public Font font
         {
