@@ -504,6 +504,29 @@ TEST_F(WrappedFieldTest, StoredLayoutsAreTheNativeOnesAndANullStyleIsWrittenAsAD
     GUIStyle defaults;
     const dynamic_array<uint8_t> bytes = Write(styleOnly);
     EXPECT_EQ(Hex(WriteSequential(defaults, 0)), Hex(bytes));
+    // The default style by hand: an empty name, eight states of a reference
+    // (12 bytes) and a colour, four offsets, the font, three ints, two bools
+    // and alignment, two ints, the content offset, two floats, two bools and alignment.
+    ASSERT_EQ(348u, bytes.size());
+    struct Field
+    {
+        size_t offset;
+        const char* hex;
+    };
+    const Field fields[] = {
+        {0, "00000000"},                            // m_Name
+        {4 + 12, "00000000" "00000000" "00000000" "0000803f"},          // m_Normal.m_TextColor (0, 0, 0, 1)
+        {4 + 7 * 28 + 12, "00000000" "00000000" "00000000" "0000803f"}, // m_OnFocused.m_TextColor
+        {316, "00010000"},                          // m_WordWrap, m_RichText, alignment
+        {344, "01000000"},                          // m_StretchWidth, m_StretchHeight, alignment
+    };
+    for (const Field& field : fields)
+    {
+        const size_t length = strlen(field.hex) / 2;
+        dynamic_array<uint8_t> part;
+        part.assign(bytes.begin() + field.offset, bytes.begin() + field.offset + length);
+        EXPECT_EQ(field.hex, Hex(part)) << field.offset;
+    }
     EXPECT_EQ(nullptr, Reference(styleOnly, "style")) << "the write leaves the field null";
 
     Read(styleOnly, bytes);
@@ -543,6 +566,13 @@ TEST_F(WrappedFieldTest, TypeTreesNameTheNativeTypes)
         EXPECT_EQ(c.version, node.GetNode().m_Version) << c.field;
         EXPECT_EQ(0x800u, node.GetNode().m_MetaFlag & ~0xC000u) << c.field;
     }
+    std::string styleFields;
+    for (TypeTreeIterator it = Child(tree.Root(), "style").Children(); !it.IsNull(); it = it.Next())
+        styleFields += std::string(it.Name()) + ",";
+    EXPECT_EQ("m_Name,m_Normal,m_Hover,m_Active,m_Focused,m_OnNormal,m_OnHover,m_OnActive,m_OnFocused,m_Border,m_Margin,"
+              "m_Padding,m_Overflow,m_Font,m_FontSize,m_FontStyle,m_Alignment,m_WordWrap,m_RichText,m_TextClipping,"
+              "m_ImagePosition,m_ContentOffset,m_FixedWidth,m_FixedHeight,m_StretchWidth,m_StretchHeight,",
+              styleFields);
     TypeTreeIterator normal = Child(Child(tree.Root(), "style"), "m_Normal");
     EXPECT_STREQ("GUIStyleState", normal.Type());
     EXPECT_STREQ("PPtr<Texture2D>", Child(normal, "m_Background").Type());
