@@ -633,8 +633,10 @@ TEST_F(WrappedFieldTest, RemappingVisitsTheStyleReferencesAndRebuildsItsStates)
         style = StyleOf(looks);
         EXPECT_EQ(writeBack ? second : first, style->m_States[GUIStyle::kOnFocused].background);
         EXPECT_EQ(writeBack ? second : first, style->m_Font);
-        EXPECT_EQ("True", Call(looks, "StateRebuilt")) << writeBack;
+        EXPECT_EQ("True,True,True", Call(looks, "StateRebuilt")) << writeBack;
     }
+    // The IDs name game objects, not a texture and a font: scripts see none.
+    EXPECT_EQ("none,none", Call(looks, "References"));
 }
 
 TEST_F(WrappedFieldTest, ReadStylesRebuildTheirStatesAfterTheWholeArrayIsStored)
@@ -644,7 +646,7 @@ TEST_F(WrappedFieldTest, ReadStylesRebuildTheirStatesAfterTheWholeArrayIsStored)
     const dynamic_array<uint8_t> bytes = Write(looks);
     Call(looks, "RememberState");
     Read(looks, bytes);
-    EXPECT_EQ("True", Call(looks, "StateRebuilt"));
+    EXPECT_EQ("True,True,True", Call(looks, "StateRebuilt"));
     ScriptingArrayPtr styles = reinterpret_cast<ScriptingArrayPtr>(Reference(looks, "styles"));
     ASSERT_NE(nullptr, styles);
     ASSERT_EQ(2u, GetScriptingArrayLength(styles));

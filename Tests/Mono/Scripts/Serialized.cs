@@ -240,14 +240,27 @@ namespace TestScripts
             gradients = new List<Gradient> { new Gradient() };
         }
 
+        [NonSerialized] public GUIStyleState[] rememberedStates;
+
         public void RememberState()
         {
             rememberedState = style != null ? style.normal : null;
+            rememberedStates = styles != null ? Array.ConvertAll(styles, s => s.onNormal) : null;
         }
 
+        // Whether the style and each style of the array made new state wrappers.
         public string StateRebuilt()
         {
-            return (style != null && !ReferenceEquals(rememberedState, style.normal)).ToString();
+            string text = (style != null && !ReferenceEquals(rememberedState, style.normal)).ToString();
+            for (int i = 0; rememberedStates != null && i < styles.Length; ++i)
+                text += "," + !ReferenceEquals(rememberedStates[i], styles[i].onNormal);
+            return text;
+        }
+
+        // What scripts see of the style's normal background and font.
+        public string References()
+        {
+            return (style.normal.background == null ? "none" : "texture") + "," + (style.font == null ? "none" : "font");
         }
 
         static string Of(AnimationCurve c)

@@ -25,6 +25,19 @@ int LiveInstanceID(ScriptingObjectPtr managed)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
+// The managed object of a stored reference when it is of the engine class
+// the field declares; a reference to anything else (damaged or foreign
+// data) reads as none rather than as a managed value of the wrong type.
+ScriptingObjectPtr StoredReferenceOfClass(int instanceID, const char* className)
+{
+    ScriptingObjectPtr managed = instanceID != 0 ? InstanceIDToScriptingObject(instanceID) : nullptr;
+    if (managed == nullptr)
+        return nullptr;
+    ScriptingClassPtr expected = GetOrvixEngineClass(className, false);
+    ScriptingClassPtr actual = ScriptingObjectGetClass(managed);
+    return expected != nullptr && (actual == expected || ScriptingClassIsSubclassOf(actual, expected)) ? managed : nullptr;
+}
+
 struct ScriptRectValue
 {
     float x, y, width, height;
@@ -64,7 +77,7 @@ void GUIStyleState_CUSTOM_SetBackgroundInternal(ScriptingObjectPtr self, Scripti
 ScriptingObjectPtr GUIStyleState_CUSTOM_GetBackgroundInternal(ScriptingObjectPtr self)
 {
     GUIStyleState* state = RecordOrRaise<GUIStyleState>(self);
-    return state != nullptr && state->background != 0 ? InstanceIDToScriptingObject(state->background) : nullptr;
+    return state != nullptr ? StoredReferenceOfClass(state->background, "Texture2D") : nullptr;
 }
 
 void GUIStyleState_CUSTOM_INTERNAL_get_textColor(ScriptingObjectPtr self, ColorRGBAf* value)
@@ -233,7 +246,7 @@ void GUIStyle_CUSTOM_SetFontInternal(ScriptingObjectPtr self, ScriptingObjectPtr
 ScriptingObjectPtr GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
 {
     GUIStyle* style = RecordOrRaise<GUIStyle>(self);
-    return style != nullptr && style->m_Font != 0 ? InstanceIDToScriptingObject(style->m_Font) : nullptr;
+    return style != nullptr ? StoredReferenceOfClass(style->m_Font, "Font") : nullptr;
 }
 
 #define ORVIX_GUI_CALL(Class, name, body) {"OrvixEngine." #Class "::" name, reinterpret_cast<const void*>(&body)}
