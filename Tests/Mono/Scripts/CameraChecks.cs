@@ -258,6 +258,12 @@ namespace TestScripts
             return (RenderBuffer)boxed;
         }
 
+        static RenderBufferLoadAction LoadActionOf(RenderBuffer buffer)
+        {
+            PropertyInfo property = typeof(RenderBuffer).GetProperty("loadAction", BindingFlags.Instance | BindingFlags.NonPublic);
+            return (RenderBufferLoadAction)property.GetValue(buffer, null);
+        }
+
         static long SurfaceOf(RenderBuffer buffer)
         {
             BindingFlags fields = BindingFlags.Instance | BindingFlags.NonPublic;
@@ -294,6 +300,18 @@ namespace TestScripts
             e.Equal("matching render-texture buffers", 64, camera.pixelWidth);
             camera.SetTargetBuffers(screenColor, screenDepth);
             e.Equal("back on the screen", 32, camera.pixelWidth);
+
+            // Actions live on the surface: every copy of the buffer sees them.
+            RenderBuffer copy = Display.main.colorBuffer;
+            screenColor.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("load action through a copy", RenderBufferLoadAction.DontCare, LoadActionOf(copy));
+            screenColor.SetLoadAction(RenderBufferLoadAction.Load);
+            e.Equal("load action reset", RenderBufferLoadAction.Load, LoadActionOf(copy));
+            // Buffers that name no surface of their owner have no actions to change.
+            RenderBuffer madeUp = MakeBuffer(0, 0x1234);
+            madeUp.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("made-up buffer", RenderBufferLoadAction.Load, LoadActionOf(madeUp));
+            e.Equal("default buffer", RenderBufferLoadAction.Load, LoadActionOf(new RenderBuffer()));
             return e.Report();
         }
 

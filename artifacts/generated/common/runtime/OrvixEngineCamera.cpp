@@ -554,9 +554,12 @@ ScriptingArrayPtr Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, int c
     Camera* camera = CameraOrRaise(self);
     if (camera == nullptr)
         return nullptr;
+    ScriptingClassPtr bufferClass = GetCommandBufferClass();
+    if (bufferClass == nullptr)
+        return nullptr;
     const CameraCommandBuffers& lists = camera->GetCommandBuffers();
     const int count = lists.GetCount(cameraEvent);
-    ScriptingArrayPtr array = ScriptingArrayNew(GetCommandBufferClass(), sizeof(ScriptingObjectPtr), count);
+    ScriptingArrayPtr array = ScriptingArrayNew(bufferClass, sizeof(ScriptingObjectPtr), count);
     if (array == nullptr)
         return nullptr;
     for (int i = 0; i < count; ++i)
