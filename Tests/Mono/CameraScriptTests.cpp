@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -8,9 +9,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
+#include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
 
 namespace camera_script_tests
 {
@@ -180,5 +183,23 @@ TEST(CameraScriptCubemaps, RendersIntoCubeMapsReportWhyTheyFail)
     EXPECT_EQ(2, console.Count("Cubemap must not be null"));
     EXPECT_EQ(1, console.Count("Unable to render to cubemap, make sure it's marked as'Readable'"));
     DestroySingleObject(cubemap);
+}
+// A command buffer's handle lets go of its reference from the finalizer's
+// thread too; the buffer is only released on the main thread.
+TEST(CameraScriptCommandBuffers, AHandleReleasedOffTheMainThreadReleasesOnIt)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    buffer->AddRef(); // a camera's entry
+    DrainMainThreadReleases();
+    std::thread finalizer([buffer]() { ReleaseCommandBufferFromAnyThread(buffer); });
+    finalizer.join();
+    EXPECT_EQ(2, buffer->GetRefCount());
+    EXPECT_EQ(1u, DrainMainThreadReleases());
+    EXPECT_EQ(1, buffer->GetRefCount());
+    buffer->AddRef();
+    ReleaseCommandBufferFromAnyThread(buffer);
+    EXPECT_EQ(1, buffer->GetRefCount()) << "at once on the main thread";
+    buffer->Release();
 }
 } // namespace camera_script_tests

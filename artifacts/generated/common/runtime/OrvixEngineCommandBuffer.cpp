@@ -3,9 +3,11 @@
 
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
 #include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
 
@@ -42,15 +44,30 @@ void CommandBuffer_CUSTOM_InitBuffer(ScriptingObjectPtr handle)
     SetManagedHandleRecord(handle, new RenderingCommandBuffer());
 }
 
-// Also the finalizer's step, on the runtime's finalizer thread: the last
-// reference only frees the buffer's own memory, which any thread may do.
+namespace
+{
+void ReleaseCommandBufferOnMainThread(void* buffer)
+{
+    static_cast<RenderingCommandBuffer*>(buffer)->Release();
+}
+}
+
+void ReleaseCommandBufferFromAnyThread(RenderingCommandBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    if (CurrentThreadIsMainThread())
+        buffer->Release();
+    else
+        QueueMainThreadRelease(&ReleaseCommandBufferOnMainThread, buffer);
+}
+
+// Also the finalizer's step, on the runtime's finalizer thread.
 void CommandBuffer_CUSTOM_ReleaseBuffer(ScriptingObjectPtr self)
 {
     RenderingCommandBuffer* buffer = static_cast<RenderingCommandBuffer*>(GetManagedHandleRecord(self));
-    if (buffer == nullptr)
-        return;
     SetManagedHandleRecord(self, nullptr);
-    buffer->Release();
+    ReleaseCommandBufferFromAnyThread(buffer);
 }
 
 ScriptingStringPtr CommandBuffer_Get_Custom_PropName(ScriptingObjectPtr self)

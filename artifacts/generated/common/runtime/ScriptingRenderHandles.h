@@ -14,6 +14,9 @@ RenderingCommandBuffer* CommandBufferOrRaise(ScriptingObjectPtr handle);
 // to the buffer; null when the class is missing.
 ScriptingObjectPtr CreateCommandBufferObject(RenderingCommandBuffer* buffer);
 ScriptingClassPtr GetCommandBufferClass();
+// Drops a handle's reference; off the main thread (the handle's finalizer)
+// the release is queued for the main thread, where buffers are used.
+void ReleaseCommandBufferFromAnyThread(RenderingCommandBuffer* buffer);
 
 // A script's render buffer checked against its owner: the screen's buffers
 // (instance ID 0: no surface or one of the back buffer's) or a surface of
