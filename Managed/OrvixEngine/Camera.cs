@@ -1,5 +1,6 @@
 using System;
 using System.Runtime.CompilerServices;
+using OrvixEngine.Rendering;
 
 namespace OrvixEngine
 {
@@ -175,6 +176,22 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        public void SetTargetBuffers(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
+        {
+            SetTargetBuffersImpl(ref colorBuffer, ref depthBuffer);
+        }
+
+        public void SetTargetBuffers(RenderBuffer[] colorBuffer, RenderBuffer depthBuffer)
+        {
+            SetTargetBuffersMRTImpl(colorBuffer, ref depthBuffer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetTargetBuffersImpl(ref RenderBuffer color, ref RenderBuffer depth);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetTargetBuffersMRTImpl(RenderBuffer[] color, ref RenderBuffer depth);
+
         public extern int pixelWidth
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -334,13 +351,67 @@ namespace OrvixEngine
         public extern void Render();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RenderWithShader(Shader shader, string replacementTag);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetReplacementShader(Shader shader, string replacementTag);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RenderDontRestore();
+
+        // One bit per cube face; 63 renders all six.
+        public bool RenderToCubemap(Cubemap cubemap)
+        {
+            return RenderToCubemap(cubemap, 63);
+        }
+
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask)
+        {
+            return Internal_RenderToCubemapTexture(cubemap, faceMask);
+        }
+
+        public bool RenderToCubemap(RenderTexture cubemap)
+        {
+            return RenderToCubemap(cubemap, 63);
+        }
+
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask)
+        {
+            return Internal_RenderToCubemapRT(cubemap, faceMask);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool Internal_RenderToCubemapRT(RenderTexture cubemap, int faceMask);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CopyFrom(Camera other);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsFiltered(GameObject go);
+
+        // --- Command buffers -------------------------------------------------------------------
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void AddCommandBuffer(CameraEvent evt, CommandBuffer buffer);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveCommandBuffer(CameraEvent evt, CommandBuffer buffer);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveCommandBuffers(CameraEvent evt);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveAllCommandBuffers();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern CommandBuffer[] GetCommandBuffers(CameraEvent evt);
+
+        public extern int commandBufferCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
 
         // --- Picking ---------------------------------------------------------------------------
         public GameObject RaycastTry(Ray ray, float distance, int layerMask)

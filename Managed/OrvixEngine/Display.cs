@@ -47,6 +47,16 @@ namespace OrvixEngine
             get { int w, h; GetSystemExtImpl(nativeDisplay, out w, out h); return h; }
         }
 
+        public RenderBuffer colorBuffer
+        {
+            get { RenderBuffer color, depth; GetRenderingBuffersImpl(nativeDisplay, out color, out depth); return color; }
+        }
+
+        public RenderBuffer depthBuffer
+        {
+            get { RenderBuffer color, depth; GetRenderingBuffersImpl(nativeDisplay, out color, out depth); return depth; }
+        }
+
         public void Activate()
         {
             ActivateDisplayImpl(nativeDisplay, 0, 0, 60);
@@ -98,6 +108,9 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void GetRenderingExtImpl(IntPtr nativeDisplay, out int w, out int h);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetRenderingBuffersImpl(IntPtr nativeDisplay, out RenderBuffer color, out RenderBuffer depth);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void SetRenderingResolutionImpl(IntPtr nativeDisplay, int w, int h);

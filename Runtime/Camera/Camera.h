@@ -64,6 +64,30 @@ enum CameraRenderFlags
     kRenderFlagKeepIntermediateRenderers = 64
 };
 
+// Bits of a cull.
+enum CameraCullFlags
+{
+    kCullFlagForceEvenIfCameraIsNotActive = 1, // standalone renders
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsLighting = 4
+};
+
+// A render's replacement shader: its instance ID (0 for none) and the tag
+// that picks its subshaders (empty: every subshader qualifies).
+struct ShaderReplaceData
+{
+    int shaderInstanceID = 0;
+    EngineString tag;
+};
+
+// What a caller of Camera::CustomCull asks for.
+struct CameraCullingParameters
+{
+    int replacementShader = 0; // instance ID; 0 for none
+    const char* replacementTag = "";
+    int cullFlags = kCullFlagNeedsLighting;
+};
+
 enum
 {
     kMaxCameraColorTargets = 8,
@@ -234,13 +258,20 @@ public:
     void SetCameraShaderProps(Glintor::PropertySheet* passContext);
 
     // --- Rendering --------------------------------------------------------------------------------
-    // Culling is not built: a cull marks the results complete for the render.
+    // Scene culling is not built: a cull runs OnPreCull and the pre-cull hook,
+    // picks the replacement shader and marks the results complete.
     void Cull(CameraCullingResults& results);
+    void StandaloneCull(int replacementShader, const char* replacementTag, CameraCullingResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CameraCullingResults& results);
     void Render(CameraCullingResults& results, Glintor::PropertySheet* passContext, int renderFlags);
     typedef void (*CustomRenderFunction)(Camera& camera, RenderLoop& loop, CameraCullingResults& results);
     void DoRender(CameraCullingResults& results, CustomRenderFunction customRender, int renderFlags);
-    // Camera.Render and its variants: one render outside the frame's walk.
-    void StandaloneRender(int renderFlags);
+    // Camera.Render and its variants: one render outside the frame's walk,
+    // with a replacement shader (instance ID; 0 for none) and its tag.
+    void StandaloneRender(int renderFlags, int replacementShader = 0, const char* replacementTag = "");
+    // Renders the faces of faceMask (bit i: face i) into a cube map or a cube
+    // render texture; false, after reporting, when it cannot.
+    bool RenderToCubemap(Object* texture, int faceMask);
     bool GetStereoEnabled() const;
     CameraCommandBuffers& GetCommandBuffers() { return *m_CommandBuffers; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
@@ -323,12 +354,12 @@ private:
 };
 
 // One camera's culling output. Scene culling is not built yet: the record
-// only says whether the cull completed.
+// says whether the cull completed and what it decided for the render.
 struct CameraCullingResults
 {
     bool isValid = false;
-    bool hasReplacementShader = false;
     int renderingPath = kRenderPathForward;
+    ShaderReplaceData shaderReplace;
 };
 
 // Whether the object is a render texture (class 84 or derived).

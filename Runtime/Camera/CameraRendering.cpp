@@ -14,6 +14,7 @@
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/LightingServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
@@ -26,6 +27,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 
@@ -55,6 +57,91 @@ bool MultisampledBackBufferUsable(int qualityAntiAliasing)
 bool SameSize(const RenderSurfaceBase* a, const RenderSurfaceBase* b)
 {
     return a->width == b->width && a->height == b->height;
+}
+
+// The device and render-manager state a standalone or cube-map render puts back.
+struct CameraRenderOldState
+{
+    RectInt viewport;
+    Camera* camera;
+    Object* renderTexture; // null: the back buffer
+    bool sRGBWrite;
+    Matrix4x4f world, view, projection;
+
+    void Save(GfxDevice& device)
+    {
+        CameraManager* manager = GetCameraManagerPtr();
+        viewport = device.GetViewport();
+        camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        renderTexture = device.GetActiveRenderTexture();
+        sRGBWrite = device.GetSRGBWrite();
+        device.GetWorldMatrix(world);
+        device.GetViewMatrix(view);
+        device.GetProjectionMatrix(projection);
+    }
+
+    void Restore(GfxDevice& device, Glintor::PropertySheet* passContext) const
+    {
+        if (CameraManager* manager = GetCameraManagerPtr())
+            manager->SetCurrentCamera(camera);
+        if (camera != nullptr)
+            camera->SetupRender(passContext, 0);
+        if (renderTexture == nullptr)
+            MakeBackBufferActive(device);
+        else
+            GetTextureServices().SetActiveRenderTexture(renderTexture, 0, -1, 0);
+        device.SetSRGBWrite(sRGBWrite);
+        device.SetViewport(viewport);
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(world);
+        SetCameraClipPlanes(device);
+    }
+};
+
+// Rows x, y and z of each cube face's rotation.
+const float kCubemapFaceRotations[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, // +X
+    {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},   // -X
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // +Y
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   // -Y
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  // +Z
+    {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // -Z
+};
+
+// The face's rotation times a translation by minus the camera position.
+Matrix4x4f CubemapFaceWorldToCamera(int face, const Vector3f& position)
+{
+    const float(&rows)[3][3] = kCubemapFaceRotations[face];
+    Matrix4x4f m;
+    m.SetIdentity();
+    const float p[3] = {position.x, position.y, position.z};
+    for (int row = 0; row < 3; ++row)
+    {
+        float translation = 0.0f;
+        for (int column = 0; column < 3; ++column)
+        {
+            m[column * 4 + row] = rows[row][column];
+            translation -= rows[row][column] * p[column];
+        }
+        m[12 + row] = translation;
+    }
+    return m;
+}
+
+// A frame begun for a render outside the player loop; false (with the frame
+// ended again) when the device is lost.
+bool BeginStandaloneFrame(GfxDevice& device, bool& outBegan)
+{
+    outBegan = !device.IsInsideFrame();
+    if (!outBegan)
+        return true;
+    device.BeginFrame();
+    if (GetGfxDeviceServices().IsValidState())
+        return true;
+    device.EndFrame();
+    outBegan = false;
+    return false;
 }
 }
 
@@ -360,12 +447,56 @@ void Camera::SetCameraShaderProps(Glintor::PropertySheet* passContext)
 
 void Camera::Cull(CameraCullingResults& results)
 {
+    CameraCullingParameters parameters;
+    parameters.cullFlags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    CustomCull(parameters, results);
+}
+
+void Camera::StandaloneCull(int replacementShader, const char* replacementTag, CameraCullingResults& results)
+{
+    CameraCullingParameters parameters;
+    parameters.replacementShader = replacementShader;
+    parameters.replacementTag = replacementTag != nullptr ? replacementTag : "";
+    parameters.cullFlags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
+                           (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    CustomCull(parameters, results);
+}
+
+void Camera::CustomCull(const CameraCullingParameters& parameters, CameraCullingResults& results)
+{
     results.isValid = false;
+    if (m_IsCulling)
+    {
+        ReportMessageAtLine("Recursive culling with the same camera is not possible.", kLogModeError, __LINE__,
+                            GetInstanceID());
+        return;
+    }
     if (!IsValidToRender())
+        return;
+    // The callbacks may change the camera, disable it or render it themselves.
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go != nullptr)
+    {
+        MessageData data;
+        go->SendMessageAny(kOnPreCull, data);
+        GetScriptingServices().FireCameraCallback(kScriptingCameraPreCull, *this);
+    }
+    go = GetGameObjectPtr();
+    const bool active = go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
+    if (!active && (parameters.cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
         return;
     m_IsCulling = true;
     results.renderingPath = CalculateRenderingPath();
-    results.hasReplacementShader = m_ReplacementShader != 0;
+    if (parameters.replacementShader != 0)
+    {
+        results.shaderReplace.shaderInstanceID = parameters.replacementShader;
+        results.shaderReplace.tag = EngineString(parameters.replacementTag);
+    }
+    else if (m_ReplacementShader != 0)
+    {
+        results.shaderReplace.shaderInstanceID = m_ReplacementShader;
+        results.shaderReplace.tag = m_ReplacementTag;
+    }
     results.isValid = true;
     m_IsCulling = false;
 }
@@ -432,59 +563,133 @@ void Camera::DoRender(CameraCullingResults& results, CustomRenderFunction custom
     GetShaderServices().ProcessDeferredShaderChanges();
 }
 
-void Camera::StandaloneRender(int renderFlags)
+void Camera::StandaloneRender(int renderFlags, int replacementShader, const char* replacementTag)
 {
     if (!IsGfxDevicePresent())
         return;
+    GetLightingServices().RunPreRenderUpdates();
     RunCameraEventCallbacks(kCameraEventBeforeStandaloneRender, *this);
     GfxDevice& device = GetGfxDevice();
     const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
-    CameraManager* manager = GetCameraManagerPtr();
-    Camera* previousCamera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-    Object* previousTexture = device.GetActiveRenderTexture();
-    const RectInt previousViewport = device.GetViewport();
-    const bool previousSRGBWrite = device.GetSRGBWrite();
-    Matrix4x4f previousWorld, previousView, previousProjection;
-    device.GetWorldMatrix(previousWorld);
-    device.GetViewMatrix(previousView);
-    device.GetProjectionMatrix(previousProjection);
+    CameraRenderOldState oldState;
+    if (restore)
+        oldState.Save(device);
 
-    if (manager != nullptr)
+    if (CameraManager* manager = GetCameraManagerPtr())
         manager->SetCurrentCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
     CameraCullingResults results;
-    Cull(results);
-    const bool beganFrame = !device.IsInsideFrame();
-    if (beganFrame)
-    {
-        device.BeginFrame();
-        if (!GetGfxDeviceServices().IsValidState())
-        {
-            device.EndFrame();
-            return;
-        }
-    }
-    Render(results, GetShaderServices().GetGlobalProperties(), renderFlags | kRenderFlagStandalone);
+    StandaloneCull(replacementShader, replacementTag, results);
+    bool beganFrame = false;
+    if (!BeginStandaloneFrame(device, beganFrame))
+        return;
+    // A replacement render runs none of the camera's script callbacks.
+    const int flags = renderFlags | kRenderFlagStandalone | (replacementShader != 0 ? kRenderFlagNoCameraCallbacks : 0);
+    Render(results, GetShaderServices().GetGlobalProperties(), flags);
     if (restore)
-    {
-        if (manager != nullptr)
-            manager->SetCurrentCamera(previousCamera);
-        if (previousCamera != nullptr)
-            previousCamera->SetupRender(GetShaderServices().GetGlobalProperties(), 0);
-        if (previousTexture == nullptr)
-            MakeBackBufferActive(device);
-        else
-            GetTextureServices().SetActiveRenderTexture(previousTexture, 0, -1, 0);
-        device.SetSRGBWrite(previousSRGBWrite);
-        device.SetViewport(previousViewport);
-        device.SetProjectionMatrix(previousProjection);
-        device.SetViewMatrix(previousView);
-        device.SetWorldMatrix(previousWorld);
-        SetCameraClipPlanes(device);
-    }
+        oldState.Restore(device, GetShaderServices().GetGlobalProperties());
     if (beganFrame)
         device.EndFrame();
+}
+
+bool Camera::RenderToCubemap(Object* texture, int faceMask)
+{
+    const bool isCubemap = texture != nullptr && texture->IsDerivedFrom(ClassID_Cubemap);
+    if (!isCubemap && !IsRenderTextureObject(texture))
+    {
+        ErrorStringWithContext("A valid Cubemap texture or render texture must be provided", GetInstanceID());
+        return false;
+    }
+    CubemapTargetInfo info;
+    const bool known = GetTextureServices().GetCubemapTargetInfo(*texture, info);
+    if (!isCubemap && (!known || info.dimension != kTexDimCUBE))
+    {
+        ErrorStringWithContext("Render texture must be a cubemap", GetInstanceID());
+        return false;
+    }
+    if (isCubemap && (!known || !info.readable))
+    {
+        ErrorString("Unable to render to cubemap, make sure it's marked as'Readable'");
+        return false;
+    }
+    if (isCubemap && info.imageFormat != -1 && info.imageFormat != kTexFormatRGB24 &&
+        info.imageFormat != kTexFormatARGB32)
+    {
+        ErrorStringWithContext("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+        return false;
+    }
+    if (!IsGfxDevicePresent() || !GetGraphicsCaps().hasRenderToTexture || !GetGraphicsCaps().hasRenderToCubemap)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const int colorFormat = isCubemap ? device.GetDefaultRTFormat() : info.colorFormat;
+    bool beganFrame = false;
+    if (!BeginStandaloneFrame(device, beganFrame))
+        return false;
+
+    GetLightingServices().RunPreRenderUpdates();
+    TextureServices& textures = GetTextureServices();
+    const int size = info.width;
+    Object* temporary = textures.AcquireTemporaryRenderTexture(size, size, 2, colorFormat, 0, 0, 1);
+    if (temporary == nullptr)
+    {
+        ErrorStringWithContext("Error while rendering to cubemap - failed to get temporary render texture",
+                               GetInstanceID());
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+
+    CameraRenderOldState oldState;
+    oldState.Save(device);
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->SetCurrentCamera(this);
+    // The fields are swapped directly: the camera keeps its place in the render manager's lists.
+    const PPtr<RenderTexture> savedTarget = m_TargetTexture;
+    const bool savedImplicitAspect = m_ImplicitAspect;
+    const float savedFov = m_FieldOfView;
+    const float savedAspect = m_Aspect;
+    const int savedPath = m_RenderingPath;
+    m_TargetTexture = PPtr<RenderTexture>(temporary->GetInstanceID());
+    m_ImplicitAspect = false;
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    MarkProjectionDirty();
+    if (CalculateRenderingPath() > kRenderPathForward)
+        m_RenderingPath = kRenderPathForward;
+    device.SetInvertCulling(true);
+
+    const Vector3f position = GetPosition();
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        textures.SetActiveRenderTexture(temporary, 0, -1, 0);
+        SetWorldToCameraMatrix(CubemapFaceWorldToCamera(face, position));
+        CameraCullingResults results;
+        StandaloneCull(0, "", results);
+        Render(results, GetShaderServices().GetGlobalProperties(), kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+        if (isCubemap)
+            textures.ReadActivePixelsIntoCubemapFace(*texture, face, size);
+        else
+            textures.BlitIntoRenderTextureFace(*temporary, *texture, face);
+    }
+
+    ResetWorldToCameraMatrix();
+    MarkProjectionDirty();
+    m_RenderingPath = savedPath;
+    m_FieldOfView = savedFov;
+    m_Aspect = savedAspect;
+    m_ImplicitAspect = savedImplicitAspect;
+    m_TargetTexture = savedTarget;
+    oldState.Restore(device, GetShaderServices().GetGlobalProperties());
+    device.SetInvertCulling(false);
+    textures.ReleaseTemporaryRenderTexture(temporary);
+    if (isCubemap)
+        textures.FinishCubemapRender(*texture);
+    if (beganFrame)
+        device.EndFrame();
+    return true;
 }
 
 bool Camera::GetStereoEnabled() const

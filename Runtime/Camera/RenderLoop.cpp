@@ -70,7 +70,7 @@ void DestroyRenderLoop(RenderLoop* loop)
 
 void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results, bool dispatchFlag)
 {
-    loop.PrepareForCamera(dispatchFlag, results.hasReplacementShader);
+    loop.PrepareForCamera(dispatchFlag, results.shaderReplace.shaderInstanceID != 0);
     loop.GetCamera().Clear(false);
 }
 

@@ -334,6 +334,12 @@ void* GetManagedHandleRecord(ScriptingObjectPtr handle)
     return record;
 }
 
+void SetManagedHandleRecord(ScriptingObjectPtr handle, void* record)
+{
+    if (void* field = FirstInstanceFieldAddress(handle))
+        memcpy(field, &record, sizeof(record));
+}
+
 bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData)
 {
     return static_cast<Coroutine*>(callUserData)->HasMethodName(static_cast<const char*>(cancelUserData));

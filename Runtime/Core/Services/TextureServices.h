@@ -8,6 +8,16 @@ class PreloadManagerOperation;
 struct ImageView;
 struct RenderSurfaceBase;
 
+// A cube map's or render texture's facts for rendering into its faces.
+struct CubemapTargetInfo
+{
+    int dimension = 0;    // TextureDimension; 4 is a cube
+    int width = 0;
+    bool readable = false; // cube maps: the image can be read and written
+    int imageFormat = -1; // cube maps: the image's TextureFormat; -1 without image data
+    int colorFormat = 0;  // render textures: RenderTextureFormat
+};
+
 // What the engine asks of textures, render textures and procedural textures. Until the texture subsystem installs its implementation there are
 // none: steps do nothing and queries answer "none".
 class TextureServices
@@ -96,6 +106,17 @@ public:
     virtual bool GetTextureSize(Object& /*texture*/, int& /*width*/, int& /*height*/) { return false; }
     // The built-in 1024x1 attenuation texture of point lights; none without textures.
     virtual Object* GetAttenuationTexture() { return nullptr; }
+
+    // --- Rendering into cube maps ----------------------------------------------------------------
+    // What a camera's cube-map render needs to know of a cube map or render
+    // texture; false when the texture is unknown (no texture subsystem).
+    virtual bool GetCubemapTargetInfo(Object& /*texture*/, CubemapTargetInfo& /*out*/) { return false; }
+    // Reads the active target's size x size pixels into one face of a cube map's image.
+    virtual void ReadActivePixelsIntoCubemapFace(Object& /*cubemap*/, int /*face*/, int /*size*/) {}
+    // Draws a render texture into one face of a cube render texture (blit-copy material).
+    virtual void BlitIntoRenderTextureFace(Object& /*source*/, Object& /*cubeRenderTexture*/, int /*face*/) {}
+    // After its faces were rendered: a cube map is marked as colour space 1 and uploads its image.
+    virtual void FinishCubemapRender(Object& /*cubemap*/) {}
 };
 
 EngineServiceSlot<TextureServices>& GetTextureServicesSlot();

@@ -1,5 +1,8 @@
 using System;
+using System.Collections.Generic;
+using System.Reflection;
 using OrvixEngine;
+using OrvixEngine.Rendering;
 
 namespace TestScripts
 {
@@ -88,19 +91,25 @@ namespace TestScripts
             return e.Report();
         }
 
-        // Renders the main camera once with the static hooks attached; what
-        // they saw, in order.
+        // Renders the main camera once with the static hooks attached and a
+        // script on it that records its camera messages; what both saw, in order.
         public static string HooksAroundRender()
         {
-            System.Collections.Generic.List<string> seen = new System.Collections.Generic.List<string>();
+            List<string> seen = CameraMessageRecorder.seen;
+            seen.Clear();
             Camera main = Camera.main;
+            CameraMessageRecorder recorder = main.gameObject.AddComponent<CameraMessageRecorder>();
+            Camera.CameraCallback cull = delegate(Camera cam) { seen.Add(cam == main ? "cull:main" : "cull:other"); };
             Camera.CameraCallback pre = delegate(Camera cam) { seen.Add(cam == main ? "pre:main" : "pre:other"); };
             Camera.CameraCallback post = delegate(Camera cam) { seen.Add(cam == main ? "post:main" : "post:other"); };
+            Camera.onPreCull += cull;
             Camera.onPreRender += pre;
             Camera.onPostRender += post;
             main.Render();
+            Camera.onPreCull -= cull;
             Camera.onPreRender -= pre;
             Camera.onPostRender -= post;
+            OrvixEngine.Object.DestroyImmediate(recorder);
             main.Render();
             return String.Join(",", seen.ToArray());
         }
@@ -154,5 +163,191 @@ namespace TestScripts
             e.True("short array raises", shortRaised);
             return e.Report();
         }
+
+        public static string CommandBuffers()
+        {
+            Expect e = new Expect();
+            Camera camera = Camera.main;
+            CommandBuffer buffer = new CommandBuffer();
+            e.Equal("a new buffer's name", "Unnamed command buffer", buffer.name);
+            e.Equal("a new buffer is empty", 0, buffer.sizeInBytes);
+            buffer.ClearRenderTarget(true, true, Color.red);
+            int recorded = buffer.sizeInBytes;
+            e.True("a clear is recorded", recorded > 0);
+            buffer.name = "clears";
+
+            camera.AddCommandBuffer(CameraEvent.AfterEverything, buffer);
+            camera.AddCommandBuffer(CameraEvent.AfterEverything, buffer);
+            CommandBuffer other = new CommandBuffer();
+            camera.AddCommandBuffer(CameraEvent.BeforeSkybox, other);
+            e.Equal("entries over every event", 3, camera.commandBufferCount);
+            CommandBuffer[] listed = camera.GetCommandBuffers(CameraEvent.AfterEverything);
+            e.Equal("entries of one event", 2, listed.Length);
+            e.True("listed handles are new handles of the buffer",
+                   listed.Length == 2 && listed[0] != buffer && listed[0].name == "clears" && listed[1].sizeInBytes == recorded);
+            e.Equal("an event without entries", 0, camera.GetCommandBuffers(CameraEvent.BeforeLighting).Length);
+
+            // The camera and the listed handles hold references of their own.
+            buffer.Dispose();
+            buffer.Dispose();
+            e.Equal("a listed handle outlives the disposed one", recorded, listed[0].sizeInBytes);
+            e.Equal("released handle", "GetRef", NullReferenceMessage(delegate { GC.KeepAlive(buffer.sizeInBytes); }));
+            e.Equal("adding a released handle", "GetRef",
+                    NullReferenceMessage(delegate { camera.AddCommandBuffer(CameraEvent.AfterEverything, buffer); }));
+            e.Equal("a refused add adds nothing", 3, camera.commandBufferCount);
+
+            camera.RemoveCommandBuffer(CameraEvent.AfterEverything, listed[0]);
+            e.Equal("removing a buffer removes each of its entries", 1, camera.commandBufferCount);
+            camera.AddCommandBuffer(CameraEvent.AfterEverything, other);
+            camera.RemoveCommandBuffers(CameraEvent.BeforeSkybox);
+            e.Equal("one event emptied", 1, camera.commandBufferCount);
+            camera.RemoveAllCommandBuffers();
+            e.Equal("every event emptied", 0, camera.commandBufferCount);
+            listed[1].Clear();
+            e.Equal("clear empties the stream", 0, listed[1].sizeInBytes);
+            other.Dispose();
+            listed[0].Dispose();
+            listed[1].Dispose();
+            return e.Report();
+        }
+
+        // With the device running: a buffer that clears red runs after the
+        // main camera's own blue clear. The caller reads the pixels.
+        public static void RenderWithRedAfterEverything()
+        {
+            Camera camera = Camera.main;
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.backgroundColor = Color.blue;
+            CommandBuffer red = new CommandBuffer();
+            red.ClearRenderTarget(false, true, Color.red);
+            camera.AddCommandBuffer(CameraEvent.AfterEverything, red);
+            red.Dispose();
+            camera.Render();
+            camera.RemoveAllCommandBuffers();
+        }
+
+        // With the device running: what the static hooks saw for a render
+        // with the shader, one without, and a plain render with the shader
+        // stored as the camera's replacement.
+        public static string ReplacementRenders(Shader shader)
+        {
+            List<string> seen = new List<string>();
+            Camera main = Camera.main;
+            Camera.CameraCallback pre = delegate(Camera cam) { seen.Add("pre"); };
+            Camera.CameraCallback post = delegate(Camera cam) { seen.Add("post"); };
+            Camera.onPreRender += pre;
+            Camera.onPostRender += post;
+            main.RenderWithShader(shader, "RenderType");
+            seen.Add("|");
+            main.RenderWithShader(null, "RenderType");
+            seen.Add("|");
+            main.SetReplacementShader(shader, "RenderType");
+            main.Render();
+            main.ResetReplacementShader();
+            Camera.onPreRender -= pre;
+            Camera.onPostRender -= post;
+            return String.Join(",", seen.ToArray());
+        }
+
+        static RenderBuffer MakeBuffer(int textureInstanceID, long surface)
+        {
+            object boxed = new RenderBuffer();
+            BindingFlags fields = BindingFlags.Instance | BindingFlags.NonPublic;
+            typeof(RenderBuffer).GetField("m_TextureInstanceID", fields).SetValue(boxed, textureInstanceID);
+            typeof(RenderBuffer).GetField("m_SurfaceHandle", fields).SetValue(boxed, new IntPtr(surface));
+            return (RenderBuffer)boxed;
+        }
+
+        static RenderBufferLoadAction LoadActionOf(RenderBuffer buffer)
+        {
+            PropertyInfo property = typeof(RenderBuffer).GetProperty("loadAction", BindingFlags.Instance | BindingFlags.NonPublic);
+            return (RenderBufferLoadAction)property.GetValue(buffer, null);
+        }
+
+        static long SurfaceOf(RenderBuffer buffer)
+        {
+            BindingFlags fields = BindingFlags.Instance | BindingFlags.NonPublic;
+            return ((IntPtr)typeof(RenderBuffer).GetField("m_SurfaceHandle", fields).GetValue(buffer)).ToInt64();
+        }
+
+        // With the device running (a 32 x 32 screen): the screen's buffers,
+        // and buffers of two render textures whose surfaces the caller made:
+        // `small` holds a 64 x 64 colour and a 32 x 32 depth surface, `large`
+        // the same colour and a 64 x 64 depth surface. The caller counts the
+        // logged errors.
+        public static string TargetBuffers(RenderTexture small, RenderTexture large, long color, long smallDepth, long largeDepth)
+        {
+            Expect e = new Expect();
+            Camera camera = Camera.main;
+            RenderBuffer screenColor = Display.main.colorBuffer;
+            RenderBuffer screenDepth = Display.main.depthBuffer;
+            e.True("the display hands out its surfaces", SurfaceOf(screenColor) != 0 && SurfaceOf(screenDepth) != 0 &&
+                   SurfaceOf(screenColor) != SurfaceOf(screenDepth));
+            camera.SetTargetBuffers(screenColor, screenDepth);
+            e.Equal("on the screen", 32, camera.pixelWidth);
+
+            camera.SetTargetBuffers(MakeBuffer(small.GetInstanceID(), color), MakeBuffer(small.GetInstanceID(), smallDepth));
+            e.Equal("buffers of other sizes keep the targets", 32, camera.pixelWidth);
+            camera.SetTargetBuffers(new RenderBuffer[0], screenDepth);
+            camera.SetTargetBuffers(new RenderBuffer[9], screenDepth);
+            // A surface the texture does not own, and an address nothing owns.
+            camera.SetTargetBuffers(MakeBuffer(small.GetInstanceID(), largeDepth), screenDepth);
+            camera.SetTargetBuffers(MakeBuffer(0, 0x1234), screenDepth);
+            e.Equal("refused buffers keep the targets", 32, camera.pixelWidth);
+
+            camera.SetTargetBuffers(new RenderBuffer[] { MakeBuffer(small.GetInstanceID(), color) },
+                                    MakeBuffer(large.GetInstanceID(), largeDepth));
+            e.Equal("matching render-texture buffers", 64, camera.pixelWidth);
+            camera.SetTargetBuffers(screenColor, screenDepth);
+            e.Equal("back on the screen", 32, camera.pixelWidth);
+
+            // Actions live on the surface: every copy of the buffer sees them.
+            RenderBuffer copy = Display.main.colorBuffer;
+            screenColor.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("load action through a copy", RenderBufferLoadAction.DontCare, LoadActionOf(copy));
+            screenColor.SetLoadAction(RenderBufferLoadAction.Load);
+            e.Equal("load action reset", RenderBufferLoadAction.Load, LoadActionOf(copy));
+            // Buffers that name no surface of their owner have no actions to change.
+            RenderBuffer madeUp = MakeBuffer(0, 0x1234);
+            madeUp.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("made-up buffer", RenderBufferLoadAction.Load, LoadActionOf(madeUp));
+            e.Equal("default buffer", RenderBufferLoadAction.Load, LoadActionOf(new RenderBuffer()));
+            return e.Report();
+        }
+
+        // Without a texture subsystem no cube map is readable: every render
+        // into one fails. The caller counts the logged errors.
+        public static string Cubemaps(Cubemap cubemap)
+        {
+            Expect e = new Expect();
+            Camera camera = Camera.main;
+            e.False("null cube map", camera.RenderToCubemap((Cubemap)null));
+            e.False("null render texture", camera.RenderToCubemap((RenderTexture)null, 1));
+            e.False("a cube map that cannot be read", camera.RenderToCubemap(cubemap));
+            return e.Report();
+        }
+
+        static string NullReferenceMessage(Action action)
+        {
+            try
+            {
+                action();
+            }
+            catch (NullReferenceException ex)
+            {
+                return ex.Message;
+            }
+            return "no exception";
+        }
+    }
+
+    // Records the camera messages its game object receives.
+    public class CameraMessageRecorder : MonoBehaviour
+    {
+        public static List<string> seen = new List<string>();
+
+        void OnPreCull() { seen.Add("OnPreCull"); }
+        void OnPreRender() { seen.Add("OnPreRender"); }
+        void OnPostRender() { seen.Add("OnPostRender"); }
     }
 }

@@ -9,11 +9,13 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
 
 namespace
 {
@@ -62,6 +64,48 @@ ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, 
         return nullptr;
     CameraOrRaise(self);
     return nullptr;
+}
+
+// The instance ID of a script's shader argument; 0 for null or a shader that is gone.
+int ShaderArgumentInstanceID(ScriptingObjectPtr shader)
+{
+    Object* object = shader != nullptr ? ScriptingObjectToObject(shader) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID_Shader) ? object->GetInstanceID() : 0;
+}
+
+const char* const kUnknownRenderBufferMessage = "Camera.SetTargetBuffers was given a RenderBuffer whose surface does not exist.";
+
+// Sets the targets after checking every script buffer against its owner.
+void SetCameraTargetBuffers(ScriptingObjectPtr self, const RenderBufferHandle* colors, int count,
+                            const RenderBufferHandle& depth)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsKnownRenderBuffer(colors[i]))
+        {
+            ErrorString(kUnknownRenderBufferMessage);
+            return;
+        }
+    }
+    if (!IsKnownRenderBuffer(depth))
+    {
+        ErrorString(kUnknownRenderBufferMessage);
+        return;
+    }
+    if (Camera* camera = CameraOrRaise(self))
+        camera->SetTargetBuffers(colors, count, depth);
+}
+
+bool RenderCameraToCubemap(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+{
+    Object* texture = cubemap != nullptr ? ScriptingObjectToObject(cubemap) : nullptr;
+    if (texture == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    Camera* camera = CameraOrRaise(self);
+    return camera != nullptr && camera->RenderToCubemap(texture, faceMask);
 }
 
 float SignOrZero(float v)
@@ -145,6 +189,26 @@ void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingObjec
         Object* texture = value != nullptr ? ScriptingObjectToObject(value) : nullptr;
         camera->SetTargetTexture(IsRenderTextureObject(texture) ? texture : nullptr);
     }
+}
+
+void Camera_CUSTOM_SetTargetBuffersImpl(ScriptingObjectPtr self, const RenderBufferHandle& color,
+                                        const RenderBufferHandle& depth)
+{
+    SetCameraTargetBuffers(self, &color, 1, depth);
+}
+
+void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayPtr colors, const RenderBufferHandle& depth)
+{
+    const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
+    if (count < 1 || count > kMaxCameraColorTargets)
+    {
+        ErrorString("Invalid color buffer count for SetTargetBuffers");
+        return;
+    }
+    RenderBufferHandle handles[kMaxCameraColorTargets];
+    for (size_t i = 0; i < count; ++i)
+        memcpy(&handles[i], GetScriptingArrayElementPtr(colors, i, sizeof(RenderBufferHandle)), sizeof(RenderBufferHandle));
+    SetCameraTargetBuffers(self, handles, static_cast<int>(count), depth);
 }
 
 ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
@@ -406,6 +470,29 @@ void Camera_CUSTOM_Render(ScriptingObjectPtr self)
         camera->StandaloneRender(kRenderFlagSetRenderTarget);
 }
 
+void Camera_CUSTOM_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, ShaderArgumentInstanceID(shader),
+                                 ScriptingStringToUtf8(replacementTag).c_str());
+}
+
+void Camera_CUSTOM_SetReplacementShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->SetReplacementShader(ShaderArgumentInstanceID(shader), ScriptingStringToUtf8(replacementTag).c_str());
+}
+
+bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+{
+    return RenderCameraToCubemap(self, cubemap, faceMask);
+}
+
+bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+{
+    return RenderCameraToCubemap(self, cubemap, faceMask);
+}
+
 void Camera_CUSTOM_RenderDontRestore(ScriptingObjectPtr self)
 {
     if (Camera* camera = CameraOrRaise(self))
@@ -427,6 +514,63 @@ void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
 bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingObjectPtr /*go*/)
 {
     return true;
+}
+
+// --- Command buffers ------------------------------------------------------------------------------
+
+void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
+{
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return;
+    if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
+        camera->GetCommandBuffers().Add(cameraEvent, native);
+}
+
+void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
+{
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return;
+    if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
+        camera->GetCommandBuffers().Remove(cameraEvent, native);
+}
+
+void Camera_CUSTOM_RemoveCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->GetCommandBuffers().RemoveAll(cameraEvent);
+}
+
+void Camera_CUSTOM_RemoveAllCommandBuffers(ScriptingObjectPtr self)
+{
+    if (Camera* camera = CameraOrRaise(self))
+        camera->GetCommandBuffers().RemoveAll();
+}
+
+// New handles, each holding a reference of its own.
+ScriptingArrayPtr Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
+{
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return nullptr;
+    ScriptingClassPtr bufferClass = GetCommandBufferClass();
+    if (bufferClass == nullptr)
+        return nullptr;
+    const CameraCommandBuffers& lists = camera->GetCommandBuffers();
+    const int count = lists.GetCount(cameraEvent);
+    ScriptingArrayPtr array = ScriptingArrayNew(bufferClass, sizeof(ScriptingObjectPtr), count);
+    if (array == nullptr)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        ScriptingArraySetObject(array, i, CreateCommandBufferObject(lists.Get(cameraEvent, i)));
+    return array;
+}
+
+int Camera_Get_Custom_PropCommandBufferCount(ScriptingObjectPtr self)
+{
+    Camera* camera = CameraOrRaise(self);
+    return camera != nullptr ? camera->GetCommandBuffers().GetCount() : 0;
 }
 
 // --- Picking ------------------------------------------------------------------------------------
@@ -516,6 +660,18 @@ void RegisterInternalCalls_OrvixEngineCamera()
         ORVIX_CAMERA_CALL("SetupCurrent", SetupCurrent),
         ORVIX_CAMERA_CALL("Render", Render),
         ORVIX_CAMERA_CALL("RenderDontRestore", RenderDontRestore),
+        ORVIX_CAMERA_CALL("RenderWithShader", RenderWithShader),
+        ORVIX_CAMERA_CALL("SetReplacementShader", SetReplacementShader),
+        ORVIX_CAMERA_CALL("Internal_RenderToCubemapRT", Internal_RenderToCubemapRT),
+        ORVIX_CAMERA_CALL("Internal_RenderToCubemapTexture", Internal_RenderToCubemapTexture),
+        ORVIX_CAMERA_CALL("SetTargetBuffersImpl", SetTargetBuffersImpl),
+        ORVIX_CAMERA_CALL("SetTargetBuffersMRTImpl", SetTargetBuffersMRTImpl),
+        ORVIX_CAMERA_CALL("AddCommandBuffer", AddCommandBuffer),
+        ORVIX_CAMERA_CALL("RemoveCommandBuffer", RemoveCommandBuffer),
+        ORVIX_CAMERA_CALL("RemoveCommandBuffers", RemoveCommandBuffers),
+        ORVIX_CAMERA_CALL("RemoveAllCommandBuffers", RemoveAllCommandBuffers),
+        ORVIX_CAMERA_CALL("GetCommandBuffers", GetCommandBuffers),
+        ORVIX_CAMERA_GET("commandBufferCount", CommandBufferCount),
         ORVIX_CAMERA_CALL("CopyFrom", CopyFrom),
         ORVIX_CAMERA_CALL("IsFiltered", IsFiltered),
         ORVIX_CAMERA_CALL("INTERNAL_CALL_RaycastTry", INTERNAL_CALL_RaycastTry),

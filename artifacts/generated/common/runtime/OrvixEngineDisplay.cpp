@@ -1,7 +1,10 @@
 // Internal calls of OrvixEngine.Display. The device's own screen is the only
 // display here: every handle reports the screen manager's size.
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/InternalCalls.h"
 
 void Display_CUSTOM_GetSystemExtImpl(void* /*nativeDisplay*/, int& w, int& h)
@@ -9,6 +12,14 @@ void Display_CUSTOM_GetSystemExtImpl(void* /*nativeDisplay*/, int& w, int& h)
     ScreenServices& screen = GetScreenServices();
     w = screen.GetWidth();
     h = screen.GetHeight();
+}
+
+// The screen's back buffer; null surfaces (the screen) before the device exists.
+void Display_CUSTOM_GetRenderingBuffersImpl(void* /*nativeDisplay*/, RenderBufferHandle& color, RenderBufferHandle& depth)
+{
+    const bool device = IsGfxDevicePresent();
+    color = RenderBufferHandle{0, device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr};
+    depth = RenderBufferHandle{0, device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr};
 }
 
 void Display_CUSTOM_SetRenderingResolutionImpl(void* /*nativeDisplay*/, int w, int h)
@@ -37,6 +48,8 @@ void RegisterInternalCalls_OrvixEngineDisplay()
         {"OrvixEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl)},
         // The rendering size is the system size on this platform.
         {"OrvixEngine.Display::GetRenderingExtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl)},
+        {"OrvixEngine.Display::GetRenderingBuffersImpl",
+         reinterpret_cast<const void*>(&Display_CUSTOM_GetRenderingBuffersImpl)},
         {"OrvixEngine.Display::SetRenderingResolutionImpl",
          reinterpret_cast<const void*>(&Display_CUSTOM_SetRenderingResolutionImpl)},
         {"OrvixEngine.Display::ActivateDisplayImpl", reinterpret_cast<const void*>(&Display_CUSTOM_ActivateDisplayImpl)},

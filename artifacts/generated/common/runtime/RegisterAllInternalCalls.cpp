@@ -30,6 +30,8 @@ void RegisterInternalCalls_OrvixEngineSystemInfo();
 void RegisterInternalCalls_OrvixEngineAssetBundle();
 void RegisterInternalCalls_OrvixEngineCamera();
 void RegisterInternalCalls_OrvixEngineDisplay();
+void RegisterInternalCalls_OrvixEngineCommandBuffer();
+void RegisterInternalCalls_OrvixEngineRenderBuffer();
 void RegisterInternalCalls_OrvixEnginePhysicMaterial();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
@@ -76,6 +78,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAssetBundle();
     RegisterInternalCalls_OrvixEngineCamera();
     RegisterInternalCalls_OrvixEngineDisplay();
+    RegisterInternalCalls_OrvixEngineCommandBuffer();
+    RegisterInternalCalls_OrvixEngineRenderBuffer();
     RegisterInternalCalls_OrvixEnginePhysicMaterial();
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();
