@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"SmallClassChecks", "NativeReferences"}, CheckGroup{"SmallClassChecks", "SocketPolicy"},
                                            CheckGroup{"LightChecks", "Properties"}, CheckGroup{"LightChecks", "Lookup"},
                                            CheckGroup{"PhysicMaterialChecks", "Values"},
-                                           CheckGroup{"PhysicMaterialChecks", "ColliderMaterials"}),
+                                           CheckGroup{"PhysicMaterialChecks", "ColliderMaterials"},
+                                           CheckGroup{"WWWChecks", "Headers"}, CheckGroup{"WWWChecks", "Escaping"},
+                                           CheckGroup{"WWWChecks", "Disposal"}),
                          ManagedCheckGroupName);
 }
