@@ -39,7 +39,7 @@ bool AddExtension(X509* certificate, X509* issuer, int nid, const char* value)
 // A certificate for `key` named `commonName`, signed by the issuer's key
 // (itself when issuer is null).
 X509* MakeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool authority,
-                      long serial)
+                      long serial, const char* alternativeNames = "DNS:localhost,IP:127.0.0.1")
 {
     X509* certificate = X509_new();
     X509_set_version(certificate, 2);
@@ -60,7 +60,7 @@ X509* MakeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_P
     else
     {
         ok = ok && AddExtension(certificate, signer, NID_basic_constraints, "critical,CA:FALSE");
-        ok = ok && AddExtension(certificate, signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        ok = ok && AddExtension(certificate, signer, NID_subject_alt_name, alternativeNames);
         ok = ok && AddExtension(certificate, signer, NID_ext_key_usage, "serverAuth");
     }
     ok = ok && AddExtension(certificate, signer, NID_subject_key_identifier, "hash");
@@ -225,6 +225,8 @@ bool TestCertificates::Make(const std::string& folder)
     X509* ca = MakeCertificate(caKey, "Orvix Test CA", nullptr, nullptr, true, 1);
     X509* other = MakeCertificate(otherKey, "Orvix Other Test CA", nullptr, nullptr, true, 2);
     X509* server = ca != nullptr ? MakeCertificate(key, "localhost", ca, caKey, false, 3) : nullptr;
+    X509* misnamed =
+        ca != nullptr ? MakeCertificate(key, "elsewhere.test", ca, caKey, false, 4, "DNS:elsewhere.test") : nullptr;
     caFile = folder + "/test-ca.pem";
     otherCAFile = folder + "/other-ca.pem";
     const bool written = ca != nullptr && other != nullptr && server != nullptr && WritePEM(caFile, ca) &&
@@ -235,23 +237,27 @@ bool TestCertificates::Make(const std::string& folder)
     EVP_PKEY_free(caKey);
     EVP_PKEY_free(otherKey);
     serverCertificate = server;
+    misnamedCertificate = misnamed;
     serverKey = key;
-    return written && server != nullptr;
+    return written && server != nullptr && misnamed != nullptr;
 }
 
 TestCertificates::~TestCertificates()
 {
     X509_free(static_cast<X509*>(serverCertificate));
+    X509_free(static_cast<X509*>(misnamedCertificate));
     EVP_PKEY_free(static_cast<EVP_PKEY*>(serverKey));
 }
 
-LoopbackServer::LoopbackServer(Handler handler, const TestCertificates* tls) : m_Handler(std::move(handler))
+LoopbackServer::LoopbackServer(Handler handler, const TestCertificates* tls, bool misnamed)
+    : m_Handler(std::move(handler))
 {
     if (tls != nullptr)
     {
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
         if (context == nullptr ||
-            SSL_CTX_use_certificate(context, static_cast<X509*>(tls->serverCertificate)) != 1 ||
+            SSL_CTX_use_certificate(context, static_cast<X509*>(misnamed ? tls->misnamedCertificate
+                                                                          : tls->serverCertificate)) != 1 ||
             SSL_CTX_use_PrivateKey(context, static_cast<EVP_PKEY*>(tls->serverKey)) != 1)
         {
             SSL_CTX_free(context);

@@ -43,8 +43,9 @@ struct TestCertificates
     std::string caFile;           // the CA's certificate (PEM)
     std::string otherCAFile;      // an unrelated CA's certificate (PEM)
     std::string serverPublicKeyPin; // "sha256//<base64>" of the server's key
-    void* serverCertificate = nullptr; // X509*
-    void* serverKey = nullptr;         // EVP_PKEY*
+    void* serverCertificate = nullptr;    // X509*
+    void* misnamedCertificate = nullptr;  // X509* of the same key for "elsewhere.test" only
+    void* serverKey = nullptr;            // EVP_PKEY*
 
     bool Make(const std::string& folder);
     ~TestCertificates();
@@ -55,8 +56,9 @@ class LoopbackServer
 public:
     typedef std::function<TestResponse(const TestRequest&)> Handler;
 
-    // Plain HTTP, or TLS with the certificates' server certificate.
-    explicit LoopbackServer(Handler handler, const TestCertificates* tls = nullptr);
+    // Plain HTTP, or TLS with the certificates' server certificate (or the
+    // one for another host name).
+    explicit LoopbackServer(Handler handler, const TestCertificates* tls = nullptr, bool misnamed = false);
     ~LoopbackServer();
 
     bool IsListening() const { return m_ListenSocket >= 0; }

@@ -357,6 +357,17 @@ TEST_F(WWWConnection, OnlyTheSystemCAsOrTheConfiguredCertificateAreTrusted)
     }
 }
 
+TEST_F(WWWConnection, AServerCertificateForAnotherHostIsRefused)
+{
+    LoopbackServer server([](const TestRequest&) { return Text("secure"); }, &certificates, true);
+    TrustTestCA(certificates.caFile);
+    Request request(server.BaseURL() + "/secret");
+    ASSERT_TRUE(request.Finish());
+    EXPECT_NE("", request.Error());
+    EXPECT_EQ("", request.Body());
+    EXPECT_EQ(0u, server.RequestCount());
+}
+
 TEST_F(WWWConnection, RedirectsAreFollowedTenTimesAndOnlyToTheWeb)
 {
     LoopbackServer server([](const TestRequest& request) {
