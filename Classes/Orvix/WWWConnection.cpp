@@ -72,11 +72,11 @@ bool EqualsIgnoringCase(const EngineString& a, const char* b)
     return true;
 }
 
-EngineString CopyURLPart(CURLU* handle, CURLUPart part)
+EngineString CopyURLPart(CURLU* handle, CURLUPart part, unsigned int flags = 0)
 {
     char* text = nullptr;
     EngineString result;
-    if (curl_url_get(handle, part, &text, 0) == CURLUE_OK && text != nullptr)
+    if (curl_url_get(handle, part, &text, flags) == CURLUE_OK && text != nullptr)
         result = text;
     curl_free(text);
     return result;
@@ -126,8 +126,9 @@ bool OrvixURL::Parse(const char* text)
     if (parsed)
     {
         scheme = CopyURLPart(handle, CURLUPART_SCHEME);
-        user = CopyURLPart(handle, CURLUPART_USER);
-        password = CopyURLPart(handle, CURLUPART_PASSWORD);
+        // Credentials as typed, not as escaped for the URL ("%40" is "@").
+        user = CopyURLPart(handle, CURLUPART_USER, CURLU_URLDECODE);
+        password = CopyURLPart(handle, CURLUPART_PASSWORD, CURLU_URLDECODE);
         host = CopyURLPart(handle, CURLUPART_HOST);
         const EngineString portText = CopyURLPart(handle, CURLUPART_PORT);
         port = portText.empty() ? -1 : atoi(portText.c_str());

@@ -65,6 +65,7 @@ namespace TestScripts
             Dictionary<string, string> headers = new Dictionary<string, string>();
             headers["X-A"] = "a\0b";
             ExpectDisposed(expect, "NUL in a header", new WWW("http://127.0.0.1:9/a", null, headers));
+            expect.Equal("GetURL holds nothing yet", "", WWW.GetURL("http://127.0.0.1:9/none"));
             expect.Throws<NullReferenceException>("null form", () => new WWW("http://127.0.0.1:9/a", (WebForm)null));
             return expect.Report();
         }

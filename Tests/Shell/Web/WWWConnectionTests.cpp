@@ -4,6 +4,7 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,31 @@ TEST_F(WWWConnection, ABodyOfAtLeastOneByteMakesAPost)
     EXPECT_TRUE(seen[0].Header("Content-Length", &length));
     EXPECT_EQ("3", length);
     EXPECT_FALSE(seen[1].Header("Content-Length"));
+}
+
+TEST_F(WWWConnection, RequestsStartedTogetherRunSideBySideOnTheRunLoop)
+{
+    LoopbackServer server([](const TestRequest& request) {
+        TestResponse response = Text("answer to " + request.target);
+        response.chunkSize = 4;
+        response.chunkPauseMilliseconds = 20;
+        return response;
+    });
+    std::vector<std::unique_ptr<Request> > requests;
+    for (int i = 0; i < 5; ++i)
+        requests.push_back(std::unique_ptr<Request>(new Request(server.BaseURL() + "/" + std::to_string(i))));
+    EXPECT_EQ(5u, GetRunningWWWConnectionCount());
+    ASSERT_TRUE(TurnRunLoopUntil([&]() {
+        for (const auto& request : requests)
+        {
+            if (!request->www->IsDone())
+                return false;
+        }
+        return true;
+    }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ("answer to /" + std::to_string(i), requests[i]->Body());
+    EXPECT_EQ(0u, GetRunningWWWConnectionCount());
 }
 
 TEST_F(WWWConnection, WithoutAStatedLengthProgressIsZeroUntilDone)
@@ -443,6 +469,7 @@ TEST(WWWConnectionURL, TheUserPartIsTakenOutAndTheRestKept)
         {"https://u:p@host/a?q", "https://host/a?q", "u", "p"},
         {"http://host/plain", "http://host/plain", "", ""},
         {"https://onlyuser@host/", "https://host/", "onlyuser", ""},
+        {"https://a%40b:c%3Ad@host/%7Ex", "https://host/%7Ex", "a@b", "c:d"}, // credentials unescaped, the path not
     };
     for (const auto& c : cases)
     {
