@@ -135,6 +135,27 @@ TEST_F(WWWConnection, CredentialsGoNeitherOverPlainHTTPNorToAnotherHost)
     EXPECT_EQ(kWWWErrorAuthenticationCancelled, redirected.Error());
     ASSERT_EQ(1u, elsewhere.RequestCount());
     EXPECT_FALSE(elsewhere.Requests()[0].Header("Authorization"));
+
+    // Answered at the URL's host, which then sends the request elsewhere:
+    // the credentials stay behind.
+    LoopbackServer open([](const TestRequest&) { return Text("open"); }, &certificates);
+    const std::string openTarget = open.BaseURL() + "/after";
+    LoopbackServer askingThenRedirecting(
+        [openTarget](const TestRequest& request) {
+            if (!request.Header("Authorization"))
+                return Challenge();
+            TestResponse response = Text("", 302, "Found");
+            response.headers.push_back(std::make_pair("Location", openTarget));
+            return response;
+        },
+        &certificates);
+    Request answered("https://alice:s3cret@localhost:" + std::to_string(askingThenRedirecting.Port()) + "/start");
+    ASSERT_TRUE(answered.Finish());
+    EXPECT_EQ("", answered.Error());
+    EXPECT_EQ("open", answered.Body());
+    EXPECT_EQ(2u, askingThenRedirecting.RequestCount());
+    ASSERT_EQ(1u, open.RequestCount());
+    EXPECT_FALSE(open.Requests()[0].Header("Authorization"));
 }
 
 TEST_F(WWWConnection, ABodyOfAtLeastOneByteMakesAPost)
