@@ -180,7 +180,7 @@ public:
 
 private:
     iPhoneWWW* m_UData = nullptr;             // not owned
-    OrvixURLConnection* m_Connection = nullptr; // owned; null after it finished
+    OrvixURLConnection* m_Connection = nullptr; // owned until cleanup
     OrvixURL m_URL;                           // without user and password
     EngineString m_User;
     EngineString m_Password;
