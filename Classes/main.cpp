@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "Classes/OrvixAppController.h"
+#include "Classes/Orvix/WWWConnection.h"
 #include "Classes/ShellEntry.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     if (!InstallShellServices())
         return 1;
+    // Without it web requests end with an error at once; the rest still runs.
+    const bool webRequests = InstallWWWConnection();
 
     // "-dumpframes <folder>": every presented frame is written there as
     // frame_00000.png, frame_00001.png, ... so a person can look at them.
@@ -66,6 +69,8 @@ int main(int argc, char** argv)
     // through the life cycle.
     PlayerAppController controller(GetFrameLimit());
     UIApplicationMain(argc, argv, &controller);
+    if (webRequests)
+        UninstallWWWConnection();
     UninstallShellServices();
     DestroyMainGLESContext();
     return 0;

@@ -11,6 +11,7 @@ packages=(
   libbullet-dev
   nlohmann-json3-dev
   libssl-dev
+  libcurl4-openssl-dev ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -68,6 +68,9 @@ namespace OrvixEngine
 
         public void AddBinaryField(string fieldName, byte[] contents, string fileName, string mimeType)
         {
+            // The type goes into a part's header: a line break would start another header.
+            if (mimeType != null && mimeType.IndexOfAny(new char[] { '\r', '\n' }) >= 0)
+                throw new ArgumentException("The MIME type must not hold a line break", "mimeType");
             hasBinaryFields = true;
             bool png = IsPng(contents);
             if (fileName == null)

@@ -1,4 +1,5 @@
 #include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Bundles/WebRequestURL.h"
 #include "Runtime/Containers/FileStream.h"
 #include <atomic>
 #include <cinttypes>
@@ -77,13 +78,21 @@ EngineString NewTempFolderPath()
     return CacheFolderPath(JoinPath(kTempFolderName, UUIDToHex(bytes)), true);
 }
 
+// Host and path name the entry: bundles of one file name from two hosts or
+// two folders must not share an entry (one would be served for the other).
+// The scheme, the user part, the query and the fragment stay out.
 EngineString CacheEntryNameForURL(const Cache& cache, std::string_view url, const Hash128& version)
 {
-    const size_t slash = url.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
-    const size_t query = name.find('?');
-    if (query != std::string_view::npos)
-        name = name.substr(0, query);
+    const EngineString withoutUser = URLWithoutUserPart(url);
+    std::string_view name = withoutUser;
+    const size_t scheme = name.find("://");
+    if (scheme != std::string_view::npos)
+        name = name.substr(scheme + 3);
+    else if (name.substr(0, 2) == "//")
+        name = name.substr(2);
+    const size_t end = name.find_first_of("?#");
+    if (end != std::string_view::npos)
+        name = name.substr(0, end);
 
     EngineString text(name);
     if (cache.IsApplicationScoped())

@@ -34,7 +34,8 @@ EngineString NewTempFolderPath();
 EngineString UUIDToHex(const uint8_t bytes[16]);
 
 // The folder name of a URL's bundle in the cache: the SHA-1 (hex) of the URL's
-// last path component without its query, then, for an application-scoped
+// host (with port) and path, without scheme, user part, query or fragment,
+// then, for an application-scoped
 // cache, the application's URL, then, for a non-zero version, the version as
 // 32 hexadecimal characters.
 EngineString CacheEntryNameForURL(const Cache& cache, std::string_view url, const Hash128& version);

@@ -62,9 +62,12 @@ bool FailStorage(const char*& outError, const char* message)
 
     Cache& cache = GetCachingManager().GetCurrentCache();
     const EngineString finalPath = FinalEntryPath(cache, url, version);
-    // An older copy goes first, unless a loaded bundle still reads its files:
-    // replacing them under it would hand it another version's data.
-    if (!finalPath.empty() && DirectoryExists(finalPath.c_str()) && !cache.DeleteEntryFolder(finalPath.c_str()))
+    // An older copy is replaced only once the new download is complete (a
+    // failed download keeps it), and not at all while a loaded bundle still
+    // reads its files: replacing them under it would hand it another
+    // version's data.
+    if (!finalPath.empty() && DirectoryExists(finalPath.c_str()) &&
+        (cache.IsFolderMarkedInUse(finalPath.c_str()) || IsPathInUse(finalPath.c_str())))
         return FailStorage(outError, kDiskCacheErrorRemoveExisting);
 
     storage = NewTempFolderPath();

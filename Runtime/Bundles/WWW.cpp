@@ -1,11 +1,13 @@
 #include "Runtime/Bundles/WWW.h"
 #include "Runtime/Bundles/WebRequestServices.h"
 #include <cstring>
+#include <string_view>
 #include "Runtime/Bundles/AssetBundleOpening.h"
 #include "Runtime/Bundles/WWWCached.h"
 #include "Runtime/Bundles/WebRequestURL.h"
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Containers/WebStream.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -28,6 +30,23 @@ public:
 bool IsHTTPURL(const char* url)
 {
     return url != nullptr && strlen(url) > 3 && strncmp(url, "http", 4) == 0;
+}
+
+// A CR or LF would end a request line or header early and let the rest
+// pose as further headers; a NUL would cut the text short.
+bool IsSafeRequestText(const EngineString& text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == EngineString::npos;
+}
+
+bool AreSafeRequestHeaders(const WWWHeaders& headers)
+{
+    for (const auto& entry : headers)
+    {
+        if (entry.first.empty() || !IsSafeRequestText(entry.first) || !IsSafeRequestText(entry.second))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -191,6 +210,29 @@ BufferedWWW::~BufferedWWW()
     ORVIX_FREE(kMemNetwork, m_Buffer);
 }
 
+void BufferedWWW::GrowBufferLocked(size_t capacity)
+{
+    uint8_t* grown = static_cast<uint8_t*>(ORVIX_MALLOC(kMemNetwork, capacity));
+    if (m_Size != 0)
+        memcpy(grown, m_Buffer, m_Size);
+    ORVIX_FREE(kMemNetwork, m_Buffer);
+    m_Buffer = grown;
+    m_Capacity = capacity;
+}
+
+void BufferedWWW::ReserveBytes(size_t capacity)
+{
+    MutexAutoLock lock(m_PartialMutex);
+    if (capacity > m_Capacity)
+        GrowBufferLocked(capacity);
+}
+
+size_t BufferedWWW::GetBufferCapacity() const
+{
+    MutexAutoLock lock(m_PartialMutex);
+    return m_Capacity;
+}
+
 void BufferedWWW::ReceiveBytes(const void* bytes, size_t length)
 {
     if (length == 0 || m_Completing.load())
@@ -202,12 +244,7 @@ void BufferedWWW::ReceiveBytes(const void* bytes, size_t length)
             size_t capacity = m_Capacity != 0 ? m_Capacity : 4096;
             while (capacity < m_Size + length)
                 capacity *= 2;
-            uint8_t* grown = static_cast<uint8_t*>(ORVIX_MALLOC(kMemNetwork, capacity));
-            if (m_Size != 0)
-                memcpy(grown, m_Buffer, m_Size);
-            ORVIX_FREE(kMemNetwork, m_Buffer);
-            m_Buffer = grown;
-            m_Capacity = capacity;
+            GrowBufferLocked(capacity);
         }
         memcpy(m_Buffer + m_Size, bytes, length);
         m_Size += length;
@@ -341,6 +378,11 @@ WWW* CreateWWW(const char* url, const void* body, size_t bodyLength, const WWWHe
         requestHeaders[EngineString(kWWWVersionHeader)] = kWWWVersionHeaderValue;
 
     const char* text = url != nullptr ? url : "";
+    if (!IsSafeRequestText(text) || !AreSafeRequestHeaders(requestHeaders))
+    {
+        ErrorString(kWWWErrorUnsafeText);
+        return new UnavailableWWW(text, cached, version, crc, kWWWErrorUnsafeText);
+    }
     WebRequestServices* backend = GetWebRequestServicesSlot().GetInstalled();
     if (backend == nullptr)
         return new UnavailableWWW(text, cached, version, crc, kWWWErrorNoBackend);

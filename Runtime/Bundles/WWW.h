@@ -165,8 +165,13 @@ protected:
     void SetUploadProgress(float progress) { m_UploadProgress.store(progress); }
     // Abort's request to the platform to stop delivering.
     virtual void CancelTransfer() {}
+    // Grows the buffer to at least `capacity` bytes ahead of the data.
+    void ReserveBytes(size_t capacity);
+    size_t GetBufferCapacity() const;
 
 private:
+    void GrowBufferLocked(size_t capacity);
+
     EngineString m_URL;
     mutable Mutex m_PartialMutex; // guards m_Buffer
     uint8_t* m_Buffer;            // received bytes; owned
@@ -198,3 +203,4 @@ AssetBundle* OpenBundleFromWWW(WWW& request);
 #define kWWWErrorNoBackend "No web request backend is installed"
 #define kWWWErrorNotStarted "The web request could not be started"
 #define kWWWErrorAborted "The web request was aborted"
+#define kWWWErrorUnsafeText "The web request's URL or a header holds a line break or NUL; nothing was sent"

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include <cstring>
+#include "Runtime/Bundles/WWW.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -18,6 +19,29 @@ const char* const kAsyncOperationYieldedTwiceMessage =
 
 namespace
 {
+// A coroutine's (or any caller's) wait on a web request.
+struct WWWWaitRecord
+{
+    WWW* request; // retained
+    void (*continuation)(Object*, void*);
+    void* userData;
+    void (*release)(void*);
+};
+
+bool IsWWWWaitRecord(void* callUserData, void* cancelUserData)
+{
+    return callUserData == cancelUserData;
+}
+
+void EndWWWWait(void* userData)
+{
+    WWWWaitRecord* record = static_cast<WWWWaitRecord*>(userData);
+    record->request->Release();
+    if (record->release != nullptr)
+        record->release(record->userData);
+    delete record;
+}
+
 // Waits and the delayed-call modes they use.
 const int kCoroutineNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame; // null, seconds, anything else
 const int kCoroutineFixedUpdateMode = kRunFixedFrameRate;
@@ -200,7 +224,16 @@ void Coroutine::HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yie
         coroutine->awaited = awaited;
         return;
     }
-    // The WWW wait joins here once the web request class has a native side.
+    if (classes.www != nullptr && DerivesFrom(klass, classes.www))
+    {
+        // A disposed request is waited for by nothing: the coroutine ends.
+        WWW* request = static_cast<WWW*>(GetManagedHandleRecord(yielded));
+        if (request == nullptr)
+            return;
+        ++coroutine->refCount;
+        RegisterWWWWait(*request, ContinueCallback, coroutine->owner, coroutine, Release);
+        return;
+    }
     if (DerivesFrom(klass, classes.asyncOperation))
     {
         AsyncOperation* operation = static_cast<AsyncOperation*>(GetManagedHandleRecord(yielded));
@@ -326,6 +359,11 @@ bool Coroutine::HasMethodName(const char* name) const
 
 // --- Helpers ---------------------------------------------------------------------------------------
 
+void* GetManagedHandleFieldAddress(ScriptingObjectPtr handle)
+{
+    return FirstInstanceFieldAddress(handle);
+}
+
 void* GetManagedHandleRecord(ScriptingObjectPtr handle)
 {
     void* record = nullptr;
@@ -353,4 +391,48 @@ bool CoroutineCallHasEnumerator(void* callUserData, void* cancelUserData)
 bool CoroutineCallIsRecord(void* callUserData, void* cancelUserData)
 {
     return callUserData == cancelUserData;
+}
+
+// --- Waiting for a web request ------------------------------------------------------------------
+
+void RegisterWWWWait(WWW& request, void (*continuation)(Object*, void*), Object* behaviour, void* userData,
+                     void (*release)(void*))
+{
+    request.Retain();
+    WWWWaitRecord* record = new WWWWaitRecord{&request, continuation, userData, release};
+    DelayedCallManager* calls = GetDelayedCallManagerPtr();
+    if (calls == nullptr)
+    {
+        EndWWWWait(record);
+        return;
+    }
+    // Repeat rate -1 keeps the entry due; "not before the next frame" makes it once per frame.
+    calls->ScheduleDelayedCall(WWWCompletionPoll, behaviour, 0.0f, record, -1.0f, EndWWWWait, kCoroutineNextFrameMode);
+}
+
+void WWWCompletionPoll(Object* behaviour, void* waitRecord)
+{
+    WWWWaitRecord* record = static_cast<WWWWaitRecord*>(waitRecord);
+    if (!record->request->IsDone())
+        return;
+    record->continuation(behaviour, record->userData);
+    // The continuation may itself have stopped this wait (its record is then
+    // gone and nothing matches here).
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->CancelDelayedCall(behaviour, WWWCompletionPoll, IsWWWWaitRecord, waitRecord);
+}
+
+bool WWWWaitHasMethodName(void* callUserData, void* cancelUserData)
+{
+    return CoroutineCallHasMethodName(static_cast<WWWWaitRecord*>(callUserData)->userData, cancelUserData);
+}
+
+bool WWWWaitHasEnumerator(void* callUserData, void* cancelUserData)
+{
+    return CoroutineCallHasEnumerator(static_cast<WWWWaitRecord*>(callUserData)->userData, cancelUserData);
+}
+
+bool WWWWaitIsForRecord(void* callUserData, void* cancelUserData)
+{
+    return static_cast<WWWWaitRecord*>(callUserData)->userData == cancelUserData;
 }

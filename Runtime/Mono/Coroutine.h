@@ -5,6 +5,7 @@
 class AsyncOperation;
 class MonoBehaviour;
 class Object;
+class WWW;
 
 // Membership in a behaviour's list of coroutines: a circular list whose
 // sentinel lives in the behaviour, so a record unlinks itself without
@@ -77,6 +78,8 @@ extern const char* const kAsyncOperationYieldedTwiceMessage;
 void* GetManagedHandleRecord(ScriptingObjectPtr handle);
 // Stores an address into a managed handle's first field (nothing for null).
 void SetManagedHandleRecord(ScriptingObjectPtr handle, void* record);
+// Where that field is (null for null or a class without instance fields).
+void* GetManagedHandleFieldAddress(ScriptingObjectPtr handle);
 // A delayed-call test: the call's record has this creating method name
 // (cancel data: const char*).
 bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData);
@@ -84,3 +87,17 @@ bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData);
 bool CoroutineCallHasEnumerator(void* callUserData, void* cancelUserData);
 // A delayed-call test: the call's record is exactly this record.
 bool CoroutineCallIsRecord(void* callUserData, void* cancelUserData);
+
+// The wait on a web request: retains it and polls it once per frame (a
+// repeating delayed call on the behaviour, mode 10); once it is done the
+// continuation runs with (behaviour, userData) and the poll ends, its
+// clean-up releasing the request and calling release(userData).
+void RegisterWWWWait(WWW& request, void (*continuation)(Object*, void*), Object* behaviour, void* userData,
+                     void (*release)(void*));
+// The poll's delayed-call function (stopping coroutines cancels it).
+void WWWCompletionPoll(Object* behaviour, void* waitRecord);
+// Delayed-call tests of the polls of coroutine waits: the same three as above,
+// applied to the waiting coroutine.
+bool WWWWaitHasMethodName(void* callUserData, void* cancelUserData);
+bool WWWWaitHasEnumerator(void* callUserData, void* cancelUserData);
+bool WWWWaitIsForRecord(void* callUserData, void* cancelUserData);

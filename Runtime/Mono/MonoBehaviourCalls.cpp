@@ -349,7 +349,10 @@ ScriptingObjectPtr MonoBehaviour::StartCoroutineByName(const char* methodName, S
 void MonoBehaviour::StopCoroutineByName(const char* methodName)
 {
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    {
         calls->CancelDelayedCall(this, Coroutine::ContinueCallback, CoroutineCallHasMethodName, const_cast<char*>(methodName));
+        calls->CancelDelayedCall(this, WWWCompletionPoll, WWWWaitHasMethodName, const_cast<char*>(methodName));
+    }
     for (CoroutineListNode* node = m_Coroutines.next; node != &m_Coroutines; node = node->next)
     {
         Coroutine* coroutine = static_cast<Coroutine*>(node);
@@ -366,7 +369,10 @@ void MonoBehaviour::StopCoroutineByEnumerator(ScriptingObjectPtr enumerator)
     if (enumerator == nullptr)
         return;
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    {
         calls->CancelDelayedCall(this, Coroutine::ContinueCallback, CoroutineCallHasEnumerator, enumerator);
+        calls->CancelDelayedCall(this, WWWCompletionPoll, WWWWaitHasEnumerator, enumerator);
+    }
     for (CoroutineListNode* node = m_Coroutines.next; node != &m_Coroutines; node = node->next)
     {
         Coroutine* coroutine = static_cast<Coroutine*>(node);
@@ -383,7 +389,10 @@ void MonoBehaviour::StopCoroutineByHandle(Coroutine* coroutine)
     if (coroutine == nullptr)
         return;
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    {
         calls->CancelDelayedCall(this, Coroutine::ContinueCallback, CoroutineCallIsRecord, coroutine);
+        calls->CancelDelayedCall(this, WWWCompletionPoll, WWWWaitIsForRecord, coroutine);
+    }
     Coroutine::Cancel(coroutine);
 }
 
@@ -392,7 +401,7 @@ void MonoBehaviour::StopAllCoroutines()
     if (m_Coroutines.next == &m_Coroutines)
         return;
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->CancelDelayedCall(this, Coroutine::ContinueCallback, nullptr, nullptr);
+        calls->CancelDelayedCallPair(this, Coroutine::ContinueCallback, WWWCompletionPoll);
     while (m_Coroutines.next != &m_Coroutines)
         Coroutine::Cancel(static_cast<Coroutine*>(m_Coroutines.next));
 }

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"PhysicMaterialChecks", "Values"},
                                            CheckGroup{"PhysicMaterialChecks", "ColliderMaterials"},
                                            CheckGroup{"NativeValueChecks", "Curves"}, CheckGroup{"NativeValueChecks", "Gradients"},
-                                           CheckGroup{"NativeValueChecks", "Offsets"}, CheckGroup{"NativeValueChecks", "Styles"}),
+                                           CheckGroup{"NativeValueChecks", "Offsets"}, CheckGroup{"NativeValueChecks", "Styles"},
+                                           CheckGroup{"WWWChecks", "Headers"}, CheckGroup{"WWWChecks", "Escaping"},
+                                           CheckGroup{"WWWChecks", "Disposal"}),
                          ManagedCheckGroupName);
 }

@@ -53,7 +53,8 @@ TEST_F(CachingManagerTest, VersionLookupsMarkingAndBackupFlags)
     MakeEntry(entry, {{"CAB-l", 10}, {"CAB-l.resS", 10}}, Cache::Now() - 1000);
     WaitForCurrentIndex();
 
-    EXPECT_TRUE(Caching::IsVersionCached("http://other/level.bundle", version)) << "only the file name counts";
+    EXPECT_TRUE(Caching::IsVersionCached("https://host/b/level.bundle?token=2", version)) << "host and path count";
+    EXPECT_FALSE(Caching::IsVersionCached("http://other/b/level.bundle", version)) << "another host's bundle";
     EXPECT_FALSE(Caching::IsVersionCached("http://host/b/level.bundle", Hash128()));
     EXPECT_FALSE(Caching::IsVersionCached("http://host/b/level.bundle", Version(0, 0, 0, 4)));
     EXPECT_FALSE(Caching::MarkAsUsed("http://host/b/missing", version));

@@ -69,12 +69,14 @@ TEST(CachingNames, EntryNameFromURLVersionAndScope)
         bool versioned;
         std::string hashedText;
     } cases[] = {
-        {"http://host/path/a.bundle?x=1", false, "a.bundle"},
-        {"http://host/path/a.bundle?x=1", true, "a.bundle" + versionText},
-        {"http://host/path/a.bundle", false, "a.bundle"},
-        {"a.bundle?x=1", false, "a.bundle"},     // no '/': the whole URL, then cut at '?'
-        {"http://host/dir/", false, ""},         // nothing after the last '/'
-        {"http://host/q?a/b.bundle", false, "b.bundle"}, // the last '/' wins even inside a query
+        {"http://host/path/a.bundle?x=1", false, "host/path/a.bundle"},
+        {"http://host/path/a.bundle?x=1", true, "host/path/a.bundle" + versionText},
+        {"http://host/path/a.bundle", false, "host/path/a.bundle"},
+        {"https://host/path/a.bundle#part", false, "host/path/a.bundle"}, // the scheme and fragment stay out
+        {"https://u:p@host:8080/a.bundle", false, "host:8080/a.bundle"},  // the user part too, the port not
+        {"a.bundle?x=1", false, "a.bundle"},     // no scheme: the whole URL, cut at '?'
+        {"http://host/dir/", false, "host/dir/"},
+        {"http://host/q?a/b.bundle", false, "host/q"}, // a '/' inside the query is the query's
     };
     for (const auto& c : cases)
     {
@@ -83,10 +85,16 @@ TEST(CachingNames, EntryNameFromURLVersionAndScope)
         EXPECT_EQ(40u, name.size());
     }
 
+    // One file name from two hosts or two folders: two entries.
+    EXPECT_NE(S(CacheEntryNameForURL(shared, "http://one.example/a.bundle", none)),
+              S(CacheEntryNameForURL(shared, "http://two.example/a.bundle", none)));
+    EXPECT_NE(S(CacheEntryNameForURL(shared, "http://one.example/x/a.bundle", none)),
+              S(CacheEntryNameForURL(shared, "http://one.example/y/a.bundle", none)));
+
     // A single non-zero word already counts as a version.
     Hash128 lastWordOnly;
     lastWordOnly.hashData.u32[3] = 7;
-    EXPECT_EQ(Sha1("a.bundle00000000000000000000000007000000"),
+    EXPECT_EQ(Sha1("h/a.bundle00000000000000000000000007000000"),
               S(CacheEntryNameForURL(shared, "http://h/a.bundle", lastWordOnly)));
 }
 
@@ -103,16 +111,16 @@ TEST(CachingNames, ApplicationScopedCachesAppendTheApplicationURL)
 {
     Cache scoped; // application-scoped from construction
     ASSERT_TRUE(scoped.IsApplicationScoped());
-    EXPECT_EQ(Sha1("a.bundle"), S(CacheEntryNameForURL(scoped, "http://h/a.bundle", Hash128())))
+    EXPECT_EQ(Sha1("h/a.bundle"), S(CacheEntryNameForURL(scoped, "http://h/a.bundle", Hash128())))
         << "without a shell the application URL is empty";
 
     ApplicationWithURL shell;
     ScopedServiceOverride<PlatformShellServices> install(GetPlatformShellServicesSlot(), shell);
-    EXPECT_EQ(Sha1("a.bundlehttp://game.example/index.html"),
+    EXPECT_EQ(Sha1("h/a.bundlehttp://game.example/index.html"),
               S(CacheEntryNameForURL(scoped, "http://h/a.bundle", Hash128())));
     Cache shared;
     shared.SetApplicationScoped(false);
-    EXPECT_EQ(Sha1("a.bundle"), S(CacheEntryNameForURL(shared, "http://h/a.bundle", Hash128())));
+    EXPECT_EQ(Sha1("h/a.bundle"), S(CacheEntryNameForURL(shared, "http://h/a.bundle", Hash128())));
 }
 
 TEST(CachingNames, UUIDToHexReadsLittleEndianWords)

@@ -16,7 +16,7 @@ const char kDiskCacheLoggedURL[] = "https://host/bundles/level.bundle?x=1";
 const uint32_t kVersionWords[4] = {0, 0, 0, 5};
 // SHA-1 of "level.bundle" followed by the version's 32 hex digits: the
 // URL's last component without its query, then the version bytes in order.
-const char kEntryName[] = "0424e220e6af46fc1049d97ce183fcb00acd9c76";
+const char kEntryName[] = "8fbecc6470a8220af7367e0361fd3bad15d2921b";
 
 NamedFiles LevelFiles(int seed = 1)
 {
@@ -81,12 +81,12 @@ protected:
 };
 } // namespace
 
-TEST_F(DiskCacheDownload, TheEntryNameIsTheDigestOfTheURLsLastComponentAndVersion)
+TEST_F(DiskCacheDownload, TheEntryNameIsTheDigestOfTheURLsHostPathAndVersion)
 {
     Cache shared;
     shared.SetApplicationScoped(false);
     EXPECT_EQ(kEntryName, S(CacheEntryNameForURL(shared, kDiskCacheURL, Version(0, 0, 0, 5))));
-    EXPECT_EQ("ea93c7507b836ec421c01a7deed40e13c7a8932f", S(CacheEntryNameForURL(shared, kDiskCacheURL, Hash128())));
+    EXPECT_EQ("29d7df9e27fbf593eb805d72998978986ee0912d", S(CacheEntryNameForURL(shared, kDiskCacheURL, Hash128())));
 }
 
 TEST_F(DiskCacheDownload, BothFamiliesUnpackIntoTheCacheEntryAndCountTheirBytes)
@@ -143,6 +143,22 @@ TEST_F(DiskCacheDownload, AnOlderCopyOfTheSameURLAndVersionIsReplaced)
     EXPECT_FALSE(Exists(m_Entry + "/stale.bin"));
     EXPECT_TRUE(Exists(m_Entry + "/CAB-level.resS"));
     EXPECT_EQ(FilesSize(LevelFiles()) + ReadText(m_Entry + "/__info").size(), Current().GetUsedSize());
+}
+
+TEST_F(DiskCacheDownload, AFailedDownloadKeepsTheOlderCopy)
+{
+    MakeEntry(m_Entry, {{"stale.bin", 4000}}, Cache::Now() - 100);
+    ReadyCache();
+    const std::string bytes = MakeRawContainer(LevelFiles()).Build();
+    for (const char* failure : {"cut short", "CRC mismatch"})
+    {
+        const bool cut = std::string(failure) == "cut short";
+        StreamHolder stream(kDiskCacheURL, cut ? 0 : 0x12345678);
+        Download(*stream.stream, cut ? bytes.substr(0, bytes.size() / 2) : bytes, 0x8000);
+        EXPECT_TRUE(stream->HasError()) << failure;
+        EXPECT_EQ(std::string(4000, 'x'), ReadText(m_Entry + "/stale.bin")) << failure;
+    }
+    EXPECT_TRUE(FolderNames(TempFolder()).empty());
 }
 
 TEST_F(DiskCacheDownload, ShortSpaceFirstEvictsOlderEntriesAndOnlyThenFallsBackToMemory)

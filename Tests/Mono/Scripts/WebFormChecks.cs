@@ -73,6 +73,10 @@ namespace TestScripts
             catch (NullReferenceException)
             {
             }
+            WebForm refused = new WebForm();
+            check.Throws<ArgumentException>("a MIME type with a line break",
+                () => refused.AddBinaryField("f", new byte[] { 1 }, "f.dat", "text/plain\r\nX-B: 1"));
+            check.Equal("nothing added", 0, refused.body.Length);
             return check.Report();
         }
     }

@@ -41,6 +41,7 @@ void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
+void RegisterInternalCalls_OrvixEngineWWW();
 void RegisterInternalCalls_OrvixEngineShader();
 void RegisterInternalCalls_OrvixEngineMaterial();
 void RegisterInternalCalls_OrvixEngineRenderer();
@@ -89,6 +90,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
     RegisterInternalCalls_OrvixEngineCaching();
+    RegisterInternalCalls_OrvixEngineWWW();
     RegisterInternalCalls_OrvixEngineShader();
     RegisterInternalCalls_OrvixEngineMaterial();
     RegisterInternalCalls_OrvixEngineRenderer();
