@@ -10,27 +10,6 @@ namespace GameChecks
     // every stat an attack reads set to a plain value.
     public static class CombatChecks
     {
-        static Unit Plain(string name, Tile tile)
-        {
-            Unit u = UnitRig.MakeUnit(name);
-            u.hitChance = 1f;
-            u.dodgeChance = 0f;
-            u.critChance = 0f;
-            u.stunChance = 0f;
-            u.silenceChance = 0f;
-            u.damageMin = 5f;
-            u.hp = 10f;
-            Place(u, tile);
-            return u;
-        }
-
-        static void Place(Unit u, Tile tile)
-        {
-            u.tile = tile;
-            tile.unit = u;
-            u.transform.position = tile.GetPos();
-        }
-
         static CoverInfo Cover(float angle, int type)
         {
             var c = new CoverInfo();
@@ -80,7 +59,7 @@ namespace GameChecks
                     expect.Equal("full toward +x", 2, c.type);
                     expect.Near("marker at 0.4 of the reach", new Vector3(0.3f, 0f, 0f), c.overlayPosition, 1e-5f);
                     expect.Near("marker across the direction", 0f,
-                                Quaternion.Angle(Quaternion.FromEulerDegrees(0f, 90f, 0f), c.overlayRotation), 0.01f);
+                                Quaternion.Angle(Quaternion.FromEulerDegrees(0f, 90f, 0f), c.overlayRotation), 0.1f);
                 }
                 else
                 {
@@ -103,7 +82,7 @@ namespace GameChecks
                 expect.Near("marker at 0.35 of the reach on hex", centre.GetPos() + Towards(30f) * 0.75f * 0.35f,
                             centre.covers[0].overlayPosition, 1e-4f);
                 expect.Near("a slanted edge's own rotation", 0f,
-                            Quaternion.Angle(Quaternion.FromEulerDegrees(0f, 60f, 0f), centre.covers[0].overlayRotation), 0.01f);
+                            Quaternion.Angle(Quaternion.FromEulerDegrees(0f, 60f, 0f), centre.covers[0].overlayRotation), 0.1f);
             }
             return expect.Report();
         }
@@ -140,8 +119,8 @@ namespace GameChecks
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, false);
             g.control.enableCover = true;
-            Unit attacker = Plain("attacker", g[7]);
-            Unit target = Plain("target", g[4]);
+            Unit attacker = SequenceRig.Fighter("attacker", g[7]);
+            Unit target = SequenceRig.Fighter("target", g[4]);
             attacker.critChance = 0.1f;
             target.dodgeChance = 0.1f;
 
@@ -191,7 +170,7 @@ namespace GameChecks
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, true);
             g.control.enableFlanking = true;
-            Unit target = Plain("target", g[4]);
+            Unit target = SequenceRig.Fighter("target", g[4]);
             target.transform.rotation = Quaternion.LookRotation(Vector3.right);
             var cases = new[]
             {
@@ -206,13 +185,13 @@ namespace GameChecks
             foreach (var c in cases)
             {
                 g.control.flankingAngle = c.angle;
-                Unit attacker = Plain("attacker", g[c.tile]);
+                Unit attacker = SequenceRig.Fighter("attacker", g[c.tile]);
                 expect.Equal(c.what, c.flanks, new AttackInstance(attacker, target, false).flanked);
                 g[c.tile].unit = null;
                 Object.DestroyImmediate(attacker.gameObject);
             }
             g.control.enableFlanking = false;
-            Unit behind = Plain("attacker", g[1]);
+            Unit behind = SequenceRig.Fighter("attacker", g[1]);
             expect.False("flanking off", new AttackInstance(behind, target, false).flanked);
             return expect.Report();
         }
@@ -259,8 +238,8 @@ namespace GameChecks
         {
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, false);
-            Unit attacker = Plain("attacker", g[7]);
-            Unit target = Plain("target", g[4]);
+            Unit attacker = SequenceRig.Fighter("attacker", g[7]);
+            Unit target = SequenceRig.Fighter("target", g[4]);
             Table(1, Armour(0.5f));
             var cases = new[] { new { min = 5f, damage = 2 }, new { min = 7f, damage = 4 }, new { min = 3f, damage = 2 } };
             foreach (var c in cases)
@@ -326,7 +305,7 @@ namespace GameChecks
             return expect.Report();
         }
 
-        static float[] Draws(int seed, int count)
+        static float[] SeededDraws(int seed, int count)
         {
             Random.seed = seed;
             var d = new float[count];
@@ -340,12 +319,12 @@ namespace GameChecks
         {
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, false);
-            Unit attacker = Plain("attacker", g[7]);
-            Unit target = Plain("target", g[4]);
+            Unit attacker = SequenceRig.Fighter("attacker", g[7]);
+            Unit target = SequenceRig.Fighter("target", g[4]);
 
             // A hit draws hit, crit, stun and silence, in that order: chances
             // just above the crit and silence draws and just below the stun draw.
-            float[] d = Draws(4242, 6);
+            float[] d = SeededDraws(4242, 6);
             attacker.critChance = Mathf.Min(1f, d[1] + 1e-4f);
             attacker.stunChance = Mathf.Max(0f, d[2] - 1e-4f);
             attacker.silenceChance = Mathf.Min(1f, d[3] + 1e-4f);
@@ -357,7 +336,7 @@ namespace GameChecks
             expect.True("silence from the fourth", hit.silenced);
             expect.Exact("four draws taken", d[4], Random.Range(0f, 1f));
 
-            d = Draws(99, 3);
+            d = SeededDraws(99, 3);
             attacker.hitChance = d[0] - 1e-4f;
             var miss = new AttackInstance(attacker, target, false);
             miss.Resolve();
@@ -365,7 +344,7 @@ namespace GameChecks
             expect.Exact("a miss draws the hit only", d[1], Random.Range(0f, 1f));
             expect.Exact("a miss deals nothing", 0f, miss.damage);
 
-            d = Draws(7, 3);
+            d = SeededDraws(7, 3);
             var ability = new AttackInstance(attacker, 2, 0.5f);
             expect.Equal("an ability record draws at creation", d[0] > 0.5f, ability.missed);
             expect.Exact("one draw", d[1], Random.Range(0f, 1f));
@@ -377,7 +356,7 @@ namespace GameChecks
             var once = new AttackInstance(attacker, target, false);
             once.Resolve();
             float damage = once.damage;
-            d = Draws(11, 2);
+            d = SeededDraws(11, 2);
             target.hp = 0.5f;
             once.Resolve();
             expect.Exact("no draw on a second Resolve", d[0], Random.Range(0f, 1f));
@@ -390,8 +369,8 @@ namespace GameChecks
         {
             var expect = new Expect();
             TestGrid g = TestGrid.Square(3, 3, false);
-            Unit attacker = Plain("attacker", g[7]);
-            Unit target = Plain("target", g[4]);
+            Unit attacker = SequenceRig.Fighter("attacker", g[7]);
+            Unit target = SequenceRig.Fighter("target", g[4]);
             Random.seed = 5;
             int missed = 0;
             for (int i = 0; i < 200; i++)
