@@ -16,6 +16,7 @@ using GameTest::GameCheckTest;
 INSTANTIATE_TEST_SUITE_P(Sequences, GameCheckTest,
                          ::testing::Values(CheckGroup{"SequenceChecks", "PathCut"},
                                            CheckGroup{"SequenceChecks", "FogJump"},
+                                           CheckGroup{"SequenceChecks", "Placing"},
                                            CheckGroup{"SequenceChecks", "AttackCosts"},
                                            CheckGroup{"SequenceChecks", "AimTolerances"},
                                            CheckGroup{"ShotChecks", "Thresholds"},

@@ -107,6 +107,24 @@ namespace GameChecks
             return expect.Report();
         }
 
+        public static string Placing()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(3, 3, false);
+            Unit u = SequenceRig.Fighter("summoned", g[0]);
+            u.SetTile(g[8]);
+            expect.True("on the new tile", u.tile == g[8] && g[8].unit == u);
+            expect.True("the old one freed", g[0].unit == null);
+            expect.Exact("placed there", g[8].GetPos(), u.transform.position);
+            Unit other = SequenceRig.Fighter("other", g[4]);
+            u.tile = g[4];
+            u.SetTile(g[2]);
+            expect.True("a tile held by another unit keeps it", g[4].unit == other);
+            u.SetTile(null);
+            expect.True("no tile: stays", u.tile == g[2] && g[2].unit == u);
+            return expect.Report();
+        }
+
         public static string AttackCosts()
         {
             var expect = new Expect();
@@ -243,6 +261,25 @@ namespace GameChecks
             }
             expect.Exact("the damage arrives once", 95f, t.hp);
             expect.True("the sequence ended", a.attackTarget == null && !a.isAiming);
+
+            // Turning: to within half a degree, and stopped at once, still
+            // marked as turning, when an action starts.
+            Quaternion goal = Quaternion.LookRotation(Vector3.forward);
+            a.TurnTo(goal);
+            expect.True("turning", a.isTurning);
+            yield return r.Until(() => !a.isTurning, 3f);
+            expect.False("turned", a.isTurning);
+            expect.True("within half a degree", Quaternion.Angle(goal, a.transform.rotation) <= 0.5f);
+            a.TurnTo(Quaternion.LookRotation(Vector3.back));
+            TurnControl.actionsInProgress = 1;
+            yield return null;
+            yield return null;
+            expect.True("an action stops the turn, still marked", a.isTurning);
+            Quaternion stopped = a.transform.rotation;
+            a.TurnTo(Quaternion.LookRotation(Vector3.right));
+            yield return null;
+            expect.True("a new goal while marked starts nothing", Quaternion.Angle(stopped, a.transform.rotation) < 0.01f);
+            TurnControl.actionsInProgress = 0;
         }
 
         // Who strikes back: each case a fresh pair on the same two tiles.
