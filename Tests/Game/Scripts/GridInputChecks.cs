@@ -226,6 +226,64 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // Hovering a walkable tile shows its covers and what the selected unit
+        // could attack from there; targets in the fog leave that list.
+        public static string Hover()
+        {
+            var expect = new Expect();
+            var rig = new InputRig();
+            GridManager m = rig.m;
+            rig.g.control.enableCover = true;
+            var markers = new List<Transform>();
+            for (int i = 0; i < 4; i++)
+            {
+                var marker = new GameObject("cover marker " + i);
+                marker.SetActive(false);
+                markers.Add(marker.transform);
+            }
+            m.fullCoverMarkers = new List<Transform> { markers[0], markers[1] };
+            m.halfCoverMarkers = new List<Transform> { markers[2], markers[3] };
+            Tile t = rig.g[13];
+            var full = new CoverInfo();
+            full.type = 2;
+            full.overlayPosition = new Vector3(1f, 2f, 3f);
+            var half = new CoverInfo();
+            half.type = 1;
+            half.overlayPosition = new Vector3(4f, 5f, 6f);
+            t.covers = new List<CoverInfo> { full, half };
+            rig.far.tile.visible = false;
+            var walkable = new List<Tile>();
+            System.Action<Tile> onWalkable = tile => walkable.Add(tile);
+            GridManager.onWalkableTileHovered += onWalkable;
+
+            GridManager.OnHoverTile(t);
+            expect.True("hovered", m.hoveredTile == t);
+            expect.True("the walkable tile is announced", walkable.Count == 1 && walkable[0] == t);
+            expect.True("the full cover's marker is shown", markers[0].gameObject.activeSelf);
+            expect.Exact("at its place", full.overlayPosition, markers[0].position);
+            expect.True("the half cover takes the half marker of its own index", markers[3].gameObject.activeSelf);
+            expect.False("no other marker", markers[1].gameObject.activeSelf || markers[2].gameObject.activeSelf);
+            expect.True("the preview keeps the visible targets",
+                        t.attackableTiles.Contains(rig.hostile.tile) && t.attackableTiles.Contains(rig.second.tile));
+            expect.False("a target in the fog leaves it", t.attackableTiles.Contains(rig.far.tile));
+
+            GridManager.OnHoverExit();
+            expect.True("the hover ends", m.hoveredTile == null);
+            expect.False("the markers are hidden", markers[0].gameObject.activeSelf || markers[3].gameObject.activeSelf);
+
+            // While an action runs, a hostile under the finger is not announced.
+            rig.events.Clear();
+            TurnControl.actionsInProgress = 1;
+            GridManager.OnHoverTile(rig.hostile.tile);
+            expect.Equal("no hostile hover events while busy", 0, rig.events.Count);
+            TurnControl.actionsInProgress = 0;
+            GridManager.OnHoverTile(rig.hostile.tile);
+            expect.True("announced once clear", rig.events.Contains("hostile hostile"));
+            GridManager.onWalkableTileHovered -= onWalkable;
+            rig.Cleanup();
+            return expect.Report();
+        }
+
         public static string ExitTile()
         {
             var expect = new Expect();
