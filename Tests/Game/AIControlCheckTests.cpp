@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Game/GameTestSupport.h"
 
 namespace ai_control_check_tests
@@ -32,5 +33,21 @@ TEST(AIControl, FactionTurnWalksTheUnitsAsTheTurnBegan)
     EXPECT_EQ(1, console.Count("AI unit acts: unit a")) << console.Text();
     EXPECT_EQ(1, console.Count("AI unit acts: unit b")) << console.Text();
     EXPECT_EQ(0, console.Count("AI unit acts: unit c")) << console.Text();
+}
+
+// The faction's turn over frames at a fixed step: half a second's wait, each
+// unit's move, then a second's wait before the turn goes back.
+TEST(AIControl, FactionTurnPlaysEachUnitThenEndsTheTurn)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("BattleReplayDriver", "LoadEmptyScene"));
+    PlayerRunFrameLoop(true, 2);
+    EXPECT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "FactionTurnOverFrames")) << console.Text();
+    PlayerRunFrameLoop(true, 300);
+    EXPECT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "FactionTurnEnded")) << console.Text();
+    EXPECT_EQ(1, console.Count("AI unit acts: first")) << console.Text();
+    EXPECT_EQ(1, console.Count("AI unit acts: second")) << console.Text();
+    EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
 }

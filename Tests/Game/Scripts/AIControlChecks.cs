@@ -243,6 +243,50 @@ namespace GameChecks
             return expect.Report();
         }
 
+        static int turnsEnded;
+        static AIRig frameRig;
+
+        static void CountTurnEnd()
+        {
+            turnsEnded++;
+        }
+
+        // An AI faction's turn played over frames (the C++ side runs them):
+        // two units chase the far hostile, then the turn goes back to the
+        // turn flow once, and the player's faction has the turn.
+        public static string FactionTurnOverFrames()
+        {
+            Time.captureFramerate = 30;
+            frameRig = new AIRig(2);
+            TurnControl turns = new GameObject("turns").AddComponent<TurnControl>();
+            TurnControl.instance = turns;
+            turns.Init();
+            frameRig.Place("hostile", 45, 0, 0, 1);
+            frameRig.Place("first", 0, 1, 2, 1).alerted = true;
+            frameRig.Place("second", 7, 1, 2, 1).alerted = true;
+            turnsEnded = 0;
+            GameControl.onTurnEnded += CountTurnEnd;
+            AIControl.StartFactionTurn(frameRig.factions.factions[1]);
+            return "";
+        }
+
+        public static string FactionTurnEnded()
+        {
+            var expect = new Expect();
+            GameControl.onTurnEnded -= CountTurnEnd;
+            expect.Equal("the turn ended once", 1, turnsEnded);
+            foreach (Unit u in frameRig.factions.factions[1].units)
+            {
+                expect.Equal(u.name + " moved", 0, u.movesLeft);
+                expect.True(u.name + " stands on its new tile", u.tile != null && u.tile.unit == u &&
+                                                                   u.tile != frameRig.g[0] && u.tile != frameRig.g[7]);
+            }
+            expect.False("no unit is acting", frameRig.ai.unitActing);
+            expect.True("every action ended", TurnControl.IsClear());
+            expect.True("the player's faction has the turn", FactionManager.IsPlayerTurn());
+            return expect.Report();
+        }
+
         // The faction's turn, stepped by hand: a, b and c idle (unalerted in
         // mode 0). After a has acted, a counter-attack destroys it and c dies
         // as well; b must still act. The C++ side reads the log.
