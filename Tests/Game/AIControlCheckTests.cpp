@@ -23,8 +23,8 @@ INSTANTIATE_TEST_SUITE_P(AIControl, GameCheckTest,
                          ManagedCheckGroupName);
 
 // A counter-attack that destroys the acting unit takes it out of its
-// faction's list; the next unit still acts, and a unit destroyed meanwhile is
-// skipped.
+// faction's list; the next unit still acts, and a unit destroyed meanwhile or
+// stunned is skipped.
 TEST(AIControl, FactionTurnWalksTheUnitsAsTheTurnBegan)
 {
     CapturedConsole console;
@@ -33,6 +33,7 @@ TEST(AIControl, FactionTurnWalksTheUnitsAsTheTurnBegan)
     EXPECT_EQ(1, console.Count("AI unit acts: unit a")) << console.Text();
     EXPECT_EQ(1, console.Count("AI unit acts: unit b")) << console.Text();
     EXPECT_EQ(0, console.Count("AI unit acts: unit c")) << console.Text();
+    EXPECT_EQ(0, console.Count("AI unit acts: unit d")) << console.Text();
 }
 
 // The faction's turn over frames at a fixed step: half a second's wait, each

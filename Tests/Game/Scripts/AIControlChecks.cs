@@ -288,8 +288,9 @@ namespace GameChecks
         }
 
         // The faction's turn, stepped by hand: a, b and c idle (unalerted in
-        // mode 0). After a has acted, a counter-attack destroys it and c dies
-        // as well; b must still act. The C++ side reads the log.
+        // mode 0), d is stunned. After a has acted, a counter-attack destroys
+        // it and c dies as well; b must still act, d never. The C++ side reads
+        // the log.
         public static string FactionTurnWalksASnapshot()
         {
             var rig = new AIRig(0);
@@ -297,6 +298,7 @@ namespace GameChecks
             Unit a = rig.Place("unit a", 21, 1, 1, 1);
             Unit b = rig.Place("unit b", 22, 1, 1, 1);
             Unit c = rig.Place("unit c", 23, 1, 1, 1);
+            rig.Place("unit d", 28, 1, 1, 1).stunCounter = 1;
             rig.Place("hostile", 27, 0, 0, 1);
 
             IEnumerator turn = rig.ai.RunFactionTurn(faction);
@@ -306,7 +308,7 @@ namespace GameChecks
             Object.DestroyImmediate(a.gameObject);
             faction.RemoveUnit(c);
             Object.DestroyImmediate(c.gameObject);
-            for (int step = 0; step < 6 && turn.MoveNext(); step++)
+            for (int step = 0; step < 8 && turn.MoveNext(); step++)
                 rig.ai.unitActing = false;
             return faction.units.Contains(b) ? "" : "b left the faction";
         }
