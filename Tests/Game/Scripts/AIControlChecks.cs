@@ -55,6 +55,18 @@ namespace GameChecks
             rig.g.control.enableCover = true;
             Unit unit = rig.Place("ai", 21, 1, 10, 0);
             unit.alerted = true;
+            // A fourth hostile walled into the corner tile 48: no route brings
+            // it anywhere, so it threatens no tile. (Linking the walls builds
+            // the cover lists anew, so the covers come after.)
+            Unit walledIn = rig.Place("walled in", 48, 0, 0, 2);
+            walledIn.moveRange = 0;
+            foreach (int i in new[] { 41, 47 })
+            {
+                Vector3 d = rig.g[48].GetPos() - rig.g[i].GetPos();
+                rig.g[i].AddWall(Utility.DirectionAngle(d.x, d.z), rig.g[48], 1);
+            }
+            rig.g.Link();
+
             Tile centre = rig.g[24];
             int[] hostileTiles = { 38, 26, 10 };
             int[] coverTypes = { 2, 2, 1 };
@@ -71,6 +83,7 @@ namespace GameChecks
 
             Tile dest = rig.ai.ChooseDestination(unit);
             expect.Equal("three threats", 3, centre.aiThreatCount);
+            expect.Equal("the walled-in hostile threatens not even its neighbour", 0, rig.g[41].aiThreatCount);
             expect.Equal("cover score 2 + 2 + 1", 5, centre.aiCoverScore);
             expect.Near("rating", 5f / 3f, centre.GetAICoverRating(), 1e-5f);
             expect.Equal("the half-cover tile is the only candidate", "24", rig.g.Index(dest));
