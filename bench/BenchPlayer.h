@@ -34,3 +34,24 @@ inline bool LaunchBenchPlayer(std::string& app)
     std::filesystem::copy_file(build / "bench" / "BenchScripts.dll", data + "/Managed/BenchScripts.dll");
     return PlayerLaunchEngine(EngineString(app.c_str())) == 0;
 }
+
+// A player on the game's data (the builder's default sources are the game's
+// Assets/) with the game's benchmark scripts (bench/GameScripts) beside the
+// game's assembly. The caller removes `app` at the end.
+inline bool LaunchGameBenchPlayer(std::string& app)
+{
+    char pattern[] = "/tmp/orvix_bench_gameXXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return false;
+    app = pattern;
+    const std::filesystem::path build = BenchBuildFolder();
+    const std::filesystem::path managed = app + "/Data/Managed";
+    std::filesystem::create_directories(managed);
+    for (const std::filesystem::path& assembly :
+         {build / "Data" / "Managed" / "OrvixEngine.dll", build / "Data" / "Managed" / "Assembly-CSharp.dll",
+          build / "bench" / "GamePathBenchScripts.dll"})
+        std::filesystem::copy_file(assembly, managed / assembly.filename());
+    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + app +
+                                "/Data' --assembly GamePathBenchScripts.dll >/dev/null 2>&1";
+    return system(command.c_str()) == 0 && PlayerLaunchEngine(EngineString(app.c_str())) == 0;
+}

@@ -19,7 +19,6 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
@@ -270,26 +269,10 @@ bool LoadBoard()
     return at == graph.size();
 }
 
-// A player on data of its own with the game and the benchmark's board script.
+// A player on the game's data with the benchmark's board script.
 bool SetUpPlayer(std::string& app)
 {
-    char pattern[] = "/tmp/orvix_bench_gamepathXXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return false;
-    app = pattern;
-    const std::filesystem::path build = BenchBuildFolder();
-    const std::filesystem::path managed = app + "/Data/Managed";
-    std::filesystem::create_directories(managed);
-    for (const std::filesystem::path& assembly :
-         {build / "Data" / "Managed" / "OrvixEngine.dll", build / "Data" / "Managed" / "Assembly-CSharp.dll",
-          build / "bench" / "GamePathBenchScripts.dll"})
-        std::filesystem::copy_file(assembly, managed / assembly.filename());
-    // The builder's default sources are the game's Assets/.
-    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + app +
-                                "/Data' --assembly GamePathBenchScripts.dll >/dev/null 2>&1";
-    if (system(command.c_str()) != 0 || PlayerLaunchEngine(EngineString(app.c_str())) != 0)
-        return false;
-    return CallInt("Prepare") > 0 && LoadBoard();
+    return LaunchGameBenchPlayer(app) && CallInt("Prepare") > 0 && LoadBoard();
 }
 
 // The peer finds a route of the game's length to the goal, through open

@@ -22,19 +22,7 @@ namespace GamePathBenchScripts
         // The tile count, or -1 when no blocking leaves a corner-to-corner route.
         public static int Prepare()
         {
-            var holder = new GameObject("GridManager");
-            GridManager manager = holder.AddComponent<GridManager>();
-            manager.gridType = 0;
-            manager.width = kWidth;
-            manager.length = kLength;
-            GridManager.instance = manager;
-            var sleeper = new GameObject("GameControl");
-            sleeper.SetActive(false);
-            GameControl.instance = sleeper.AddComponent<GameControl>();
-
-            s_Grid = GridGenerator.GenerateHexGrid(kWidth, kLength, 1f, 1f, 0f, 1);
-            manager.grid = s_Grid;
-            s_Grid.SetupNeighbours();
+            s_Grid = BenchGrid.Make(0, kWidth, kLength);
             List<Tile> tiles = s_Grid.tiles;
             s_Start = tiles[0];
             s_Goal = tiles[tiles.Count - 1];

@@ -1,20 +1,255 @@
+using System;
+using System.Collections;
+using System.Collections.Generic;
 using OrvixEngine;
+using Qorm;
+using Random = OrvixEngine.Random;
 
-// Plays the turns of AI factions and units. Not in play yet: a turn handed
-// to it is left as it is.
+// Plays the turns of the factions the player does not control: for each unit
+// a destination (attack position, cover, approach to a hostile or a wander),
+// the move, an attack from there when a target is in reach, one unit after
+// another, each waiting until every action it started has finished.
 public class AIControl : MonoBehaviour
 {
-    public int aiMode = 0;
+    public int aiMode = 0; // 2: every unit acts and chases; 1: alerted units act and chase; 0: alerted units act
+
+    [NonSerialized] public bool unitActing;
 
     public static AIControl instance;
     public static int maxAttackMoveCost = 2;
+
+    // A unit that can attack from where it stands stays when its draw is above this.
+    public const float stayDrawThreshold = 0.25f;
 
     void Awake()
     {
         instance = this;
     }
 
-    public static void StartFactionTurn(Faction faction) { }
-    public static void StartUnitTurn(Qorm.Unit unit) { }
+    static bool InPlay()
+    {
+        if (instance != null)
+            return true;
+        Debug.LogError("The battle scene has no AIControl: the AI turn is not played");
+        return false;
+    }
+
+    public static void StartFactionTurn(Faction faction)
+    {
+        if (InPlay())
+            instance.StartCoroutine(instance.RunFactionTurn(faction));
+    }
+
+    public static void StartUnitTurn(Unit unit)
+    {
+        if (InPlay())
+            instance.StartCoroutine(instance.RunUnitTurn(unit));
+    }
+
     public static int GetAIMode() { return instance.aiMode; }
+
+    // --- Turns ---------------------------------------------------------------------------
+
+    // The units as the turn began: a counter-attack that destroys the acting
+    // unit takes it out of the faction's list, which would make a walk by
+    // index skip the unit after it.
+    public IEnumerator RunFactionTurn(Faction faction)
+    {
+        yield return new WaitForSeconds(0.5f);
+        var snapshot = new List<Unit>(faction.units);
+        foreach (Unit unit in snapshot)
+        {
+            if (unit == null || unit.IsDestroyed() || unit.IsStunned())
+                continue;
+            Debug.Log("AI unit acts: " + unit);
+            StartCoroutine(RunUnitAI(unit));
+            while (unitActing)
+                yield return null;
+            yield return new WaitForSeconds(0.25f);
+            if (GameControl.gameState == 3)
+                yield break;
+        }
+        StartCoroutine(EndAITurn());
+    }
+
+    public IEnumerator RunUnitTurn(Unit unit)
+    {
+        StartCoroutine(HideHoverInfoLater());
+        yield return new WaitForSeconds(0.5f);
+        if (unit.IsStunned())
+        {
+            StartCoroutine(EndAITurn());
+            yield break;
+        }
+        StartCoroutine(RunUnitAI(unit));
+        while (unitActing)
+            yield return null;
+        yield return new WaitForSeconds(0.25f);
+        StartCoroutine(EndAITurn());
+    }
+
+    public IEnumerator RunUnitAI(Unit unit)
+    {
+        unitActing = true;
+        if (aiMode != 2 && !unit.alerted)
+        {
+            StartCoroutine(ReleaseWhenIdle());
+            yield break;
+        }
+
+        // No destination: no hostile is left to chase, the unit does nothing.
+        Tile dest = ChooseDestination(unit);
+        if (dest == null)
+        {
+            StartCoroutine(ReleaseWhenIdle());
+            yield break;
+        }
+        if (dest != unit.tile)
+            unit.Move(dest);
+
+        List<Tile> targets = dest.attackableTiles;
+        if (targets.Count > 0)
+        {
+            if (dest != unit.tile)
+            {
+                yield return new WaitForSeconds(0.25f);
+                while (!TurnControl.IsClear())
+                    yield return null;
+            }
+            int k = Random.Range(0, targets.Count);
+            // The list was made before the move: its tile may have emptied since.
+            Unit victim = targets[k] != null ? targets[k].unit : null;
+            if (unit.tile == dest && IsLiveHostile(unit, victim))
+                unit.Attack(victim);
+        }
+        StartCoroutine(ReleaseWhenIdle());
+        yield return null;
+    }
+
+    static bool IsLiveHostile(Unit unit, Unit other)
+    {
+        return other != null && !other.IsDestroyed() && other.factionID != unit.factionID;
+    }
+
+    IEnumerator ReleaseWhenIdle()
+    {
+        yield return null;
+        while (!TurnControl.IsClear())
+            yield return null;
+        unitActing = false;
+        yield return null;
+    }
+
+    IEnumerator EndAITurn()
+    {
+        yield return new WaitForSeconds(1f);
+        while (!TurnControl.IsClear())
+            yield return null;
+        GameControl.EndUnitTurn();
+    }
+
+    IEnumerator HideHoverInfoLater()
+    {
+        yield return new WaitForSeconds(1f);
+        BattleHUD.ShowHoverInfo(null);
+        yield return null;
+    }
+
+    // --- Destination ---------------------------------------------------------------------
+
+    public Tile ChooseDestination(Unit unit)
+    {
+        List<Tile> reach = PathFinder.GetTilesInRange(unit.tile, unit.GetMoveTilesByAP(), true);
+        reach.Add(unit.tile);
+        List<Tile> candidates = reach;
+
+        List<Unit> hostiles = FactionManager.GetHostileUnits(unit.factionID);
+        if (GameControl.IsFogOfWarEnabled())
+            hostiles.RemoveAll(h => !FogOfWar.IsVisibleToFaction(h.tile, unit.factionID));
+
+        if (GameControl.IsCoverEnabled() && hostiles.Count > 0)
+            candidates = CoveredTiles(reach, hostiles);
+
+        if (hostiles.Count > 0)
+        {
+            GridManager.ComputeAttackableTiles(unit, candidates);
+            var attack = new List<Tile>();
+            foreach (Tile t in candidates)
+                if (t.attackableTiles.Count > 0 && t.reachedCost <= maxAttackMoveCost)
+                    attack.Add(t);
+            if (attack.Count > 0)
+            {
+                if (attack.Contains(unit.tile) && Random.value > stayDrawThreshold)
+                    return unit.tile;
+                return attack[Random.Range(0, attack.Count)];
+            }
+        }
+
+        Unit attacker = unit.lastAttacker;
+        if (attacker != null && !attacker.IsDestroyed())
+            return attacker.tile;
+
+        if ((aiMode == 1 || aiMode == 2) && !unit.isLinked)
+            return ChaseTarget(unit, candidates);
+
+        Tile wander = candidates[Random.Range(0, candidates.Count)];
+        wander.attackableTiles = new List<Tile>();
+        return wander;
+    }
+
+    // The tiles of reach that give full cover against the hostiles that can
+    // reach them, else those that give half cover, else all of reach. A
+    // hostile no route brings to a tile (step distance -1) is no threat there.
+    static List<Tile> CoveredTiles(List<Tile> reach, List<Unit> hostiles)
+    {
+        var full = new List<Tile>();
+        var half = new List<Tile>();
+        foreach (Tile t in reach)
+        {
+            t.aiThreatCount = 0;
+            t.aiCoverScore = 0;
+            foreach (Unit h in hostiles)
+            {
+                int d = GridManager.GetDistance(h.tile, t, false);
+                if (d < 0 || d > h.GetMoveRange() + h.GetAttackRange())
+                    continue;
+                t.aiThreatCount += 1;
+                int cover = CoverSystem.GetCoverType(h.tile, t);
+                if (cover == 1 || cover == 2)
+                    t.aiCoverScore += cover;
+            }
+            float rating = t.GetAICoverRating();
+            if (rating >= 2f)
+                full.Add(t);
+            else if (rating >= 1f)
+                half.Add(t);
+        }
+        return full.Count > 0 ? full : half.Count > 0 ? half : reach;
+    }
+
+    // A hostile next to the candidates (never the last one found), else the
+    // nearest by path cost; none when no hostile is left.
+    static Tile ChaseTarget(Unit unit, List<Tile> candidates)
+    {
+        List<Unit> all = FactionManager.GetHostileUnits(unit.factionID);
+        float best = float.PositiveInfinity;
+        int bestIndex = 0;
+        var near = new List<Tile>();
+        for (int i = 0; i < all.Count; i++)
+        {
+            Tile ht = all[i].tile;
+            float c = PathFinder.GetPathCost(ht, unit.tile);
+            foreach (Tile n in ht.GetNeighbourList(true))
+                if (candidates.Contains(n))
+                    near.Add(ht);
+            if (c < best)
+            {
+                best = c;
+                bestIndex = i;
+            }
+        }
+        if (near.Count > 0)
+            return near[Random.Range(0, near.Count - 1)];
+        return all.Count == 0 ? null : all[bestIndex].tile;
+    }
 }

@@ -5,6 +5,7 @@ public class CardHolder : MonoBehaviour
 {
     public static void CountDownSharedCards() { }
     public static void RecountSharedCards() { }
+    public static void ConsumeSharedBonus(int amount) { }
     public void CountDownUnitCards() { }
     public void RecountUnitCards() { }
     public int QueryShieldBonus() { return 0; }

@@ -23,6 +23,7 @@ public class FactionAbilityManager : MonoBehaviour
     }
 
     public static void StartRegenTimer() { }
+    public static void ClearSelection() { }
 
     // A pool that does not exist holds no energy.
     public static float GetPoolEnergy(int poolIndex)

@@ -1,10 +1,17 @@
+using System.Collections;
 using OrvixEngine;
 
-// A projectile or instant effect fired by an attack. Flight and hits come
-// with the attack rules; the component exists so that attack-effect prefabs
-// can carry it and its settings.
+// The visible shot of an attack: it flies from the muzzle to the target by
+// one of four modes (arc, homing missile, beam, instant), counts as an action
+// in progress while it flies, and on arrival hands the attack to the target
+// and destroys itself. Every flight loop runs once per fixed step.
 public class ShootObject : MonoBehaviour
 {
+    public const int arcMode = 0;
+    public const int missileMode = 1;
+    public const int beamMode = 2;
+    public const int instantMode = 3;
+
     public int shootMode = 0;
     public float speed = 5f;
     public float beamDuration = 0.5f;
@@ -12,9 +19,259 @@ public class ShootObject : MonoBehaviour
     public float arcFullRange = 0.5f;
     public float hitThreshold = 0.15f;
     public float instantDelay = 0.25f;
+    // The engine draws no line or trail renderers yet: the beam keeps its
+    // timing and its end point without a drawn line.
     public bool collectLineRenderers = true;
     public float missileSwerveAngle = 20f;
     public float speedFactor = 1f;
     public GameObject shootEffect;
     public GameObject hitEffect;
+
+    [System.NonSerialized] public Qorm.Unit targetUnit;
+    [System.NonSerialized] public Vector3 targetPos;
+    [System.NonSerialized] public AttackInstance attack;
+    [System.NonSerialized] public GameObject cachedGameObject;
+    [System.NonSerialized] public Transform cachedTransform;
+
+    // After this long an arc or a missile flies straight at its target; one
+    // that cannot move at all (speed 0) arrives then, so the action ends.
+    public const float flightTimeLimit = 3.5f;
+    public const float hitEndDelay = 0.5f;
+    const float positionHitThreshold = 0.1f;
+    const float halfPi = 1.5707964f;
+
+    void Awake()
+    {
+        cachedGameObject = gameObject;
+        cachedTransform = transform;
+        if (shootEffect != null)
+            ObjectPoolManager.New(shootEffect, 2);
+        if (hitEffect != null)
+            ObjectPoolManager.New(hitEffect, 2);
+    }
+
+    public void Shoot(Vector3 position, AttackInstance record)
+    {
+        Debug.Log("Shot " + name + " fired at " + position);
+        TurnControl.StartAction();
+        attack = record;
+        targetPos = position;
+        hitThreshold = positionHitThreshold;
+        StartFlight();
+    }
+
+    public void Shoot(AttackInstance record)
+    {
+        TurnControl.StartAction();
+        attack = record;
+        targetUnit = record != null ? record.target : null;
+        if (targetUnit == null)
+        {
+            Debug.LogWarning("Shot " + name + " fired at no unit: it lands where it is");
+            targetPos = cachedTransform.position;
+            hitThreshold = positionHitThreshold;
+            StartFlight();
+            return;
+        }
+        Transform point = targetUnit.GetTargetPoint();
+        targetPos = point.position;
+        Transform parent = point.parent != null ? point.parent : point;
+        Debug.Log("Shot " + name + " fired at " + parent.name);
+        hitThreshold = Mathf.Max(positionHitThreshold, targetUnit.hitRadius);
+        if (shootEffect != null)
+            ObjectPoolManager.Spawn(shootEffect, cachedTransform.position, cachedTransform.rotation);
+        StartFlight();
+    }
+
+    void StartFlight()
+    {
+        if (shootMode == missileMode)
+            StartCoroutine(MissileFlight());
+        else if (shootMode == beamMode)
+            StartCoroutine(BeamFlight());
+        else if (shootMode == instantMode)
+            StartCoroutine(InstantFlight());
+        else
+            StartCoroutine(ArcFlight());
+    }
+
+    // A target destroyed in flight keeps its last point: the shot still lands
+    // and its action still ends.
+    void RefreshTarget()
+    {
+        if (targetUnit != null)
+            targetPos = targetUnit.GetTargetPoint().position;
+    }
+
+    public void Hit()
+    {
+        if (hitEffect != null)
+            ObjectPoolManager.Spawn(hitEffect, cachedTransform.position, cachedTransform.rotation);
+        if (attack != null)
+        {
+            if (attack.isAbilityAttack)
+            {
+                if (attack.attacker != null)
+                    attack.attacker.CastAbilityOnTarget(attack.abilityID);
+            }
+            else if (attack.target != null)
+                attack.target.ApplyHit(attack);
+        }
+        TurnControl.EndAction(hitEndDelay);
+        Destroy(cachedGameObject);
+    }
+
+    // Launch pitch: full from arcFullRange on, less for a nearer target.
+    public float LaunchPitch(float distance)
+    {
+        return Mathf.Min(1f, distance / arcFullRange) * maxShootAngle;
+    }
+
+    static WaitForSeconds FixedStep() { return new WaitForSeconds(Time.fixedDeltaTime); }
+
+    bool Stuck(float elapsed) { return elapsed >= flightTimeLimit && speed <= 0f; }
+
+    void Land()
+    {
+        cachedTransform.position = targetPos;
+        Hit();
+    }
+
+    IEnumerator ArcFlight()
+    {
+        Transform t = cachedTransform;
+        if (shootEffect != null)
+            Instantiate(shootEffect, t.position, t.rotation);
+        float start = Time.time;
+        t.LookAt(targetPos);
+        t.Rotate(-LaunchPitch(Vector3.Distance(t.position, targetPos)), 0f, 0f);
+        Vector3 startPos = t.position;
+        float startPitch = t.eulerAngles.x;
+        float minY = Mathf.Min(targetPos.y, startPos.y);
+        float total = Vector3.Distance(startPos, targetPos);
+        while (true)
+        {
+            RefreshTarget();
+            Vector3 flat = t.position;
+            flat.y = minY;
+            float remaining = Vector3.Distance(flat, targetPos);
+            float d = Vector3.Distance(t.position, targetPos);
+            if (d < hitThreshold)
+            {
+                Hit();
+                yield break;
+            }
+            float elapsed = Time.time - start;
+            if (Stuck(elapsed))
+            {
+                Land();
+                yield break;
+            }
+            Vector3 dir = targetPos - t.position;
+            if (elapsed < flightTimeLimit)
+            {
+                float k = total > 0f ? 1f - Mathf.Min(1f, remaining / total) : 1f;
+                if (dir != Vector3.zero)
+                {
+                    Vector3 look = Quaternion.LookRotation(dir).eulerDegrees;
+                    t.rotation = Quaternion.FromEulerDegrees(Mathf.LerpAngle(startPitch, look.x, k), look.y, look.z);
+                }
+            }
+            else if (dir != Vector3.zero)
+                t.rotation = Quaternion.LookRotation(dir);
+            t.position += t.forward * Mathf.Min(speed * Time.deltaTime, d);
+            yield return FixedStep();
+        }
+    }
+
+    IEnumerator SpeedEaseIn()
+    {
+        speedFactor = 0.05f;
+        float t = 0f;
+        while (t < 1f)
+        {
+            speedFactor = Mathf.Sin(halfPi * Mathf.Sin(halfPi * t));
+            t += Time.deltaTime;
+            yield return null;
+        }
+        speedFactor = 1f;
+    }
+
+    IEnumerator MissileFlight()
+    {
+        Transform t = cachedTransform;
+        StartCoroutine(SpeedEaseIn());
+        float pitch = Random.Range(maxShootAngle / 2f, maxShootAngle);
+        float yaw = Random.Range(missileSwerveAngle / 2f, maxShootAngle);
+        if (Random.Range(0f, 1f) > 0.5f)
+            yaw = -yaw;
+        t.LookAt(targetPos);
+        Quaternion aim = t.rotation * Quaternion.FromEulerDegrees(-pitch, yaw, 0f);
+        float turnRate = Random.Range(4f, 10f);
+        float total = Vector3.Distance(t.position, targetPos);
+        float expected = speed > 0f ? total / speed : 0f;
+        float start = Time.time;
+        Vector3 startPos = t.position;
+        while (true)
+        {
+            RefreshTarget();
+            float d = Vector3.Distance(t.position, targetPos);
+            float elapsed = Time.time - start;
+            if (Stuck(elapsed))
+            {
+                Land();
+                yield break;
+            }
+            Vector3 dir = targetPos - t.position;
+            if (elapsed >= flightTimeLimit)
+            {
+                // A homing turn that never closes in (its factor not
+                // positive) would circle for ever: fly straight instead.
+                if (dir != Vector3.zero)
+                    t.rotation = Quaternion.LookRotation(dir);
+            }
+            else
+            {
+                float closing = total - Vector3.Distance(startPos, targetPos);
+                float left = speed > 0f ? expected - closing / speed : 0f;
+                if (elapsed > left)
+                {
+                    if (dir != Vector3.zero)
+                    {
+                        aim = Quaternion.LookRotation(dir);
+                        t.rotation = Quaternion.Slerp(t.rotation, aim, (elapsed - left) / (left * d));
+                    }
+                }
+                else
+                    t.rotation = Quaternion.Slerp(t.rotation, aim, Time.fixedDeltaTime * turnRate);
+            }
+            if (d < hitThreshold)
+            {
+                Hit();
+                yield break;
+            }
+            t.position += t.forward * Mathf.Min(speed * Time.fixedDeltaTime * speedFactor, d);
+            yield return FixedStep();
+        }
+    }
+
+    IEnumerator BeamFlight()
+    {
+        Transform t = cachedTransform;
+        float d = Vector3.Distance(t.position, targetPos);
+        Vector3 end = t.position + t.rotation * new Vector3(0f, 0f, d - hitThreshold);
+        yield return new WaitForSeconds(beamDuration);
+        t.position = end;
+        Hit();
+    }
+
+    IEnumerator InstantFlight()
+    {
+        if (instantDelay > 0f)
+            yield return new WaitForSeconds(instantDelay);
+        Transform t = cachedTransform;
+        Vector3 dir = (targetPos - t.position).normalized;
+        t.position = targetPos + dir * hitThreshold;
+        Hit();
+    }
 }

@@ -7,7 +7,7 @@ using Qorm;
 // the markers, and the display of the selected unit's options on the tiles.
 // Other components reach it through the static operations, which act on the
 // registered instance.
-public class GridManager : MonoBehaviour
+public partial class GridManager : MonoBehaviour
 {
     public bool generateOnStart = false;
     public int gridType = 0;
@@ -49,11 +49,9 @@ public class GridManager : MonoBehaviour
     const int coverMarkersPerKind = 5;
     const int initialTargetMarkers = 10;
 
-#pragma warning disable 0067 // raised once the rules that own them are in play
     public static event Action<Tile> onWalkableTileHovered;
     public static event Action onWalkableHoverEnded;
     public static event Action onHoverExited;
-#pragma warning restore 0067
     public static event Action<Unit> onHostileUnitHovered;
     public static event Action onHostileHoverEnded;
 
@@ -297,14 +295,18 @@ public class GridManager : MonoBehaviour
         }
     }
 
+    // A mark left from one turn would turn the first tap of the next into
+    // an attack order.
     void OnEnable()
     {
         Unit.onUnitDestroyed += OnUnitDestroyed;
+        GameControl.onTurnEnded += ClearPendingTile;
     }
 
     void OnDisable()
     {
         Unit.onUnitDestroyed -= OnUnitDestroyed;
+        GameControl.onTurnEnded -= ClearPendingTile;
     }
 
     // A destroyed unit's tile may open up for the selected unit's move.
@@ -562,18 +564,4 @@ public class GridManager : MonoBehaviour
     {
         FogOfWar.ResetFog(instance.grid.tiles);
     }
-
-    // --- Input, commands and targeting: not in play yet ----------------------------------
-
-    public static void SelectTile(Tile tile) { }
-    public static void OnHoverTile(Tile tile) { }
-    public static void OnHoverExit() { }
-    public static void OnTileSelected(Tile tile) { }
-    public static void EnterTargetMode(Tile source, int range, int areaRange, int filter, Action<Tile> callback) { }
-    public static void ExitTargetMode(bool cancelled) { }
-    public static void TargetModeSelect(Tile tile) { }
-    public static void TargetModeHover(Tile tile) { }
-    public static void ShowAttackPreview(Tile tile) { }
-    public static void ClearAttackPreview() { }
-    void ClearTargetArea() { }
 }

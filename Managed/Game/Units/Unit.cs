@@ -9,7 +9,8 @@ namespace Qorm
     // points, allowances, status effects and abilities. Every stat play uses is
     // read through a getter that adds the unit's own effects, the effects on
     // its tile and the perk tables to the base value at the moment of the call.
-    // Turns, effects, damage and destruction are in UnitTurns.cs.
+    // Turns, effects, damage and destruction are in UnitTurns.cs; moves and
+    // attacks in UnitActions.cs.
     public partial class Unit : MonoBehaviour
     {
         // Identity and rules
@@ -113,9 +114,7 @@ namespace Qorm
 
         public static event Action<Unit> onUnitDestroyed;
         public static event Action<Unit> onUnitSelected;
-#pragma warning disable 0067 // raised by the move sequence
         public static event Action onUnitMoved;
-#pragma warning restore 0067
 
         // Moving is free: any number of tiles can be paid for.
         public const int unlimitedMoveTiles = 999999;
@@ -362,7 +361,6 @@ namespace Qorm
         }
 
         public void ClearAbilitySelection() { }
-        public void Attack(Unit target) { }
 
         // --- Events --------------------------------------------------------------------------
 

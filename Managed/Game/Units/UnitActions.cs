@@ -1,0 +1,409 @@
+using System.Collections;
+using System.Collections.Generic;
+using OrvixEngine;
+
+namespace Qorm
+{
+    // The unit's actions on the board that play out over several frames:
+    // placing, moving along a path, turning, attacking with a volley of shots,
+    // striking back, and the check after each action. Moves and attacks count
+    // in the turn control's actions while they run, so that shots, counter-
+    // attacks and card effects finish before the next order.
+    public partial class Unit
+    {
+        // The move sequence's remaining route, first waypoint first.
+        [System.NonSerialized] public List<Tile> path = new List<Tile>();
+
+        // Summon and teleport: straight onto the tile.
+        public void SetTile(Tile newTile)
+        {
+            if (newTile == null)
+            {
+                Debug.LogWarning("Unit " + name + " placed on no tile: it stays where it is");
+                return;
+            }
+            if (tile != null && tile.unit == this)
+                tile.unit = null;
+            tile = newTile;
+            tile.unit = this;
+            transform.position = tile.GetPos();
+            FactionManager.AlertHostilesNear(this);
+            UpdateSight(false);
+        }
+
+        // The sequence runs up to its first wait before the cost is taken: by
+        // then the route search has written the route's cost on the target.
+        public void Move(Tile target)
+        {
+            if (movesLeft <= 0)
+                return;
+            if (target == null)
+            {
+                Debug.LogWarning("Unit " + name + " ordered to move to no tile");
+                return;
+            }
+            if (FactionManager.IsPlayerTurn())
+            {
+                GameControl.LockSelectedUnit();
+                System.Action handlers = onUnitMoved;
+                if (handlers != null && ChunkMapGenerator.levelNumber == 1)
+                    handlers();
+            }
+            movesLeft -= 1;
+            StartCoroutine(MoveSequence(target));
+            ap -= (float)target.reachedCost;
+        }
+
+        public IEnumerator MoveSequence(Tile target)
+        {
+            GridManager.ClearAllSelection();
+            Tile start = tile;
+            if (start != null)
+                start.unit = null;
+            int reach = GetMoveTilesByAP();
+            path = PathFinder.FindPath(start, target);
+
+            // Beyond the reach or taken by a unit: the unit stops short instead.
+            for (int i = path.Count - 1; i >= 0; i--)
+            {
+                Tile t = path[i];
+                if (t.reachedCost > reach || t.unit != null)
+                {
+                    Debug.Log("Unit " + name + " drops " + t.name + " from its path: cost " + t.reachedCost + ", reach " + reach);
+                    path.RemoveAt(i);
+                }
+            }
+            if (GridManager.GetGridType() == 1 && start != null)
+            {
+                path.Insert(0, start);
+                path = PathFinder.SmoothPath(path);
+                path.RemoveAt(0);
+            }
+
+            while (!TurnControl.IsClear())
+                yield return null;
+
+            // Unseen by the player: no walk to show. With nothing left of the
+            // path the unit stays on its own tile, linked to it again.
+            if (FogEnabled() && isAIControlled && !AnyVisible(path))
+            {
+                Tile last = path.Count > 0 ? path[path.Count - 1] : start;
+                if (last != null)
+                {
+                    transform.position = last.GetPos();
+                    tile = last;
+                    last.unit = this;
+                }
+                yield break;
+            }
+
+            TurnControl.StartAction();
+            if (animationComponent != null)
+                animationComponent.PlayMove();
+            if (soundComponent != null)
+                soundComponent.PlayMove();
+
+            while (path.Count > 0)
+            {
+                Tile next = path[0];
+                UpdateLayerForTile(next);
+                Vector3 position = transform.position;
+                Vector3 goal = next.GetPos();
+                float dist = Vector3.Distance(position, goal);
+                if (dist >= 0.05f)
+                {
+                    Vector3 along = goal - position;
+                    transform.rotation = Quaternion.Slerp(transform.rotation, Quaternion.LookRotation(along),
+                                                          Time.deltaTime * moveSpeed * 3f);
+                    transform.position = position + along.normalized * Mathf.Min(moveSpeed * Time.deltaTime, dist);
+                    yield return null;
+                }
+                else
+                {
+                    tile = next;
+                    FactionManager.AlertHostilesNear(this);
+                    UpdateSight(false);
+                    path.RemoveAt(0);
+                }
+            }
+
+            if (animationComponent != null)
+                animationComponent.StopMove();
+            if (tile != null)
+            {
+                tile.unit = this;
+                transform.position = tile.GetPos();
+            }
+            TurnControl.EndAction(GameControl.moveEndDelay);
+            AfterAction();
+        }
+
+        static bool AnyVisible(List<Tile> tiles)
+        {
+            foreach (Tile t in tiles)
+            {
+                if (t.visible)
+                    return true;
+            }
+            return false;
+        }
+
+        // Hit, damage and the status rolls are decided here, before any shot leaves.
+        public void Attack(Unit target)
+        {
+            attackTarget = target;
+            turnDone = true;
+            if (attacksLeft <= 0)
+                return;
+            float cost = GetAttackAPCost();
+            if (ap < cost)
+                return;
+            if (target == null || target.tile == null || tile == null)
+            {
+                Debug.LogWarning("Unit " + name + " ordered to attack no unit on the board");
+                return;
+            }
+            attacksLeft -= 1;
+            ap -= cost;
+            Debug.Log("Unit " + name + " attacks " + target.name + ": distance " + GridManager.GetDistance(tile, target.tile, true) +
+                      ", range " + GetAttackRange() + ", line of sight " + FogOfWar.InLineOfSight(tile, target.tile, false) +
+                      ", attacks left " + attacksLeft);
+
+            var attack = new AttackInstance(this, target, false);
+            attack.Resolve();
+            StartCoroutine(AttackSequence(target.tile, target, GetShootObject(), attack));
+
+            if (!GameControl.IsMoveAfterAttackAllowed())
+            {
+                movesLeft = 0;
+                abilityLock = 1;
+            }
+        }
+
+        GameObject GetShootObject()
+        {
+            return attackEffect != null ? attackEffect.gameObject : GameControl.GetDefaultAttackEffect();
+        }
+
+        // targetUnit is none for an ability aimed at an empty tile.
+        public IEnumerator AttackSequence(Tile targetTile, Unit targetUnit, GameObject shootObject, AttackInstance attack)
+        {
+            TurnControl.StartAction();
+            isAiming = true;
+            yield return null;
+            while (!AimAt(targetTile, targetUnit))
+                yield return null;
+            isAiming = false;
+
+            float delay = animationComponent != null ? animationComponent.PlayAttack() : 0f;
+            yield return new WaitForSeconds(delay);
+            for (int i = 0; i < shootPoints.Count; i++)
+            {
+                FireShot(shootObject, targetTile, shootPoints[i], attack, i == shootPoints.Count - 1);
+                if (shotInterval > 0f)
+                    yield return new WaitForSeconds(shotInterval);
+            }
+
+            TurnControl.EndAction(0f);
+            while (!TurnControl.IsClear())
+                yield return null;
+            AfterAction();
+
+            // Whether the hit destroyed the target is the target's own answer
+            // (its shield and its tile's defence count), not the record's
+            // forecast: a dying unit never strikes back, a survivor may.
+            if (!attack.isAbilityAttack && !attack.stunned && targetUnit != null && !targetUnit.IsDestroyed() &&
+                targetUnit.CanCounter(this))
+                targetUnit.CounterAttack(this);
+            while (TurnControl.IsCounterAttackRunning())
+                yield return null;
+
+            if (turret != null && turret != transform)
+            {
+                while (!ResetAim() && !isAiming)
+                    yield return null;
+            }
+            attackTarget = null;
+            if (markerComponent != null)
+                markerComponent.StopTargetMarker();
+        }
+
+        public void CounterAttack(Unit target)
+        {
+            TurnControl.StartCounterAttack();
+            StartCoroutine(CounterSequence(target));
+        }
+
+        public IEnumerator CounterSequence(Unit target)
+        {
+            if (FactionManager.IsPlayerTurn())
+                Debug.Log("Unit " + name + " counter-attacks");
+            yield return null;
+            while (!TurnControl.IsAtMostOneAction())
+                yield return null;
+
+            float cost = GetCounterAPCost();
+            ap -= cost;
+            Debug.Log("Counter-attack of " + name + ": ap " + ap + " after a cost of " + cost);
+            counterAttacksLeft -= 1;
+
+            // The attacker may be gone by now; the counter then ends unfired.
+            float delay = 0f;
+            if (target != null && target.tile != null)
+            {
+                while (target != null && target.tile != null && !AimAt(target.tile, target))
+                    yield return null;
+            }
+            if (target != null && target.tile != null)
+            {
+                if (animationComponent != null)
+                    delay = animationComponent.PlayAttack();
+                var attack = new AttackInstance(this, target, true);
+                attack.Resolve();
+                GameObject shootObject = GetShootObject();
+                for (int i = 0; i < shootPoints.Count; i++)
+                {
+                    FireShot(shootObject, target.tile, shootPoints[i], attack, i == shootPoints.Count - 1);
+                    if (shotInterval > 0f)
+                        yield return new WaitForSeconds(shotInterval);
+                }
+            }
+
+            TurnControl.EndAction(delay);
+            while (!TurnControl.IsAtMostOneAction())
+                yield return null;
+            TurnControl.EndCounterAttack(0f);
+
+            if (turret != null && turret != transform)
+            {
+                while (!ResetAim() && !isAiming)
+                    yield return null;
+            }
+        }
+
+        public void TurnTo(Quaternion rotation)
+        {
+            targetRotation = rotation;
+            if (isTurning)
+                return;
+            StartCoroutine(TurnSequence());
+        }
+
+        // Stops at once, still marked as turning, when an action starts.
+        IEnumerator TurnSequence()
+        {
+            isTurning = true;
+            while (true)
+            {
+                if (!TurnControl.IsClear())
+                    yield break;
+                if (Quaternion.Angle(targetRotation, transform.rotation) <= 0.5f)
+                {
+                    isTurning = false;
+                    yield break;
+                }
+                transform.rotation = Quaternion.Lerp(transform.rotation, targetRotation, Time.deltaTime * moveSpeed * 2f);
+                yield return null;
+            }
+        }
+
+        // One frame's step toward the target: body, turret and barrel. A
+        // turret with a barrel must be closer (half a degree each) than a
+        // turret alone without barrel aim (one degree).
+        public bool AimAt(Tile target, Unit unit)
+        {
+            float s = Time.deltaTime * aimSpeed;
+            Quaternion yaw = Quaternion.LookRotation(target.GetPos() - transform.position);
+            Vector3 aimPoint = unit != null ? unit.GetTargetPoint().position : target.GetPos();
+            if (!fixedBody)
+                transform.rotation = Quaternion.Slerp(transform.rotation, yaw, s);
+            Transform t = turret != null ? turret : transform;
+
+            if (aimBarrel && barrel != null)
+            {
+                t.rotation = Quaternion.Slerp(t.rotation, yaw, s);
+                float x = Quaternion.LookRotation(aimPoint - barrel.position).eulerDegrees.x;
+                Quaternion pitch = Quaternion.FromEulerDegrees(x, 0f, 0f);
+                barrel.localRotation = Quaternion.Slerp(barrel.localRotation, pitch, s);
+                return Quaternion.Angle(t.rotation, yaw) < 0.5f && Quaternion.Angle(barrel.localRotation, pitch) < 0.5f;
+            }
+            if (aimBarrel)
+            {
+                Quaternion look = Quaternion.LookRotation(aimPoint - t.position);
+                t.rotation = Quaternion.Slerp(t.rotation, look, s);
+                return Quaternion.Angle(t.rotation, look) < 0.5f;
+            }
+            t.rotation = Quaternion.Slerp(t.rotation, yaw, s);
+            return Quaternion.Angle(t.rotation, yaw) < 1f;
+        }
+
+        // One frame's step of turret and barrel back to rest.
+        public bool ResetAim()
+        {
+            float s = Time.deltaTime * aimSpeed;
+            Transform t = turret != null ? turret : transform;
+            t.localRotation = Quaternion.Slerp(t.localRotation, Quaternion.identity, s);
+            bool turretAtRest = Quaternion.Angle(t.localRotation, Quaternion.identity) <= 1f;
+            if (barrel == null)
+                return turretAtRest;
+            barrel.localRotation = Quaternion.Slerp(barrel.localRotation, Quaternion.identity, s);
+            return turretAtRest && Quaternion.Angle(barrel.localRotation, Quaternion.identity) <= 1f;
+        }
+
+        // Only the last shot carries the record, so the damage and the status
+        // effects arrive once, with the last projectile.
+        public void FireShot(GameObject shootObject, Tile targetTile, Transform shootPoint, AttackInstance attack, bool isLast)
+        {
+            if (shootObject == null)
+            {
+                Debug.LogError("Unit " + name + " has no shot to fire: neither an attack effect nor the default one");
+                return;
+            }
+            var copy = Instantiate(shootObject, shootPoint.position, shootPoint.rotation) as GameObject;
+            ShootObject shot = copy != null ? copy.GetComponent<ShootObject>() : null;
+            if (shot == null)
+            {
+                Debug.LogError("The attack effect " + shootObject.name + " of unit " + name + " has no ShootObject");
+                if (copy != null)
+                    Destroy(copy);
+                return;
+            }
+            if (attack.isAbilityAttack)
+            {
+                Vector3 at = targetTile.unit != null ? targetTile.unit.GetTargetPoint().position : targetTile.GetPos();
+                shot.Shoot(at, isLast ? attack : null);
+            }
+            else if (isLast)
+                shot.Shoot(attack);
+            else
+                shot.Shoot(attack.target.GetTargetPoint().position, null);
+        }
+
+        // A player unit with nothing left hands the turn on; otherwise it is
+        // selected again to show what it can still do. AI units drive themselves.
+        public void AfterAction()
+        {
+            if (isAIControlled)
+                return;
+            if (IsOutOfActions())
+            {
+                FactionManager.MarkUnitActed(this);
+                TurnControl.OnUnitDone();
+            }
+            else
+                GameControl.SelectUnit(this);
+        }
+
+        // An ability's effect, when its cast or its last shot arrives.
+        public void CastAbilityOnTarget(int index)
+        {
+            if (index < 0 || index >= abilities.Count)
+            {
+                Debug.LogWarning("Unit " + name + " has no ability " + index + " to cast");
+                return;
+            }
+            UnitAbilityManager.StartAbilityEffect(this, abilityTargetTile, abilities[index]);
+            abilityTargetTile = null;
+        }
+    }
+}
