@@ -33,7 +33,7 @@ TEST_P(PerkCheckTest, ChecksHold)
     CapturedConsole console;
     ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("PerkChecks", GetParam().group)) << console.Text();
-    EXPECT_EQ(0, console.Count("Perks with empty or equal names")) << console.Text();
+    EXPECT_EQ(0, console.Count("saved purchases cannot be told apart")) << console.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Perks, PerkCheckTest,

@@ -23,6 +23,27 @@ public class PerkCatalogue : MonoBehaviour
         return catalogue;
     }
 
+    // A perk's name is its preference key: the data builder refuses a
+    // catalogue whose perks would share one.
+    string CheckAuthoredData()
+    {
+        return FindKeyClash(perks);
+    }
+
+    // Why two perks of the list would share a preference key; "" when none do.
+    public static string FindKeyClash(List<Qorm.Perk> perks)
+    {
+        var names = new HashSet<string>();
+        foreach (Qorm.Perk perk in perks)
+        {
+            if (string.IsNullOrEmpty(perk.name))
+                return "perk " + perk.ID + " has no name, which its saved purchase is stored under";
+            if (!names.Add(perk.name))
+                return "two perks are named \"" + perk.name + "\": their saved purchases would share one key";
+        }
+        return "";
+    }
+
     public static List<Qorm.Perk> GetList()
     {
         PerkCatalogue catalogue = LoadQuietly();

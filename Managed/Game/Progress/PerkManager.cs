@@ -77,24 +77,15 @@ public partial class PerkManager : MonoBehaviour
         else
         {
             perkList = PerkCatalogue.GetCopies();
-            if (!CheckPreferenceKeys(perkList))
-                Debug.LogError("Perks with empty or equal names share a preference key: their purchases cannot be told apart");
+            string clash = PerkCatalogue.FindKeyClash(perkList);
+            if (clash != "")
+                Debug.LogError("The perks' saved purchases cannot be told apart: " + clash);
             if (saveToPrefs)
                 Load();
         }
         foreach (Perk perk in perkList.ToArray())
             if (perk.purchased)
                 PurchasePerk(perk, false);
-    }
-
-    // Every perk needs a name of its own: it is its preference key.
-    public static bool CheckPreferenceKeys(List<Perk> perks)
-    {
-        var names = new HashSet<string>();
-        foreach (Perk perk in perks)
-            if (string.IsNullOrEmpty(perk.name) || !names.Add(perk.name))
-                return false;
-        return true;
     }
 
     // --- Queries -------------------------------------------------------------------------

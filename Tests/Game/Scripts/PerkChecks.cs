@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Reflection;
 using OrvixEngine;
 using Qorm;
 using TestScripts;
@@ -165,12 +166,20 @@ namespace GameChecks
         {
             var expect = new Expect();
             var perks = new List<Perk> { SightPerk(1, 0, 1), SightPerk(2, 0, 1) };
-            expect.True("distinct names", PerkManager.CheckPreferenceKeys(perks));
+            expect.Equal("distinct names", "", PerkCatalogue.FindKeyClash(perks));
             perks[1].name = perks[0].name;
-            expect.False("equal names", PerkManager.CheckPreferenceKeys(perks));
+            expect.Equal("equal names", "two perks are named \"sight 1\": their saved purchases would share one key",
+                         PerkCatalogue.FindKeyClash(perks));
             perks[1].name = "";
-            expect.False("an empty name", PerkManager.CheckPreferenceKeys(perks));
-            expect.True("the shipped catalogue", PerkManager.CheckPreferenceKeys(PerkCatalogue.GetList()));
+            expect.Equal("an empty name", "perk 2 has no name, which its saved purchase is stored under",
+                         PerkCatalogue.FindKeyClash(perks));
+            expect.Equal("the shipped catalogue", "", PerkCatalogue.FindKeyClash(PerkCatalogue.GetList()));
+
+            // The data builder asks the catalogue component itself.
+            PerkCatalogue catalogue = new GameObject("catalogue").AddComponent<PerkCatalogue>();
+            catalogue.perks = perks;
+            MethodInfo check = typeof(PerkCatalogue).GetMethod("CheckAuthoredData", BindingFlags.NonPublic | BindingFlags.Instance);
+            expect.Equal("the component's check", PerkCatalogue.FindKeyClash(perks), (string)check.Invoke(catalogue, null));
             return expect.Report();
         }
 
