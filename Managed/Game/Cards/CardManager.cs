@@ -57,11 +57,14 @@ public class CardManager : MonoBehaviour
         Subscribe();
     }
 
+    // Every level load subscribes, also where no level-cleared event came
+    // between (menus, a restart's scenes): the handlers are attached once.
     public void Subscribe()
     {
         if (instance != this)
             return;
         enabled = true;
+        Unsubscribe();
         Unit.onUnitDestroyed += OnUnitDestroyed;
         GameControl.onLevelCleared += OnLevelCleared;
         GameControl.onGameStarted += OnGameStarted;

@@ -362,6 +362,33 @@ namespace GameChecks
             return expect.Report();
         }
 
+        static int HandlersOn(System.Type owner, string eventName, object target)
+        {
+            var field = owner.GetField(eventName, System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            var handlers = field.GetValue(null) as System.Delegate;
+            int n = 0;
+            if (handlers != null)
+                foreach (System.Delegate d in handlers.GetInvocationList())
+                    if (d.Target == target || (d.Target == null && d.Method.DeclaringType == typeof(CardManager)))
+                        n += 1;
+            return n;
+        }
+
+        // Each level load subscribes the manager: its handlers stay single.
+        public static string SubscribeOnce()
+        {
+            var expect = new Expect();
+            CardManager manager = CardRig.Manager();
+            manager.Subscribe();
+            manager.Subscribe();
+            expect.Equal("one unit-destroyed handler", 1, HandlersOn(typeof(Unit), "onUnitDestroyed", manager));
+            expect.Equal("one game-started handler", 1, HandlersOn(typeof(GameControl), "onGameStarted", manager));
+            expect.Equal("one restart handler", 1, HandlersOn(typeof(GameControl), "onGameRestarted", manager));
+            manager.Unsubscribe();
+            expect.Equal("none after unsubscribing", 0, HandlersOn(typeof(Unit), "onUnitDestroyed", manager));
+            return expect.Report();
+        }
+
         public static string Holder()
         {
             var expect = new Expect();
