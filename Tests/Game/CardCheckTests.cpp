@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Cards, GameCheckTest,
                                            CheckGroup{"CardDragChecks", "Lift"},
                                            CheckGroup{"CardDragChecks", "MoveEnds"},
                                            CheckGroup{"CardDragChecks", "CanUse"},
+                                           CheckGroup{"CardDragChecks", "CardKinds"},
+                                           CheckGroup{"CardDragChecks", "PlayShowsEffect"},
                                            CheckGroup{"CardDragChecks", "CounterPulse"},
                                            CheckGroup{"CardDragChecks", "CounterRefresh"}),
                          ManagedCheckGroupName);

@@ -166,6 +166,70 @@ namespace GameChecks
             return expect.Report();
         }
 
+        public static string CardKinds()
+        {
+            var expect = new Expect();
+            FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 3);
+            UnitRig.Control();
+            new GameObject("faction abilities").AddComponent<FactionAbilityManager>();
+            Unit mine = UnitRig.MakeUnit("mine");
+            factions.factions[0].units.Add(mine);
+            var hostiles = new[] { UnitRig.MakeUnit("hostile a"), UnitRig.MakeUnit("hostile b") };
+            foreach (Unit h in hostiles)
+            {
+                h.factionID = 1;
+                h.hp = 10f;
+                h.shield = 0f;
+                factions.factions[1].units.Add(h);
+            }
+            GameControl.selectedUnit = mine;
+
+            StrikeCard strike = new GameObject("strike").AddComponent<StrikeCard>();
+            strike.strikeDamage = 3;
+            UnitRig.RunMessage(strike, "Start");
+            expect.True("a strike has a use action", strike.hasUseAction);
+            strike.Use();
+            expect.Exact("every hostile struck", 7f, hostiles[0].hp);
+            expect.Exact("the second too", 7f, hostiles[1].hp);
+            expect.Exact("not the selected unit's own", 10f, mine.hp);
+
+            ShieldAbilityCard shield = new GameObject("shield ability").AddComponent<ShieldAbilityCard>();
+            shield.shieldValue = 4;
+            UnitRig.RunMessage(shield, "Start");
+            expect.True("lends a shield", shield.boostsShield && shield.shieldBonus == 4 && shield.hasUseAction);
+            shield.Use();
+            expect.True("selects the card's faction ability 1",
+                        FactionAbilityManager.instance.triggeringCard == shield && FactionAbilityManager.instance.selectedAbilityIndex == 1);
+            AbilityCard ability = new GameObject("ability").AddComponent<AbilityCard>();
+            ability.Use();
+            expect.True("an ability card selects ability 0",
+                        FactionAbilityManager.instance.triggeringCard == ability && FactionAbilityManager.instance.selectedAbilityIndex == 0);
+            return expect.Report();
+        }
+
+        // A played card with an effect shows it at the acting unit.
+        public static string PlayShowsEffect()
+        {
+            var expect = new Expect();
+            DropRig rig = DropRig.Make();
+            GameObject effectTemplate = new GameObject("sparkle");
+            effectTemplate.AddComponent<CardEffect>().duration = 0.5f;
+            rig.card.effect = effectTemplate.GetComponent<CardEffect>();
+            rig.card.InitEffect();
+            CardEffect own = rig.card.effect;
+            expect.True("the card plays its own instance", own != null && own.gameObject != effectTemplate);
+            expect.False("made silent", own.emitting);
+            expect.True("under the card", own.transform.parent == rig.card.transform);
+            rig.card.effectHeight = 2f;
+            rig.unit.transform.position = new Vector3(3f, 0f, 4f);
+            rig.drag.BeginDrag();
+            rig.drag.Drop(12f);
+            expect.True("playing", own.playing && own.emitting);
+            expect.Exact("above the acting unit", new Vector3(3f, 2f, 4f), own.transform.position);
+            expect.True("unparented while it plays", own.transform.parent == null);
+            return expect.Report();
+        }
+
         static LabelText PulseText(out SharedCounterLabel label, float rate, float stepTime)
         {
             var go = new GameObject("counter");
