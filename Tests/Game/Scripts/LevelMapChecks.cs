@@ -169,6 +169,54 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // After the start, a chunk brings its anchor's enemy count, placed on
+        // the run of children from index count + 1 down.
+        public static string ChunkEnemies()
+        {
+            var expect = new Expect();
+            TestGrid.Square(1, 1, false);
+            var decoration = new GameObject("decoration");
+            decoration.tag = ChunkMapGenerator.decorationTag;
+            UnitRig.Factions(2, 1, 0, 0, 0);
+            ChunkMapGenerator g = Generator();
+            g.initialPlacementDone = true;
+            g.enemyPrefabs = new List<Transform> { UnitRig.MakeUnit("Raider").transform };
+            Transform prefab = ChunkPrefab();
+            ChunkAnchor anchor = prefab.GetComponent<ChunkAnchor>();
+            anchor.minEnemies = 2;
+            anchor.maxEnemies = 2;
+            Tile rim = RimTile(1, Vector3.zero);
+            g.chunkQueue = new List<Transform> { prefab };
+            g.ExpandMap(rim);
+            var occupied = new List<string>();
+            foreach (Tile t in GridManager.instance.grid.tiles)
+                if (t.unit != null)
+                    occupied.Add(t.name);
+            occupied.Sort();
+            expect.Equal("children 3 and 2 get an enemy", "Tile 2,Tile 3", string.Join(",", occupied.ToArray()));
+            expect.Equal("both joined the enemies", 2, FactionManager.instance.factions[0].units.Count +
+                                                       FactionManager.instance.factions[1].units.Count);
+            return expect.Report();
+        }
+
+        // The queue: chunk count - 1 random chunks of the set, then the final
+        // chunk; a set without chunks or a missing final chunk is logged.
+        public static string ChunkQueue()
+        {
+            var expect = new Expect();
+            ChunkMapGenerator g = Generator();
+            GameObject[] set = { new GameObject("OpenA"), null, new GameObject("RidgeB") };
+            g.SetLevelPlan(4, "Nowhere");
+            g.chunkQueue = new List<Transform>();
+            g.FillChunkQueue(g.finalChunkName, set);
+            expect.Equal("three drawn, no final chunk to load", 3, g.chunkQueue.Count);
+            expect.True("drawn from the set", g.chunkQueue.TrueForAll(t => t == set[0].transform || t == set[2].transform));
+            g.chunkQueue = new List<Transform>();
+            g.FillChunkQueue("Nowhere", new GameObject[0]);
+            expect.Equal("nothing to draw from", 0, g.chunkQueue.Count);
+            return expect.Report();
+        }
+
         public static string SpecialEnemy()
         {
             var expect = new Expect();
