@@ -21,10 +21,12 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/StandInComponents.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
@@ -231,6 +233,39 @@ struct BuildSession::PendingFields
     Unit* unit;   // who uses the assets the fields reference
     std::string label;
 };
+
+// A script may check the values its sources gave it: an instance method
+// "CheckAuthoredData" without parameters that returns a text. A text that is
+// not empty (or a check that throws) fails the build, so data the game could
+// not tell apart at run time never reaches the player.
+namespace
+{
+bool AuthoredDataRejected(MonoBehaviour& behaviour, std::string& reason)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    ScriptingClassPtr klass = behaviour.GetClass();
+    if (instance == nullptr || klass == nullptr)
+        return false;
+    ScriptingInvocation check(klass, "CheckAuthoredData");
+    if (check.method.method == nullptr)
+        return false;
+    check.object = instance;
+    check.logContext = &behaviour;
+    ScriptingObjectPtr result = check.CheckAndInvoke();
+    if (check.exception != nullptr)
+    {
+        reason = "its check of the authored values threw (the log has the exception)";
+        return true;
+    }
+    if (result == nullptr)
+        return false;
+    const EngineString text = ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result));
+    if (text.empty())
+        return false;
+    reason = text.c_str();
+    return true;
+}
+}
 
 class BuildSessionResolver : public SourceReferenceResolver
 {
@@ -909,6 +944,9 @@ bool BuildSession::ApplyPendingFields()
         BuildSessionResolver resolver(*this, pending);
         std::string problem;
         if (!ApplySourceFields(*pending.object, *pending.fields, resolver, problem))
+            return Fail(pending.scope->file, pending.label, problem);
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(pending.object);
+        if (behaviour != nullptr && AuthoredDataRejected(*behaviour, problem))
             return Fail(pending.scope->file, pending.label, problem);
         if (!m_Error.empty())
             return false;

@@ -69,6 +69,7 @@ public class GameControl : MonoBehaviour
     {
         instance = this;
         UnitDataStore.ClearSaved();
+        CardHolder.ResetSharedCards();
 
         GameSettingsPreset preset = loadSettingsFromData ? GameSettingsPreset.Load() : null;
         if (preset != null)

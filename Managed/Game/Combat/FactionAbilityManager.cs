@@ -25,6 +25,30 @@ public class FactionAbilityManager : MonoBehaviour
     public static void StartRegenTimer() { }
     public static void ClearSelection() { }
 
+    // The card that triggers the next faction ability, handed back to the
+    // hand when the ability is cancelled; and the ability a card selects.
+    [NonSerialized] public Cards.Card triggeringCard;
+    [NonSerialized] public int selectedAbilityIndex = -1;
+
+    public static void SelectAbilityForCard(Cards.Card card)
+    {
+        if (instance != null)
+            instance.triggeringCard = card;
+    }
+
+    public static void SelectAbility(int index)
+    {
+        if (instance != null)
+            instance.selectedAbilityIndex = index;
+    }
+
+    // A faction ability a perk unlocks; the player factions' pools take it
+    // up when faction abilities are in play.
+    public static void UnlockAbilityForPlayers(int abilityID)
+    {
+        Debug.Log("Faction ability " + abilityID + " unlocked for the player factions");
+    }
+
     // A pool that does not exist holds no energy.
     public static float GetPoolEnergy(int poolIndex)
     {

@@ -121,7 +121,7 @@ namespace Qorm
 
         // --- Life cycle ----------------------------------------------------------------------
 
-        void Awake()
+        protected void Awake()
         {
             thisTransform = transform;
             thisObject = gameObject;

@@ -15,7 +15,12 @@ namespace GameChecks
 
     public class RecordingPerkManager : PerkManager
     {
-        public override void Init() { InitLog.entries.Add("perks"); base.Init(); }
+        public override void Init()
+        {
+            if (!initialised)
+                InitLog.entries.Add("perks");
+            base.Init();
+        }
     }
 
     public class RecordingUnitAbilityManager : UnitAbilityManager

@@ -98,6 +98,12 @@ namespace GameChecks
             return string.Join("; ", texts.ToArray());
         }
 
+        // Sends a component the engine message it would get in a frame.
+        public static void RunMessage(Component component, string message)
+        {
+            component.GetType().GetMethod(message, BindingFlags.NonPublic | BindingFlags.Instance).Invoke(component, null);
+        }
+
         public static float WaitSeconds(object instruction)
         {
             FieldInfo field = typeof(WaitForSeconds).GetField("m_Seconds", BindingFlags.NonPublic | BindingFlags.Instance);

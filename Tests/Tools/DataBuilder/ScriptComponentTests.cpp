@@ -230,11 +230,31 @@ const ScriptErrorCase kScriptErrorCases[] = {
            {"script": "BuilderScripts.Inventory", "fields": {"chest": {"ref": "t"}}}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field chest: expects a reference "
      "to a GameObject, got a Transform"},
+    {"a script that refuses its authored values",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Roster", "fields": {"names": ["Ada", "Bo", "Ada"]}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Roster\": the name \"Ada\" stands twice"},
+    {"a script whose check of its authored values throws",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Roster", "fields": {"names": ["throw"]}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Roster\": its check of the authored values "
+     "threw"},
     {"a script that is not a string",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": 7}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script ?: \"script\" expects a script class name "
      "(\"Namespace.Class\"), got a whole number"},
 };
+
+// A script whose check accepts its values builds like any other.
+TEST(ScriptComponents, ACheckThatAcceptsItsValuesBuilds)
+{
+    ScriptProject project;
+    project.Write({{"Scenes/Main.scene.json",
+                    R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Roster", "fields": {"names": ["Ada", "Bo"]}}]}]})"}});
+    const ProgramResult run = project.RunBuilder();
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_TRUE(fs::exists(project.Data() + "/mainData"));
+}
 
 TEST(ScriptComponents, ErrorsFailTheBuildWithOneLineNamingFileObjectAndProblem)
 {

@@ -43,6 +43,25 @@ namespace BuilderScripts
         }
     }
 
+    // Names that must differ: the builder asks the component to check them.
+    public class Roster : MonoBehaviour
+    {
+        public List<string> names = new List<string>();
+
+        string CheckAuthoredData()
+        {
+            var seen = new HashSet<string>();
+            foreach (string n in names)
+            {
+                if (n == "throw")
+                    throw new InvalidOperationException("no check today");
+                if (!seen.Add(n))
+                    return "the name \"" + n + "\" stands twice";
+            }
+            return "";
+        }
+    }
+
     public abstract class AbstractPiece : MonoBehaviour
     {
     }
