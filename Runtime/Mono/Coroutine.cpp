@@ -1,4 +1,5 @@
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 
 #include <cstring>
 #include "Runtime/Bundles/WWW.h"
@@ -208,7 +209,7 @@ void Coroutine::HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yie
     }
     if (DerivesFrom(klass, classes.coroutine))
     {
-        Coroutine* awaited = static_cast<Coroutine*>(GetManagedHandleRecord(yielded));
+        Coroutine* awaited = static_cast<Coroutine*>(GetNativeHandleRecord(yielded));
         if (awaited == nullptr || awaited->finished)
         {
             ContinueCallback(coroutine->owner, coroutine);
@@ -227,7 +228,7 @@ void Coroutine::HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yie
     if (classes.www != nullptr && DerivesFrom(klass, classes.www))
     {
         // A disposed request is waited for by nothing: the coroutine ends.
-        WWW* request = static_cast<WWW*>(GetManagedHandleRecord(yielded));
+        WWW* request = static_cast<WWW*>(GetNativeHandleRecord(yielded));
         if (request == nullptr)
             return;
         ++coroutine->refCount;
@@ -236,7 +237,7 @@ void Coroutine::HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yie
     }
     if (DerivesFrom(klass, classes.asyncOperation))
     {
-        AsyncOperation* operation = static_cast<AsyncOperation*>(GetManagedHandleRecord(yielded));
+        AsyncOperation* operation = static_cast<AsyncOperation*>(GetNativeHandleRecord(yielded));
         if (operation != nullptr)
         {
             ++coroutine->refCount;
@@ -358,25 +359,6 @@ bool Coroutine::HasMethodName(const char* name) const
 }
 
 // --- Helpers ---------------------------------------------------------------------------------------
-
-void* GetManagedHandleFieldAddress(ScriptingObjectPtr handle)
-{
-    return FirstInstanceFieldAddress(handle);
-}
-
-void* GetManagedHandleRecord(ScriptingObjectPtr handle)
-{
-    void* record = nullptr;
-    if (const void* field = FirstInstanceFieldAddress(handle))
-        memcpy(&record, field, sizeof(record));
-    return record;
-}
-
-void SetManagedHandleRecord(ScriptingObjectPtr handle, void* record)
-{
-    if (void* field = FirstInstanceFieldAddress(handle))
-        memcpy(field, &record, sizeof(record));
-}
 
 bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData)
 {

@@ -74,12 +74,6 @@ private:
 extern const char* const kCoroutineAlreadyWaitedForMessage;
 extern const char* const kAsyncOperationYieldedTwiceMessage;
 
-// The address stored in a managed handle's first field (null for null).
-void* GetManagedHandleRecord(ScriptingObjectPtr handle);
-// Stores an address into a managed handle's first field (nothing for null).
-void SetManagedHandleRecord(ScriptingObjectPtr handle, void* record);
-// Where that field is (null for null or a class without instance fields).
-void* GetManagedHandleFieldAddress(ScriptingObjectPtr handle);
 // A delayed-call test: the call's record has this creating method name
 // (cancel data: const char*).
 bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData);

@@ -12,6 +12,11 @@ char* NativeHandleFieldAddress(ScriptingObjectPtr object)
 }
 }
 
+void* GetNativeHandleFieldAddress(ScriptingObjectPtr object)
+{
+    return NativeHandleFieldAddress(object);
+}
+
 void* GetNativeHandleRecord(ScriptingObjectPtr object)
 {
     void* record = nullptr;

@@ -10,6 +10,8 @@
 void* GetNativeHandleRecord(ScriptingObjectPtr object);
 // The same, raising System.NullReferenceException "GetRef" when there is none.
 void* GetNativeHandleRecordOrRaise(ScriptingObjectPtr object);
+// Where the field is; null for a null object.
+void* GetNativeHandleFieldAddress(ScriptingObjectPtr object);
 // Stores the address; nothing for a null object.
 void SetNativeHandleRecord(ScriptingObjectPtr object, void* record);
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/DelayedCallManager.h"
@@ -252,7 +253,7 @@ TEST_F(CoroutineTest, AHandleReleasedFromAnotherThreadIsFreedOnTheMainThread)
     ASSERT_NE(nullptr, sharedField);
     ScriptingObjectPtr handle = nullptr;
     memcpy(&handle, reinterpret_cast<char*>(host->GetInstance()) + ScriptingFieldGetOffset(sharedField), sizeof(handle));
-    Coroutine* record = static_cast<Coroutine*>(GetManagedHandleRecord(handle));
+    Coroutine* record = static_cast<Coroutine*>(GetNativeHandleRecord(handle));
     ASSERT_NE(nullptr, record);
     host->StopAllCoroutines();
     EXPECT_EQ(1, record->finished) << "kept for its handle";

@@ -100,8 +100,7 @@ public partial class GridManager
 
     static bool IsInputCaptured()
     {
-        CardManager cards = CardManager.instance;
-        return cards != null && cards.inputCaptured;
+        return CardManager.inputCaptured;
     }
 
     void TapAt(Vector3 screenPosition)

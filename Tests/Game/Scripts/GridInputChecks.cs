@@ -172,13 +172,13 @@ namespace GameChecks
                 var rig = new InputRig();
                 CardManager cards = new GameObject("cards").AddComponent<CardManager>();
                 CardManager.instance = cards;
-                cards.inputCaptured = true;
+                CardManager.inputCaptured = true;
                 Vector3 screen = rig.ScreenPointOf(rig.hostile.tile);
                 rig.m.HandleTouch(1, TouchPhase.Began, screen, false, 10f);
                 rig.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.2f);
                 expect.True("captured: no tap yet", rig.m.pendingTile == null);
                 expect.Equal("captured: the release waits", 1, rig.m.touchPending);
-                cards.inputCaptured = false;
+                CardManager.inputCaptured = false;
                 rig.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, freed);
                 bool inTime = freed <= 10.5f;
                 expect.Equal("freed at " + freed + ": the tap counts", inTime, rig.m.pendingTile == rig.hostile.tile);

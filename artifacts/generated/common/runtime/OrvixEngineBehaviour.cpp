@@ -3,6 +3,7 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -147,7 +148,7 @@ void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr sel
 
 void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr handle)
 {
-    Coroutine* coroutine = static_cast<Coroutine*>(GetManagedHandleRecord(handle));
+    Coroutine* coroutine = static_cast<Coroutine*>(GetNativeHandleRecord(handle));
     if (coroutine == nullptr)
     {
         RaiseNullException("(null)");

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
@@ -13,7 +14,7 @@
 
 RenderingCommandBuffer* CommandBufferOrRaise(ScriptingObjectPtr handle)
 {
-    RenderingCommandBuffer* buffer = static_cast<RenderingCommandBuffer*>(GetManagedHandleRecord(handle));
+    RenderingCommandBuffer* buffer = static_cast<RenderingCommandBuffer*>(GetNativeHandleRecord(handle));
     if (buffer == nullptr)
         RaiseNullException("GetRef");
     return buffer;
@@ -30,7 +31,7 @@ ScriptingObjectPtr CreateCommandBufferObject(RenderingCommandBuffer* buffer)
     if (handle == nullptr || buffer == nullptr)
         return handle;
     buffer->AddRef();
-    SetManagedHandleRecord(handle, buffer);
+    SetNativeHandleRecord(handle, buffer);
     return handle;
 }
 
@@ -41,7 +42,7 @@ void CommandBuffer_CUSTOM_InitBuffer(ScriptingObjectPtr handle)
         RaiseNullException("(null)");
         return;
     }
-    SetManagedHandleRecord(handle, new RenderingCommandBuffer());
+    SetNativeHandleRecord(handle, new RenderingCommandBuffer());
 }
 
 namespace
@@ -65,8 +66,8 @@ void ReleaseCommandBufferFromAnyThread(RenderingCommandBuffer* buffer)
 // Also the finalizer's step, on the runtime's finalizer thread.
 void CommandBuffer_CUSTOM_ReleaseBuffer(ScriptingObjectPtr self)
 {
-    RenderingCommandBuffer* buffer = static_cast<RenderingCommandBuffer*>(GetManagedHandleRecord(self));
-    SetManagedHandleRecord(self, nullptr);
+    RenderingCommandBuffer* buffer = static_cast<RenderingCommandBuffer*>(GetNativeHandleRecord(self));
+    SetNativeHandleRecord(self, nullptr);
     ReleaseCommandBufferFromAnyThread(buffer);
 }
 

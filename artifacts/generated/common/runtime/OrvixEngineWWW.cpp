@@ -13,6 +13,7 @@
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -31,7 +32,7 @@ std::atomic<WWW*>* WWWSlot(ScriptingObjectPtr self)
         return nullptr;
     static_assert(sizeof(std::atomic<WWW*>) == sizeof(void*), "a plain pointer field");
     // The first (and only) instance field; a derived class keeps its offset.
-    return static_cast<std::atomic<WWW*>*>(GetManagedHandleFieldAddress(self));
+    return static_cast<std::atomic<WWW*>*>(GetNativeHandleFieldAddress(self));
 }
 
 WWW* WWWOrRaise(ScriptingObjectPtr self)
