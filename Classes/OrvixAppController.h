@@ -29,8 +29,8 @@ public:
     void applicationDidReceiveMemoryWarning(UIApplication& application) override;
     void applicationWillTerminate(UIApplication& application) override;
 
-    void didReceiveLocalNotification(UIApplication& application, const NotificationUserInfo& notification) override;
-    void didReceiveRemoteNotification(UIApplication& application, const NotificationUserInfo& payload) override;
+    void didReceiveLocalNotification(UIApplication& application, const UILocalNotification& notification) override;
+    void didReceiveRemoteNotification(UIApplication& application, const PlistValue& payload) override;
     void didRegisterForRemoteNotificationsWithDeviceToken(UIApplication& application,
                                                           const std::vector<uint8_t>& token) override;
     void didFailToRegisterForRemoteNotificationsWithError(UIApplication& application, const char* error) override;
@@ -99,8 +99,9 @@ extern const char* const kOrvixDidRegisterForRemoteNotificationsWithDeviceToken;
 extern const char* const kOrvixDidFailToRegisterForRemoteNotificationsWithError;
 extern const char* const kOrvixOnOpenURL;
 
-// Posts the name on the default centre with the application delegate as object.
-void PostAppNotification(const char* name, const NotificationUserInfo* userInfo);
+// Posts the name on the default centre with the application delegate as
+// object; the user information is a text dictionary or an object of its own.
+void PostAppNotification(const char* name, const NotificationUserInfo* userInfo, const void* userObject = nullptr);
 
 // The shared application's controller, or null.
 OrvixAppController* GetAppController();

@@ -43,6 +43,8 @@ void RegisterInternalCalls_OrvixEngineShader();
 void RegisterInternalCalls_OrvixEngineMaterial();
 void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
+void RegisterInternalCalls_OrvixEngineiOSNotifications();
+void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 
 void RegisterAllInternalCalls()
 {
@@ -86,4 +88,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineMaterial();
     RegisterInternalCalls_OrvixEngineRenderer();
     RegisterInternalCalls_OrvixEngineMesh();
+    RegisterInternalCalls_OrvixEngineiOSNotifications();
+    RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 }
