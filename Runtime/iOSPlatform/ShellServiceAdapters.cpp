@@ -213,6 +213,9 @@ public:
     EngineString GetBundleIdentifier() override { return GetApplicationBundleIdentifier(); }
     EngineString GetBundleVersion() override { return GetApplicationVersion(); }
     int GetInstallMode() override { return ::GetInstallMode(); }
+    EngineString GetDocumentsFolder() override { return GetDocumentsPath(); }
+    EngineString GetCachesFolder() override { return GetCachesPath(); }
+    EngineString GetLibraryFolder() override { return GetLibraryPath(); }
 };
 
 ScreenManagerIPhone s_ScreenManager;
