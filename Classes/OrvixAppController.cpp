@@ -1,5 +1,6 @@
 #include "Classes/OrvixAppController.h"
 
+#include "Classes/InputEventFile.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"

@@ -4,6 +4,7 @@
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
 
 class CADisplayLink;
+class InputEventPlayer;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -65,6 +66,8 @@ public:
     UIViewController* GetRootViewController() const { return m_RootController.get(); }
     // Frames handed on to the displays by callbackPresent.
     int GetPresentedFrameCount() const { return m_PresentedFrames; }
+    // Input played from a file into the frames from now on (taken over; null: none).
+    void setInputEvents(std::unique_ptr<InputEventPlayer> events);
 
 private:
     // Installs the root view controller, renders the first frame without
@@ -77,7 +80,9 @@ private:
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     std::unique_ptr<UIWindow> m_Window;
     std::unique_ptr<UIViewController> m_RootController;
+    std::unique_ptr<InputEventPlayer> m_InputEvents;
     int m_PresentedFrames = 0;
+    int m_RenderedFrames = 0;
 };
 
 // The shell's process-wide flags (main thread only).
