@@ -1,15 +1,18 @@
 #include "Classes/OrvixAppController.h"
 
+#include "Classes/InputEventFile.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/NSRunLoop.h"
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/ReceivedNotifications.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 
 const char* const kOrvixDidReceiveLocalNotification = "kOrvixDidReceiveLocalNotification";
@@ -40,11 +43,11 @@ OrvixAppController* GetAppController()
     return application != nullptr ? dynamic_cast<OrvixAppController*>(application->GetDelegate()) : nullptr;
 }
 
-void PostAppNotification(const char* name, const NotificationUserInfo* userInfo)
+void PostAppNotification(const char* name, const NotificationUserInfo* userInfo, const void* userObject)
 {
     UIApplication* application = UIApplication::SharedApplication();
     const void* delegate = application != nullptr ? application->GetDelegate() : nullptr;
-    NSNotificationCenter::DefaultCenter().PostNotification(name, delegate, userInfo);
+    NSNotificationCenter::DefaultCenter().PostNotification(name, delegate, userInfo, userObject);
 }
 
 OrvixAppController::OrvixAppController()
@@ -60,9 +63,19 @@ bool OrvixAppController::applicationWillFinishLaunching(UIApplication&)
     return true;
 }
 
-bool OrvixAppController::applicationDidFinishLaunching(UIApplication&)
+bool OrvixAppController::applicationDidFinishLaunching(UIApplication& application)
 {
     PrintLifeCycleLine("-> applicationDidFinishLaunching()");
+    // What the application was launched for is there before the first frame.
+    if (const UIApplicationLaunchOptions* options = application.GetLaunchOptions())
+    {
+        if (options->localNotification != nullptr)
+            AddReceivedLocalNotificationEntry(*options->localNotification);
+        if (options->remoteNotification != nullptr)
+            AddReceivedRemoteNotificationEntry(*options->remoteNotification);
+    }
+    if (!IsGeneratingDeviceOrientationNotifications())
+        BeginGeneratingDeviceOrientationNotifications();
     ConnectPresentToRenderingDelegate();
     PlayerInitNoGraphics(NSBundle::MainBundle().GetBundlePath().c_str());
     selectRenderingAPI();
@@ -179,29 +192,29 @@ void OrvixAppController::applicationWillTerminate(UIApplication&)
     PlayerShutdown();
 }
 
-void OrvixAppController::didReceiveLocalNotification(UIApplication&, const NotificationUserInfo& notification)
+void OrvixAppController::didReceiveLocalNotification(UIApplication&, const UILocalNotification& notification)
 {
-    PostAppNotification(kOrvixDidReceiveLocalNotification, &notification);
+    PostAppNotification(kOrvixDidReceiveLocalNotification, nullptr, &notification);
+    AddReceivedLocalNotificationEntry(notification);
 }
 
-void OrvixAppController::didReceiveRemoteNotification(UIApplication&, const NotificationUserInfo& payload)
+void OrvixAppController::didReceiveRemoteNotification(UIApplication&, const PlistValue& payload)
 {
-    PostAppNotification(kOrvixDidReceiveRemoteNotification, &payload);
+    PostAppNotification(kOrvixDidReceiveRemoteNotification, nullptr, &payload);
+    AddReceivedRemoteNotificationEntry(payload);
 }
 
 void OrvixAppController::didRegisterForRemoteNotificationsWithDeviceToken(UIApplication&,
                                                                           const std::vector<uint8_t>& token)
 {
-    NotificationUserInfo info;
-    info.emplace_back("deviceToken", EngineString(token.begin(), token.end()));
-    PostAppNotification(kOrvixDidRegisterForRemoteNotificationsWithDeviceToken, &info);
+    PostAppNotification(kOrvixDidRegisterForRemoteNotificationsWithDeviceToken, nullptr, &token);
+    StoreDeviceTokenEntry(token);
 }
 
 void OrvixAppController::didFailToRegisterForRemoteNotificationsWithError(UIApplication&, const char* error)
 {
-    NotificationUserInfo info;
-    info.emplace_back("error", EngineString(error != nullptr ? error : ""));
-    PostAppNotification(kOrvixDidFailToRegisterForRemoteNotificationsWithError, &info);
+    PostAppNotification(kOrvixDidFailToRegisterForRemoteNotificationsWithError, nullptr, error);
+    StoreRegistrationErrorEntry(error);
 }
 
 bool OrvixAppController::openURL(UIApplication&, const char* url, const char* sourceApplication, const char* annotation)

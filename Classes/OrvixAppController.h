@@ -4,6 +4,7 @@
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
 
 class CADisplayLink;
+class InputEventPlayer;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -29,8 +30,8 @@ public:
     void applicationDidReceiveMemoryWarning(UIApplication& application) override;
     void applicationWillTerminate(UIApplication& application) override;
 
-    void didReceiveLocalNotification(UIApplication& application, const NotificationUserInfo& notification) override;
-    void didReceiveRemoteNotification(UIApplication& application, const NotificationUserInfo& payload) override;
+    void didReceiveLocalNotification(UIApplication& application, const UILocalNotification& notification) override;
+    void didReceiveRemoteNotification(UIApplication& application, const PlistValue& payload) override;
     void didRegisterForRemoteNotificationsWithDeviceToken(UIApplication& application,
                                                           const std::vector<uint8_t>& token) override;
     void didFailToRegisterForRemoteNotificationsWithError(UIApplication& application, const char* error) override;
@@ -65,6 +66,8 @@ public:
     UIViewController* GetRootViewController() const { return m_RootController.get(); }
     // Frames handed on to the displays by callbackPresent.
     int GetPresentedFrameCount() const { return m_PresentedFrames; }
+    // Input played from a file into the frames from now on (taken over; null: none).
+    void setInputEvents(std::unique_ptr<InputEventPlayer> events);
 
 private:
     // Installs the root view controller, renders the first frame without
@@ -77,7 +80,9 @@ private:
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     std::unique_ptr<UIWindow> m_Window;
     std::unique_ptr<UIViewController> m_RootController;
+    std::unique_ptr<InputEventPlayer> m_InputEvents;
     int m_PresentedFrames = 0;
+    int m_RenderedFrames = 0;
 };
 
 // The shell's process-wide flags (main thread only).
@@ -99,8 +104,9 @@ extern const char* const kOrvixDidRegisterForRemoteNotificationsWithDeviceToken;
 extern const char* const kOrvixDidFailToRegisterForRemoteNotificationsWithError;
 extern const char* const kOrvixOnOpenURL;
 
-// Posts the name on the default centre with the application delegate as object.
-void PostAppNotification(const char* name, const NotificationUserInfo* userInfo);
+// Posts the name on the default centre with the application delegate as
+// object; the user information is a text dictionary or an object of its own.
+void PostAppNotification(const char* name, const NotificationUserInfo* userInfo, const void* userObject = nullptr);
 
 // The shared application's controller, or null.
 OrvixAppController* GetAppController();

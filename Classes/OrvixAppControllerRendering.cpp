@@ -1,9 +1,11 @@
 #include "Classes/OrvixAppController.h"
 
+#include "Classes/InputEventFile.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSRunLoop.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 
@@ -50,8 +52,16 @@ void OrvixAppController::repaint()
         renderFrame();
 }
 
+void OrvixAppController::setInputEvents(std::unique_ptr<InputEventPlayer> events)
+{
+    m_InputEvents = std::move(events);
+}
+
 void OrvixAppController::renderFrame()
 {
+    ++m_RenderedFrames;
+    if (m_InputEvents != nullptr && m_OrvixView != nullptr)
+        m_InputEvents->DeliverDue(m_RenderedFrames, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();
     // The displays are prepared before and torn down after the frame once
     // display connections exist; the headless back buffer needs neither.

@@ -1,6 +1,8 @@
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 
+#include "Classes/InputEventFile.h"
 #include "Classes/OrvixAppController.h"
 #include "Classes/Orvix/WWWConnection.h"
 #include "Classes/ShellEntry.h"
@@ -68,6 +70,16 @@ int main(int argc, char** argv)
     // link until SIGINT or SIGTERM (or the frame limit), then termination
     // through the life cycle.
     PlayerAppController controller(GetFrameLimit());
+    // "-inputevents <file>": touches, keyboard, sensors and the rest played
+    // into the frames (Classes/InputEventFile.h says how).
+    const EngineString inputEvents = GetArgumentValue("inputevents");
+    if (!inputEvents.empty())
+    {
+        std::unique_ptr<InputEventPlayer> events(new InputEventPlayer());
+        if (!events->Load(inputEvents.c_str()))
+            return 1;
+        controller.setInputEvents(std::move(events));
+    }
     UIApplicationMain(argc, argv, &controller);
     if (webRequests)
         UninstallWWWConnection();

@@ -1,6 +1,7 @@
 #include "Platform/UIKit/NSBundle.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
@@ -88,4 +89,27 @@ EngineString NSBundle::GetBundleIdentifier()
 {
     const EngineString identifier = ObjectForInfoDictionaryKey("CFBundleIdentifier");
     return identifier.empty() ? EngineString(kDefaultBundleIdentifier) : identifier;
+}
+
+EngineString FileNameFromIdentifier(const EngineString& identifier)
+{
+    EngineString name;
+    for (char c : identifier)
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == '_';
+        name += plain ? c : '_';
+    }
+    if (name.empty() || name[0] == '.')
+        name.insert(name.begin(), '_');
+    return name;
+}
+
+EngineString UserFolderFromEnvironment(const char* variable, const char* homeRelative)
+{
+    const char* folder = getenv(variable);
+    if (folder != nullptr && folder[0] == '/')
+        return folder;
+    const char* home = getenv("HOME");
+    return JoinPath(home != nullptr && home[0] != '\0' ? home : "/tmp", homeRelative);
 }

@@ -25,3 +25,11 @@ private:
     std::map<EngineString, EngineString> m_Info;
     bool m_Loaded = false;
 };
+
+// The identifier as one file-name component: characters other than letters,
+// digits, '.', '-' and '_' become '_', and a leading '.' (or nothing) gets
+// a '_' before it, so it can never name another folder.
+EngineString FileNameFromIdentifier(const EngineString& identifier);
+// A folder of the user's: $<variable> when it is an absolute path, else
+// $HOME (else "/tmp") joined with `homeRelative` (the XDG rule).
+EngineString UserFolderFromEnvironment(const char* variable, const char* homeRelative);

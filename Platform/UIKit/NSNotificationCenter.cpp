@@ -24,12 +24,14 @@ void NSNotificationCenter::RemoveObserver(const void* owner)
                       m_Observers.end());
 }
 
-void NSNotificationCenter::PostNotification(const char* name, const void* object, const NotificationUserInfo* userInfo)
+void NSNotificationCenter::PostNotification(const char* name, const void* object, const NotificationUserInfo* userInfo,
+                                            const void* userObject)
 {
     NSNotification notification;
     notification.name = name;
     notification.object = object;
     notification.userInfo = userInfo;
+    notification.userObject = userObject;
     // A copy: callbacks may add or remove observers.
     const std::vector<Observer> observers = m_Observers;
     for (const Observer& observer : observers)

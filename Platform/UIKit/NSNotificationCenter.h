@@ -13,6 +13,9 @@ struct NSNotification
     const char* name;
     const void* object;                 // the poster's object, may be null
     const NotificationUserInfo* userInfo; // may be null
+    // User information that is an object of its own (a local notification,
+    // a remote payload, token data, an error text); may be null.
+    const void* userObject;
 };
 
 // The process's notification centre (main thread only). Observers are
@@ -28,7 +31,8 @@ public:
     // `owner` identifies the observer for RemoveObserver.
     void AddObserver(const void* owner, const char* name, const Callback& callback);
     void RemoveObserver(const void* owner);
-    void PostNotification(const char* name, const void* object, const NotificationUserInfo* userInfo = nullptr);
+    void PostNotification(const char* name, const void* object, const NotificationUserInfo* userInfo = nullptr,
+                          const void* userObject = nullptr);
     void RemoveAllObservers();
 
 private:

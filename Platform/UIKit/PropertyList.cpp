@@ -452,3 +452,31 @@ std::unique_ptr<PlistValue> ParseXMLPropertyList(const char* text, size_t size, 
         *error = parser.GetError() != nullptr ? parser.GetError() : "a malformed property list";
     return root;
 }
+
+std::unique_ptr<PlistValue> PlistValue::Clone() const
+{
+    std::unique_ptr<PlistValue> copy(new PlistValue(kind));
+    copy->text = text;
+    copy->data = data;
+    copy->date = date;
+    copy->integer = integer;
+    copy->real = real;
+    copy->boolean = boolean;
+    copy->numberType = numberType;
+    copy->entries.reserve(entries.size());
+    for (const auto& entry : entries)
+        copy->entries.emplace_back(entry.first, entry.second->Clone());
+    copy->items.reserve(items.size());
+    for (const auto& item : items)
+        copy->items.push_back(item->Clone());
+    return copy;
+}
+
+char PlistValue::GetNumberType() const
+{
+    if (kind != kInteger && kind != kReal && kind != kBoolean)
+        return 0;
+    if (numberType != 0)
+        return numberType;
+    return kind == kInteger ? 'q' : kind == kReal ? 'd' : 'c';
+}

@@ -32,6 +32,11 @@ public:
     bool IsTrue() const { return kind == kBoolean && boolean; }
     // Entries of a dictionary, items of an array; 0 for the other kinds.
     size_t GetCount() const { return kind == kDictionary ? entries.size() : items.size(); }
+    // A deep copy.
+    std::unique_ptr<PlistValue> Clone() const;
+    // The one-character type code of a number: `numberType` when set, else
+    // "q" for integers, "d" for reals, "c" for booleans; 0 for the other kinds.
+    char GetNumberType() const;
 
     Kind kind;
     EngineString text;          // kString
@@ -40,6 +45,7 @@ public:
     int64_t integer = 0;        // kInteger
     double real = 0.0;          // kReal
     bool boolean = false;       // kBoolean
+    char numberType = 0;        // numbers made from script values: 'c', 'i', 'q', 'f' or 'd'; 0: by kind
     std::vector<std::pair<EngineString, std::unique_ptr<PlistValue> > > entries; // kDictionary, in order
     std::vector<std::unique_ptr<PlistValue> > items;                            // kArray
 };

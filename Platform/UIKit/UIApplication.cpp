@@ -25,14 +25,22 @@ void OnTerminationSignal(int signalNumber)
 }
 }
 
+struct UIApplication::ScheduledNotification
+{
+    uint64_t id;
+    bool listed; // presented ones wait for the next turn but are not listed as scheduled
+    UILocalNotification notification;
+};
+
 UIApplication::UIApplication(UIApplicationDelegate* delegate)
-    : m_Delegate(delegate)
+    : m_Delegate(delegate), m_Scheduled(new std::vector<ScheduledNotification>())
 {
     s_SharedApplication = this;
 }
 
 UIApplication::~UIApplication()
 {
+    delete m_Scheduled;
     if (s_SharedApplication == this)
         s_SharedApplication = nullptr;
 }
@@ -52,11 +60,13 @@ void UIApplication::Post(const char* name)
     NSNotificationCenter::DefaultCenter().PostNotification(name, this);
 }
 
-bool UIApplication::Launch()
+bool UIApplication::Launch(const UIApplicationLaunchOptions* options)
 {
+    m_LaunchOptions = options;
     bool launched = m_Delegate == nullptr || m_Delegate->applicationWillFinishLaunching(*this);
     if (launched && m_Delegate != nullptr)
         launched = m_Delegate->applicationDidFinishLaunching(*this);
+    m_LaunchOptions = nullptr;
     Post(UIApplicationDidFinishLaunchingNotification);
     return launched;
 }
@@ -100,13 +110,13 @@ void UIApplication::ReceiveMemoryWarning()
     Post(UIApplicationDidReceiveMemoryWarningNotification);
 }
 
-void UIApplication::ReceiveLocalNotification(const NotificationUserInfo& notification)
+void UIApplication::ReceiveLocalNotification(const UILocalNotification& notification)
 {
     if (m_Delegate != nullptr)
         m_Delegate->didReceiveLocalNotification(*this, notification);
 }
 
-void UIApplication::ReceiveRemoteNotification(const NotificationUserInfo& payload)
+void UIApplication::ReceiveRemoteNotification(const PlistValue& payload)
 {
     if (m_Delegate != nullptr)
         m_Delegate->didReceiveRemoteNotification(*this, payload);
@@ -121,7 +131,7 @@ void UIApplication::RegisterForRemoteNotifications(const std::vector<uint8_t>& t
 void UIApplication::FailToRegisterForRemoteNotifications(const char* error)
 {
     if (m_Delegate != nullptr)
-        m_Delegate->didFailToRegisterForRemoteNotificationsWithError(*this, error != nullptr ? error : "");
+        m_Delegate->didFailToRegisterForRemoteNotificationsWithError(*this, error);
 }
 
 bool UIApplication::OpenURL(const char* url, const char* sourceApplication, const char* annotation)
@@ -142,6 +152,108 @@ void UIApplication::Terminate()
 void UIApplication::RequestTermination()
 {
     NSRunLoop::Main().Stop();
+}
+
+// The run loop holds only the identifier: a cancelled or already fired
+// notification is no longer found, and the application may be gone.
+void UIApplication::ArmScheduled(uint64_t id, double fireDate)
+{
+    const double delay = fireDate - NSDateNowSinceReferenceDate();
+    GetRunLoop().PerformAfterDelay(
+        [id]() {
+            if (UIApplication* application = UIApplication::SharedApplication())
+                application->FireScheduled(id);
+        },
+        delay);
+}
+
+void UIApplication::FireScheduled(uint64_t id)
+{
+    for (size_t i = 0; i < m_Scheduled->size(); ++i)
+    {
+        if ((*m_Scheduled)[i].id != id)
+            continue;
+        UILocalNotification fired = (*m_Scheduled)[i].notification;
+        m_Scheduled->erase(m_Scheduled->begin() + i);
+        if (fired.repeatInterval != 0 && fired.hasFireDate)
+        {
+            // Calendar units: day 16, hour 32, minute 64, second 128, week 256.
+            const struct
+            {
+                int unit;
+                double seconds;
+            } kIntervals[] = {{16, 86400.0}, {32, 3600.0}, {64, 60.0}, {128, 1.0}, {256, 7 * 86400.0}, {8192, 7 * 86400.0}};
+            for (const auto& interval : kIntervals)
+            {
+                if (interval.unit != fired.repeatInterval)
+                    continue;
+                UILocalNotification next = fired;
+                next.fireDate += interval.seconds;
+                ScheduleLocalNotification(next);
+            }
+        }
+        ReceiveLocalNotification(fired);
+        return;
+    }
+}
+
+void UIApplication::ScheduleLocalNotification(const UILocalNotification& notification)
+{
+    const uint64_t id = m_NextScheduledId++;
+    m_Scheduled->push_back(ScheduledNotification{id, true, notification});
+    ArmScheduled(id, notification.hasFireDate ? notification.fireDate : 0.0);
+}
+
+void UIApplication::PresentLocalNotificationNow(const UILocalNotification& notification)
+{
+    UILocalNotification copy = notification;
+    copy.repeatInterval = 0;
+    const uint64_t id = m_NextScheduledId++;
+    m_Scheduled->push_back(ScheduledNotification{id, false, copy});
+    ArmScheduled(id, 0.0);
+}
+
+void UIApplication::CancelLocalNotification(const UILocalNotification& notification)
+{
+    for (size_t i = m_Scheduled->size(); i-- > 0;)
+    {
+        if ((*m_Scheduled)[i].notification.IsEqual(notification))
+            m_Scheduled->erase(m_Scheduled->begin() + i);
+    }
+}
+
+void UIApplication::CancelAllLocalNotifications()
+{
+    m_Scheduled->clear();
+}
+
+std::vector<UILocalNotification> UIApplication::GetScheduledLocalNotifications() const
+{
+    std::vector<UILocalNotification> copies;
+    for (const ScheduledNotification& scheduled : *m_Scheduled)
+    {
+        if (scheduled.listed)
+            copies.push_back(scheduled.notification);
+    }
+    return copies;
+}
+
+void UIApplication::RequestRemoteNotifications()
+{
+    m_RemoteRequested = true;
+    m_RemoteTypes = m_SettingsTypes;
+}
+
+void UIApplication::RequestRemoteNotificationTypes(int types)
+{
+    m_RemoteRequested = true;
+    m_RemoteTypes = types;
+}
+
+void UIApplication::UnregisterForRemoteNotifications()
+{
+    m_RemoteRequested = false;
+    m_RemoteTypes = 0;
 }
 
 int UIApplicationMain(int /*argc*/, char** /*argv*/, UIApplicationDelegate* delegate)

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/UILocalNotification.h"
 
 class NSRunLoop;
 class UIApplication;
@@ -22,10 +24,12 @@ public:
     virtual void applicationDidReceiveMemoryWarning(UIApplication& /*application*/) {}
     virtual void applicationWillTerminate(UIApplication& /*application*/) {}
 
-    virtual void didReceiveLocalNotification(UIApplication& /*application*/, const NotificationUserInfo& /*notification*/) {}
-    virtual void didReceiveRemoteNotification(UIApplication& /*application*/, const NotificationUserInfo& /*payload*/) {}
+    virtual void didReceiveLocalNotification(UIApplication& /*application*/, const UILocalNotification& /*notification*/) {}
+    // The payload is a dictionary.
+    virtual void didReceiveRemoteNotification(UIApplication& /*application*/, const PlistValue& /*payload*/) {}
     virtual void didRegisterForRemoteNotificationsWithDeviceToken(UIApplication& /*application*/,
                                                                   const std::vector<uint8_t>& /*token*/) {}
+    // The error's localized description; null when it has none.
     virtual void didFailToRegisterForRemoteNotificationsWithError(UIApplication& /*application*/, const char* /*error*/) {}
     // Null texts are absent arguments.
     virtual bool openURL(UIApplication& /*application*/, const char* /*url*/, const char* /*sourceApplication*/,
@@ -44,6 +48,13 @@ extern const char* const UIApplicationDidEnterBackgroundNotification;
 extern const char* const UIApplicationWillEnterForegroundNotification;
 extern const char* const UIApplicationDidReceiveMemoryWarningNotification;
 extern const char* const UIApplicationWillTerminateNotification;
+
+// What the application was launched for; each part may be absent.
+struct UIApplicationLaunchOptions
+{
+    std::unique_ptr<UILocalNotification> localNotification;
+    std::unique_ptr<PlistValue> remoteNotification; // a dictionary
+};
 
 enum UIApplicationState
 {
@@ -74,15 +85,19 @@ public:
     void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
 
     // --- The platform's events ------------------------------------------------
-    // willFinishLaunching, then didFinishLaunching; false when either answered NO.
-    bool Launch();
+    // willFinishLaunching, then didFinishLaunching; false when either answered
+    // NO. The options (not owned, may be null) are readable during the launch.
+    bool Launch(const UIApplicationLaunchOptions* options = nullptr);
+    // Null outside Launch.
+    const UIApplicationLaunchOptions* GetLaunchOptions() const { return m_LaunchOptions; }
     void BecomeActive();
     void ResignActive();
     void EnterBackground();
     void EnterForeground();
     void ReceiveMemoryWarning();
-    void ReceiveLocalNotification(const NotificationUserInfo& notification);
-    void ReceiveRemoteNotification(const NotificationUserInfo& payload);
+    void ReceiveLocalNotification(const UILocalNotification& notification);
+    void ReceiveRemoteNotification(const PlistValue& payload);
+    // The push service's answers to a registration.
     void RegisterForRemoteNotifications(const std::vector<uint8_t>& token);
     void FailToRegisterForRemoteNotifications(const char* error);
     bool OpenURL(const char* url, const char* sourceApplication, const char* annotation);
@@ -94,13 +109,54 @@ public:
     // application terminates.
     static void RequestTermination();
 
+    // --- Local notifications --------------------------------------------------------
+    // Scheduling keeps a copy that fires on the run loop once its date has
+    // come (no date: at once), delivered as a received notification. A
+    // repeating one is scheduled again one interval later.
+    void ScheduleLocalNotification(const UILocalNotification& notification);
+    // Delivered on the next run-loop turn.
+    void PresentLocalNotificationNow(const UILocalNotification& notification);
+    // Removes the scheduled ones equal to it.
+    void CancelLocalNotification(const UILocalNotification& notification);
+    void CancelAllLocalNotifications();
+    // Copies, in scheduling order.
+    std::vector<UILocalNotification> GetScheduledLocalNotifications() const;
+    // Whether the "scheduledLocalNotifications" query is answered.
+    bool AnswersScheduledLocalNotifications() const { return true; }
+
+    // --- Remote notifications ----------------------------------------------------------
+    // Whether the newer scheme (user-notification settings, registration
+    // without types) is there; tests may take it away.
+    bool AnswersRegisterForRemoteNotifications() const { return m_NewerRegistration; }
+    void SetAnswersRegisterForRemoteNotifications(bool answers) { m_NewerRegistration = answers; }
+    void RegisterUserNotificationSettings(int types) { m_SettingsTypes = types; }
+    int GetCurrentUserNotificationTypes() const { return m_SettingsTypes; }
+    // Asks the push service for a token; its answer comes later through
+    // RegisterForRemoteNotifications or FailToRegisterForRemoteNotifications.
+    void RequestRemoteNotifications();
+    void RequestRemoteNotificationTypes(int types);
+    void UnregisterForRemoteNotifications();
+    bool IsRemoteRegistrationRequested() const { return m_RemoteRequested; }
+    int GetEnabledRemoteNotificationTypes() const { return m_RemoteRequested ? m_RemoteTypes : 0; }
+
 private:
     UIApplication(const UIApplication&) = delete;
     UIApplication& operator=(const UIApplication&) = delete;
 
     void Post(const char* name);
 
+    struct ScheduledNotification;
+    void ArmScheduled(uint64_t id, double fireDate);
+    void FireScheduled(uint64_t id);
+
     UIApplicationDelegate* m_Delegate;
+    const UIApplicationLaunchOptions* m_LaunchOptions = nullptr;
+    std::vector<ScheduledNotification>* m_Scheduled;
+    uint64_t m_NextScheduledId = 1;
+    bool m_NewerRegistration = true;
+    int m_SettingsTypes = 0;
+    bool m_RemoteRequested = false;
+    int m_RemoteTypes = 0;
     UIApplicationState m_State = UIApplicationStateInactive;
     bool m_IdleTimerDisabled = false;
     bool m_Terminated = false;

@@ -38,3 +38,13 @@ void SetNativeHandleRecord(ScriptingObjectPtr object, void* record)
     if (char* field = NativeHandleFieldAddress(object))
         memcpy(field, &record, sizeof(record));
 }
+
+void** GetScriptingObjectPointerField(ScriptingObjectPtr object, const char* fieldName)
+{
+    if (object == nullptr)
+        return nullptr;
+    ScriptingFieldPtr field = ScriptingClassGetField(ScriptingObjectGetClass(object), fieldName);
+    if (field == nullptr)
+        return nullptr;
+    return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field));
+}

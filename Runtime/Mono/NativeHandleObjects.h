@@ -23,3 +23,8 @@ void DeleteNativeHandleRecord(ScriptingObjectPtr object)
     delete static_cast<Record*>(GetNativeHandleRecord(object));
     SetNativeHandleRecord(object, nullptr);
 }
+
+// Managed classes that stand for one native record keep its address in a
+// pointer-sized instance field. The field's address, by name; null for a
+// null object or a class without such a field.
+void** GetScriptingObjectPointerField(ScriptingObjectPtr object, const char* fieldName);

@@ -14,6 +14,7 @@
 #include "Platform/UIKit/PropertyList.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -31,6 +32,11 @@ struct DeviceSettingsCache
     EngineString vendorIdentifier;
     EngineString deviceUniqueIdentifier;
     EngineString deviceName;
+    EngineString documentsPath;
+    EngineString libraryPath;
+    EngineString cachesPath;
+    bool storyboardRead = false;
+    EngineString launchStoryboardName;
 };
 
 DeviceSettingsCache s_DeviceSettings;
@@ -395,4 +401,59 @@ EngineString GetDeviceName()
             cache.deviceName = host;
     }
     return cache.deviceName;
+}
+
+// --- Folders and bundle facts ------------------------------------------------------------
+
+EngineString GetBundlePath()
+{
+    return NSBundle::MainBundle().GetBundlePath();
+}
+
+namespace
+{
+EngineString ApplicationFolderUnder(const char* variable, const char* homeRelative)
+{
+    const EngineString base = JoinPath(UserFolderFromEnvironment(variable, homeRelative), "orvix");
+    return JoinPath(base, FileNameFromIdentifier(NSBundle::MainBundle().GetBundleIdentifier()));
+}
+}
+
+EngineString GetDocumentsPath()
+{
+    if (s_DeviceSettings.documentsPath.empty())
+        s_DeviceSettings.documentsPath = JoinPath(ApplicationFolderUnder("XDG_DATA_HOME", ".local/share"), "Documents");
+    return s_DeviceSettings.documentsPath;
+}
+
+EngineString GetLibraryPath()
+{
+    if (s_DeviceSettings.libraryPath.empty())
+        s_DeviceSettings.libraryPath = JoinPath(ApplicationFolderUnder("XDG_DATA_HOME", ".local/share"), "Library");
+    return s_DeviceSettings.libraryPath;
+}
+
+EngineString GetCachesPath()
+{
+    if (s_DeviceSettings.cachesPath.empty())
+        s_DeviceSettings.cachesPath = ApplicationFolderUnder("XDG_CACHE_HOME", ".cache");
+    return s_DeviceSettings.cachesPath;
+}
+
+EngineString GetLaunchStoryboardName()
+{
+    if (!s_DeviceSettings.storyboardRead)
+    {
+        s_DeviceSettings.launchStoryboardName = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UILaunchStoryboardName");
+        s_DeviceSettings.storyboardRead = true;
+    }
+    return s_DeviceSettings.launchStoryboardName;
+}
+
+const char* const* GetSystemFontFolders()
+{
+    // The system's font folders here (fontconfig's defaults on Debian).
+    static const char* const kSystemFontFolders[] = {"/usr/share/fonts/truetype", "/usr/share/fonts/opentype",
+                                                     "/usr/share/fonts", "/usr/local/share/fonts", nullptr};
+    return kSystemFontFolders;
 }

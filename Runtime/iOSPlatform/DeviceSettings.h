@@ -56,6 +56,22 @@ EngineString GetOperatingSystemText();
 EngineString GetProcessorTypeText();
 // Physical memory: GetPhysicalMemoryMB of GfxDeviceGLES/GLESCaps.h.
 
+// --- Folders and bundle facts ------------------------------------------------------------
+// The bundle: the folder that holds "Data".
+EngineString GetBundlePath();
+// The application's own folders, kept after the first request (not made):
+// documents and library under the user's data folder ($XDG_DATA_HOME, else
+// ~/.local/share) in "orvix/<bundle identifier>/Documents" and ".../Library",
+// caches in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache) in
+// "orvix/<bundle identifier>". The identifier is made one plain folder name.
+EngineString GetDocumentsPath();
+EngineString GetLibraryPath();
+EngineString GetCachesPath();
+// The bundle's "UILaunchStoryboardName", read once; empty when it names none.
+EngineString GetLaunchStoryboardName();
+// The folders that hold the system's fonts, in search order, ending with null.
+const char* const* GetSystemFontFolders();
+
 // --- The embedded provisioning profile ---------------------------------------------------
 class PlistValue;
 // The property list inside "embedded.mobileprovision" beside "Data"; null

@@ -5,6 +5,7 @@
 
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -42,6 +43,23 @@ bool StartDeviceAndTellDelegate()
 }
 }
 
+void ConfigureScreenOrientations()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return;
+    ScreenServices& screen = GetScreenServices();
+    screen.SetIsOrientationEnabled(1, settings->allowedAutorotateToPortrait);
+    screen.SetIsOrientationEnabled(2, settings->allowedAutorotateToPortraitUpsideDown);
+    screen.SetIsOrientationEnabled(8, settings->allowedAutorotateToLandscapeRight);
+    screen.SetIsOrientationEnabled(4, settings->allowedAutorotateToLandscapeLeft);
+    // Setting 0 portrait, 1 upside down, 2 landscape right, 3 landscape left, 4 automatic.
+    const int kRequestedForSetting[] = {1, 2, 4, 3, 5};
+    const int setting = settings->defaultScreenOrientation;
+    if (setting >= 0 && setting <= 4)
+        screen.RequestOrientation(kRequestedForSetting[setting]);
+}
+
 void PlayerEarlyInit(int argc, const char* const* argv)
 {
     EngineRuntimeStartup();
@@ -51,6 +69,7 @@ void PlayerEarlyInit(int argc, const char* const* argv)
 void PlayerInitNoGraphics(const char* bundlePath)
 {
     ExitIfLaunchFailed(PlayerLaunchNoGraphics(EngineString(bundlePath != nullptr ? bundlePath : "")));
+    ConfigureScreenOrientations();
 }
 
 void PlayerInitGraphics()

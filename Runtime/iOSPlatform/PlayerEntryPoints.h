@@ -8,8 +8,13 @@
 // The first engine call: the engine runtime's start-up, then the command line.
 void PlayerEarlyInit(int argc, const char* const* argv);
 // The managed runtime on "<bundle>/Data/Managed", then the engine without
-// graphics on "<bundle>/Data". Returns only on success.
+// graphics on "<bundle>/Data", then the screen's orientations from the
+// player settings. Returns only on success.
 void PlayerInitNoGraphics(const char* bundlePath);
+// The screen manager's autorotation permissions from the player settings'
+// allowed flags, then a request for the default orientation (setting 0-3 a
+// fixed one, 4 automatic rotation; others request nothing).
+void ConfigureScreenOrientations();
 // The graphics device for the selected rendering API, the delegate's
 // callbackGfxInited, the engine's graphics. Returns only on success.
 void PlayerInitGraphics();

@@ -1,5 +1,6 @@
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 
+#include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -10,8 +11,11 @@
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
 #include "Runtime/iOSPlatform/LocationService.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
+#include "Runtime/iOSPlatform/NotificationConversion.h"
+#include "Runtime/iOSPlatform/Notifications.h"
 #include "Runtime/iOSPlatform/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
+#include "Runtime/iOSPlatform/ReceivedNotifications.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
 
@@ -65,6 +69,110 @@ public:
     }
     void StopLocationService() override { ::StopLocationService(); }
     void GetJoystickNames(std::vector<EngineString>& out) override { CollectJoystickNames(out); }
+
+    void KeyboardShow(int type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                      const char* placeholder) override
+    {
+        ::KeyboardShow(type, autocorrection, multiline, secure, alert, text, placeholder);
+    }
+    void KeyboardHide() override { ::KeyboardHide(); }
+    EngineString KeyboardGetText() override { return ::KeyboardGetText(); }
+    void KeyboardSetText(const char* text) override { ::KeyboardSetText(text); }
+    bool KeyboardIsActive() override { return ::KeyboardIsActive(); }
+    bool KeyboardIsDone() override { return ::KeyboardIsDone(); }
+    bool KeyboardWasCanceled() override { return ::KeyboardWasCanceled(); }
+    bool KeyboardIsInputHidden() override { return ::KeyboardIsInputHidden(); }
+    void KeyboardSetInputHidden(bool hidden) override { ::KeyboardSetInputHidden(hidden); }
+    void KeyboardGetRect(float& x, float& y, float& w, float& h) override { ::KeyboardGetRect(x, y, w, h); }
+};
+
+class ShellNotificationServices : public NotificationServices
+{
+public:
+    LocalNotificationHandle* CreateLocalNotification() override { return LocalNotificationHandle::Create(); }
+    void DestroyLocalNotification(LocalNotificationHandle* handle) override { LocalNotificationHandle::Destroy(handle); }
+    double GetFireDate(LocalNotificationHandle* handle) override { return handle->GetFireDate(); }
+    void SetFireDate(LocalNotificationHandle* handle, double seconds) override { handle->SetFireDate(seconds); }
+    bool GetLocalNotificationText(LocalNotificationHandle* handle, int field, EngineString& out) override
+    {
+        return handle->GetText(field, out);
+    }
+    void SetLocalNotificationText(LocalNotificationHandle* handle, int field, const char* text) override
+    {
+        handle->SetText(field, text);
+    }
+    int GetLocalNotificationNumber(LocalNotificationHandle* handle, int field) override { return handle->GetNumber(field); }
+    void SetLocalNotificationNumber(LocalNotificationHandle* handle, int field, int value) override
+    {
+        handle->SetNumber(field, value);
+    }
+    bool GetDefaultSoundName(EngineString& out) override
+    {
+        out = UILocalNotificationDefaultSoundName;
+        return true;
+    }
+    ScriptingObjectPtr GetLocalNotificationUserInfo(LocalNotificationHandle* handle) override
+    {
+        if (handle->Get() == nullptr)
+            return nullptr;
+        bool failed = false;
+        return NSDictionaryToHashtable(handle->Get()->userInfo.get(), failed);
+    }
+    void SetLocalNotificationUserInfo(LocalNotificationHandle* handle, ScriptingObjectPtr dictionary) override
+    {
+        if (handle->Get() == nullptr)
+            return;
+        bool failed = false;
+        std::unique_ptr<PlistValue> converted = IDictionaryToNSDictionary(dictionary, failed);
+        // What cannot be converted leaves the user info as it was.
+        if (!failed)
+            handle->Get()->userInfo = std::move(converted);
+    }
+    void ScheduleLocalNotification(LocalNotificationHandle* handle) override { ::ScheduleLocalNotification(*handle); }
+    void PresentLocalNotificationNow(LocalNotificationHandle* handle) override { ::PresentLocalNotificationNow(*handle); }
+    void CancelLocalNotification(LocalNotificationHandle* handle) override { ::CancelLocalNotification(*handle); }
+    void CancelAllLocalNotifications() override { ::CancelAllLocalNotifications(); }
+    void CopyScheduledLocalNotifications(std::vector<LocalNotificationHandle*>& out) override
+    {
+        ::CopyScheduledLocalNotifications(out);
+    }
+
+    void DestroyRemoteNotification(RemoteNotificationData* record) override { RemoteNotificationData::Destroy(record); }
+    EngineString GetRemoteNotificationText(RemoteNotificationData* record, int field) override
+    {
+        return field == kRemoteNotificationSoundName ? record->soundName : record->alertBody;
+    }
+    int GetRemoteNotificationNumber(RemoteNotificationData* record, int field) override
+    {
+        return field == kRemoteNotificationHasAction ? (record->hasAction ? 1 : 0) : record->badgeNumber;
+    }
+    ScriptingObjectPtr GetRemoteNotificationUserInfo(RemoteNotificationData* record) override
+    {
+        bool failed = false;
+        return NSDictionaryToHashtable(record->userInfo.get(), failed);
+    }
+
+    int GetReceivedLocalNotificationCount() override { return ::GetReceivedLocalNotificationCount(); }
+    LocalNotificationHandle* CopyReceivedLocalNotification(int index) override
+    {
+        return ::CopyReceivedLocalNotification(index);
+    }
+    int GetReceivedRemoteNotificationCount() override { return ::GetReceivedRemoteNotificationCount(); }
+    RemoteNotificationData* CopyReceivedRemoteNotification(int index) override
+    {
+        return ::CopyReceivedRemoteNotification(index);
+    }
+    void ClearReceivedLocalNotifications() override { ::ClearReceivedLocalNotifications(); }
+    void ClearReceivedRemoteNotifications() override { ::ClearReceivedRemoteNotifications(); }
+
+    void RegisterForNotifications(int types, bool registerForRemote) override
+    {
+        ::RegisterForNotifications(types, registerForRemote);
+    }
+    void UnregisterForRemoteNotifications() override { ::UnregisterForRemoteNotifications(); }
+    int GetEnabledNotificationTypes() override { return ::GetEnabledNotificationTypes(); }
+    bool GetDeviceToken(std::vector<uint8_t>& out) override { return GetRemoteNotificationDeviceToken(out); }
+    bool GetRegistrationError(EngineString& out) override { return GetRemoteNotificationRegistrationError(out); }
 };
 
 class ShellPlatformServices : public PlatformShellServices
@@ -105,11 +213,15 @@ public:
     EngineString GetBundleIdentifier() override { return GetApplicationBundleIdentifier(); }
     EngineString GetBundleVersion() override { return GetApplicationVersion(); }
     int GetInstallMode() override { return ::GetInstallMode(); }
+    EngineString GetDocumentsFolder() override { return GetDocumentsPath(); }
+    EngineString GetCachesFolder() override { return GetCachesPath(); }
+    EngineString GetLibraryFolder() override { return GetLibraryPath(); }
 };
 
 ScreenManagerIPhone s_ScreenManager;
 ShellPlatformServices s_ShellPlatformServices;
 ShellPlatformInputServices s_ShellPlatformInputServices;
+ShellNotificationServices s_ShellNotificationServices;
 }
 
 bool InstallShellServices()
@@ -117,7 +229,8 @@ bool InstallShellServices()
     const bool screen = GetScreenServicesSlot().Install(&s_ScreenManager);
     const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
     const bool input = GetPlatformInputServicesSlot().Install(&s_ShellPlatformInputServices);
-    return screen && platform && input;
+    const bool notifications = GetNotificationServicesSlot().Install(&s_ShellNotificationServices);
+    return screen && platform && input && notifications;
 }
 
 void UninstallShellServices()
@@ -125,4 +238,5 @@ void UninstallShellServices()
     GetScreenServicesSlot().Uninstall(&s_ScreenManager);
     GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
     GetPlatformInputServicesSlot().Uninstall(&s_ShellPlatformInputServices);
+    GetNotificationServicesSlot().Uninstall(&s_ShellNotificationServices);
 }

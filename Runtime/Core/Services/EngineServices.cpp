@@ -7,6 +7,7 @@
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/LightingServices.h"
 #include "Runtime/Core/Services/NetworkServices.h"
+#include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
@@ -22,6 +23,7 @@ ORVIX_DEFINE_SERVICE_SLOT(GUIServices)
 ORVIX_DEFINE_SERVICE_SLOT(GfxDeviceServices)
 ORVIX_DEFINE_SERVICE_SLOT(LightingServices)
 ORVIX_DEFINE_SERVICE_SLOT(NetworkServices)
+ORVIX_DEFINE_SERVICE_SLOT(NotificationServices)
 ORVIX_DEFINE_SERVICE_SLOT(PlatformInputServices)
 ORVIX_DEFINE_SERVICE_SLOT(RenderSettingsServices)
 ORVIX_DEFINE_SERVICE_SLOT(RendererServices)

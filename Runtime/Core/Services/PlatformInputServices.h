@@ -116,6 +116,21 @@ public:
     virtual LocationRecord GetLastLocation() { return LocationRecord(); }
     virtual void StartLocationService(float /*desiredAccuracyInMeters*/, float /*distanceFilterInMeters*/) {}
     virtual void StopLocationService() {}
+
+    // --- On-screen keyboard (one for the whole application) ---------------------------------
+    // Shows it with the options; the text may be null (keep none).
+    virtual void KeyboardShow(int /*type*/, bool /*autocorrection*/, bool /*multiline*/, bool /*secure*/, bool /*alert*/,
+                              const char* /*text*/, const char* /*placeholder*/) {}
+    virtual void KeyboardHide() {}
+    virtual EngineString KeyboardGetText() { return EngineString(); }
+    virtual void KeyboardSetText(const char* /*text*/) {}
+    virtual bool KeyboardIsActive() { return false; }
+    virtual bool KeyboardIsDone() { return false; }
+    virtual bool KeyboardWasCanceled() { return false; }
+    virtual bool KeyboardIsInputHidden() { return false; }
+    virtual void KeyboardSetInputHidden(bool /*hidden*/) {}
+    // The covered area in rendering pixels, from x 0; zero without a keyboard.
+    virtual void KeyboardGetRect(float& x, float& y, float& w, float& h) { x = y = w = h = 0.0f; }
 };
 
 EngineServiceSlot<PlatformInputServices>& GetPlatformInputServicesSlot();

@@ -101,4 +101,27 @@ TEST_F(ApplicationBundle, ADamagedProfileIsReportedWithoutItsContents)
         << console.Text();
     EXPECT_FALSE(console.Contains("UDID-secret"));
 }
+
+// The application's folders are its own under the user's data and cache
+// folders, with the identifier made one plain folder name.
+TEST_F(ApplicationBundle, FoldersLieUnderTheUsersDataAndCacheFoldersAndTheStoryboardIsReadOnce)
+{
+    WriteInfo("CFBundleIdentifier = ../com.example/x\nUILaunchStoryboardName = LaunchScreen\n");
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    setenv("XDG_CACHE_HOME", "relative/ignored", 1);
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ("/data/home/orvix/_.._com.example_x/Documents", GetDocumentsPath());
+    EXPECT_EQ("/data/home/orvix/_.._com.example_x/Library", GetLibraryPath());
+    EXPECT_EQ("/home/player/.cache/orvix/_.._com.example_x", GetCachesPath()) << "a relative variable is not used";
+    EXPECT_EQ(folder.string(), std::string(GetBundlePath().c_str()));
+    EXPECT_EQ("LaunchScreen", GetLaunchStoryboardName());
+    WriteInfo("UILaunchStoryboardName = Other\n");
+    EXPECT_EQ("LaunchScreen", GetLaunchStoryboardName()) << "read once";
+
+    const char* const* fonts = GetSystemFontFolders();
+    int count = 0;
+    while (fonts[count] != nullptr)
+        EXPECT_EQ('/', fonts[count++][0]);
+    EXPECT_GT(count, 0);
+}
 }

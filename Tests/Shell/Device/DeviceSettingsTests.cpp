@@ -180,3 +180,28 @@ TEST(PlatformServices, MD5DigestsFollowRFC1321)
     }
 }
 }
+
+#include "Platform/UIKit/PropertyList.h"
+#include "Runtime/iOSPlatform/PlatformHelpers.h"
+
+namespace device_settings_tests
+{
+TEST(PlatformHelpers, TextMapsBecomeDictionariesInKeyOrderAndFontEntriesAreOverwritten)
+{
+    EXPECT_EQ(0u, StringMapToDictionary({})->GetCount());
+    std::unique_ptr<PlistValue> headers = StringMapToDictionary({{"b", "2"}, {"a", "1"}});
+    ASSERT_EQ(2u, headers->GetCount());
+    EXPECT_EQ("a", headers->entries[0].first);
+    EXPECT_EQ("2", headers->Find("b")->text);
+
+    SystemFontTable table;
+    AddSystemFontEntry(table, "Font.ttc", 1, "Family", "Bold", 2, 4);
+    AddSystemFontEntry(table, "Font.ttc", 0, "Family", "Regular", 0, 4);
+    AddSystemFontEntry(table, "Font.ttc", 1, "Family", "Heavy", 3, 5);
+    ASSERT_EQ(2u, table["Font.ttc"].size());
+    EXPECT_EQ("Regular", table["Font.ttc"].begin()->second.styleName) << "faces in index order";
+    EXPECT_EQ("Heavy", table["Font.ttc"][1].styleName);
+    EXPECT_EQ(3, table["Font.ttc"][1].styleFlags);
+    EXPECT_EQ(5, table["Font.ttc"][1].fontFlags);
+}
+}

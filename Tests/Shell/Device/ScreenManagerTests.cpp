@@ -87,3 +87,45 @@ TEST(ScreenManagerIPhone, TheSurfaceSizeSetAfterARebuildAndTheSleepTimeout)
     EXPECT_EQ(15, screen.GetScreenTimeout());
 }
 }
+
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Tests/Shell/ShellTestSupport.h"
+
+namespace screen_manager_tests
+{
+// The player settings' allowed orientations become the screen's
+// autorotation mask (portrait 1, upside down 2, landscape left 4, right 8),
+// and their default orientation the requested one.
+TEST(ScreenManagerIPhone, ThePlayerSettingsConfigureTheOrientationsAtLaunch)
+{
+    ASSERT_TRUE(ShellTest::PrepareShellData());
+    ShellTest::ShellRun run;
+    ASSERT_TRUE(run.Start());
+    PlayerSettings& settings = GetPlayerSettings();
+    const struct
+    {
+        bool portrait, upsideDown, right, left;
+        int setting;
+        int mask;
+        int requested;
+    } cases[] = {{true, false, false, true, 0, 1 | 4, 1}, {false, true, true, false, 2, 2 | 8, 4},
+                 {true, true, true, true, 3, 15, 3},     {false, false, true, true, 1, 4 | 8, 2}};
+    for (const auto& c : cases)
+    {
+        settings.allowedAutorotateToPortrait = c.portrait;
+        settings.allowedAutorotateToPortraitUpsideDown = c.upsideDown;
+        settings.allowedAutorotateToLandscapeRight = c.right;
+        settings.allowedAutorotateToLandscapeLeft = c.left;
+        settings.defaultScreenOrientation = c.setting;
+        ConfigureScreenOrientations();
+        EXPECT_EQ(c.mask, GetScreenServices().GetIsOrientationEnabled()) << c.setting;
+        EXPECT_EQ(c.requested, GetRequestedOrientation()) << c.setting;
+        EXPECT_FALSE(IsAutorotationRequested()) << c.setting;
+    }
+    settings.defaultScreenOrientation = 4;
+    ConfigureScreenOrientations();
+    EXPECT_TRUE(IsAutorotationRequested());
+}
+}

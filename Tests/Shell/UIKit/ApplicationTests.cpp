@@ -122,9 +122,9 @@ TEST_F(Application, NotificationCallbacksArePostedUnderTheirNames)
         NSNotificationCenter::DefaultCenter().AddObserver(this, name, [&](const NSNotification& n) {
             log += std::string(n.name) + ";";
         });
-    NotificationUserInfo payload;
-    payload.emplace_back("alert", "hello");
-    application.ReceiveLocalNotification(payload);
+    UILocalNotification notification;
+    PlistValue payload(PlistValue::kDictionary);
+    application.ReceiveLocalNotification(notification);
     application.ReceiveRemoteNotification(payload);
     application.RegisterForRemoteNotifications(std::vector<uint8_t>{1, 2, 3});
     application.FailToRegisterForRemoteNotifications("no network");

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <functional>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -199,6 +201,29 @@ TEST_F(PlayerOnBuiltData, DumpedFramesShowTheMainCamerasBackground)
     EXPECT_NEAR(77, pixels[centre + 1], 1);
     EXPECT_NEAR(121, pixels[centre + 2], 1);
     EXPECT_EQ(255, pixels[centre + 3]) << "a presented frame is opaque";
+}
+
+// "-inputevents": the file's events reach the application before the frame
+// they name; a file that cannot be read stops the program at once.
+TEST_F(PlayerOnBuiltData, AnInputEventFileIsPlayedIntoTheFrames)
+{
+    const fs::path player = BuildFolder() / "orvix-player";
+    ASSERT_TRUE(fs::exists(player)) << player;
+    fs::copy_file(player, app / "orvix-player");
+    std::ofstream(app / "events.txt") << "# memory warnings before frames 2 and 3\n2 memorywarning\n3 memorywarning\n"
+                                         "9 memorywarning\n";
+    const std::string log = (app / "log.txt").string();
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 ";
+    EXPECT_EQ(0, system((run + "-inputevents events.txt > '" + log + "' 2>&1").c_str()));
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t warnings = 0;
+    for (size_t at = output.find("WARNING -> applicationDidReceiveMemoryWarning()"); at != std::string::npos;
+         at = output.find("WARNING -> applicationDidReceiveMemoryWarning()", at + 1))
+        ++warnings;
+    EXPECT_EQ(2u, warnings) << "frame 9 is never reached: " << output;
+
+    EXPECT_NE(0, system((run + "-inputevents missing.txt > '" + log + "' 2>&1").c_str()));
 }
 }
 } // namespace player_on_built_data_tests

@@ -49,6 +49,8 @@ void RegisterInternalCalls_OrvixEngineMesh();
 void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
+void RegisterInternalCalls_OrvixEngineiOSNotifications();
+void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 
 void RegisterAllInternalCalls()
 {
@@ -98,4 +100,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAnimationCurve();
     RegisterInternalCalls_OrvixEngineGradient();
     RegisterInternalCalls_OrvixEngineGUIStyle();
+    RegisterInternalCalls_OrvixEngineiOSNotifications();
+    RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 }
