@@ -157,12 +157,17 @@ inline std::string ToText(ScriptingObjectPtr string)
     return ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(string)).c_str();
 }
 
+// A probe that is missing, throws or answers null reads as a text no check
+// expects, so an empty report always means the probe ran and found nothing.
 inline std::string CallStringProbe(const char* className, const char* method, ScriptingObjectPtr argument = nullptr)
 {
     ScriptingInvocation invocation;
     if (argument != nullptr)
         invocation.AddObject(argument);
-    return ToText(CallProbe(className, method, invocation));
+    ScriptingObjectPtr result = CallProbe(className, method, invocation);
+    if (result == nullptr)
+        return std::string("<no answer from ") + className + "." + method + ">";
+    return ToText(result);
 }
 
 inline std::string RecordedEvents()
