@@ -6,6 +6,7 @@
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -299,8 +300,9 @@ void DrainScriptReleases()
 void RegisterEngineModule_Mono()
 {
     OverrideRegisterClassFunction(ClassID_TextAsset, &RegisterClass_TextAsset);
-    OverrideRegisterClassFunction(ClassID_MonoBehaviour, &RegisterClass_MonoBehaviour, nullptr,
-                                  &PostInitializeClass_MonoBehaviour);
+    OverrideRegisterClassFunction(ClassID_MonoBehaviour, &RegisterClass_MonoBehaviour,
+                                  &RegisterMonoBehaviourPropertyBinding, &PostInitializeClass_MonoBehaviour,
+                                  &CleanupMonoBehaviourPropertyBinding);
     OverrideRegisterClassFunction(ClassID_MonoScript, &RegisterClass_MonoScript);
     OverrideRegisterClassFunction(ClassID_MonoManager, &RegisterClass_MonoManager);
 

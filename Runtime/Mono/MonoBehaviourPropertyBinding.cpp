@@ -1,0 +1,69 @@
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+
+#include <cstring>
+#include "Runtime/Core/Managers/Interfaces/IAnimation.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
+#include "Runtime/Core/Managers/ModuleInterfaces.h"
+#include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+
+namespace
+{
+// Curve values within this of zero read as "off".
+const float kMonoBehaviourEnabledThreshold = 0.001f;
+
+MonoBehaviour* BoundBehaviour(const BoundCurve& bind)
+{
+    Object* target = bind.targetObject;
+    return target != nullptr && target->GetClassID() == ClassID_MonoBehaviour ? static_cast<MonoBehaviour*>(target)
+                                                                               : nullptr;
+}
+
+class MonoBehaviourPropertyBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bind) const override
+    {
+        MonoBehaviour* behaviour = BoundBehaviour(bind);
+        return behaviour != nullptr && behaviour->GetEnabled() ? 1.0f : 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bind, float value) const override
+    {
+        if (MonoBehaviour* behaviour = BoundBehaviour(bind))
+            behaviour->SetEnabled(value > kMonoBehaviourEnabledThreshold || value < -kMonoBehaviourEnabledThreshold);
+    }
+    void BoundValuesChanged(const BoundCurve&) const override {}
+    int GetObjectReferenceValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool objectReferenceCurve, BoundCurve&) const override
+    {
+        return !objectReferenceCurve && attribute != nullptr && strcmp(attribute, "m_Enabled") == 0;
+    }
+    int GetValueType(const BoundCurve&) const override { return kMessageParameterBool; }
+};
+
+MonoBehaviourPropertyBinding* s_MonoBehaviourPropertyBinding = nullptr;
+}
+
+void RegisterMonoBehaviourPropertyBinding()
+{
+    IAnimation* animation = GetAnimationManagerModule();
+    if (animation == nullptr || s_MonoBehaviourPropertyBinding != nullptr)
+        return;
+    s_MonoBehaviourPropertyBinding = new MonoBehaviourPropertyBinding();
+    animation->RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, s_MonoBehaviourPropertyBinding);
+}
+
+void CleanupMonoBehaviourPropertyBinding()
+{
+    if (s_MonoBehaviourPropertyBinding == nullptr)
+        return;
+    if (IAnimation* animation = GetAnimationManagerModule())
+        animation->RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, nullptr);
+    delete s_MonoBehaviourPropertyBinding;
+    s_MonoBehaviourPropertyBinding = nullptr;
+}
+
+IAnimationBinding* GetMonoBehaviourPropertyBinding()
+{
+    return s_MonoBehaviourPropertyBinding;
+}
