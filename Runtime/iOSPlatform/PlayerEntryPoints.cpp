@@ -15,6 +15,7 @@
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iOSPlatform/HardwareStatistics.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
@@ -50,6 +51,8 @@ void PlayerEarlyInit(int argc, const char* const* argv)
 
 void PlayerInitNoGraphics(const char* bundlePath)
 {
+    // The statistics report goes only where the bundle says.
+    SetHardwareStatsEndpoint(GetHardwareStatisticsEndpointSetting().c_str());
     ExitIfLaunchFailed(PlayerLaunchNoGraphics(EngineString(bundlePath != nullptr ? bundlePath : "")));
 }
 
