@@ -1,6 +1,7 @@
 #include "Platform/UIKit/NSBundle.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
@@ -88,4 +89,33 @@ EngineString NSBundle::GetBundleIdentifier()
 {
     const EngineString identifier = ObjectForInfoDictionaryKey("CFBundleIdentifier");
     return identifier.empty() ? EngineString(kDefaultBundleIdentifier) : identifier;
+}
+
+EngineString PlainFileNameForIdentifier(const EngineString& identifier)
+{
+    EngineString name;
+    for (char c : identifier)
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == '_';
+        name += plain ? c : '_';
+    }
+    if (name.empty() || name[0] == '.')
+        name.insert(name.begin(), '_');
+    return name;
+}
+
+EngineString GetUserBaseFolder(const char* variable, const char* homeFolder)
+{
+    const char* set = getenv(variable);
+    if (set != nullptr && set[0] == '/')
+        return EngineString(set);
+    const char* home = getenv("HOME");
+    return JoinPath(home != nullptr && home[0] != '\0' ? home : "/tmp", homeFolder);
+}
+
+EngineString GetUserCachesDirectory()
+{
+    return JoinPath(JoinPath(GetUserBaseFolder("XDG_CACHE_HOME", ".cache"), "orvix"),
+                    PlainFileNameForIdentifier(NSBundle::MainBundle().GetBundleIdentifier()));
 }

@@ -25,3 +25,13 @@ private:
     std::map<EngineString, EngineString> m_Info;
     bool m_Loaded = false;
 };
+
+// A bundle identifier as one file name: only plain characters, never a
+// folder ("a/../b" -> "a_.._b", a leading '.' gets a '_' in front).
+EngineString PlainFileNameForIdentifier(const EngineString& identifier);
+// The folder an XDG variable names when it holds an absolute path, else
+// that folder of $HOME (of /tmp without a home).
+EngineString GetUserBaseFolder(const char* variable, const char* homeFolder);
+// The user's caches folder for this bundle: $XDG_CACHE_HOME (absolute) or
+// ~/.cache, then "orvix/<bundle identifier>". Not created here.
+EngineString GetUserCachesDirectory();

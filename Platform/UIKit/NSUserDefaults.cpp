@@ -114,33 +114,15 @@ EngineString FormatDefaultsValue(const UserDefaultsValue& value)
     return EngineString(buffer, r.ptr);
 }
 
-// A bundle identifier names a file: only plain characters, never a folder.
 EngineString DefaultsFileNameFor(const EngineString& identifier)
 {
-    EngineString name;
-    for (char c : identifier)
-    {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '-' || c == '_';
-        name += plain ? c : '_';
-    }
-    if (name.empty() || name[0] == '.')
-        name.insert(name.begin(), '_');
-    return name + ".defaults";
+    return PlainFileNameForIdentifier(identifier) + ".defaults";
 }
 
 EngineString DefaultStandardPath()
 {
-    EngineString folder;
-    const char* config = getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/')
-        folder = config;
-    else
-    {
-        const char* home = getenv("HOME");
-        folder = JoinPath(home != nullptr && home[0] != '\0' ? home : "/tmp", ".config");
-    }
-    return JoinPath(JoinPath(folder, "orvix"), DefaultsFileNameFor(NSBundle::MainBundle().GetBundleIdentifier()));
+    return JoinPath(JoinPath(GetUserBaseFolder("XDG_CONFIG_HOME", ".config"), "orvix"),
+                    DefaultsFileNameFor(NSBundle::MainBundle().GetBundleIdentifier()));
 }
 
 // Every missing folder of the file's path.

@@ -230,6 +230,13 @@ class CrashFolderShell : public PlatformShellServices
 {
 public:
     EngineString GetCrashReportFolder() override { return EngineString(folder.c_str()); }
+    // A report named "bad" cannot be decoded.
+    bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText) override
+    {
+        if (std::string(path).find("/bad") != std::string::npos)
+            return false;
+        return PlatformShellServices::FormatCrashReport(path, outSeconds, outText);
+    }
     std::string folder;
 };
 
@@ -263,6 +270,13 @@ TEST_F(EngineServicesTest, CrashReportsOfAnEarlierRun)
     ASSERT_NE(nullptr, removed);
     EXPECT_FALSE(*static_cast<bool*>(ScriptingValueUnbox(removed)));
     EXPECT_TRUE(std::filesystem::exists(AppFolder() + "/outside"));
+
+    // Names with '/', "..", empty ones and undecodable reports leave the outputs untouched.
+    WriteReport(shell.folder + "/bad", "undecodable", 40);
+    for (const char* kept : {"../outside", "..", "", "a/b", "bad"})
+        EXPECT_EQ("5,before", ProbeText("ReportDataOutputs", kept)) << kept;
+    EXPECT_EQ("30,thirty", ProbeText("ReportDataOutputs", "a.crash"));
+    ASSERT_EQ(0, unlink((shell.folder + "/bad").c_str()));
 
     EXPECT_EQ("10=ten|20=twenty|30=thirty|last:thirty|after:2:twenty", Probe("CrashReports"));
     EXPECT_FALSE(std::filesystem::exists(shell.folder + "/a.crash"));
