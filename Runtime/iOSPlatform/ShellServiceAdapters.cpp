@@ -4,9 +4,14 @@
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/ApplicationInfo.h"
+#include "Runtime/iOSPlatform/CaptureAuthorization.h"
+#include "Runtime/iOSPlatform/CrashReports.h"
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Platform/GameKit/GameKit.h"
+#include "Runtime/iOSPlatform/GameCenter.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
+#include "Runtime/iOSPlatform/HardwareStatistics.h"
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
 #include "Runtime/iOSPlatform/LocationService.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
@@ -100,11 +105,37 @@ public:
     EngineString GetDeviceName() override { return ::GetDeviceName(); }
     bool SupportsVibration() override { return IsDeviceIPhone(); }
     void HideOnScreenKeyboard() override { KeyboardHide(); }
-    void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }
+    void DeliverPendingNotifications() override
+    {
+        DeliverDeferredPlatformEvents();
+        DrainGameCenterCalls();
+    }
+    void PlatformCleanup() override
+    {
+        // The service's worker ends first: no completion keeps calls after this.
+        ShutdownGameKitService();
+        ResetGameCenterState();
+    }
     bool OpenURL(const char* url) override { return ::OpenURL(url); }
     EngineString GetBundleIdentifier() override { return GetApplicationBundleIdentifier(); }
     EngineString GetBundleVersion() override { return GetApplicationVersion(); }
     int GetInstallMode() override { return ::GetInstallMode(); }
+    int GetUserAuthorizationStatus(int mode) override { return GetCaptureAuthorizationStatus(mode); }
+    bool RequestUserAuthorization(int mode, AsyncOperation*& outOperation) override
+    {
+        outOperation = RequestCaptureAuthorization(mode);
+        return outOperation != nullptr;
+    }
+    void SendHardwareStatsReport(const char* endpoint) override
+    {
+        SendHardwareStatistics(endpoint, GetHardwareStatisticsChecksumKeySetting().c_str());
+    }
+    void DeletePendingWebRequest() override { ReleaseHardwareStatisticsRequest(); }
+    EngineString GetCrashReportFolder() override { return GetCrashReportsFolder(); }
+    bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText) override
+    {
+        return ReadCrashReportFile(path, outSeconds, outText);
+    }
 };
 
 ScreenManagerIPhone s_ScreenManager;
@@ -117,6 +148,7 @@ bool InstallShellServices()
     const bool screen = GetScreenServicesSlot().Install(&s_ScreenManager);
     const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
     const bool input = GetPlatformInputServicesSlot().Install(&s_ShellPlatformInputServices);
+    InstallCaptureAuthorizationCompletion();
     return screen && platform && input;
 }
 
@@ -125,4 +157,5 @@ void UninstallShellServices()
     GetScreenServicesSlot().Uninstall(&s_ScreenManager);
     GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
     GetPlatformInputServicesSlot().Uninstall(&s_ShellPlatformInputServices);
+    UninstallCaptureAuthorizationCompletion();
 }
