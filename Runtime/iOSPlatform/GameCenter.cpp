@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Platform/GameKit/GameKit.h"
+#include "Platform/GameKit/GameKitViews.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -269,6 +270,85 @@ void FinishScoreLoad(const std::shared_ptr<GcLeaderboardState>& leaderboard, con
     KeepGameCenterCall(title, false, leaderboard);
     leaderboard->loading = false;
     KeepGameCenterCall(MakeGameCenterCall("LeaderboardCallbackWrapper", GameCenterCall::kInt, 1), true, leaderboard);
+}
+
+UIViewController* GameCenterRootViewController()
+{
+    UIWindow* window = UIWindow::GetKeyWindow();
+    return window != nullptr ? window->GetRootViewController() : nullptr;
+}
+
+// The root controller a view can be shown over: null (reported when there
+// is none) while there is none or another view is shown, which stays valid.
+UIViewController* RootControllerForGameCenterView(const char* missing)
+{
+    UIViewController* root = GameCenterRootViewController();
+    if (root == nullptr)
+        ErrorString(missing);
+    return root != nullptr && root->GetPresentedViewController() == nullptr ? root : nullptr;
+}
+
+// Owns the achievements view it shows and is its delegate.
+class AchievementWrapper : public GKAchievementViewControllerDelegate
+{
+public:
+    void showAchievementsUI();
+    void achievementViewControllerDidFinish(GKAchievementViewController* controller) override;
+    std::unique_ptr<GKAchievementViewController> m_AchievementsView;
+};
+
+class LeaderboardWrapper : public GKLeaderboardViewControllerDelegate
+{
+public:
+    void showLeaderboardUI(const std::string& category, int timeScope);
+    void leaderboardViewControllerDidFinish(GKLeaderboardViewController* controller) override;
+    std::unique_ptr<GKLeaderboardViewController> m_LeaderboardController;
+};
+
+// The shown wrappers; a closed one is kept aside until the next show or
+// reset, as its view is still returning from the call that closed it.
+std::unique_ptr<AchievementWrapper> s_AchievementWrapper;
+std::unique_ptr<LeaderboardWrapper> s_LeaderboardWrapper;
+std::unique_ptr<AchievementWrapper> s_ClosedAchievementWrapper;
+std::unique_ptr<LeaderboardWrapper> s_ClosedLeaderboardWrapper;
+
+void AchievementWrapper::showAchievementsUI()
+{
+    UIViewController* root = RootControllerForGameCenterView("The achievements view needs a root view controller");
+    if (root == nullptr)
+        return;
+    m_AchievementsView.reset(new GKAchievementViewController());
+    m_AchievementsView->delegate = this;
+    root->PresentViewController(m_AchievementsView.get(), true);
+}
+
+void AchievementWrapper::achievementViewControllerDidFinish(GKAchievementViewController*)
+{
+    if (UIViewController* root = GameCenterRootViewController())
+        root->DismissViewController(true);
+    s_ClosedAchievementWrapper = std::move(s_AchievementWrapper);
+}
+
+void LeaderboardWrapper::showLeaderboardUI(const std::string& category, int timeScope)
+{
+    UIViewController* root = RootControllerForGameCenterView("The leaderboard view needs a root view controller");
+    if (root == nullptr)
+        return;
+    m_LeaderboardController.reset(new GKLeaderboardViewController());
+    m_LeaderboardController->delegate = this;
+    if (!category.empty())
+    {
+        m_LeaderboardController->category = category;
+        m_LeaderboardController->timeScope = timeScope;
+    }
+    root->PresentViewController(m_LeaderboardController.get(), true);
+}
+
+void LeaderboardWrapper::leaderboardViewControllerDidFinish(GKLeaderboardViewController*)
+{
+    if (UIViewController* root = GameCenterRootViewController())
+        root->DismissViewController(true);
+    s_ClosedLeaderboardWrapper = std::move(s_LeaderboardWrapper);
 }
 
 void StartScoreLoad(const std::shared_ptr<GcLeaderboardState>& leaderboard, const GKLeaderboardQuery& query)
@@ -643,8 +723,41 @@ void GcLeaderboardDispose(int handle)
     s_Leaderboards.erase(found);
 }
 
+void GameCenterShowAchievementsUI()
+{
+    s_ClosedAchievementWrapper.reset();
+    if (!s_AchievementWrapper)
+        s_AchievementWrapper.reset(new AchievementWrapper());
+    s_AchievementWrapper->showAchievementsUI();
+}
+
+void GameCenterShowLeaderboardUI()
+{
+    GameCenterShowSpecificLeaderboardUI(std::string(), 2);
+}
+
+void GameCenterShowSpecificLeaderboardUI(const std::string& category, int timeScope)
+{
+    s_ClosedLeaderboardWrapper.reset();
+    if (!s_LeaderboardWrapper)
+        s_LeaderboardWrapper.reset(new LeaderboardWrapper());
+    s_LeaderboardWrapper->showLeaderboardUI(category, timeScope);
+}
+
 void ResetGameCenterState()
 {
+    // A view still shown is taken away before its wrapper goes.
+    if (UIViewController* root = GameCenterRootViewController())
+    {
+        UIViewController* shown = root->GetPresentedViewController();
+        if ((s_AchievementWrapper && shown == s_AchievementWrapper->m_AchievementsView.get()) ||
+            (s_LeaderboardWrapper && shown == s_LeaderboardWrapper->m_LeaderboardController.get()))
+            root->DismissViewController(false);
+    }
+    s_AchievementWrapper.reset();
+    s_LeaderboardWrapper.reset();
+    s_ClosedAchievementWrapper.reset();
+    s_ClosedLeaderboardWrapper.reset();
     ClearGameCenterCalls();
     {
         std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);

@@ -135,5 +135,13 @@ bool GcLeaderboardLoading(int handle);
 // After this no call for the leaderboard reaches scripts, even of a load under way.
 void GcLeaderboardDispose(int handle);
 
+// --- The service's views ----------------------------------------------------------
+class UIViewController;
+// Shown modally over the key window's root view controller; closing them
+// dismisses them. Nothing is shown without a root view controller.
+void GameCenterShowAchievementsUI();
+void GameCenterShowLeaderboardUI();
+void GameCenterShowSpecificLeaderboardUI(const std::string& category, int timeScope);
+
 // Drops the process-wide state (achievement cache, banner flag, leaderboards, kept calls).
 void ResetGameCenterState();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/GameKit/GameKit.h"
+#include "Platform/GameKit/GameKitViews.h"
 #include "Runtime/iOSPlatform/GameCenter.h"
 #include "Tests/Common/CapturedConsole.h"
 
@@ -373,6 +374,37 @@ TEST_F(GameCenter, AchievementDescriptions)
                                         "SetAchievementDescription(second,1) SetAchievementDescriptionImage(image,0) "
                                         "TriggerAchievementDescriptionCallback()"}),
               Frames());
+}
+
+TEST_F(GameCenter, ViewsAreShownOverTheRootControllerAndDismissedWhenClosed)
+{
+    GameCenterShowAchievementsUI();
+    UIWindow window(CGRect{0, 0, 320, 480});
+    UIViewController root;
+    window.SetRootViewController(&root);
+    window.MakeKeyAndVisible();
+
+    GameCenterShowAchievementsUI();
+    auto* achievements = dynamic_cast<GKAchievementViewController*>(root.GetPresentedViewController());
+    ASSERT_NE(nullptr, achievements);
+    GameCenterShowLeaderboardUI();
+    EXPECT_EQ(achievements, root.GetPresentedViewController()) << "one view at a time";
+    achievements->Finish();
+    EXPECT_EQ(nullptr, root.GetPresentedViewController());
+
+    GameCenterShowSpecificLeaderboardUI("wins", 1);
+    auto* board = dynamic_cast<GKLeaderboardViewController*>(root.GetPresentedViewController());
+    ASSERT_NE(nullptr, board);
+    EXPECT_EQ("wins", board->category);
+    EXPECT_EQ(1, board->timeScope);
+    board->Finish();
+    GameCenterShowLeaderboardUI();
+    board = dynamic_cast<GKLeaderboardViewController*>(root.GetPresentedViewController());
+    ASSERT_NE(nullptr, board);
+    EXPECT_EQ("", board->category);
+    EXPECT_EQ(2, board->timeScope);
+    ResetGameCenterState();
+    EXPECT_EQ(nullptr, root.GetPresentedViewController()) << "taken away with its wrapper";
 }
 
 TEST(LocalGameServiceFile, PlayersAchievementsAndScoresFromAPropertyList)
