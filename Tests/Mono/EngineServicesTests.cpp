@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "Platform/CrashReporter/CrashReport.h"
+#include "Platform/CrashReporter/CrashReporter.h"
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -313,6 +315,46 @@ TEST(EngineServicesCrash, CommitSuicideAbortsInModesZeroAndTwo)
     invocation.AddInt(atoi(getenv("ORVIX_SUICIDE_MODE")));
     CallProbe("EngineServiceProbes", "CommitSuicide", invocation);
     _exit(4);
+}
+
+// With the script runtime up, a null reference in script code stays the
+// runtime's exception, while a fault in native code reaches the crash
+// reporter installed before the runtime, which leaves its report.
+TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
+{
+    if (!InFreshTestProcess())
+    {
+        char pattern[] = "/tmp/orvix-crashes-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        const std::string reports = std::string(pattern) + "/CrashReports";
+        setenv("ORVIX_TEST_CRASH_FOLDER", reports.c_str(), 1);
+        const ChildResult child =
+            RunTestInFreshProcess("EngineServicesCrash.ANativeFaultUnderTheRuntimeLeavesACrashReport");
+        unsetenv("ORVIX_TEST_CRASH_FOLDER");
+        EXPECT_TRUE(child.signalled) << child.output;
+        EXPECT_EQ("caught\n", MarkedLines(child.output, "@@")) << child.output;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(reports))
+            files.push_back(entry.path().string());
+        ASSERT_EQ(1u, files.size()) << child.output;
+        std::ifstream in(files[0], std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CrashReportRecord record;
+        ASSERT_TRUE(DecodeCrashReport(bytes.data(), bytes.size(), record));
+        EXPECT_EQ(SIGSEGV, record.signal);
+        EXPECT_EQ(GetExecutableImageInfo().buildId, record.buildId);
+        std::filesystem::remove_all(pattern);
+        return;
+    }
+    if (!InstallCrashReporter(getenv("ORVIX_TEST_CRASH_FOLDER")))
+        _exit(3);
+    if (!LaunchPlayerWithTestScripts())
+        _exit(4);
+    printf("@@%s\n", CallStringProbe("EngineServiceProbes", "ManagedNullReference").c_str());
+    fflush(stdout);
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    _exit(5);
 }
 
 TEST_F(EngineServicesTest, AssetBundleLoadsChecksAndRetiredCalls)

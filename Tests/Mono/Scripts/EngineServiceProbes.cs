@@ -379,6 +379,19 @@ namespace TestScripts
             return CrashReport.reports.Length + "," + (CrashReport.lastReport == null);
         }
 
+        public static string ManagedNullReference()
+        {
+            int[] none = null;
+            try
+            {
+                return none.Length.ToString();
+            }
+            catch (NullReferenceException)
+            {
+                return "caught";
+            }
+        }
+
         public static void CommitSuicide(int mode)
         {
             typeof(Application).GetMethod("CommitSuicide", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic)
