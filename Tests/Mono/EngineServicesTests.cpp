@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "Platform/CrashReporter/CrashReport.h"
 #include "Platform/CrashReporter/CrashReporter.h"
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
@@ -24,6 +23,7 @@
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/CrashReportFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -332,15 +332,16 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
             RunTestInFreshProcess("EngineServicesCrash.ANativeFaultUnderTheRuntimeLeavesACrashReport");
         unsetenv("ORVIX_TEST_CRASH_FOLDER");
         EXPECT_TRUE(child.signalled) << child.output;
-        EXPECT_EQ("caught\n", MarkedLines(child.output, "@@")) << child.output;
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(reports))
-            files.push_back(entry.path().string());
+        EXPECT_EQ("caught\n", MarkedLines(child.output, "%%")) << child.output;
+        // The crashed child's player folder.
+        const std::string folder = MarkedLines(child.output, "@@");
+        ASSERT_FALSE(folder.empty()) << child.output;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.substr(0, folder.size() - 1), ignored);
+        const std::vector<std::string> files = CrashReportFiles(reports);
         ASSERT_EQ(1u, files.size()) << child.output;
-        std::ifstream in(files[0], std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         CrashReportRecord record;
-        ASSERT_TRUE(DecodeCrashReport(bytes.data(), bytes.size(), record));
+        ASSERT_TRUE(ReadCrashReportRecord(files[0], record));
         EXPECT_EQ(SIGSEGV, record.signal);
         EXPECT_EQ(GetExecutableImageInfo().buildId, record.buildId);
         std::filesystem::remove_all(pattern);
@@ -350,7 +351,8 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
         _exit(3);
     if (!LaunchPlayerWithTestScripts())
         _exit(4);
-    printf("@@%s\n", CallStringProbe("EngineServiceProbes", "ManagedNullReference").c_str());
+    const std::string nullReference = CallStringProbe("EngineServiceProbes", "ManagedNullReference");
+    printf("@@%s\n%%%%%s\n", AppFolder().c_str(), nullReference.c_str());
     fflush(stdout);
     volatile int* nowhere = nullptr;
     *nowhere = 1;

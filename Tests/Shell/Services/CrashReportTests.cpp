@@ -17,6 +17,7 @@
 #include "Runtime/iOSPlatform/CrashReports.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/CrashReportFolder.h"
 
 namespace crash_report_tests
 {
@@ -258,15 +259,11 @@ TEST(CrashReporterSignal, AFatalSignalLeavesAReportOfThisBuild)
     });
     EXPECT_TRUE(child.signalled) << child.output;
 
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(reports))
-        files.push_back(entry.path());
+    const std::vector<std::string> files = CrashReportFiles(reports);
     ASSERT_EQ(1u, files.size());
-    EXPECT_EQ(0u, files[0].filename().string().find("crash-"));
-    std::ifstream in(files[0], std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(0u, std::filesystem::path(files[0]).filename().string().find("crash-"));
     CrashReportRecord record;
-    ASSERT_TRUE(DecodeCrashReport(bytes.data(), bytes.size(), record));
+    ASSERT_TRUE(ReadCrashReportRecord(files[0], record));
     EXPECT_EQ(SIGSEGV, record.signal);
     EXPECT_EQ(GetExecutableImageInfo().buildId, record.buildId);
     EXPECT_EQ(GetExecutableImageInfo().loadAddress, record.loadAddress);
