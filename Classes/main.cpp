@@ -9,6 +9,7 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/iOSPlatform/CrashReports.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     InstallUncaughtExceptionHandler();
     InitPlatformEarly();
     PlayerEarlyInit(argc, argv);
+    // Before the script runtime, which chains to the handlers it finds.
+    (void)StartCrashReporter();
     RegisterMonoModules();
     LoadGameControllerSupport();
     // No gyroscope or device-motion updates in this player.

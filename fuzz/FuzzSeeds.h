@@ -14,5 +14,6 @@ struct FuzzSeeds
 void MakeTypeTreeFuzzSeeds(FuzzSeeds& seeds);
 void MakeSerializedFileFuzzSeeds(FuzzSeeds& seeds);
 void MakeProgramBinaryFuzzSeeds(FuzzSeeds& seeds);
+void MakeCrashReportFuzzSeeds(FuzzSeeds& seeds);
 // Launches a player (its own process: run it apart from the other makers).
 void MakeScriptFieldsFuzzSeeds(FuzzSeeds& seeds);

@@ -27,6 +27,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"programbinary", InitializeProgramBinaryFuzzTarget, RunProgramBinaryFuzzTarget},
     {"scriptfields", InitializeScriptFieldsFuzzTarget, RunScriptFieldsFuzzTarget},
     {"plist", InitializePropertyListFuzzTarget, RunPropertyListFuzzTarget},
+    {"crashreport", InitializeCrashReportFuzzTarget, RunCrashReportFuzzTarget},
 };
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)

@@ -118,3 +118,5 @@ void InitializeScriptFieldsFuzzTarget();
 void RunScriptFieldsFuzzTarget(const uint8_t* data, size_t size);
 void InitializePropertyListFuzzTarget();
 void RunPropertyListFuzzTarget(const uint8_t* data, size_t size);
+void InitializeCrashReportFuzzTarget();
+void RunCrashReportFuzzTarget(const uint8_t* data, size_t size);

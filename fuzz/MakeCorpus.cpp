@@ -364,6 +364,7 @@ int main(int argc, char** argv)
     AddContainerSeeds(seeds);
     AddTextSeeds(seeds);
     MakeProgramBinaryFuzzSeeds(seeds["programbinary"]);
+    MakeCrashReportFuzzSeeds(seeds["crashreport"]);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {

@@ -84,3 +84,38 @@ UIView* UIView::CurrentFirstResponder()
 {
     return s_FirstResponder;
 }
+
+bool UIViewController::PresentViewController(UIViewController* controller, bool)
+{
+    if (controller == nullptr || m_Presented != nullptr)
+        return false;
+    m_Presented = controller;
+    return true;
+}
+
+void UIViewController::DismissViewController(bool)
+{
+    m_Presented = nullptr;
+}
+
+namespace
+{
+UIWindow* s_KeyWindow = nullptr;
+}
+
+UIWindow::~UIWindow()
+{
+    if (s_KeyWindow == this)
+        s_KeyWindow = nullptr;
+}
+
+void UIWindow::MakeKeyAndVisible()
+{
+    m_KeyAndVisible = true;
+    s_KeyWindow = this;
+}
+
+UIWindow* UIWindow::GetKeyWindow()
+{
+    return s_KeyWindow;
+}

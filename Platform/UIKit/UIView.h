@@ -82,8 +82,16 @@ public:
     UIView* GetView() const { return m_View; }
     void SetView(UIView* view) { m_View = view; }
 
+    // Shows the controller modally over this one (not owned); false when
+    // one is already shown.
+    bool PresentViewController(UIViewController* controller, bool animated);
+    // Takes the shown controller away.
+    void DismissViewController(bool animated);
+    UIViewController* GetPresentedViewController() const { return m_Presented; }
+
 private:
     UIView* m_View;
+    UIViewController* m_Presented = nullptr;
 };
 
 class UIWindow : public UIView
@@ -92,8 +100,12 @@ public:
     explicit UIWindow(const CGRect& frame) : UIView(frame), m_RootViewController(nullptr), m_KeyAndVisible(false) {}
     UIViewController* GetRootViewController() const { return m_RootViewController; }
     void SetRootViewController(UIViewController* controller) { m_RootViewController = controller; }
-    void MakeKeyAndVisible() { m_KeyAndVisible = true; }
+    ~UIWindow() override;
+    // Makes this the key window the application's views are shown in.
+    void MakeKeyAndVisible();
     bool IsKeyAndVisible() const { return m_KeyAndVisible; }
+    // Null when no window was made key (or it is gone).
+    static UIWindow* GetKeyWindow();
 
 private:
     UIViewController* m_RootViewController; // not owned

@@ -136,6 +136,9 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
     // a blocking state when it next loaded a class after sleeping between
     // frames, and the runtime aborted.
     setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    // A fault outside script code goes on to the handler that was there
+    // before the runtime's (the crash reporter), which writes its report.
+    mono_set_signal_chaining(1);
 
     s_RootDomain = mono_jit_init_version("Orvix Root Domain", "v4.0.30319");
     if (s_RootDomain == nullptr)

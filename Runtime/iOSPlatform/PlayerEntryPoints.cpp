@@ -16,6 +16,7 @@
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iOSPlatform/HardwareStatistics.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
@@ -68,6 +69,8 @@ void PlayerEarlyInit(int argc, const char* const* argv)
 
 void PlayerInitNoGraphics(const char* bundlePath)
 {
+    // The statistics report goes only where the bundle says.
+    SetHardwareStatsEndpoint(GetHardwareStatisticsEndpointSetting().c_str());
     ExitIfLaunchFailed(PlayerLaunchNoGraphics(EngineString(bundlePath != nullptr ? bundlePath : "")));
     ConfigureScreenOrientations();
 }

@@ -5,9 +5,14 @@
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/ApplicationInfo.h"
+#include "Runtime/iOSPlatform/CaptureAuthorization.h"
+#include "Runtime/iOSPlatform/CrashReports.h"
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Platform/GameKit/GameKit.h"
+#include "Runtime/iOSPlatform/GameCenter.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
+#include "Runtime/iOSPlatform/HardwareStatistics.h"
 #include "Runtime/iOSPlatform/KeyboardBridge.h"
 #include "Runtime/iOSPlatform/LocationService.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
@@ -208,7 +213,17 @@ public:
     EngineString GetDeviceName() override { return ::GetDeviceName(); }
     bool SupportsVibration() override { return IsDeviceIPhone(); }
     void HideOnScreenKeyboard() override { KeyboardHide(); }
-    void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }
+    void DeliverPendingNotifications() override
+    {
+        DeliverDeferredPlatformEvents();
+        DrainGameCenterCalls();
+    }
+    void PlatformCleanup() override
+    {
+        // The service's worker ends first: no completion keeps calls after this.
+        ShutdownGameKitService();
+        ResetGameCenterState();
+    }
     bool OpenURL(const char* url) override { return ::OpenURL(url); }
     EngineString GetBundleIdentifier() override { return GetApplicationBundleIdentifier(); }
     EngineString GetBundleVersion() override { return GetApplicationVersion(); }
@@ -216,6 +231,22 @@ public:
     EngineString GetDocumentsFolder() override { return GetDocumentsPath(); }
     EngineString GetCachesFolder() override { return GetCachesPath(); }
     EngineString GetLibraryFolder() override { return GetLibraryPath(); }
+    int GetUserAuthorizationStatus(int mode) override { return GetCaptureAuthorizationStatus(mode); }
+    bool RequestUserAuthorization(int mode, AsyncOperation*& outOperation) override
+    {
+        outOperation = RequestCaptureAuthorization(mode);
+        return outOperation != nullptr;
+    }
+    void SendHardwareStatsReport(const char* endpoint) override
+    {
+        SendHardwareStatistics(endpoint, GetHardwareStatisticsChecksumKeySetting().c_str());
+    }
+    void DeletePendingWebRequest() override { ReleaseHardwareStatisticsRequest(); }
+    EngineString GetCrashReportFolder() override { return GetCrashReportsFolder(); }
+    bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText) override
+    {
+        return ReadCrashReportFile(path, outSeconds, outText);
+    }
 };
 
 ScreenManagerIPhone s_ScreenManager;
@@ -230,6 +261,7 @@ bool InstallShellServices()
     const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
     const bool input = GetPlatformInputServicesSlot().Install(&s_ShellPlatformInputServices);
     const bool notifications = GetNotificationServicesSlot().Install(&s_ShellNotificationServices);
+    InstallCaptureAuthorizationCompletion();
     return screen && platform && input && notifications;
 }
 
@@ -239,4 +271,5 @@ void UninstallShellServices()
     GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
     GetPlatformInputServicesSlot().Uninstall(&s_ShellPlatformInputServices);
     GetNotificationServicesSlot().Uninstall(&s_ShellNotificationServices);
+    UninstallCaptureAuthorizationCompletion();
 }

@@ -19,9 +19,15 @@
 //   PlatformShellServices device questions          -> DeviceSettings.h (GetSystemLanguage ->
 //                                                     LookupSystemLanguage, SupportsVibration -> IsDeviceIPhone)
 //   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
-//   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents
+//   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents, DrainGameCenterCalls
+//   PlatformShellServices::PlatformCleanup          -> ShutdownGameKitService, ResetGameCenterState
 //   PlatformShellServices::OpenURL                  -> OpenURL (PlatformSystemServices.h)
 //   PlatformShellServices bundle identifier, version, install mode -> ApplicationInfo.h
+//   PlatformShellServices user authorization       -> CaptureAuthorization.h
+//   PlatformShellServices::SendHardwareStatsReport  -> SendHardwareStatistics (HardwareStatistics.h),
+//     DeletePendingWebRequest                      -> ReleaseHardwareStatisticsRequest
+//   PlatformShellServices crash reports            -> CrashReports.h (GetCrashReportFolder ->
+//                                                     GetCrashReportsFolder, FormatCrashReport -> ReadCrashReportFile)
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "Platform/CrashReporter/CrashReporter.h"
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/CrashReportFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -230,6 +232,13 @@ class CrashFolderShell : public PlatformShellServices
 {
 public:
     EngineString GetCrashReportFolder() override { return EngineString(folder.c_str()); }
+    // A report named "bad" cannot be decoded.
+    bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText) override
+    {
+        if (std::string(path).find("/bad") != std::string::npos)
+            return false;
+        return PlatformShellServices::FormatCrashReport(path, outSeconds, outText);
+    }
     std::string folder;
 };
 
@@ -263,6 +272,13 @@ TEST_F(EngineServicesTest, CrashReportsOfAnEarlierRun)
     ASSERT_NE(nullptr, removed);
     EXPECT_FALSE(*static_cast<bool*>(ScriptingValueUnbox(removed)));
     EXPECT_TRUE(std::filesystem::exists(AppFolder() + "/outside"));
+
+    // Names with '/', "..", empty ones and undecodable reports leave the outputs untouched.
+    WriteReport(shell.folder + "/bad", "undecodable", 40);
+    for (const char* kept : {"../outside", "..", "", "a/b", "bad"})
+        EXPECT_EQ("5,before", ProbeText("ReportDataOutputs", kept)) << kept;
+    EXPECT_EQ("30,thirty", ProbeText("ReportDataOutputs", "a.crash"));
+    ASSERT_EQ(0, unlink((shell.folder + "/bad").c_str()));
 
     EXPECT_EQ("10=ten|20=twenty|30=thirty|last:thirty|after:2:twenty", Probe("CrashReports"));
     EXPECT_FALSE(std::filesystem::exists(shell.folder + "/a.crash"));
@@ -299,6 +315,48 @@ TEST(EngineServicesCrash, CommitSuicideAbortsInModesZeroAndTwo)
     invocation.AddInt(atoi(getenv("ORVIX_SUICIDE_MODE")));
     CallProbe("EngineServiceProbes", "CommitSuicide", invocation);
     _exit(4);
+}
+
+// With the script runtime up, a null reference in script code stays the
+// runtime's exception, while a fault in native code reaches the crash
+// reporter installed before the runtime, which leaves its report.
+TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
+{
+    if (!InFreshTestProcess())
+    {
+        char pattern[] = "/tmp/orvix-crashes-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        const std::string reports = std::string(pattern) + "/CrashReports";
+        setenv("ORVIX_TEST_CRASH_FOLDER", reports.c_str(), 1);
+        const ChildResult child =
+            RunTestInFreshProcess("EngineServicesCrash.ANativeFaultUnderTheRuntimeLeavesACrashReport");
+        unsetenv("ORVIX_TEST_CRASH_FOLDER");
+        EXPECT_TRUE(child.signalled) << child.output;
+        EXPECT_EQ("caught\n", MarkedLines(child.output, "%%")) << child.output;
+        // The crashed child's player folder.
+        const std::string folder = MarkedLines(child.output, "@@");
+        ASSERT_FALSE(folder.empty()) << child.output;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.substr(0, folder.size() - 1), ignored);
+        const std::vector<std::string> files = CrashReportFiles(reports);
+        ASSERT_EQ(1u, files.size()) << child.output;
+        CrashReportRecord record;
+        ASSERT_TRUE(ReadCrashReportRecord(files[0], record));
+        EXPECT_EQ(SIGSEGV, record.signal);
+        EXPECT_EQ(GetExecutableImageInfo().buildId, record.buildId);
+        std::filesystem::remove_all(pattern);
+        return;
+    }
+    if (!InstallCrashReporter(getenv("ORVIX_TEST_CRASH_FOLDER")))
+        _exit(3);
+    if (!LaunchPlayerWithTestScripts())
+        _exit(4);
+    const std::string nullReference = CallStringProbe("EngineServiceProbes", "ManagedNullReference");
+    printf("@@%s\n%%%%%s\n", AppFolder().c_str(), nullReference.c_str());
+    fflush(stdout);
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    _exit(5);
 }
 
 TEST_F(EngineServicesTest, AssetBundleLoadsChecksAndRetiredCalls)

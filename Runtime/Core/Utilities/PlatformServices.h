@@ -2,6 +2,8 @@
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
+class AsyncOperation;
+
 // What the engine asks of the application shell. The shell installs its own
 // implementation at start-up (user-defaults store, folders, notifications).
 // Until then the base class answers honestly that it has nothing: reads give
@@ -66,8 +68,15 @@ public:
     // The platform alone decides: 1 granted, 0 not decided, 2 denied. Scripts
     // cannot grant themselves anything.
     virtual int GetUserAuthorizationStatus(int /*mode*/) { return 0; }
-    // Asks the user for the rights of the mode; answers later through the status.
-    virtual void RequestUserAuthorization(int /*mode*/) {}
+    // Asks the user for the rights of the mode. The operation the scripts wait
+    // on goes to `outOperation` (the caller owns one reference); null there
+    // means the platform asks nobody and the request is over at once. False
+    // (reported) when the platform refuses the request.
+    virtual bool RequestUserAuthorization(int /*mode*/, AsyncOperation*& outOperation)
+    {
+        outOperation = nullptr;
+        return true;
+    }
 
     // --- The outside world -------------------------------------------------------------
     // Hands the URL to the system's opener as one argument, never through a

@@ -365,9 +365,31 @@ namespace TestScripts
                 .Invoke(null, new object[] { id });
         }
 
+        // The outputs start as 5 and "before": a refused or unreadable report leaves them so.
+        public static string ReportDataOutputs(string id)
+        {
+            object[] args = { id, 5.0, "before" };
+            typeof(CrashReport).GetMethod("GetReportData", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic)
+                .Invoke(null, args);
+            return args[1] + "," + args[2];
+        }
+
         public static string NoCrashReports()
         {
             return CrashReport.reports.Length + "," + (CrashReport.lastReport == null);
+        }
+
+        public static string ManagedNullReference()
+        {
+            int[] none = null;
+            try
+            {
+                return none.Length.ToString();
+            }
+            catch (NullReferenceException)
+            {
+                return "caught";
+            }
         }
 
         public static void CommitSuicide(int mode)

@@ -386,8 +386,11 @@ void Application_CUSTOM_SetLogCallbackDefined(bool defined, bool threaded)
 
 ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
 {
-    GetPlatformShellServices().RequestUserAuthorization(mode);
-    return CreateAsyncOperationObject(new FinishedAsyncOperation(), kCommon_asyncOperation);
+    AsyncOperation* operation = nullptr;
+    if (!GetPlatformShellServices().RequestUserAuthorization(mode, operation))
+        return nullptr;
+    return CreateAsyncOperationObject(operation != nullptr ? operation : new FinishedAsyncOperation(),
+                                      kCommon_asyncOperation);
 }
 
 bool Application_CUSTOM_HasUserAuthorization(int mode)

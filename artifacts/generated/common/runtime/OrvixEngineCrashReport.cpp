@@ -44,8 +44,10 @@ std::vector<EngineString> ListCrashReports()
 EngineString CrashReportPath(ScriptingStringPtr name)
 {
     const EngineString id = ICallStringToCpp(name);
+    if (id.empty() || id.find('/') != EngineString::npos || id == "." || id == "..")
+        return EngineString();
     const std::vector<EngineString> names = ListCrashReports();
-    if (id.empty() || std::find(names.begin(), names.end(), id) == names.end())
+    if (std::find(names.begin(), names.end(), id) == names.end())
         return EngineString();
     return JoinPath(GetPlatformShellServices().GetCrashReportFolder(), id);
 }
@@ -60,15 +62,16 @@ ScriptingArrayPtr CrashReport_CUSTOM_GetReports()
     return nullptr;
 }
 
+// A refused name or an unreadable report leaves both outputs as they were.
 void CrashReport_CUSTOM_GetReportData(ScriptingStringPtr name, double* outSeconds, ScriptingStringPtr* outText)
 {
-    *outSeconds = 0.0;
-    *outText = nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString path = CrashReportPath(name);
+    double seconds = 0.0;
     EngineString text;
-    if (!path.empty())
-        (void)GetPlatformShellServices().FormatCrashReport(path.c_str(), *outSeconds, text);
+    if (path.empty() || !GetPlatformShellServices().FormatCrashReport(path.c_str(), seconds, text))
+        return;
+    *outSeconds = seconds;
     *outText = ScriptingStringFromEngineString(text);
     ORVIX_ICALL_GUARD_END
 }
