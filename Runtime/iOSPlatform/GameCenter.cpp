@@ -227,7 +227,6 @@ void FinishScoreLoad(const std::shared_ptr<GcLeaderboardState>& leaderboard, con
         PrintConsoleLog("Failed to load scores %s\n", "the service could not load them");
         if (leaderboard)
         {
-            leaderboard->loading = false;
             KeepGameCenterCall(MakeGameCenterCall("LeaderboardCallbackWrapper", GameCenterCall::kInt, 0), true, leaderboard);
             return;
         }
@@ -268,7 +267,6 @@ void FinishScoreLoad(const std::shared_ptr<GcLeaderboardState>& leaderboard, con
     title.text = result.title;
     title.leaderboard = leaderboard->handle;
     KeepGameCenterCall(title, false, leaderboard);
-    leaderboard->loading = false;
     KeepGameCenterCall(MakeGameCenterCall("LeaderboardCallbackWrapper", GameCenterCall::kInt, 1), true, leaderboard);
 }
 
@@ -433,6 +431,10 @@ void DrainGameCenterCalls()
             kept = std::move(s_GameCenterCalls.front());
             s_GameCenterCalls.pop_front();
         }
+        // A leaderboard stays loading until its answer reaches the scripts,
+        // so a script never sees it idle with the scores still on their way.
+        if (kept.leaderboard && kept.queued)
+            kept.leaderboard->loading = false;
         // Delivered outside the lock: a script may ask for more.
         if (!kept.leaderboard || !kept.leaderboard->disposed)
             s_GameCenterScripts->Call(kept.call);
