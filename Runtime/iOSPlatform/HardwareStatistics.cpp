@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include "Platform/UIKit/NSBundle.h"
+#include "Runtime/Bundles/WWW.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -183,9 +184,27 @@ EngineString GetHardwareStatisticsChecksumKeySetting()
     return NSBundle::MainBundle().ObjectForInfoDictionaryKey("OrvixStatsChecksumKey");
 }
 
-HardwareStatisticsRequest* HardwareStatisticsPoster::Post(const char*, const EngineString&, const char*)
+namespace
 {
-    return nullptr;
+// The engine's web request for the report; its answer is never read.
+class WWWHardwareStatisticsRequest : public HardwareStatisticsRequest
+{
+public:
+    explicit WWWHardwareStatisticsRequest(WWW* request) : m_Request(request) {}
+    ~WWWHardwareStatisticsRequest() override { m_Request->Release(); }
+
+private:
+    WWW* m_Request;
+};
+}
+
+HardwareStatisticsRequest* HardwareStatisticsPoster::Post(const char* url, const EngineString& body,
+                                                          const char* contentType)
+{
+    WWWHeaders headers;
+    headers["Content-Type"] = contentType;
+    return new WWWHardwareStatisticsRequest(
+        CreateWWW(url, body.data(), body.size(), &headers, false, Hash128(), 0));
 }
 
 void SetHardwareStatisticsPoster(HardwareStatisticsPoster* poster)

@@ -54,8 +54,8 @@ public:
     virtual ~HardwareStatisticsRequest() {}
 };
 
-// Where the form post goes. The default sends nothing and returns null: a
-// web-request backend installs its own.
+// Where the form post goes. The default posts it through the engine's web
+// request (whichever platform transfer is installed); tests install their own.
 class HardwareStatisticsPoster
 {
 public:

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "Runtime/Bundles/WebRequestServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/HardwareStatistics.h"
@@ -248,12 +249,39 @@ TEST_F(HardwareStatisticsSending, NothingSentAndTheFlagLeftAloneWhenItMustNotGo)
     }
 }
 
-// Without a web-request backend nothing goes out, but the report counts as made.
-TEST_F(HardwareStatisticsSending, TheDefaultPosterSendsNothing)
+// The default poster hands the form post to the engine's web request.
+class RecordingWebRequests : public WebRequestServices
 {
+public:
+    WWW* CreatePlatformRequest(const char* url, const void* body, size_t bodyLength, const WWWHeaders& headers, bool,
+                               const Hash128&, uint32_t) override
+    {
+        ++made;
+        madeUrl = url;
+        madeBody.assign(static_cast<const char*>(body), bodyLength);
+        for (const auto& header : headers)
+            madeHeaders += std::string(header.first.c_str()) + "=" + header.second.c_str() + ";";
+        return nullptr; // the request then fails at once, which the report ignores
+    }
+    int made = 0;
+    std::string madeUrl, madeBody, madeHeaders;
+};
+
+TEST_F(HardwareStatisticsSending, TheDefaultPosterSendsThroughTheEnginesWebRequest)
+{
+    RecordingWebRequests web;
+    ScopedServiceOverride<WebRequestServices> installed(GetWebRequestServicesSlot(), web);
     SetHardwareStatisticsPoster(nullptr);
     Send();
     EXPECT_EQ("yes", shell.prefs["StatsDone"]);
+    ASSERT_EQ(1, web.made);
+    EXPECT_EQ("https://stats.example/HWStats.cgi", web.madeUrl);
+    EXPECT_EQ(0u, web.madeBody.find("os=")) << web.madeBody;
+    EXPECT_EQ(std::string::npos, web.madeBody.find('\0'));
+    EXPECT_NE(std::string::npos, web.madeHeaders.find("Content-Type=application/x-www-form-urlencoded;"))
+        << web.madeHeaders;
+    EXPECT_TRUE(HasHardwareStatisticsRequest());
+    ReleaseHardwareStatisticsRequest();
     EXPECT_FALSE(HasHardwareStatisticsRequest());
 }
 }
