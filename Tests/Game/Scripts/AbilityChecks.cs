@@ -341,6 +341,25 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The game's own catalogue: the first two abilities are the ones the
+        // ability cards select.
+        public static string Catalogue()
+        {
+            var expect = new Expect();
+            expect.True("loads", FactionAbilityCatalogue.Load() != null);
+            List<FactionAbility> first = FactionAbilityCatalogue.GetCopies();
+            List<FactionAbility> second = FactionAbilityCatalogue.GetCopies();
+            expect.Equal("IDs", "0,1", Ids(first));
+            expect.True("resolved by the manager", first.TrueForAll(a => a.resolveEffects && a.isFactionAbility));
+            first[0].cost = 99f;
+            first[0].stats.damage = 5f;
+            expect.Exact("copies are independent", 20f, second[0].cost);
+            expect.Exact("of the catalogue too", 20f, FactionAbilityCatalogue.GetList()[0].cost);
+            expect.Exact("stats included", 0f, second[0].stats.damage);
+            expect.Equal("no unit ability catalogue: an empty list", 0, UnitAbilityCatalogue.GetCopies().Count);
+            return expect.Report();
+        }
+
         static string Ids(List<FactionAbility> list)
         {
             return string.Join(",", list.ConvertAll(a => a.ID.ToString()).ToArray());
