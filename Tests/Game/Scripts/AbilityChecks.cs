@@ -412,6 +412,34 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A card that selected an ability goes back to the hand when the choice
+        // is cancelled, not when the ability was cast.
+        public static string CardGoesBack()
+        {
+            var expect = new Expect();
+            UnitRig.Control();
+            UnitRig.Factions(2, 1, 0, 0, 2);
+            CardManager cards = CardRig.Manager();
+            FactionAbility strike = Strike(1, true);
+            strike.cooldown = 0;
+            FactionAbilityManager m = FactionManagerWithPool(0, 50f, strike);
+
+            Cards.Card cancelled = CardRig.MakeCard("cancelled", 0);
+            FactionAbilityManager.SelectAbilityForCard(cancelled);
+            expect.Equal("selected for the card", "", FactionAbilityManager.SelectAbility(0));
+            m.OnTargetChosen(null);
+            expect.True("a cancelled choice gives the card back", cards.hand.Contains(cancelled));
+
+            Cards.Card played = CardRig.MakeCard("played", 0);
+            FactionAbilityManager.SelectAbilityForCard(played);
+            FactionAbilityManager.SelectAbility(0);
+            m.OnTargetChosen(UnitRig.MakeTile("target"));
+            expect.False("a cast keeps it", cards.hand.Contains(played));
+            expect.True("no card left behind", m.triggeringCard == null && !m.castInProgress);
+            expect.Exact("paid", 40f, m.abilityPools[0].energy);
+            return expect.Report();
+        }
+
         // Friend and foe are judged when the effect resolves, after its delay.
         public static string FactionFilterAtResolve()
         {
