@@ -4,9 +4,13 @@
 // game's Assets/ whose "Managed" holds the engine's assembly, the game
 // (Assembly-CSharp.dll) and the game's check scripts (Tests/Game/Scripts,
 // built as GameChecks.dll).
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -53,6 +57,21 @@ inline std::string RunCheckGroup(const char* className, const char* group)
     if (report == nullptr)
         return std::string("no report from ") + className + "." + group + " (an exception is in the log)";
     return MonoTest::ToText(report);
+}
+
+// A scenario that plays out over frames (each a fixed 1/50 s of game time,
+// Tests/Game/Scripts/SequenceRig.cs): started by its check group, run until it
+// has finished, then its report.
+inline void RunScenario(const char* checkClass, const char* start)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithGame()) << console.Text();
+    ASSERT_EQ("", RunCheckGroup(checkClass, start)) << console.Text();
+    for (int i = 0; i < 3000 && RunCheckGroup("SequenceRig", "Finished") != ""; ++i)
+        PlayerRunFrameLoop(true, 1);
+    EXPECT_EQ("", RunCheckGroup("SequenceRig", "Finished")) << console.Text();
+    EXPECT_EQ("", RunCheckGroup("SequenceRig", "Report")) << console.Text();
+    EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
 
 // The game's check groups: each suite file instantiates this fixture with its

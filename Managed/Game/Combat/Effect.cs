@@ -85,6 +85,7 @@ public class Ability : Effect
     public bool allowActionAfter = true;
 
     public const string usedUpText = "No uses left";
+    public const string invalidAbilityText = "No such ability";
 
     public void StartCooldown()
     {

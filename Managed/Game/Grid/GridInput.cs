@@ -322,6 +322,11 @@ public partial class GridManager
     public static void EnterTargetMode(Tile source, int range, int areaRange, int filter, Action<Tile> callback)
     {
         GridManager m = instance;
+        if (m == null)
+        {
+            Debug.LogWarning("No grid to pick a target on");
+            return;
+        }
         bool anywhere = source == null;
         if (m.targeting && m.targetAnywhere != anywhere)
             ExitTargetMode(true);
@@ -414,7 +419,7 @@ public partial class GridManager
     public static void ExitTargetMode(bool cancelled)
     {
         GridManager m = instance;
-        if (!m.targeting)
+        if (m == null || !m.targeting)
             return;
         m.targeting = false;
         m.ClearTargetArea();

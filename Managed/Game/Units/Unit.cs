@@ -360,8 +360,6 @@ namespace Qorm
                 ability.SetOwner(this);
         }
 
-        public void ClearAbilitySelection() { }
-
         // --- Events --------------------------------------------------------------------------
 
         public static void RaiseUnitDestroyed(Unit unit)

@@ -394,6 +394,87 @@ namespace Qorm
                 GameControl.SelectUnit(this);
         }
 
+        // --- Abilities -----------------------------------------------------------------------
+
+        // "" when the ability is selected, or cast because it needs no target
+        // and was selected a second time; otherwise why it cannot be used.
+        public string SelectAbility(int index)
+        {
+            if (FactionAbilityManager.HasSelection())
+                FactionAbilityManager.ClearSelection();
+            if (selectedAbility >= 0)
+            {
+                if (selectedAbility == index)
+                {
+                    if (!abilityNeedsTarget)
+                        ActivateAbility(tile);
+                    ClearAbilitySelection();
+                    return "";
+                }
+                ClearAbilitySelection();
+            }
+            if (index < 0 || index >= abilities.Count || abilities[index] == null)
+                return Ability.invalidAbilityText;
+
+            UnitAbility ability = abilities[index];
+            string reason = ability.GetUnavailableReason();
+            if (reason != "")
+                return reason;
+            selectedAbility = index;
+            abilityNeedsTarget = ability.needsTarget;
+            if (abilityNeedsTarget)
+                GridManager.EnterTargetMode(tile, ability.GetRange(), ability.GetAreaRadius(), ability.targetFilter, ActivateAbility);
+            NotifySelected();
+            return "";
+        }
+
+        public void ClearAbilitySelection()
+        {
+            if (selectedAbility < 0)
+                return;
+            selectedAbility = -1;
+            GridManager.ExitTargetMode(false);
+            NotifySelected();
+        }
+
+        // Pays for the selected ability and casts it on the tile: through the
+        // attack sequence for an attacking ability (its effect comes with the
+        // last shot), at once otherwise.
+        public void ActivateAbility(Tile target)
+        {
+            if (target == null)
+                return;
+            if (selectedAbility < 0 || selectedAbility >= abilities.Count || abilities[selectedAbility] == null)
+            {
+                Debug.LogWarning("Unit " + name + ": " + Ability.invalidAbilityText);
+                GameControl.DisplayMessage(Ability.invalidAbilityText);
+                return;
+            }
+            abilityTargetTile = target;
+            UnitAbility ability = abilities[selectedAbility];
+            ap -= ability.GetCost();
+            ability.StartCooldown();
+            UnitAbilityManager.RaiseUnitAbilityCast();
+
+            if (ability.isAttack)
+            {
+                GameObject shot = UnitAbilityManager.AsGameObject(ability.shootObject);
+                if (shot == null)
+                    shot = GameControl.GetDefaultAttackEffect();
+                var attack = new AttackInstance(this, selectedAbility, float.PositiveInfinity);
+                StartCoroutine(AttackSequence(target, target.unit, shot, attack));
+            }
+            else
+                CastAbilityOnTarget(selectedAbility);
+
+            if (!ability.allowMoveAfter)
+                movesLeft = 0;
+            if (!ability.allowAttackAfter)
+                attacksLeft = 0;
+            if (!ability.allowActionAfter)
+                abilityLock = 1;
+        }
+
         // An ability's effect, when its cast or its last shot arrives.
         public void CastAbilityOnTarget(int index)
         {

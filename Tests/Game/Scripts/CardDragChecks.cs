@@ -171,7 +171,19 @@ namespace GameChecks
             var expect = new Expect();
             FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 3);
             UnitRig.Control();
-            new GameObject("faction abilities").AddComponent<FactionAbilityManager>();
+            FactionAbilityManager abilities = new GameObject("faction abilities").AddComponent<FactionAbilityManager>();
+            var pool = new FactionAbilityPool();
+            pool.factionID = 0;
+            pool.energy = 50f;
+            for (int i = 0; i < 2; i++)
+            {
+                var a = new FactionAbility();
+                a.ID = i;
+                a.cooldown = 0;
+                pool.abilities.Add(a);
+            }
+            abilities.abilityPools.Add(pool);
+            factions.currentFactionIndex = 0;
             Unit mine = UnitRig.MakeUnit("mine");
             factions.factions[0].units.Add(mine);
             var hostiles = new[] { UnitRig.MakeUnit("hostile a"), UnitRig.MakeUnit("hostile b") };
@@ -199,11 +211,11 @@ namespace GameChecks
             expect.True("lends a shield", shield.boostsShield && shield.shieldBonus == 4 && shield.hasUseAction);
             shield.Use();
             expect.True("selects the card's faction ability 1",
-                        FactionAbilityManager.instance.triggeringCard == shield && FactionAbilityManager.instance.selectedAbilityIndex == 1);
+                        FactionAbilityManager.instance.triggeringCard == shield && FactionAbilityManager.instance.selectedIndex == 1);
             AbilityCard ability = new GameObject("ability").AddComponent<AbilityCard>();
             ability.Use();
             expect.True("an ability card selects ability 0",
-                        FactionAbilityManager.instance.triggeringCard == ability && FactionAbilityManager.instance.selectedAbilityIndex == 0);
+                        FactionAbilityManager.instance.triggeringCard == ability && FactionAbilityManager.instance.selectedIndex == 0);
             return expect.Report();
         }
 
