@@ -13,6 +13,7 @@
 #include "Classes/UI/OrvixViewControllerBase.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -129,5 +130,27 @@ TEST(ShellDisplays, AnOrientationRequestSwitchesTheRootControllerAtTheNextTick)
     NSRunLoop::Main().StepRefreshes(2);
     EXPECT_EQ(std::string::npos, delegate->events.find("B")) << delegate->events;
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
+
+TEST(ShellDisplays, AScreenAttachedAndDetachedInOneFrameRebuildsTheScriptsListAndFiresOnce)
+{
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    ScriptingInvocation subscribe;
+    MonoTest::CallProbe("ShellProbes", "RecordDisplaysUpdated", subscribe);
+    PlayerLoopOnce();
+    MonoTest::ClearRecordedEvents();
+    EXPECT_EQ("1, main first", MonoTest::CallStringProbe("ShellProbes", "DisplayCount"));
+
+    UIScreen* external = UIScreen::ConnectExternalScreen(800, 600);
+    EXPECT_EQ("2, main first", MonoTest::CallStringProbe("ShellProbes", "DisplayCount"));
+    UIScreen::DisconnectExternalScreen(external);
+    EXPECT_EQ("1, main first", MonoTest::CallStringProbe("ShellProbes", "DisplayCount"));
+    EXPECT_EQ("", MonoTest::RecordedEvents()) << "scripts hear it in the frame";
+    PlayerLoopOnce();
+    EXPECT_EQ("DisplaysUpdated", MonoTest::RecordedEvents());
+    PlayerLoopOnce();
+    EXPECT_EQ("DisplaysUpdated", MonoTest::RecordedEvents()) << "once";
 }
 }
