@@ -1,6 +1,9 @@
 #include "Classes/OrvixAppController.h"
 
 #include "Classes/InputEventFile.h"
+#include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/RenderPluginDelegate.h"
+#include "Classes/UI/OrvixViewControllerBase.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
@@ -56,6 +59,9 @@ OrvixAppController::OrvixAppController()
 
 OrvixAppController::~OrvixAppController()
 {
+    // The display manager's main connection points at this controller's window and view.
+    if (m_MainDisplay != nullptr)
+        DisplayManager::Destroy();
 }
 
 bool OrvixAppController::applicationWillFinishLaunching(UIApplication&)
@@ -80,20 +86,15 @@ bool OrvixAppController::applicationDidFinishLaunching(UIApplication& applicatio
     PlayerInitNoGraphics(NSBundle::MainBundle().GetBundlePath().c_str());
     selectRenderingAPI();
 
-    const CGRect bounds = UIScreen::MainScreen().GetBounds();
-    m_Window.reset(new UIWindow(bounds));
-    m_OrvixView.reset(new OrvixView(bounds));
-    // The view reports its surface; the headless screen has scale 1 and is
-    // shown as it stands (a portrait report of a wide surface reads as landscape).
-    const float scale = UIScreen::MainScreen().GetScale();
-    UpdateScreenSizeAndOrientation(static_cast<unsigned>(bounds.width * scale),
-                                   static_cast<unsigned>(bounds.height * scale), 1);
-    // The root view controller shows the engine view; the window shows it once the game UI is up.
-    m_RootController.reset(new UIViewController());
-    m_RootController->SetView(m_OrvixView.get());
-    m_Window->MakeKeyAndVisible();
-    KeyboardDelegate::Initialize();
+    m_Window.reset(new UIWindow(UIScreen::MainScreen().GetBounds()));
+    m_OrvixView.reset(createOrvixView());
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance().mainDisplay();
+    if (m_MainDisplay != nullptr)
+        m_MainDisplay->createWithWindow(m_Window.get(), m_OrvixView.get());
+    createUI();
     preStartOrvix();
+    KeyboardDelegate::Initialize();
     return true;
 }
 
@@ -128,24 +129,11 @@ void OrvixAppController::startOrvix(UIApplication&)
         return;
     }
     PlayerInitGraphics();
-    int width = 0;
-    int height = 0;
-    GetRenderingResolution(width, height);
-    SetScreenSize(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    DisplayManager::Instance().updateDisplayListInOrvix();
     PlayerStartFirstLevel();
     showGameUI();
     createDisplayLink();
     PlayerSetFocus(true);
-}
-
-void OrvixAppController::showGameUI()
-{
-    m_Window->SetRootViewController(m_RootController.get());
-    OrvixShellState& state = GetShellState();
-    state.presentSuppressed = true;
-    renderFrame();
-    state.presentSuppressed = false;
-    state.engineStarted = true;
 }
 
 void OrvixAppController::applicationWillResignActive(UIApplication&)
@@ -176,8 +164,9 @@ void OrvixAppController::applicationDidEnterBackground(UIApplication&)
 
 void OrvixAppController::applicationWillEnterForeground(UIApplication&)
 {
-    // The view's surface is rebuilt here once the view sizes its own surface.
     PrintLifeCycleLine("-> applicationWillEnterForeground()");
+    if (GetShellState().engineStarted && m_OrvixView)
+        m_OrvixView->recreateGLESSurfaceIfNeeded();
 }
 
 void OrvixAppController::applicationDidReceiveMemoryWarning(UIApplication&)
@@ -190,6 +179,8 @@ void OrvixAppController::applicationWillTerminate(UIApplication&)
     PrintLifeCycleLine("-> applicationWillTerminate()");
     StopMotionSensors();
     PlayerShutdown();
+    m_MainDisplay = nullptr;
+    DisplayManager::Destroy();
 }
 
 void OrvixAppController::didReceiveLocalNotification(UIApplication&, const UILocalNotification& notification)

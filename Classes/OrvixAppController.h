@@ -1,10 +1,14 @@
 #pragma once
 #include <memory>
+#include "Classes/UI/OrvixViewControllerBase.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
 
 class CADisplayLink;
+class DisplayConnection;
 class InputEventPlayer;
+class OrvixView;
+class RenderPluginDelegate;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -60,26 +64,68 @@ public:
     void callbackPresent(const OrvixFrameStats& stats) override;
     void callbackFramerateChange(int framesPerSecond) override;
 
+    // A frame rendered outside the display link (the engine view's rebuild,
+    // the first frame): not presented, and none while the player is paused.
+    void renderFrameWithoutPresent();
+
+    // The render plug-in delegate; null for none (shared with whoever set it).
+    RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
+    void setRenderDelegate(const std::shared_ptr<RenderPluginDelegate>& delegate) { m_RenderDelegate = delegate; }
+
+    // --- Views, view controllers and orientation (Classes/UI/OrvixAppControllerViewHandling.cpp)
+    // Overridable: the engine view made at launch.
+    virtual OrvixView* createOrvixView();
+    virtual OrvixViewControllerBase* createAutorotatingOrvixViewController();
+    // 1 portrait, 2 upside down, 3 landscape right, 4 landscape left; others report and answer null.
+    virtual OrvixViewControllerBase* createOrvixViewControllerForOrientation(int orientation);
+    // The cached controller of the code, made on first use.
+    OrvixViewControllerBase* createRootViewControllerForOrientation(int orientation);
+    OrvixViewControllerBase* createRootViewController();
+    void handleStartupOrientation(int orientation);
+    virtual void willStartWithViewController(OrvixViewControllerBase* controller);
+    virtual void willTransitionToViewController(OrvixViewControllerBase* toController, OrvixViewControllerBase* fromController);
+    void transitionToViewController(OrvixViewControllerBase* controller);
+    void interfaceWillChangeOrientationTo(int orientation);
+    void interfaceDidChangeOrientationFrom(int orientation);
+    // Launch: the root controller, the window shown, the splash and the loading indicator.
+    void createUI();
+    void orientInterface(int orientation);
+    void orientOrvix(int orientation);
+    // Every display-link tick: switches to the controller the engine asks for.
+    void checkOrientationRequest();
+    int interfaceOrientation() const { return m_CurOrientation; }
+
     CADisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
     UIWindow* GetWindow() const { return m_Window.get(); }
-    UIView* GetOrvixView() const { return m_OrvixView.get(); }
-    UIViewController* GetRootViewController() const { return m_RootController.get(); }
+    OrvixView* GetOrvixView() const { return m_OrvixView.get(); }
+    UIView* GetRootView() const { return m_RootView; }
+    OrvixViewControllerBase* GetRootViewController() const { return m_RootController; }
+    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     // Frames handed on to the displays by callbackPresent.
     int GetPresentedFrameCount() const { return m_PresentedFrames; }
     // Input played from a file into the frames from now on (taken over; null: none).
     void setInputEvents(std::unique_ptr<InputEventPlayer> events);
 
-private:
-    // Installs the root view controller, renders the first frame without
-    // presenting it and marks the engine started.
+    // Removes the splash, installs the root view controller, renders the
+    // first frame without presenting it, marks the engine started and
+    // presents the next one.
     void showGameUI();
+
     // One frame between the displays' preparation and teardown.
     void renderFrame();
 
-    std::unique_ptr<UIView> m_OrvixView;
+private:
+
+    std::unique_ptr<OrvixView> m_OrvixView;
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     std::unique_ptr<UIWindow> m_Window;
-    std::unique_ptr<UIViewController> m_RootController;
+    // Slot 0 the autorotating controller, 1-4 the fixed ones; made on first use.
+    std::unique_ptr<OrvixViewControllerBase> m_ViewControllerForOrientation[5];
+    OrvixViewControllerBase* m_RootController = nullptr; // one of the cached controllers
+    UIView* m_RootView = nullptr;                         // the engine view
+    DisplayConnection* m_MainDisplay = nullptr;           // owned by the display manager
+    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
+    int m_CurOrientation = 0; // 0 until known
     std::unique_ptr<InputEventPlayer> m_InputEvents;
     int m_PresentedFrames = 0;
     int m_RenderedFrames = 0;

@@ -1,6 +1,9 @@
 #include "Classes/OrvixAppController.h"
 
 #include "Classes/InputEventFile.h"
+#include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/RenderPluginDelegate.h"
+#include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSRunLoop.h"
 #include "Platform/UIKit/OrvixGLES.h"
@@ -46,10 +49,21 @@ void OrvixAppController::repaintDisplayLink()
 
 void OrvixAppController::repaint()
 {
-    // Orientation requests and surface rebuilds are checked here once the
-    // view controllers and the engine view size their surfaces.
+    checkOrientationRequest();
+    if (m_OrvixView)
+        m_OrvixView->recreateGLESSurfaceIfNeeded();
     if (!PlayerIsPaused())
         renderFrame();
+}
+
+void OrvixAppController::renderFrameWithoutPresent()
+{
+    OrvixShellState& state = GetShellState();
+    const bool wasSuppressed = state.presentSuppressed;
+    state.presentSuppressed = true;
+    if (!PlayerIsPaused())
+        renderFrame();
+    state.presentSuppressed = wasSuppressed;
 }
 
 void OrvixAppController::setInputEvents(std::unique_ptr<InputEventPlayer> events)
@@ -63,15 +77,28 @@ void OrvixAppController::renderFrame()
     if (m_InputEvents != nullptr && m_OrvixView != nullptr)
         m_InputEvents->DeliverDue(m_RenderedFrames, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();
-    // The displays are prepared before and torn down after the frame once
-    // display connections exist; the headless back buffer needs neither.
+    DisplayManager& displays = DisplayManager::Instance();
+    displays.prepareRendering();
     PlayerLoopOnce();
+    displays.teardownRendering();
 }
 
 void OrvixAppController::callbackGfxInited()
 {
     GetShellState().gfxInited = true;
     shouldAttachRenderDelegate();
+    OrvixDisplaySurfaceBase* surface = nullptr;
+    if (m_MainDisplay != nullptr)
+    {
+        m_MainDisplay->initRendering();
+        surface = m_MainDisplay->surface();
+    }
+    if (m_RenderDelegate && surface != nullptr)
+        m_RenderDelegate->mainDisplayInited(surface);
+    if (m_OrvixView)
+        m_OrvixView->recreateGLESSurface();
+    if (surface != nullptr)
+        surface->allowScreenshot = 1;
 }
 
 void OrvixAppController::callbackPresent(const OrvixFrameStats&)
@@ -79,7 +106,10 @@ void OrvixAppController::callbackPresent(const OrvixFrameStats&)
     const OrvixShellState& state = GetShellState();
     if (state.presentSuppressed || state.applicationInactive)
         return;
-    // The headless back buffer was swapped by the OpenGL ES layer; the
-    // displays are counted as presented.
+    // The headless back buffer was resolved and swapped by the OpenGL ES
+    // layer before this call; the displays present after it.
+    if (m_RenderDelegate)
+        m_RenderDelegate->onFrameResolved();
+    DisplayManager::Instance().present();
     ++m_PresentedFrames;
 }

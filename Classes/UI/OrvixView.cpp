@@ -1,11 +1,48 @@
 #include "Classes/UI/OrvixView.h"
 
+#include "Classes/OrvixAppController.h"
+#include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/RenderPluginDelegate.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UITouch.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/EngineView.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
+
+RenderingSurfaceParams BuildMainSurfaceParams()
+{
+    RenderingSurfaceParams params;
+    // No quality settings here: no multisampling is asked for.
+    params.msaaSampleCount = 0;
+    GetRequestedRenderingResolution(params.renderW, params.renderH);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    params.srgb = settings != nullptr && settings->GetActiveColorSpace() == 1 ? 1 : 0;
+    params.disableDepthAndStencil = GetDisableDepthAndStencil() ? 1 : 0;
+    params.useCVTextureCache = 0;
+    return params;
+}
+
+void SetEngineBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (color != nullptr)
+        device.SetBackBufferColorSurface(color);
+    if (depth != nullptr)
+        device.SetBackBufferDepthSurface(depth);
+    if (color != nullptr)
+        SetScreenSize(static_cast<unsigned>(color->width), static_cast<unsigned>(color->height));
+}
 
 OrvixView::OrvixView(const CGRect& frame) : UIView(frame)
 {
+    onUpdateSurfaceSize(frame.width, frame.height);
     SetEngineView(this);
 }
 
@@ -13,6 +50,92 @@ OrvixView::~OrvixView()
 {
     if (GetEngineView() == this)
         SetEngineView(nullptr);
+}
+
+void OrvixView::onUpdateSurfaceSize(float width, float height)
+{
+    m_SurfaceWidth = width;
+    m_SurfaceHeight = height;
+    const float scale = UIScreen::MainScreen().GetScale();
+    m_CurOrientation = UpdateScreenSizeAndOrientation(static_cast<unsigned>(width * scale),
+                                                      static_cast<unsigned>(height * scale), m_CurOrientation);
+}
+
+void OrvixView::layoutSubviews()
+{
+    const CGRect bounds = GetBounds();
+    if (bounds.width != m_SurfaceWidth || bounds.height != m_SurfaceHeight)
+        m_RecreateView = true;
+    onUpdateSurfaceSize(bounds.width, bounds.height);
+}
+
+void OrvixView::willRotateToOrientation(int toOrientation, int fromOrientation)
+{
+    const int to = ConvertToIosScreenOrientation(toOrientation);
+    const int from = ConvertToIosScreenOrientation(fromOrientation);
+    if (from == 0)
+    {
+        m_CurOrientation = to;
+        // The screen manager learns the start-up orientation with the size.
+        onUpdateSurfaceSize(m_SurfaceWidth, m_SurfaceHeight);
+        return;
+    }
+    m_CurOrientation = OrientationAfterTransform(m_CurOrientation, TransformBetweenOrientations(from, to));
+}
+
+void OrvixView::didRotate()
+{
+    if (!m_RecreateView)
+        return;
+    recreateGLESSurface();
+    OrvixAppController* controller = GetAppController();
+    if (controller != nullptr && GetShellState().engineStarted && !PlayerIsPaused())
+        controller->renderFrame();
+}
+
+void OrvixView::recreateGLESSurfaceIfNeeded()
+{
+    const RenderingSurfaceParams params = BuildMainSurfaceParams();
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    const OrvixDisplaySurfaceBase* surface = main != nullptr ? main->surface() : nullptr;
+    if (surface == nullptr)
+    {
+        if (m_RecreateView)
+            recreateGLESSurface();
+        return;
+    }
+    // A requested size of 0 or less is the presented size.
+    const unsigned wantW = params.renderW > 0 ? static_cast<unsigned>(params.renderW) : surface->systemW;
+    const unsigned wantH = params.renderH > 0 ? static_cast<unsigned>(params.renderH) : surface->systemH;
+    const bool multisampling = GetDisplaySurfaceBackend().SupportsMultisampling();
+    if (m_RecreateView || surface->targetW != wantW || surface->targetH != wantH ||
+        surface->disableDepthAndStencil != params.disableDepthAndStencil ||
+        (multisampling && surface->msaaSamples != params.msaaSampleCount) || surface->srgb != params.srgb)
+        recreateGLESSurface();
+}
+
+void OrvixView::recreateGLESSurface()
+{
+    OrvixShellState& state = GetShellState();
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    if (!state.gfxInited || main == nullptr)
+    {
+        m_RecreateView = false;
+        return;
+    }
+    RenderingSurfaceParams params = BuildMainSurfaceParams();
+    OrvixAppController* controller = GetAppController();
+    RenderPluginDelegate* delegate = controller != nullptr ? controller->renderDelegate() : nullptr;
+    if (delegate != nullptr)
+        delegate->onBeforeMainDisplaySurfaceRecreate(&params);
+    main->recreateSurface(params);
+    const OrvixDisplaySurfaceBase* surface = main->surface();
+    SetEngineBackBuffer(surface->engineColorBuffer, surface->engineDepthBuffer);
+    if (delegate != nullptr)
+        delegate->onAfterMainDisplaySurfaceRecreate();
+    if (state.engineStarted && controller != nullptr)
+        controller->renderFrameWithoutPresent();
+    m_RecreateView = false;
 }
 
 void OrvixView::touchesBegan(const UITouchSet& touches, const UIEvent& event)

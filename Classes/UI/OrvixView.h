@@ -1,15 +1,46 @@
 #pragma once
 #include "Platform/UIKit/UIView.h"
 
-// The engine view: every touch event on it goes to the engine's touch pool.
+struct RenderSurfaceBase;
+struct RenderingSurfaceParams;
+
+// The engine view: the main display's view. It follows its size and the
+// orientation of the content it shows, rebuilds the main display's surface
+// when those or the rendering settings change, and hands every touch to
+// the engine's touch pool.
 class OrvixView : public UIView
 {
 public:
     explicit OrvixView(const CGRect& frame);
     ~OrvixView() override;
 
+    // Platform values 1-4; 0 until known.
+    int contentOrientation() const { return m_CurOrientation; }
+    // Size in points: tells the screen manager the pixel size and keeps the
+    // orientation it answers for that shape.
+    void onUpdateSurfaceSize(float width, float height);
+    // After the bounds changed: a changed size rebuilds the surface at the next check.
+    void layoutSubviews();
+    void willRotateToOrientation(int toOrientation, int fromOrientation);
+    void didRotate();
+    // Rebuilds when the size, rendering size, depth, sample count or colour space changed.
+    void recreateGLESSurfaceIfNeeded();
+    void recreateGLESSurface();
+    bool needsSurfaceRecreate() const { return m_RecreateView; }
+
     void touchesBegan(const std::vector<std::shared_ptr<UITouch> >& touches, const UIEvent& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<UITouch> >& touches, const UIEvent& event) override;
     void touchesEnded(const std::vector<std::shared_ptr<UITouch> >& touches, const UIEvent& event) override;
     void touchesCancelled(const std::vector<std::shared_ptr<UITouch> >& touches, const UIEvent& event) override;
+
+private:
+    float m_SurfaceWidth = 0.0f; // points, at the last update
+    float m_SurfaceHeight = 0.0f;
+    int m_CurOrientation = 0;
+    bool m_RecreateView = false;
 };
+
+// What the main display's surface is built with now.
+RenderingSurfaceParams BuildMainSurfaceParams();
+// The device renders into these from now on; the screen manager takes the colour surface's size.
+void SetEngineBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -17,6 +18,8 @@ struct ControllerPlatform
     bool available = false;
     std::string deviceFolder = "/dev/input";
     std::vector<std::shared_ptr<GCController> > controllers;
+    int folderWatch = -1; // inotify on the device folder; -1 when it cannot be watched
+    int scanCount = 0;
 };
 
 ControllerPlatform& PadPlatform()
@@ -55,9 +58,17 @@ bool ScanInputDevices(ControllerPlatform& platform)
     }
     closedir(folder);
     std::sort(names.begin(), names.end());
+    ++platform.scanCount;
     for (const std::string& name : names)
     {
         const std::string path = platform.deviceFolder + "/" + name;
+        const bool held = std::any_of(platform.controllers.begin(), platform.controllers.end(),
+                                      [&path](const std::shared_ptr<GCController>& c) { return c->GetDevicePath() == path; });
+        if (held)
+        {
+            anyReadable = true;
+            continue;
+        }
         const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -77,6 +88,7 @@ bool ScanInputDevices(ControllerPlatform& platform)
         const bool extended = TestBit(axes, ABS_X) && TestBit(axes, ABS_RX);
         std::shared_ptr<GCController> controller(new GCController(vendor, extended, id.bustype == BUS_USB));
         controller->AttachDevice(fd);
+        controller->SetDevicePath(path);
         platform.controllers.push_back(controller);
     }
     return anyReadable;
@@ -88,8 +100,29 @@ void Probe()
     if (platform.probed)
         return;
     platform.probed = true;
+    // Pads plugged in later show up as new files in the folder.
+    platform.folderWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (platform.folderWatch >= 0 &&
+        inotify_add_watch(platform.folderWatch, platform.deviceFolder.c_str(),
+                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0)
+    {
+        close(platform.folderWatch);
+        platform.folderWatch = -1;
+    }
     const bool readable = ScanInputDevices(platform);
     platform.available = readable || !platform.controllers.empty();
+}
+
+// Drains the folder's change events; true when there were any.
+bool DeviceFolderChanged(ControllerPlatform& platform)
+{
+    if (platform.folderWatch < 0)
+        return false;
+    bool changed = false;
+    alignas(inotify_event) char events[4096];
+    while (read(platform.folderWatch, events, sizeof(events)) > 0)
+        changed = true;
+    return changed;
 }
 }
 
@@ -103,6 +136,8 @@ std::vector<GCController*> GCController::Controllers()
 {
     Probe();
     ControllerPlatform& platform = PadPlatform();
+    if (DeviceFolderChanged(platform) && ScanInputDevices(platform))
+        platform.available = true;
     std::vector<GCController*> connected;
     for (size_t i = 0; i < platform.controllers.size(); ++i)
     {
@@ -261,4 +296,9 @@ void GCController::ReadDeviceEvents()
 void SetInputDeviceFolder(const char* folder)
 {
     PadPlatform().deviceFolder = folder != nullptr ? folder : "/dev/input";
+}
+
+int GetInputDeviceScanCount()
+{
+    return PadPlatform().scanCount;
 }

@@ -54,6 +54,9 @@ public:
     void PressPause();
     // Evdev pads: the device file descriptor (owned) and its events.
     void AttachDevice(int fd);
+    // The device file the pad was opened from (empty for connected ones).
+    void SetDevicePath(const std::string& path) { m_DevicePath = path; }
+    const std::string& GetDevicePath() const { return m_DevicePath; }
     void ReadDeviceEvents();
     bool HasDeviceFailed() const { return m_DeviceFailed; }
 
@@ -68,10 +71,15 @@ private:
     GCControllerElement m_Elements[kElementCount];
     PausedHandler m_PausedHandler;
     int m_Fd = -1;
+    std::string m_DevicePath;
     bool m_DeviceFailed = false;
     int m_AxisMin[64] = {};
     int m_AxisMax[64] = {};
 };
 
-// Names of the Linux input event devices, "/dev/input/event*" unless set (tests).
+// Names of the Linux input event devices, "/dev/input/event*" unless set
+// (tests). The folder is watched from the first probe on: a change makes
+// the next controller list scan it again for pads not yet open.
 void SetInputDeviceFolder(const char* folder);
+// How often the folder was scanned (the first probe and each rescan).
+int GetInputDeviceScanCount();

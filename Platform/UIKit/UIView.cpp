@@ -1,7 +1,9 @@
 #include "Platform/UIKit/UIView.h"
 
 #include <algorithm>
+#include <cstddef>
 
+#include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/OrvixGLES.h"
 
 namespace
@@ -15,11 +17,61 @@ UIScreen& UIScreen::MainScreen()
     return s_MainScreen;
 }
 
+const char* const UIScreenDidConnectNotification = "UIScreenDidConnectNotification";
+const char* const UIScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
+
+namespace
+{
+std::vector<std::unique_ptr<UIScreen> >& ExternalScreenList()
+{
+    static std::vector<std::unique_ptr<UIScreen> > s_ExternalScreens;
+    return s_ExternalScreens;
+}
+}
+
+std::vector<UIScreen*> UIScreen::Screens()
+{
+    std::vector<UIScreen*> screens(1, &MainScreen());
+    for (const std::unique_ptr<UIScreen>& screen : ExternalScreenList())
+        screens.push_back(screen.get());
+    return screens;
+}
+
+UIScreen* UIScreen::ConnectExternalScreen(int width, int height)
+{
+    std::unique_ptr<UIScreen> screen(new UIScreen());
+    screen->m_Width = width;
+    screen->m_Height = height;
+    UIScreen* connected = screen.get();
+    ExternalScreenList().push_back(std::move(screen));
+    NSNotificationCenter::DefaultCenter().PostNotification(UIScreenDidConnectNotification, connected);
+    return connected;
+}
+
+void UIScreen::DisconnectExternalScreen(UIScreen* screen)
+{
+    std::vector<std::unique_ptr<UIScreen> >& list = ExternalScreenList();
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (list[i].get() != screen)
+            continue;
+        NSNotificationCenter::DefaultCenter().PostNotification(UIScreenDidDisconnectNotification, screen);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void UIScreen::ResetExternalScreens()
+{
+    ExternalScreenList().clear();
+}
+
 CGRect UIScreen::GetBounds() const
 {
-    int width = 0;
-    int height = 0;
-    GetHeadlessDisplaySize(width, height);
+    int width = m_Width;
+    int height = m_Height;
+    if (this == &MainScreen())
+        GetHeadlessDisplaySize(width, height);
     CGRect bounds = {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
     return bounds;
 }

@@ -18,9 +18,31 @@ class UIScreen
 public:
     // The main screen: the headless display's size at scale 1.
     static UIScreen& MainScreen();
+    // Every screen, the main screen first, then external ones in the order they connected.
+    static std::vector<UIScreen*> Screens();
+    // An external screen of that size in pixels (scale 1) appears: posts
+    // UIScreenDidConnectNotification with it as object. Owned by the screen list.
+    static UIScreen* ConnectExternalScreen(int width, int height);
+    // Posts UIScreenDidDisconnectNotification, then destroys the screen (not the main screen).
+    static void DisconnectExternalScreen(UIScreen* screen);
+    // Drops every external screen without notifying (tests).
+    static void ResetExternalScreens();
+
     CGRect GetBounds() const;
     float GetScale() const { return 1.0f; }
+
+private:
+    UIScreen() = default;
+    UIScreen(const UIScreen&) = delete;
+    UIScreen& operator=(const UIScreen&) = delete;
+
+    // 0: the headless display's size.
+    int m_Width = 0;
+    int m_Height = 0;
 };
+
+extern const char* const UIScreenDidConnectNotification;
+extern const char* const UIScreenDidDisconnectNotification;
 
 class UIView
 {

@@ -10,6 +10,11 @@ namespace TestScripts
             Display.onDisplaysUpdated += () => Recorder.Record("DisplaysUpdated");
         }
 
+        public static string DisplayCount()
+        {
+            return Display.displays.Length.ToString() + (Display.main == Display.displays[0] ? ", main first" : ", main elsewhere");
+        }
+
         public static string JoystickNames()
         {
             return string.Join("|", Input.GetJoystickNames());

@@ -81,6 +81,34 @@ TEST_F(GameControllerTest, WithoutReadableDevicesThereIsNoControllerClass)
     EXPECT_FALSE(KeyHeld("joystick button 0"));
 }
 
+// Regular files cannot stand for pads (the reader asks each device for its
+// buttons with ioctl, which a file refuses), so this only shows when the
+// folder is scanned: once at the probe, again after each change.
+TEST_F(GameControllerTest, TheDeviceFolderIsScannedAgainOnlyAfterItChanged)
+{
+    files.push_back(std::string(folder) + "/event0");
+    std::ofstream(files.back()) << "not a device";
+    LoadGameControllerSupport();
+    ASSERT_TRUE(GCController::IsAvailable());
+    EXPECT_EQ(1, GetInputDeviceScanCount());
+    UpdateGameControllers();
+    UpdateGameControllers();
+    EXPECT_EQ(1, GetInputDeviceScanCount()) << "nothing changed";
+
+    files.push_back(std::string(folder) + "/event1");
+    std::ofstream(files.back()) << "plugged in";
+    UpdateGameControllers();
+    EXPECT_EQ(2, GetInputDeviceScanCount());
+    EXPECT_EQ(0, GetJoystickCount()) << "a file is no pad";
+    UpdateGameControllers();
+    EXPECT_EQ(2, GetInputDeviceScanCount());
+
+    unlink(files.back().c_str());
+    files.pop_back();
+    UpdateGameControllers();
+    EXPECT_EQ(3, GetInputDeviceScanCount()) << "unplugged";
+}
+
 TEST_F(GameControllerTest, AnEmptyDeviceFolderLeavesTheClassMissingAndInjectedPadsUnseen)
 {
     LoadGameControllerSupport();

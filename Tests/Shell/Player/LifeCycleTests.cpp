@@ -51,19 +51,20 @@ TEST(ShellLifeCycle, LaunchMakesNoGraphicsAndTwoActivationsStartTheEngineOnce)
     EXPECT_TRUE(GetShellState().gfxInited);
     EXPECT_TRUE(IsGfxDevicePresent());
     EXPECT_EQ(run.controller.GetRootViewController(), run.controller.GetWindow()->GetRootViewController());
-    // The first frame is rendered but not presented, then focus is given.
-    EXPECT_EQ(1, FrameCount());
-    EXPECT_EQ(0, run.controller.GetPresentedFrameCount());
-    EXPECT_EQ("Update,Focus:True", RecordedEvents());
+    // The first frame is rendered but not presented, the repaint after it
+    // is the first presented one, then focus is given.
+    EXPECT_EQ(2, FrameCount());
+    EXPECT_EQ(1, run.controller.GetPresentedFrameCount());
+    EXPECT_EQ("Update,Update,Focus:True", RecordedEvents());
     NSRunLoop::Main().RunOnce();
-    EXPECT_EQ(1, FrameCount()) << "no second start";
+    EXPECT_EQ(2, FrameCount()) << "no second start";
     EXPECT_EQ(1, console.Count("-> applicationDidFinishLaunching()\n"));
     EXPECT_EQ(2, console.Count("-> applicationDidBecomeActive()\n"));
     EXPECT_EQ(0, console.Count("called after Orvix has been initialized")) << console.Text();
     // A start called by hand after the start is reported and does nothing.
     run.controller.startOrvix(run.application);
     EXPECT_EQ(1, console.Count("[OrvixAppController startOrvix:] called after Orvix has been initialized"));
-    EXPECT_EQ(1, FrameCount());
+    EXPECT_EQ(2, FrameCount());
 }
 
 TEST(ShellLifeCycle, TheDisplayLinkDrivesFramesAtTheTargetFrameRate)
@@ -76,8 +77,8 @@ TEST(ShellLifeCycle, TheDisplayLinkDrivesFramesAtTheTargetFrameRate)
     ASSERT_NE(nullptr, link);
     EXPECT_EQ(2, link->GetFrameInterval()) << "no target frame rate: 30 frames a second";
     NSRunLoop::Main().StepRefreshes(6);
-    EXPECT_EQ(1 + 3, FrameCount());
-    EXPECT_EQ(3, run.controller.GetPresentedFrameCount());
+    EXPECT_EQ(2 + 3, FrameCount());
+    EXPECT_EQ(1 + 3, run.controller.GetPresentedFrameCount());
 
     struct Case
     {
@@ -193,6 +194,6 @@ TEST(ShellLifeCycle, ResigningBeforeTheStartOnlyMarksTheApplicationInactive)
     run.application.BecomeActive();
     NSRunLoop::Main().RunOnce();
     EXPECT_TRUE(GetShellState().engineStarted);
-    EXPECT_EQ(1, FrameCount());
+    EXPECT_EQ(2, FrameCount()) << "the unpresented first frame and the first presented one";
 }
 } // namespace life_cycle_tests

@@ -1,0 +1,454 @@
+#include "Classes/Orvix/DisplayManager.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/UIView.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+
+namespace
+{
+DisplaySurfaceBackend s_HeadlessDisplayBackend;
+DisplaySurfaceBackend* s_DisplayBackend = &s_HeadlessDisplayBackend;
+DisplayManager* s_DisplayManager = nullptr;
+}
+
+// --- The headless backend ---------------------------------------------------------------------
+
+void DisplaySurfaceBackend::InitRendering(OrvixDisplaySurfaceGLES& surface, bool)
+{
+    // Every display shares the main context here: there is one EGL context.
+    surface.context = nullptr;
+}
+
+void DisplaySurfaceBackend::CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool)
+{
+    surface.systemFB = kHeadlessSystemFramebuffer;
+}
+
+void DisplaySurfaceBackend::CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
+{
+    // The engine renders straight into the main display's pbuffer; other
+    // screens have nothing to render into and keep null surfaces.
+    const bool device = mainDisplay && IsGfxDevicePresent();
+    surface.engineColorBuffer = device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+    surface.engineDepthBuffer = device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+}
+
+void SetDisplaySurfaceBackend(DisplaySurfaceBackend* backend)
+{
+    s_DisplayBackend = backend != nullptr ? backend : &s_HeadlessDisplayBackend;
+}
+
+DisplaySurfaceBackend& GetDisplaySurfaceBackend()
+{
+    return *s_DisplayBackend;
+}
+
+// --- DisplayConnection --------------------------------------------------------------------------
+
+DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
+{
+    const CGRect bounds = screen->GetBounds();
+    m_ScreenWidth = bounds.width * screen->GetScale();
+    m_ScreenHeight = bounds.height * screen->GetScale();
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (m_Surface)
+        GetDisplaySurfaceBackend().DestroySurface(*m_Surface);
+    if (m_OwnedView)
+        m_OwnedView->RemoveFromSuperview();
+}
+
+bool DisplayConnection::isMainScreen() const
+{
+    return m_Screen == &UIScreen::MainScreen();
+}
+
+void DisplayConnection::createWithWindow(UIWindow* window, UIView* view)
+{
+    m_Window = window;
+    m_View = view;
+    const CGRect bounds = view->GetBounds();
+    const float scale = m_Screen->GetScale();
+    m_ScreenWidth = std::round(bounds.width) * scale;
+    m_ScreenHeight = std::round(bounds.height) * scale;
+}
+
+void DisplayConnection::createView(bool /*useForRendering*/, bool showRightAway)
+{
+    if (isMainScreen())
+    {
+        ErrorString("DisplayConnection for mainScreen should be created with createWithWindow:andView:");
+        return;
+    }
+    if (m_View != nullptr)
+        return;
+    // Every view can be rendered to here: the rendering view is a plain view.
+    const CGRect bounds = m_Screen->GetBounds();
+    m_OwnedWindow.reset(new UIWindow(bounds));
+    m_OwnedView.reset(new UIView(bounds));
+    createWithWindow(m_OwnedWindow.get(), m_OwnedView.get());
+    if (showRightAway)
+    {
+        m_OwnedWindow->AddSubview(m_OwnedView.get());
+        m_OwnedWindow->MakeKeyAndVisible();
+    }
+}
+
+void DisplayConnection::shouldShowWindow(bool show)
+{
+    if (m_Window != nullptr)
+        m_Window->SetHidden(!show);
+}
+
+void DisplayConnection::initRendering()
+{
+    if (m_Surface)
+        return;
+    m_Surface.reset(new OrvixDisplaySurfaceGLES());
+    *m_Surface = OrvixDisplaySurfaceGLES();
+    m_Surface->api = OrvixSelectedRenderingAPI();
+    m_Surface->layer = m_View;
+    GetDisplaySurfaceBackend().InitRendering(*m_Surface, isMainScreen());
+}
+
+OrvixDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
+{
+    if (m_Surface && m_Surface->api == apiMetal)
+    {
+        ErrorString("_surface->api != apiMetal");
+        return nullptr;
+    }
+    return m_Surface.get();
+}
+
+void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
+{
+    initRendering();
+    DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
+    OrvixDisplaySurfaceGLES& surface = *m_Surface;
+
+    const float scale = m_Screen->GetScale();
+    if (m_View != nullptr)
+    {
+        const CGRect bounds = m_View->GetBounds();
+        m_ScreenWidth = bounds.width * scale;
+        m_ScreenHeight = bounds.height * scale;
+    }
+    const unsigned newSystemW = static_cast<unsigned>(m_ScreenWidth);
+    const unsigned newSystemH = static_cast<unsigned>(m_ScreenHeight);
+    const bool systemChanged = newSystemW != surface.systemW || newSystemH != surface.systemH;
+    const bool multisampling = backend.SupportsMultisampling();
+    const bool msaaChanged = multisampling && params.msaaSampleCount != surface.msaaSamples;
+
+    bool recreateTarget = false;
+    bool recreateDepth = false;
+    if ((params.renderW > 0 && static_cast<unsigned>(params.renderW) != surface.targetW) ||
+        (params.renderH > 0 && static_cast<unsigned>(params.renderH) != surface.targetH) ||
+        (params.renderW <= 0 && surface.targetW != surface.systemW) ||
+        (params.renderH > 0 && systemChanged) ||
+        (params.renderH <= 0 && (surface.targetH != surface.systemH || systemChanged)))
+    {
+        recreateTarget = true;
+        recreateDepth = true;
+    }
+    else
+    {
+        recreateDepth = msaaChanged || params.disableDepthAndStencil != surface.disableDepthAndStencil;
+        recreateTarget = msaaChanged || params.useCVTextureCache != surface.useCVTextureCache;
+    }
+
+    surface.disableDepthAndStencil = params.disableDepthAndStencil;
+    surface.systemW = newSystemW;
+    surface.systemH = newSystemH;
+    surface.targetW = params.renderW > 0 ? static_cast<unsigned>(params.renderW) : surface.systemW;
+    surface.targetH = params.renderH > 0 ? static_cast<unsigned>(params.renderH) : surface.systemH;
+    surface.msaaSamples = multisampling ? params.msaaSampleCount : 0;
+    surface.useCVTextureCache = params.useCVTextureCache;
+    surface.srgb = params.srgb;
+
+    const bool mainDisplay = isMainScreen();
+    bool systemRecreated = false;
+    if (systemChanged || surface.systemFB == 0)
+    {
+        backend.CreateSystemSurface(surface, mainDisplay);
+        systemRecreated = true;
+    }
+    if (recreateTarget)
+        backend.CreateRenderingSurface(surface);
+    if (recreateDepth)
+        backend.CreateDepthBuffer(surface);
+    // A new depth buffer alone also needs new engine surfaces: the old depth
+    // surface would still name the buffer just destroyed.
+    if (systemRecreated || recreateTarget || recreateDepth)
+        backend.CreateEngineSurfaces(surface, mainDisplay);
+}
+
+void DisplayConnection::requestRenderingResolution(float width, float height)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_NeedRecreateSurface = true;
+}
+
+void DisplayConnection::present()
+{
+    if (!m_Surface)
+        return;
+    DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
+    backend.PreparePresent(*m_Surface);
+    backend.Present(*m_Surface);
+    if (!m_NeedRecreateSurface)
+        return;
+    RenderingSurfaceParams params;
+    params.msaaSampleCount = m_Surface->msaaSamples;
+    params.renderW = static_cast<int>(m_RequestedWidth);
+    params.renderH = static_cast<int>(m_RequestedHeight);
+    params.srgb = m_Surface->srgb;
+    params.disableDepthAndStencil = m_Surface->disableDepthAndStencil;
+    params.useCVTextureCache = m_Surface->cvTextureCache != nullptr ? 1 : 0;
+    recreateSurface(params);
+    m_NeedRecreateSurface = false;
+    m_RequestedWidth = static_cast<float>(m_Surface->targetW);
+    m_RequestedHeight = static_cast<float>(m_Surface->targetH);
+}
+
+// --- DisplayManager -----------------------------------------------------------------------------
+
+void DisplayManager::Initialize()
+{
+    if (s_DisplayManager != nullptr)
+    {
+        ErrorString("[DisplayManager Initialize] called after creating handler");
+        return;
+    }
+    s_DisplayManager = new DisplayManager();
+}
+
+DisplayManager& DisplayManager::Instance()
+{
+    if (s_DisplayManager == nullptr)
+        s_DisplayManager = new DisplayManager();
+    return *s_DisplayManager;
+}
+
+void DisplayManager::Destroy()
+{
+    delete s_DisplayManager;
+    s_DisplayManager = nullptr;
+}
+
+DisplayManager::DisplayManager()
+{
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    center.AddObserver(this, UIScreenDidConnectNotification,
+                       [this](const NSNotification& notification) { screenDidConnect(notification); });
+    center.AddObserver(this, UIScreenDidDisconnectNotification,
+                       [this](const NSNotification& notification) { screenDidDisconnect(notification); });
+    for (UIScreen* screen : UIScreen::Screens())
+        registerScreen(screen);
+    m_MainDisplay = display(&UIScreen::MainScreen());
+}
+
+DisplayManager::~DisplayManager()
+{
+    NSNotificationCenter::DefaultCenter().RemoveObserver(this);
+}
+
+void DisplayManager::registerScreen(UIScreen* screen)
+{
+    if (display(screen) != nullptr)
+        return;
+    m_Displays.emplace_back(new DisplayConnection(screen));
+}
+
+DisplayConnection* DisplayManager::display(const UIScreen* screen) const
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : m_Displays)
+    {
+        if (connection->screen() == screen)
+            return connection.get();
+    }
+    return nullptr;
+}
+
+void DisplayManager::updateDisplayListInOrvix()
+{
+    UpdateDisplayList();
+}
+
+void DisplayManager::enumerateDisplaysWithBlock(const std::function<void(DisplayConnection&)>& block)
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : m_Displays)
+    {
+        if (connection->surface() != nullptr)
+            block(*connection);
+    }
+}
+
+void DisplayManager::prepareRendering()
+{
+    // OpenGL ES starts no per-display frame; the engine renders into the main display's buffers.
+    if (m_MainDisplay == nullptr || m_MainDisplay->surface() == nullptr || !IsGfxDevicePresent())
+        return;
+    const OrvixDisplaySurfaceBase* surface = m_MainDisplay->surface();
+    if (surface->engineColorBuffer == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetBackBufferColorSurface(surface->engineColorBuffer);
+    device.SetBackBufferDepthSurface(surface->engineDepthBuffer);
+}
+
+void DisplayManager::teardownRendering()
+{
+    // Nothing ends per display with OpenGL ES.
+}
+
+void DisplayManager::present()
+{
+    enumerateDisplaysWithBlock([](DisplayConnection& connection) { connection.present(); });
+}
+
+void DisplayManager::screenDidConnect(const NSNotification& notification)
+{
+    registerScreen(static_cast<UIScreen*>(const_cast<void*>(notification.object)));
+    updateDisplayListInOrvix();
+}
+
+void DisplayManager::screenDidDisconnect(const NSNotification& notification)
+{
+    const UIScreen* screen = static_cast<const UIScreen*>(notification.object);
+    for (size_t i = 0; i < m_Displays.size(); ++i)
+    {
+        DisplayConnection& connection = *m_Displays[i];
+        if (connection.screen() != screen)
+            continue;
+        const OrvixDisplaySurfaceBase* surface = connection.surface();
+        // Cameras rendering into this display's buffers go back to the device's own.
+        if (surface != nullptr && IsGfxDevicePresent() && surface->engineColorBuffer != nullptr)
+        {
+            GfxDevice& device = GetGfxDevice();
+            if (device.GetBackBufferColorSurface() == surface->engineColorBuffer)
+                device.SetBackBufferColorSurface(nullptr);
+            if (device.GetBackBufferDepthSurface() == surface->engineDepthBuffer)
+                device.SetBackBufferDepthSurface(nullptr);
+        }
+        if (m_MainDisplay == &connection)
+            m_MainDisplay = nullptr;
+        m_Displays.erase(m_Displays.begin() + static_cast<std::ptrdiff_t>(i));
+        updateDisplayListInOrvix();
+        return;
+    }
+}
+
+// --- The engine's side --------------------------------------------------------------------------
+
+int DisplayManagerDisplayCount()
+{
+    return static_cast<int>(DisplayManager::Instance().displayCount());
+}
+
+bool DisplayManagerDisplayAvailable(void* screen)
+{
+    return DisplayManager::Instance().displayAvailable(static_cast<UIScreen*>(screen));
+}
+
+void DisplayManagerEnsureDisplayRendering(DisplayConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+    if (connection->view() == nullptr)
+        connection->createView(true);
+    const OrvixDisplaySurfaceGLES* surface = connection->surfaceGLES();
+    if (surface != nullptr && surface->systemFB != 0)
+        return;
+    RenderingSurfaceParams params;
+    params.msaaSampleCount = 0;
+    params.renderW = -1;
+    params.renderH = -1;
+    // External displays render in linear colour: no sRGB buffers.
+    params.srgb = 0;
+    params.disableDepthAndStencil = GetDisableDepthAndStencil() ? 1 : 0;
+    params.useCVTextureCache = 0;
+    connection->recreateSurface(params);
+    GetDisplaySurfaceBackend().MakeMainContextCurrent();
+}
+
+void DisplayManagerSystemExtents(void* screen, int* w, int* h)
+{
+    DisplayConnection* connection = DisplayManager::Instance().display(static_cast<UIScreen*>(screen));
+    DisplayManagerEnsureDisplayRendering(connection);
+    const OrvixDisplaySurfaceBase* surface = connection != nullptr ? connection->surface() : nullptr;
+    if (w != nullptr)
+        *w = surface != nullptr ? static_cast<int>(surface->systemW) : 0;
+    if (h != nullptr)
+        *h = surface != nullptr ? static_cast<int>(surface->systemH) : 0;
+}
+
+void DisplayManagerRenderingBuffers(void* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    DisplayConnection* connection = DisplayManager::Instance().display(static_cast<UIScreen*>(screen));
+    DisplayManagerEnsureDisplayRendering(connection);
+    const OrvixDisplaySurfaceBase* surface = connection != nullptr ? connection->surface() : nullptr;
+    if (color != nullptr)
+        *color = surface != nullptr ? surface->engineColorBuffer : nullptr;
+    if (depth != nullptr)
+        *depth = surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+void DisplayManagerSetRenderingResolution(void* screen, int w, int h)
+{
+    DisplayConnection* connection = DisplayManager::Instance().display(static_cast<UIScreen*>(screen));
+    if (connection == nullptr)
+        return;
+    DisplayManagerEnsureDisplayRendering(connection);
+    if (connection->isMainScreen())
+        RequestRenderingResolutionMain(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    else
+        connection->requestRenderingResolution(static_cast<float>(w), static_cast<float>(h));
+}
+
+std::vector<void*> CollectAvailableDisplays()
+{
+    std::vector<void*> displays;
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        if (DisplayManagerDisplayAvailable(screen))
+            displays.push_back(screen);
+    }
+    return displays;
+}
+
+void UpdateDisplayList()
+{
+    RaiseDisplaysUpdated();
+    const std::vector<void*> displays = CollectAvailableDisplays();
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || !IsScriptingRuntimeInitialized())
+        return;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    if (common.display_RecreateDisplayList.method == nullptr)
+        return;
+    ScriptingArrayPtr array = ScriptingArrayNew(common.systemIntPtr, sizeof(void*), displays.size());
+    if (array == nullptr)
+        return;
+    for (size_t i = 0; i < displays.size(); ++i)
+        *static_cast<void**>(GetScriptingArrayElementPtr(array, i, sizeof(void*))) = displays[i];
+    ScriptingInvocation invocation(common.display_RecreateDisplayList);
+    invocation.AddArray(array);
+    invocation.Invoke();
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include "Platform/UIKit/UIView.h"
+#include "Runtime/iOSPlatform/ViewControllerListener.h"
+
+// The root view controllers: one that rotates with the device when the
+// engine asks for automatic rotation, and one fixed to each orientation.
+class OrvixViewControllerBase : public UIViewController
+{
+public:
+    virtual bool shouldAutorotate() const { return true; }
+    // "UIStatusBarHidden" of the bundle; hidden when the key is missing.
+    bool prefersStatusBarHidden() const;
+    // 1 (light content) for the black "UIStatusBarStyle" values, else 0.
+    int preferredStatusBarStyle() const;
+    // Orientation mask: bit code for each code the controller shows.
+    virtual int supportedInterfaceOrientations() const = 0;
+    // The orientation the controller shows its view in.
+    virtual int interfaceOrientation() const = 0;
+
+    // Each posts its "kOrvixView..." notification with the root controller as object.
+    void viewWillAppear();
+    void viewDidAppear();
+    void viewWillDisappear();
+    void viewDidDisappear();
+};
+
+class OrvixDefaultViewController : public OrvixViewControllerBase
+{
+public:
+    // The codes 1-4 the screen manager lets it autorotate to; reports when
+    // the engine is not set to automatic rotation.
+    int supportedInterfaceOrientations() const override;
+    // The device's orientation when it is an interface orientation, else the
+    // content's, else the one the screen's shape shows.
+    int interfaceOrientation() const override;
+};
+
+// One controller per fixed code.
+class OrvixFixedOrientationViewController : public OrvixViewControllerBase
+{
+public:
+    explicit OrvixFixedOrientationViewController(int orientation) : m_Orientation(orientation) {}
+    int supportedInterfaceOrientations() const override { return 1 << m_Orientation; }
+    int interfaceOrientation() const override { return m_Orientation; }
+
+private:
+    int m_Orientation;
+};
+
+class OrvixPortraitOnlyViewController : public OrvixFixedOrientationViewController
+{
+public:
+    OrvixPortraitOnlyViewController() : OrvixFixedOrientationViewController(1) {}
+};
+class OrvixPortraitUpsideDownOnlyViewController : public OrvixFixedOrientationViewController
+{
+public:
+    OrvixPortraitUpsideDownOnlyViewController() : OrvixFixedOrientationViewController(2) {}
+};
+class OrvixLandscapeRightOnlyViewController : public OrvixFixedOrientationViewController
+{
+public:
+    OrvixLandscapeRightOnlyViewController() : OrvixFixedOrientationViewController(3) {}
+};
+class OrvixLandscapeLeftOnlyViewController : public OrvixFixedOrientationViewController
+{
+public:
+    OrvixLandscapeLeftOnlyViewController() : OrvixFixedOrientationViewController(4) {}
+};
