@@ -54,8 +54,10 @@ private:
 
 const CommonStringIndexTable& GetIndexTable()
 {
-    static CommonStringIndexTable table;
-    return table;
+    // Never destroyed: its arrays are engine memory, and static destructors
+    // run after the engine's allocators ended (their frees would be dropped).
+    static const CommonStringIndexTable* table = new CommonStringIndexTable();
+    return *table;
 }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
@@ -137,7 +138,13 @@ int main(int argc, char** argv)
         return 1;
     }
     EngineRuntimeStartup();
-    const int exitCode = BuildInto(data, assets, quiet, options);
+    int exitCode = 1;
+    {
+        // The options hold engine memory: they end before the engine's
+        // allocators do, which drop whatever is freed after them.
+        DataBuilderOptions buildOptions = std::move(options);
+        exitCode = BuildInto(data, assets, quiet, buildOptions);
+    }
     // A runtime the script components started is left to the process's exit:
     // its own shutdown waits seconds for its threads and the data is written.
     EngineRuntimeShutdown();
