@@ -261,8 +261,9 @@ bool InstallShellServices()
     const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
     const bool input = GetPlatformInputServicesSlot().Install(&s_ShellPlatformInputServices);
     const bool notifications = GetNotificationServicesSlot().Install(&s_ShellNotificationServices);
+    const bool social = InstallGameCenterServices();
     InstallCaptureAuthorizationCompletion();
-    return screen && platform && input && notifications;
+    return screen && platform && input && notifications && social;
 }
 
 void UninstallShellServices()
@@ -271,5 +272,6 @@ void UninstallShellServices()
     GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
     GetPlatformInputServicesSlot().Uninstall(&s_ShellPlatformInputServices);
     GetNotificationServicesSlot().Uninstall(&s_ShellNotificationServices);
+    UninstallGameCenterServices();
     UninstallCaptureAuthorizationCompletion();
 }
