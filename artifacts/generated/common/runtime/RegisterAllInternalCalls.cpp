@@ -51,6 +51,7 @@ void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
 void RegisterInternalCalls_OrvixEngineiOSNotifications();
 void RegisterInternalCalls_OrvixEngineSocialPlatforms();
+void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 
 void RegisterAllInternalCalls()
@@ -103,5 +104,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGUIStyle();
     RegisterInternalCalls_OrvixEngineiOSNotifications();
     RegisterInternalCalls_OrvixEngineSocialPlatforms();
+    RegisterInternalCalls_OrvixEngineiOSDevice();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 }
