@@ -44,12 +44,17 @@ std::mutex s_AchievementCacheMutex;
 std::unique_ptr<std::map<std::string, GKAchievementInfo> > s_AchievementCache;
 std::atomic<bool> s_ShowCompletionBanner{false};
 
-// Main thread only.
+// Under s_LeaderboardsMutex: a managed finalizer disposes leaderboards off the main thread.
+std::mutex s_LeaderboardsMutex;
 std::map<int, std::shared_ptr<GcLeaderboardState> > s_Leaderboards;
 int s_NextLeaderboardHandle = 1;
 
-const char kGameCenterPlatformClass[] = "GameCenterPlatform";
-const char kGameCenterNamespace[] = "OrvixEngine.SocialPlatforms.GameCenter";
+std::shared_ptr<GcLeaderboardState> FindGcLeaderboard(int handle)
+{
+    std::lock_guard<std::mutex> lock(s_LeaderboardsMutex);
+    auto found = s_Leaderboards.find(handle);
+    return found != s_Leaderboards.end() ? found->second : nullptr;
+}
 
 bool GameCenterSystemAtLeast(const char* version)
 {
@@ -367,38 +372,14 @@ void StartScoreLoad(const std::shared_ptr<GcLeaderboardState>& leaderboard, cons
 // A leaderboard's load with its category and time scope; an unknown handle loads nothing.
 void LoadLeaderboardScores(int handle, const std::string& category, int timeScope, GKLeaderboardQuery query)
 {
-    auto found = s_Leaderboards.find(handle);
-    if (found == s_Leaderboards.end())
+    std::shared_ptr<GcLeaderboardState> leaderboard = FindGcLeaderboard(handle);
+    if (!leaderboard)
         return;
     query.category = category;
     query.timeScope = timeScope;
-    found->second->query = query;
-    StartScoreLoad(found->second, query);
+    leaderboard->query = query;
+    StartScoreLoad(leaderboard, query);
 }
-}
-
-void GameCenterScripts::Call(const GameCenterCall& call)
-{
-    // Records and leaderboard objects need the managed social classes.
-    if (call.leaderboard != 0 || (call.kind != GameCenterCall::kNoArgument && call.kind != GameCenterCall::kInt))
-        return;
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || !IsScriptingRuntimeInitialized())
-        return;
-    ScriptingClassPtr klass = manager->FindClassInLoadedImages(kGameCenterPlatformClass, kGameCenterNamespace);
-    if (klass == nullptr)
-        return;
-    const int parameters = call.kind == GameCenterCall::kInt ? 1 : 0;
-    ScriptingMethod method;
-    if (!FindScriptingMethod(method, klass, call.method, parameters, kScriptingMethodStaticOnly))
-    {
-        ErrorString((std::string("GameCenterPlatform has no method ") + call.method).c_str());
-        return;
-    }
-    ScriptingInvocation invocation(method);
-    if (parameters == 1)
-        invocation.AddInt(call.intArgument);
-    invocation.Invoke();
 }
 
 void SetGameCenterScripts(GameCenterScripts* scripts)
@@ -508,7 +489,7 @@ void GameCenterLoadFriends()
     GameKitService* service = UsableGameKit();
     if (service == nullptr || !service->IsAuthenticated())
     {
-        CallNow(MakeGameCenterCall("FriendsCallbackWrapper", GameCenterCall::kInt, 0));
+        CallNow(MakeGameCenterCall("TriggerFriendsCallbackWrapper", GameCenterCall::kInt, 0));
         return;
     }
     service->LoadFriendIDs([service](const std::vector<std::string>& ids, bool error) {
@@ -684,6 +665,7 @@ void GameCenterLoadScores(const std::string& category)
 int GcLeaderboardCreate()
 {
     std::shared_ptr<GcLeaderboardState> state = std::make_shared<GcLeaderboardState>();
+    std::lock_guard<std::mutex> lock(s_LeaderboardsMutex);
     state->handle = s_NextLeaderboardHandle++;
     s_Leaderboards[state->handle] = state;
     return state->handle;
@@ -712,12 +694,13 @@ void GcLeaderboardLoadScoresWithUsers(int handle, const std::string& category, i
 
 bool GcLeaderboardLoading(int handle)
 {
-    auto found = s_Leaderboards.find(handle);
-    return found != s_Leaderboards.end() && found->second->loading;
+    std::shared_ptr<GcLeaderboardState> leaderboard = FindGcLeaderboard(handle);
+    return leaderboard && leaderboard->loading;
 }
 
 void GcLeaderboardDispose(int handle)
 {
+    std::lock_guard<std::mutex> lock(s_LeaderboardsMutex);
     auto found = s_Leaderboards.find(handle);
     if (found == s_Leaderboards.end())
         return;
@@ -766,7 +749,11 @@ void ResetGameCenterState()
         s_AchievementCache.reset();
     }
     s_ShowCompletionBanner = false;
-    for (auto& entry : s_Leaderboards)
-        entry.second->disposed = true;
-    s_Leaderboards.clear();
+    {
+        std::lock_guard<std::mutex> lock(s_LeaderboardsMutex);
+        for (auto& entry : s_Leaderboards)
+            entry.second->disposed = true;
+        s_Leaderboards.clear();
+    }
+    ForgetGameCenterScriptObjects();
 }

@@ -86,8 +86,7 @@ struct GameCenterCall
 };
 
 // Where the calls go; main thread. The default calls the managed methods by
-// name where their class is loaded; calls carrying records wait for the
-// managed social classes and are dropped until then.
+// name (GameCenterScriptCalls.cpp) where their classes are loaded.
 class GameCenterScripts
 {
 public:
@@ -145,3 +144,10 @@ void GameCenterShowSpecificLeaderboardUI(const std::string& category, int timeSc
 
 // Drops the process-wide state (achievement cache, banner flag, leaderboards, kept calls).
 void ResetGameCenterState();
+
+// --- The scripts' side ------------------------------------------------------------
+// The social services over this glue (Core/Services/SocialServices.h).
+[[nodiscard]] bool InstallGameCenterServices();
+void UninstallGameCenterServices();
+// Lets go of the managed leaderboards the default delivery knows.
+void ForgetGameCenterScriptObjects();

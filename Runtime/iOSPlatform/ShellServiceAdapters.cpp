@@ -10,6 +10,7 @@
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Platform/GameKit/GameKit.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "Runtime/iOSPlatform/GameCenter.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
 #include "Runtime/iOSPlatform/HardwareStatistics.h"
@@ -226,6 +227,13 @@ public:
     }
     bool OpenURL(const char* url) override { return ::OpenURL(url); }
     EngineString GetBundleIdentifier() override { return GetApplicationBundleIdentifier(); }
+    int GetDeviceGeneration() override { return ::GetDeviceGeneration(); }
+    EngineString GetSystemVersion() override { return ::GetSystemVersion(); }
+    EngineString GetVendorIdentifier() override { return ::GetVendorIdentifier(); }
+    void SetExcludedFromBackup(const char* path, bool exclude) override
+    {
+        (void)SetPathExcludedFromBackup(path, exclude);
+    }
     EngineString GetBundleVersion() override { return GetApplicationVersion(); }
     int GetInstallMode() override { return ::GetInstallMode(); }
     EngineString GetDocumentsFolder() override { return GetDocumentsPath(); }
@@ -261,8 +269,9 @@ bool InstallShellServices()
     const bool platform = GetPlatformShellServicesSlot().Install(&s_ShellPlatformServices);
     const bool input = GetPlatformInputServicesSlot().Install(&s_ShellPlatformInputServices);
     const bool notifications = GetNotificationServicesSlot().Install(&s_ShellNotificationServices);
+    const bool social = InstallGameCenterServices();
     InstallCaptureAuthorizationCompletion();
-    return screen && platform && input && notifications;
+    return screen && platform && input && notifications && social;
 }
 
 void UninstallShellServices()
@@ -271,5 +280,6 @@ void UninstallShellServices()
     GetPlatformShellServicesSlot().Uninstall(&s_ShellPlatformServices);
     GetPlatformInputServicesSlot().Uninstall(&s_ShellPlatformInputServices);
     GetNotificationServicesSlot().Uninstall(&s_ShellNotificationServices);
+    UninstallGameCenterServices();
     UninstallCaptureAuthorizationCompletion();
 }

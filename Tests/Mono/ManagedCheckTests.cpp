@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"NativeValueChecks", "Curves"}, CheckGroup{"NativeValueChecks", "Gradients"},
                                            CheckGroup{"NativeValueChecks", "Offsets"}, CheckGroup{"NativeValueChecks", "Styles"},
                                            CheckGroup{"WWWChecks", "Headers"}, CheckGroup{"WWWChecks", "Escaping"},
-                                           CheckGroup{"WWWChecks", "Disposal"}),
+                                           CheckGroup{"WWWChecks", "Disposal"}, CheckGroup{"SocialChecks", "Records"},
+                                           CheckGroup{"SocialChecks", "DataClasses"}, CheckGroup{"SocialChecks", "Answers"},
+                                           CheckGroup{"DeviceChecks", "Values"}, CheckGroup{"DeviceChecks", "Defaults"}),
                          ManagedCheckGroupName);
 }

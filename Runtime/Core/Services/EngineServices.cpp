@@ -14,6 +14,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/SocialServices.h"
 #include "Runtime/Core/Services/TextRenderingServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 
@@ -30,6 +31,7 @@ ORVIX_DEFINE_SERVICE_SLOT(RendererServices)
 ORVIX_DEFINE_SERVICE_SLOT(ScreenServices)
 ORVIX_DEFINE_SERVICE_SLOT(ScriptingServices)
 ORVIX_DEFINE_SERVICE_SLOT(ShaderServices)
+ORVIX_DEFINE_SERVICE_SLOT(SocialServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextRenderingServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextureServices)
 

@@ -63,6 +63,15 @@ public:
     virtual EngineString GetDeviceModel() { return EngineString(); }
     virtual bool SupportsVibration() { return false; }
     virtual EngineString GetBundleIdentifier() { return EngineString(); }
+    // The device generation code (0 unknown); the system's version text.
+    virtual int GetDeviceGeneration() { return 0; }
+    virtual EngineString GetSystemVersion() { return EngineString(); }
+    virtual EngineString GetVendorIdentifier() { return EngineString(); }
+    // No advertising support: no identifier, tracking off.
+    virtual EngineString GetAdvertisingIdentifier() { return EngineString(); }
+    virtual bool IsAdvertisingTrackingEnabled() { return false; }
+    // Marks a file to be left out of backups (or not); failures are quiet.
+    virtual void SetExcludedFromBackup(const char* /*path*/, bool /*exclude*/) {}
 
     // --- Camera and microphone rights ------------------------------------------------
     // The platform alone decides: 1 granted, 0 not decided, 2 denied. Scripts

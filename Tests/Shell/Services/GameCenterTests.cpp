@@ -148,7 +148,7 @@ TEST_F(GameCenter, WithoutAServiceEverythingAnswersAtOnceAndEmpty)
     EXPECT_EQ("", GameCenterUserID());
     EXPECT_FALSE(GameCenterUnderage());
     GameCenterLoadFriends();
-    EXPECT_EQ("FriendsCallbackWrapper(0)", scripts.calls.back());
+    EXPECT_EQ("TriggerFriendsCallbackWrapper(0)", scripts.calls.back());
 }
 
 TEST_F(GameCenter, QueuedCallbacksReachOneFrameEachInOrder)
@@ -193,7 +193,7 @@ TEST_F(GameCenter, LoadingPlayers)
               Frames());
 
     GameCenterLoadFriends();
-    EXPECT_EQ("FriendsCallbackWrapper(0)", scripts.calls.back()) << "not authenticated";
+    EXPECT_EQ("TriggerFriendsCallbackWrapper(0)", scripts.calls.back()) << "not authenticated";
     Authenticate();
     GameCenterLoadFriends();
     EXPECT_EQ((std::vector<std::string>{"ClearFriends(1) SetFriends(ann,0) SetFriendImage(image,0) "

@@ -50,6 +50,8 @@ void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
 void RegisterInternalCalls_OrvixEngineiOSNotifications();
+void RegisterInternalCalls_OrvixEngineSocialPlatforms();
+void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 
 void RegisterAllInternalCalls()
@@ -101,5 +103,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGradient();
     RegisterInternalCalls_OrvixEngineGUIStyle();
     RegisterInternalCalls_OrvixEngineiOSNotifications();
+    RegisterInternalCalls_OrvixEngineSocialPlatforms();
+    RegisterInternalCalls_OrvixEngineiOSDevice();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 }
