@@ -43,6 +43,18 @@ void EndWWWWait(void* userData)
     delete record;
 }
 
+// Finished records kept only by their managed handle.
+CoroutineListNode& CoroutinesHeldByHandles()
+{
+    static CoroutineListNode* s_Sentinel = nullptr;
+    if (s_Sentinel == nullptr)
+    {
+        s_Sentinel = new CoroutineListNode();
+        s_Sentinel->MakeSentinel();
+    }
+    return *s_Sentinel;
+}
+
 // Waits and the delayed-call modes they use.
 const int kCoroutineNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame; // null, seconds, anything else
 const int kCoroutineFixedUpdateMode = kRunFixedFrameRate;
@@ -305,6 +317,8 @@ void Coroutine::Release(void* userData)
     coroutine->enumerator = nullptr;
     if (!coroutine->hasManagedHandle)
         Delete(coroutine);
+    else
+        coroutine->InsertBefore(CoroutinesHeldByHandles());
 }
 
 void Coroutine::Cancel(Coroutine* coroutine)
@@ -334,7 +348,9 @@ void Coroutine::ReleaseManagedHandle(Coroutine* coroutine)
     }
     if (coroutine->IsInList())
     {
-        ErrorString("coroutine->IsInList()");
+        // A finished record waits in the held list; any other list is a fault.
+        if (!coroutine->finished)
+            ErrorString("coroutine->IsInList()");
         coroutine->Unlink();
     }
     Delete(coroutine);
@@ -359,6 +375,26 @@ bool Coroutine::HasMethodName(const char* name) const
 }
 
 // --- Helpers ---------------------------------------------------------------------------------------
+
+size_t CountCoroutinesHeldOnlyByHandles()
+{
+    const CoroutineListNode& sentinel = CoroutinesHeldByHandles();
+    size_t count = 0;
+    for (const CoroutineListNode* node = sentinel.next; node != &sentinel; node = node->next)
+        ++count;
+    return count;
+}
+
+void DeleteCoroutinesHeldOnlyByHandles()
+{
+    CoroutineListNode& sentinel = CoroutinesHeldByHandles();
+    while (sentinel.next != &sentinel)
+    {
+        Coroutine* coroutine = static_cast<Coroutine*>(sentinel.next);
+        coroutine->Unlink();
+        delete coroutine;
+    }
+}
 
 bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData)
 {

@@ -70,6 +70,12 @@ private:
     static void Delete(Coroutine* coroutine);
 };
 
+// Finished records that only their managed handle still keeps. The runtime
+// runs no finalizers when it shuts down, so these are freed afterwards.
+size_t CountCoroutinesHeldOnlyByHandles();
+// Frees them; only once the script runtime is gone (no handle can be released later).
+void DeleteCoroutinesHeldOnlyByHandles();
+
 // The texts of the coroutine machinery that tests compare against.
 extern const char* const kCoroutineAlreadyWaitedForMessage;
 extern const char* const kAsyncOperationYieldedTwiceMessage;

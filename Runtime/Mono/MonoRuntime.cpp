@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
@@ -167,6 +168,9 @@ void CleanupScriptingRuntime()
     // thread pool and stops the other managed threads before the root domain goes.
     mono_jit_cleanup(s_RootDomain);
     s_RootDomain = nullptr;
+    // Handles the last finalizers gave back, then the records no finalizer will.
+    DrainMainThreadReleases();
+    DeleteCoroutinesHeldOnlyByHandles();
     s_RuntimeState = kRuntimeShutDown;
     delete s_PlatformFolders;
     s_PlatformFolders = nullptr;

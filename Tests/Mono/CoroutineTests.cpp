@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace coroutine_tests
@@ -266,5 +270,41 @@ TEST_F(CoroutineTest, AHandleReleasedFromAnotherThreadIsFreedOnTheMainThread)
     memset(reinterpret_cast<char*>(handle) + ScriptingFieldGetOffset(ScriptingClassGetField(EngineClass("Coroutine"), "m_Ptr")), 0,
            sizeof(void*));
     EXPECT_EQ(0u, host->GetCoroutineCount());
+}
+
+// A finished coroutine whose handle a script keeps waits for that handle; the
+// runtime runs no finalizers when it shuts down, so the record is freed then.
+TEST(CoroutineRecords, AFinishedCoroutineKeptByItsHandleIsFreedWhenTheRuntimeEnds)
+{
+    if (!InFreshTestProcess())
+    {
+        const ChildResult child = RunTestInFreshProcess("CoroutineRecords.AFinishedCoroutineKeptByItsHandleIsFreedWhenTheRuntimeEnds");
+        const std::string folder = MarkedLines(child.output, "@@");
+        if (!folder.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.substr(0, folder.size() - 1), ignored);
+        }
+        EXPECT_EQ(0, child.exitCode) << child.output;
+        EXPECT_EQ("running 0\nfinished 1\nafter shutdown 0\n", MarkedLines(child.output, "%%")) << child.output;
+        return;
+    }
+    if (!LaunchPlayerWithTestScripts())
+        _exit(3);
+    printf("@@%s\n", AppFolder().c_str());
+    Orvix::GameObject* go = NewGameObject("Host");
+    MonoBehaviour* host = dynamic_cast<MonoBehaviour*>(AddScript(*go, "CoroutineHost"));
+    if (host == nullptr)
+        _exit(4);
+    ScriptingInvocation start;
+    start.AddObject(host->GetInstance());
+    CallProbe("CoroutineProbes", "StartOneFrame", start);
+    printf("%%%%running %zu\n", CountCoroutinesHeldOnlyByHandles());
+    PlayerRunFrameLoop(true, 1);
+    printf("%%%%finished %zu\n", CountCoroutinesHeldOnlyByHandles());
+    CleanupPlayer(true);
+    printf("%%%%after shutdown %zu\n", CountCoroutinesHeldOnlyByHandles());
+    fflush(stdout);
+    _exit(0);
 }
 }
