@@ -45,8 +45,8 @@ namespace GameChecks
             Tile goneTile = UnitRig.MakeTile("gone tile");
             goneTile.ApplyEffect(Lasting(3));
             Effect dyingEffect = dying.effects[0];
-            UnityObjectGone(gone.gameObject);
-            UnityObjectGone(goneTile.gameObject);
+            RemoveObject(gone.gameObject);
+            RemoveObject(goneTile.gameObject);
             EffectTracker.OnTurnEnded();
             EffectTracker.OnTurnEnded();
             expect.False("a destroyed unit leaves the list", tracker.trackedUnits.Contains(dying));
@@ -57,7 +57,7 @@ namespace GameChecks
             return expect.Report();
         }
 
-        static void UnityObjectGone(GameObject go)
+        static void RemoveObject(GameObject go)
         {
             OrvixEngine.Object.DestroyImmediate(go);
         }
