@@ -140,6 +140,9 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
     // A fault outside script code goes on to the handler that was there
     // before the runtime's (the crash reporter), which writes its report.
     mono_set_signal_chaining(1);
+    // Crash reports are the crash reporter's; the runtime would otherwise
+    // drop a "mono_crash.*.json" into whatever folder the process runs in.
+    setenv("MONO_CRASH_NOFILE", "1", 1);
 
     s_RootDomain = mono_jit_init_version("Orvix Root Domain", "v4.0.30319");
     if (s_RootDomain == nullptr)

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "Platform/CrashReporter/CrashReporter.h"
 #include "Runtime/Bundles/AssetBundle.h"
@@ -290,6 +291,11 @@ TEST(EngineServicesCrash, CommitSuicideAbortsInModesZeroAndTwo)
 {
     if (!InFreshTestProcess())
     {
+        // The children run in a folder of their own, which must stay empty:
+        // an abort leaves our crash report only where one is installed.
+        char workFolder[] = "/tmp/orvix-suicide-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(workFolder));
+        setenv("ORVIX_TEST_WORK_FOLDER", workFolder, 1);
         for (const char* mode : {"0", "2"})
         {
             setenv("ORVIX_SUICIDE_MODE", mode, 1);
@@ -305,8 +311,13 @@ TEST(EngineServicesCrash, CommitSuicideAbortsInModesZeroAndTwo)
                                    std::string::npos;
             EXPECT_EQ(std::string(mode) == "0", announces) << child.output;
         }
+        unsetenv("ORVIX_TEST_WORK_FOLDER");
+        EXPECT_TRUE(std::filesystem::is_empty(workFolder));
+        std::filesystem::remove_all(workFolder);
         return;
     }
+    if (chdir(getenv("ORVIX_TEST_WORK_FOLDER")) != 0)
+        _exit(5);
     if (!LaunchPlayerWithTestScripts())
         _exit(3);
     printf("@@%s\n", AppFolder().c_str());
