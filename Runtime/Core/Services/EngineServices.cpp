@@ -1,6 +1,8 @@
 // The slots of the service interfaces (Core/Startup/EngineService.h).
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Services/AdvertisingServices.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Core/Services/TextRenderingServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 
+ORVIX_DEFINE_SERVICE_SLOT(AdvertisingServices)
 ORVIX_DEFINE_SERVICE_SLOT(CameraServices)
 ORVIX_DEFINE_SERVICE_SLOT(GIServices)
 ORVIX_DEFINE_SERVICE_SLOT(GUIServices)
@@ -38,4 +41,10 @@ ORVIX_DEFINE_SERVICE_SLOT(TextureServices)
 ColorRGBAf RenderSettingsServices::GetAmbientSkyColorLinear()
 {
     return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+intptr_t AdvertisingServices::CreateInterstitial(bool /*autoReload*/)
+{
+    PrintConsoleLog("ADInterstitialAd is not available.\n");
+    return 0;
 }

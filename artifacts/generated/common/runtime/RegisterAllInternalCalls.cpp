@@ -52,6 +52,7 @@ void RegisterInternalCalls_OrvixEngineGUIStyle();
 void RegisterInternalCalls_OrvixEngineiOSNotifications();
 void RegisterInternalCalls_OrvixEngineSocialPlatforms();
 void RegisterInternalCalls_OrvixEngineiOSDevice();
+void RegisterInternalCalls_OrvixEngineiOSAdvertising();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 
 void RegisterAllInternalCalls()
@@ -105,5 +106,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineiOSNotifications();
     RegisterInternalCalls_OrvixEngineSocialPlatforms();
     RegisterInternalCalls_OrvixEngineiOSDevice();
+    RegisterInternalCalls_OrvixEngineiOSAdvertising();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 }
