@@ -2,16 +2,6 @@ using System;
 
 namespace OrvixEngine.SocialPlatforms.Impl
 {
-    // Images of profiles and achievements. Textures cannot be made yet, so every
-    // placeholder image is null; this is the one place that changes when they can.
-    internal static class SocialImages
-    {
-        internal static Texture2D NewPlaceholder(int width, int height)
-        {
-            return null;
-        }
-    }
-
     internal static class SocialText
     {
         internal const string Separator = " - ";
@@ -34,13 +24,13 @@ namespace OrvixEngine.SocialPlatforms.Impl
         {
             m_UserName = SocialText.PlaceholderUserName;
             m_ID = SocialText.PlaceholderUserID;
-            m_Image = SocialImages.NewPlaceholder(32, 32);
+            m_Image = TextureStandIns.NewTexture(32, 32);
             m_IsFriend = false;
             m_State = PlayerState.Offline;
         }
 
         public PlayerProfile(string name, string id, bool friend)
-            : this(name, id, friend, PlayerState.Offline, SocialImages.NewPlaceholder(0, 0))
+            : this(name, id, friend, PlayerState.Offline, TextureStandIns.NewTexture(0, 0))
         {
         }
 
@@ -272,6 +262,9 @@ namespace OrvixEngine.SocialPlatforms.Impl
         public void LoadScores(Action<bool> callback) { ActiveSocialPlatform.Instance.LoadScores(this, callback); }
 
         public bool isLoading { get { return ActiveSocialPlatform.Instance.GetLoading(this); } }
+
+        // What the leaderboard itself holds, for platforms that keep it here.
+        internal bool loadingState { get { return m_Loading; } }
 
         public void SetLocalUserScore(IScore score) { m_LocalUserScore = score; }
         public void SetMaxRange(uint maxRange) { m_MaxRange = maxRange; }
