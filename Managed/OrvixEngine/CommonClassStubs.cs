@@ -33,10 +33,6 @@ namespace OrvixEngine
     {
     }
 
-    public abstract class StateMachineBehaviour : ScriptableObject
-    {
-    }
-
     // --- Value types that cross the boundary -------------------------------------------
     public struct Particle
     {

@@ -84,5 +84,123 @@ namespace TestScripts
             check.True("null equals null", (NativeReference)null == (NativeReference)null);
             return check.Report();
         }
+
+        static TextGenerationSettings SampleSettings()
+        {
+            TextGenerationSettings s = new TextGenerationSettings();
+            s.color = new Color(0.5f, 0.25f, 0.75f, 1f);
+            s.fontSize = 14;
+            s.lineSpacing = 1f;
+            s.richText = true;
+            s.fontStyle = FontStyle.Bold;
+            s.textAnchor = TextAnchor.MiddleCenter;
+            s.bestFit = false;
+            s.bestFitMinSize = 10;
+            s.bestFitMaxSize = 40;
+            s.updateBounds = true;
+            s.verticalOverflow = 0;
+            s.horizontalOverflow = 1;
+            s.extents = new Vector2(200f, 50f);
+            s.pivot = new Vector2(0.5f, 0.5f);
+            s.generateOutOfBounds = false;
+            return s;
+        }
+
+        public static string TextSettings()
+        {
+            Expect check = new Expect();
+            TextGenerationSettings a = SampleSettings();
+            var same = new Dictionary<string, Func<TextGenerationSettings, TextGenerationSettings>> {
+                { "only the last flag differs", s => { s.generateOutOfBounds = true; return s; } },
+                { "colours within one 8-bit step", s => { s.color = new Color(0.5f + 0.001f, 0.25f, 0.75f, 1f); return s; } },
+                { "nearly equal line spacing", s => { s.lineSpacing = 1.0000001f; return s; } },
+                { "nearly equal extents", s => { s.extents = new Vector2(200.00001f, 50f); return s; } },
+            };
+            foreach (var change in same)
+                check.True(change.Key, a.Equals(change.Value(a)) && change.Value(a).Equals(a));
+            var differ = new Dictionary<string, Func<TextGenerationSettings, TextGenerationSettings>> {
+                { "colour", s => { s.color = new Color(0.5f + 1f / 255f, 0.25f, 0.75f, 1f); return s; } },
+                { "alpha", s => { s.color = new Color(0.5f, 0.25f, 0.75f, 0.5f); return s; } },
+                { "font size", s => { s.fontSize = 15; return s; } },
+                { "line spacing", s => { s.lineSpacing = 1.5f; return s; } },
+                { "rich text", s => { s.richText = false; return s; } },
+                { "font style", s => { s.fontStyle = FontStyle.Italic; return s; } },
+                { "anchor", s => { s.textAnchor = TextAnchor.UpperLeft; return s; } },
+                { "best fit", s => { s.bestFit = true; return s; } },
+                { "smallest fit", s => { s.bestFitMinSize = 11; return s; } },
+                { "largest fit", s => { s.bestFitMaxSize = 41; return s; } },
+                { "update bounds", s => { s.updateBounds = false; return s; } },
+                { "vertical overflow", s => { s.verticalOverflow = 1; return s; } },
+                { "horizontal overflow", s => { s.horizontalOverflow = 0; return s; } },
+                { "extents", s => { s.extents = new Vector2(201f, 50f); return s; } },
+                { "pivot", s => { s.pivot = new Vector2(0.5f, 0f); return s; } },
+            };
+            foreach (var change in differ)
+                check.False(change.Key + " differs", a.Equals(change.Value(a)));
+            return check.Report();
+        }
+
+        static Type LookUp(string typeName, string assemblyName)
+        {
+            return (Type)typeof(OrvixEngine.Object).Assembly.GetType("OrvixEngine.AssemblyTypeLookup")
+                .GetMethod("FindTypeInAssembly", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static)
+                .Invoke(null, new object[] { typeName, assemblyName });
+        }
+
+        public static string TypeLookup()
+        {
+            Expect check = new Expect();
+            check.True("an engine type", LookUp("OrvixEngine.Vector3", "OrvixEngine") == typeof(Vector3));
+            check.True("a type of this assembly", LookUp("TestScripts.SmallClassChecks", "TestScripts") == typeof(SmallClassChecks));
+            check.True("a class library type", LookUp("System.String", "mscorlib") == typeof(string));
+            check.True("an unknown assembly", LookUp("System.String", "NoSuchAssembly") == null);
+            check.True("an unknown type", LookUp("NoSuchType", "OrvixEngine") == null);
+            check.True("null names", LookUp(null, "OrvixEngine") == null && LookUp("System.String", null) == null);
+            check.True("an assembly that is not loaded is not loaded for it", LookUp("System.Data.DataSet", "System.Data") == null);
+            return check.Report();
+        }
+
+        sealed class CountingState : StateMachineBehaviour
+        {
+            public int entered;
+
+            public override void OnStateEnter(Animator animator, AnimatorStateInfo stateInfo, int layerIndex)
+            {
+                base.OnStateEnter(animator, stateInfo, layerIndex);
+                ++entered;
+            }
+        }
+
+        public static string StateMachines()
+        {
+            Expect check = new Expect();
+            CountingState state = ScriptableObject.CreateInstance<CountingState>();
+            check.True("a state-machine behaviour is a live scriptable object", state != null);
+            StateMachineBehaviour asBase = state;
+            asBase.OnStateEnter(null, new AnimatorStateInfo(), 0);
+            asBase.OnStateExit(null, new AnimatorStateInfo(), 0);
+            asBase.OnStateMachineEnter(null, 0);
+            check.Equal("an override is called through the base", 1, state.entered);
+            return check.Report();
+        }
+
+        public static string ToolAttributes()
+        {
+            Expect check = new Expect();
+            check.True("default line count", new ToolLinesAttribute().lines == 3 && new ToolLinesAttribute(5).lines == 5);
+            ToolTextBoxAttribute box = new ToolTextBoxAttribute();
+            check.True("default text box", box.minLines == 3 && box.maxLines == 3);
+            box = new ToolTextBoxAttribute(2, 8);
+            check.True("given text box", box.minLines == 2 && box.maxLines == 8);
+            ToolRangeAttribute range = new ToolRangeAttribute(-1f, 4f);
+            range.order = 7;
+            check.True("range and order", range.min == -1f && range.max == 4f && range.order == 7);
+            ToolMenuEntryAttribute entry = new ToolMenuEntryAttribute("Reset", "ResetValue");
+            check.True("menu entry", entry.name == "Reset" && entry.function == "ResetValue" && entry.order == 0);
+            check.True("texts and gap", new ToolHintAttribute("h").hint == "h" && new ToolHeadingAttribute("t").heading == "t" &&
+                                            new ToolGapAttribute(8f).height == 8f);
+            check.True("help address", new ToolHelpAddressAttribute("help/page").address == "help/page");
+            return check.Report();
+        }
     }
 }
