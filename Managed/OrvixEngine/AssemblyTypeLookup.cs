@@ -5,7 +5,7 @@ namespace OrvixEngine
 {
     internal static class AssemblyTypeLookup
     {
-        // The type of that name in the loaded assembly of that (simple) name;
+        // The type of that name in the loaded assembly of that name (simple or full);
         // null when there is none or the lookup fails. Only assemblies already
         // loaded are searched: a name from data never loads code.
         internal static Type FindTypeInAssembly(string typeName, string assemblyName)
@@ -14,7 +14,7 @@ namespace OrvixEngine
             {
                 foreach (Assembly assembly in AppDomain.CurrentDomain.GetAssemblies())
                 {
-                    if (assembly.GetName().Name == assemblyName)
+                    if (assembly.GetName().Name == assemblyName || assembly.FullName == assemblyName)
                         return assembly.GetType(typeName);
                 }
             }

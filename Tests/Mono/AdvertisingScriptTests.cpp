@@ -127,7 +127,7 @@ TEST_F(AdvertisingScriptTest, BannerMembersReachTheLayerAndConvertBetweenPixelsA
     ScopedServiceOverride<ScreenServices> screenInstalled(GetScreenServicesSlot(), screen);
     // The layout reads 0 until a script sets it; positions and sizes are the
     // layer's fractions of the 1024 x 768 screen.
-    EXPECT_EQ("Top,Center|True,False|256,384|512,96", Probe("BannerMembers"));
+    EXPECT_EQ("0,10|True,False|256,384|512,96", Probe("BannerMembers"));
     EXPECT_EQ((std::vector<std::string>{"create banner 1 9", "layout banner 81 10", "show banner 81 1",
                                         "move banner 81 0.097656 0.250000"}),
               layer.Calls());

@@ -38,9 +38,9 @@ namespace TestScripts
         public static string BannerMembers()
         {
             s_Banner = new ADBannerView(ADBannerType.MediumRectangle, ADBannerLayout.BottomCenter);
-            string text = s_Banner.layout + ",";
+            string text = (int)s_Banner.layout + ",";
             s_Banner.layout = ADBannerLayout.Center;
-            text += s_Banner.layout + "|";
+            text += (int)s_Banner.layout + "|";
             s_Banner.visible = true;
             text += s_Banner.visible + "," + s_Banner.loaded + "|";
             s_Banner.position = new Vector2(100f, 192f);

@@ -153,6 +153,7 @@ namespace TestScripts
             check.True("an engine type", LookUp("OrvixEngine.Vector3", "OrvixEngine") == typeof(Vector3));
             check.True("a type of this assembly", LookUp("TestScripts.SmallClassChecks", "TestScripts") == typeof(SmallClassChecks));
             check.True("a class library type", LookUp("System.String", "mscorlib") == typeof(string));
+            check.True("by the full assembly name", LookUp("System.String", typeof(string).Assembly.FullName) == typeof(string));
             check.True("an unknown assembly", LookUp("System.String", "NoSuchAssembly") == null);
             check.True("an unknown type", LookUp("NoSuchType", "OrvixEngine") == null);
             check.True("null names", LookUp(null, "OrvixEngine") == null && LookUp("System.String", null) == null);
