@@ -53,6 +53,7 @@ void RegisterInternalCalls_OrvixEngineiOSNotifications();
 void RegisterInternalCalls_OrvixEngineSocialPlatforms();
 void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
+void RegisterInternalCalls_OrvixEngineHandheld();
 
 void RegisterAllInternalCalls()
 {
@@ -106,4 +107,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSocialPlatforms();
     RegisterInternalCalls_OrvixEngineiOSDevice();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
+    RegisterInternalCalls_OrvixEngineHandheld();
 }
