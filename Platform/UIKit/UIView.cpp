@@ -242,12 +242,23 @@ bool RotateInterfaceOrientation(UIViewController& controller, int from, int to)
 
 bool AttemptRotationToDeviceOrientation()
 {
-    UIWindow* window = UIWindow::GetKeyWindow();
     UIApplication* application = UIApplication::SharedApplication();
-    if (window == nullptr || application == nullptr || window->GetRootViewController() == nullptr)
+    if (application == nullptr)
         return false;
-    return RotateInterfaceOrientation(*window->GetRootViewController(), application->GetStatusBarOrientation(),
-                                      GetUIDeviceOrientation());
+    const int from = application->GetStatusBarOrientation();
+    // A copy: a rotation may make or drop windows.
+    const std::vector<UIWindow*> windows = UIWindow::GetWindows();
+    bool turned = false;
+    for (UIWindow* window : windows)
+    {
+        // The controller shown on top decides, and hears the rotation.
+        UIViewController* top = window->GetRootViewController();
+        while (top != nullptr && top->GetPresentedViewController() != nullptr)
+            top = top->GetPresentedViewController();
+        if (top != nullptr && RotateInterfaceOrientation(*top, from, GetUIDeviceOrientation()))
+            turned = true;
+    }
+    return turned;
 }
 
 bool UIViewController::PresentViewController(UIViewController* controller, bool)
@@ -270,12 +281,30 @@ void UIViewController::DismissViewController(bool)
 namespace
 {
 UIWindow* s_KeyWindow = nullptr;
+
+std::vector<UIWindow*>& LiveWindows()
+{
+    static std::vector<UIWindow*> s_Windows;
+    return s_Windows;
+}
+}
+
+UIWindow::UIWindow(const CGRect& frame) : UIView(frame), m_RootViewController(nullptr), m_KeyAndVisible(false)
+{
+    LiveWindows().push_back(this);
 }
 
 UIWindow::~UIWindow()
 {
     if (s_KeyWindow == this)
         s_KeyWindow = nullptr;
+    std::vector<UIWindow*>& windows = LiveWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+const std::vector<UIWindow*>& UIWindow::GetWindows()
+{
+    return LiveWindows();
 }
 
 void UIWindow::MakeKeyAndVisible()

@@ -177,15 +177,16 @@ private:
 // application's status-bar orientation becomes the new one. False (nothing
 // happens) when the controller does not autorotate to it or nothing turns.
 bool RotateInterfaceOrientation(UIViewController& controller, int from, int to);
-// The platform's autorotation to the device's orientation: the key window's
-// root controller turns from the status bar's orientation when the device's
-// is an interface orientation it allows.
+// The platform's autorotation to the device's orientation: in each window
+// the controller shown on top (the root, or what it presents) turns from the
+// status bar's orientation when the device's is an interface orientation it
+// allows. True when one turned.
 bool AttemptRotationToDeviceOrientation();
 
 class UIWindow : public UIView
 {
 public:
-    explicit UIWindow(const CGRect& frame) : UIView(frame), m_RootViewController(nullptr), m_KeyAndVisible(false) {}
+    explicit UIWindow(const CGRect& frame);
     UIViewController* GetRootViewController() const { return m_RootViewController; }
     void SetRootViewController(UIViewController* controller) { m_RootViewController = controller; }
     ~UIWindow() override;
@@ -194,6 +195,8 @@ public:
     bool IsKeyAndVisible() const { return m_KeyAndVisible; }
     // Null when no window was made key (or it is gone).
     static UIWindow* GetKeyWindow();
+    // Every live window, oldest first.
+    static const std::vector<UIWindow*>& GetWindows();
 
 private:
     UIViewController* m_RootViewController; // not owned

@@ -78,6 +78,10 @@ TEST(InterfaceRotation, FromSystem80TheSizeTransitionTurnsTheEngineWithoutNotifi
     std::shared_ptr<RebuildDelegate> delegate = std::make_shared<RebuildDelegate>();
     run.controller.setRenderDelegate(delegate);
     OrientationNotificationCounter notifications;
+    // A screen the scripts render to has a window of its own, made key.
+    UIScreen* external = UIScreen::ConnectExternalScreen(800, 600);
+    DisplayManagerEnsureDisplayRendering(DisplayManager::Instance().display(external));
+    ASSERT_NE(run.controller.GetWindow(), UIWindow::GetKeyWindow());
     const int presented = run.controller.GetPresentedFrameCount();
 
     SetUIDeviceOrientation(1);

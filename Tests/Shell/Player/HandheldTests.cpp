@@ -13,6 +13,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/AudioToolbox.h"
 #include "Platform/UIKit/MediaPlayer.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
@@ -165,7 +166,8 @@ TEST(FullScreenMovie, TheMovieTurnsByTheGamesRulesAndTurnsTheGameWithIt)
     EXPECT_EQ(root->supportedInterfaceOrientations(), movie->supportedInterfaceOrientations());
     EXPECT_EQ(root->prefersStatusBarHidden(), movie->prefersStatusBarHidden());
 
-    ASSERT_TRUE(RotateInterfaceOrientation(*movie, 3, 1));
+    SetUIDeviceOrientation(1);
+    ASSERT_TRUE(AttemptRotationToDeviceOrientation()) << "the movie on top turns";
     EXPECT_EQ(1, run.controller.interfaceOrientation()) << "the game turns under the movie";
     EXPECT_EQ(1, run.controller.GetOrvixView()->contentOrientation());
     EXPECT_TRUE(PlayerIsPaused()) << "still under the movie";
