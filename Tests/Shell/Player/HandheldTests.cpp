@@ -13,6 +13,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/AudioToolbox.h"
 #include "Platform/UIKit/MediaPlayer.h"
+#include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
@@ -141,6 +142,10 @@ TEST(FullScreenMovie, ControlModesPlaybackEndAnotherMovieAndResigningEachEndTheM
     ASSERT_EQ(3u, players.made.size());
     EXPECT_EQ(MPMovieControlStyleFullscreen, players.made[2]->controlStyle());
     EXPECT_EQ(GetCurrentVideoContext()->movieController(), Root(run)->GetPresentedViewController());
+    // Headphones pulled out pause the platform's player; the movie plays on.
+    players.made[2]->pause();
+    NSNotificationCenter::DefaultCenter().PostNotification(AVAudioSessionRouteChangeNotification, nullptr);
+    EXPECT_TRUE(players.made[2]->isPlaying());
 
     // Leaving the application ends the movie.
     run.application.ResignActive();
