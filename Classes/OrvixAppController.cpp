@@ -2,10 +2,12 @@
 
 #include "Classes/InputEventFile.h"
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/FullScreenMovie.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrvixViewControllerBase.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvixView.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/NSRunLoop.h"
@@ -13,7 +15,10 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/HandheldServices.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
+#include "Runtime/iOSPlatform/MoviePlayback.h"
+#include "Runtime/iOSPlatform/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ReceivedNotifications.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
@@ -53,12 +58,35 @@ void PostAppNotification(const char* name, const NotificationUserInfo* userInfo,
     NSNotificationCenter::DefaultCenter().PostNotification(name, delegate, userInfo, userObject);
 }
 
+namespace
+{
+// The scripts' Handheld requests, answered by the shell while its
+// application controller exists.
+class ShellHandheldServices : public HandheldServices
+{
+public:
+    void ActivityIndicatorStart() override { StartActivityIndicator(); }
+    void ActivityIndicatorStop() override { StopActivityIndicator(); }
+    void VibrateDevice() override { Vibrate(); }
+    void PlayMovieFromScripts(const char* path, const uint8_t rgba[4], int controlMode, int scalingMode) override
+    {
+        (void)PlayFullScreenMovieEntry(path, rgba, controlMode, scalingMode);
+    }
+};
+ShellHandheldServices s_ShellHandheldServices;
+}
+
 OrvixAppController::OrvixAppController()
 {
+    RegisterMovieHooks(&PlayFullScreenVideo, &StopFullScreenVideo);
+    (void)GetHandheldServicesSlot().Install(&s_ShellHandheldServices);
 }
 
 OrvixAppController::~OrvixAppController()
 {
+    GetHandheldServicesSlot().Uninstall(&s_ShellHandheldServices);
+    ResetFullScreenMovie();
+    RegisterMovieHooks(nullptr, nullptr);
     // The display manager's main connection points at this controller's window and view.
     if (m_MainDisplay != nullptr)
         DisplayManager::Destroy();

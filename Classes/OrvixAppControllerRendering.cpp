@@ -16,6 +16,7 @@ void OrvixAppController::selectRenderingAPI()
 {
     // A second choice is reported by the OpenGL ES layer.
     SelectRenderingAPI();
+    OrvixRenderingView::InitializeForAPI(OrvixSelectedRenderingAPI());
 }
 
 int OrvixAppController::renderingAPI() const

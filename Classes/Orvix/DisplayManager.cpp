@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstddef>
 
+#include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/DisplayServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -22,6 +24,36 @@ namespace
 DisplaySurfaceBackend s_HeadlessDisplayBackend;
 DisplaySurfaceBackend* s_DisplayBackend = &s_HeadlessDisplayBackend;
 DisplayManager* s_DisplayManager = nullptr;
+
+// The scripts' display list starts with a placeholder (handle 0) until the
+// shell hands over the real one; it stands for the main screen.
+void* ScreenOfDisplayHandle(void* display)
+{
+    return display != nullptr ? display : static_cast<void*>(&UIScreen::MainScreen());
+}
+
+// The scripts' Display calls, answered by the display manager while it
+// exists. A handle of a screen that is gone answers an empty display.
+class DisplayManagerServices : public DisplayServices
+{
+public:
+    bool GetSystemExtents(void* display, int& outWidth, int& outHeight) override
+    {
+        DisplayManagerSystemExtents(ScreenOfDisplayHandle(display), &outWidth, &outHeight);
+        return true;
+    }
+    bool GetRenderingBuffers(void* display, RenderSurfaceBase** outColor, RenderSurfaceBase** outDepth) override
+    {
+        DisplayManagerRenderingBuffers(ScreenOfDisplayHandle(display), outColor, outDepth);
+        return true;
+    }
+    bool SetRenderingResolution(void* display, int width, int height) override
+    {
+        DisplayManagerSetRenderingResolution(ScreenOfDisplayHandle(display), width, height);
+        return true;
+    }
+};
+DisplayManagerServices s_DisplayManagerServices;
 }
 
 // --- The headless backend ---------------------------------------------------------------------
@@ -37,13 +69,68 @@ void DisplaySurfaceBackend::CreateSystemSurface(OrvixDisplaySurfaceGLES& surface
     surface.systemFB = kHeadlessSystemFramebuffer;
 }
 
+namespace
+{
+void DestroyHeadlessExternalSurfaces(OrvixDisplaySurfaceGLES& surface)
+{
+    if (!IsGfxDevicePresent())
+    {
+        surface.engineColorBuffer = nullptr;
+        surface.engineDepthBuffer = nullptr;
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DestroyRenderSurface(surface.engineColorBuffer);
+    device.DestroyRenderSurface(surface.engineDepthBuffer);
+    surface.engineColorBuffer = nullptr;
+    surface.engineDepthBuffer = nullptr;
+}
+}
+
 void DisplaySurfaceBackend::CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
-    // The engine renders straight into the main display's pbuffer; other
-    // screens have nothing to render into and keep null surfaces.
-    const bool device = mainDisplay && IsGfxDevicePresent();
-    surface.engineColorBuffer = device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
-    surface.engineDepthBuffer = device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+    if (mainDisplay)
+    {
+        // The engine renders straight into the main display's pbuffer.
+        const bool device = IsGfxDevicePresent();
+        surface.engineColorBuffer = device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+        surface.engineDepthBuffer = device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+        return;
+    }
+    // Another screen has no layer to present to here: the engine renders
+    // into device surfaces of the display's rendering size, which stand for
+    // the display's buffers (nothing is copied at present).
+    DestroyHeadlessExternalSurfaces(surface);
+    if (!IsGfxDevicePresent() || surface.targetW == 0 || surface.targetH == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const int width = static_cast<int>(surface.targetW);
+    const int height = static_cast<int>(surface.targetH);
+    const int samples = surface.msaaSamples > 1 ? surface.msaaSamples : 1;
+    const TextureID texture = samples > 1 ? TextureID() : device.CreateTextureID();
+    const uint32_t colorFlags = surface.srgb ? static_cast<uint32_t>(kSurfaceCreateSRGB) : 0u;
+    surface.engineColorBuffer =
+        device.CreateRenderColorSurface(texture, width, height, samples, 1, kTexDim2D, kRTFormatARGB32, colorFlags);
+    // Without depth and stencil the depth surface names no storage.
+    const int depthFormat = surface.disableDepthAndStencil ? kDepthFormatNone : kDepthFormat24;
+    surface.engineDepthBuffer = device.CreateRenderDepthSurface(TextureID(), width, height, samples, kTexDim2D, depthFormat, 0);
+    if (surface.engineColorBuffer == nullptr || surface.engineDepthBuffer == nullptr)
+    {
+        ErrorString("The display's rendering surfaces could not be made");
+        DestroyHeadlessExternalSurfaces(surface);
+    }
+}
+
+void DisplaySurfaceBackend::DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
+{
+    // The main display's surfaces are the device's back buffer: never destroyed here.
+    if (mainDisplay)
+    {
+        surface.engineColorBuffer = nullptr;
+        surface.engineDepthBuffer = nullptr;
+        return;
+    }
+    DestroyHeadlessExternalSurfaces(surface);
 }
 
 void SetDisplaySurfaceBackend(DisplaySurfaceBackend* backend)
@@ -68,7 +155,7 @@ DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
 DisplayConnection::~DisplayConnection()
 {
     if (m_Surface)
-        GetDisplaySurfaceBackend().DestroySurface(*m_Surface);
+        GetDisplaySurfaceBackend().DestroySurface(*m_Surface, isMainScreen());
     if (m_OwnedView)
         m_OwnedView->RemoveFromSuperview();
 }
@@ -88,7 +175,7 @@ void DisplayConnection::createWithWindow(UIWindow* window, UIView* view)
     m_ScreenHeight = std::round(bounds.height) * scale;
 }
 
-void DisplayConnection::createView(bool /*useForRendering*/, bool showRightAway)
+void DisplayConnection::createView(bool useForRendering, bool showRightAway)
 {
     if (isMainScreen())
     {
@@ -97,10 +184,9 @@ void DisplayConnection::createView(bool /*useForRendering*/, bool showRightAway)
     }
     if (m_View != nullptr)
         return;
-    // Every view can be rendered to here: the rendering view is a plain view.
     const CGRect bounds = m_Screen->GetBounds();
     m_OwnedWindow.reset(new UIWindow(bounds));
-    m_OwnedView.reset(new UIView(bounds));
+    m_OwnedView.reset(useForRendering ? new OrvixRenderingView(bounds) : new UIView(bounds));
     createWithWindow(m_OwnedWindow.get(), m_OwnedView.get());
     if (showRightAway)
     {
@@ -262,10 +348,13 @@ DisplayManager::DisplayManager()
     for (UIScreen* screen : UIScreen::Screens())
         registerScreen(screen);
     m_MainDisplay = display(&UIScreen::MainScreen());
+    // The one instance answers the scripts' displays (a second install is reported).
+    (void)GetDisplayServicesSlot().Install(&s_DisplayManagerServices);
 }
 
 DisplayManager::~DisplayManager()
 {
+    GetDisplayServicesSlot().Uninstall(&s_DisplayManagerServices);
     NSNotificationCenter::DefaultCenter().RemoveObserver(this);
 }
 

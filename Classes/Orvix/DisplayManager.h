@@ -61,8 +61,10 @@ static_assert(sizeof(RenderingSurfaceParams) == 24, "six 32-bit ints; render plu
 // The buffer-making side of a display surface. The connection decides what
 // to rebuild; the backend makes it. The default backend is the headless
 // OpenGL ES display: the main display's buffers are the context's pbuffer
-// and the graphics device's back buffer; other displays have no device
-// surfaces of their own.
+// and the graphics device's back buffer; another display's buffers are
+// device surfaces of its rendering size, which nothing presents. It offers
+// no multisampling: the device presents the pbuffer before the displays
+// run, so a multisampled target could not be resolved into it in time.
 class DisplaySurfaceBackend
 {
 public:
@@ -75,7 +77,7 @@ public:
     virtual void CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void PreparePresent(OrvixDisplaySurfaceGLES& /*surface*/) {}
     virtual void Present(OrvixDisplaySurfaceGLES& /*surface*/) {}
-    virtual void DestroySurface(OrvixDisplaySurfaceGLES& /*surface*/) {}
+    virtual void DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void MakeMainContextCurrent() {}
 };
 // Null restores the headless backend (not owned; main thread).

@@ -24,10 +24,7 @@ CGAffineTransform TransformForOrientation(int orientation)
     case 4: angle = static_cast<float>(-M_PI_2); break;
     default: break;
     }
-    const float cosine = std::cos(angle);
-    const float sine = std::sin(angle);
-    CGAffineTransform transform = {cosine, sine, -sine, cosine, 0.0f, 0.0f};
-    return transform;
+    return CGAffineTransformMakeRotation(angle);
 }
 
 CGAffineTransform TransformBetweenOrientations(int from, int to)
@@ -36,9 +33,7 @@ CGAffineTransform TransformBetweenOrientations(int from, int to)
     // rotation by the difference of their angles.
     const CGAffineTransform f = TransformForOrientation(from);
     const CGAffineTransform t = TransformForOrientation(to);
-    const float angle = std::atan2(t.b, t.a) - std::atan2(f.b, f.a);
-    CGAffineTransform transform = {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0.0f, 0.0f};
-    return transform;
+    return CGAffineTransformMakeRotation(std::atan2(t.b, t.a) - std::atan2(f.b, f.a));
 }
 
 int OrientationAfterTransform(int orientation, const CGAffineTransform& transform)

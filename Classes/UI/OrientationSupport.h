@@ -1,13 +1,10 @@
 #pragma once
+#include "Platform/UIKit/UIView.h"
 
 // Interface orientations: 1 portrait, 2 portrait upside down, 3 landscape
 // right, 4 landscape left (the platform's values); the engine's 5 asks for
 // automatic rotation.
 
-struct CGAffineTransform
-{
-    float a, b, c, d, tx, ty;
-};
 
 // 0-4 stay, anything above 4 becomes portrait.
 int ConvertToIosScreenOrientation(int orientation);

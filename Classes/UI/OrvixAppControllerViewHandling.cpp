@@ -11,6 +11,8 @@
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 
 OrvixView* OrvixAppController::createOrvixView()
@@ -76,6 +78,9 @@ void OrvixAppController::handleStartupOrientation(int orientation)
         return;
     }
     m_CurOrientation = orientation;
+    // The platform shows the first root controller's orientation from the start.
+    if (UIApplication* application = UIApplication::SharedApplication())
+        application->SetStatusBarOrientation(orientation);
     if (m_OrvixView)
     {
         m_OrvixView->willRotateToOrientation(orientation, 0);
@@ -149,6 +154,7 @@ void OrvixAppController::createUI()
     if (m_RootController == nullptr)
         ErrorString("_rootController should be inited at this point");
     m_Window->MakeKeyAndVisible();
+    UIView::SetAnimationsEnabled(false);
     ShowSplashScreen(m_Window.get());
     const EngineString style = NSBundle::MainBundle().ObjectForInfoDictionaryKey("Orvix_LoadingActivityIndicatorStyle");
     ShowActivityIndicator(SplashScreen::Instance(), style.empty() ? -1 : std::atoi(style.c_str()));
@@ -167,17 +173,23 @@ void OrvixAppController::showGameUI()
     state.engineStarted = true;
     renderFrameWithoutPresent();
     repaint();
+    UIView::SetAnimationsEnabled(true);
 }
 
 void OrvixAppController::orientInterface(int orientation)
 {
     if (orientation == m_CurOrientation)
         return;
+    // The GPU finishes the frame drawn in the old shape first.
+    if (GetShellState().engineStarted && IsGfxDevicePresent())
+        GetGfxDevice().FinishRendering();
     const int oldOrientation = m_CurOrientation;
     KeyboardDelegate::StartReorientation();
     interfaceWillChangeOrientationTo(orientation);
     transitionToViewController(createRootViewControllerForOrientation(orientation));
     interfaceDidChangeOrientationFrom(oldOrientation);
+    if (UIApplication* application = UIApplication::SharedApplication())
+        application->SetStatusBarOrientation(orientation);
     KeyboardDelegate::FinishReorientation();
 }
 
@@ -196,13 +208,7 @@ void OrvixAppController::checkOrientationRequest()
         {
             transitionToViewController(createRootViewController());
             // The autorotating controller turns to the device's orientation.
-            const int device = GetUIDeviceOrientation();
-            if (device >= 1 && device <= 4 && device != m_CurOrientation)
-            {
-                const int oldOrientation = m_CurOrientation;
-                interfaceWillChangeOrientationTo(device);
-                interfaceDidChangeOrientationFrom(oldOrientation);
-            }
+            AttemptRotationToDeviceOrientation();
         }
         return;
     }

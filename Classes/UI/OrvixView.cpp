@@ -1,11 +1,14 @@
 #include "Classes/UI/OrvixView.h"
 
+#include <algorithm>
+
 #include "Classes/OrvixAppController.h"
 #include "Classes/Orvix/DisplayManager.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UITouch.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -14,11 +17,33 @@
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
 
+namespace
+{
+const char* s_RenderingLayerClass = nullptr;
+}
+
+OrvixRenderingView::OrvixRenderingView(const CGRect& frame)
+    : UIView(frame), m_LayerClass(s_RenderingLayerClass != nullptr ? s_RenderingLayerClass : "CALayer")
+{
+}
+
+const char* OrvixRenderingView::layerClass()
+{
+    return s_RenderingLayerClass;
+}
+
+void OrvixRenderingView::InitializeForAPI(int api)
+{
+    // The Metal layer class would be looked up by name in the platform's
+    // QuartzCore; this platform has none.
+    s_RenderingLayerClass = (api == apiOpenGLES2 || api == apiOpenGLES3) ? "CAEAGLLayer" : nullptr;
+}
+
 RenderingSurfaceParams BuildMainSurfaceParams()
 {
     RenderingSurfaceParams params;
-    // No quality settings here: no multisampling is asked for.
-    params.msaaSampleCount = 0;
+    // The quality level's anti-aliasing (0 without quality settings), at most 4 samples.
+    params.msaaSampleCount = std::min(std::max(GetRenderSettingsServices().GetAntiAliasing(), 0), 4);
     GetRequestedRenderingResolution(params.renderW, params.renderH);
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     params.srgb = settings != nullptr && settings->GetActiveColorSpace() == 1 ? 1 : 0;
@@ -40,7 +65,7 @@ void SetEngineBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         SetScreenSize(static_cast<unsigned>(color->width), static_cast<unsigned>(color->height));
 }
 
-OrvixView::OrvixView(const CGRect& frame) : UIView(frame)
+OrvixView::OrvixView(const CGRect& frame) : OrvixRenderingView(frame)
 {
     onUpdateSurfaceSize(frame.width, frame.height);
     SetEngineView(this);

@@ -4,11 +4,30 @@
 struct RenderSurfaceBase;
 struct RenderingSurfaceParams;
 
+// A view the engine renders into. Its backing layer is the layer class of
+// the rendering API chosen at launch.
+class OrvixRenderingView : public UIView
+{
+public:
+    explicit OrvixRenderingView(const CGRect& frame);
+    // Null until InitializeForAPI ran, and for an API without a layer here.
+    static const char* layerClass();
+    // Once at launch, before any instance: 2 and 3 the OpenGL ES layer, 4
+    // the Metal layer (none on this platform); anything else none.
+    static void InitializeForAPI(int api);
+    // The layer the view was made with; a plain layer when no API had a
+    // layer class, so the view can always be made.
+    const char* layerClassName() const { return m_LayerClass; }
+
+private:
+    const char* m_LayerClass;
+};
+
 // The engine view: the main display's view. It follows its size and the
 // orientation of the content it shows, rebuilds the main display's surface
 // when those or the rendering settings change, and hands every touch to
 // the engine's touch pool.
-class OrvixView : public UIView
+class OrvixView : public OrvixRenderingView
 {
 public:
     explicit OrvixView(const CGRect& frame);
@@ -20,7 +39,7 @@ public:
     // orientation it answers for that shape.
     void onUpdateSurfaceSize(float width, float height);
     // After the bounds changed: a changed size rebuilds the surface at the next check.
-    void layoutSubviews();
+    void layoutSubviews() override;
     void willRotateToOrientation(int toOrientation, int fromOrientation);
     void didRotate();
     // Rebuilds when the size, rendering size, depth, sample count or colour space changed.

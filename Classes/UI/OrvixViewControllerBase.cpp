@@ -1,13 +1,16 @@
 #include "Classes/UI/OrvixViewControllerBase.h"
 
+#include <functional>
 #include <string>
 
 #include "Classes/OrvixAppController.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 
 namespace
@@ -47,6 +50,111 @@ void PostRootControllerNotification(const char* name)
     const void* root = controller != nullptr ? controller->GetRootViewController() : nullptr;
     NSNotificationCenter::DefaultCenter().PostNotification(name, root);
 }
+
+RotationHandlerSet s_BaseControllerRotationHandlers;
+
+void LayOutControllerView(UIViewController& controller)
+{
+    if (UIView* view = controller.GetView())
+        view->layoutSubviews();
+}
+
+// The orientation the controller's interface is in as the rotation starts.
+int InterfaceOrientationBeforeRotation(UIViewController& controller)
+{
+    if (controller.rotatingFromOrientation() != 0)
+        return ConvertToIosScreenOrientation(controller.rotatingFromOrientation());
+    if (const OrvixViewControllerBase* shell = dynamic_cast<const OrvixViewControllerBase*>(&controller))
+        return ConvertToIosScreenOrientation(shell->interfaceOrientation());
+    return 0;
+}
+}
+
+void InstallRotationHandlers(RotationHandlerSet& handlers)
+{
+    if (GetPlatformVersionFlags().ios80orNewer)
+    {
+        handlers.sizeTransition = true;
+        return;
+    }
+    handlers.willRotate = true;
+    handlers.didRotate = true;
+}
+
+void RotationWillRotateHandler(const RotationHandlerSet& installed, UIViewController&, int toOrientation)
+{
+    if (!installed.willRotate)
+        return;
+    UIView::SetAnimationsEnabled(GetUseAnimatedAutorotation());
+    if (OrvixAppController* delegate = GetAppController())
+        delegate->interfaceWillChangeOrientationTo(ConvertToIosScreenOrientation(toOrientation));
+    PostRootControllerNotification(kOrvixInterfaceWillChangeOrientation);
+}
+
+void RotationDidRotateHandler(const RotationHandlerSet& installed, UIViewController& controller, int fromOrientation)
+{
+    if (!installed.didRotate)
+        return;
+    LayOutControllerView(controller);
+    if (OrvixAppController* delegate = GetAppController())
+        delegate->interfaceDidChangeOrientationFrom(ConvertToIosScreenOrientation(fromOrientation));
+    PostRootControllerNotification(kOrvixInterfaceDidChangeOrientation);
+    UIView::SetAnimationsEnabled(true);
+}
+
+void RotationSizeTransitionHandler(const RotationHandlerSet& installed, UIViewController& controller,
+                                   UIViewControllerTransitionCoordinator* coordinator)
+{
+    if (!installed.sizeTransition)
+        return;
+    const int current = InterfaceOrientationBeforeRotation(controller);
+    // Without a coordinator the transform is zero: the orientation stays.
+    const CGAffineTransform none = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const int next = OrientationAfterTransform(current, coordinator != nullptr ? coordinator->targetTransform() : none);
+    UIView::SetAnimationsEnabled(GetUseAnimatedAutorotation());
+    OrvixAppController* delegate = GetAppController();
+    if (delegate != nullptr)
+        delegate->interfaceWillChangeOrientationTo(next);
+    UIViewController* target = &controller;
+    std::function<void()> completion = [target, current]() {
+        LayOutControllerView(*target);
+        if (OrvixAppController* appController = GetAppController())
+            appController->interfaceDidChangeOrientationFrom(current);
+        UIView::SetAnimationsEnabled(true);
+    };
+    if (coordinator != nullptr)
+        coordinator->animateAlongsideTransition(std::function<void()>(), completion);
+    else
+        completion();
+}
+
+OrvixViewControllerBase::OrvixViewControllerBase()
+{
+    InstallRotationHandlers(s_BaseControllerRotationHandlers);
+}
+
+const RotationHandlerSet& OrvixViewControllerBase::installedRotationHandlers()
+{
+    return s_BaseControllerRotationHandlers;
+}
+
+void OrvixViewControllerBase::willRotateToInterfaceOrientation(int orientation, double duration)
+{
+    RotationWillRotateHandler(s_BaseControllerRotationHandlers, *this, orientation);
+    UIViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void OrvixViewControllerBase::didRotateFromInterfaceOrientation(int fromOrientation)
+{
+    RotationDidRotateHandler(s_BaseControllerRotationHandlers, *this, fromOrientation);
+    UIViewController::didRotateFromInterfaceOrientation(fromOrientation);
+}
+
+void OrvixViewControllerBase::viewWillTransitionToSize(float width, float height,
+                                                       UIViewControllerTransitionCoordinator* coordinator)
+{
+    RotationSizeTransitionHandler(s_BaseControllerRotationHandlers, *this, coordinator);
+    UIViewController::viewWillTransitionToSize(width, height, coordinator);
 }
 
 bool OrvixViewControllerBase::prefersStatusBarHidden() const

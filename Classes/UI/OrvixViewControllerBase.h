@@ -2,26 +2,56 @@
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/iOSPlatform/ViewControllerListener.h"
 
+// The shell's rotation handlers as a view-controller class answers with
+// them: on system 8.0 and later only the size transition, before it the
+// will-rotate and did-rotate pair. A class without them leaves rotations to
+// the platform's own handling.
+struct RotationHandlerSet
+{
+    bool willRotate = false;
+    bool didRotate = false;
+    bool sizeTransition = false;
+};
+// Installs the handlers for this system version; repeated installs change nothing.
+void InstallRotationHandlers(RotationHandlerSet& handlers);
+// The handlers themselves, run for a controller when its class installed
+// them (else nothing happens): they tell the application controller, post
+// the interface-orientation notifications (not the size transition) and set
+// whether views animate.
+void RotationWillRotateHandler(const RotationHandlerSet& installed, UIViewController& controller, int toOrientation);
+void RotationDidRotateHandler(const RotationHandlerSet& installed, UIViewController& controller, int fromOrientation);
+void RotationSizeTransitionHandler(const RotationHandlerSet& installed, UIViewController& controller,
+                                   UIViewControllerTransitionCoordinator* coordinator);
+
 // The root view controllers: one that rotates with the device when the
 // engine asks for automatic rotation, and one fixed to each orientation.
 class OrvixViewControllerBase : public UIViewController
 {
 public:
-    virtual bool shouldAutorotate() const { return true; }
+    // Installs the rotation handlers into the class.
+    OrvixViewControllerBase();
+    bool shouldAutorotate() const override { return true; }
     // "UIStatusBarHidden" of the bundle; hidden when the key is missing.
     bool prefersStatusBarHidden() const;
     // 1 (light content) for the black "UIStatusBarStyle" values, else 0.
     int preferredStatusBarStyle() const;
     // Orientation mask: bit code for each code the controller shows.
-    virtual int supportedInterfaceOrientations() const = 0;
+    int supportedInterfaceOrientations() const override = 0;
     // The orientation the controller shows its view in.
     virtual int interfaceOrientation() const = 0;
 
     // Each posts its "kOrvixView..." notification with the root controller as object.
     void viewWillAppear();
-    void viewDidAppear();
+    void viewDidAppear() override;
     void viewWillDisappear();
-    void viewDidDisappear();
+    void viewDidDisappear() override;
+
+    void willRotateToInterfaceOrientation(int orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(int fromOrientation) override;
+    void viewWillTransitionToSize(float width, float height, UIViewControllerTransitionCoordinator* coordinator) override;
+
+    // The class's installed handlers.
+    static const RotationHandlerSet& installedRotationHandlers();
 };
 
 class OrvixDefaultViewController : public OrvixViewControllerBase

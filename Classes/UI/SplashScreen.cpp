@@ -4,9 +4,12 @@
 
 #include <cstring>
 
+#include "Classes/OrvixAppController.h"
+#include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 
 namespace
 {
@@ -260,4 +263,22 @@ void HideActivityIndicator()
     state.indicator->stopAnimating();
     state.indicator->RemoveFromSuperview();
     state.indicator.reset();
+}
+
+void ShowActivityIndicatorWithSettingsStyle(UIView* parent)
+{
+    ShowActivityIndicator(parent, GetActivityIndicatorStyle());
+}
+
+void StartActivityIndicator()
+{
+    OrvixAppController* controller = GetAppController();
+    UIView* view = controller != nullptr ? controller->GetOrvixView() : nullptr;
+    if (view != nullptr)
+        ShowActivityIndicatorWithSettingsStyle(view);
+}
+
+void StopActivityIndicator()
+{
+    HideActivityIndicator();
 }

@@ -85,7 +85,7 @@ public:
     bool isAnimating() const { return m_Animating; }
     int style() const { return m_Style; }
     // Centres itself on the parent.
-    void layoutSubviews();
+    void layoutSubviews() override;
     static ActivityIndicator* Instance();
 
 private:
@@ -99,3 +99,9 @@ void HideSplashScreen();
 // A negative style, or an indicator already shown, shows nothing.
 void ShowActivityIndicator(UIView* parent, int style);
 void HideActivityIndicator();
+// ShowActivityIndicator with the player settings' style.
+void ShowActivityIndicatorWithSettingsStyle(UIView* parent);
+// The scripts' pair: the indicator over the engine view with the settings'
+// style (at most one; none for a negative style); hidden again.
+void StartActivityIndicator();
+void StopActivityIndicator();

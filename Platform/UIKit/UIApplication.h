@@ -83,6 +83,9 @@ public:
     UIApplicationState GetApplicationState() const { return m_State; }
     bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
     void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
+    // The interface orientation the status bar is shown in (1-4; 0 until set).
+    int GetStatusBarOrientation() const { return m_StatusBarOrientation; }
+    void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
 
     // --- The platform's events ------------------------------------------------
     // willFinishLaunching, then didFinishLaunching; false when either answered
@@ -159,6 +162,7 @@ private:
     int m_RemoteTypes = 0;
     UIApplicationState m_State = UIApplicationStateInactive;
     bool m_IdleTimerDisabled = false;
+    int m_StatusBarOrientation = 0;
     bool m_Terminated = false;
 };
 

@@ -1,10 +1,13 @@
 #include "Platform/UIKit/UIView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
 
 namespace
 {
@@ -137,28 +140,171 @@ UIView* UIView::CurrentFirstResponder()
     return s_FirstResponder;
 }
 
+CGAffineTransform CGAffineTransformMakeRotation(float angle)
+{
+    const float cosine = std::cos(angle);
+    const float sine = std::sin(angle);
+    CGAffineTransform transform = {cosine, sine, -sine, cosine, 0.0f, 0.0f};
+    return transform;
+}
+
+namespace
+{
+bool s_AnimationsEnabled = true;
+
+// The angle the interface of each orientation is turned by (1 upright).
+float InterfaceOrientationAngle(int orientation)
+{
+    switch (orientation)
+    {
+    case 2: return static_cast<float>(M_PI);
+    case 3: return static_cast<float>(M_PI_2);
+    case 4: return static_cast<float>(-M_PI_2);
+    default: return 0.0f;
+    }
+}
+
+bool IsLandscapeInterface(int orientation)
+{
+    return orientation == 3 || orientation == 4;
+}
+}
+
+void UIView::SetAnimationsEnabled(bool enabled)
+{
+    s_AnimationsEnabled = enabled;
+}
+
+bool UIView::AreAnimationsEnabled()
+{
+    return s_AnimationsEnabled;
+}
+
+void UIViewControllerTransitionCoordinator::animateAlongsideTransition(const std::function<void()>& animation,
+                                                                       const std::function<void()>& completion)
+{
+    if (animation)
+        animation();
+    if (completion)
+        m_Completions.push_back(completion);
+}
+
+void UIViewControllerTransitionCoordinator::Finish()
+{
+    std::vector<std::function<void()> > completions;
+    completions.swap(m_Completions);
+    for (const std::function<void()>& completion : completions)
+        completion();
+}
+
+bool RotateInterfaceOrientation(UIViewController& controller, int from, int to)
+{
+    if (from < 1 || from > 4 || to < 1 || to > 4 || from == to)
+        return false;
+    if (!controller.shouldAutorotate() || (controller.supportedInterfaceOrientations() & (1 << to)) == 0)
+        return false;
+    // The view takes the shape of the new orientation: the long side across in landscape.
+    UIView* view = controller.GetView();
+    CGRect frame = view != nullptr ? view->GetFrame() : CGRect{0.0f, 0.0f, 0.0f, 0.0f};
+    const float longSide = std::max(frame.width, frame.height);
+    const float shortSide = std::min(frame.width, frame.height);
+    frame.width = IsLandscapeInterface(to) ? longSide : shortSide;
+    frame.height = IsLandscapeInterface(to) ? shortSide : longSide;
+
+    controller.m_RotatingFrom = from;
+    if (GetPlatformVersionFlags().ios80orNewer)
+    {
+        UIViewControllerTransitionCoordinator coordinator(
+            CGAffineTransformMakeRotation(InterfaceOrientationAngle(to) - InterfaceOrientationAngle(from)));
+        controller.viewWillTransitionToSize(frame.width, frame.height, &coordinator);
+        if (view != nullptr)
+        {
+            view->SetFrame(frame);
+            view->layoutSubviews();
+        }
+        coordinator.Finish();
+    }
+    else
+    {
+        controller.willRotateToInterfaceOrientation(to, 0.3);
+        if (view != nullptr)
+        {
+            view->SetFrame(frame);
+            view->layoutSubviews();
+        }
+        controller.didRotateFromInterfaceOrientation(from);
+    }
+    controller.m_RotatingFrom = 0;
+    if (UIApplication* application = UIApplication::SharedApplication())
+        application->SetStatusBarOrientation(to);
+    return true;
+}
+
+bool AttemptRotationToDeviceOrientation()
+{
+    UIApplication* application = UIApplication::SharedApplication();
+    if (application == nullptr)
+        return false;
+    const int from = application->GetStatusBarOrientation();
+    // A copy: a rotation may make or drop windows.
+    const std::vector<UIWindow*> windows = UIWindow::GetWindows();
+    bool turned = false;
+    for (UIWindow* window : windows)
+    {
+        // The controller shown on top decides, and hears the rotation.
+        UIViewController* top = window->GetRootViewController();
+        while (top != nullptr && top->GetPresentedViewController() != nullptr)
+            top = top->GetPresentedViewController();
+        if (top != nullptr && RotateInterfaceOrientation(*top, from, GetUIDeviceOrientation()))
+            turned = true;
+    }
+    return turned;
+}
+
 bool UIViewController::PresentViewController(UIViewController* controller, bool)
 {
     if (controller == nullptr || m_Presented != nullptr)
         return false;
     m_Presented = controller;
+    controller->viewDidAppear();
     return true;
 }
 
 void UIViewController::DismissViewController(bool)
 {
+    UIViewController* presented = m_Presented;
     m_Presented = nullptr;
+    if (presented != nullptr)
+        presented->viewDidDisappear();
 }
 
 namespace
 {
 UIWindow* s_KeyWindow = nullptr;
+
+std::vector<UIWindow*>& LiveWindows()
+{
+    static std::vector<UIWindow*> s_Windows;
+    return s_Windows;
+}
+}
+
+UIWindow::UIWindow(const CGRect& frame) : UIView(frame), m_RootViewController(nullptr), m_KeyAndVisible(false)
+{
+    LiveWindows().push_back(this);
 }
 
 UIWindow::~UIWindow()
 {
     if (s_KeyWindow == this)
         s_KeyWindow = nullptr;
+    std::vector<UIWindow*>& windows = LiveWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+const std::vector<UIWindow*>& UIWindow::GetWindows()
+{
+    return LiveWindows();
 }
 
 void UIWindow::MakeKeyAndVisible()

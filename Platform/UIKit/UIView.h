@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,13 @@ struct CGRect
 {
     float x, y, width, height;
 };
+
+// x' = a x + c y + tx, y' = b x + d y + ty.
+struct CGAffineTransform
+{
+    float a, b, c, d, tx, ty;
+};
+CGAffineTransform CGAffineTransformMakeRotation(float angle);
 
 class UIScreen
 {
@@ -77,6 +85,14 @@ public:
     // Called after the view became or stopped being first responder.
     virtual void DidChangeFirstResponder(bool /*isFirstResponder*/) {}
 
+    // Lays out the subviews after the bounds changed (the platform calls it
+    // when a rotation gave the view a new shape).
+    virtual void layoutSubviews() {}
+
+    // Whether view changes animate (process-wide, on by default).
+    static void SetAnimationsEnabled(bool enabled);
+    static bool AreAnimationsEnabled();
+
     // The touch handlers (DeliverTouchEvent in UITouch.h); by default the
     // view takes no touches.
     virtual void touchesBegan(const std::vector<std::shared_ptr<UITouch> >& /*touches*/, const UIEvent& /*event*/) {}
@@ -95,31 +111,82 @@ private:
     std::vector<UIView*> m_Subviews;
 };
 
+// Handed to a controller whose view is about to change size in a rotation:
+// the rotation from the old interface orientation to the new one, and
+// completions run once the view has its new shape.
+class UIViewControllerTransitionCoordinator
+{
+public:
+    explicit UIViewControllerTransitionCoordinator(const CGAffineTransform& target) : m_TargetTransform(target) {}
+    const CGAffineTransform& targetTransform() const { return m_TargetTransform; }
+    // Headless: the animation runs at once, the completion when the transition ends.
+    void animateAlongsideTransition(const std::function<void()>& animation, const std::function<void()>& completion);
+    // The platform ends the transition: runs the completions in order.
+    void Finish();
+
+private:
+    CGAffineTransform m_TargetTransform;
+    std::vector<std::function<void()> > m_Completions;
+};
+
 class UIViewController
 {
 public:
     UIViewController() : m_View(nullptr) {}
     virtual ~UIViewController() {}
+
+    // Whether and where the platform may turn the controller's interface:
+    // a mask of 1 << orientation (1-4); by default every orientation but
+    // upside down.
+    virtual bool shouldAutorotate() const { return true; }
+    virtual int supportedInterfaceOrientations() const { return 26; }
+
+    // The platform's rotation of the interface. Before system 8.0 it sends
+    // the will and did pair, from 8.0 on the size transition; the defaults
+    // are the controller's own part of the rotation and do nothing here.
+    virtual void willRotateToInterfaceOrientation(int /*orientation*/, double /*duration*/) {}
+    virtual void didRotateFromInterfaceOrientation(int /*fromOrientation*/) {}
+    virtual void viewWillTransitionToSize(float /*width*/, float /*height*/,
+                                          UIViewControllerTransitionCoordinator* /*coordinator*/) {}
+    // The orientation being left while the platform turns the interface; 0 outside a rotation.
+    int rotatingFromOrientation() const { return m_RotatingFrom; }
     // Not owned.
     UIView* GetView() const { return m_View; }
     void SetView(UIView* view) { m_View = view; }
 
-    // Shows the controller modally over this one (not owned); false when
-    // one is already shown.
+    // Shows the controller modally over this one (not owned; it hears
+    // viewDidAppear); false when one is already shown.
     bool PresentViewController(UIViewController* controller, bool animated);
-    // Takes the shown controller away.
+    // Takes the shown controller away (it hears viewDidDisappear).
     void DismissViewController(bool animated);
+    // A presented controller's view was shown or taken away.
+    virtual void viewDidAppear() {}
+    virtual void viewDidDisappear() {}
     UIViewController* GetPresentedViewController() const { return m_Presented; }
 
 private:
+    friend bool RotateInterfaceOrientation(UIViewController& controller, int from, int to);
     UIView* m_View;
     UIViewController* m_Presented = nullptr;
+    int m_RotatingFrom = 0;
 };
+
+// The platform turns a controller's interface from one orientation (1-4)
+// to another: the controller hears it the way the system version does it,
+// its view takes the new shape in between and is laid out, and the
+// application's status-bar orientation becomes the new one. False (nothing
+// happens) when the controller does not autorotate to it or nothing turns.
+bool RotateInterfaceOrientation(UIViewController& controller, int from, int to);
+// The platform's autorotation to the device's orientation: in each window
+// the controller shown on top (the root, or what it presents) turns from the
+// status bar's orientation when the device's is an interface orientation it
+// allows. True when one turned.
+bool AttemptRotationToDeviceOrientation();
 
 class UIWindow : public UIView
 {
 public:
-    explicit UIWindow(const CGRect& frame) : UIView(frame), m_RootViewController(nullptr), m_KeyAndVisible(false) {}
+    explicit UIWindow(const CGRect& frame);
     UIViewController* GetRootViewController() const { return m_RootViewController; }
     void SetRootViewController(UIViewController* controller) { m_RootViewController = controller; }
     ~UIWindow() override;
@@ -128,6 +195,8 @@ public:
     bool IsKeyAndVisible() const { return m_KeyAndVisible; }
     // Null when no window was made key (or it is gone).
     static UIWindow* GetKeyWindow();
+    // Every live window, oldest first.
+    static const std::vector<UIWindow*>& GetWindows();
 
 private:
     UIViewController* m_RootViewController; // not owned

@@ -141,6 +141,8 @@ public:
     virtual bool IsShaderActive(ShaderType type) const = 0;
     virtual void DestroyGpuProgramParameters(GpuParameterSet* params) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
+    // Empties the device's cache of linked program binaries (when it keeps one).
+    virtual void ClearShaderProgramCache() {}
     virtual void RegisterConstantBuffer(int /*name*/, int /*size*/) {}
     virtual void DisableLights(int startLight) = 0;
     virtual void SetLight(int light, const GfxVertexLight& data) = 0;

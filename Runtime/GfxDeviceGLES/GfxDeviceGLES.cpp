@@ -599,6 +599,11 @@ bool GfxDeviceGLES::IsShaderActive(ShaderType type) const
     return m_CurrentProgram != nullptr && (type == kShaderVertex || type == kShaderFragment);
 }
 
+void GfxDeviceGLES::ClearShaderProgramCache()
+{
+    ClearProgramBinaryCache();
+}
+
 void GfxDeviceGLES::DestroyGpuProgramParameters(GpuParameterSet* params)
 {
     if (params == m_CurrentParams)

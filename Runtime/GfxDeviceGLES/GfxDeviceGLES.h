@@ -163,6 +163,7 @@ public:
     void SetShaderProperties(const MaterialPropertyBlock& properties) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroyGpuProgramParameters(GpuParameterSet* params) override;
+    void ClearShaderProgramCache() override;
     void RegisterConstantBuffer(int name, int size) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;

@@ -9,6 +9,10 @@
 #include <strings.h>
 #include <cstring>
 
+#include <cstdio>
+#include <unistd.h>
+
+#include "Platform/UIKit/AudioToolbox.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -128,4 +132,17 @@ int ComputeMD5(const void* data, size_t length, unsigned char out[16])
     unsigned int size = 0;
     EVP_Digest(data, length, out, &size, EVP_md5(), nullptr);
     return 1;
+}
+
+void Vibrate()
+{
+    AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
+}
+
+void NativeUnhandledExceptionHandler()
+{
+    // Not exit(): cleanup handlers could wait on the thread that threw.
+    fflush(stdout);
+    fflush(stderr);
+    _exit(1);
 }

@@ -9,6 +9,14 @@
 // address, else 0 (there is no carrier network).
 int GetInternetReachability();
 
+// The device vibrates once: the platform's vibration system sound.
+void Vibrate();
+
+// After the scripts' handler logged an exception nothing caught: the
+// process ends at once (exit code 1), writing nothing more. What was
+// logged is flushed first so the report is not lost.
+[[noreturn]] void NativeUnhandledExceptionHandler();
+
 // The screen may dim and lock while the idle timer is enabled.
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);

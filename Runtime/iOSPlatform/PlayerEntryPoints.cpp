@@ -24,7 +24,8 @@
 
 namespace
 {
-MovieHook s_MovieHooks[2] = {nullptr, nullptr};
+PlayMovieHook s_PlayMovieHook = nullptr;
+StopMovieHook s_StopMovieHook = nullptr;
 
 // Start-up failures have printed their line; the process ends here.
 void ExitIfLaunchFailed(int exitCode)
@@ -137,16 +138,24 @@ void PlayerSendPauseFalse()
     BroadcastToActiveGameObjectsBool(kOnApplicationPause, false);
 }
 
-void RegisterMovieHooks(MovieHook playFullScreenVideo, MovieHook stopFullScreenVideo)
+void RegisterMovieHooks(PlayMovieHook playFullScreenVideo, StopMovieHook stopFullScreenVideo)
 {
-    s_MovieHooks[0] = playFullScreenVideo;
-    s_MovieHooks[1] = stopFullScreenVideo;
+    s_PlayMovieHook = playFullScreenVideo;
+    s_StopMovieHook = stopFullScreenVideo;
+}
+
+bool InvokePlayMovieHook(const char* path, float r, float g, float b, float a, int controlMode, int scalingMode)
+{
+    if (s_PlayMovieHook == nullptr)
+        return false;
+    s_PlayMovieHook(path, r, g, b, a, controlMode, scalingMode);
+    return true;
 }
 
 void InvokeResignActiveCallback()
 {
-    if (s_MovieHooks[1] != nullptr)
-        s_MovieHooks[1]();
+    if (s_StopMovieHook != nullptr)
+        s_StopMovieHook();
 }
 
 void PlayerPreFrameInput()
@@ -170,6 +179,18 @@ int GetAppInBackgroundBehavior()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+bool GetUseAnimatedAutorotation()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->useOSAutorotation;
+}
+
+int GetActivityIndicatorStyle()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->iosShowActivityIndicatorOnLoading : -1;
 }
 
 bool GetDisableDepthAndStencil()

@@ -38,10 +38,15 @@ bool PlayerIsPaused();
 void PlayerSendPauseTrue();
 void PlayerSendPauseFalse();
 
-// The movie hooks: the first starts a full-screen movie, the second ends the
-// playing one. Registered once by the movie player; null for none.
-typedef void (*MovieHook)();
-void RegisterMovieHooks(MovieHook playFullScreenVideo, MovieHook stopFullScreenVideo);
+// The movie hooks: the first starts a full-screen movie (path or URL, the
+// background colour as 0-1 floats, the engine's control and scaling modes),
+// the second ends the playing one. Registered once by the movie player;
+// null for none.
+typedef void (*PlayMovieHook)(const char* path, float r, float g, float b, float a, int controlMode, int scalingMode);
+typedef void (*StopMovieHook)();
+void RegisterMovieHooks(PlayMovieHook playFullScreenVideo, StopMovieHook stopFullScreenVideo);
+// Starts a movie through the first hook; false when none is registered.
+bool InvokePlayMovieHook(const char* path, float r, float g, float b, float a, int controlMode, int scalingMode);
 // Ends a playing full-screen movie (the second hook) when one is registered.
 void InvokeResignActiveCallback();
 
@@ -54,5 +59,9 @@ int GetDisplayLinkTargetFrameRate();
 // Player settings the shell reads (0 or false before the settings load).
 int GetAppInBackgroundBehavior();
 bool GetDisableDepthAndStencil();
+// Whether rotations animate (the settings' OS autorotation switch).
+bool GetUseAnimatedAutorotation();
+// The activity indicator's style; negative shows none.
+int GetActivityIndicatorStyle();
 int GetTargetResolutionSetting();
 int GetAccelerometerFrequency();

@@ -214,6 +214,7 @@ public:
     EngineString GetDeviceName() override { return ::GetDeviceName(); }
     bool SupportsVibration() override { return IsDeviceIPhone(); }
     void HideOnScreenKeyboard() override { KeyboardHide(); }
+    void NativeUnhandledExceptionHandler() override { ::NativeUnhandledExceptionHandler(); }
     void DeliverPendingNotifications() override
     {
         DeliverDeferredPlatformEvents();

@@ -19,6 +19,7 @@
 //   PlatformShellServices device questions          -> DeviceSettings.h (GetSystemLanguage ->
 //                                                     LookupSystemLanguage, SupportsVibration -> IsDeviceIPhone)
 //   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
+//   PlatformShellServices::NativeUnhandledExceptionHandler -> the one of PlatformSystemServices.h
 //   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents, DrainGameCenterCalls
 //   PlatformShellServices::PlatformCleanup          -> ShutdownGameKitService, ResetGameCenterState
 //   PlatformShellServices::OpenURL                  -> OpenURL (PlatformSystemServices.h)

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <dirent.h>
 #include <cstdio>
 #include <memory>
@@ -180,6 +182,20 @@ TEST_F(ProgramBinaryCacheTest, TheSecondCreationLoadsTheBinaryWithoutCompiling)
     EXPECT_TRUE(PixelNear(DrawWithNewColorProgram(yellow), {255, 255, 0, 255}));
     EXPECT_EQ(2, compiles);
     device->EndFrame();
+}
+
+TEST_F(ProgramBinaryCacheTest, ClearingTheCacheTwiceLeavesOneEmptyFolder)
+{
+    device->BeginFrame();
+    const float blue[4] = {0, 0, 1, 1};
+    DrawWithNewColorProgram(blue);
+    device->EndFrame();
+    ASSERT_EQ(1u, CacheFiles().size());
+    device->ClearShaderProgramCache();
+    device->ClearShaderProgramCache();
+    EXPECT_TRUE(CacheFiles().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(caches.Path() + "/OrvixShaderCache"));
+    EXPECT_EQ(caches.Path() + "/OrvixShaderCache", std::string(GetProgramBinaryCacheFolder().c_str()));
 }
 
 TEST_F(ProgramBinaryCacheTest, ADamagedCacheFileIsCompiledAgainAndReplaced)

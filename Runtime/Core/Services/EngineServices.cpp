@@ -4,9 +4,11 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Services/AdvertisingServices.h"
 #include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Services/DisplayServices.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Runtime/Core/Services/HandheldServices.h"
 #include "Runtime/Core/Services/LightingServices.h"
 #include "Runtime/Core/Services/NetworkServices.h"
 #include "Runtime/Core/Services/NotificationServices.h"
@@ -22,9 +24,11 @@
 
 ORVIX_DEFINE_SERVICE_SLOT(AdvertisingServices)
 ORVIX_DEFINE_SERVICE_SLOT(CameraServices)
+ORVIX_DEFINE_SERVICE_SLOT(DisplayServices)
 ORVIX_DEFINE_SERVICE_SLOT(GIServices)
 ORVIX_DEFINE_SERVICE_SLOT(GUIServices)
 ORVIX_DEFINE_SERVICE_SLOT(GfxDeviceServices)
+ORVIX_DEFINE_SERVICE_SLOT(HandheldServices)
 ORVIX_DEFINE_SERVICE_SLOT(LightingServices)
 ORVIX_DEFINE_SERVICE_SLOT(NetworkServices)
 ORVIX_DEFINE_SERVICE_SLOT(NotificationServices)

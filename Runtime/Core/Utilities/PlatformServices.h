@@ -107,6 +107,9 @@ public:
     // One queued platform request (end of frame).
     virtual void ProcessDeferredRequest() {}
     virtual void HideOnScreenKeyboard() {}
+    // The scripts' handler logged an exception nothing caught. The shell
+    // ends the process; without a shell the run goes on.
+    virtual void NativeUnhandledExceptionHandler() {}
 
     // --- Start-up and shutdown -------------------------------------------------------
     // Sends the one-time hardware statistics report to the endpoint.

@@ -153,4 +153,65 @@ TEST(ShellDisplays, AScreenAttachedAndDetachedInOneFrameRebuildsTheScriptsListAn
     PlayerLoopOnce();
     EXPECT_EQ("DisplaysUpdated", MonoTest::RecordedEvents()) << "once";
 }
+
+void SetScriptRenderingResolution(int display, int width, int height)
+{
+    ScriptingInvocation invocation;
+    invocation.AddInt(display);
+    invocation.AddInt(width);
+    invocation.AddInt(height);
+    MonoTest::CallProbe("ShellProbes", "SetRenderingResolution", invocation);
+}
+
+TEST(ShellDisplays, ScriptsReachEachDisplayThroughTheDisplayManager)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ("640x480/640x480/own", MonoTest::CallStringProbe("ShellProbes", "DisplaySizes"));
+
+    UIScreen* external = UIScreen::ConnectExternalScreen(800, 600);
+    DisplayConnection* connection = DisplayManager::Instance().display(external);
+    ASSERT_NE(nullptr, connection);
+    EXPECT_EQ(nullptr, connection->surface()) << "nothing is made before the scripts ask";
+    EXPECT_EQ("640x480/640x480/own 800x600/800x600/own", MonoTest::CallStringProbe("ShellProbes", "DisplaySizes"));
+    ASSERT_NE(nullptr, connection->surface());
+    ASSERT_NE(nullptr, connection->view());
+    const OrvixRenderingView* view = dynamic_cast<const OrvixRenderingView*>(connection->view());
+    ASSERT_NE(nullptr, view) << "a view the engine renders into";
+    EXPECT_STREQ("CAEAGLLayer", view->layerClassName());
+    ASSERT_NE(nullptr, connection->surface()->engineColorBuffer);
+    EXPECT_EQ(800, connection->surface()->engineColorBuffer->width);
+    EXPECT_EQ(600, connection->surface()->engineDepthBuffer->height);
+
+    SetScriptRenderingResolution(1, 400, 300);
+    EXPECT_EQ(800u, connection->surface()->targetW) << "not before the display presents";
+    NSRunLoop::Main().StepRefreshes(2);
+    EXPECT_EQ(400u, connection->surface()->targetW);
+    EXPECT_EQ(300u, connection->surface()->targetH);
+    EXPECT_EQ(400, connection->surface()->engineColorBuffer->width);
+    EXPECT_EQ(300, connection->surface()->engineDepthBuffer->height);
+    EXPECT_EQ(400.0f, connection->requestedRenderingWidth());
+    EXPECT_EQ("640x480/640x480/own 800x600/800x600/own", MonoTest::CallStringProbe("ShellProbes", "DisplaySizes"))
+        << "the scripts read the presented size";
+
+    // A display object kept past the screen's disconnection reads as empty.
+    ScriptingInvocation keep;
+    keep.AddInt(1);
+    MonoTest::CallProbe("ShellProbes", "KeepDisplay", keep);
+    UIScreen::DisconnectExternalScreen(external);
+    EXPECT_EQ("640x480/640x480/own", MonoTest::CallStringProbe("ShellProbes", "DisplaySizes"));
+    EXPECT_EQ("0x0/none", MonoTest::CallStringProbe("ShellProbes", "KeptDisplaySize"));
+
+    // The main display's request goes to the screen manager.
+    SetScriptRenderingResolution(0, 320, 240);
+    EXPECT_TRUE(console.Contains("Requesting Resolution: 320x240\n")) << console.Text();
+
+    // The list's placeholder answers for the main screen.
+    ScriptingInvocation placeholder;
+    MonoTest::CallProbe("ShellProbes", "UsePlaceholderDisplayList", placeholder);
+    EXPECT_EQ("640x480/640x480/own", MonoTest::CallStringProbe("ShellProbes", "DisplaySizes"));
+    EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
 }

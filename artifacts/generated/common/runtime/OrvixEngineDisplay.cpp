@@ -1,29 +1,44 @@
-// Internal calls of OrvixEngine.Display. The device's own screen is the only
-// display here: every handle reports the screen manager's size.
+// Internal calls of OrvixEngine.Display. The platform's display manager
+// answers for each display handle; without one the device's own screen is
+// the only display and every handle reports the screen manager's size.
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Services/DisplayServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/InternalCalls.h"
 
-void Display_CUSTOM_GetSystemExtImpl(void* /*nativeDisplay*/, int& w, int& h)
+void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int& w, int& h)
 {
+    if (GetDisplayServices().GetSystemExtents(nativeDisplay, w, h))
+        return;
     ScreenServices& screen = GetScreenServices();
     w = screen.GetWidth();
     h = screen.GetHeight();
 }
 
-// The screen's back buffer; null surfaces (the screen) before the device exists.
-void Display_CUSTOM_GetRenderingBuffersImpl(void* /*nativeDisplay*/, RenderBufferHandle& color, RenderBufferHandle& depth)
+// Without a display manager: the screen's back buffer; null surfaces (the
+// screen) before the device exists.
+void Display_CUSTOM_GetRenderingBuffersImpl(void* nativeDisplay, RenderBufferHandle& color, RenderBufferHandle& depth)
 {
+    RenderSurfaceBase* colorSurface = nullptr;
+    RenderSurfaceBase* depthSurface = nullptr;
+    if (GetDisplayServices().GetRenderingBuffers(nativeDisplay, &colorSurface, &depthSurface))
+    {
+        color = RenderBufferHandle{0, colorSurface};
+        depth = RenderBufferHandle{0, depthSurface};
+        return;
+    }
     const bool device = IsGfxDevicePresent();
     color = RenderBufferHandle{0, device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr};
     depth = RenderBufferHandle{0, device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr};
 }
 
-void Display_CUSTOM_SetRenderingResolutionImpl(void* /*nativeDisplay*/, int w, int h)
+void Display_CUSTOM_SetRenderingResolutionImpl(void* nativeDisplay, int w, int h)
 {
+    if (GetDisplayServices().SetRenderingResolution(nativeDisplay, w, h))
+        return;
     GetScreenServices().RequestResolution(w, h, true, 0);
 }
 

@@ -3,14 +3,16 @@
 
 #include <cstdint>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
-// The managed handler has logged the exception chain already; nothing more
-// happens here, on the main thread or any other.
+// The managed handler has logged the exception chain already: the shell
+// ends the process (without one the run goes on).
 void UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler()
 {
+    GetPlatformShellServices().NativeUnhandledExceptionHandler();
 }
 
 // Plain console output, not through the engine's log: no log callback sees it.

@@ -54,6 +54,7 @@ void RegisterInternalCalls_OrvixEngineSocialPlatforms();
 void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineiOSAdvertising();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
+void RegisterInternalCalls_OrvixEngineHandheld();
 
 void RegisterAllInternalCalls()
 {
@@ -108,4 +109,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineiOSDevice();
     RegisterInternalCalls_OrvixEngineiOSAdvertising();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
+    RegisterInternalCalls_OrvixEngineHandheld();
 }

@@ -1,0 +1,17 @@
+#include "Platform/UIKit/AudioToolbox.h"
+
+namespace
+{
+SystemSoundObserver s_SystemSoundObserver = nullptr;
+}
+
+void AudioServicesPlaySystemSound(SystemSoundID sound)
+{
+    if (s_SystemSoundObserver != nullptr)
+        s_SystemSoundObserver(sound);
+}
+
+void SetSystemSoundObserver(SystemSoundObserver observer)
+{
+    s_SystemSoundObserver = observer;
+}

@@ -1,0 +1,226 @@
+// The platform turning the interface under the shell's rotation handlers,
+// the status bar following the shown orientation, and the quality level's
+// anti-aliasing reaching the main display's surface.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/RenderPluginDelegate.h"
+#include "Classes/UI/OrvixView.h"
+#include "Classes/UI/OrvixViewControllerBase.h"
+#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Shell/ShellTestSupport.h"
+
+namespace rotation_and_sampling_tests
+{
+using namespace ShellTest;
+
+// B before a rebuild of the main surface, with its sample count then.
+class RebuildDelegate : public RenderPluginDelegate
+{
+public:
+    void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override
+    {
+        events += "B" + std::to_string(params->msaaSampleCount);
+    }
+    std::string events;
+};
+
+// Counts the interface-orientation notifications.
+class OrientationNotificationCounter
+{
+public:
+    OrientationNotificationCounter()
+    {
+        NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+        center.AddObserver(this, kOrvixInterfaceWillChangeOrientation, [this](const NSNotification&) { ++will; });
+        center.AddObserver(this, kOrvixInterfaceDidChangeOrientation, [this](const NSNotification&) { ++did; });
+    }
+    ~OrientationNotificationCounter() { NSNotificationCenter::DefaultCenter().RemoveObserver(this); }
+    int will = 0;
+    int did = 0;
+};
+
+// Launches with automatic rotation to every orientation; the device's
+// orientation is unknown, so the wide screen shows landscape right (3).
+bool StartAutorotating(ShellRun& run)
+{
+    if (!PrepareShellData() || !run.Start())
+        return false;
+    ScreenServices& screen = GetScreenServices();
+    for (int bit = 1; bit <= 8; bit <<= 1)
+        screen.SetIsOrientationEnabled(bit, true);
+    screen.RequestOrientation(5);
+    NSRunLoop::Main().StepRefreshes(2);
+    return run.controller.interfaceOrientation() == 3;
+}
+
+const OrvixDisplaySurfaceBase* MainSurface(ShellRun& run)
+{
+    return run.controller.mainDisplay()->surface();
+}
+
+TEST(InterfaceRotation, FromSystem80TheSizeTransitionTurnsTheEngineWithoutNotifications)
+{
+    CapturedConsole console;
+    ShellRun run;
+    ASSERT_TRUE(StartAutorotating(run));
+    EXPECT_TRUE(OrvixViewControllerBase::installedRotationHandlers().sizeTransition);
+    EXPECT_FALSE(OrvixViewControllerBase::installedRotationHandlers().willRotate);
+    std::shared_ptr<RebuildDelegate> delegate = std::make_shared<RebuildDelegate>();
+    run.controller.setRenderDelegate(delegate);
+    OrientationNotificationCounter notifications;
+    // A screen the scripts render to has a window of its own, made key.
+    UIScreen* external = UIScreen::ConnectExternalScreen(800, 600);
+    DisplayManagerEnsureDisplayRendering(DisplayManager::Instance().display(external));
+    ASSERT_NE(run.controller.GetWindow(), UIWindow::GetKeyWindow());
+    const int presented = run.controller.GetPresentedFrameCount();
+
+    SetUIDeviceOrientation(1);
+    ASSERT_TRUE(AttemptRotationToDeviceOrientation());
+    EXPECT_EQ(1, run.controller.interfaceOrientation());
+    EXPECT_EQ(1, run.controller.GetOrvixView()->contentOrientation());
+    EXPECT_EQ(1, run.application.GetStatusBarOrientation());
+    EXPECT_EQ(480u, MainSurface(run)->systemW) << "rebuilt in the portrait shape";
+    EXPECT_EQ(640u, MainSurface(run)->systemH);
+    EXPECT_EQ("B0", delegate->events);
+    EXPECT_EQ(presented + 1, run.controller.GetPresentedFrameCount()) << "the turned frame is shown at once";
+    EXPECT_EQ(0, notifications.will + notifications.did);
+    EXPECT_TRUE(UIView::AreAnimationsEnabled());
+
+    // Between the two portrait orientations the size stays: nothing is rebuilt or drawn.
+    delegate->events.clear();
+    SetUIDeviceOrientation(2);
+    ASSERT_TRUE(AttemptRotationToDeviceOrientation());
+    EXPECT_EQ(2, run.controller.interfaceOrientation());
+    EXPECT_EQ(2, run.controller.GetOrvixView()->contentOrientation());
+    EXPECT_EQ("", delegate->events);
+    EXPECT_EQ(presented + 1, run.controller.GetPresentedFrameCount());
+    EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
+
+TEST(InterfaceRotation, BeforeSystem80TheWillAndDidHandlersTurnTheEngineAndPostOnce)
+{
+    InitPlatformVersionFlags("7.1");
+    ShellRun run;
+    ASSERT_TRUE(StartAutorotating(run));
+    EXPECT_TRUE(OrvixViewControllerBase::installedRotationHandlers().willRotate);
+    EXPECT_TRUE(OrvixViewControllerBase::installedRotationHandlers().didRotate);
+    EXPECT_FALSE(OrvixViewControllerBase::installedRotationHandlers().sizeTransition);
+    OrientationNotificationCounter notifications;
+
+    SetUIDeviceOrientation(4);
+    ASSERT_TRUE(AttemptRotationToDeviceOrientation());
+    EXPECT_EQ(4, run.controller.interfaceOrientation());
+    EXPECT_EQ(4, run.controller.GetOrvixView()->contentOrientation());
+    EXPECT_EQ(640u, MainSurface(run)->systemW) << "landscape both ways";
+    EXPECT_EQ(1, notifications.will);
+    EXPECT_EQ(1, notifications.did);
+
+    SetUIDeviceOrientation(1);
+    ASSERT_TRUE(AttemptRotationToDeviceOrientation());
+    EXPECT_EQ(1, run.controller.interfaceOrientation());
+    EXPECT_EQ(480u, MainSurface(run)->systemW);
+    EXPECT_EQ(2, notifications.will);
+    EXPECT_EQ(2, notifications.did);
+}
+
+TEST(InterfaceRotation, AFixedControllerTurnsOnlyOnTheEnginesRequestAndTheStatusBarFollows)
+{
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    GetScreenServices().RequestOrientation(1);
+    NSRunLoop::Main().StepRefreshes(2);
+    ASSERT_EQ(1, run.controller.interfaceOrientation());
+    EXPECT_EQ(1, run.application.GetStatusBarOrientation());
+
+    SetUIDeviceOrientation(3);
+    EXPECT_FALSE(AttemptRotationToDeviceOrientation()) << "the portrait-only controller does not turn";
+    EXPECT_EQ(1, run.controller.interfaceOrientation());
+    EXPECT_EQ(1, run.application.GetStatusBarOrientation());
+
+    GetScreenServices().RequestOrientation(3);
+    NSRunLoop::Main().StepRefreshes(2);
+    EXPECT_EQ(3, run.controller.interfaceOrientation());
+    EXPECT_EQ(3, run.application.GetStatusBarOrientation());
+    EXPECT_EQ(640u, MainSurface(run)->systemW);
+}
+
+// A quality level with a sample count, changeable by the test.
+class QualityLevel : public RenderSettingsServices
+{
+public:
+    int GetAntiAliasing() override { return antiAliasing; }
+    int antiAliasing = 0;
+};
+
+class SamplingBackend : public DisplaySurfaceBackend
+{
+public:
+    bool SupportsMultisampling() const override { return multisampling; }
+    bool multisampling = true;
+};
+
+TEST(SurfaceSampling, TheQualityLevelsAntiAliasingRebuildsTheMainSurfaceOnceWithAtMostFourSamples)
+{
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    QualityLevel quality;
+    ScopedServiceOverride<RenderSettingsServices> qualityOverride(GetRenderSettingsServicesSlot(), quality);
+    SamplingBackend backend;
+    SetDisplaySurfaceBackend(&backend);
+    std::shared_ptr<RebuildDelegate> delegate = std::make_shared<RebuildDelegate>();
+    run.controller.setRenderDelegate(delegate);
+
+    struct Step
+    {
+        const char* what;
+        bool multisampling;
+        int antiAliasing;
+        const char* rebuilds;
+        int samples;
+    };
+    const Step steps[] = {
+        {"8x anti-aliasing", true, 8, "B4", 4},
+        {"4x after 8x: the same four samples", true, 4, "", 4},
+        {"2x", true, 2, "B2", 2},
+        {"without multisampling a sample change alone", false, 0, "", 2},
+        {"a negative count is none", true, -3, "B0", 0},
+    };
+    for (const Step& step : steps)
+    {
+        backend.multisampling = step.multisampling;
+        quality.antiAliasing = step.antiAliasing;
+        delegate->events.clear();
+        NSRunLoop::Main().StepRefreshes(4);
+        EXPECT_EQ(step.rebuilds, delegate->events) << step.what;
+        EXPECT_EQ(step.samples, MainSurface(run)->msaaSamples) << step.what;
+    }
+    SetDisplaySurfaceBackend(nullptr);
+}
+
+TEST(SurfaceSampling, TheHeadlessDisplayOffersNoMultisampling)
+{
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    QualityLevel quality;
+    quality.antiAliasing = 4;
+    ScopedServiceOverride<RenderSettingsServices> qualityOverride(GetRenderSettingsServicesSlot(), quality);
+    std::shared_ptr<RebuildDelegate> delegate = std::make_shared<RebuildDelegate>();
+    run.controller.setRenderDelegate(delegate);
+    NSRunLoop::Main().StepRefreshes(4);
+    EXPECT_EQ("", delegate->events);
+    EXPECT_EQ(0, MainSurface(run)->msaaSamples);
+}
+}
