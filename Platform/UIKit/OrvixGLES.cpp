@@ -332,9 +332,16 @@ void GetHeadlessDisplaySize(int& outWidth, int& outHeight)
 
 void GetRequestedRenderingResolution(int& outWidth, int& outHeight)
 {
+    // A script's request first, then the screen's size, then the display's
+    // own (before the screen manager exists).
     ScreenServices& screen = GetScreenServices();
-    outWidth = screen.GetWidth() > 0 ? screen.GetWidth() : s_GLES.displayWidth;
-    outHeight = screen.GetHeight() > 0 ? screen.GetHeight() : s_GLES.displayHeight;
+    int requestedWidth = 0;
+    int requestedHeight = 0;
+    screen.GetRequestedResolution(requestedWidth, requestedHeight);
+    const int screenWidth = screen.GetWidth() > 0 ? screen.GetWidth() : s_GLES.displayWidth;
+    const int screenHeight = screen.GetHeight() > 0 ? screen.GetHeight() : s_GLES.displayHeight;
+    outWidth = requestedWidth > 0 ? requestedWidth : screenWidth;
+    outHeight = requestedHeight > 0 ? requestedHeight : screenHeight;
 }
 
 void RequestRenderingResolutionMain(unsigned width, unsigned height)

@@ -90,6 +90,12 @@ void ScreenManagerIPhone::RequestResolution(int width, int height, bool fullScre
     AdjustRequestedResolutionToOrientation(OrientationToAdjustFor(s_ScreenState.requestedOrientation));
 }
 
+void ScreenManagerIPhone::GetRequestedResolution(int& width, int& height)
+{
+    width = s_ScreenState.requestedWidth;
+    height = s_ScreenState.requestedHeight;
+}
+
 int ScreenManagerIPhone::GetWidth()
 {
     return s_ScreenState.screenWidth;

@@ -34,6 +34,7 @@ class ScreenManagerIPhone : public ScreenManager
 {
 public:
     void RequestResolution(int width, int height, bool fullScreen, int preferredRefreshRate) override;
+    void GetRequestedResolution(int& width, int& height) override;
     int GetWidth() override;
     int GetHeight() override;
     int GetRefreshRate() override { return 60; }

@@ -41,6 +41,12 @@ public:
     // The platform asks for a rendering resolution when the display's
     // rendering objects are made.
     virtual void RequestResolution(int /*width*/, int /*height*/, bool /*fullScreen*/, int /*preferredRefreshRate*/) {}
+    // The rendering size asked for and not yet overridden, each <= 0 when none.
+    virtual void GetRequestedResolution(int& width, int& height)
+    {
+        width = -1;
+        height = -1;
+    }
 
     // --- What scripts read and ask of the screen ------------------------------------
     // Dots per inch; 0 when the platform does not know.

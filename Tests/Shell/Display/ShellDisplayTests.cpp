@@ -207,6 +207,12 @@ TEST(ShellDisplays, ScriptsReachEachDisplayThroughTheDisplayManager)
     // The main display's request goes to the screen manager.
     SetScriptRenderingResolution(0, 320, 240);
     EXPECT_TRUE(console.Contains("Requesting Resolution: 320x240\n")) << console.Text();
+    // ...and the main surface is remade at that size on the next frames.
+    NSRunLoop::Main().StepRefreshes(2);
+    const OrvixDisplaySurfaceBase* mainSurface = DisplayManager::Instance().mainDisplay()->surface();
+    ASSERT_NE(nullptr, mainSurface);
+    EXPECT_EQ(320u, mainSurface->targetW);
+    EXPECT_EQ(240u, mainSurface->targetH);
 
     // The list's placeholder answers for the main screen.
     ScriptingInvocation placeholder;
