@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "Tests/Game/GameTestSupport.h"
+
+namespace scene_check_tests
+{
+// The scenes' small controls, scene dressing, the orbit camera and the heal
+// item, each group run in a launched player on the game's data.
+using CheckGroup = ManagedCheckGroup;
+
+using GameTest::GameCheckTest;
+
+INSTANTIATE_TEST_SUITE_P(Scene, GameCheckTest,
+                         ::testing::Values(CheckGroup{"SceneControlChecks", "TitleAndButtons"},
+                                           CheckGroup{"SceneControlChecks", "PauseAndResume"},
+                                           CheckGroup{"SceneControlChecks", "SpeedToggle"},
+                                           CheckGroup{"SceneControlChecks", "Objective"},
+                                           CheckGroup{"SceneControlChecks", "FollowAndRelay"},
+                                           CheckGroup{"SceneControlChecks", "SortingOrder"},
+                                           CheckGroup{"SceneEffectChecks", "TimedDestroyTurns"},
+                                           CheckGroup{"SceneEffectChecks", "BobAndSwivel"},
+                                           CheckGroup{"SceneEffectChecks", "Orbit"},
+                                           CheckGroup{"HealItemChecks", "Drops"},
+                                           CheckGroup{"HealItemChecks", "Use"},
+                                           CheckGroup{"HealItemChecks", "Pulse"}),
+                         ManagedCheckGroupName);
+}
