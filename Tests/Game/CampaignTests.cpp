@@ -25,7 +25,8 @@ std::string RunFramesUntil(const char* group, int maxFrames)
 // title, whose start button (pressed by itself after two seconds) fades into
 // the first battle. The battle's managers deal the hand and grow the map; a
 // scripted move grows it further with enemies, and the turn goes to the
-// enemy and back. Each frame is a tenth of a second of game time.
+// enemy and back; then the level is cleared and the next one starts with
+// the same hand. Each frame is a tenth of a second of game time.
 TEST(Campaign, TheTitleLeadsIntoAPlayableBattle)
 {
     setenv("XDG_CONFIG_HOME", (MonoTest::AppFolder() + "/config").c_str(), 1);
@@ -42,6 +43,10 @@ TEST(Campaign, TheTitleLeadsIntoAPlayableBattle)
     EXPECT_EQ(1, console.Count("AI faction turn")) << console.Text();
     ASSERT_EQ("", RunFramesUntil("PlayerAgain", 1500)) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "SecondRound")) << console.Text();
+    // The level cleared: the next one loads with the cards of this one.
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "ClearLevel")) << console.Text();
+    ASSERT_EQ("", RunFramesUntil("InSecondLevel", 300)) << console.Text();
+    EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "SecondLevel")) << console.Text();
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
 }

@@ -4,8 +4,9 @@
 
 namespace scene_check_tests
 {
-// The scenes' small controls, scene dressing, the orbit camera and the heal
-// item, each group run in a launched player on the game's data.
+// The scenes' small controls, scene dressing, the orbit camera, the heal
+// item and the effect scenes' behaviours, each group run in a launched
+// player on the game's data.
 using CheckGroup = ManagedCheckGroup;
 
 using GameTest::GameCheckTest;
@@ -22,6 +23,9 @@ INSTANTIATE_TEST_SUITE_P(Scene, GameCheckTest,
                                            CheckGroup{"SceneEffectChecks", "Orbit"},
                                            CheckGroup{"HealItemChecks", "Drops"},
                                            CheckGroup{"HealItemChecks", "Use"},
-                                           CheckGroup{"HealItemChecks", "Pulse"}),
+                                           CheckGroup{"HealItemChecks", "Pulse"},
+                                           CheckGroup{"ShowcaseChecks", "Fading"},
+                                           CheckGroup{"ShowcaseChecks", "Flicker"},
+                                           CheckGroup{"ShowcaseChecks", "MoverAndRate"}),
                          ManagedCheckGroupName);
 }

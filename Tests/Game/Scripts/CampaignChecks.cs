@@ -209,6 +209,46 @@ namespace GameChecks
             return FactionManager.GetCurrentFactionID() == 0 && TurnControl.IsClear() ? "" : "the enemy still plays";
         }
 
+        static int firstControlID;
+        static int cardManagerID;
+        static int handBeforeClear;
+
+        // The level is cleared as the exit tile clears it: the grid manager
+        // runs the game control's sequence.
+        public static string ClearLevel()
+        {
+            firstControlID = GameControl.instance.GetInstanceID();
+            cardManagerID = CardManager.instance.GetInstanceID();
+            handBeforeClear = CardManager.instance.hand.Count();
+            GridManager.instance.StartCoroutine(GameControl.CreateLevelClearedSequence());
+            return "";
+        }
+
+        public static string InSecondLevel()
+        {
+            bool newLevel = GameControl.instance != null && GameControl.instance.GetInstanceID() != firstControlID;
+            bool ready = newLevel && GameControl.gameState == 2 && !CardManager.inputCaptured;
+            return ready ? "" : "the next level has not started yet";
+        }
+
+        public static string SecondLevel()
+        {
+            var expect = new Expect();
+            expect.Equal("level 2", 2, ChunkMapGenerator.levelNumber);
+            expect.Equal("its band's battle scene", LevelContent.GetSceneIndex(2), Application.loadedLevel);
+            expect.Equal("the card manager came along", cardManagerID, CardManager.instance.GetInstanceID());
+            expect.Equal("one card manager", 1, Object.FindObjectsOfType(typeof(CardManager)).Length);
+            expect.Equal("one perk manager", 1, Object.FindObjectsOfType(typeof(PerkManager)).Length);
+            expect.Equal("the hand came along", handBeforeClear, CardManager.instance.hand.Count());
+            expect.True("laid out under the new camera", CardManager.instance.transform.parent == Camera.main.transform);
+            ChunkMapGenerator map = ChunkMapGenerator.instance;
+            expect.True("the new scene's map generator", map != null && map.initialPlacementDone);
+            expect.Equal("level 2: eight chunks, two placed", 6, map.chunkQueue.Count);
+            expect.Equal("a fresh map", boardTileCount + 2 * flowerTileCount, GridManager.GetGrid().tiles.Count);
+            expect.Equal("the player's faction has the turn", 0, FactionManager.GetCurrentFactionID());
+            return expect.Report();
+        }
+
         public static string SecondRound()
         {
             var expect = new Expect();
