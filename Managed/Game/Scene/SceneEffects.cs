@@ -20,7 +20,7 @@ public class FlashFlicker : MonoBehaviour
         StartCoroutine(Flicker());
     }
 
-    IEnumerator Flicker()
+    public IEnumerator Flicker()
     {
         yield return null;
         while (true)

@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using System.Reflection;
 using OrvixEngine;
 using Qorm;
@@ -83,6 +84,32 @@ namespace GameChecks
                     expect.True("axis " + axis + ": within the limits", angle >= -30.001f && angle <= 30.001f);
                     expect.True("speed 3 to 5", swivel.turnSpeed == 3f || swivel.turnSpeed == 4f || swivel.turnSpeed == 5f);
                 }
+            }
+            return expect.Report();
+        }
+
+        public static string Flicker()
+        {
+            var expect = new Expect();
+            var go = new GameObject("flash");
+            MeshRenderer renderer = go.AddComponent<MeshRenderer>();
+            renderer.enabled = false;
+            go.SetActive(false);
+            FlashFlicker flash = go.AddComponent<FlashFlicker>();
+            flash.jitter = 0.1f;
+            go.SetActive(true);
+            expect.True("lit when enabled", renderer.enabled);
+            IEnumerator flicker = flash.Flicker();
+            expect.True("waits a frame", flicker.MoveNext() && flicker.Current == null);
+            for (int i = 0; i < 4; i++)
+            {
+                bool before = renderer.enabled;
+                flicker.MoveNext();
+                Vector3 p = go.transform.localPosition;
+                expect.True("jittered round its place", Mathf.Abs(p.x) <= 0.1f && Mathf.Abs(p.y) <= 0.1f &&
+                                                        Mathf.Abs(p.z - 0.25f) <= 0.1f);
+                expect.True("toggled", renderer.enabled != before);
+                expect.Near("every twentieth of a second", 0.05f, UnitRig.WaitSeconds(flicker.Current), 1e-6f);
             }
             return expect.Report();
         }
