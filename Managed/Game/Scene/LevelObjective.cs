@@ -151,3 +151,112 @@ public class DebugLogger : MonoBehaviour
         Debug.Log("Debug logger called");
     }
 }
+
+// A viewer for browsing prefabs in a test scene: the arrow keys step
+// through eight categories and the prefabs of each, showing one instance.
+// The engine has no immediate-mode GUI yet: the two info windows are left
+// out; categoryName and itemName hold what they show.
+public class PrefabShowcase : MonoBehaviour
+{
+    public GameObject[] categoryPrefabs0 = new GameObject[0];
+    public GameObject[] categoryPrefabs1 = new GameObject[0];
+    public GameObject[] categoryPrefabs2 = new GameObject[0];
+    public GameObject[] categoryPrefabs3 = new GameObject[0];
+    public GameObject[] categoryPrefabs4 = new GameObject[0];
+    public GameObject[] categoryPrefabs5 = new GameObject[0];
+    public GameObject[] categoryPrefabs6 = new GameObject[0];
+    public GameObject[] categoryPrefabs7 = new GameObject[0];
+    public int categoryIndex = -1;
+    public int itemIndex = -1;
+    public string categoryName = "";
+    public string itemName = "";
+    public GameObject shownInstance;
+
+    public const int categoryCount = 8;
+
+    GameObject[] Category(int index)
+    {
+        switch (index)
+        {
+            case 0: return categoryPrefabs0;
+            case 1: return categoryPrefabs1;
+            case 2: return categoryPrefabs2;
+            case 3: return categoryPrefabs3;
+            case 4: return categoryPrefabs4;
+            case 5: return categoryPrefabs5;
+            case 6: return categoryPrefabs6;
+            default: return categoryPrefabs7;
+        }
+    }
+
+    void Start()
+    {
+        for (int i = 0; i < categoryCount; i++)
+        {
+            GameObject[] prefabs = Category(i);
+            if (prefabs != null && prefabs.Length > 0)
+            {
+                categoryIndex = 0;
+                itemIndex = 0;
+                ShowCurrentPrefab();
+                return;
+            }
+        }
+    }
+
+    void Update()
+    {
+        HandleKeys(Input.GetKeyUp(KeyCode.UpArrow), Input.GetKeyUp(KeyCode.DownArrow),
+                   Input.GetKeyUp(KeyCode.LeftArrow), Input.GetKeyUp(KeyCode.RightArrow));
+    }
+
+    public void HandleKeys(bool up, bool down, bool left, bool right)
+    {
+        if (categoryIndex < 0 || itemIndex < 0)
+            return;
+        if (up)
+        {
+            categoryIndex += 1;
+            itemIndex = 0;
+            ShowCurrentPrefab();
+        }
+        if (down)
+        {
+            categoryIndex -= 1;
+            itemIndex = 0;
+            ShowCurrentPrefab();
+        }
+        if (left)
+        {
+            itemIndex -= 1;
+            ShowCurrentPrefab();
+        }
+        if (right)
+        {
+            itemIndex += 1;
+            ShowCurrentPrefab();
+        }
+    }
+
+    // An empty category shows nothing (there is no prefab to pick).
+    public void ShowCurrentPrefab()
+    {
+        if (categoryIndex > categoryCount - 1)
+            categoryIndex = 0;
+        if (categoryIndex < 0)
+            categoryIndex = categoryCount - 1;
+        GameObject[] prefabs = Category(categoryIndex) ?? new GameObject[0];
+        categoryName = "Category " + (categoryIndex + 1);
+        if (itemIndex >= prefabs.Length)
+            itemIndex = 0;
+        if (itemIndex < 0)
+            itemIndex = Mathf.Max(0, prefabs.Length - 1);
+        if (shownInstance != null)
+            Destroy(shownInstance);
+        shownInstance = null;
+        GameObject prefab = prefabs.Length > 0 ? prefabs[itemIndex] : null;
+        itemName = prefab != null ? prefab.name : "";
+        if (prefab != null)
+            shownInstance = (GameObject)Instantiate(prefab);
+    }
+}

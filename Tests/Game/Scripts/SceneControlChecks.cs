@@ -185,6 +185,46 @@ namespace GameChecks
             return expect.Report();
         }
 
+        public static string PrefabBrowsing()
+        {
+            var expect = new Expect();
+            PrefabShowcase showcase = new GameObject("showcase").AddComponent<PrefabShowcase>();
+            showcase.HandleKeys(true, false, false, true);
+            expect.Equal("nothing to browse before the start", -1, showcase.categoryIndex);
+            var a = new GameObject("a");
+            var b = new GameObject("b");
+            var c = new GameObject("c");
+            showcase.categoryPrefabs0 = new[] { a, b };
+            showcase.categoryPrefabs7 = new[] { c };
+            UnitRig.RunMessage(showcase, "Start");
+            expect.Equal("the first prefab", "a", showcase.itemName);
+            expect.True("shown", showcase.shownInstance != null && showcase.shownInstance != a);
+            var steps = new[]
+            {
+                new object[] { false, false, false, true, 0, 1, "b" },
+                new object[] { false, false, false, true, 0, 0, "a" },
+                new object[] { false, false, true, false, 0, 1, "b" },
+                new object[] { true, false, false, false, 1, 0, "" },
+                new object[] { false, true, false, false, 0, 0, "a" },
+                new object[] { false, true, false, false, 7, 0, "c" },
+                new object[] { true, false, false, false, 0, 0, "a" },
+                new object[] { true, false, false, true, 1, 0, "" },
+            };
+            foreach (object[] step in steps)
+            {
+                GameObject before = showcase.shownInstance;
+                showcase.HandleKeys((bool)step[0], (bool)step[1], (bool)step[2], (bool)step[3]);
+                string at = "after " + step[0] + step[1] + step[2] + step[3] + ": ";
+                expect.Equal(at + "category", (int)step[4], showcase.categoryIndex);
+                expect.Equal(at + "item", (int)step[5], showcase.itemIndex);
+                expect.Equal(at + "name", (string)step[6], showcase.itemName);
+                expect.True(at + "a new instance or none", showcase.shownInstance != before || before == null);
+                expect.Equal(at + "shown", (string)step[6] != "", showcase.shownInstance != null);
+            }
+            expect.Equal("the category's name", "Category 2", showcase.categoryName);
+            return expect.Report();
+        }
+
         public static string SortingOrder()
         {
             var expect = new Expect();
