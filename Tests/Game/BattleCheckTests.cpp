@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Battle, GameCheckTest,
 // the battle starts once the start-of-battle waits have run.
 TEST(BattleScene, LoadsWithItsGridAndStartsTheBattle)
 {
+    // The scene's perk manager keeps its purchases in the preferences.
+    setenv("XDG_CONFIG_HOME", (MonoTest::AppFolder() + "/config").c_str(), 1);
     CapturedConsole console;
     ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "IntroIsFirst")) << console.Text();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Game/GameTestSupport.h"
 
@@ -48,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Faction, GameCheckTest,
 // deployment tiles at the start, and the player's turn begins.
 TEST(FactionScene, FactionsDeployAndThePlayerBegins)
 {
+    // The scene's perk manager keeps its purchases in the preferences.
+    setenv("XDG_CONFIG_HOME", (MonoTest::AppFolder() + "/config").c_str(), 1);
     CapturedConsole console;
     ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "LoadFirstBattle")) << console.Text();

@@ -26,6 +26,7 @@ public class ChunkMapGenerator : MonoBehaviour
     public int chunkCount = 30;
     public bool initialPlacementDone = false;
     public bool specialEnemySpawned = false;
+    [System.NonSerialized] public bool levelStarted;
 
     public static ChunkMapGenerator instance;
     public static int levelNumber = 1;
@@ -71,8 +72,14 @@ public class ChunkMapGenerator : MonoBehaviour
         GameControl.onGameRestarted -= OnGameRestarted;
     }
 
+    // The level starts once per generator: the engine may start the scene's
+    // behaviours before it sends the level-loaded message, and a second
+    // start would refill the queue and leave the placement undone.
     void OnLevelWasLoaded(int level)
     {
+        if (levelStarted)
+            return;
+        levelStarted = true;
         initialPlacementDone = false;
         chunkQueue = new List<Transform>();
         SetLevelPlan(LevelContent.GetChunkCount(levelNumber), LevelContent.GetThemeName(levelNumber));
@@ -216,6 +223,12 @@ public class ChunkMapGenerator : MonoBehaviour
         int rB = Random.Range(0, 5);
         if (chunkQueue.Count == 0)
             return;
+        // A side whose place already holds tiles (a starting board laid out
+        // otherwise than the chunks) is closed rather than built over.
+        if ((tile.closedSides & 1) == 0 && IsPlaceTaken(p + a))
+            CloseSides(tile, true, false);
+        if ((tile.closedSides & 2) == 0 && IsPlaceTaken(p + b))
+            CloseSides(tile, false, true);
         Transform chunkA = null;
         Transform chunkB = null;
         switch (tile.closedSides)
@@ -247,6 +260,20 @@ public class ChunkMapGenerator : MonoBehaviour
             Destroy(chunkA.gameObject);
         if (chunkB != null)
             Destroy(chunkB.gameObject);
+    }
+
+    // True when a tile of the map lies within a link of the place's centre:
+    // a free place of a chunk has its nearest tiles two steps away.
+    public bool IsPlaceTaken(Vector3 centre)
+    {
+        GridManager manager = GridManager.instance;
+        if (manager == null || manager.grid == null)
+            return false;
+        float reach = 2f * columnStep + sideTolerance;
+        foreach (Tile t in manager.grid.tiles)
+            if (t != null && Vector3.Distance(t.GetPos(), centre) <= reach)
+                return true;
+        return false;
     }
 
     void TakeIn(Transform chunk, Tile from, float linkDistance, int steps)

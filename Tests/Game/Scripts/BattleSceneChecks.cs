@@ -30,8 +30,10 @@ namespace GameChecks
             expect.True("its game control woke up", GameControl.instance != null);
             expect.True("its grid manager registered", GridManager.GetInstance() != null);
             TileGrid grid = GridManager.GetGrid();
-            expect.Equal("the scene's 5x5 hex tiles", 22, grid == null ? 0 : grid.tiles.Count);
-            if (grid == null || grid.tiles.Count != 22)
+            // The scene's 5x5 hex tiles first, then the two map chunks the
+            // level start placed beside its rim tile.
+            expect.Equal("the board and two chunks", 22 + 14, grid == null ? 0 : grid.tiles.Count);
+            if (grid == null || grid.tiles.Count != 22 + 14)
                 return expect.Report();
             expect.Near("tile 11", new Vector3(0f, 0f, 0.433f), grid.tiles[11].GetPos(), 1e-3f);
             // The scene's references into prefab files.

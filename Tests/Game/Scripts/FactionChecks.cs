@@ -607,10 +607,18 @@ namespace GameChecks
                 expect.Equal(f.name + ": units placed", counts[i], f.units.Count);
                 expect.Equal(f.name + ": none waiting", 0, f.deployList.Count);
                 expect.Equal(f.name + ": its deployment tiles", 4, f.deployTiles.FindAll(t => t != null && t.deployFactionID == f.factionID).Count);
+                // The map's level start then moves the player's units round
+                // its rim tile (tile 21, whose neighbours they take).
+                Tile rim = GridManager.GetGrid().tiles[21];
                 foreach (Unit u in f.units)
                 {
-                    expect.True(u.name + " on a deployment tile of its faction",
-                                u.tile != null && u.tile.unit == u && u.tile.deployFactionID == f.factionID);
+                    expect.True(u.name + " stands on its tile", u.tile != null && u.tile.unit == u);
+                    if (f.isPlayerFaction)
+                        expect.True(u.name + " round the map's rim tile",
+                                    u.tile == rim || rim.GetNeighbourList(false).Contains(u.tile));
+                    else
+                        expect.True(u.name + " on a deployment tile of its faction",
+                                    u.tile != null && u.tile.deployFactionID == f.factionID);
                     expect.True(u.name + " moves for action points", u.GetMoveAPCost() > 0f);
                     expect.True(u.name + " holds cards", u.GetComponent<CardHolder>() != null);
                 }

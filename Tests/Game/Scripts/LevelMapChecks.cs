@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Reflection;
 using OrvixEngine;
 using Qorm;
 using TestScripts;
@@ -169,6 +170,39 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A side whose place already holds a tile of the map is closed, not
+        // built over: the first prefab goes to the other side, the second
+        // stays queued.
+        public static string ExpandBesideTakenPlace()
+        {
+            var expect = new Expect();
+            TestGrid grid = TestGrid.Square(1, 1, false);
+            var decoration = new GameObject("decoration");
+            decoration.tag = ChunkMapGenerator.decorationTag;
+            ChunkMapGenerator g = Generator();
+            Tile rim = RimTile(1, new Vector3(10f, 0f, 10f));
+            Tile board = grid.tiles[0];
+            board.transform.position = rim.GetPos() + g.SideAOffset(rim) + new Vector3(0.5f, 0f, 0.5f);
+            expect.True("side A's place is taken", g.IsPlaceTaken(rim.GetPos() + g.SideAOffset(rim)));
+            expect.False("side B's is free", g.IsPlaceTaken(rim.GetPos() + g.SideBOffset(rim)));
+            Transform first = ChunkPrefab();
+            Transform second = ChunkPrefab();
+            g.chunkQueue = new List<Transform> { first, second };
+            g.ExpandMap(rim);
+            expect.Equal("one chunk placed", 1, g.chunkQueue.Count);
+            expect.True("the second prefab waits", g.chunkQueue[0] == second);
+            expect.Equal("its seven tiles joined", 1 + 7, grid.tiles.Count);
+            Tile centre = grid.tiles.Find(t => t.name == ChunkMapGenerator.startTag);
+            expect.Near("placed at side B", rim.GetPos() + g.SideBOffset(rim), centre.transform.position, 1e-4f);
+            expect.Equal("both sides of the rim closed", 3, rim.closedSides);
+            expect.Near("the board tile stays", rim.GetPos() + g.SideAOffset(rim) + new Vector3(0.5f, 0f, 0.5f),
+                        board.GetPos(), 1e-4f);
+            // A place two steps from every tile is free.
+            expect.False("a tile 1.5 away leaves the place free",
+                         g.IsPlaceTaken(board.GetPos() + new Vector3(1.5f, 0f, 0f)));
+            return expect.Report();
+        }
+
         // After the start, a chunk brings its anchor's enemy count, placed on
         // the run of children from index count + 1 down.
         public static string ChunkEnemies()
@@ -297,6 +331,33 @@ namespace GameChecks
             expect.True("the tile stays empty", m3.unit == null);
             g.enemyPrefabs = new List<Transform> { null };
             expect.True("a missing prefab: none spawned", g.SpawnEnemy(m3) == null);
+            return expect.Report();
+        }
+
+        // The engine may start the generator before it sends the level-loaded
+        // message: the level starts on the first of the two, and the second
+        // leaves the queue and the placement as they are.
+        public static string LevelStartsOnce()
+        {
+            var expect = new Expect();
+            var decoration = new GameObject("decoration");
+            decoration.tag = ChunkMapGenerator.decorationTag;
+            ChunkMapGenerator g = Generator();
+            Tile start = RimTile(0, Vector3.zero);
+            start.gameObject.tag = ChunkMapGenerator.startTag;
+            Tile n = RimTile(1, new Vector3(0.75f, 0f, 0.433f));
+            start.neighbours.openNeighbours.Add(n);
+            FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 1);
+            Unit u1 = UnitRig.MakeUnit("second");
+            factions.factions[0].units.AddRange(new[] { UnitRig.MakeUnit("first"), u1 });
+            MethodInfo levelLoaded = typeof(ChunkMapGenerator).GetMethod("OnLevelWasLoaded", BindingFlags.NonPublic | BindingFlags.Instance);
+            levelLoaded.Invoke(g, new object[] { 3 });
+            expect.True("placed", g.initialPlacementDone && n.unit == u1);
+            expect.Equal("level 1: seven chunks, both sides of the rim tile filled", 5, g.chunkQueue.Count);
+            List<Transform> queue = g.chunkQueue;
+            levelLoaded.Invoke(g, new object[] { 3 });
+            expect.True("the second message keeps the queue", g.chunkQueue == queue && queue.Count == 5);
+            expect.True("and the placement", g.initialPlacementDone && n.unit == u1 && u1.tile == n);
             return expect.Report();
         }
 

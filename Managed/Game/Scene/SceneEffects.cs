@@ -1,0 +1,196 @@
+using System.Collections;
+using OrvixEngine;
+
+// Behaviours that scene objects and effect prefabs carry to animate
+// themselves; nothing else in the game calls them.
+
+public class FlashFlicker : MonoBehaviour
+{
+    public float jitter = 0.1f;
+    Transform cachedTransform;
+    Renderer cachedRenderer;
+    static readonly Vector3 flashCentre = new Vector3(0f, 0f, 0.25f);
+
+    void OnEnable()
+    {
+        cachedTransform = transform;
+        cachedRenderer = GetComponent<Renderer>();
+        if (cachedRenderer != null)
+            cachedRenderer.enabled = true;
+        StartCoroutine(Flicker());
+    }
+
+    public IEnumerator Flicker()
+    {
+        yield return null;
+        while (true)
+        {
+            if (cachedRenderer == null)
+            {
+                yield return null;
+                continue;
+            }
+            cachedTransform.localPosition = flashCentre + new Vector3(Random.Range(-jitter, jitter),
+                                                                      Random.Range(-jitter, jitter),
+                                                                      Random.Range(-jitter, jitter));
+            cachedRenderer.enabled = !cachedRenderer.enabled;
+            yield return new WaitForSeconds(0.05f);
+        }
+    }
+}
+
+// Removes its object after a number of seconds (mode 0) or rounds of turns
+// (mode 1), back into the object pool or destroyed.
+public class TimedDestroy : MonoBehaviour
+{
+    public int durationMode = 1;
+    public bool usePool = true;
+    public float duration = 1f;
+    public DurationTimer timer = new DurationTimer(0f, 0f);
+    bool subscribed;
+
+    void Start()
+    {
+        Debug.Log("Timed removal of " + transform.name);
+        timer.Set(duration);
+    }
+
+    public void SetDuration(int turns)
+    {
+        duration = turns;
+        timer.Set(turns);
+    }
+
+    void OnEnable()
+    {
+        if (durationMode != 0)
+        {
+            if (!subscribed)
+                GameControl.onTurnEnded += OnTurnEnded;
+            subscribed = true;
+        }
+        else
+            StartCoroutine(RemoveAfterSeconds());
+    }
+
+    // Detached whatever the mode now is, so no handler outlives the object.
+    void OnDisable()
+    {
+        if (subscribed)
+            GameControl.onTurnEnded -= OnTurnEnded;
+        subscribed = false;
+    }
+
+    public void OnTurnEnded()
+    {
+        Debug.Log("Timed removal counts a turn");
+        timer.Iterate();
+        if (timer.duration <= 0f)
+            Remove();
+    }
+
+    IEnumerator RemoveAfterSeconds()
+    {
+        yield return new WaitForSeconds(duration);
+        Remove();
+    }
+
+    void Remove()
+    {
+        if (usePool)
+            ObjectPoolManager.Unspawn(gameObject);
+        else
+            Destroy(gameObject);
+    }
+}
+
+public class FloatingBob : MonoBehaviour
+{
+    public float amplitude = 0f;
+    public float frequency = 0f;
+    public float phase;
+    public float baseY;
+    Transform cachedTransform;
+
+    void Start()
+    {
+        cachedTransform = transform;
+        baseY = cachedTransform.localPosition.y;
+        phase = Random.Range(0f, 3.14159265f);
+    }
+
+    void Update()
+    {
+        Vector3 p = cachedTransform.localPosition;
+        p.y = BobHeight(baseY, amplitude, frequency, phase, Time.time);
+        cachedTransform.localPosition = p;
+    }
+
+    public static float BobHeight(float baseY, float amplitude, float frequency, float phase, float time)
+    {
+        return baseY + amplitude * (1f + Mathf.Sin(time * frequency + phase));
+    }
+}
+
+public class RandomSwivel : MonoBehaviour
+{
+    public int axis = 0;
+    public float minAngle = -30f;
+    public float maxAngle = 30f;
+    public Quaternion targetRotation = Quaternion.identity;
+    public float turnSpeed;
+
+    void Start()
+    {
+        StartCoroutine(Swivel());
+    }
+
+    IEnumerator Swivel()
+    {
+        yield return new WaitForSeconds(Random.Range(1f, 5f));
+        while (true)
+        {
+            PickTarget();
+            yield return new WaitForSeconds(Random.Range(3f, 5f));
+        }
+    }
+
+    public void PickTarget()
+    {
+        turnSpeed = Random.Range(3, 6);
+        targetRotation = RotationAbout(axis, Random.Range(minAngle, maxAngle));
+    }
+
+    // An angle about one axis only; an axis outside 0-2 turns about z.
+    public static Quaternion RotationAbout(int axis, float angle)
+    {
+        if (axis == 0)
+            return Quaternion.FromEulerDegrees(angle, 0f, 0f);
+        if (axis == 1)
+            return Quaternion.FromEulerDegrees(0f, angle, 0f);
+        return Quaternion.FromEulerDegrees(0f, 0f, angle);
+    }
+
+    void Update()
+    {
+        transform.localRotation = Quaternion.Slerp(transform.localRotation, targetRotation, Time.deltaTime * turnSpeed);
+    }
+}
+
+public class Spinner : MonoBehaviour
+{
+    public float speed = 15f;
+
+    void Update()
+    {
+        transform.Rotate(new Vector3(0f, -1f, 0f) * Time.deltaTime * speed, Space.World);
+    }
+}
+
+public class IDTag : MonoBehaviour
+{
+    public int tagID = -1;
+
+    public int GetTagID() { return tagID; }
+    public void SetTagID(int value) { tagID = value; }
+}

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "Tests/Game/GameTestSupport.h"
+
+namespace scene_check_tests
+{
+// The scenes' small controls, scene dressing, the orbit camera, the heal
+// item and the effect scenes' behaviours, each group run in a launched
+// player on the game's data.
+using CheckGroup = ManagedCheckGroup;
+
+using GameTest::GameCheckTest;
+
+INSTANTIATE_TEST_SUITE_P(Scene, GameCheckTest,
+                         ::testing::Values(CheckGroup{"SceneControlChecks", "TitleAndButtons"},
+                                           CheckGroup{"SceneControlChecks", "PauseAndResume"},
+                                           CheckGroup{"SceneControlChecks", "SpeedToggle"},
+                                           CheckGroup{"SceneControlChecks", "Objective"},
+                                           CheckGroup{"SceneControlChecks", "FollowAndRelay"},
+                                           CheckGroup{"SceneControlChecks", "SortingOrder"},
+                                           CheckGroup{"SceneControlChecks", "PrefabBrowsing"},
+                                           CheckGroup{"SceneEffectChecks", "TimedDestroyTurns"},
+                                           CheckGroup{"SceneEffectChecks", "BobAndSwivel"},
+                                           CheckGroup{"SceneEffectChecks", "Flicker"},
+                                           CheckGroup{"SceneEffectChecks", "Orbit"},
+                                           CheckGroup{"HealItemChecks", "Drops"},
+                                           CheckGroup{"HealItemChecks", "Use"},
+                                           CheckGroup{"HealItemChecks", "Pulse"},
+                                           CheckGroup{"ShowcaseChecks", "Fading"},
+                                           CheckGroup{"ShowcaseChecks", "Flicker"},
+                                           CheckGroup{"ShowcaseChecks", "MoverAndRate"}),
+                         ManagedCheckGroupName);
+}

@@ -1,0 +1,261 @@
+using System.Collections.Generic;
+using OrvixEngine;
+using Qorm;
+using Cards;
+using TestScripts;
+
+namespace GameChecks
+{
+    // The default data played from the intro: the title leads into the first
+    // battle, whose managers set the battle up; then one scripted player move
+    // and the enemy's turn. The test runs frames between the steps.
+    public static class CampaignChecks
+    {
+        // Board tiles the start places the player's units on (see the
+        // battle scene): beside the start tile, the rim tile the map grows from.
+        const int startTileIndex = 16;
+        const int growTileIndex = 21;
+        const int boardTileCount = 22;
+        const int flowerTileCount = 7;
+
+        static Unit movedUnit;
+        static Tile moveTarget;
+        static int tilesBeforeMove;
+        static int queueBeforeMove;
+        static int enemiesBeforeMove;
+
+        public static string Start()
+        {
+            var expect = new Expect();
+            expect.Equal("the intro", 0, Application.loadedLevel);
+            // A tenth of a second of game time per frame from here on.
+            Time.captureFramerate = 10;
+            Random.seed = 7;
+            return expect.Report();
+        }
+
+        public static string OnTitle()
+        {
+            var expect = new Expect();
+            expect.Equal("the title", 1, Application.loadedLevel);
+            expect.True("its menu", Object.FindObjectOfType(typeof(TitleMenu)) != null);
+            var start = Object.FindObjectOfType(typeof(ButtonStandIn)) as ButtonStandIn;
+            expect.True("its start button, not pressed yet", start != null && !start.pressed);
+            return expect.Report();
+        }
+
+        public static string InBattle()
+        {
+            // Cards hold the input while the dealt hand settles into its fan.
+            bool ready = Application.loadedLevel == 3 && GameControl.gameState == 2 && !CardManager.inputCaptured;
+            return ready ? "" : "not in the battle yet";
+        }
+
+        public static string BattleSetUp()
+        {
+            var expect = new Expect();
+            expect.Equal("the first battle scene", LevelContent.GetSceneIndex(1), Application.loadedLevel);
+            expect.True("the title was shown for its two seconds and the fade's four", Time.time >= 7f);
+            expect.Equal("level", 1, ChunkMapGenerator.levelNumber);
+
+            // The managers the game control and the map need.
+            expect.True("game control", GameControl.instance != null);
+            expect.True("perk manager", PerkManager.instance != null && PerkManager.instance.initialised);
+            expect.Equal("its perks", 6, PerkManager.IsOn() ? PerkManager.GetPerkCount() : 0);
+            expect.True("camera rig", CameraControl.instance != null);
+            expect.True("the rig drives the main camera",
+                        CameraControl.instance != null && CameraControl.instance.cameraTransform == Camera.main.transform);
+            expect.True("chunk map generator", ChunkMapGenerator.instance != null);
+            expect.True("card manager", CardManager.instance != null);
+            if (ChunkMapGenerator.instance == null || CardManager.instance == null || CameraControl.instance == null)
+                return expect.Report();
+
+            // The map: the board plus the two chunks beside its rim tile.
+            TileGrid grid = GridManager.GetGrid();
+            ChunkMapGenerator map = ChunkMapGenerator.instance;
+            expect.Equal("tiles: the board and two chunks", boardTileCount + 2 * flowerTileCount, grid.tiles.Count);
+            expect.True("the start placement is done", map.initialPlacementDone);
+            expect.Equal("level 1: seven chunks, two placed", 5, map.chunkQueue.Count);
+            expect.Equal("the final chunk comes last", "PlainsExit", map.chunkQueue[map.chunkQueue.Count - 1].name);
+            Tile start = grid.tiles[startTileIndex];
+            Tile grow = grid.tiles[growTileIndex];
+            expect.True("the start tile is tagged", start.gameObject.CompareTag(ChunkMapGenerator.startTag));
+            expect.Equal("the rim tile's sides are both closed", 3, grow.closedSides);
+            int linked = 0;
+            foreach (Tile n in grow.GetNeighbourList(false))
+                if (grid.tiles.IndexOf(n) >= boardTileCount)
+                    linked++;
+            expect.Equal("the rim tile links the new tiles beside it", 3, linked);
+            Tile centreA = TileAt(grid, grow.GetPos() + map.SideAOffset(grow));
+            Tile centreB = TileAt(grid, grow.GetPos() + map.SideBOffset(grow));
+            expect.True("chunk A's centre at side A", centreA != null && centreA.closedSides == 3);
+            expect.True("chunk B's centre at side B", centreB != null && centreB.closedSides == 3);
+            GameObject decoration = GameObject.FindGameObjectWithTag(ChunkMapGenerator.decorationTag);
+            expect.True("new tiles moved under the decoration",
+                        centreA != null && decoration != null && centreA.transform.parent == decoration.transform);
+            expect.Near("camera pans further up", 3f + 2.165f, CameraControl.instance.maxPosZ, 1e-4f);
+            expect.True("and further right", CameraControl.instance.maxPosX >= 3f + 2.25f - 1e-4f);
+
+            // The player's three units round the start tile, the enemy's two
+            // on their deployment tiles; the first chunks bring none.
+            List<Unit> players = FactionManager.GetPlayerUnits();
+            expect.Equal("player units", 3, players.Count);
+            // (The battle start has since sorted them by turn priority.)
+            var directions = new List<int>();
+            foreach (Unit u in players)
+            {
+                expect.True(u.name + " stands on its tile", u.tile != null && u.tile.unit == u &&
+                                                            Vector3.Distance(u.tile.GetPos(), u.transform.position) < 1e-4f);
+                if (u.tile != null)
+                    directions.Add(u.tile == grow ? 1 : u.tile.edgeDirection);
+            }
+            directions.Sort();
+            expect.Equal("on the rim tile and its neighbours of directions 5 and 3", "1,3,5",
+                         string.Join(",", directions.ConvertAll(d => d.ToString()).ToArray()));
+            expect.Equal("enemy units", 2, FactionManager.GetHostileUnits(0).Count);
+
+            // The hand: three of the first card type, two of the second.
+            CardManager cards = CardManager.instance;
+            expect.True("the starting hand was dealt", CardManager.startingHandDealt);
+            expect.Equal("hand", 5, cards.hand.Count());
+            expect.Equal("pool: five copies of five types less the hand", 20, cards.pool.Count());
+            int first = 0;
+            foreach (Card card in cards.hand.cards)
+                if (card.name == "Card1(Clone)")
+                    first++;
+            expect.Equal("of the first type", 3, first);
+            expect.True("held under the main camera", cards.transform.parent == Camera.main.transform);
+            expect.True("the hand's cards under the manager",
+                        cards.hand.Count() > 0 && cards.hand.cards[0].transform.parent == cards.transform);
+
+            // The first turn is the player's.
+            expect.Equal("the player's faction has the turn", 0, FactionManager.GetCurrentFactionID());
+            expect.Equal("first turn", 0, TurnControl.instance.turnCount);
+            return expect.Report();
+        }
+
+        static Tile TileAt(TileGrid grid, Vector3 position)
+        {
+            foreach (Tile t in grid.tiles)
+                if (Vector3.Distance(t.GetPos(), position) < 0.01f)
+                    return t;
+            return null;
+        }
+
+        // Selects the unit on the rim tile and sends it to a new rim tile
+        // whose chunk places are free: the map grows there, with enemies.
+        public static string OrderMove()
+        {
+            var expect = new Expect();
+            TileGrid grid = GridManager.GetGrid();
+            ChunkMapGenerator map = ChunkMapGenerator.instance;
+            Tile from = grid.tiles[growTileIndex];
+            movedUnit = from.unit;
+            expect.True("a unit on the rim tile", movedUnit != null);
+            if (movedUnit == null)
+                return expect.Report();
+            GridManager.OnTileSelected(from);
+            expect.True("selected by its tile", GameControl.selectedUnit == movedUnit);
+            moveTarget = null;
+            foreach (Tile t in GridManager.instance.walkableTiles)
+            {
+                if (grid.tiles.IndexOf(t) < boardTileCount || t.closedSides == 3)
+                    continue;
+                bool freeA = (t.closedSides & 1) == 0 && !map.IsPlaceTaken(t.GetPos() + map.SideAOffset(t));
+                bool freeB = (t.closedSides & 2) == 0 && !map.IsPlaceTaken(t.GetPos() + map.SideBOffset(t));
+                if (freeA || freeB)
+                {
+                    moveTarget = t;
+                    break;
+                }
+            }
+            expect.True("a reachable rim tile with room beside it", moveTarget != null);
+            if (moveTarget == null)
+                return expect.Report();
+            tilesBeforeMove = grid.tiles.Count;
+            queueBeforeMove = map.chunkQueue.Count;
+            enemiesBeforeMove = FactionManager.GetHostileUnits(0).Count;
+            GridManager.OnTileSelected(moveTarget);
+            expect.True("the unit is locked in", GameControl.unitLocked && GameControl.actingUnit == movedUnit);
+            int placed = queueBeforeMove - map.chunkQueue.Count;
+            expect.True("one or two chunks placed", placed == 1 || placed == 2);
+            expect.Equal("their tiles joined the grid", tilesBeforeMove + placed * flowerTileCount, grid.tiles.Count);
+            int spawned = FactionManager.GetHostileUnits(0).Count - enemiesBeforeMove;
+            expect.True("each placed chunk brings at least one enemy", spawned >= placed);
+            foreach (Unit enemy in FactionManager.GetHostileUnits(0))
+                expect.True(enemy.name + " stands on its tile", enemy.tile != null && enemy.tile.unit == enemy);
+            return expect.Report();
+        }
+
+        public static string MoveDone()
+        {
+            bool there = movedUnit != null && movedUnit.tile == moveTarget &&
+                         Vector3.Distance(movedUnit.transform.position, moveTarget.GetPos()) < 1e-3f;
+            return there && TurnControl.IsClear() ? "" : "still moving";
+        }
+
+        public static string EndTurn()
+        {
+            var expect = new Expect();
+            expect.True("the moved unit's turn is done", movedUnit.turnDone);
+            GameControl.EndUnitTurn();
+            expect.Equal("the enemy has the turn", 1, FactionManager.GetCurrentFactionID());
+            expect.False("the selection is cleared", GameControl.unitLocked);
+            return expect.Report();
+        }
+
+        public static string PlayerAgain()
+        {
+            return FactionManager.GetCurrentFactionID() == 0 && TurnControl.IsClear() ? "" : "the enemy still plays";
+        }
+
+        static int firstControlID;
+        static int cardManagerID;
+        static int handBeforeClear;
+
+        // The level is cleared as the exit tile clears it: the grid manager
+        // runs the game control's sequence.
+        public static string ClearLevel()
+        {
+            firstControlID = GameControl.instance.GetInstanceID();
+            cardManagerID = CardManager.instance.GetInstanceID();
+            handBeforeClear = CardManager.instance.hand.Count();
+            GridManager.instance.StartCoroutine(GameControl.CreateLevelClearedSequence());
+            return "";
+        }
+
+        public static string InSecondLevel()
+        {
+            bool newLevel = GameControl.instance != null && GameControl.instance.GetInstanceID() != firstControlID;
+            bool ready = newLevel && GameControl.gameState == 2 && !CardManager.inputCaptured;
+            return ready ? "" : "the next level has not started yet";
+        }
+
+        public static string SecondLevel()
+        {
+            var expect = new Expect();
+            expect.Equal("level 2", 2, ChunkMapGenerator.levelNumber);
+            expect.Equal("its band's battle scene", LevelContent.GetSceneIndex(2), Application.loadedLevel);
+            expect.Equal("the card manager came along", cardManagerID, CardManager.instance.GetInstanceID());
+            expect.Equal("one card manager", 1, Object.FindObjectsOfType(typeof(CardManager)).Length);
+            expect.Equal("one perk manager", 1, Object.FindObjectsOfType(typeof(PerkManager)).Length);
+            expect.Equal("the hand came along", handBeforeClear, CardManager.instance.hand.Count());
+            expect.True("laid out under the new camera", CardManager.instance.transform.parent == Camera.main.transform);
+            ChunkMapGenerator map = ChunkMapGenerator.instance;
+            expect.True("the new scene's map generator", map != null && map.initialPlacementDone);
+            expect.Equal("level 2: eight chunks, two placed", 6, map.chunkQueue.Count);
+            expect.Equal("a fresh map", boardTileCount + 2 * flowerTileCount, GridManager.GetGrid().tiles.Count);
+            expect.Equal("the player's faction has the turn", 0, FactionManager.GetCurrentFactionID());
+            return expect.Report();
+        }
+
+        public static string SecondRound()
+        {
+            var expect = new Expect();
+            expect.Equal("player, enemy, player", 2, TurnControl.instance.turnCount);
+            expect.Equal("the battle runs on", 2, GameControl.gameState);
+            expect.True("the player's units are still there", FactionManager.GetPlayerUnits().Count > 0);
+            return expect.Report();
+        }
+    }
+}

@@ -1,0 +1,138 @@
+using System.Collections;
+using OrvixEngine;
+using TestScripts;
+
+namespace GameChecks
+{
+    // The effect scenes' light fader, mover and frame-rate label.
+    public static class ShowcaseChecks
+    {
+        static LightFader Fader(float intensity)
+        {
+            var go = new GameObject("flash");
+            Light light = go.AddComponent<Light>();
+            light.intensity = intensity;
+            LightFader fader = go.AddComponent<LightFader>();
+            UnitRig.RunMessage(fader, "Start");
+            return fader;
+        }
+
+        static void Run(IEnumerator schedule)
+        {
+            while (schedule.MoveNext()) { }
+        }
+
+        public static string Fading()
+        {
+            var expect = new Expect();
+            LightFader fader = Fader(1f);
+            expect.True("takes its light", fader.light != null);
+            fader.Step(0.25f);
+            expect.Near("no delays: fades at its speed", 0.75f, fader.light.intensity, 1e-5f);
+            fader.Step(1f);
+            expect.Exact("down to dark", 0f, fader.light.intensity);
+
+            fader.light.intensity = 1f;
+            fader.holdFade = true;
+            fader.holdTime = 0.3f;
+            fader.Step(0.2f);
+            expect.Exact("held", 1f, fader.light.intensity);
+            fader.Step(0.2f);
+            expect.False("the hold runs out", fader.holdFade);
+            fader.Step(0.5f);
+            expect.Near("then it fades", 0.5f, fader.light.intensity, 1e-5f);
+
+            fader.light.enabled = false;
+            fader.Step(0.2f);
+            expect.Near("a switched-off light does not fade", 0.5f, fader.light.intensity, 1e-5f);
+            fader.light.enabled = true;
+
+            fader.speedUpDelay = 1f;
+            IEnumerator speedUp = fader.SpeedUpSchedule();
+            speedUp.MoveNext();
+            expect.Exact("the speed-up waits its delay", 1f, UnitRig.WaitSeconds(speedUp.Current));
+            Run(speedUp);
+            expect.Exact("then doubles the speed", 2f, fader.fadeSpeed);
+
+            IEnumerator flash = fader.FlashSchedule();
+            flash.MoveNext();
+            expect.False("the flash starts dark", fader.light.enabled);
+            expect.Near("for its time", 0.3f, UnitRig.WaitSeconds(flash.Current), 1e-6f);
+            Run(flash);
+            expect.True("then lit", fader.light.enabled);
+
+            fader.flicker = true;
+            fader.finalSpeed = 3f;
+            fader.finalIntensity = 0.8f;
+            Run(fader.FlickerStopSchedule());
+            expect.False("the flicker stops", fader.flicker);
+            expect.Exact("at the final intensity", 0.8f, fader.light.intensity);
+            expect.Exact("and speed", 3f, fader.fadeSpeed);
+            return expect.Report();
+        }
+
+        public static string Flicker()
+        {
+            var expect = new Expect();
+            LightFader fader = Fader(0.5f);
+            fader.flicker = true;
+            fader.flickerMin = 0.2f;
+            fader.flickerMax = 0.9f;
+            fader.flickerDown = true;
+            fader.Step(0.2f);
+            expect.Near("down", 0.3f, fader.light.intensity, 1e-5f);
+            fader.Step(0.2f);
+            expect.False("at the bottom it turns", fader.flickerDown);
+            fader.Step(0.5f);
+            expect.Near("up", 0.6f, fader.light.intensity, 1e-5f);
+            fader.Step(0.4f);
+            expect.True("past the top it turns again", fader.flickerDown);
+            fader.Step(0.1f);
+            expect.Near("down again", 0.9f, fader.light.intensity, 1e-5f);
+            return expect.Report();
+        }
+
+        public static string MoverAndRate()
+        {
+            var expect = new Expect();
+            EffectMover mover = new GameObject("mover").AddComponent<EffectMover>();
+            mover.transform.rotation = Quaternion.FromEulerDegrees(0f, 90f, 0f);
+            mover.noRotation = true;
+            mover.advance = true;
+            mover.Step(0.5f);
+            expect.Near("advances along its own forward", new Vector3(2.5f, 0f, 0f), mover.transform.position, 1e-4f);
+            mover.advance = false;
+            mover.move = true;
+            mover.moveSpeed = new Vector3(0f, 2f, 0f);
+            mover.Step(1f);
+            expect.Near("moves in its own space", new Vector3(2.5f, 2f, 0f), mover.transform.position, 1e-4f);
+
+            mover.rotationSpeed = new Vector3(0f, 10f, 0f);
+            mover.randomizeRotation = true;
+            for (int i = 0; i < 10; i++)
+            {
+                mover.rotationSpeed = new Vector3(4f, 10f, 0f);
+                UnitRig.RunMessage(mover, "Start");
+                expect.True("a random speed within the given one",
+                            Mathf.Abs(mover.rotationSpeed.x) <= 4f && Mathf.Abs(mover.rotationSpeed.y) <= 10f && mover.rotationSpeed.z == 0f);
+            }
+
+            var labelObject = new GameObject("rate");
+            LabelText label = labelObject.AddComponent<LabelText>();
+            FrameRateLabel rate = labelObject.AddComponent<FrameRateLabel>();
+            UnitRig.RunMessage(rate, "Start");
+            expect.Exact("counts its interval", 0.5f, rate.timeLeft);
+            rate.Step(0.25f, 1f);
+            expect.Equal("nothing shown before the interval", "", label.text);
+            rate.Step(0f, 1f);
+            rate.Step(0.25f, 1f);
+            expect.Equal("four frames a second over three frames", "Frame rate 2.7 fps", label.text);
+            expect.Equal("counting again", 0, rate.frames);
+
+            FrameRateLabel lost = new GameObject("no label").AddComponent<FrameRateLabel>();
+            UnitRig.RunMessage(lost, "Start");
+            expect.False("without a label it switches itself off", lost.enabled);
+            return expect.Report();
+        }
+    }
+}
