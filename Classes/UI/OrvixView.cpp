@@ -39,14 +39,26 @@ void OrvixRenderingView::InitializeForAPI(int api)
     s_RenderingLayerClass = (api == apiOpenGLES2 || api == apiOpenGLES3) ? "CAEAGLLayer" : nullptr;
 }
 
+int GetSurfaceSampleCount(int defaultCount)
+{
+    RenderSettingsServices& quality = GetRenderSettingsServices();
+    if (!quality.HasQualitySettings())
+        return defaultCount;
+    return std::min(std::max(quality.GetAntiAliasing(), 0), 4);
+}
+
+bool IsLinearColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->GetActiveColorSpace() == 1;
+}
+
 RenderingSurfaceParams BuildMainSurfaceParams()
 {
     RenderingSurfaceParams params;
-    // The quality level's anti-aliasing (0 without quality settings), at most 4 samples.
-    params.msaaSampleCount = std::min(std::max(GetRenderSettingsServices().GetAntiAliasing(), 0), 4);
+    params.msaaSampleCount = GetSurfaceSampleCount(0);
     GetRequestedRenderingResolution(params.renderW, params.renderH);
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    params.srgb = settings != nullptr && settings->GetActiveColorSpace() == 1 ? 1 : 0;
+    params.srgb = IsLinearColorSpace() ? 1 : 0;
     params.disableDepthAndStencil = GetDisableDepthAndStencil() ? 1 : 0;
     params.useCVTextureCache = 0;
     return params;

@@ -61,5 +61,10 @@ private:
 
 // What the main display's surface is built with now.
 RenderingSurfaceParams BuildMainSurfaceParams();
+// The current quality level's anti-aliasing clamped to 0..4, or
+// `defaultCount` when there are no quality settings.
+int GetSurfaceSampleCount(int defaultCount);
+// The player settings ask for the linear colour space.
+bool IsLinearColorSpace();
 // The device renders into these from now on; the screen manager takes the colour surface's size.
 void SetEngineBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);

@@ -14,6 +14,8 @@ public:
     virtual ~RenderSettingsServices() {}
 
     // --- Quality ----------------------------------------------------------------------
+    // False until a quality-settings subsystem installs its implementation.
+    virtual bool HasQualitySettings() { return false; }
     // Vertical-sync count of the current quality level; 0 without quality settings.
     virtual int GetVSyncCount() { return 0; }
     // Anti-aliasing sample count of the current quality level; 0 without quality settings.

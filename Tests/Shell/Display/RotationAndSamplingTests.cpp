@@ -159,9 +159,23 @@ TEST(InterfaceRotation, AFixedControllerTurnsOnlyOnTheEnginesRequestAndTheStatus
 class QualityLevel : public RenderSettingsServices
 {
 public:
+    bool HasQualitySettings() override { return true; }
     int GetAntiAliasing() override { return antiAliasing; }
     int antiAliasing = 0;
 };
+
+TEST(SurfaceSampling, TheSampleCountIsTheQualityLevelsOrTheDefaultWithoutQualitySettings)
+{
+    EXPECT_EQ(3, GetSurfaceSampleCount(3)) << "no quality settings";
+    QualityLevel quality;
+    ScopedServiceOverride<RenderSettingsServices> qualityOverride(GetRenderSettingsServicesSlot(), quality);
+    const int cases[][2] = {{8, 4}, {4, 4}, {2, 2}, {0, 0}, {-3, 0}};
+    for (const auto& row : cases)
+    {
+        quality.antiAliasing = row[0];
+        EXPECT_EQ(row[1], GetSurfaceSampleCount(3)) << row[0];
+    }
+}
 
 class SamplingBackend : public DisplaySurfaceBackend
 {
