@@ -291,6 +291,8 @@ void JobScheduler::RecycleGroup(JobGroup* group)
 // Called after the work is published (a sequentially consistent operation),
 // and a worker announces its sleep before it looks for work a last time, so
 // either the worker sees the work or this sees the worker: no wake-up is lost.
+// A spinning worker counted on here stops spinning after this count, so its
+// last look (before it sleeps) comes after the work too.
 void JobScheduler::SignalWorkers(uint32_t jobCount)
 {
     int spinning = m_SpinningWorkers.load();
