@@ -61,7 +61,11 @@ LoadedObjectQueue::Record& LoadedObjectQueue::Add(Object& object)
 
 void LoadedObjectQueue::RegisterAll()
 {
+    size_t count = 0;
+    for (int i = 0; i < kBucketCount; ++i)
+        count += m_Buckets[i].size();
     LockObjectRegistry();
+    Object::ReserveInstanceIDMap(count);
     for (int i = 0; i < kBucketCount; ++i)
         for (Record& record : m_Buckets[i])
             Object::SetClassIDAndRegister(record.object);

@@ -800,6 +800,11 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
         // out one by one instead of being cut to 32 bits.
         block = positive && m_Remapper.BeginPreallocatedBlock(fileIndex, maxPathID);
     }
+    m_Remapper.Reserve(fileIndex, list.size());
+    {
+        ScopedLock integration(m_IntegrationMutex);
+        m_Queue.reserve(m_Queue.size() + list.size());
+    }
     for (size_t i = 0; i < list.size(); ++i)
     {
         SerializedIdentifier identifier = {fileIndex, list[i]};

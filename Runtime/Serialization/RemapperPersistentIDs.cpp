@@ -78,6 +78,15 @@ void InstanceIDRemapper::RemoveInstanceID(int instanceID)
     m_IDToIdentifier.erase(it);
 }
 
+void InstanceIDRemapper::Reserve(int fileIndex, size_t count)
+{
+    if (count == 0 || fileIndex == -1)
+        return;
+    PathMap& paths = m_Files[fileIndex];
+    paths.reserve(paths.size() + count);
+    m_IDToIdentifier.reserve(m_IDToIdentifier.size() + count);
+}
+
 void InstanceIDRemapper::RemoveFile(int fileIndex)
 {
     FileMaps::iterator file = m_Files.find(fileIndex);

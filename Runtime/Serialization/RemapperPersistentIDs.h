@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -26,6 +27,9 @@ public:
     // Enters a pair; an earlier mapping of either side is removed first.
     void SetMapping(int instanceID, const SerializedIdentifier& identifier);
     void RemoveInstanceID(int instanceID);
+    // Room for `count` more mappings of a file in both directions, so that a
+    // load handing out IDs to a whole file does not rebuild the maps on the way.
+    void Reserve(int fileIndex, size_t count);
     void RemoveFile(int fileIndex);
     // Every remapped path ID of a file with its instance ID, in no particular order.
     template<class Visitor>

@@ -204,13 +204,14 @@ public class AIControl : MonoBehaviour
     {
         var full = new List<Tile>();
         var half = new List<Tile>();
+        var distances = new StepDistanceTable();
         foreach (Tile t in reach)
         {
             t.aiThreatCount = 0;
             t.aiCoverScore = 0;
             foreach (Unit h in hostiles)
             {
-                int d = GridManager.GetDistance(h.tile, t, false);
+                int d = distances.Get(h.tile, t);
                 if (d < 0 || d > h.GetMoveRange() + h.GetAttackRange())
                     continue;
                 t.aiThreatCount += 1;

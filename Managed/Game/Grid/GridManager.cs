@@ -406,6 +406,7 @@ public partial class GridManager : MonoBehaviour
         List<Unit> friends = fog ? FactionManager.GetFactionUnits(u.factionID) : new List<Unit>();
         int reach = u.GetAttackRange();
         int sight = u.GetSight();
+        var distances = new StepDistanceTable();
 
         foreach (Tile t in tiles)
         {
@@ -414,11 +415,11 @@ public partial class GridManager : MonoBehaviour
             foreach (Unit h in hostiles)
             {
                 Tile ht = h.tile;
-                if (!WithinSteps(t, ht, reach))
+                if (!WithinSteps(distances, t, ht, reach))
                     continue;
                 if (!fog && !GameControl.AttackIgnoresSight() && !FogOfWar.InLineOfSight(t, ht, 0f, false))
                     continue;
-                if (!fog || SeenUnderFog(u, t, ht, sight, friends))
+                if (!fog || SeenUnderFog(distances, u, t, ht, sight, friends))
                 {
                     if (!u.gridSearchFlag || !adjacent.Contains(ht))
                         result.Add(ht);
@@ -428,9 +429,9 @@ public partial class GridManager : MonoBehaviour
         }
     }
 
-    static bool SeenUnderFog(Unit u, Tile from, Tile target, int sight, List<Unit> friends)
+    static bool SeenUnderFog(StepDistanceTable distances, Unit u, Tile from, Tile target, int sight, List<Unit> friends)
     {
-        if (FogOfWar.InLineOfSight(from, target, false) && WithinSteps(from, target, sight))
+        if (FogOfWar.InLineOfSight(from, target, false) && WithinSteps(distances, from, target, sight))
             return true;
         if (u.requireLineOfSight)
             return false;
@@ -438,16 +439,16 @@ public partial class GridManager : MonoBehaviour
         {
             if (f == u)
                 continue;
-            if (WithinSteps(f.tile, target, f.GetSight()) && FogOfWar.InLineOfSight(f.tile, target, false))
+            if (WithinSteps(distances, f.tile, target, f.GetSight()) && FogOfWar.InLineOfSight(f.tile, target, false))
                 return true;
         }
         return false;
     }
 
     // An unreachable tile (step distance -1) is out of every range.
-    static bool WithinSteps(Tile from, Tile to, int limit)
+    static bool WithinSteps(StepDistanceTable distances, Tile from, Tile to, int limit)
     {
-        int d = GetDistance(from, to, false);
+        int d = distances.Get(from, to);
         return d >= 0 && d <= limit;
     }
 

@@ -27,9 +27,9 @@ const char kWorkerName[] = "OrvixWorker";
 
 std::atomic<JobScheduler*> s_JobScheduler(nullptr);
 
-void* AllocateJobMemory(size_t size)
+void* AllocateJobMemory(size_t size, size_t alignment = 16)
 {
-    void* memory = MallocInternal(size, 16, kJobLabel, 0, "", __LINE__);
+    void* memory = MallocInternal(size, alignment, kJobLabel, 0, "", __LINE__);
     // The lock-free containers pack record pointers with their tags.
     if (!IsPackablePointer(memory))
     {
@@ -81,6 +81,7 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
     , m_WorkerThreadCount(0)
     , m_Semaphore(nullptr)
     , m_SleepingWorkers(0)
+    , m_SpinningWorkers(0)
     , m_Quit(0)
 {
     m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue))) AtomicQueue(AllocateNode());
@@ -171,7 +172,7 @@ bool CreateJobScheduler(int workerCount)
         if (workerCount < 0)
             workerCount = 0;
     }
-    void* memory = AllocateJobMemory(sizeof(JobScheduler));
+    void* memory = AllocateJobMemory(sizeof(JobScheduler), alignof(JobScheduler));
     s_JobScheduler.store(new (memory) JobScheduler(workerCount, -1, kWorkerName));
     return true;
 }
@@ -290,8 +291,20 @@ void JobScheduler::RecycleGroup(JobGroup* group)
 // Called after the work is published (a sequentially consistent operation),
 // and a worker announces its sleep before it looks for work a last time, so
 // either the worker sees the work or this sees the worker: no wake-up is lost.
+// A spinning worker counted on here stops spinning after this count, so its
+// last look (before it sleeps) comes after the work too.
 void JobScheduler::SignalWorkers(uint32_t jobCount)
 {
+    int spinning = m_SpinningWorkers.load();
+    while (spinning > 0 && jobCount > 0)
+    {
+        const int take = static_cast<uint32_t>(spinning) < jobCount ? spinning : static_cast<int>(jobCount);
+        if (m_SpinningWorkers.compare_exchange_weak(spinning, spinning - take))
+        {
+            jobCount -= static_cast<uint32_t>(take);
+            break;
+        }
+    }
     uint32_t limit = jobCount < static_cast<uint32_t>(m_WorkerCount) ? jobCount : static_cast<uint32_t>(m_WorkerCount);
     int sleeping = m_SleepingWorkers.load();
     while (sleeping > 0 && limit > 0)
@@ -486,6 +499,7 @@ int JobScheduler::WorkerLoop(void* data)
         // a sleeping worker costs whoever schedules next a wake-up system
         // call, which took longer than most jobs here.
         bool workArrived = false;
+        scheduler->m_SpinningWorkers.fetch_add(1);
         SpinWait spin(kWorkerSpinNanoseconds);
         do
         {
@@ -496,6 +510,10 @@ int JobScheduler::WorkerLoop(void* data)
             }
         }
         while (spin.SpinOnce());
+        int spinning = scheduler->m_SpinningWorkers.load();
+        while (spinning > 0 && !scheduler->m_SpinningWorkers.compare_exchange_weak(spinning, spinning - 1))
+        {
+        }
         if (!workArrived)
             scheduler->SleepUntilSignalled();
     }

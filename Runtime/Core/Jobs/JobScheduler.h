@@ -110,5 +110,11 @@ private:
     // Scheduling signals only these: a worker still spinning finds the work
     // itself, and a signal costs a system call.
     std::atomic<int> m_SleepingWorkers;
+    // Workers looking for work that no scheduler has counted on yet: each
+    // takes the place of one wake-up. A worker that stops looking takes
+    // itself off (when a scheduler has not already), and looks once more
+    // before it sleeps, so that work counted on it is never left behind.
+    // A line of its own: idle workers write it while the others poll m_Quit.
+    alignas(64) std::atomic<int> m_SpinningWorkers;
     std::atomic<int> m_Quit;
 };

@@ -137,10 +137,21 @@ size_t InstanceIDToObjectMap::Erase(int32_t key)
     return 1;
 }
 
+void InstanceIDToObjectMap::Reserve(size_t count)
+{
+    m_ConsiderShrink = false;
+    GrowFor(count);
+}
+
 void InstanceIDToObjectMap::ResizeDelta(size_t delta)
 {
     if (m_ConsiderShrink)
         MaybeShrink();
+    GrowFor(delta);
+}
+
+void InstanceIDToObjectMap::GrowFor(size_t delta)
+{
     if (m_BucketCount > kMinBucketCount && m_ElementCount + delta <= m_EnlargeThreshold)
         return;
     if (MinSize(m_ElementCount + delta, 0) <= m_BucketCount)

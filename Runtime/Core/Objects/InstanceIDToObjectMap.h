@@ -43,6 +43,10 @@ public:
     bool Insert(int32_t key, Object* value);
     // 1 when the key was present.
     size_t Erase(int32_t key);
+    // Room for `count` more insertions without a rebuild; at most one rebuild
+    // here, and a shrink check left by erasures is dropped so that it cannot
+    // shrink the table just before it is filled again.
+    void Reserve(size_t count);
 
     // Live entries only, in bucket order.
     class const_iterator
@@ -89,6 +93,7 @@ private:
     // insertion position (first deleted bucket met, or the empty one).
     size_t FindPosition(int32_t key, bool& found) const;
     void ResizeDelta(size_t delta);
+    void GrowFor(size_t delta);
     void MaybeShrink();
     void Rebuild(size_t newBucketCount);
     static size_t MinSize(size_t elements, size_t minBuckets);

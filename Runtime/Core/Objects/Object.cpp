@@ -313,6 +313,15 @@ void Object::SetClassIDAndRegister(Object* object)
     MapInsert(object->m_InstanceID, object);
 }
 
+void Object::ReserveInstanceIDMap(size_t count)
+{
+    MapWriteLock lock;
+    if (s_InstanceIDMap == nullptr)
+        s_InstanceIDMap = CreateInstanceIDMap();
+    if (s_InstanceIDMap != nullptr)
+        s_InstanceIDMap->Reserve(count);
+}
+
 void Object::ReserveRuntimeInstanceIDs()
 {
     MutexAutoLock lock(GetObjectMutex());

@@ -147,6 +147,9 @@ public:
     static void RegisterInstanceIDLocked(Object* object);
     // Stores the class ID and registers; the caller holds the object mutex.
     static void SetClassIDAndRegister(Object* object);
+    // Room in the instance-ID map for `count` more objects, so that a batch
+    // registered one by one does not rebuild the map on the way.
+    static void ReserveInstanceIDMap(size_t count);
     // Moves the run-time counter to -10000 when it is above.
     static void ReserveRuntimeInstanceIDs();
     // Takes the next run-time ID without locking (kCreateObjectDefaultNoLock);

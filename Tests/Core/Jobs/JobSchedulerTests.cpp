@@ -319,8 +319,9 @@ TEST_P(JobSchedulerTest, ExecuteJobFromQueueDrivesWorkByHand)
     EXPECT_EQ(ForEachData::kCount, data.indexesSeenByCombine.load());
 }
 
-// Workers only get a signal when they sleep; a worker on its way to sleep
-// must still see work scheduled meanwhile. Nobody waits on the fences here,
+// Workers only get a signal when they sleep (and no spinning worker is
+// counted on instead); a worker on its way to sleep, or counted on just as
+// it stops spinning, must still see work scheduled meanwhile. Nobody waits on the fences here,
 // so every job has to be run by a worker. Pauses of varying length meet the
 // workers spinning, falling asleep and asleep.
 TEST_P(JobSchedulerTest, WorkScheduledWhileWorkersGoToSleepIsRunWithoutAWaiter)
@@ -339,6 +340,31 @@ TEST_P(JobSchedulerTest, WorkScheduledWhileWorkersGoToSleepIsRunWithoutAWaiter)
         ASSERT_EQ(round + 1, runs.load()) << "round " << round << ": no worker ran the job";
         SyncFence(fence);
         std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * (round % 13) * 10));
+    }
+}
+
+// The same with groups of one to more jobs than there are workers: every
+// item is run although only some workers are woken for them.
+TEST_P(JobSchedulerTest, ForEachGroupsScheduledWhileWorkersGoToSleepAreRunWithoutAWaiter)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "without workers only a waiter runs work";
+    std::atomic<int> runs(0);
+    int expected = 0;
+    const int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const int items = 1 + round % (2 * GetParam() + 2);
+        expected += items;
+        JobFence fence;
+        ScheduleJobForEach(fence, [](void* data, unsigned) { static_cast<std::atomic<int>*>(data)->fetch_add(1); },
+                           &runs, items);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (runs.load() < expected && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(expected, runs.load()) << "round " << round << ": items left unrun";
+        SyncFence(fence);
+        std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * (round % 11) * 10));
     }
 }
 

@@ -111,6 +111,45 @@ TEST(InstanceIDToObjectMap, GrowsBeyondHalfFull)
     EXPECT_EQ(Fake(99), map.Lookup(200));
 }
 
+// A batch of insertions after a reservation never rebuilds the table:
+// from empty, and after erasures that would otherwise shrink the table
+// at the first insertion and grow it again before the batch ends.
+TEST(InstanceIDToObjectMap, ReserveSizesOnceForTheBatch)
+{
+    InstanceIDToObjectMap map(32);
+    map.Reserve(1000);
+    EXPECT_EQ(2048u, map.GetBucketCount());
+    for (int id = 2; id <= 2 * 1000; id += 2)
+        map.Insert(id, Fake(1));
+    EXPECT_EQ(2048u, map.GetBucketCount());
+
+    // A few erasures leave room: no rebuild, and no shrink at the next insertion.
+    for (int id = 2; id <= 2 * 990; id += 2)
+        map.Erase(id);
+    map.Reserve(10);
+    EXPECT_EQ(990u, map.GetDeletedCount());
+    map.Insert(3000, Fake(3));
+    EXPECT_EQ(2048u, map.GetBucketCount());
+    EXPECT_EQ(Fake(3), map.Lookup(3000));
+    EXPECT_EQ(Fake(1), map.Lookup(2 * 1000));
+    map.Erase(3000);
+
+    // Erased: without the reservation the next insertion would shrink to 32.
+    for (int id = 2; id <= 2 * 1000; id += 2)
+        map.Erase(id);
+    map.Reserve(1000);
+    EXPECT_EQ(0u, map.GetDeletedCount()); // the markers would have filled the table: rebuilt here
+    map.Insert(4000, Fake(2));
+    EXPECT_EQ(2048u, map.GetBucketCount());
+    for (int id = 4002; id < 4000 + 2 * 1000; id += 2)
+        map.Insert(id, Fake(2));
+    EXPECT_EQ(2048u, map.GetBucketCount());
+    EXPECT_EQ(1000u, map.size());
+    for (int id = 4000; id < 4000 + 2 * 1000; id += 2)
+        EXPECT_EQ(Fake(2), map.Lookup(id));
+    EXPECT_EQ(nullptr, map.Find(2));
+}
+
 TEST(InstanceIDToObjectMap, InsertReusesDeletedBucketOnProbePath)
 {
     InstanceIDToObjectMap map(32);

@@ -279,5 +279,83 @@ namespace GameChecks
             expect.Equal("grid path cost", 1, g.grid.GetPathCost(g[0], g[3]));
             return expect.Report();
         }
+
+        // The table against the step search, every start with every goal, on
+        // drawn boards with unwalkable tiles, units and walls (some on one
+        // side only). Boards of steps up to one unit are answered by floods;
+        // on the diagonal and the widely spaced board the search answers.
+        public static string StepDistanceTable()
+        {
+            var expect = new Expect();
+            var draw = new System.Random(31);
+            CompareWithSearch(expect, "square", TestGrid.Make(1, 7, 7, false, 0.2f), draw, true);
+            CompareWithSearch(expect, "hex", TestGrid.Make(0, 7, 8, false, 0.2f), draw, true);
+            CompareWithSearch(expect, "diagonal", TestGrid.Make(1, 6, 6, true, 0.2f), draw, false);
+
+            var spaced = new TestGrid();
+            spaced.manager = TestGrid.Managers(1, 6, 6, false, out spaced.control);
+            spaced.manager.spacing = 1.3f;
+            spaced.grid = GridGenerator.GenerateSquareGrid(6, 6, 1f, 1.3f, 0.2f, 1);
+            spaced.manager.grid = spaced.grid;
+            spaced.Link();
+            CompareWithSearch(expect, "spaced", spaced, draw, false);
+
+            // A mark left on the board by an unfinished search: the search answers.
+            TestGrid g = TestGrid.Square(3, 3, false);
+            g[7].neighbours.searchState = 2;
+            expect.False("marks left behind", new StepDistanceTable().FloodAnswers(g[0]));
+            g[7].neighbours.searchState = 0;
+            expect.True("a clean board", new StepDistanceTable().FloodAnswers(g[0]));
+            return expect.Report();
+        }
+
+        static void CompareWithSearch(Expect expect, string board, TestGrid g, System.Random draw, bool byFloods)
+        {
+            List<Tile> tiles = g.tiles;
+            foreach (Tile t in tiles)
+            {
+                if (draw.NextDouble() < 0.15)
+                    TestGrid.PutUnit(t);
+                foreach (Tile n in new List<Tile>(t.neighbours.openNeighbours))
+                {
+                    double r = draw.NextDouble();
+                    if (r < 0.2)
+                        t.neighbours.WallOff(n);
+                    if (r < 0.1)
+                        n.neighbours.WallOff(t);
+                }
+            }
+            // The first tile walled in: out of reach from everywhere else.
+            foreach (Tile n in new List<Tile>(tiles[0].neighbours.openNeighbours))
+            {
+                tiles[0].neighbours.WallOff(n);
+                n.neighbours.WallOff(tiles[0]);
+            }
+
+            var table = new StepDistanceTable();
+            var answers = new int[tiles.Count, tiles.Count];
+            for (int a = 0; a < tiles.Count; a++)
+                for (int b = 0; b < tiles.Count; b++)
+                    answers[a, b] = table.Get(tiles[a], tiles[b]);
+
+            int differing = 0, unreachable = 0, farthest = 0;
+            string first = "";
+            for (int a = 0; a < tiles.Count; a++)
+                for (int b = 0; b < tiles.Count; b++)
+                {
+                    int d = g.grid.GetStepDistance(tiles[a], tiles[b]);
+                    if (d != answers[a, b] && differing++ == 0)
+                        first = " (first: " + a + " to " + b + ", search " + d + ", table " + answers[a, b] + ")";
+                    if (d < 0)
+                        unreachable++;
+                    farthest = Mathf.Max(farthest, d);
+                }
+            expect.Equal(board + ": answers unlike the search's" + first, 0, differing);
+            expect.True(board + ": some goals out of reach", unreachable > 0);
+            expect.True(board + ": routes of several steps", farthest >= 5);
+            expect.Equal(board + ": answered by floods", byFloods, table.FloodAnswers(tiles[tiles.Count / 2]));
+            g.ExpectClean(expect, board);
+            g.grid.Clear();
+        }
     }
 }
