@@ -2,6 +2,7 @@
 
 #include "Classes/InputEventFile.h"
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/AdvertisingViews.h"
 #include "Classes/Orvix/FullScreenMovie.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrvixViewControllerBase.h"
@@ -80,11 +81,13 @@ OrvixAppController::OrvixAppController()
 {
     RegisterMovieHooks(&PlayFullScreenVideo, &StopFullScreenVideo);
     (void)GetHandheldServicesSlot().Install(&s_ShellHandheldServices);
+    InstallShellAdvertisingServices();
 }
 
 OrvixAppController::~OrvixAppController()
 {
     GetHandheldServicesSlot().Uninstall(&s_ShellHandheldServices);
+    UninstallShellAdvertisingServices();
     ResetFullScreenMovie();
     RegisterMovieHooks(nullptr, nullptr);
     // The display manager's main connection points at this controller's window and view.

@@ -7,6 +7,10 @@
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/DisplayServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -79,6 +83,7 @@ void DestroyHeadlessExternalSurfaces(OrvixDisplaySurfaceGLES& surface)
         surface.engineDepthBuffer = nullptr;
         return;
     }
+    ReleaseRenderBuffers(surface.engineColorBuffer, surface.engineDepthBuffer);
     GfxDevice& device = GetGfxDevice();
     device.DestroyRenderSurface(surface.engineColorBuffer);
     device.DestroyRenderSurface(surface.engineDepthBuffer);
@@ -131,6 +136,36 @@ void DisplaySurfaceBackend::DestroySurface(OrvixDisplaySurfaceGLES& surface, boo
         return;
     }
     DestroyHeadlessExternalSurfaces(surface);
+}
+
+namespace
+{
+bool CameraRendersInto(const Camera& camera, const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+{
+    if (depth != nullptr && camera.GetTargetDepthBuffer() == depth)
+        return true;
+    // Every colour target: a camera with several would otherwise keep the others.
+    for (int i = 0; color != nullptr && i < camera.GetTargetColorBufferCount(); ++i)
+        if (camera.GetTargetColorBuffer(i) == color)
+            return true;
+    return false;
+}
+}
+
+void ReleaseRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().FinishRendering();
+    if (color == nullptr && depth == nullptr)
+        return;
+    dynamic_array<int> cameras;
+    Object::FindAllDerivedObjects(ClassID_Camera, &cameras, false);
+    for (int id : cameras)
+    {
+        Camera* camera = static_cast<Camera*>(Object::IDToPointer(id));
+        if (camera != nullptr && CameraRendersInto(*camera, color, depth))
+            camera->SetTargetTexture(nullptr);
+    }
 }
 
 void SetDisplaySurfaceBackend(DisplaySurfaceBackend* backend)

@@ -80,6 +80,10 @@ public:
     virtual void DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void MakeMainContextCurrent() {}
 };
+// Before a display's buffers go away: waits for the GPU, then every loaded
+// camera rendering into one of them renders to the back buffer again.
+void ReleaseRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+
 // Null restores the headless backend (not owned; main thread).
 void SetDisplaySurfaceBackend(DisplaySurfaceBackend* backend);
 DisplaySurfaceBackend& GetDisplaySurfaceBackend();

@@ -41,9 +41,9 @@ public:
     virtual int interfaceOrientation() const = 0;
 
     // Each posts its "kOrvixView..." notification with the root controller as object.
-    void viewWillAppear();
+    void viewWillAppear() override;
     void viewDidAppear() override;
-    void viewWillDisappear();
+    void viewWillDisappear() override;
     void viewDidDisappear() override;
 
     void willRotateToInterfaceOrientation(int orientation, double duration) override;

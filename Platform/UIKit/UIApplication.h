@@ -86,6 +86,8 @@ public:
     // The interface orientation the status bar is shown in (1-4; 0 until set).
     int GetStatusBarOrientation() const { return m_StatusBarOrientation; }
     void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
+    bool IsStatusBarHidden() const { return m_StatusBarHidden; }
+    void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; }
 
     // --- The platform's events ------------------------------------------------
     // willFinishLaunching, then didFinishLaunching; false when either answered
@@ -163,6 +165,7 @@ private:
     UIApplicationState m_State = UIApplicationStateInactive;
     bool m_IdleTimerDisabled = false;
     int m_StatusBarOrientation = 0;
+    bool m_StatusBarHidden = false;
     bool m_Terminated = false;
 };
 

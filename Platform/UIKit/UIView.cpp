@@ -266,7 +266,10 @@ bool UIViewController::PresentViewController(UIViewController* controller, bool)
     if (controller == nullptr || m_Presented != nullptr)
         return false;
     m_Presented = controller;
+    viewWillDisappear();
+    controller->viewWillAppear();
     controller->viewDidAppear();
+    viewDidDisappear();
     return true;
 }
 
@@ -274,8 +277,12 @@ void UIViewController::DismissViewController(bool)
 {
     UIViewController* presented = m_Presented;
     m_Presented = nullptr;
-    if (presented != nullptr)
-        presented->viewDidDisappear();
+    if (presented == nullptr)
+        return;
+    presented->viewWillDisappear();
+    viewWillAppear();
+    presented->viewDidDisappear();
+    viewDidAppear();
 }
 
 namespace

@@ -14,6 +14,11 @@ struct CGRect
     float x, y, width, height;
 };
 
+struct CGSize
+{
+    float width, height;
+};
+
 // x' = a x + c y + tx, y' = b x + d y + ty.
 struct CGAffineTransform
 {
@@ -154,13 +159,16 @@ public:
     UIView* GetView() const { return m_View; }
     void SetView(UIView* view) { m_View = view; }
 
-    // Shows the controller modally over this one (not owned; it hears
-    // viewDidAppear); false when one is already shown.
+    // Shows the controller modally over this one (not owned); false when
+    // one is already shown. This controller's view goes away meanwhile:
+    // it hears viewWillDisappear and viewDidDisappear around the shown
+    // one's viewWillAppear and viewDidAppear, and the reverse on dismissal.
     bool PresentViewController(UIViewController* controller, bool animated);
-    // Takes the shown controller away (it hears viewDidDisappear).
     void DismissViewController(bool animated);
-    // A presented controller's view was shown or taken away.
+    // The controller's view is about to be or was shown or taken away.
+    virtual void viewWillAppear() {}
     virtual void viewDidAppear() {}
+    virtual void viewWillDisappear() {}
     virtual void viewDidDisappear() {}
     UIViewController* GetPresentedViewController() const { return m_Presented; }
 

@@ -232,6 +232,11 @@ bool IsDeviceIPhone()
     return StartsWith(GetDeviceModel().c_str(), "iPhone");
 }
 
+bool IsDeviceIPad()
+{
+    return StartsWith(GetDeviceModel().c_str(), "iPad");
+}
+
 int QueryProcessorCount()
 {
     DeviceSettingsCache& cache = s_DeviceSettings;

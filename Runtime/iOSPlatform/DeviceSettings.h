@@ -18,6 +18,8 @@ float GetScreenDPI();
 float ScreenDPIForGeneration(int generation);
 // The model starts with "iPhone" (vibration is supported).
 bool IsDeviceIPhone();
+// The model starts with "iPad" (the pad user-interface idiom).
+bool IsDeviceIPad();
 // Online processors; asked again while the kept count is not positive.
 int QueryProcessorCount();
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Tests/Shell/ShellTestSupport.h"
