@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -45,6 +46,45 @@ void Physics2DManager::SetTransformMessageEnabled(bool enabled)
 {
     // The collider handlers read the flag and return while it is off.
     m_TransformMessageEnabled = enabled;
+}
+
+Physics2DManager::ColliderPairKey Physics2DManager::MakePairKey(const Collider2D& a, const Collider2D& b)
+{
+    const int ia = a.GetInstanceID();
+    const int ib = b.GetInstanceID();
+    return ia < ib ? ColliderPairKey(ia, ib) : ColliderPairKey(ib, ia);
+}
+
+void Physics2DManager::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)
+{
+    if (a == nullptr || b == nullptr || a == b)
+        return;
+    const ColliderPairKey key = MakePairKey(*a, *b);
+    if (ignore)
+        m_IgnoredPairs.insert(key);
+    else if (m_IgnoredPairs.erase(key) == 0)
+        return;
+    a->RefilterFixtures();
+    b->RefilterFixtures();
+}
+
+bool Physics2DManager::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const
+{
+    if (a == nullptr || b == nullptr || a == b)
+        return false;
+    return m_IgnoredPairs.count(MakePairKey(*a, *b)) != 0;
+}
+
+void Physics2DManager::ForgetCollider(const Collider2D& collider)
+{
+    const int id = collider.GetInstanceID();
+    for (std::set<ColliderPairKey>::iterator it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
+    {
+        if (it->first == id || it->second == id)
+            it = m_IgnoredPairs.erase(it);
+        else
+            ++it;
+    }
 }
 
 void Physics2DManager::FixedUpdate()

@@ -1,4 +1,7 @@
 #pragma once
+#include <set>
+#include <utility>
+
 #include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -7,6 +10,8 @@
 
 // Drives the 2D world: the fixed step and the per-frame interpolation.
 // One instance, made at module start; main thread only.
+class Collider2D;
+
 class Physics2DManager : public IPhysics2D
 {
 public:
@@ -21,10 +26,21 @@ public:
     // Switches OnTransformChanged of every collider class off or on.
     void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    // Null or identical colliders change nothing. A change makes Box2D ask
+    // the pair filter again for both colliders' fixtures.
+    void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
+    bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
+    // Drops every ignored pair that names the collider.
+    void ForgetCollider(const Collider2D& collider);
+
     const dynamic_array<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
     int GetStepCount() const { return m_StepCount; }
 
 private:
+    typedef std::pair<int, int> ColliderPairKey; // instance IDs, the lower first
+    static ColliderPairKey MakePairKey(const Collider2D& a, const Collider2D& b);
+
+    std::set<ColliderPairKey> m_IgnoredPairs;
     dynamic_array<int> m_ColliderClassIDs; // every concrete class derived from Collider2D
     bool m_TransformMessageEnabled;
     bool m_ListsDirty;

@@ -12,7 +12,10 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/PrimitiveColliders2D.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/SceneTestSupport.h"
@@ -76,6 +79,28 @@ protected:
         if (parent == nullptr)
             made.push_back(go);
         return go;
+    }
+
+    template<class T>
+    T* Add(GameObject& go, int classID)
+    {
+        return dynamic_cast<T*>(AddComponent(go, classID, nullptr, nullptr));
+    }
+
+    BoxCollider2D* AddBox(GameObject& go, const Vector2f& size = Vector2f(1.0f, 1.0f))
+    {
+        BoxCollider2D* box = Add<BoxCollider2D>(go, ClassID_BoxCollider2D);
+        if (box != nullptr)
+            box->SetSize(size);
+        return box;
+    }
+
+    CircleCollider2D* AddCircle(GameObject& go, float radius = 0.5f)
+    {
+        CircleCollider2D* circle = Add<CircleCollider2D>(go, ClassID_CircleCollider2D);
+        if (circle != nullptr)
+            circle->SetRadius(radius);
+        return circle;
     }
 
     TimeManager* time = nullptr;
