@@ -166,6 +166,9 @@ void Collider2D::RecreateCollider(bool reportExits, const Rigidbody2D* ignore)
 void Collider2D::DestroyFixtures(bool reportExits)
 {
     (void)reportExits; // the contact listener learns of ended contacts here once it exists
+    // Deleting the world took every fixture with it.
+    if (GetPhysics2DWorld() == nullptr)
+        m_Fixtures.clear_dealloc();
     if (!m_Fixtures.empty())
     {
         b2Body* body = m_Fixtures[0]->GetBody();

@@ -372,4 +372,20 @@ TEST_F(Collider2DTest, ThePairFilterAppliesLayersIgnoredPairsAndDisabledCollider
     EXPECT_FALSE(manager->GetIgnoreCollision(boxA, boxB)) << "deactivation forgets the collider's pairs";
     a->SetActive(true);
 }
+
+TEST_F(Collider2DTest, CollidersOutliveAWorldThatWasDestroyedFirst)
+{
+    GameObject* go = Make("Crate");
+    BoxCollider2D* box = AddBox(*go);
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(1, box->GetShapeCount());
+    DestroyPhysics2DWorld();
+    box->SetEnabled(false); // its fixtures went with the world: nothing left to destroy
+    EXPECT_EQ(0, box->GetShapeCount());
+    CreatePhysics2DWorld();
+    settings->OnCreatedOrLoaded(kAwakeDefault);
+    box->SetEnabled(true);
+    ASSERT_EQ(1, box->GetShapeCount());
+    EXPECT_EQ(GetPhysics2DGroundBody(), box->GetFixtureBody());
+}
 }
