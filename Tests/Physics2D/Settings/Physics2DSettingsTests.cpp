@@ -290,4 +290,35 @@ TEST_F(Physics2DSettingsTest, ResetDoesNotWriteGravityIntoTheWorld)
     settings->OnCreatedOrLoaded(kAwakeDefault);
     EXPECT_FLOAT_EQ(-9.81f, GetPhysics2DWorld()->GetGravity().y);
 }
+
+// A file that stored fewer matrix rows than there are layers.
+struct ShortMatrixSettings
+{
+    dynamic_array<uint32_t> matrix;
+    static const char* GetTypeString() { return "Physics2DSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(matrix, "m_LayerCollisionMatrix");
+    }
+};
+
+TEST_F(Physics2DSettingsTest, AShortStoredMatrixCollidesOnMissingRowsAndGrowsWhenChanged)
+{
+    ShortMatrixSettings stored;
+    stored.matrix.push_back(0xFFFFFFFFu & ~(1u << 1)); // layer 0 ignores layer 1
+    stored.matrix.push_back(0xFFFFFFFFu & ~1u);
+    TypeTree tree;
+    GenerateValueTree(stored, tree);
+    SceneTransferTest::ReadObjectGuided(*settings, tree, WriteSequential(stored, 0), 0);
+    ASSERT_EQ(2u, settings->GetLayerCollisionMatrix().size());
+    EXPECT_TRUE(settings->GetIgnoreLayerCollision(0, 1));
+    EXPECT_FALSE(settings->GetIgnoreLayerCollision(20, 21)) << "rows the file lacks collide with everything";
+
+    settings->IgnoreLayerCollision(20, 21, true);
+    ASSERT_EQ(32u, settings->GetLayerCollisionMatrix().size());
+    EXPECT_TRUE(settings->GetIgnoreLayerCollision(21, 20));
+    EXPECT_TRUE(settings->GetIgnoreLayerCollision(1, 0)) << "stored rows are kept";
+    EXPECT_FALSE(settings->GetIgnoreLayerCollision(5, 6));
+}
 }
