@@ -94,7 +94,8 @@ __attribute__((weak)) void RegisterEngineModule_Physics()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics);
 }
 
-void RegisterEngineModule_Physics2D()
+// Weak: Runtime/Physics2D defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_Physics2D()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics2D);
 }

@@ -1,0 +1,75 @@
+// The 2D physics' registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Managers/ModuleInterfaces.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PrimitiveColliders2D.h"
+#include "Runtime/Scene/Player/FramePhases.h"
+
+namespace
+{
+// Every class of the module: those not built yet keep their stand-ins.
+const int kPhysics2DClasses[] = {ClassID_Physics2DSettings, ClassID_Rigidbody2D,     ClassID_PhysicsMaterial2D, ClassID_Collider2D,
+                                 ClassID_CircleCollider2D,  ClassID_PolygonCollider2D, ClassID_BoxCollider2D,   ClassID_EdgeCollider2D,
+                                 ClassID_Joint2D,           ClassID_AnchoredJoint2D,   ClassID_SpringJoint2D,   ClassID_DistanceJoint2D,
+                                 ClassID_HingeJoint2D,      ClassID_SliderJoint2D,     ClassID_WheelJoint2D,    ClassID_PhysicsUpdateBehaviour2D,
+                                 ClassID_ConstantForce2D,   ClassID_Effector2D,        ClassID_AreaEffector2D,  ClassID_PointEffector2D,
+                                 ClassID_PlatformEffector2D, ClassID_SurfaceEffector2D};
+
+void RegisterPhysics2DClasses(void*)
+{
+    for (int classID : kPhysics2DClasses)
+        RecordClassCallbacks(classID);
+}
+
+// Runs before the class initialisation that makes the world, so the world finds it.
+void StartPhysics2DModule(void*)
+{
+    if (GetPhysics2DManagerInstance() == nullptr)
+        SetPhysics2DManagerInstance(new Physics2DManager());
+    SetPhysics2DModule(GetPhysics2DManagerInstance());
+}
+
+void CleanupPhysics2DModule(void*)
+{
+    Physics2DManager* manager = GetPhysics2DManagerInstance();
+    if (GetPhysics2DModule() == manager)
+        SetPhysics2DModule(nullptr);
+    if (GetPhysics2DWorldRecord().manager == manager)
+        GetPhysics2DWorldRecord().manager = nullptr;
+    SetPhysics2DManagerInstance(nullptr);
+    delete manager;
+}
+
+void Physics2DFixedStep()
+{
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->FixedUpdate();
+}
+
+void Physics2DFrameUpdate()
+{
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->Interpolate();
+}
+}
+
+void RegisterEngineModule_Physics2D()
+{
+    OverrideRegisterClassFunction(ClassID_Physics2DSettings, &RegisterClass_Physics2DSettings, &InitializeClass_Physics2DSettings,
+                                  nullptr, &CleanupClass_Physics2DSettings);
+    OverrideRegisterClassFunction(ClassID_PhysicsMaterial2D, &RegisterClass_PhysicsMaterial2D);
+    OverrideRegisterClassFunction(ClassID_Collider2D, &RegisterClass_Collider2D, &InitializeClass_Collider2D);
+    OverrideRegisterClassFunction(ClassID_BoxCollider2D, &RegisterClass_BoxCollider2D);
+    OverrideRegisterClassFunction(ClassID_CircleCollider2D, &RegisterClass_CircleCollider2D);
+    AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
+    AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
+    AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);
+    AddFramePhaseCallback(kFramePhaseFixedPhysics, &Physics2DFixedStep);
+    AddFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &Physics2DFrameUpdate);
+}
