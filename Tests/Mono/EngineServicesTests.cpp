@@ -365,8 +365,7 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
     const std::string nullReference = CallStringProbe("EngineServiceProbes", "ManagedNullReference");
     printf("@@%s\n%%%%%s\n", AppFolder().c_str(), nullReference.c_str());
     fflush(stdout);
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    FaultOnAnInaccessiblePage();
     _exit(5);
 }
 
