@@ -12,6 +12,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
 
 const char* const kMonoSystemLibraryFolder = "/usr/lib";
@@ -188,6 +189,7 @@ void CleanupScriptingRuntime()
     // Handles the last finalizers gave back, then the records no finalizer will.
     DrainMainThreadReleases();
     DeleteCoroutinesHeldOnlyByHandles();
+    DeleteOwnedNativeHandleRecords();
     s_RuntimeState = kRuntimeShutDown;
     delete s_PlatformFolders;
     s_PlatformFolders = nullptr;
