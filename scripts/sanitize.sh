@@ -9,6 +9,10 @@
 # needs one: it keeps blocks it allocated until the process ends, so
 # LeakSanitizer is told to pass over leaks allocated inside Mono's library
 # (scripts/lsan-suppressions.txt); leaks of the engine's own code still fail.
+# Two more measures are in the code, under ORVIX_SANITIZE: once Mono starts,
+# frames stay on the stack (its collector scans thread stacks and cannot see
+# the use-after-return check's heap frames), and Mesa's driver module stays
+# loaded (it holds blocks in its globals that would count as leaks).
 #
 # Usage: scripts/sanitize.sh [ctest arguments...]   (JOBS=n caps build and test jobs)
 set -euo pipefail
