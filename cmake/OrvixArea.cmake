@@ -138,7 +138,7 @@ endfunction()
 # Test sources are compiled without optimisation and with line tables only:
 # they run once per build, and most of their compile time went to the
 # optimiser and to full debug information. Engine code keeps the build
-# type's flags. The sanitizer build keeps its flags unchanged.
+# type's flags. The sanitizer build keeps its own (-O1 -g1, set at the top).
 function(orvix_test_compile_options target)
   if(NOT ORVIX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1)

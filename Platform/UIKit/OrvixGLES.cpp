@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -83,6 +84,17 @@ bool HasClientExtension(const char* name)
     return extensions != nullptr && ExtensionListContains(extensions, name);
 }
 
+#ifdef ORVIX_SANITIZE
+int KeepDriverModuleLoaded(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    const size_t length = name != nullptr ? strlen(name) : 0;
+    if (length > 7 && strcmp(name + length - 7, "_dri.so") == 0)
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
 // The surfaceless platform needs no window system; without it the default
 // display is tried.
 bool OpenDisplay()
@@ -111,6 +123,13 @@ bool OpenDisplay()
         ReportEGLFailure("eglInitialize");
         return false;
     }
+#ifdef ORVIX_SANITIZE
+    // Mesa's driver module keeps blocks in its globals that it never frees
+    // and is unloaded by eglTerminate; LeakSanitizer then counts them as
+    // leaks of unknown origin. Kept loaded, they stay reachable as in any
+    // process that ends with its driver in place; leaks of our own remain.
+    dl_iterate_phdr(KeepDriverModuleLoaded, nullptr);
+#endif
     s_GLES.display = display;
     return true;
 }

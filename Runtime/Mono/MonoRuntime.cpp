@@ -12,11 +12,18 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
 
 const char* const kMonoSystemLibraryFolder = "/usr/lib";
 const char* const kMonoSystemAssemblyFolder = "/usr/lib/mono/4.5";
 const char* const kMonoSystemConfigFile = "/etc/mono/config";
+
+#ifdef ORVIX_SANITIZE
+// AddressSanitizer's switch for its use-after-return check, read by every
+// instrumented function on entry.
+extern "C" int __asan_option_detect_stack_use_after_return;
+#endif
 
 namespace
 {
@@ -143,6 +150,14 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
     // Crash reports are the crash reporter's; the runtime would otherwise
     // drop a "mono_crash.*.json" into whatever folder the process runs in.
     setenv("MONO_CRASH_NOFILE", "1", 1);
+#ifdef ORVIX_SANITIZE
+    // The collector finds managed objects that native frames hold by scanning
+    // the threads' stacks. The use-after-return check moves frames into heap
+    // blocks the collector never scans, and an object held only by such a
+    // frame was collected while in use; frames made from here on stay on
+    // the stack.
+    __asan_option_detect_stack_use_after_return = 0;
+#endif
 
     s_RootDomain = mono_jit_init_version("Orvix Root Domain", "v4.0.30319");
     if (s_RootDomain == nullptr)
@@ -174,6 +189,7 @@ void CleanupScriptingRuntime()
     // Handles the last finalizers gave back, then the records no finalizer will.
     DrainMainThreadReleases();
     DeleteCoroutinesHeldOnlyByHandles();
+    DeleteOwnedNativeHandleRecords();
     s_RuntimeState = kRuntimeShutDown;
     delete s_PlatformFolders;
     s_PlatformFolders = nullptr;

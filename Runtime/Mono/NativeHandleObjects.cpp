@@ -1,11 +1,23 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
 {
+// Finalizers run on the runtime's finalizer thread, objects are made on any.
+std::mutex s_OwnedRecordsMutex;
+
+// Allocated once and kept: records are freed after the engine's shutdown.
+std::unordered_map<void*, void (*)(void*)>& OwnedNativeHandleRecords()
+{
+    static auto* s_Records = new std::unordered_map<void*, void (*)(void*)>();
+    return *s_Records;
+}
+
 char* NativeHandleFieldAddress(ScriptingObjectPtr object)
 {
     return object != nullptr ? reinterpret_cast<char*>(object) + sizeof(MonoObject) : nullptr;
@@ -47,4 +59,37 @@ void** GetScriptingObjectPointerField(ScriptingObjectPtr object, const char* fie
     if (field == nullptr)
         return nullptr;
     return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field));
+}
+
+void TrackOwnedNativeHandleRecord(void* record, void (*deleter)(void*))
+{
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s_OwnedRecordsMutex);
+    OwnedNativeHandleRecords()[record] = deleter;
+}
+
+void ForgetOwnedNativeHandleRecord(void* record)
+{
+    if (record == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s_OwnedRecordsMutex);
+    OwnedNativeHandleRecords().erase(record);
+}
+
+size_t CountOwnedNativeHandleRecords()
+{
+    std::lock_guard<std::mutex> lock(s_OwnedRecordsMutex);
+    return OwnedNativeHandleRecords().size();
+}
+
+void DeleteOwnedNativeHandleRecords()
+{
+    std::unordered_map<void*, void (*)(void*)> records;
+    {
+        std::lock_guard<std::mutex> lock(s_OwnedRecordsMutex);
+        records.swap(OwnedNativeHandleRecords());
+    }
+    for (const auto& entry : records)
+        entry.second(entry.first);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include "Runtime/Scene/ScriptingRuntime.h"
 
 // Managed classes that stand for one native record (curves, gradients,
@@ -15,12 +16,39 @@ void* GetNativeHandleFieldAddress(ScriptingObjectPtr object);
 // Stores the address; nothing for a null object.
 void SetNativeHandleRecord(ScriptingObjectPtr object, void* record);
 
+// Records the objects own are freed by the objects' finalizers. The runtime
+// runs no finalizers when it shuts down, so each owned record is also listed
+// until its finalizer frees it, and what is left is freed after shutdown.
+void TrackOwnedNativeHandleRecord(void* record, void (*deleter)(void*));
+// Unlists a record (nothing for one that is not listed).
+void ForgetOwnedNativeHandleRecord(void* record);
+size_t CountOwnedNativeHandleRecords();
+// Frees the listed records; only once the script runtime is gone (no
+// finalizer can run later).
+void DeleteOwnedNativeHandleRecords();
+
+template<class Record>
+void DeleteOwnedNativeHandleRecordOfType(void* record)
+{
+    delete static_cast<Record*>(record);
+}
+
+// Gives the object a record it owns (freed by DeleteNativeHandleRecord).
+template<class Record>
+void SetOwnedNativeHandleRecord(ScriptingObjectPtr object, Record* record)
+{
+    SetNativeHandleRecord(object, record);
+    TrackOwnedNativeHandleRecord(record, &DeleteOwnedNativeHandleRecordOfType<Record>);
+}
+
 // The finalizer's release of a record the object owns; the field is cleared
 // so nothing reaches the freed record.
 template<class Record>
 void DeleteNativeHandleRecord(ScriptingObjectPtr object)
 {
-    delete static_cast<Record*>(GetNativeHandleRecord(object));
+    Record* record = static_cast<Record*>(GetNativeHandleRecord(object));
+    ForgetOwnedNativeHandleRecord(record);
+    delete record;
     SetNativeHandleRecord(object, nullptr);
 }
 

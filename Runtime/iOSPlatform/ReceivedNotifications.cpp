@@ -6,10 +6,19 @@
 
 namespace
 {
+// Owns its entries: what the scripts never cleared goes with the process.
 struct ReceivedNotificationLists
 {
     std::vector<LocalNotificationHandle*> local;
     std::vector<RemoteNotificationData*> remote;
+
+    ~ReceivedNotificationLists()
+    {
+        for (LocalNotificationHandle* handle : local)
+            LocalNotificationHandle::Destroy(handle);
+        for (RemoteNotificationData* record : remote)
+            RemoteNotificationData::Destroy(record);
+    }
 };
 
 ReceivedNotificationLists& GetReceivedNotificationLists()

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 #include "Platform/CrashReporter/CrashReport.h"
@@ -26,4 +27,15 @@ inline bool ReadCrashReportRecord(const std::string& path, CrashReportRecord& ou
         return false;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return DecodeCrashReport(bytes.data(), bytes.size(), out);
+}
+
+// A real segmentation fault at an instruction of the calling executable: a
+// store to a page mapped without access (a null store would be undefined
+// behaviour, which the sanitizer build reports instead of faulting).
+inline void FaultOnAnInaccessiblePage()
+{
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        return;
+    *static_cast<volatile int*>(page) = 1;
 }

@@ -19,8 +19,10 @@
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Common/ChildProcess.h"
@@ -365,9 +367,38 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
     const std::string nullReference = CallStringProbe("EngineServiceProbes", "ManagedNullReference");
     printf("@@%s\n%%%%%s\n", AppFolder().c_str(), nullReference.c_str());
     fflush(stdout);
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    FaultOnAnInaccessiblePage();
     _exit(5);
+}
+
+// Script objects that own a native record (styles, offsets, gradients,
+// curves) free it in their finalizers; the runtime runs none when it shuts
+// down, so the records still owned then are freed after it.
+TEST(NativeHandleRecords, RecordsOfLiveScriptObjectsAreFreedWhenTheRuntimeEnds)
+{
+    if (!InFreshTestProcess())
+    {
+        const ChildResult child = RunTestInFreshProcess("NativeHandleRecords.RecordsOfLiveScriptObjectsAreFreedWhenTheRuntimeEnds");
+        const std::string folder = MarkedLines(child.output, "@@");
+        if (!folder.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.substr(0, folder.size() - 1), ignored);
+        }
+        EXPECT_EQ(0, child.exitCode) << child.output;
+        EXPECT_EQ("kept 5\nowned 5\nafter shutdown 0\n", MarkedLines(child.output, "%%")) << child.output;
+        return;
+    }
+    if (!LaunchPlayerWithTestScripts())
+        _exit(3);
+    printf("@@%s\n", AppFolder().c_str());
+    const size_t before = CountOwnedNativeHandleRecords();
+    printf("%%%%kept %s\n", CallStringProbe("EngineServiceProbes", "KeepRecordOwners").c_str());
+    printf("%%%%owned %zu\n", CountOwnedNativeHandleRecords() - before);
+    CleanupPlayer(true);
+    printf("%%%%after shutdown %zu\n", CountOwnedNativeHandleRecords());
+    fflush(stdout);
+    _exit(0);
 }
 
 TEST_F(EngineServicesTest, AssetBundleLoadsChecksAndRetiredCalls)

@@ -427,6 +427,20 @@ namespace TestScripts
             return Raises(() => bundle.Contains("icon")) + "|" + Raises(() => bundle.GetAllAssetNames());
         }
 
+        static List<object> s_RecordOwners = new List<object>();
+
+        // Objects that own native records, kept until the runtime ends.
+        public static string KeepRecordOwners()
+        {
+            var style = new GUIStyle();
+            s_RecordOwners.Add(style);
+            s_RecordOwners.Add(new GUIStyle(style));
+            s_RecordOwners.Add(new RectOffset());
+            s_RecordOwners.Add(new Gradient());
+            s_RecordOwners.Add(new AnimationCurve());
+            return s_RecordOwners.Count.ToString();
+        }
+
         public static AsyncOperation LoadFirstLevelAsync()
         {
             return Application.LoadLevelAsync(0);

@@ -253,8 +253,7 @@ TEST(CrashReporterSignal, AFatalSignalLeavesAReportOfThisBuild)
     const ChildResult child = RunInChild([&]() {
         if (!InstallCrashReporter(reports.c_str()))
             return 3;
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        FaultOnAnInaccessiblePage();
         return 4;
     });
     EXPECT_TRUE(child.signalled) << child.output;

@@ -106,22 +106,27 @@ public:
     }
     ~DataView()
     {
-        dynamic_array<Object*> gameObjects(kMemTempAlloc);
-        Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
-        for (Object* object : gameObjects)
+        // By instance ID: destroying a root (or a game object) frees its
+        // children and components, which may come later in the list.
+        dynamic_array<int> gameObjects(kMemTempAlloc);
+        Object::FindAllDerivedObjects(ClassID_GameObject, &gameObjects, false);
+        for (int instanceID : gameObjects)
         {
-            Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
-            if (go->IsPersistent() && go->GetTransformComponent() != nullptr &&
+            Orvix::GameObject* go = static_cast<Orvix::GameObject*>(Object::IDToPointer(instanceID));
+            if (go != nullptr && go->IsPersistent() && go->GetTransformComponent() != nullptr &&
                 go->GetTransformComponent()->GetParent() == nullptr)
                 DestroyObjectWithChecks(go);
         }
         for (int index = 0; index < kManagerCount; ++index)
             SetManagerInContext(index, nullptr);
-        dynamic_array<Object*> loaded(kMemTempAlloc);
-        Object::FindAllDerivedObjectPointers(0, &loaded, false);
-        for (Object* object : loaded)
-            if (object->IsPersistent())
+        dynamic_array<int> loaded(kMemTempAlloc);
+        Object::FindAllDerivedObjects(0, &loaded, false);
+        for (int instanceID : loaded)
+        {
+            Object* object = Object::IDToPointer(instanceID);
+            if (object != nullptr && object->IsPersistent())
                 DestroySingleObject(object);
+        }
         SetPersistentManagerServices(GetPersistentManagerPtr());
     }
 

@@ -57,7 +57,7 @@ void AnimationCurve_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr ke
 
 void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
 {
-    SetNativeHandleRecord(self, new AnimationCurve());
+    SetOwnedNativeHandleRecord(self, new AnimationCurve());
     if (keys != nullptr)
         AnimationCurve_CUSTOM_SetKeys(self, keys);
 }

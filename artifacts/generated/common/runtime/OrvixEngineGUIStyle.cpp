@@ -60,7 +60,7 @@ struct ScriptRectValue
 // --- OrvixEngine.GUIStyleState ------------------------------------------------------------------
 void GUIStyleState_CUSTOM_Init(ScriptingObjectPtr self)
 {
-    SetNativeHandleRecord(self, new GUIStyleState());
+    SetOwnedNativeHandleRecord(self, new GUIStyleState());
 }
 
 void GUIStyleState_CUSTOM_Cleanup(ScriptingObjectPtr self)
@@ -95,7 +95,7 @@ void GUIStyleState_CUSTOM_INTERNAL_set_textColor(ScriptingObjectPtr self, const 
 // --- OrvixEngine.RectOffset ---------------------------------------------------------------------
 void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
 {
-    SetNativeHandleRecord(self, new RectOffset());
+    SetOwnedNativeHandleRecord(self, new RectOffset());
 }
 
 void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self)
@@ -141,7 +141,7 @@ ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingObjectPtr self, 
 // --- OrvixEngine.GUIStyle -----------------------------------------------------------------------
 void GUIStyle_CUSTOM_Init(ScriptingObjectPtr self)
 {
-    SetNativeHandleRecord(self, new GUIStyle());
+    SetOwnedNativeHandleRecord(self, new GUIStyle());
 }
 
 void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
@@ -150,7 +150,7 @@ void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
     if (source == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
-    SetNativeHandleRecord(self, new GUIStyle(*source));
+    SetOwnedNativeHandleRecord(self, new GUIStyle(*source));
     ORVIX_ICALL_GUARD_END
 }
 

@@ -56,7 +56,7 @@ bool CopyAlphaKeys(ScriptingArrayPtr array, GradientAlphaKey (&keys)[Gradient::k
 
 void Gradient_CUSTOM_Init(ScriptingObjectPtr self)
 {
-    SetNativeHandleRecord(self, new Gradient());
+    SetOwnedNativeHandleRecord(self, new Gradient());
 }
 
 void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
