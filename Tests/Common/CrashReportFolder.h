@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/CrashReporter/CrashReport.h"
+#include "Tests/Common/ChildProcess.h"
 
 // The paths of the folder's files (none when it cannot be read).
 inline std::vector<std::string> CrashReportFiles(const std::string& folder)
@@ -38,4 +39,19 @@ inline void FaultOnAnInaccessiblePage()
     if (page == MAP_FAILED)
         return;
     *static_cast<volatile int*>(page) = 1;
+}
+
+// The child died of the fault after its report was written. The reporter
+// hands the signal on to the handler that was there before it; in a build
+// with AddressSanitizer that handler is the sanitizer's, which reports the
+// fault on standard error and exits with 1 instead of dying of the signal.
+inline bool DiedOfTheFault(const ChildResult& child)
+{
+    if (child.signalled)
+        return true;
+#if defined(__SANITIZE_ADDRESS__)
+    return child.exitCode == 1;
+#else
+    return false;
+#endif
 }

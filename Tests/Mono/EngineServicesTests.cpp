@@ -344,7 +344,7 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
         const ChildResult child =
             RunTestInFreshProcess("EngineServicesCrash.ANativeFaultUnderTheRuntimeLeavesACrashReport");
         unsetenv("ORVIX_TEST_CRASH_FOLDER");
-        EXPECT_TRUE(child.signalled) << child.output;
+        EXPECT_TRUE(DiedOfTheFault(child)) << child.output;
         EXPECT_EQ("caught\n", MarkedLines(child.output, "%%")) << child.output;
         // The crashed child's player folder.
         const std::string folder = MarkedLines(child.output, "@@");

@@ -256,7 +256,7 @@ TEST(CrashReporterSignal, AFatalSignalLeavesAReportOfThisBuild)
         FaultOnAnInaccessiblePage();
         return 4;
     });
-    EXPECT_TRUE(child.signalled) << child.output;
+    EXPECT_TRUE(DiedOfTheFault(child)) << child.output;
 
     const std::vector<std::string> files = CrashReportFiles(reports);
     ASSERT_EQ(1u, files.size());
