@@ -63,9 +63,7 @@ protected:
 
     void TearDown() override
     {
-        for (size_t i = made.size(); i-- > 0;)
-            SceneTest::DeleteHierarchyNow(made[i]);
-        made.clear();
+        SceneTest::DeleteMadeGameObjects(made);
         SetManagerInContext(kPhysics2DSettingsIndex, nullptr);
         DestroySingleObject(settings);
         SetManagerInContext(kTimeManagerIndex, nullptr);
@@ -74,11 +72,7 @@ protected:
 
     GameObject* Make(const char* name, const Vector3f& position = Vector3f::zero, Transform* parent = nullptr)
     {
-        GameObject* go = SceneTest::MakeGameObject(name, parent);
-        go->GetTransform().SetPosition(position);
-        if (parent == nullptr)
-            made.push_back(go);
-        return go;
+        return SceneTest::MakePlacedGameObject(made, name, position, parent);
     }
 
     template<class T>

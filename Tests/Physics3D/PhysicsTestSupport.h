@@ -138,9 +138,7 @@ protected:
 
     void TearDown() override
     {
-        for (size_t i = made.size(); i-- > 0;)
-            SceneTest::DeleteHierarchyNow(made[i]);
-        made.clear();
+        SceneTest::DeleteMadeGameObjects(made);
         SetManagerInContext(kPhysicsManagerIndex, nullptr);
         DestroySingleObject(manager);
         SetManagerInContext(kTimeManagerIndex, nullptr);
@@ -150,11 +148,7 @@ protected:
 
     GameObject* Make(const char* name, const Vector3f& position = Vector3f::zero, Transform* parent = nullptr)
     {
-        GameObject* go = SceneTest::MakeGameObject(name, parent);
-        go->GetTransform().SetPosition(position);
-        if (parent == nullptr)
-            made.push_back(go);
-        return go;
+        return SceneTest::MakePlacedGameObject(made, name, position, parent);
     }
 
     template<class T>

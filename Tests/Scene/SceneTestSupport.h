@@ -211,6 +211,25 @@ inline void DeleteHierarchyNow(GameObject* go)
     DeleteObject(go);
 }
 
+// A game object at a world position; a root is remembered in `made`.
+inline GameObject* MakePlacedGameObject(std::vector<GameObject*>& made, const char* name, const Vector3f& position,
+                                        Transform* parent)
+{
+    GameObject* go = MakeGameObject(name, parent);
+    go->GetTransform().SetPosition(position);
+    if (parent == nullptr)
+        made.push_back(go);
+    return go;
+}
+
+// Deletes the remembered roots, the last made first, and forgets them.
+inline void DeleteMadeGameObjects(std::vector<GameObject*>& made)
+{
+    for (size_t i = made.size(); i-- > 0;)
+        DeleteHierarchyNow(made[i]);
+    made.clear();
+}
+
 
 // The owners of an active list, in order.
 inline std::vector<GameObject*> ActiveList(int list)

@@ -135,9 +135,7 @@ protected:
     void TearDown() override
     {
         // Shapes first, then the meshes they use, then the world.
-        for (size_t i = made.size(); i-- > 0;)
-            SceneTest::DeleteHierarchyNow(made[i]);
-        made.clear();
+        SceneTest::DeleteMadeGameObjects(made);
         meshes.ReleaseAll();
         override.reset();
         PhysicsFixture::TearDown();
