@@ -91,6 +91,7 @@ private:
     AtomicQueue(const AtomicQueue&) = delete;
     AtomicQueue& operator=(const AtomicQueue&) = delete;
 
-    std::atomic<uint64_t> m_Head;     // {dummy, tag}
-    std::atomic<AtomicNode*> m_Tail;  // last node; replaced by exchange
+    // Apart: consumers poll the head while producers exchange the tail.
+    alignas(64) std::atomic<uint64_t> m_Head;     // {dummy, tag}
+    alignas(64) std::atomic<AtomicNode*> m_Tail;  // last node; replaced by exchange
 };

@@ -84,7 +84,7 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
     , m_SpinningWorkers(0)
     , m_Quit(0)
 {
-    m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue))) AtomicQueue(AllocateNode());
+    m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue), alignof(AtomicQueue))) AtomicQueue(AllocateNode());
     m_Semaphore = new (AllocateJobMemory(sizeof(CountingSemaphore))) CountingSemaphore();
     m_Semaphore->Create();
 

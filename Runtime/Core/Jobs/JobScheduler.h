@@ -89,14 +89,17 @@ private:
     void SignalWorkers(uint32_t jobCount);
     void SleepUntilSignalled();
 
-    AtomicStack m_ReadyJobs;       // JobInfos ready to run
-    AtomicQueue* m_GroupQueue;     // AtomicNodes whose payload[0] is a JobGroup
-    AtomicStack m_FreeGroupNodes;  // AtomicNodes, each paired with its JobGroup
-    AtomicStack m_FreeJobs;        // JobInfos
+    // A cache line each: spinning workers poll the ready stack and the queue
+    // while schedulers push to the free lists, and a shared line would make
+    // every push wait for the pollers.
+    alignas(64) AtomicStack m_ReadyJobs;       // JobInfos ready to run
+    AtomicQueue* m_GroupQueue;                 // AtomicNodes whose payload[0] is a JobGroup
+    alignas(64) AtomicStack m_FreeGroupNodes;  // AtomicNodes, each paired with its JobGroup
+    alignas(64) AtomicStack m_FreeJobs;        // JobInfos
 
     // Every record ever allocated, for freeing at destruction whatever state
     // it was left in. Push-only until then.
-    std::atomic<JobGroup*> m_AllGroups;
+    alignas(64) std::atomic<JobGroup*> m_AllGroups;
     std::atomic<JobInfo*> m_AllJobs;
 
     JobGroup* m_SentinelGroup;     // no jobs; the implicit dependency
