@@ -59,7 +59,13 @@ inline bool ClaimHeader(void* user, uint32_t header)
 }
 
 // The largest number of blocks a thread keeps per size class, and of bytes in all.
+// Under AddressSanitizer none: a kept block is still allocated to it, so a
+// write after free into one would go unreported and could break the free list.
+#ifdef ORVIX_SANITIZE
+const uint32_t kMaxKeptBlocksPerClass = 0;
+#else
 const uint32_t kMaxKeptBlocksPerClass = 64;
+#endif
 const size_t kMaxKeptBytes = 256 * 1024;
 }
 
