@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -36,10 +37,12 @@ public:
     void RemoveAllObservers();
 
 private:
+    // The centre lives as long as the process, past the engine's memory
+    // manager: its own records stay on the system heap.
     struct Observer
     {
         const void* owner;
-        EngineString name;
+        std::string name;
         Callback callback;
     };
     std::vector<Observer> m_Observers;
