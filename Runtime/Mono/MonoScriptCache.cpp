@@ -376,7 +376,7 @@ MonoScriptCache::MonoScriptCache()
     , isStateMachineBehaviour(false)
     , isSharedBetweenAnimators(false)
     , serializationCache(nullptr)
-    , m_ReferenceCount(1)
+    , m_ReferenceCount(0)
 {
 }
 
@@ -388,7 +388,8 @@ MonoScriptCache::~MonoScriptCache()
 MonoScriptCache* MonoScriptCache::Create(ScriptingClassPtr klass, Object* context)
 {
     const uint32_t key = MonoScriptCacheKey(klass);
-    if (ScriptingManager* manager = GetScriptingManagerPtr())
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager != nullptr)
     {
         if (MonoScriptCache* registered = manager->FindScriptCache(key))
             return registered;
@@ -396,14 +397,24 @@ MonoScriptCache* MonoScriptCache::Create(ScriptingClassPtr klass, Object* contex
     MonoScriptCache* cache = new MonoScriptCache();
     cache->key = key;
     cache->Build(klass, context);
+    // Without a registry (objects read outside a running player) the
+    // callers' references are the only ones.
+    if (manager != nullptr)
+        cache->Register(*manager);
     return cache;
+}
+
+void MonoScriptCache::Register(ScriptingManager& manager)
+{
+    if (manager.FindScriptCache(key) == nullptr && manager.InsertScriptCache(key, this) == this)
+        m_ReferenceCount.fetch_add(1); // the registry's own
 }
 
 void MonoScriptCache::Retain()
 {
     m_ReferenceCount.fetch_add(1);
     if (ScriptingManager* manager = GetScriptingManagerPtr())
-        manager->InsertScriptCache(key, this);
+        Register(*manager);
 }
 
 void MonoScriptCache::Release()

@@ -6,6 +6,7 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 class Object;
+class ScriptingManager;
 struct ScriptSerializationCache;
 
 // The fixed callbacks of the method table, entries 0-27; entry 28 + m is
@@ -68,8 +69,10 @@ enum MonoScriptType
 class MonoScriptCache
 {
 public:
-    // The registered cache of the class's key, else a new one (count 1)
-    // built with `context` as the context of its messages. Callers retain it.
+    // The registered cache of the class's key, else a new one built with
+    // `context` as the context of its messages and registered when there is
+    // a scripting manager (the registry holds a reference of its own).
+    // Callers retain it.
     static MonoScriptCache* Create(ScriptingClassPtr klass, Object* context);
     // Count + 1; registers the cache under its key unless one is registered.
     void Retain();
@@ -94,6 +97,7 @@ private:
     MonoScriptCache();
     ~MonoScriptCache();
     void Build(ScriptingClassPtr klass, Object* context);
+    void Register(ScriptingManager& manager);
 
     std::atomic<int> m_ReferenceCount;
 };

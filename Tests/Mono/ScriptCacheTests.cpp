@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace script_cache_tests
@@ -149,6 +150,21 @@ TEST_F(ScriptCacheTest, TheLastReleaseDestroysTheCache)
     const uint32_t key = cache->key;
     cache->Release();
     EXPECT_EQ(nullptr, GetMonoManager().FindScriptCache(key)) << "the registry let go of its unused cache";
+}
+
+// Objects read outside a running player (tools, data views) make caches with
+// no registry to hold them: their holders' references are all there is.
+TEST(ScriptCacheWithoutRegistry, HoldsOnlyItsHoldersReferences)
+{
+    ASSERT_EQ(nullptr, GetScriptingManagerPtr());
+    MonoScriptCache* cache = MonoScriptCache::Create(ScriptingClassPtr(nullptr), nullptr);
+    cache->Retain();
+    EXPECT_EQ(1, cache->GetReferenceCount()) << "one release must free it";
+    MonoScriptCache* other = MonoScriptCache::Create(ScriptingClassPtr(nullptr), nullptr);
+    EXPECT_NE(cache, other) << "nothing shares without a registry";
+    other->Retain();
+    other->Release();
+    cache->Release();
 }
 
 TEST_F(ScriptCacheTest, HandledMessageMasksFollowTheMessagesAScriptHas)
