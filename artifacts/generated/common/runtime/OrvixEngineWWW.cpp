@@ -44,6 +44,13 @@ WWW* WWWOrRaise(ScriptingObjectPtr self)
     return request;
 }
 
+// What the runtime's end does with a request whose object was never
+// disposed nor finalized: stop its transfer, which holds it too, and let go.
+void DestroyOwnedWWW(void* request)
+{
+    WWWScriptInterface::DestroyWWW(static_cast<WWW*>(request), true);
+}
+
 void StoreWWW(ScriptingObjectPtr self, WWW* request)
 {
     std::atomic<WWW*>* slot = WWWSlot(self);
@@ -52,9 +59,13 @@ void StoreWWW(ScriptingObjectPtr self, WWW* request)
         request->Release();
         return;
     }
+    TrackOwnedNativeHandleRecord(request, &DestroyOwnedWWW);
     WWW* previous = slot->exchange(request);
     if (previous != nullptr)
+    {
+        ForgetOwnedNativeHandleRecord(previous);
         WWWScriptInterface::DestroyWWW(previous, true);
+    }
 }
 
 void ReleaseWWWOnMainThread(void* request)
@@ -79,6 +90,7 @@ void WWW_CUSTOM_DestroyWWW(ScriptingObjectPtr self, bool cancel)
     WWW* request = slot != nullptr ? slot->exchange(nullptr) : nullptr;
     if (request == nullptr)
         return;
+    ForgetOwnedNativeHandleRecord(request);
     if (CurrentThreadIsMainThread())
         WWWScriptInterface::DestroyWWW(request, cancel);
     else
