@@ -4,8 +4,11 @@
 
 NSNotificationCenter& NSNotificationCenter::DefaultCenter()
 {
-    static NSNotificationCenter s_DefaultCenter;
-    return s_DefaultCenter;
+    // Never destroyed: it lives as long as the process, and observers added
+    // during the engine's life hold memory that must not be freed after the
+    // engine's memory manager ended (static destructors run after that).
+    static NSNotificationCenter* s_DefaultCenter = new NSNotificationCenter();
+    return *s_DefaultCenter;
 }
 
 void NSNotificationCenter::AddObserver(const void* owner, const char* name, const Callback& callback)

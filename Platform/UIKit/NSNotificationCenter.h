@@ -1,6 +1,5 @@
 #pragma once
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -37,12 +36,10 @@ public:
     void RemoveAllObservers();
 
 private:
-    // The centre lives as long as the process, past the engine's memory
-    // manager: its own records stay on the system heap.
     struct Observer
     {
         const void* owner;
-        std::string name;
+        EngineString name;
         Callback callback;
     };
     std::vector<Observer> m_Observers;
