@@ -150,6 +150,38 @@ TEST(AnimationValueArray, CopiesTakeTheSmallerCountAndHonourMasks)
     DestroyValueArrayConstant(five, HeapAllocator());
 }
 
+TEST(AnimationValueArray, BoolsFollowOnlyAMaskThatHasBoolFlags)
+{
+    ValueArrayConstant* constant = CreateValueArrayConstant(kBoolType, 2, HeapAllocator());
+    ValueArray* source = CreateValueArray(constant, HeapAllocator());
+    ValueArray* destination = CreateValueArray(constant, HeapAllocator());
+    source->m_BoolValues[0] = 1;
+    source->m_BoolValues[1] = 1;
+
+    ValueArrayMask* mask = CreateValueArrayMask(constant, HeapAllocator()); // no bool part
+    ValueArrayMaskFill(mask, true);
+    ValueArrayCopyMasked(source, destination, mask);
+    ValueArrayCopyUnmasked(source, destination, mask);
+    EXPECT_EQ(0, destination->m_BoolValues[0]);
+    EXPECT_EQ(0, destination->m_BoolValues[1]);
+
+    uint8_t flags[2] = {1, 0};
+    mask->m_BoolCount = 2;
+    mask->m_BoolValues.Set(flags);
+    ValueArrayCopyMasked(source, destination, mask);
+    EXPECT_EQ(1, destination->m_BoolValues[0]);
+    EXPECT_EQ(0, destination->m_BoolValues[1]);
+    ValueArrayCopyUnmasked(source, destination, mask);
+    EXPECT_EQ(1, destination->m_BoolValues[1]);
+    mask->m_BoolCount = 0;
+    mask->m_BoolValues.Set(nullptr);
+
+    DestroyValueArrayMask(mask, HeapAllocator());
+    DestroyValueArray(source, HeapAllocator());
+    DestroyValueArray(destination, HeapAllocator());
+    DestroyValueArrayConstant(constant, HeapAllocator());
+}
+
 TEST(AnimationValueArray, MaskOperationsPerFlag)
 {
     ValueArrayConstant* constant = CreateValueArrayConstant(kIntType, 4, HeapAllocator());
