@@ -6,7 +6,6 @@
 
 class MonoScriptCache;
 class MonoScript;
-ORVIX_PPTR_TYPE_STRING(MonoScript)
 
 // Class 115: the script asset that names a script class by assembly,
 // namespace and class name, and holds the shared cache of that class once

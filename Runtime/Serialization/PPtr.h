@@ -29,6 +29,10 @@ ORVIX_PPTR_TYPE_STRING(NamedObject)
 ORVIX_PPTR_TYPE_STRING(GameManager)
 // Textures are referenced from several subsystems.
 ORVIX_PPTR_TYPE_STRING(Texture)
+// Script assets are referenced by subsystems that do not build on scripting
+// (the curves of animation clips name the script of a script component).
+class MonoScript;
+ORVIX_PPTR_TYPE_STRING(MonoScript)
 
 // The object of the ID when it is a T, else null: stored data may name an
 // object of any class, and a reference is never used as a class it is not.

@@ -35,7 +35,7 @@ struct TypeTreeFuzzRecord
     dynamic_array<int32_t> m_Index;
     uint64_t m_Version = 0;
     int16_t m_ByteSize = 0;
-    Vector3Curve m_IsArray;
+    AnimationCurveVec3 m_IsArray;
     dynamic_array<Vector3f> m_MetaFlag;
     uint8_t m_IsStatic = 0;
     double size = 0;

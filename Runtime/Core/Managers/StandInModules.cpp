@@ -57,7 +57,8 @@ void RegisterEngineModule_UI()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_UI);
 }
 
-void RegisterEngineModule_Animation()
+// Weak: Runtime/Animation defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_Animation()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Animation);
 }

@@ -652,12 +652,12 @@ void HandleSteppedCache(const Keyframe& lhs, const Keyframe& rhs, AnimationCurve
     HandleSteppedCachePerComponent<float>(lhs, rhs, cache);
 }
 
-void HandleSteppedCache(const Vector3Keyframe& lhs, const Vector3Keyframe& rhs, Vector3Curve::Cache& cache)
+void HandleSteppedCache(const Vector3Keyframe& lhs, const Vector3Keyframe& rhs, AnimationCurveVec3::Cache& cache)
 {
     HandleSteppedCachePerComponent<Vector3f>(lhs, rhs, cache);
 }
 
-void HandleSteppedCache(const QuaternionKeyframe& lhs, const QuaternionKeyframe& rhs, QuaternionCurve::Cache& cache)
+void HandleSteppedCache(const QuaternionKeyframe& lhs, const QuaternionKeyframe& rhs, AnimationCurveQuat::Cache& cache)
 {
     if (!AnyComponentStepped(lhs, rhs))
         return;

@@ -146,8 +146,8 @@ private:
 };
 
 typedef AnimationCurveTpl<float> AnimationCurve;
-typedef AnimationCurveTpl<Vector3f> Vector3Curve;
-typedef AnimationCurveTpl<Quaternionf> QuaternionCurve;
+typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
+typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
 
 // The float-only members, defined for AnimationCurve alone.
 template<> float AnimationCurveTpl<float>::Evaluate(float curveT);
@@ -171,5 +171,5 @@ void HandleSteppedTangent(const Keyframe& lhs, const Keyframe& rhs, float& tange
 void HandleSteppedTangent(const Vector3Keyframe& lhs, const Vector3Keyframe& rhs, Vector3f& tangent);
 void HandleSteppedTangent(const QuaternionKeyframe& lhs, const QuaternionKeyframe& rhs, Quaternionf& tangent);
 void HandleSteppedCache(const Keyframe& lhs, const Keyframe& rhs, AnimationCurve::Cache& cache);
-void HandleSteppedCache(const Vector3Keyframe& lhs, const Vector3Keyframe& rhs, Vector3Curve::Cache& cache);
-void HandleSteppedCache(const QuaternionKeyframe& lhs, const QuaternionKeyframe& rhs, QuaternionCurve::Cache& cache);
+void HandleSteppedCache(const Vector3Keyframe& lhs, const Vector3Keyframe& rhs, AnimationCurveVec3::Cache& cache);
+void HandleSteppedCache(const QuaternionKeyframe& lhs, const QuaternionKeyframe& rhs, AnimationCurveQuat::Cache& cache);

@@ -404,9 +404,9 @@ TEST(AnimationCurve, ZeroLengthRangeWrapsToFiniteValues)
     }
 }
 
-TEST(Vector3Curve, ClampEvaluationStepsPerComponent)
+TEST(AnimationCurveVec3, ClampEvaluationStepsPerComponent)
 {
-    Vector3Curve curve;
+    AnimationCurveVec3 curve;
     Vector3Keyframe a(0.0f, Vector3f(0.0f, 0.0f, 0.0f));
     a.outSlope = Vector3f(kInf, 0.0f, 0.0f);
     Vector3Keyframe b(1.0f, Vector3f(10.0f, 10.0f, 10.0f));
@@ -419,19 +419,19 @@ TEST(Vector3Curve, ClampEvaluationStepsPerComponent)
     EXPECT_EQ(0.0f, v.z);
     EXPECT_EQ(Vector3f(10.0f, 10.0f, 10.0f), curve.EvaluateClamp(2.0f));
     EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), curve.EvaluateClamp(-2.0f));
-    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), Vector3Curve().EvaluateClamp(1.0f));
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), AnimationCurveVec3().EvaluateClamp(1.0f));
 }
 
-TEST(QuaternionCurve, ClampEvaluationIsNotNormalisedAndStepsAsAWhole)
+TEST(AnimationCurveQuat, ClampEvaluationIsNotNormalisedAndStepsAsAWhole)
 {
-    QuaternionCurve curve;
+    AnimationCurveQuat curve;
     curve.AddKey(QuaternionKeyframe(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
     curve.AddKey(QuaternionKeyframe(1.0f, Quaternionf(0.0f, 0.0f, 1.0f, 0.0f)));
     Quaternionf mid = curve.EvaluateClamp(0.5f);
     EXPECT_FLOAT_EQ(0.5f, mid.z);
     EXPECT_FLOAT_EQ(0.5f, mid.w);
 
-    QuaternionCurve stepped;
+    AnimationCurveQuat stepped;
     QuaternionKeyframe a(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
     a.outSlope = Quaternionf(0.0f, kInf, 0.0f, 0.0f);
     a.inSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);

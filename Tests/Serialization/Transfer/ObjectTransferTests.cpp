@@ -27,8 +27,8 @@ public:
     PPtr<Object> m_Strong;
     PPtr<Object> m_Weak;
     AnimationCurve m_Curve;
-    Vector3Curve m_Positions;
-    QuaternionCurve m_Rotations;
+    AnimationCurveVec3 m_Positions;
+    AnimationCurveQuat m_Rotations;
     Gradient m_Gradient;
     SphericalHarmonicsL2 m_Probe;
     Hash128 m_Hash;

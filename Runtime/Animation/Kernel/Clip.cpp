@@ -1,0 +1,288 @@
+#include "Runtime/Animation/Kernel/Clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+
+namespace trovel
+{
+namespace
+{
+const uint32_t kStreamedFrameHeaderBytes = 8;
+const uint32_t kStreamedKeyBytes = 20;
+
+uint32_t ReadStreamWord(const uint32_t* words, uint32_t byteOffset)
+{
+    return words[byteOffset / 4];
+}
+
+float ReadStreamFloat(const uint32_t* words, uint32_t byteOffset)
+{
+    float value;
+    std::memcpy(&value, &words[byteOffset / 4], sizeof(value));
+    return value;
+}
+
+// Advances the cache to time t. A frame that does not fit in the data ends
+// the stream; keys of curves outside the cache are skipped.
+void SeekStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float t)
+{
+    if (memory.m_CacheTime == t)
+        return;
+    // Backwards (or a time that does not compare, NaN): replay from the start.
+    if (!(memory.m_CacheTime <= t))
+    {
+        memory.m_CacheTime = -std::numeric_limits<float>::infinity();
+        memory.m_ReadPosition = 0;
+    }
+    const uint32_t* words = streamed.data.Get();
+    const uint64_t streamBytes = words != nullptr ? static_cast<uint64_t>(streamed.dataSize) * 4 : 0;
+    StreamedCacheKey* keys = memory.m_Keys.Get();
+    uint32_t position = memory.m_ReadPosition;
+    while (position + kStreamedFrameHeaderBytes <= streamBytes)
+    {
+        const float frameTime = ReadStreamFloat(words, position);
+        if (!(frameTime <= t))
+            break;
+        const uint32_t keyCount = ReadStreamWord(words, position + 4);
+        const uint64_t frameBytes = kStreamedFrameHeaderBytes + static_cast<uint64_t>(keyCount) * kStreamedKeyBytes;
+        if (position + frameBytes > streamBytes)
+            break;
+        uint32_t key = position + kStreamedFrameHeaderBytes;
+        for (uint32_t k = 0; k < keyCount; ++k, key += kStreamedKeyBytes)
+        {
+            const uint32_t curve = ReadStreamWord(words, key);
+            if (curve >= memory.m_StreamedCount)
+                continue;
+            StreamedCacheKey& cached = keys[curve];
+            cached.time = frameTime;
+            for (int c = 0; c < 4; ++c)
+                cached.coeff[c] = ReadStreamFloat(words, key + 4 + 4 * c);
+        }
+        position += static_cast<uint32_t>(frameBytes);
+    }
+    memory.m_ReadPosition = position;
+    memory.m_CacheTime = t;
+}
+
+float EvaluateStreamedKey(const StreamedCacheKey& key, float t)
+{
+    const float d = t - key.time;
+    return ((key.coeff[0] * d + key.coeff[1]) * d + key.coeff[2]) * d + key.coeff[3];
+}
+
+bool DenseClipIsUsable(const DenseClip& dense)
+{
+    return dense.m_FrameCount > 0 && !dense.m_SampleArray.IsNull() &&
+           static_cast<uint64_t>(dense.m_FrameCount) * dense.m_CurveCount <= dense.m_SampleArraySize;
+}
+
+// The two frames and the fraction between them at time t.
+void DenseClipFrames(const DenseClip& dense, float t, int32_t& frame, int32_t& next, float& fraction)
+{
+    const float x = (t - dense.m_BeginTime) * dense.m_SampleRate;
+    float whole = 0.0f;
+    fraction = std::modf(x, &whole);
+    const float last = static_cast<float>(dense.m_FrameCount - 1);
+    // Clamped as floats first, so an out-of-range time never overflows the conversion.
+    const float clamped = std::isnan(whole) ? 0.0f : std::min(std::max(whole, 0.0f), last);
+    if (std::isnan(fraction))
+        fraction = 0.0f;
+    frame = static_cast<int32_t>(clamped);
+    next = std::min(frame + 1, dense.m_FrameCount - 1);
+}
+
+float EvaluateDenseCurve(const DenseClip& dense, float t, uint32_t curve)
+{
+    if (!DenseClipIsUsable(dense) || curve >= dense.m_CurveCount)
+        return 0.0f;
+    int32_t frame, next;
+    float fraction;
+    DenseClipFrames(dense, t, frame, next, fraction);
+    const float* samples = dense.m_SampleArray.Get();
+    const float a = samples[frame * dense.m_CurveCount + curve];
+    const float b = samples[next * dense.m_CurveCount + curve];
+    return a + (b - a) * fraction;
+}
+}
+
+uint32_t GetClipCurveCount(const Clip* clip)
+{
+    return clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount + clip->m_ConstantClip.dataSize;
+}
+
+ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::Allocator& alloc)
+{
+    ClipMemory* memory = alloc.Construct<ClipMemory>();
+    if (memory == nullptr)
+        return nullptr;
+    const int64_t constantCount = static_cast<int64_t>(totalCurveCount) - clip->m_StreamedClip.curveCount - clip->m_DenseClip.m_CurveCount;
+    memory->m_ConstantCount = constantCount > 0 ? static_cast<uint32_t>(constantCount) : 0;
+    StreamedCacheKey* keys = alloc.ConstructArray<StreamedCacheKey>(clip->m_StreamedClip.curveCount);
+    memory->m_Keys.Set(keys);
+    memory->m_StreamedCount = keys != nullptr ? clip->m_StreamedClip.curveCount : 0;
+    memory->m_CacheTime = -std::numeric_limits<float>::infinity();
+    memory->m_ReadPosition = 0;
+    return memory;
+}
+
+void DestroyClipMemory(ClipMemory* memory, memory::Allocator& alloc)
+{
+    if (memory == nullptr)
+        return;
+    alloc.Deallocate(memory->m_Keys.Get());
+    alloc.Deallocate(memory);
+}
+
+ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& alloc)
+{
+    ClipOutput* output = alloc.Construct<ClipOutput>();
+    if (output == nullptr)
+        return nullptr;
+    float* values = alloc.ConstructArray<float>(count, 4);
+    output->m_Values.Set(values);
+    output->m_Count = values != nullptr ? count : 0;
+    return output;
+}
+
+void DestroyClipOutput(ClipOutput* output, memory::Allocator& alloc)
+{
+    if (output == nullptr)
+        return;
+    alloc.Deallocate(output->m_Values.Get());
+    alloc.Deallocate(output);
+}
+
+void EvaluateClip(const Clip* clip, const ClipInput* input, ClipMemory* memory, ClipOutput* output)
+{
+    const float t = input->m_Time;
+    float* out = output->m_Values.Get();
+    const uint32_t capacity = output->m_Count;
+    uint32_t written = 0;
+
+    const uint32_t streamedCount = std::min(memory->m_StreamedCount, clip->m_StreamedClip.curveCount);
+    if (streamedCount != 0)
+    {
+        SeekStreamedClip(clip->m_StreamedClip, *memory, t);
+        const StreamedCacheKey* keys = memory->m_Keys.Get();
+        for (uint32_t i = 0; i < streamedCount && written < capacity; ++i)
+            out[written++] = EvaluateStreamedKey(keys[i], t);
+    }
+
+    const DenseClip& dense = clip->m_DenseClip;
+    if (dense.m_CurveCount != 0)
+    {
+        if (DenseClipIsUsable(dense))
+        {
+            int32_t frame, next;
+            float fraction;
+            DenseClipFrames(dense, t, frame, next, fraction);
+            const float* a = dense.m_SampleArray.Get() + frame * dense.m_CurveCount;
+            const float* b = dense.m_SampleArray.Get() + next * dense.m_CurveCount;
+            for (uint32_t i = 0; i < dense.m_CurveCount && written < capacity; ++i)
+                out[written++] = a[i] + (b[i] - a[i]) * fraction;
+        }
+        else
+        {
+            for (uint32_t i = 0; i < dense.m_CurveCount && written < capacity; ++i)
+                out[written++] = 0.0f;
+        }
+    }
+
+    const float* constants = clip->m_ConstantClip.data.Get();
+    const uint32_t constantCount = constants != nullptr ? std::min(memory->m_ConstantCount, clip->m_ConstantClip.dataSize) : 0;
+    for (uint32_t i = 0; i < constantCount && written < capacity; ++i)
+        out[written++] = constants[i];
+}
+
+float EvaluateClipCurve(const Clip* clip, const ClipInput* input, ClipMemory* memory, int32_t curveIndex)
+{
+    if (curveIndex < 0)
+        return 0.0f;
+    const float t = input->m_Time;
+    uint32_t index = static_cast<uint32_t>(curveIndex);
+    const uint32_t streamedCount = clip->m_StreamedClip.curveCount;
+    if (index < streamedCount)
+    {
+        if (index >= memory->m_StreamedCount)
+            return 0.0f;
+        SeekStreamedClip(clip->m_StreamedClip, *memory, t);
+        return EvaluateStreamedKey(memory->m_Keys[index], t);
+    }
+    index -= streamedCount;
+    if (index < clip->m_DenseClip.m_CurveCount)
+        return EvaluateDenseCurve(clip->m_DenseClip, t, index);
+    index -= clip->m_DenseClip.m_CurveCount;
+    if (index < clip->m_ConstantClip.dataSize && !clip->m_ConstantClip.data.IsNull())
+        return clip->m_ConstantClip.data[index];
+    return 0.0f;
+}
+
+bool ClipIsValid(const Clip* clip)
+{
+    if (clip == nullptr)
+    {
+        ErrorString("Animation clip data is missing");
+        return false;
+    }
+    const StreamedClip& streamed = clip->m_StreamedClip;
+    if (streamed.dataSize != 0 && streamed.data.IsNull())
+    {
+        ErrorString("Streamed clip data counts words but holds none");
+        return false;
+    }
+    const uint64_t streamBytes = static_cast<uint64_t>(streamed.dataSize) * 4;
+    uint64_t position = 0;
+    float previousTime = -std::numeric_limits<float>::infinity();
+    while (position < streamBytes)
+    {
+        if (position + kStreamedFrameHeaderBytes > streamBytes)
+        {
+            ErrorString(Format("Streamed clip frame at byte %u is cut off", static_cast<uint32_t>(position)).c_str());
+            return false;
+        }
+        const float frameTime = ReadStreamFloat(streamed.data.Get(), static_cast<uint32_t>(position));
+        const uint32_t keyCount = ReadStreamWord(streamed.data.Get(), static_cast<uint32_t>(position + 4));
+        if (keyCount == 0 || std::isnan(frameTime) || frameTime < previousTime)
+        {
+            ErrorString(Format("Streamed clip frame at byte %u has no keys or is out of time order", static_cast<uint32_t>(position)).c_str());
+            return false;
+        }
+        const uint64_t frameBytes = kStreamedFrameHeaderBytes + static_cast<uint64_t>(keyCount) * kStreamedKeyBytes;
+        if (position + frameBytes > streamBytes)
+        {
+            ErrorString(Format("Streamed clip frame at byte %u holds %u keys past the end of the stream",
+                               static_cast<uint32_t>(position), keyCount).c_str());
+            return false;
+        }
+        for (uint32_t k = 0; k < keyCount; ++k)
+        {
+            const uint32_t curve = ReadStreamWord(streamed.data.Get(), static_cast<uint32_t>(position + kStreamedFrameHeaderBytes + k * kStreamedKeyBytes));
+            if (curve >= streamed.curveCount)
+            {
+                ErrorString(Format("Streamed clip key names curve %u of %u", curve, streamed.curveCount).c_str());
+                return false;
+            }
+        }
+        previousTime = frameTime;
+        position += frameBytes;
+    }
+    const DenseClip& dense = clip->m_DenseClip;
+    if (dense.m_CurveCount != 0 && !DenseClipIsUsable(dense))
+    {
+        ErrorString(Format("Dense clip of %d frames and %u curves holds %u samples",
+                           dense.m_FrameCount, dense.m_CurveCount, dense.m_SampleArraySize).c_str());
+        return false;
+    }
+    if (clip->m_ConstantClip.dataSize != 0 && clip->m_ConstantClip.data.IsNull())
+    {
+        ErrorString("Constant clip counts values but holds none");
+        return false;
+    }
+    return true;
+}
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Animation/Kernel/OffsetPtr.h"
+
+namespace trovel
+{
+namespace memory { class Allocator; }
+struct ValueArrayConstant;
+
+// Curves stored as cubic keys in one time-ordered stream of 32-bit words:
+// frames of (time float, keyCount uint32, keyCount x (curveIndex uint32,
+// c0, c1, c2, c3 floats)). A key of a frame at time k gives its curve the value
+// ((c0 d + c1) d + c2) d + c3, d = t - k, until the curve's next key.
+struct StreamedClip
+{
+    uint32_t dataSize; // words
+    OffsetPtr<uint32_t> data;
+    uint32_t curveCount;
+};
+
+// Curves sampled at a fixed rate, frame-major.
+struct DenseClip
+{
+    int32_t m_FrameCount;
+    uint32_t m_CurveCount;
+    float m_SampleRate; // frames per second
+    float m_BeginTime;  // seconds
+    uint32_t m_SampleArraySize;
+    OffsetPtr<float> m_SampleArray; // m_FrameCount x m_CurveCount values
+};
+
+struct ConstantClip
+{
+    uint32_t dataSize;
+    OffsetPtr<float> data;
+};
+
+// Curve index order: streamed curves, then dense, then constant.
+struct Clip
+{
+    StreamedClip m_StreamedClip;
+    DenseClip m_DenseClip;
+    ConstantClip m_ConstantClip;
+    OffsetPtr<ValueArrayConstant> m_Binding;
+};
+
+// The last key seen of one streamed curve.
+struct StreamedCacheKey
+{
+    float time;
+    float coeff[4]; // c0 .. c3
+};
+
+// Per clip and per animator: the streamed reader's position and keys.
+struct ClipMemory
+{
+    uint32_t m_StreamedCount;
+    OffsetPtr<StreamedCacheKey> m_Keys; // one per streamed curve
+    float m_CacheTime;                  // -infinity until the first seek
+    uint32_t m_ReadPosition;            // bytes into the stream
+    uint32_t m_ConstantCount;
+};
+
+struct ClipOutput
+{
+    uint32_t m_Count;
+    OffsetPtr<float> m_Values;
+};
+
+struct ClipInput
+{
+    float m_Time; // clip time, seconds
+};
+
+uint32_t GetClipCurveCount(const Clip* clip);
+
+ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::Allocator& alloc);
+void DestroyClipMemory(ClipMemory* memory, memory::Allocator& alloc);
+ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& alloc);
+void DestroyClipOutput(ClipOutput* output, memory::Allocator& alloc);
+
+// Every curve's value at the input time, in curve index order. The output
+// must hold the clip's curve count; a clip whose data breaks the stream rules
+// yields what could be read, never a read outside its arrays.
+void EvaluateClip(const Clip* clip, const ClipInput* input, ClipMemory* memory, ClipOutput* output);
+// One curve's value; 0 for an index beyond the clip's curves.
+float EvaluateClipCurve(const Clip* clip, const ClipInput* input, ClipMemory* memory, int32_t curveIndex);
+
+// Checks the clip data the sampler relies on (array sizes, the key stream's
+// framing and curve indices). Reports the first fault and returns false; for
+// loaders, not for the evaluation itself.
+[[nodiscard]] bool ClipIsValid(const Clip* clip);
+}
