@@ -65,9 +65,13 @@ int main(int argc, char** argv)
 
     // "-dumpframes <folder>": every presented frame is written there as
     // frame_00000.png, frame_00001.png, ... so a person can look at them.
-    const EngineString dumpFolder = GetArgumentValue("dumpframes");
-    if (!dumpFolder.empty())
-        SetGLESFrameDumpFolder(dumpFolder.c_str());
+    // Engine texts read here are freed before the application loop: its
+    // termination ends the engine's memory manager.
+    {
+        const EngineString dumpFolder = GetArgumentValue("dumpframes");
+        if (!dumpFolder.empty())
+            SetGLESFrameDumpFolder(dumpFolder.c_str());
+    }
 
     // The application loop: launch, activation, frames from the display
     // link until SIGINT or SIGTERM (or the frame limit), then termination
@@ -75,13 +79,15 @@ int main(int argc, char** argv)
     PlayerAppController controller(GetFrameLimit());
     // "-inputevents <file>": touches, keyboard, sensors and the rest played
     // into the frames (Classes/InputEventFile.h says how).
-    const EngineString inputEvents = GetArgumentValue("inputevents");
-    if (!inputEvents.empty())
     {
-        std::unique_ptr<InputEventPlayer> events(new InputEventPlayer());
-        if (!events->Load(inputEvents.c_str()))
-            return 1;
-        controller.setInputEvents(std::move(events));
+        const EngineString inputEvents = GetArgumentValue("inputevents");
+        if (!inputEvents.empty())
+        {
+            std::unique_ptr<InputEventPlayer> events(new InputEventPlayer());
+            if (!events->Load(inputEvents.c_str()))
+                return 1;
+            controller.setInputEvents(std::move(events));
+        }
     }
     UIApplicationMain(argc, argv, &controller);
     if (webRequests)
