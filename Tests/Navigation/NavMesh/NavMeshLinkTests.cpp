@@ -159,6 +159,25 @@ TEST_F(NavMeshLinkTest, OffMeshLinkEndsConnectWhenTheirTileArrivesAndDisconnectW
     EXPECT_NE(nullptr, LinkTo(link, again));
 }
 
+TEST_F(NavMeshLinkTest, RemovingAnotherSurfacesTileAtTheSameCoordinatesKeepsTheLink)
+{
+    const PolyRef first = Add(MakeGridTile(0, 0, 4.0f, 1), 1);
+    const PolyRef link = mesh->addOffMeshLink(LinkParams(Vector3f(1, 0, 1), Vector3f(3, 0, 3), 0));
+    ASSERT_TRUE(mesh->offMeshLinkByRef(link)->ends[0].connected);
+    const PolyRef second = Add(MakeGridTile(0, 0, 4.0f, 1, {}, 3.0f), 2);
+    ASSERT_NE(0u, second);
+    ASSERT_EQ(kNavStatusSuccess, mesh->detachTile(second, nullptr, nullptr));
+    EXPECT_TRUE(mesh->offMeshLinkByRef(link)->ends[0].connected);
+    EXPECT_TRUE(mesh->offMeshLinkByRef(link)->ends[1].connected);
+    EXPECT_NE(nullptr, LinkTo(first, link));
+    EXPECT_NE(nullptr, LinkTo(link, first));
+    // Removing the tile it is snapped to does disconnect it.
+    ASSERT_EQ(kNavStatusSuccess, mesh->detachTile(first, nullptr, nullptr));
+    EXPECT_FALSE(mesh->offMeshLinkByRef(link)->ends[0].connected);
+    EXPECT_FALSE(mesh->offMeshLinkByRef(link)->ends[1].connected);
+    EXPECT_TRUE(LinksOf(link).empty());
+}
+
 TEST_F(NavMeshLinkTest, OffMeshEndTooFarFromTheMeshStaysUnconnected)
 {
     Add(MakeGridTile(0, 0, 4.0f, 1));
