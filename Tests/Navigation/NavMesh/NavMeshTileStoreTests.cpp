@@ -206,4 +206,66 @@ TEST_F(NavMeshTileStoreTest, FindNearestPolyOfTheMeshIgnoresFilters)
     EXPECT_NEAR(1.0f, nearest.y, 1e-5f);
     EXPECT_EQ(0u, mesh->findNearestPoly(Vector3f(30, 0, 30), Vector3f(1, 1, 1), &nearest));
 }
+
+// Blocks with random bytes changed either are refused or load and answer
+// every query; neither path reads outside the block.
+TEST_F(NavMeshTileStoreTest, RandomlyDamagedTilesAreRefusedOrQueriedSafely)
+{
+    uint32_t seed = 12345u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        TileBlob blob = MakeGridTile(0, 0, 4.0f, 3, {4});
+        const int flips = 1 + static_cast<int>(next() % 6);
+        for (int f = 0; f < flips; ++f)
+        {
+            // Keep magic and version so the damage reaches the contents.
+            const int at = 8 + static_cast<int>(next() % static_cast<uint32_t>(blob.size() - 8));
+            blob.data()[at] = static_cast<uint8_t>(next());
+        }
+        CapturedConsole console;
+        NavStatus status = 0;
+        const PolyRef base = Add(blob, 0, &status);
+        if (base == 0)
+        {
+            EXPECT_TRUE(NavStatusFailed(status)) << round;
+            continue;
+        }
+        ++loaded;
+        const int polyCount = mesh->tileByRef(base)->header->polyCount;
+        const PolyRef a = base | 0;
+        const PolyRef b = base | static_cast<PolyRef>(polyCount > 0 ? polyCount - 1 : 0);
+        const Vector3f from(0.5f, 0, 0.5f), to(3.5f, 0, 3.5f);
+        if (polyCount > 0)
+        {
+            std::vector<PolyRef> corridor = FindPath(a, b, from, to);
+            Vector3f points[16];
+            int count = 0;
+            if (!corridor.empty())
+                (void)query->buildStraightPath(from, to, corridor.data(), static_cast<int>(corridor.size()), points, nullptr,
+                                               nullptr, count, 16);
+            RayHit hit;
+            PolyRef path[16];
+            (void)query->castRay(a, from, to, filter, hit, path, &count, 16);
+            float segments[32 * 6];
+            (void)query->wallSegments(a, filter, segments, path, count, 32);
+            float distance;
+            Vector3f hitPos, normal;
+            (void)query->distanceToWall(a, from, filter, distance, hitPos, normal, nullptr);
+            Vector3f result;
+            (void)query->slideAlongSurface(a, from, to, filter, result, path, count, 16);
+            (void)query->collectNeighbourhood(a, from, 2.0f, filter, path, nullptr, count, 16);
+        }
+        PolyRef nearest = 0;
+        (void)query->findNearestPoly(from, Vector3f(2, 2, 2), filter, &nearest, nullptr);
+        ASSERT_EQ(kNavStatusSuccess, mesh->detachTile(base, nullptr, nullptr)) << round;
+    }
+    // Damage to heights and flags leaves tiles loadable: both paths were taken.
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 400);
+}
 }
