@@ -78,7 +78,8 @@ void RegisterEngineModule_Terrain()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Terrain);
 }
 
-void RegisterEngineModule_Navigation()
+// Weak: Runtime/Navigation defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_Navigation()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Navigation);
 }

@@ -1,0 +1,147 @@
+#pragma once
+// The tiled navigation mesh: loaded tiles on a square grid over x and z,
+// references to their polygons, the links between polygons (inside a tile
+// and across tile borders) and a pool of off-mesh links.
+//
+// No locks: changes (tiles, off-mesh links, their costs and flags) must not
+// overlap with queries or with each other.
+#include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
+
+// Receives the polygons that dtNavMesh::collectPolys finds, in batches of at most 32.
+class dtQueryCallback
+{
+public:
+    virtual ~dtQueryCallback() {}
+    virtual void processPolys(const dtMeshTile* tile, const PolyRef* refs, const TilePoly* const* polys, int count) = 0;
+};
+
+class dtNavMesh
+{
+public:
+    // Made and freed through the allocation hooks; null when memory runs out.
+    static dtNavMesh* create();
+    static void destroy(dtNavMesh* mesh);
+
+    NavStatus init(const NavMeshParams& params);
+    const NavMeshParams& params() const { return m_Params; }
+
+    // data must stay alive (and in native byte order) while the tile is loaded.
+    NavStatus attachTile(uint8_t* data, int dataSize, int flags, int surfaceID, PolyRef* outBase);
+    NavStatus detachTile(PolyRef ref, uint8_t** outData, int* outSize);
+
+    const dtMeshTile* tileAt(int x, int y, int surfaceID) const;
+    int tilesAt(int x, int y, const dtMeshTile** out, int max) const;
+    int neighbourTilesAt(int x, int y, int direction, const dtMeshTile** out, int max) const;
+    PolyRef tileRefAt(int x, int y, int surfaceID) const;
+    const dtMeshTile* tileByRef(PolyRef ref) const;
+    const dtMeshTile* tileByIndex(int index) const { return &m_Tiles[index]; }
+    int tileCapacity() const { return m_TileCapacity; }
+    int tileCount() const { return m_TileCount; }
+    PolyRef polyRefBase(const dtMeshTile* tile) const;
+
+    NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
+    void resolveRefUnchecked(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
+    bool isRefValid(PolyRef ref) const;
+    uint32_t polyFlags(PolyRef ref) const;
+    uint8_t polyArea(PolyRef ref) const;
+    void polyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const;
+
+    NavStatus collectPolys(const Vector3f& center, const Vector3f& extents, dtQueryCallback& callback) const;
+    // Nearest polygon of any surface, no filter; nearestPt written when given.
+    PolyRef findNearestPoly(const Vector3f& center, const Vector3f& extents, Vector3f* nearestPt) const;
+
+    // Links.
+    const PolyLink* firstLink(PolyRef ref) const;
+    const PolyLink* linkAt(int index) const { return index >= 0 ? &m_Links[index] : nullptr; }
+    const PolyLink* nextLink(const PolyLink* link) const { return linkAt(link->next); }
+    // Vertex count of the polygon (0 for an off-mesh reference); neis gets perEdge targets per edge.
+    int polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* neis, int perEdge) const;
+
+    // Off-mesh links.
+    PolyRef addOffMeshLink(const OffMeshLinkParams& params);
+    NavStatus removeOffMeshLink(PolyRef ref);
+    const OffMeshLinkRecord* offMeshLinkByRef(PolyRef ref) const;
+    NavStatus offMeshLinkEndPoints(PolyRef previous, PolyRef link, Vector3f& start, Vector3f& end) const;
+    NavStatus setOffMeshLinkCost(PolyRef ref, float cost);
+    NavStatus setOffMeshLinkFlags(PolyRef ref, uint32_t flags);
+    NavStatus offMeshLinkUserId(PolyRef ref, uint32_t& userId) const;
+    int offMeshChangeCounter() const { return m_OffMeshChangeCounter; }
+
+    // The tile-coordinate bounds of every tile ever added (never narrowed).
+    void tileBounds(int& minX, int& minY, int& maxX, int& maxY) const
+    {
+        minX = m_MinX;
+        minY = m_MinY;
+        maxX = m_MaxX;
+        maxY = m_MaxY;
+    }
+
+    // Tile coordinates of a world position.
+    void tileLocation(const Vector3f& position, int& x, int& y) const;
+
+private:
+    dtNavMesh();
+    ~dtNavMesh();
+    dtNavMesh(const dtNavMesh&) = delete;
+    dtNavMesh& operator=(const dtNavMesh&) = delete;
+
+    int allocTileSlot();
+    int allocLink();
+    void freeLink(int index);
+    int allocOffMeshSlot();
+    int tileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
+    dtMeshTile* mutableTile(const dtMeshTile* tile) { return &m_Tiles[tileIndexOf(tile)]; }
+    int* linkHeadOf(PolyRef ref);
+    OffMeshLinkRecord* mutableOffMeshLink(PolyRef ref);
+    void bumpOffMeshChangeCounter();
+
+    void collectPolysInTile(const dtMeshTile* tile, const Vector3f& qmin, const Vector3f& qmax,
+                            dtQueryCallback& callback) const;
+
+    // Linking (NavMeshLinks.cpp).
+    bool linkTileInterior(dtMeshTile* tile);
+    void linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int side);
+    int findBorderNeighbours(const Vector3f* polyline, int n, const dtMeshTile* target, int side, PolyRef* refs,
+                             float* ranges, int max) const;
+    void unlinkTile(dtMeshTile* tile);
+    void removeLinkTo(PolyRef from, PolyRef to);
+    void pushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax);
+    void connectOffMeshLink(int index);
+    void reconnectOffMeshLinks(const dtMeshTile* tile);
+    void detachOffMeshLinksFromTile(const dtMeshTile* tile);
+    void disconnectOffMeshLink(int index);
+
+    int m_HashSize; // always 1024
+    int m_HashMask;
+    int32_t* m_Buckets; // first tile index per bucket, -1 = empty
+
+    int m_TileFreeList;
+    int m_TileCapacity;
+    dtMeshTile* m_Tiles;
+    int m_TileCount;
+
+    int m_LinkFreeList;
+    int m_LinkCapacity;
+    PolyLink* m_Links;
+
+    int m_OffMeshFreeList;
+    int m_OffMeshCapacity;
+    OffMeshLinkRecord* m_OffMeshLinks;
+    int m_OffMeshUsedList; // -1 = none
+    int m_OffMeshChangeCounter; // starts at 1, skips 0
+
+    int m_MinX, m_MinY, m_MaxX, m_MaxY;
+    NavMeshParams m_Params;
+};
+
+// The polygon's detail edge from vertex j to j + 1 refined by the detail
+// vertices on it, simplified to at most maxOut points; returns the count.
+int detailEdgePolyline(const dtMeshTile* tile, const TilePoly* poly, int edge, Vector3f* out, int maxOut);
+
+// Closest point of the polygon's detail surface to pos (3-D).
+void nearestPointOnPolyDetail(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest);
+
+// Byte-order conversion of a tile block. From the other byte order:
+// header first, then data; to the other byte order: data first, then header.
+bool dtNavMeshHeaderSwapEndian(uint8_t* data, int dataSize);
+bool dtNavMeshDataSwapEndian(uint8_t* data, int dataSize);

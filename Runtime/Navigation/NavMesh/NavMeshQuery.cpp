@@ -1,0 +1,765 @@
+#include "Runtime/Navigation/NavMesh/NavMeshQuery.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "Runtime/Navigation/NavMesh/NavMesh.h"
+#include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
+
+// ---- node pool -------------------------------------------------------------------
+
+namespace
+{
+const int kSmallPoolNodes = 64;
+const int kSmallPoolBuckets = 32;
+const int kMaxSearchPoolNodes = 65535; // node indices are 16-bit, 0xFFFF marks the end
+const float kHeuristicScale = 0.999f;
+
+uint32_t SearchNodeHash(PolyRef ref)
+{
+    uint64_t k = ref;
+    k = ~k + (k << 18);
+    k ^= k >> 31;
+    k *= 21;
+    k ^= k >> 11;
+    k += k << 6;
+    k ^= k >> 22;
+    return static_cast<uint32_t>(k);
+}
+
+int NextPowerOfTwo(int value)
+{
+    int p = 1;
+    while (p < value && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+float ClampNavFloat(float value, float lo, float hi)
+{
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+}
+
+SearchNodePool* SearchNodePool::create(int maxNodes, int hashSize)
+{
+    if (maxNodes <= 0 || maxNodes > kMaxSearchPoolNodes || hashSize <= 0 || (hashSize & (hashSize - 1)) != 0)
+        return nullptr;
+    void* memory = navAlloc(sizeof(SearchNodePool));
+    if (memory == nullptr)
+        return nullptr;
+    SearchNodePool* pool = new (memory) SearchNodePool();
+    pool->m_MaxNodes = maxNodes;
+    pool->m_HashSize = hashSize;
+    pool->m_NodeCount = 0;
+    pool->m_Nodes = static_cast<SearchNode*>(navAlloc(sizeof(SearchNode) * static_cast<size_t>(maxNodes)));
+    pool->m_First = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(hashSize)));
+    pool->m_Next = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(maxNodes)));
+    if (pool->m_Nodes == nullptr || pool->m_First == nullptr || pool->m_Next == nullptr)
+    {
+        destroy(pool);
+        return nullptr;
+    }
+    memset(pool->m_First, 0xFF, sizeof(uint16_t) * static_cast<size_t>(hashSize));
+    memset(pool->m_Next, 0xFF, sizeof(uint16_t) * static_cast<size_t>(maxNodes));
+    return pool;
+}
+
+void SearchNodePool::destroy(SearchNodePool* pool)
+{
+    if (pool == nullptr)
+        return;
+    navFree(pool->m_Nodes);
+    navFree(pool->m_First);
+    navFree(pool->m_Next);
+    pool->~SearchNodePool();
+    navFree(pool);
+}
+
+void SearchNodePool::clear()
+{
+    memset(m_First, 0xFF, sizeof(uint16_t) * static_cast<size_t>(m_HashSize));
+    m_NodeCount = 0;
+}
+
+SearchNode* SearchNodePool::lookupNode(PolyRef ref)
+{
+    const uint32_t bucket = SearchNodeHash(ref) & static_cast<uint32_t>(m_HashSize - 1);
+    for (uint16_t i = m_First[bucket]; i != 0xFFFF; i = m_Next[i])
+        if (m_Nodes[i].id == ref)
+            return &m_Nodes[i];
+    return nullptr;
+}
+
+SearchNode* SearchNodePool::acquireNode(PolyRef ref)
+{
+    const uint32_t bucket = SearchNodeHash(ref) & static_cast<uint32_t>(m_HashSize - 1);
+    for (uint16_t i = m_First[bucket]; i != 0xFFFF; i = m_Next[i])
+        if (m_Nodes[i].id == ref)
+            return &m_Nodes[i];
+    if (m_NodeCount >= m_MaxNodes)
+        return nullptr;
+    const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
+    SearchNode& node = m_Nodes[index];
+    node.pos = Vector3f::zero;
+    node.cost = 0.0f;
+    node.total = 0.0f;
+    node.flags = 0;
+    node.id = ref;
+    m_Next[index] = m_First[bucket];
+    m_First[bucket] = index;
+    return &node;
+}
+
+// ---- open heap -------------------------------------------------------------------
+
+OpenHeap* OpenHeap::create(int capacity)
+{
+    if (capacity <= 0)
+        return nullptr;
+    void* memory = navAlloc(sizeof(OpenHeap));
+    if (memory == nullptr)
+        return nullptr;
+    OpenHeap* heap = new (memory) OpenHeap();
+    heap->m_Capacity = capacity;
+    heap->m_Count = 0;
+    heap->m_Heap = static_cast<SearchNode**>(navAlloc(sizeof(SearchNode*) * static_cast<size_t>(capacity + 1)));
+    if (heap->m_Heap == nullptr)
+    {
+        destroy(heap);
+        return nullptr;
+    }
+    return heap;
+}
+
+void OpenHeap::destroy(OpenHeap* heap)
+{
+    if (heap == nullptr)
+        return;
+    navFree(heap->m_Heap);
+    heap->~OpenHeap();
+    navFree(heap);
+}
+
+void OpenHeap::siftUp(int slot, SearchNode* node)
+{
+    while (slot > 0)
+    {
+        const int parent = (slot - 1) / 2;
+        if (!(node->total < m_Heap[parent]->total))
+            break;
+        m_Heap[slot] = m_Heap[parent];
+        slot = parent;
+    }
+    m_Heap[slot] = node;
+}
+
+void OpenHeap::siftDown(int slot, SearchNode* node)
+{
+    int child = slot * 2 + 1;
+    while (child < m_Count)
+    {
+        if (child + 1 < m_Count && m_Heap[child + 1]->total < m_Heap[child]->total)
+            ++child;
+        m_Heap[slot] = m_Heap[child];
+        slot = child;
+        child = slot * 2 + 1;
+    }
+    siftUp(slot, node);
+}
+
+void OpenHeap::push(SearchNode* node)
+{
+    // The pool never holds more nodes than the heap's capacity.
+    if (m_Count >= m_Capacity + 1)
+        return;
+    ++m_Count;
+    siftUp(m_Count - 1, node);
+}
+
+SearchNode* OpenHeap::pop()
+{
+    if (m_Count == 0)
+        return nullptr;
+    SearchNode* result = m_Heap[0];
+    --m_Count;
+    if (m_Count > 0)
+        siftDown(0, m_Heap[m_Count]);
+    return result;
+}
+
+void OpenHeap::modify(SearchNode* node)
+{
+    for (int i = 0; i < m_Count; ++i)
+    {
+        if (m_Heap[i] == node)
+        {
+            siftUp(i, node);
+            return;
+        }
+    }
+}
+
+// ---- the query object --------------------------------------------------------------
+
+dtNavMeshQuery::dtNavMeshQuery()
+    : m_Mesh(nullptr), m_Status(0), m_LastBestNode(nullptr), m_PathHead(nullptr), m_LastBestHeuristic(0.0f), m_StartRef(0),
+      m_EndRef(0), m_Filter(nullptr), m_SmallPool(nullptr), m_MainPool(nullptr), m_OpenHeap(nullptr)
+{
+}
+
+dtNavMeshQuery::~dtNavMeshQuery()
+{
+    SearchNodePool::destroy(m_SmallPool);
+    SearchNodePool::destroy(m_MainPool);
+    OpenHeap::destroy(m_OpenHeap);
+}
+
+dtNavMeshQuery* dtNavMeshQuery::create(const dtNavMesh* mesh, int maxNodes)
+{
+    void* memory = navAlloc(sizeof(dtNavMeshQuery));
+    if (memory == nullptr)
+        return nullptr;
+    memset(memory, 0, sizeof(dtNavMeshQuery));
+    dtNavMeshQuery* query = new (memory) dtNavMeshQuery();
+    if (NavStatusFailed(query->init(mesh, maxNodes)))
+    {
+        destroy(query);
+        return nullptr;
+    }
+    return query;
+}
+
+void dtNavMeshQuery::destroy(dtNavMeshQuery* query)
+{
+    if (query == nullptr)
+        return;
+    query->~dtNavMeshQuery();
+    navFree(query);
+}
+
+NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
+{
+    if (mesh == nullptr || maxNodes < 0 || maxNodes > kMaxSearchPoolNodes)
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    m_Mesh = mesh;
+    clearSearchState();
+    if (m_SmallPool == nullptr)
+    {
+        m_SmallPool = SearchNodePool::create(kSmallPoolNodes, kSmallPoolBuckets);
+        if (m_SmallPool == nullptr)
+            return kNavStatusFailure | kNavStatusOutOfMemory;
+    }
+    if (maxNodes == 0)
+        return kNavStatusSuccess;
+    if (m_MainPool == nullptr || m_MainPool->maxNodes() < maxNodes)
+    {
+        SearchNodePool::destroy(m_MainPool);
+        const int hashSize = NextPowerOfTwo(maxNodes / 4 > 0 ? maxNodes / 4 : 1);
+        m_MainPool = SearchNodePool::create(maxNodes, hashSize);
+        if (m_MainPool == nullptr)
+            return kNavStatusFailure | kNavStatusOutOfMemory;
+    }
+    OpenHeap::destroy(m_OpenHeap);
+    m_OpenHeap = OpenHeap::create(maxNodes);
+    if (m_OpenHeap == nullptr)
+        return kNavStatusFailure | kNavStatusOutOfMemory;
+    return kNavStatusSuccess;
+}
+
+void dtNavMeshQuery::clearSearchState()
+{
+    m_Status = 0;
+    m_LastBestNode = nullptr;
+    m_PathHead = nullptr;
+    m_LastBestHeuristic = 0.0f;
+    m_StartRef = 0;
+    m_EndRef = 0;
+    m_StartPos = Vector3f::zero;
+    m_EndPos = Vector3f::zero;
+    m_Filter = nullptr;
+}
+
+float dtNavMeshQuery::traversalCost(PolyRef ref, const dtQueryFilter& filter) const
+{
+    uint8_t area = 0;
+    if (IsOffMeshLinkRef(ref))
+    {
+        const OffMeshLinkRecord* link = m_Mesh->offMeshLinkByRef(ref);
+        if (link == nullptr)
+            return 1.0f;
+        if (link->costModifier != -1.0f)
+            return link->costModifier;
+        area = link->area;
+    }
+    else
+        area = m_Mesh->polyArea(ref);
+    // Off-mesh links may carry an area beyond the table (it then fails every filter).
+    return area < kNavMeshAreaCount ? filter.areaCost[area] : 1.0f;
+}
+
+namespace
+{
+// The polygon's vertices; the count.
+int CopyPolyVerts(const dtMeshTile* tile, const TilePoly* poly, Vector3f* verts)
+{
+    const int nv = poly->vertCount;
+    for (int j = 0; j < nv; ++j)
+        verts[j] = tile->verts[poly->verts[j]];
+    return nv;
+}
+
+// The point of the polygon's outline nearest to pos, or pos when it lies inside.
+void ClosestOnPolyOutline(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest)
+{
+    Vector3f verts[kNavMeshMaxVertsPerPoly];
+    float ed[kNavMeshMaxVertsPerPoly], et[kNavMeshMaxVertsPerPoly];
+    const int nv = CopyPolyVerts(tile, poly, verts);
+    if (nv == 0 || pointToPolyEdgesDistSqr(pos, verts, nv, ed, et))
+    {
+        closest = pos;
+        return;
+    }
+    int best = 0;
+    for (int j = 1; j < nv; ++j)
+        if (ed[j] < ed[best])
+            best = j;
+    const Vector3f& va = verts[best];
+    const Vector3f& vb = verts[(best + 1) % nv];
+    closest = va + (vb - va) * et[best];
+}
+
+// The height of the polygon's detail surface under pos.
+void DetailHeight(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, float& height)
+{
+    const TileDetailMesh& dm = tile->detailMeshes[poly - tile->polys];
+    Vector3f tris[3];
+    for (int t = 0; t < dm.triCount; ++t)
+    {
+        const uint16_t* tri = &tile->detailTris[(dm.triBase + t) * kNavMeshDetailTriStride];
+        for (int k = 0; k < 3; ++k)
+            tris[k] = tri[k] < poly->vertCount ? tile->verts[poly->verts[tri[k]]]
+                                               : tile->detailVerts[dm.vertBase + (tri[k] - poly->vertCount)];
+        float h;
+        if (heightOnTriangle(pos, tris[0], tris[1], tris[2], h))
+        {
+            height = h;
+            return;
+        }
+    }
+    float best = FLT_MAX;
+    height = FLT_MAX;
+    for (int t = 0; t < dm.triCount; ++t)
+    {
+        const uint16_t* tri = &tile->detailTris[(dm.triBase + t) * kNavMeshDetailTriStride];
+        for (int k = 0; k < 3; ++k)
+            tris[k] = tri[k] < poly->vertCount ? tile->verts[poly->verts[tri[k]]]
+                                               : tile->detailVerts[dm.vertBase + (tri[k] - poly->vertCount)];
+        for (int k = 0; k < 3; ++k)
+        {
+            const Vector3f& a = tris[k];
+            const Vector3f& b = tris[(k + 1) % 3];
+            float t2;
+            const float d = distancePointSegmentSqr2D(pos, a, b, t2);
+            if (d < best)
+            {
+                best = d;
+                height = a.y + (b.y - a.y) * t2;
+            }
+        }
+    }
+}
+
+// The nearer of an off-mesh link's snapped ends (the end point on a tie).
+void NearestOffMeshEnd(const OffMeshLinkRecord& link, const Vector3f& pos, Vector3f& closest)
+{
+    const float d0 = SqrMagnitude(pos - link.ends[0].snappedPos);
+    const float d1 = SqrMagnitude(pos - link.ends[1].snappedPos);
+    closest = d0 < d1 ? link.ends[0].snappedPos : link.ends[1].snappedPos;
+}
+}
+
+NavStatus dtNavMeshQuery::nearestPointOnPolyEdge(PolyRef ref, const Vector3f& pos, Vector3f& closest) const
+{
+    if (IsOffMeshLinkRef(ref))
+    {
+        const OffMeshLinkRecord* link = m_Mesh->offMeshLinkByRef(ref);
+        if (link == nullptr)
+            return kNavStatusFailure | kNavStatusInvalidParam;
+        NearestOffMeshEnd(*link, pos, closest);
+        return kNavStatusSuccess;
+    }
+    const dtMeshTile* tile;
+    const TilePoly* poly;
+    if (NavStatusFailed(m_Mesh->resolveRef(ref, &tile, &poly)))
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    ClosestOnPolyOutline(tile, poly, pos, closest);
+    return kNavStatusSuccess;
+}
+
+NavStatus dtNavMeshQuery::nearestPointOnPoly(PolyRef ref, const Vector3f& pos, Vector3f& closest) const
+{
+    if (IsOffMeshLinkRef(ref))
+        return nearestPointOnPolyEdge(ref, pos, closest);
+    const dtMeshTile* tile;
+    const TilePoly* poly;
+    if (NavStatusFailed(m_Mesh->resolveRef(ref, &tile, &poly)))
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    return nearestPointOnPoly(tile, poly, pos, closest);
+}
+
+NavStatus dtNavMeshQuery::nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos,
+                                             Vector3f& closest) const
+{
+    if (tile == nullptr || poly == nullptr)
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    ClosestOnPolyOutline(tile, poly, pos, closest);
+    float h;
+    DetailHeight(tile, poly, closest, h);
+    if (h != FLT_MAX)
+        closest.y = h;
+    return kNavStatusSuccess;
+}
+
+NavStatus dtNavMeshQuery::polyHeight(PolyRef ref, const Vector3f& pos, float& height) const
+{
+    if (IsOffMeshLinkRef(ref))
+    {
+        const OffMeshLinkRecord* link = m_Mesh->offMeshLinkByRef(ref);
+        if (link == nullptr)
+            return kNavStatusFailure | kNavStatusInvalidParam;
+        const Vector3f& s = link->ends[0].snappedPos;
+        const Vector3f& e = link->ends[1].snappedPos;
+        const float d0 = Magnitude(pos - s);
+        const float d1 = Magnitude(pos - e);
+        height = (d0 + d1) > 0.0f ? s.y + (e.y - s.y) * d0 / (d0 + d1) : s.y;
+        return kNavStatusSuccess;
+    }
+    const dtMeshTile* tile;
+    const TilePoly* poly;
+    if (NavStatusFailed(m_Mesh->resolveRef(ref, &tile, &poly)))
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    DetailHeight(tile, poly, pos, height);
+    return kNavStatusSuccess;
+}
+
+NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const
+{
+    if (IsOffMeshLinkRef(from) || IsOffMeshLinkRef(to))
+    {
+        const PolyLink* found = nullptr;
+        for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->nextLink(link))
+        {
+            if (link->ref == to)
+            {
+                found = link;
+                break;
+            }
+        }
+        if (found == nullptr)
+            return kNavStatusFailure;
+        const OffMeshLinkRecord* record = m_Mesh->offMeshLinkByRef(IsOffMeshLinkRef(from) ? from : to);
+        if (record == nullptr || found->edge > 1)
+            return kNavStatusFailure | kNavStatusInvalidParam;
+        left = right = record->ends[found->edge].snappedPos;
+        return kNavStatusSuccess;
+    }
+    const dtMeshTile* fromTile;
+    const TilePoly* fromPoly;
+    const dtMeshTile* toTile;
+    const TilePoly* toPoly;
+    if (NavStatusFailed(m_Mesh->resolveRef(from, &fromTile, &fromPoly)) ||
+        NavStatusFailed(m_Mesh->resolveRef(to, &toTile, &toPoly)))
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    const PolyLink* found = nullptr;
+    for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->nextLink(link))
+    {
+        if (link->ref == to)
+        {
+            found = link;
+            break;
+        }
+    }
+    if (found == nullptr || found->edge >= fromPoly->vertCount)
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    const Vector3f& v0 = fromTile->verts[fromPoly->verts[found->edge]];
+    const Vector3f& v1 = fromTile->verts[fromPoly->verts[(found->edge + 1) % fromPoly->vertCount]];
+    left = v0;
+    right = v1;
+    if (found->side != kNavMeshLinkInternal && (found->bmin != 0 || found->bmax != 255))
+    {
+        const float tmin = ClampNavFloat(found->bmin / 255.0f, 0.0f, 1.0f);
+        const float tmax = ClampNavFloat(found->bmax / 255.0f, 0.0f, 1.0f);
+        left = v0 + (v1 - v0) * tmin;
+        right = v0 + (v1 - v0) * tmax;
+    }
+    return kNavStatusSuccess;
+}
+
+// ---- sliced path search ------------------------------------------------------------------
+
+NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
+                                          const dtQueryFilter* filter)
+{
+    clearSearchState();
+    m_StartRef = start;
+    m_EndRef = end;
+    m_StartPos = startPos;
+    m_EndPos = endPos;
+    m_Filter = filter;
+    m_Status = kNavStatusFailure;
+    if (start == 0 || end == 0 || !m_Mesh->isRefValid(start) || !m_Mesh->isRefValid(end) || filter == nullptr)
+        return kNavStatusFailure | kNavStatusInvalidParam;
+    if (!filter->passFilter(m_Mesh->polyFlags(start)))
+        return kNavStatusFailure;
+    if (start == end)
+    {
+        m_Status = kNavStatusSuccess;
+        return m_Status;
+    }
+    if (m_MainPool == nullptr || m_OpenHeap == nullptr)
+        return kNavStatusFailure | kNavStatusOutOfMemory;
+    m_MainPool->clear();
+    m_OpenHeap->clear();
+    Vector3f p;
+    if (NavStatusFailed(nearestPointOnPoly(start, endPos, p)))
+        p = startPos;
+    const float h = Magnitude(endPos - p) * kHeuristicScale;
+    SearchNode* node = m_MainPool->acquireNode(start);
+    node->pos = startPos;
+    node->cost = 0.0f;
+    node->total = h;
+    node->flags = kSearchNodeOpen;
+    node->id = start;
+    m_OpenHeap->push(node);
+    m_LastBestNode = node;
+    m_LastBestHeuristic = h;
+    m_Status = kNavStatusInProgress;
+    return m_Status;
+}
+
+void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode)
+{
+    if (neighbour == 0 || neighbour == parentRef)
+        return;
+    if (!m_Filter->passFilter(m_Mesh->polyFlags(neighbour)))
+        return;
+    SearchNode* node = m_MainPool->acquireNode(neighbour);
+    if (node == nullptr)
+    {
+        m_Status |= kNavStatusOutOfNodes;
+        return;
+    }
+    const bool wasOpen = (node->flags & kSearchNodeOpen) != 0;
+    const bool visited = (node->flags & (kSearchNodeOpen | kSearchNodeClosed)) != 0;
+    if (!visited)
+    {
+        Vector3f left, right;
+        if (NavStatusFailed(portalPoints(bestRef, neighbour, left, right)))
+            return;
+        const Vector3f d = right - left;
+        const float len2 = SqrMagnitude(d);
+        if (len2 > 0.0001f)
+        {
+            const float t = ClampNavFloat(Dot(bestNode->pos - left, d) / len2, 0.05f, 0.95f);
+            node->pos = left + d * t;
+        }
+        else
+            node->pos = left;
+    }
+    float cost = bestNode->cost + Magnitude(bestNode->pos - node->pos) * traversalCost(bestRef, *m_Filter);
+    float heuristic;
+    if (neighbour == m_EndRef)
+    {
+        cost += Magnitude(node->pos - m_EndPos) * traversalCost(neighbour, *m_Filter);
+        heuristic = 0.0f;
+    }
+    else
+    {
+        Vector3f q;
+        if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, m_EndPos, q)))
+            return;
+        heuristic = Magnitude(m_EndPos - q) * kHeuristicScale;
+    }
+    if (heuristic < m_LastBestHeuristic)
+    {
+        m_LastBestHeuristic = heuristic;
+        m_LastBestNode = node;
+    }
+    const float total = cost + heuristic;
+    if (visited && total >= node->total)
+        return;
+    node->flags = (node->flags & kSearchNodeOpen) | (m_MainPool->indexPlusOne(bestNode) & kSearchNodeParentMask);
+    node->id = neighbour;
+    node->cost = cost;
+    node->total = total;
+    if (wasOpen)
+        m_OpenHeap->modify(node);
+    else
+    {
+        node->flags |= kSearchNodeOpen;
+        m_OpenHeap->push(node);
+    }
+}
+
+NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
+{
+    if (!NavStatusInProgress(m_Status))
+    {
+        if (doneIters)
+            *doneIters = 0;
+        return m_Status;
+    }
+    if (!m_Mesh->isRefValid(m_StartRef) || !m_Mesh->isRefValid(m_EndRef))
+    {
+        m_Status = kNavStatusFailure;
+        if (doneIters)
+            *doneIters = 0;
+        return m_Status;
+    }
+    int iter = 0;
+    while (iter < maxIter && !m_OpenHeap->empty())
+    {
+        SearchNode* best = m_OpenHeap->pop();
+        best->flags = (best->flags & ~kSearchNodeOpen) | kSearchNodeClosed;
+        ++iter;
+        const PolyRef bestRef = best->id;
+        if (bestRef == m_EndRef)
+        {
+            m_LastBestNode = best;
+            m_Status = kNavStatusSuccess | (m_Status & kNavStatusDetailMask);
+            if (doneIters)
+                *doneIters = iter;
+            return m_Status;
+        }
+        const SearchNode* parent = m_MainPool->nodeAtIndex(best->flags & kSearchNodeParentMask);
+        const PolyRef parentRef = parent ? parent->id : 0;
+        if (!m_Mesh->isRefValid(bestRef) || (parent != nullptr && !m_Mesh->isRefValid(parentRef)))
+        {
+            m_Status = kNavStatusFailure;
+            if (doneIters)
+                *doneIters = iter;
+            return m_Status;
+        }
+        for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->nextLink(link))
+            expandNeighbour(link->ref, parentRef, bestRef, best);
+    }
+    if (m_OpenHeap->empty())
+        m_Status = kNavStatusSuccess | (m_Status & kNavStatusDetailMask);
+    if (doneIters)
+        *doneIters = iter;
+    return m_Status;
+}
+
+int dtNavMeshQuery::reverseChain(SearchNode* node)
+{
+    uint32_t previous = 0;
+    int count = 0;
+    SearchNode* cur = node;
+    while (cur != nullptr)
+    {
+        SearchNode* next = m_MainPool->nodeAtIndex(cur->flags & kSearchNodeParentMask);
+        cur->flags = (cur->flags & ~kSearchNodeParentMask) | previous;
+        previous = m_MainPool->indexPlusOne(cur);
+        cur = next;
+        ++count;
+        // A chain never holds more nodes than the pool; anything longer is a loop.
+        if (count > m_MainPool->nodeCount())
+            break;
+    }
+    m_PathHead = m_MainPool->nodeAtIndex(previous);
+    return count;
+}
+
+NavStatus dtNavMeshQuery::endPathSearch(int& pathCount)
+{
+    pathCount = 0;
+    if (NavStatusFailed(m_Status) || m_Status == 0)
+    {
+        clearSearchState();
+        return kNavStatusFailure;
+    }
+    if (m_StartRef == m_EndRef)
+        pathCount = 1;
+    else
+    {
+        if (m_LastBestNode == nullptr)
+        {
+            clearSearchState();
+            return kNavStatusFailure;
+        }
+        if (m_LastBestNode->id != m_EndRef)
+            m_Status |= kNavStatusPartialResult;
+        pathCount = reverseChain(m_LastBestNode);
+    }
+    return (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
+}
+
+NavStatus dtNavMeshQuery::endPathSearchPartial(const PolyRef* existing, int existingSize, int& pathCount)
+{
+    pathCount = 0;
+    if (existing == nullptr || existingSize <= 0)
+        return kNavStatusFailure;
+    if (NavStatusFailed(m_Status) || m_Status == 0)
+    {
+        clearSearchState();
+        return kNavStatusFailure;
+    }
+    if (m_StartRef == m_EndRef)
+    {
+        pathCount = 1;
+        return (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
+    }
+    SearchNode* node = nullptr;
+    for (int i = existingSize - 1; i >= 0 && node == nullptr; --i)
+        node = m_MainPool->lookupNode(existing[i]);
+    if (node == nullptr)
+        return kNavStatusFailure;
+    pathCount = reverseChain(node);
+    return (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
+}
+
+NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxPath)
+{
+    pathCount = 0;
+    if (NavStatusFailed(m_Status) || m_Status == 0)
+    {
+        clearSearchState();
+        return kNavStatusFailure;
+    }
+    int count = 0;
+    if (m_StartRef == m_EndRef)
+    {
+        if (maxPath >= 1)
+            path[count++] = m_StartRef;
+        else
+            m_Status |= kNavStatusBufferTooSmall;
+    }
+    else
+    {
+        if (m_PathHead == nullptr)
+            return kNavStatusFailure;
+        const int limit = m_MainPool->nodeCount();
+        for (SearchNode* node = m_PathHead; node != nullptr && count <= limit;
+             node = m_MainPool->nodeAtIndex(node->flags & kSearchNodeParentMask))
+        {
+            if (count >= maxPath)
+            {
+                m_Status |= kNavStatusBufferTooSmall;
+                break;
+            }
+            path[count++] = node->id;
+            if (count == maxPath)
+            {
+                m_Status |= kNavStatusBufferTooSmall;
+                break;
+            }
+        }
+    }
+    const NavStatus result = (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
+    clearSearchState();
+    pathCount = count;
+    return result;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// Path search and spatial queries over a dtNavMesh. A query object serves one
+// thread at a time and keeps all its search state inside itself; it never
+// allocates during a search or a query.
+#include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
+
+class dtNavMesh;
+
+// One visited reference of a search.
+struct SearchNode
+{
+    Vector3f pos;   // point on the portal through which the node was entered
+    float cost;     // accumulated from the start
+    float total;    // cost + heuristic
+    uint32_t flags; // bits 0-29 parent index + 1 (0 = none); kSearchNodeOpen, kSearchNodeClosed
+    PolyRef id;
+};
+
+enum : uint32_t
+{
+    kSearchNodeParentMask = 0x3FFFFFFFu,
+    kSearchNodeOpen = 0x40000000u,
+    kSearchNodeClosed = 0x80000000u
+};
+
+// Preallocated nodes found by reference through a small hash; 16-bit indices.
+class SearchNodePool
+{
+public:
+    static SearchNodePool* create(int maxNodes, int hashSize);
+    static void destroy(SearchNodePool* pool);
+
+    void clear();
+    SearchNode* lookupNode(PolyRef ref);
+    SearchNode* acquireNode(PolyRef ref);
+    SearchNode* nodeAtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
+    uint32_t indexPlusOne(const SearchNode* node) const { return node ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
+    int nodeCount() const { return m_NodeCount; }
+    int maxNodes() const { return m_MaxNodes; }
+
+private:
+    SearchNodePool() {}
+    SearchNode* m_Nodes;
+    uint16_t* m_First; // per bucket, 0xFFFF = empty
+    uint16_t* m_Next;  // per node
+    int m_MaxNodes;
+    int m_HashSize; // power of two
+    int m_NodeCount;
+};
+
+// Binary min-heap of nodes ordered by total; equal totals never overtake.
+class OpenHeap
+{
+public:
+    static OpenHeap* create(int capacity);
+    static void destroy(OpenHeap* heap);
+
+    void clear() { m_Count = 0; }
+    bool empty() const { return m_Count == 0; }
+    void push(SearchNode* node);
+    SearchNode* pop();
+    // Finds an open node by a linear scan and sifts it up after its total went down.
+    void modify(SearchNode* node);
+
+private:
+    OpenHeap() {}
+    void siftUp(int slot, SearchNode* node);
+    void siftDown(int slot, SearchNode* node);
+    SearchNode** m_Heap; // capacity + 1
+    int m_Capacity;
+    int m_Count;
+};
+
+// The result of dtNavMeshQuery::castRay.
+struct RayHit
+{
+    float t;        // fraction of start-end reached; 1 when the end was reached
+    float normalX;  // horizontal normal of the wall that stopped the ray, else 0
+    float normalZ;
+    float pathCost;
+    PolyRef lastPolygon;
+    PolyRef nextPolygon;
+};
+
+// Flags of straight-path points.
+enum : uint8_t
+{
+    kStraightPathStart = 0x01,
+    kStraightPathEnd = 0x02,
+    kStraightPathOffMeshConnection = 0x04
+};
+
+class dtNavMeshQuery
+{
+public:
+    // Null when memory runs out or init fails.
+    static dtNavMeshQuery* create(const dtNavMesh* mesh, int maxNodes);
+    static void destroy(dtNavMeshQuery* query);
+
+    NavStatus init(const dtNavMesh* mesh, int maxNodes);
+    const dtNavMesh* navMesh() const { return m_Mesh; }
+
+    // Sliced path search: begin, continue until no longer in progress, end
+    // (or end partial), then copy, which also resets the search.
+    NavStatus beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
+                              const dtQueryFilter* filter);
+    NavStatus continuePathSearch(int maxIter, int* doneIters);
+    NavStatus endPathSearch(int& pathCount);
+    NavStatus endPathSearchPartial(const PolyRef* existing, int existingSize, int& pathCount);
+    NavStatus copySearchPath(PolyRef* path, int& pathCount, int maxPath);
+
+    NavStatus portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const;
+    NavStatus nearestPointOnPoly(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
+    NavStatus nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest) const;
+    NavStatus nearestPointOnPolyEdge(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
+    NavStatus polyHeight(PolyRef ref, const Vector3f& pos, float& height) const;
+    // The filter's cost factor of a valid reference.
+    float traversalCost(PolyRef ref, const dtQueryFilter& filter) const;
+
+    // Spatial queries.
+    NavStatus findNearestPoly(const Vector3f& center, const Vector3f& extents, const dtQueryFilter& filter,
+                              PolyRef* nearestRef, Vector3f* nearestPt) const;
+    NavStatus buildStraightPath(const Vector3f& startPos, const Vector3f& endPos, const PolyRef* path, int pathSize,
+                                Vector3f* points, uint8_t* flags, PolyRef* refs, int& count, int maxPoints) const;
+    NavStatus castRay(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
+                      RayHit& hit, PolyRef* path, int* pathCount, int maxPath) const;
+    NavStatus slideAlongSurface(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
+                                Vector3f& resultPos, PolyRef* visited, int& visitedCount, int maxVisited);
+    NavStatus collectNeighbourhood(PolyRef start, const Vector3f& centerPos, float radius, const dtQueryFilter& filter,
+                                   PolyRef* refs, PolyRef* parents, int& count, int maxResult);
+    NavStatus wallSegments(PolyRef ref, const dtQueryFilter& filter, float* segments, PolyRef* segmentRefs, int& count,
+                           int maxSegments) const;
+    NavStatus distanceToWall(PolyRef start, const Vector3f& centerPos, const dtQueryFilter& filter, float& hitDist,
+                             Vector3f& hitPos, Vector3f& hitNormal, uint32_t* hitFlags);
+
+private:
+    dtNavMeshQuery();
+    ~dtNavMeshQuery();
+    dtNavMeshQuery(const dtNavMeshQuery&) = delete;
+    dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
+
+    void clearSearchState();
+    void expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode);
+    // Reverses the parent chain from node so every node points to its successor; returns the count.
+    int reverseChain(SearchNode* node);
+
+    const dtNavMesh* m_Mesh;
+    // The search state.
+    NavStatus m_Status;
+    SearchNode* m_LastBestNode;
+    SearchNode* m_PathHead;
+    float m_LastBestHeuristic;
+    PolyRef m_StartRef;
+    PolyRef m_EndRef;
+    Vector3f m_StartPos;
+    Vector3f m_EndPos;
+    const dtQueryFilter* m_Filter;
+
+    SearchNodePool* m_SmallPool; // 64 nodes, breadth-first queries
+    SearchNodePool* m_MainPool;  // maxNodes, path search and distance to wall
+    OpenHeap* m_OpenHeap;
+};

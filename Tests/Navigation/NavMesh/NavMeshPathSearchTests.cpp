@@ -1,0 +1,230 @@
+#include <algorithm>
+#include <cfloat>
+
+#include "Tests/Navigation/NavMeshTestSupport.h"
+
+namespace nav_mesh_path_search_tests
+{
+using namespace NavMeshTest;
+
+// A 4 x 4 grid of unit cells with a wall of holes at x = 1, z = 0-2.
+const std::set<int> kWallHoles = {1 + 0 * 4, 1 + 1 * 4, 1 + 2 * 4};
+// The whole column x = 1 left out: two islands.
+const std::set<int> kSplitHoles = {1, 5, 9, 13};
+
+class NavMeshPathSearchTest : public NavMeshFixture
+{
+};
+
+TEST_F(NavMeshPathSearchTest, PathGoesAroundTheHole)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 4, kWallHoles));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    const PolyRef end = PolyAt(2.5f, 0.5f);
+    ASSERT_NE(0u, start);
+    ASSERT_NE(0u, end);
+    NavStatus status = 0;
+    const std::vector<PolyRef> path = FindPath(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), &status);
+    EXPECT_EQ(kNavStatusSuccess, status);
+    ASSERT_EQ(9u, path.size());
+    EXPECT_EQ(start, path.front());
+    EXPECT_EQ(end, path.back());
+    EXPECT_EQ(PolyAt(0.5f, 3.5f), path[3]);
+    EXPECT_EQ(PolyAt(1.5f, 3.5f), path[4]);
+}
+
+TEST_F(NavMeshPathSearchTest, SearchIsSlicedByIterations)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 4, kWallHoles));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    const PolyRef end = PolyAt(2.5f, 0.5f);
+    ASSERT_EQ(kNavStatusInProgress, query->beginPathSearch(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), &filter));
+    int done = 0;
+    EXPECT_EQ(kNavStatusInProgress, query->continuePathSearch(2, &done));
+    EXPECT_EQ(2, done);
+    NavStatus status;
+    do
+        status = query->continuePathSearch(1, &done);
+    while (NavStatusInProgress(status));
+    EXPECT_EQ(kNavStatusSuccess, status);
+    int count = 0;
+    EXPECT_EQ(kNavStatusSuccess, query->endPathSearch(count));
+    EXPECT_EQ(9, count);
+}
+
+TEST_F(NavMeshPathSearchTest, StartEqualToEndGivesOnePolygon)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 2));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    EXPECT_EQ(kNavStatusSuccess, query->beginPathSearch(start, start, Vector3f(0.5f, 0, 0.5f), Vector3f(1, 0, 1), &filter));
+    int count = 0;
+    EXPECT_EQ(kNavStatusSuccess, query->endPathSearch(count));
+    EXPECT_EQ(1, count);
+    PolyRef path[4] = {};
+    EXPECT_EQ(kNavStatusSuccess, query->copySearchPath(path, count, 4));
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(start, path[0]);
+}
+
+TEST_F(NavMeshPathSearchTest, UnreachableEndGivesPartialCorridorToClosestPolygon)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 4, kSplitHoles));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    const PolyRef end = PolyAt(2.5f, 3.5f);
+    NavStatus status = 0;
+    const std::vector<PolyRef> path = FindPath(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 3.5f), &status);
+    EXPECT_EQ(kNavStatusSuccess | kNavStatusPartialResult, status);
+    ASSERT_EQ(4u, path.size());
+    EXPECT_EQ(PolyAt(0.5f, 3.5f), path.back());
+}
+
+TEST_F(NavMeshPathSearchTest, CorridorOfExactlyTheBufferSizeReportsBufferTooSmall)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 4, kWallHoles));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    const PolyRef end = PolyAt(2.5f, 0.5f);
+    NavStatus status = 0;
+    std::vector<PolyRef> path = FindPath(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), &status, 9);
+    EXPECT_EQ(9u, path.size());
+    EXPECT_EQ(kNavStatusSuccess | kNavStatusBufferTooSmall, status);
+    path = FindPath(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), &status, 4);
+    EXPECT_EQ(4u, path.size());
+    EXPECT_EQ(start, path[0]);
+    EXPECT_EQ(kNavStatusSuccess | kNavStatusBufferTooSmall, status);
+}
+
+TEST_F(NavMeshPathSearchTest, RemovingATileBetweenSlicesFailsTheSearch)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 4));
+    const PolyRef far = Add(MakeGridTile(1, 0, 4.0f, 4));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    const PolyRef end = PolyAt(7.5f, 3.5f);
+    ASSERT_NE(0u, end);
+    ASSERT_EQ(kNavStatusInProgress, query->beginPathSearch(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(7.5f, 0, 3.5f), &filter));
+    EXPECT_EQ(kNavStatusInProgress, query->continuePathSearch(1, nullptr));
+    ASSERT_EQ(kNavStatusSuccess, mesh->detachTile(far, nullptr, nullptr));
+    EXPECT_EQ(kNavStatusFailure, query->continuePathSearch(10, nullptr));
+    int count = 5;
+    EXPECT_EQ(kNavStatusFailure, query->endPathSearch(count));
+    EXPECT_EQ(0, count);
+}
+
+TEST_F(NavMeshPathSearchTest, BeginRefusesStaleReferencesAndFilteredStart)
+{
+    const PolyRef base = Add(MakeGridTile(0, 0, 4.0f, 2));
+    EXPECT_EQ(kNavStatusFailure | kNavStatusInvalidParam,
+              query->beginPathSearch(0, base, Vector3f::zero, Vector3f::zero, &filter));
+    EXPECT_EQ(kNavStatusFailure | kNavStatusInvalidParam,
+              query->beginPathSearch(base | 9, base, Vector3f::zero, Vector3f::zero, &filter));
+    dtQueryFilter none;
+    none.areaMask = 0;
+    EXPECT_EQ(kNavStatusFailure, query->beginPathSearch(base, base | 1, Vector3f::zero, Vector3f::zero, &none));
+    int count = 0;
+    EXPECT_EQ(kNavStatusFailure, query->endPathSearch(count));
+}
+
+TEST_F(NavMeshPathSearchTest, OutOfNodesIsReportedAndTheSearchGoesOn)
+{
+    dtNavMeshQuery* small = dtNavMeshQuery::create(mesh, 4);
+    ASSERT_NE(nullptr, small);
+    Add(MakeGridTile(0, 0, 4.0f, 4));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    const PolyRef end = PolyAt(3.5f, 3.5f);
+    NavStatus status = small->beginPathSearch(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(3.5f, 0, 3.5f), &filter);
+    while (NavStatusInProgress(status))
+        status = small->continuePathSearch(4, nullptr);
+    EXPECT_TRUE(NavStatusSucceeded(status));
+    EXPECT_TRUE(NavStatusHasDetail(status, kNavStatusOutOfNodes));
+    int count = 0;
+    status = small->endPathSearch(count);
+    EXPECT_TRUE(NavStatusHasDetail(status, kNavStatusPartialResult));
+    dtNavMeshQuery::destroy(small);
+}
+
+TEST_F(NavMeshPathSearchTest, PortalPointsFollowPartialBorderLinks)
+{
+    const PolyRef left = Add(MakeGridTile(0, 0, 4.0f, 1));
+    TileBuilder builder(1, 0, 4.0f);
+    builder.AddSquare(4, 0, 8, 2);
+    builder.AddSquare(4, 2, 8, 4);
+    const PolyRef right = Add(builder.Build());
+    Vector3f l, r;
+    ASSERT_EQ(kNavStatusSuccess, query->portalPoints(left, right | 0, l, r));
+    EXPECT_NEAR(4.0f, l.x, 1e-5f);
+    EXPECT_NEAR(4.0f - 4.0f * 127.0f / 255.0f, l.z, 1e-4f);
+    EXPECT_NEAR(0.0f, r.z, 1e-5f);
+    ASSERT_EQ(kNavStatusSuccess, query->portalPoints(right | 0, left, l, r));
+    EXPECT_EQ(Vector3f(4, 0, 0), l);
+    EXPECT_EQ(Vector3f(4, 0, 2), r);
+    EXPECT_EQ(kNavStatusFailure | kNavStatusInvalidParam, query->portalPoints(left, left, l, r));
+}
+
+TEST_F(NavMeshPathSearchTest, PolyHeightUsesTheDetailSurfaceAndItsNearestEdgeOutside)
+{
+    TileBuilder builder(0, 0, 4.0f);
+    const int a = builder.AddVertex(0, 0, 0), b = builder.AddVertex(0, 0, 1);
+    const int c = builder.AddVertex(1, 1, 1), d = builder.AddVertex(1, 1, 0);
+    builder.AddPoly({a, b, c, d});
+    const PolyRef sloped = Add(builder.Build());
+    float h = 0;
+    ASSERT_EQ(kNavStatusSuccess, query->polyHeight(sloped, Vector3f(0.25f, 9, 0.5f), h));
+    EXPECT_NEAR(0.25f, h, 1e-5f);
+    ASSERT_EQ(kNavStatusSuccess, query->polyHeight(sloped, Vector3f(1.5f, 9, 0.5f), h));
+    EXPECT_NEAR(1.0f, h, 1e-5f);
+    Vector3f closest;
+    ASSERT_EQ(kNavStatusSuccess, query->nearestPointOnPoly(sloped, Vector3f(2, 5, 0.5f), closest));
+    EXPECT_NEAR(1.0f, closest.x, 1e-5f);
+    EXPECT_NEAR(1.0f, closest.y, 1e-5f);
+    ASSERT_EQ(kNavStatusSuccess, query->nearestPointOnPolyEdge(sloped, Vector3f(0.5f, 5, 0.5f), closest));
+    EXPECT_EQ(Vector3f(0.5f, 5, 0.5f), closest);
+
+    TileBlob flat = MakeGridTile(1, 0, 4.0f, 1);
+    flat.detailMeshes()[0].triCount = 0;
+    const PolyRef bare = Add(flat);
+    ASSERT_EQ(kNavStatusSuccess, query->polyHeight(bare, Vector3f(5, 0, 1), h));
+    EXPECT_EQ(FLT_MAX, h);
+    EXPECT_EQ(kNavStatusFailure | kNavStatusInvalidParam, query->polyHeight(bare + 3, Vector3f::zero, h));
+}
+
+TEST_F(NavMeshPathSearchTest, OffMeshLinkCostModifierOverridesItsAreaCost)
+{
+    const PolyRef t0 = Add(MakeGridTile(0, 0, 4.0f, 1));
+    Add(MakeGridTile(1, 0, 4.0f, 1));
+    const PolyRef t2 = Add(MakeGridTile(2, 0, 4.0f, 1));
+    const PolyRef link = mesh->addOffMeshLink(LinkParams(Vector3f(1, 0, 2), Vector3f(11, 0, 2), 1, 1));
+    ASSERT_NE(0u, link);
+    filter.areaCost[1] = 100.0f;
+    std::vector<PolyRef> path = FindPath(t0, t2, Vector3f(0.5f, 0, 2), Vector3f(11.5f, 0, 2));
+    EXPECT_EQ(path.end(), std::find(path.begin(), path.end(), link));
+    ASSERT_EQ(kNavStatusSuccess, mesh->setOffMeshLinkCost(link, 0.0f));
+    path = FindPath(t0, t2, Vector3f(0.5f, 0, 2), Vector3f(11.5f, 0, 2));
+    ASSERT_EQ(3u, path.size());
+    EXPECT_EQ(link, path[1]);
+    Vector3f l, r;
+    ASSERT_EQ(kNavStatusSuccess, query->portalPoints(t0, link, l, r));
+    EXPECT_EQ(Vector3f(1, 0, 2), l);
+    EXPECT_EQ(l, r);
+    // A deactivated link is no longer taken.
+    ASSERT_EQ(kNavStatusSuccess, mesh->setOffMeshLinkFlags(link, 0));
+    path = FindPath(t0, t2, Vector3f(0.5f, 0, 2), Vector3f(11.5f, 0, 2));
+    EXPECT_EQ(path.end(), std::find(path.begin(), path.end(), link));
+}
+
+TEST_F(NavMeshPathSearchTest, PartialEndContinuesFromTheFurthestKnownPolygon)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 4, kWallHoles));
+    const PolyRef start = PolyAt(0.5f, 0.5f);
+    const PolyRef end = PolyAt(2.5f, 0.5f);
+    ASSERT_EQ(kNavStatusInProgress, query->beginPathSearch(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), &filter));
+    query->continuePathSearch(3, nullptr);
+    const PolyRef existing[] = {start, PolyAt(0.5f, 1.5f), PolyAt(3.5f, 3.5f)};
+    int count = 0;
+    EXPECT_EQ(kNavStatusSuccess, query->endPathSearchPartial(existing, 3, count));
+    EXPECT_EQ(2, count);
+    PolyRef path[8];
+    ASSERT_EQ(kNavStatusSuccess, query->copySearchPath(path, count, 8));
+    EXPECT_EQ(start, path[0]);
+    EXPECT_EQ(existing[1], path[1]);
+    EXPECT_EQ(kNavStatusFailure, query->endPathSearchPartial(existing, 0, count));
+}
+}
