@@ -200,6 +200,7 @@ void ParticleSystem::OnCreatedOrLoaded(AwakeFromLoadMode mode)
     SyncJobs();
     m_InitialModule.SeedRandom(m_Main);
     m_ShapeModule.SeedRandom(m_Main);
+    m_ShapeModule.BuildMeshCache();
     if (IsGameObjectActive() && mode != kAwakeDefault)
     {
         SetEmitterMatricesFromTransform();

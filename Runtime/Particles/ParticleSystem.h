@@ -41,6 +41,19 @@ struct ParticleSystemParticle
 };
 static_assert(sizeof(ParticleSystemParticle) == 84, "the managed particle layout");
 
+// What the renderer draws per particle after the colour, size and sheet
+// modules: arrays indexed like the particles (the sheet positions only
+// while the texture-sheet module is or was enabled).
+struct ParticleRenderValues
+{
+    dynamic_array<ColorRGBA32> colors;
+    dynamic_array<float> sizes;
+    dynamic_array<float> sheetPositions; // empty when no sheet animation ran
+    ParticleRenderValues() : colors(kMemParticles), sizes(kMemParticles), sheetPositions(kMemParticles) {}
+    // Swaps particles i and j in every present array (the renderer's sorting).
+    void Swap(size_t i, size_t j);
+};
+
 // Class 198: simulates one particle effect. Owns the serialized main settings,
 // the playback state, the particles and the sixteen modules. Each frame a
 // listed system is prepared on the main thread, updated by one job on the
@@ -122,6 +135,11 @@ public:
     ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
     CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
     SubModule& GetSubModule() { return *m_SubModule; }
+
+    // The drawn colours, sizes and sheet positions of [first, end).
+    void ComputeRenderValues(const ParticleStorage& storage, ParticleRenderValues& out, size_t first, size_t end) const;
+    // 1 x 1 unless the texture-sheet module is enabled.
+    void GetSheetTiles(int& tilesX, int& tilesY) const;
 
     // Emits count particles at cycle time `cycleTime` over a step of `stepLength`.
     void EmitParticles(ParticleStorage& storage, int count, int continuousCount, float cycleTime, float stepLength, float offset);

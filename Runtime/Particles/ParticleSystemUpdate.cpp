@@ -8,9 +8,11 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/ColorModules.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/RotationModules.h"
 #include "Runtime/Particles/Modules/SizeModules.h"
+#include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -590,4 +592,55 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)
     const float a = scratch.accumulator;
     m_State.emission.accumulator = (sign > 0.0f ? a : 1.0f - a) + 0.0001f;
     return true;
+}
+
+// ---- Values for the renderer ---------------------------------------------------------
+
+void ParticleRenderValues::Swap(size_t i, size_t j)
+{
+    std::swap(colors[i], colors[j]);
+    std::swap(sizes[i], sizes[j]);
+    if (!sheetPositions.empty())
+        std::swap(sheetPositions[i], sheetPositions[j]);
+}
+
+void ParticleSystem::ComputeRenderValues(const ParticleStorage& storage, ParticleRenderValues& out, size_t first, size_t end) const
+{
+    end = std::min(end, storage.array_size());
+    if (first >= end)
+        return;
+    out.colors.resize_uninitialized(std::max(out.colors.size(), end));
+    out.sizes.resize_uninitialized(std::max(out.sizes.size(), end));
+    for (size_t i = first; i < end; ++i)
+    {
+        out.colors[i] = storage.color[i];
+        out.sizes[i] = storage.size[i];
+    }
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->Update(storage, out.colors.data(), first, end);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->Update(storage, out.colors.data(), first, end);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->Update(storage, out.sizes.data(), first, end);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->Update(storage, out.sizes.data(), first, end);
+    if (m_UVModule->GetEnabled())
+    {
+        if (out.sheetPositions.size() < end)
+            out.sheetPositions.resize_initialized(end, 0.0f);
+        m_UVModule->Update(storage, out.sheetPositions.data(), first, end);
+    }
+    else if (!out.sheetPositions.empty())
+    {
+        out.sheetPositions.resize_initialized(std::max(out.sheetPositions.size(), end), 0.0f);
+        for (size_t i = first; i < end; ++i)
+            out.sheetPositions[i] = 0.0f;
+    }
+}
+
+void ParticleSystem::GetSheetTiles(int& tilesX, int& tilesY) const
+{
+    tilesX = tilesY = 1;
+    if (m_UVModule->GetEnabled())
+        m_UVModule->GetTiles(tilesX, tilesY);
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Core/Geometry/TriStripper.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Serialization/MathTransfer.h"
@@ -391,6 +394,39 @@ void ShapeModule::BuildMeshTables(const ShapeVertex* vertices, int vertexCount, 
     std::stable_sort(m_Triangles.begin(), m_Triangles.end(), [](const ShapeTriangle& x, const ShapeTriangle& y) { return x.area > y.area; });
     m_MeshBounds = meshBounds;
     m_HasMesh = true;
+}
+
+void ShapeModule::BuildMeshCache()
+{
+    ClearMesh();
+    Object* mesh = m_Mesh.instanceID != 0 ? DereferenceInstanceID(m_Mesh.instanceID, kDereferenceMainThread) : nullptr;
+    MeshCollisionView view = {};
+    if (mesh == nullptr || !GetRendererServices().GetMeshCollisionView(*mesh, view) || view.vertices == nullptr || view.vertexCount == 0 ||
+        view.submeshCount == 0 || view.submeshes == nullptr || view.submeshes[0].indices == nullptr)
+        return;
+    const MeshCollisionSubmesh& submesh = view.submeshes[0];
+    dynamic_array<uint16_t> triangles(kMemParticles);
+    if (submesh.topology == 0)
+        triangles.assign(submesh.indices, submesh.indices + submesh.indexCount);
+    else if (submesh.topology == 1)
+        StripToTriangles16(submesh.indices, static_cast<int>(submesh.indexCount), triangles);
+    else
+        return; // other primitives: the mesh is forgotten
+    // Indices are 16-bit: vertices past them can never be chosen by a triangle.
+    const int vertexCount = static_cast<int>(view.vertexCount < 65536u ? view.vertexCount : 65536u);
+    dynamic_array<ShapeVertex> vertices(kMemParticles);
+    vertices.resize_uninitialized(static_cast<size_t>(vertexCount));
+    MinMaxAABB box(view.vertices[0], view.vertices[0]);
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        vertices[i].position = view.vertices[i];
+        vertices[i].normal = Vector3f::zero;
+        vertices[i].color = ColorRGBA32(255, 255, 255, 255);
+        box.m_Min = Min(box.m_Min, view.vertices[i]);
+        box.m_Max = Max(box.m_Max, view.vertices[i]);
+    }
+    BuildMeshTables(vertices.data(), vertexCount, triangles.data(), static_cast<int>(triangles.size()),
+                    AABB(box.GetCenter(), (box.m_Max - box.m_Min) * 0.5f));
 }
 
 void ShapeModule::ClearMesh()

@@ -78,6 +78,11 @@ public:
     // The box particles can reach, replacing `box`.
     void GetBounds(MinMaxAABB& box, const Vector3f& emitterScale, float nearDistance, float farDistance) const;
 
+    // Reads m_Mesh through the mesh service into the tables (main thread):
+    // positions and the first submesh's triangles (a list, or a strip
+    // turned into one). The service gives no normals or colours: normals are
+    // zero and colours white, as for a mesh without those channels.
+    void BuildMeshCache();
     // The mesh tables: vertices, and triangles sorted by decreasing area.
     // `indices` is a triangle list; triangles naming a missing vertex are dropped.
     void BuildMeshTables(const ShapeVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,

@@ -2,6 +2,8 @@
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
+class ParticleStorage;
+
 // Texture-sheet animation settings: the sheet's tiles and the frame curve.
 class UVModule : public ParticleSystemModule
 {
@@ -10,6 +12,8 @@ public:
     DECLARE_PARTICLE_MODULE(UVModule)
 
     void Validate();
+    // Sheet positions (0..1 over the whole sheet) of the particles [first, end).
+    void Update(const ParticleStorage& storage, float* sheetPositions, size_t first, size_t end) const;
     void GetTiles(int& outX, int& outY) const
     {
         outX = tilesX;

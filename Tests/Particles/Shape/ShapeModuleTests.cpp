@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 
 namespace shape_module_tests
@@ -250,5 +252,62 @@ TEST_F(ShapeModuleTest, BoundsOfAConeReachAlongItsSurface)
     EXPECT_FLOAT_EQ(12.0f, box.m_Max.y);
     EXPECT_FLOAT_EQ(0.0f, box.m_Min.z);
     EXPECT_NEAR(10.0f, box.m_Max.z, 1e-5f);
+}
+
+// A mesh service that knows one object as a mesh: a quad as a strip.
+class QuadMeshServices : public RendererServices
+{
+public:
+    bool GetMeshCollisionView(Object& mesh, MeshCollisionView& out) override
+    {
+        if (mesh.GetInstanceID() != meshID)
+            return false;
+        out = MeshCollisionView();
+        out.vertices = vertices;
+        out.vertexCount = 4;
+        out.submeshes = &submesh;
+        out.submeshCount = 1;
+        return true;
+    }
+    int meshID = 0;
+    Vector3f vertices[4] = {Vector3f(0, 0, 2), Vector3f(4, 0, 2), Vector3f(0, 4, 2), Vector3f(4, 4, 2)};
+    uint16_t strip[4] = {0, 1, 2, 3};
+    MeshCollisionSubmesh submesh = {1, strip, 4};
+};
+
+TEST_F(ShapeModuleTest, AMeshFromTheMeshServiceGivesItsTriangles)
+{
+    QuadMeshServices services;
+    ScopedServiceOverride<RendererServices> scoped(GetRendererServicesSlot(), services);
+    GameObject* meshStandIn = SceneTest::MakePlacedGameObject(made, "Mesh", Vector3f::zero, nullptr);
+    services.meshID = meshStandIn->GetInstanceID();
+    ParticleSystem* system = MakeShaped(kShapeMesh);
+    ASSERT_NE(nullptr, system);
+    ShapeModule& shape = system->GetShapeModule();
+    shape.m_Mesh.instanceID = services.meshID;
+    shape.placementMode = kMeshPlacementTriangle;
+    shape.BuildMeshCache();
+    ASSERT_TRUE(shape.HasMesh());
+    ASSERT_EQ(2u, shape.GetTriangles().size()) << "the strip became two triangles";
+    EXPECT_FLOAT_EQ(16.0f, shape.GetTotalArea());
+    system->Emit(50);
+    for (int i = 0; i < 50; ++i)
+    {
+        const Vector3f p = system->GetParticles().position[i];
+        EXPECT_FLOAT_EQ(2.0f, p.z);
+        EXPECT_TRUE(p.x >= 0.0f && p.x <= 4.0f && p.y >= 0.0f && p.y <= 4.0f) << i;
+        EXPECT_EQ(Vector3f::zero, system->GetParticles().velocity[i]) << "no normals: no direction";
+    }
+    MinMaxAABB box;
+    shape.GetBounds(box, Vector3f::one, 0.0f, 0.0f);
+    EXPECT_EQ(Vector3f(0, 0, 0), box.m_Min) << "the emitter itself is always inside";
+    EXPECT_EQ(Vector3f(4, 4, 2), box.m_Max);
+
+    services.submesh.topology = 3; // lines: not usable
+    shape.BuildMeshCache();
+    EXPECT_FALSE(shape.HasMesh());
+    shape.m_Mesh.instanceID = 0;
+    shape.BuildMeshCache();
+    EXPECT_FALSE(shape.HasMesh());
 }
 }

@@ -235,4 +235,47 @@ TEST_F(ParticleUpdateTest, AgeingKillsParticlesWhenTheirLifetimeRunsOut)
     for (int i = 0; i < system->GetParticleCount(); ++i)
         EXPECT_GE(system->GetParticles().lifetime[i], 0.0f);
 }
+
+TEST_F(ParticleUpdateTest, RenderValuesApplyTheColourSizeAndSheetModules)
+{
+    ParticleSystem* system = MakeSystem("Drawn");
+    ASSERT_NE(nullptr, system);
+    system->GetInitialModule().startColor.maxColor = ColorRGBA32(200, 200, 200, 200);
+    system->GetInitialModule().startSize.SetScalar(2.0f);
+    system->Emit(3);
+    ParticleRenderValues values;
+    system->ComputeRenderValues(system->GetParticles(), values, 0, 3);
+    EXPECT_EQ(ColorRGBA32(200, 200, 200, 200), values.colors[2]);
+    EXPECT_FLOAT_EQ(2.0f, values.sizes[2]);
+    EXPECT_TRUE(values.sheetPositions.empty());
+    int tilesX = 0, tilesY = 0;
+    system->GetSheetTiles(tilesX, tilesY);
+    EXPECT_EQ(1, tilesX);
+    EXPECT_EQ(1, tilesY);
+
+    system->GetColorModule().SetEnabled(true);
+    system->GetColorModule().gradient.maxColor = ColorRGBA32(255, 0, 127, 255);
+    system->GetSizeModule().SetEnabled(true);
+    system->GetSizeModule().curve.SetScalar(0.5f);
+    UVModule& sheet = system->GetUVModule();
+    sheet.SetEnabled(true);
+    sheet.tilesX = 4;
+    sheet.tilesY = 2;
+    sheet.animationType = 1;
+    sheet.randomRow = false;
+    sheet.rowIndex = 1;
+    sheet.frameOverTime.SetScalar(0.5f);
+    system->ComputeRenderValues(system->GetParticles(), values, 0, 3);
+    EXPECT_EQ(ColorRGBA32(200, 0, 100, 200), values.colors[0]);
+    EXPECT_FLOAT_EQ(1.0f, values.sizes[0]);
+    ASSERT_EQ(3u, values.sheetPositions.size());
+    EXPECT_FLOAT_EQ(0.75f, values.sheetPositions[1]) << "half way along the second of two rows";
+    system->GetSheetTiles(tilesX, tilesY);
+    EXPECT_EQ(4, tilesX);
+    EXPECT_EQ(2, tilesY);
+    sheet.animationType = 0;
+    system->ComputeRenderValues(system->GetParticles(), values, 0, 3);
+    EXPECT_FLOAT_EQ(0.5f, values.sheetPositions[1]);
+    EXPECT_EQ(ColorRGBA32(200, 200, 200, 200), system->GetParticles().color[0]) << "the stored colour is untouched";
+}
 }
