@@ -4,6 +4,7 @@
 #include "Runtime/Particles/ParticleRandom.h"
 
 class ParticleStorage;
+struct Matrix4x4f;
 struct ParticleSystemMainState;
 struct ParticleSystemRuntimeState;
 

@@ -4,6 +4,7 @@
 
 class ParticleStorage;
 struct MinMaxAABB;
+struct Matrix4x4f;
 struct ParticleSystemMainState;
 struct ParticleSystemRuntimeState;
 
