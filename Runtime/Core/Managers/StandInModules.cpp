@@ -26,7 +26,7 @@ void RecordClasses(const int* classIDs, size_t count)
 
 const int kClasses_UI[] = {ClassID_CanvasRenderer, ClassID_CanvasGroup, ClassID_Canvas};
 const int kClasses_Animation[] = {ClassID_Animation, ClassID_AnimationClip, ClassID_RuntimeAnimatorController, ClassID_AnimatorController, ClassID_Animator, ClassID_Avatar, ClassID_Motion, ClassID_AnimatorOverrideController};
-const int kClasses_ParticleSystem[] = {ClassID_ParticleSystem, ClassID_ParticleSystemRenderer};
+const int kClasses_Particles[] = {ClassID_ParticleSystem, ClassID_ParticleSystemRenderer};
 const int kClasses_LegacyParticles[] = {ClassID_ParticleAnimator, ClassID_EllipsoidParticleEmitter, ClassID_ParticleRenderer, ClassID_WorldParticleCollider, ClassID_MeshParticleEmitter, ClassID_ParticleEmitter};
 const int kClasses_Terrain[] = {ClassID_TerrainData, ClassID_Terrain, ClassID_Tree};
 const int kClasses_Navigation[] = {ClassID_NavMeshAreas, ClassID_NavMeshData, ClassID_NavMeshObsolete, ClassID_NavMeshAgent, ClassID_NavMeshSettings, ClassID_OffMeshLink, ClassID_NavMeshObstacle};
@@ -39,7 +39,7 @@ const int kClasses_Umbra[] = {ClassID_SceneSettings};
 
 ORVIX_STAND_IN_MODULE(UI)
 ORVIX_STAND_IN_MODULE(Animation)
-ORVIX_STAND_IN_MODULE(ParticleSystem)
+ORVIX_STAND_IN_MODULE(Particles)
 ORVIX_STAND_IN_MODULE(LegacyParticles)
 ORVIX_STAND_IN_MODULE(Terrain)
 ORVIX_STAND_IN_MODULE(Navigation)
@@ -63,9 +63,10 @@ __attribute__((weak)) void RegisterEngineModule_Animation()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Animation);
 }
 
-void RegisterEngineModule_ParticleSystem()
+// Weak: Runtime/Particles defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_Particles()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_ParticleSystem);
+    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Particles);
 }
 
 void RegisterEngineModule_LegacyParticles()

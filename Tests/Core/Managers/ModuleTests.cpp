@@ -51,7 +51,7 @@ TEST(ModuleRegistration, EachModuleIsRegisteredOnceInListOrder)
 
     // This program links the core alone: the core area, then the optional
     // modules' stand-ins in their fixed order.
-    const std::vector<std::string> expected = {"Core", "UI", "Animation", "ParticleSystem", "LegacyParticles",
+    const std::vector<std::string> expected = {"Core", "UI", "Animation", "Particles", "LegacyParticles",
                                                "Terrain", "Navigation", "TerrainPhysics", "Physics", "Physics2D",
                                                "Audio", "TextRendering", "Umbra"};
     std::vector<std::string> registered;

@@ -7,4 +7,7 @@ class IParticleSystem
 {
 public:
     virtual ~IParticleSystem() {}
+    // Waits for the frame's particle update jobs and finishes them (before
+    // anything reads the particles, such as the renderers).
+    virtual void SyncJobs() {}
 };

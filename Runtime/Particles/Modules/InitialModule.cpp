@@ -1,0 +1,111 @@
+#include "Runtime/Particles/Modules/InitialModule.h"
+
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Managers/ModuleInterfaces.h"
+#include "Runtime/Particles/ParticleStorage.h"
+#include "Runtime/Particles/ParticleSystemState.h"
+#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+InitialModule::InitialModule() : ParticleSystemModule(true), gravityModifier(0.0f), inheritVelocity(0.0f), maxNumParticles(1000) {}
+
+template<class TransferFunction>
+void InitialModule::Transfer(TransferFunction& transfer)
+{
+    m_Enabled = true;
+    TransferBase(transfer);
+    transfer.Transfer(startLifetime, "startLifetime");
+    transfer.Transfer(startSpeed, "startSpeed");
+    transfer.Transfer(startColor, "startColor");
+    transfer.Transfer(startSize, "startSize");
+    transfer.Transfer(startRotation, "startRotation");
+    transfer.Transfer(gravityModifier, "gravityModifier");
+    transfer.Transfer(inheritVelocity, "inheritVelocity");
+    transfer.Transfer(maxNumParticles, "maxNumParticles");
+}
+
+INSTANTIATE_OBJECT_TRANSFER(InitialModule)
+
+void InitialModule::Validate()
+{
+    const float lifetime = startLifetime.GetScalar();
+    // NaN fails the first test and lands on the lower bound.
+    startLifetime.SetScalar(!(lifetime >= 0.05f) ? 0.05f : (lifetime < 100000.0f ? lifetime : 100000.0f));
+    const float size = startSize.GetScalar();
+    startSize.SetScalar(size > 0.0f ? size : 0.0f);
+    if (maxNumParticles < 1)
+        maxNumParticles = 0;
+}
+
+void InitialModule::SeedRandom(const ParticleSystemMainState& mainState)
+{
+    generator.SetSeed(mainState.randomSeed != 0 ? mainState.randomSeed : NextSeedCounter());
+}
+
+void InitialModule::Start(const ParticleSystemMainState& mainState, ParticleStorage& storage, const Matrix4x4f& emissionMatrix,
+                          size_t first, float systemTime)
+{
+    const size_t count = storage.array_size();
+    if (first >= count)
+        return;
+    const float t = systemTime / mainState.lengthInSec;
+    const uint32_t key = NormalizedTimeToGradientKey(t);
+    // The merged-key forms once per batch, not per particle.
+    MinMaxGradient::Forms colorForms;
+    startColor.BuildForms(colorForms);
+    const Vector3f direction(emissionMatrix.m_Data[8], emissionMatrix.m_Data[9], emissionMatrix.m_Data[10]);
+    const Vector3f origin(emissionMatrix.m_Data[12], emissionMatrix.m_Data[13], emissionMatrix.m_Data[14]);
+    for (size_t i = first; i < count; ++i)
+    {
+        const uint32_t draw = generator.Get();
+        const float r = ParticleRandom::ToFloat(draw);
+        const uint8_t u = ParticleRandom::ToByte(draw);
+        const ColorRGBA32 color = startColor.Evaluate(colorForms, key, u);
+        const float size = startSize.Evaluate(t, r);
+        const float lifetime = startLifetime.Evaluate(t, r);
+        storage.position[i] = origin;
+        storage.velocity[i] = direction;
+        storage.animatedVelocity[i] = Vector3f::zero;
+        storage.lifetime[i] = storage.startLifetime[i] = lifetime > 0.00001f ? lifetime : 0.00001f;
+        storage.size[i] = size > 0.0f ? size : 0.0f;
+        storage.rotation[i] = startRotation.Evaluate(t, r);
+        if (storage.usesRotationalSpeed)
+            storage.rotationalSpeed[i] = 0.0f;
+        storage.color[i] = color;
+        storage.randomSeed[i] = generator.Get();
+        if (storage.usesAxisOfRotation)
+            storage.axisOfRotation[i] = Vector3f(0.0f, 0.0f, 1.0f);
+        for (int k = 0; k < storage.numEmitAccumulators; ++k)
+            storage.emitAccumulator[k][i] = 0.0f;
+    }
+}
+
+Vector3f InitialModule::ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const
+{
+    IPhysics* physics = GetPhysicsModule();
+    if (physics == nullptr)
+        return Vector3f::zero;
+    Vector3f g = physics->GetGravity() * gravityModifier;
+    if (mainState.moveWithTransform)
+        g = state.worldToLocal.MultiplyVector3(g);
+    return g;
+}
+
+void InitialModule::Update(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state,
+                           ParticleStorage& storage, size_t first, size_t end, float dt) const
+{
+    const Vector3f dv = ComputeGravity(mainState, state) * dt;
+    if (SqrMagnitude(dv) > 1e-8f && first < end)
+    {
+        for (size_t i = first; i < end; ++i)
+            storage.velocity[i] = storage.velocity[i] + dv;
+    }
+    for (size_t i = first; i < end; ++i)
+        storage.animatedVelocity[i] = Vector3f::zero;
+    if (storage.usesRotationalSpeed)
+    {
+        for (size_t i = first; i < end; ++i)
+            storage.rotationalSpeed[i] = 0.0f;
+    }
+}

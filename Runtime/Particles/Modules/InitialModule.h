@@ -1,0 +1,40 @@
+#pragma once
+#include "Runtime/Particles/MinMaxCurve.h"
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleRandom.h"
+
+class ParticleStorage;
+struct Matrix4x4f;
+struct ParticleSystemMainState;
+struct ParticleSystemRuntimeState;
+
+// Start values of new particles (lifetime, speed, colour, size, rotation),
+// gravity, the inherited share of the emitter velocity and the particle
+// budget. Always acts; owns the generator every particle's seed comes from.
+class InitialModule : public ParticleSystemModule
+{
+public:
+    InitialModule();
+    DECLARE_PARTICLE_MODULE(InitialModule)
+
+    void Validate();
+    void SeedRandom(const ParticleSystemMainState& mainState);
+    // Start values for [first, count) at system time `systemTime`.
+    void Start(const ParticleSystemMainState& mainState, ParticleStorage& storage, const Matrix4x4f& emissionMatrix, size_t first,
+               float systemTime);
+    // Simulation-space gravity; zero without a physics module.
+    Vector3f ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const;
+    // Gravity into the velocities; animated velocities and spins cleared.
+    void Update(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state, ParticleStorage& storage,
+                size_t first, size_t end, float dt) const;
+
+    MinMaxCurve startLifetime;
+    MinMaxCurve startSpeed;
+    MinMaxGradient startColor;
+    MinMaxCurve startSize;
+    MinMaxCurve startRotation;
+    float gravityModifier;
+    float inheritVelocity;
+    int maxNumParticles;
+    ParticleRandom generator; // not serialized
+};

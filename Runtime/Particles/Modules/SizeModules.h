@@ -1,0 +1,35 @@
+#pragma once
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Particles/MinMaxCurve.h"
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+
+class ParticleStorage;
+
+// Size over lifetime: multiplies the drawn sizes by a curve of the age.
+class SizeModule : public ParticleSystemModule
+{
+public:
+    SizeModule();
+    DECLARE_PARTICLE_MODULE(SizeModule)
+
+    void Update(const ParticleStorage& storage, float* renderSizes, size_t first, size_t end) const;
+
+    MinMaxCurve curve;
+};
+
+// Size by speed: multiplies the drawn sizes by a curve of the mapped speed.
+class SizeBySpeedModule : public ParticleSystemModule
+{
+public:
+    SizeBySpeedModule();
+    DECLARE_PARTICLE_MODULE(SizeBySpeedModule)
+
+    void Validate();
+    void Update(const ParticleStorage& storage, float* renderSizes, size_t first, size_t end) const;
+
+    MinMaxCurve curve;
+    Vector2f range;
+};
+
+// |velocity + animatedVelocity| of particle i through speed * scale + offset, clamped to [0, 1].
+float ParticleSpeedToCurveTime(const ParticleStorage& storage, size_t i, float scale, float offset);

@@ -1,0 +1,178 @@
+#include "Runtime/Particles/ParticleStorage.h"
+
+#include <algorithm>
+
+const Vector3f ParticleStorage::kDefaultAxisOfRotation(0.0f, 0.0f, 1.0f);
+
+CollisionEventStore::CollisionEventStore() : events{dynamic_array<ParticleCollisionEventRecord>(kMemParticles), dynamic_array<ParticleCollisionEventRecord>(kMemParticles)}, currentIndex(0) {}
+
+void CollisionEventStore::SortCurrentByBody()
+{
+    dynamic_array<ParticleCollisionEventRecord>& current = events[currentIndex];
+    std::sort(current.begin(), current.end(),
+              [](const ParticleCollisionEventRecord& a, const ParticleCollisionEventRecord& b) { return a.bodyInstanceID < b.bodyInstanceID; });
+}
+
+void CollisionEventStore::Flip()
+{
+    currentIndex = (currentIndex + 1) % 2;
+    events[currentIndex].clear_dealloc();
+}
+
+void CollisionEventStore::Clear()
+{
+    events[0].clear_dealloc();
+    events[1].clear_dealloc();
+}
+
+ParticleStorage::ParticleStorage()
+    : position(kMemParticles), velocity(kMemParticles), animatedVelocity(kMemParticles), axisOfRotation(kMemParticles),
+      rotation(kMemParticles), rotationalSpeed(kMemParticles), size(kMemParticles), color(kMemParticles),
+      randomSeed(kMemParticles), lifetime(kMemParticles), startLifetime(kMemParticles),
+      emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}, usesAxisOfRotation(false),
+      usesRotationalSpeed(false), usesCollisionEvents(false), numEmitAccumulators(0)
+{
+}
+
+void ParticleStorage::array_resize(size_t n)
+{
+    position.resize_uninitialized(n);
+    velocity.resize_uninitialized(n);
+    animatedVelocity.resize_uninitialized(n);
+    if (usesAxisOfRotation)
+        axisOfRotation.resize_initialized(n, kDefaultAxisOfRotation);
+    rotation.resize_uninitialized(n);
+    if (usesRotationalSpeed)
+        rotationalSpeed.resize_initialized(n, 0.0f);
+    size.resize_uninitialized(n);
+    color.resize_uninitialized(n);
+    randomSeed.resize_uninitialized(n);
+    lifetime.resize_uninitialized(n);
+    startLifetime.resize_uninitialized(n);
+    for (int k = 0; k < numEmitAccumulators; ++k)
+        emitAccumulator[k].resize_initialized(n, 0.0f);
+}
+
+void ParticleStorage::array_reserve(size_t n)
+{
+    position.reserve(n);
+    velocity.reserve(n);
+    animatedVelocity.reserve(n);
+    if (usesAxisOfRotation)
+        axisOfRotation.reserve(n);
+    rotation.reserve(n);
+    if (usesRotationalSpeed)
+        rotationalSpeed.reserve(n);
+    size.reserve(n);
+    color.reserve(n);
+    randomSeed.reserve(n);
+    lifetime.reserve(n);
+    startLifetime.reserve(n);
+    for (int k = 0; k < numEmitAccumulators; ++k)
+        emitAccumulator[k].reserve(n);
+}
+
+void ParticleStorage::element_assign(size_t i, size_t j)
+{
+    position[i] = position[j];
+    velocity[i] = velocity[j];
+    animatedVelocity[i] = animatedVelocity[j];
+    if (usesAxisOfRotation)
+        axisOfRotation[i] = axisOfRotation[j];
+    rotation[i] = rotation[j];
+    if (usesRotationalSpeed)
+        rotationalSpeed[i] = rotationalSpeed[j];
+    size[i] = size[j];
+    color[i] = color[j];
+    randomSeed[i] = randomSeed[j];
+    lifetime[i] = lifetime[j];
+    startLifetime[i] = startLifetime[j];
+    for (int k = 0; k < numEmitAccumulators; ++k)
+        emitAccumulator[k][i] = emitAccumulator[k][j];
+}
+
+void ParticleStorage::element_swap(size_t i, size_t j)
+{
+    std::swap(position[i], position[j]);
+    std::swap(velocity[i], velocity[j]);
+    std::swap(animatedVelocity[i], animatedVelocity[j]);
+    if (usesAxisOfRotation)
+        std::swap(axisOfRotation[i], axisOfRotation[j]);
+    std::swap(rotation[i], rotation[j]);
+    if (usesRotationalSpeed)
+        std::swap(rotationalSpeed[i], rotationalSpeed[j]);
+    std::swap(size[i], size[j]);
+    std::swap(color[i], color[j]);
+    std::swap(randomSeed[i], randomSeed[j]);
+    std::swap(lifetime[i], lifetime[j]);
+    std::swap(startLifetime[i], startLifetime[j]);
+    for (int k = 0; k < numEmitAccumulators; ++k)
+        std::swap(emitAccumulator[k][i], emitAccumulator[k][j]);
+}
+
+void ParticleStorage::array_merge_preallocated(const ParticleStorage& other, size_t n, bool withAxisOfRotation,
+                                               bool withEmitAccumulators)
+{
+    const size_t count = other.array_size();
+    for (size_t s = 0; s < count; ++s)
+    {
+        const size_t d = n + s;
+        position[d] = other.position[s];
+        velocity[d] = other.velocity[s];
+        animatedVelocity[d] = other.animatedVelocity[s];
+        if (withAxisOfRotation && usesAxisOfRotation)
+            axisOfRotation[d] = other.usesAxisOfRotation ? other.axisOfRotation[s] : kDefaultAxisOfRotation;
+        rotation[d] = other.rotation[s];
+        if (usesRotationalSpeed)
+            rotationalSpeed[d] = other.usesRotationalSpeed ? other.rotationalSpeed[s] : 0.0f;
+        size[d] = other.size[s];
+        color[d] = other.color[s];
+        randomSeed[d] = other.randomSeed[s];
+        lifetime[d] = other.lifetime[s];
+        startLifetime[d] = other.startLifetime[s];
+        if (withEmitAccumulators)
+        {
+            for (int k = 0; k < numEmitAccumulators; ++k)
+                emitAccumulator[k][d] = k < other.numEmitAccumulators ? other.emitAccumulator[k][s] : 0.0f;
+        }
+    }
+}
+
+void ParticleStorage::SetUsesAxisOfRotation()
+{
+    if (usesAxisOfRotation)
+        return;
+    usesAxisOfRotation = true;
+    axisOfRotation.resize_initialized(array_size(), kDefaultAxisOfRotation);
+    for (size_t i = 0; i < axisOfRotation.size(); ++i)
+        axisOfRotation[i] = kDefaultAxisOfRotation;
+}
+
+void ParticleStorage::SetUsesRotationalSpeed()
+{
+    if (usesRotationalSpeed)
+        return;
+    usesRotationalSpeed = true;
+    rotationalSpeed.resize_initialized(array_size(), 0.0f);
+    for (size_t i = 0; i < rotationalSpeed.size(); ++i)
+        rotationalSpeed[i] = 0.0f;
+}
+
+void ParticleStorage::SetUsesEmitAccumulator(int count)
+{
+    count = std::min(std::max(count, 0), 2);
+    for (int k = numEmitAccumulators; k < count; ++k)
+    {
+        emitAccumulator[k].resize_initialized(array_size(), 0.0f);
+        for (size_t i = 0; i < emitAccumulator[k].size(); ++i)
+            emitAccumulator[k][i] = 0.0f;
+    }
+    numEmitAccumulators = std::max(numEmitAccumulators, count);
+}
+
+void ParticleStorage::SetUsesCollisionEvents(bool uses)
+{
+    if (!uses && usesCollisionEvents)
+        collisionEvents.Clear();
+    usesCollisionEvents = uses;
+}

@@ -1,0 +1,200 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
+#include "Runtime/Particles/ParticleStorage.h"
+#include "Runtime/Particles/ParticleSystemState.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+class SizeModule;
+class RotationModule;
+class ColorModule;
+class UVModule;
+class VelocityModule;
+class ForceModule;
+class ExternalForcesModule;
+class ClampVelocityModule;
+class SizeBySpeedModule;
+class RotationBySpeedModule;
+class ColorBySpeedModule;
+class CollisionModule;
+class SubModule;
+
+// One particle as scripts exchange it: 84 bytes, no padding.
+struct ParticleSystemParticle
+{
+    Vector3f position;
+    Vector3f velocity;
+    Vector3f animatedVelocity;
+    Vector3f axisOfRotation;
+    float rotation;
+    float angularVelocity; // the rotationalSpeed array
+    float size;
+    ColorRGBA32 color;
+    uint32_t randomSeed;
+    float lifetime;
+    float startLifetime;
+    float emitAccumulator0;
+    float emitAccumulator1;
+};
+static_assert(sizeof(ParticleSystemParticle) == 84, "the managed particle layout");
+
+// What the renderer draws per particle after the colour, size and sheet
+// modules: arrays indexed like the particles (the sheet positions only
+// while the texture-sheet module is or was enabled).
+struct ParticleRenderValues
+{
+    dynamic_array<ColorRGBA32> colors;
+    dynamic_array<float> sizes;
+    dynamic_array<float> sheetPositions; // empty when no sheet animation ran
+    ParticleRenderValues() : colors(kMemParticles), sizes(kMemParticles), sheetPositions(kMemParticles) {}
+    // Swaps particles i and j in every present array (the renderer's sorting).
+    void Swap(size_t i, size_t j);
+};
+
+// Class 198: simulates one particle effect. Owns the serialized main settings,
+// the playback state, the particles and the sixteen modules. Each frame a
+// listed system is prepared on the main thread, updated by one job on the
+// worker threads while LateUpdate runs, and finished on the main thread.
+// Every access from outside the frame update first calls SyncJobs.
+class ParticleSystem : public Orvix::Component
+{
+public:
+    explicit ParticleSystem(MemLabelIdentifier label);
+    ~ParticleSystem() override;
+
+    int GetClassIDVirtual() const override { return ClassID_ParticleSystem; }
+    DECLARE_OBJECT_SERIALIZE()
+    void MainThreadCleanup() override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void Reset() override;
+    void Deactivate(int operation) override;
+
+    // --- Playback (main thread) -------------------------------------------------
+    void Play(bool allowPrewarm = true);
+    void Stop();
+    void Pause();
+    void Clear(bool finish = true);
+    void Simulate(float t, bool restart);
+    void Emit(int count);
+    void EmitParticle(const ParticleSystemParticle& particle);
+    void SetParticles(const ParticleSystemParticle* items, int count);
+    void GetParticles(ParticleSystemParticle* out, int count);
+    bool IsAlive() const;
+    bool IsPlaying() const { return m_State.playing; }
+    bool IsStopped() const { return !m_State.playing && m_State.stopped; }
+    bool IsPaused() const { return !m_State.playing && !m_State.stopped; }
+    int GetParticleCount() const { return static_cast<int>(m_Particles.array_size()); }
+    void WakeForEmission();
+
+    // Whether the settings make the state a function of time alone.
+    bool CanBePredicted() const;
+    bool IsPredictable() const;
+
+    // --- Frame (main thread unless stated) ---------------------------------------
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    // Waits for the frame's particle jobs and finishes them.
+    static void SyncJobs();
+    // PreUpdate, Update and EndUpdate on the calling thread.
+    static void UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep);
+    // The job body; public for the scheduler's trampoline.
+    static void UpdateJob(void* system);
+    static int GetLiveSystemCount();
+    static ParticleSystem* GetLiveSystem(int index);
+    // Forgets the list (module cleanup); the systems stay.
+    static void ClearLiveList();
+    bool IsListed() const { return m_LiveListIndex >= 0; }
+
+    // The step length the update uses for a scaled frame delta.
+    static float ComputeStepSize(bool useFixedStep, float scaledDt);
+
+    // --- Parts --------------------------------------------------------------------
+    ParticleSystemMainState& GetMainState() { return m_Main; }
+    const ParticleSystemMainState& GetMainState() const { return m_Main; }
+    ParticleSystemRuntimeState& GetRuntimeState() { return m_State; }
+    const ParticleSystemRuntimeState& GetRuntimeState() const { return m_State; }
+    ParticleStorage& GetParticles() { return m_Particles; }
+    const ParticleStorage& GetParticles() const { return m_Particles; }
+    ParticleStorage& GetStagingParticles() { return m_Staging; }
+    InitialModule& GetInitialModule() { return m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+
+    // The drawn colours, sizes and sheet positions of [first, end).
+    void ComputeRenderValues(const ParticleStorage& storage, ParticleRenderValues& out, size_t first, size_t end) const;
+    // 1 x 1 unless the texture-sheet module is enabled.
+    void GetSheetTiles(int& tilesX, int& tilesY) const;
+
+    // Emits count particles at cycle time `cycleTime` over a step of `stepLength`.
+    void EmitParticles(ParticleStorage& storage, int count, int continuousCount, float cycleTime, float stepLength, float offset);
+    // Bounds of the particles into the runtime state.
+    void UpdateBounds(const ParticleStorage& storage);
+    // One simulation step of [first, count).
+    void UpdateStep(ParticleStorage& storage, size_t first, float dt);
+    // Death of particle i: the last particle takes its slot.
+    void KillParticle(ParticleStorage& storage, size_t i);
+
+private:
+    void AddToLiveList();
+    void RemoveFromLiveList();
+    void PreUpdate(float dt);
+    void Update(ParticleStorage& storage, float dt, bool useFixedStep);
+    void UpdateSteps(ParticleStorage& storage, float step);
+    void AdvanceTime(float step);
+    void EndUpdate();
+    void MergeStagingStorage();
+    void UpdateModulesBeforeIntegration(ParticleStorage& storage, size_t first, size_t end, float dt);
+    void AgeAndIntegrate(ParticleStorage& storage, size_t first, float dt);
+    void StartNewParticles(ParticleStorage& storage, size_t first, const Matrix4x4f& matrix, const Vector3f& emitterVelocity,
+                           float stepLength, float cycleTime, int continuousCount, float offset);
+    void SetEmitterMatricesFromTransform();
+    void Prewarm();
+    bool ComputeSimulationStart(float t, float& start);
+    void ValidateAfterTransfer();
+    bool IsGameObjectActive() const;
+
+    ParticleStorage m_Particles;  // mainStorage
+    ParticleStorage m_Staging;    // stagingStorage
+    ParticleSystemMainState m_Main;
+    ParticleSystemRuntimeState m_State;
+    InitialModule m_InitialModule;
+    ShapeModule m_ShapeModule;
+    EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule;
+    RotationModule* m_RotationModule;
+    ColorModule* m_ColorModule;
+    UVModule* m_UVModule;
+    VelocityModule* m_VelocityModule;
+    ForceModule* m_ForceModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ClampVelocityModule* m_ClampVelocityModule;
+    SizeBySpeedModule* m_SizeBySpeedModule;
+    RotationBySpeedModule* m_RotationBySpeedModule;
+    ColorBySpeedModule* m_ColorBySpeedModule;
+    CollisionModule* m_CollisionModule;
+    SubModule* m_SubModule;
+    float m_FrameDeltaTime;
+    int m_CachedCollisionQuality;
+    int m_CollisionSkipPeriod;
+    int m_CollisionSkipCountdown;
+    int m_RaycastBudget;
+    int m_LiveListIndex; // -1 when not listed
+};
+
+void RegisterClass_ParticleSystem();

@@ -1,0 +1,646 @@
+// The particle systems' place in the frame: the list of systems to update,
+// their update jobs, and one system's update (steps, emission, modules,
+// ageing, bounds).
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Particles/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/ColorModules.h"
+#include "Runtime/Particles/Modules/ForceModule.h"
+#include "Runtime/Particles/Modules/RotationModules.h"
+#include "Runtime/Particles/Modules/SizeModules.h"
+#include "Runtime/Particles/Modules/UVModule.h"
+#include "Runtime/Particles/Modules/VelocityModule.h"
+#include "Runtime/Particles/ParticleRandom.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+const uint32_t kStartSpeedSalt = 0x96AA4DE3u;
+const float kMinFrameDeltaTime = 0.0001f;
+const float kMinStep = 0.00001f;
+const float kMaxStep = 0.03f;
+
+// Main thread only. The list holds every system to update each frame; each
+// system keeps its index, so removal moves the last entry into the hole.
+dynamic_array<ParticleSystem*>& LiveList()
+{
+    static dynamic_array<ParticleSystem*> s_List(kMemParticles);
+    return s_List;
+}
+
+JobFence s_CollisionFence;
+JobFence s_MainFence;
+bool s_JobsPending = false;
+
+float FrameDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+float FixedDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+}
+
+void GrowBox(MinMaxAABB& box, const MinMaxAABB& travel)
+{
+    box.m_Min = box.m_Min + travel.m_Min;
+    box.m_Max = box.m_Max + travel.m_Max;
+}
+}
+
+// ---- The live list -------------------------------------------------------------
+
+void ParticleSystem::AddToLiveList()
+{
+    if (m_LiveListIndex >= 0)
+        return;
+    dynamic_array<ParticleSystem*>& list = LiveList();
+    m_LiveListIndex = static_cast<int>(list.size());
+    list.push_back(this);
+}
+
+void ParticleSystem::RemoveFromLiveList()
+{
+    if (m_LiveListIndex < 0)
+        return;
+    dynamic_array<ParticleSystem*>& list = LiveList();
+    ParticleSystem* last = list[list.size() - 1];
+    list[m_LiveListIndex] = last;
+    last->m_LiveListIndex = m_LiveListIndex;
+    list.pop_back();
+    m_LiveListIndex = -1;
+}
+
+int ParticleSystem::GetLiveSystemCount() { return static_cast<int>(LiveList().size()); }
+
+ParticleSystem* ParticleSystem::GetLiveSystem(int index) { return LiveList()[index]; }
+
+void ParticleSystem::ClearLiveList()
+{
+    SyncJobs();
+    dynamic_array<ParticleSystem*>& list = LiveList();
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->m_LiveListIndex = -1;
+    list.clear_dealloc();
+}
+
+// ---- The frame -----------------------------------------------------------------
+
+void ParticleSystem::UpdateJob(void* userData)
+{
+    ParticleSystem* system = static_cast<ParticleSystem*>(userData);
+    system->Update(system->m_Particles, system->m_FrameDeltaTime, false);
+}
+
+void ParticleSystem::BeginUpdateAll()
+{
+    const float dt = FrameDeltaTime();
+    if (!(dt >= kMinFrameDeltaTime))
+        return;
+    dynamic_array<ParticleSystem*>& list = LiveList();
+    size_t i = 0;
+    while (i < list.size())
+    {
+        ParticleSystem* system = list[i];
+        if (system->IsGameObjectActive())
+        {
+            system->m_State.updatingAsJob = true;
+            system->PreUpdate(dt);
+            ++i;
+        }
+        else
+            system->RemoveFromLiveList(); // the moved system is visited in this slot
+    }
+    s_JobsPending = true;
+
+    dynamic_array<JobDescription> collisionJobs(kMemParticles);
+    dynamic_array<JobDescription> mainJobs(kMemParticles);
+    collisionJobs.reserve(list.size());
+    mainJobs.reserve(list.size());
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        ParticleSystem* system = list[k];
+        system->m_FrameDeltaTime = dt;
+        const JobDescription job = {&ParticleSystem::UpdateJob, system};
+        if (system->m_CollisionModule->GetEnabled())
+            collisionJobs.push_back(job);
+        else
+            mainJobs.push_back(job);
+    }
+    ScheduleDifferentJobs(s_CollisionFence, collisionJobs.data(), static_cast<int>(collisionJobs.size()), kJobHighPriority);
+    ScheduleDifferentJobs(s_MainFence, mainJobs.data(), static_cast<int>(mainJobs.size()), 0);
+    SyncFence(s_CollisionFence);
+}
+
+void ParticleSystem::SyncJobs()
+{
+    if (!s_JobsPending)
+        return;
+    SyncFence(s_MainFence);
+    if (!(FrameDeltaTime() >= kMinFrameDeltaTime))
+        return;
+    // EndUpdate may take systems off the list (Clear): walk a copy.
+    dynamic_array<ParticleSystem*> systems(LiveList());
+    s_JobsPending = false;
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->EndUpdate();
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    SyncJobs();
+    dynamic_array<ParticleSystem*>& list = LiveList();
+    size_t i = 0;
+    while (i < list.size())
+    {
+        ParticleSystem* system = list[i];
+        ParticleSystemRuntimeState& s = system->m_State;
+        if (system->m_Particles.array_size() == 0 && s.playing && s.emissionStopped)
+        {
+            s.playing = false;
+            system->RemoveFromLiveList();
+        }
+        else
+            ++i;
+    }
+}
+
+void ParticleSystem::UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep)
+{
+    system.m_State.updatingAsJob = false;
+    system.PreUpdate(dt);
+    system.Update(system.m_Particles, dt, useFixedStep);
+    system.EndUpdate();
+}
+
+float ParticleSystem::ComputeStepSize(bool useFixedStep, float scaledDt)
+{
+    if (useFixedStep)
+        return FixedDeltaTime();
+    if (scaledDt <= kMaxStep)
+        return scaledDt;
+    return scaledDt / std::ceil(scaledDt / kMaxStep);
+}
+
+void ParticleSystem::PreUpdate(float dt)
+{
+    const Vector3f oldPosition(m_State.localToWorld.m_Data[12], m_State.localToWorld.m_Data[13], m_State.localToWorld.m_Data[14]);
+    SetEmitterMatricesFromTransform();
+    if (m_State.playing && dt > kMinFrameDeltaTime)
+    {
+        if (m_Main.moveWithTransform)
+            m_State.emitterVelocity = Vector3f::zero;
+        else
+        {
+            const Vector3f newPosition(m_State.localToWorld.m_Data[12], m_State.localToWorld.m_Data[13], m_State.localToWorld.m_Data[14]);
+            m_State.emitterVelocity = (newPosition - oldPosition) / dt;
+        }
+    }
+    MergeStagingStorage();
+    if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
+    {
+        m_Particles.SetUsesRotationalSpeed();
+        m_Staging.SetUsesRotationalSpeed();
+    }
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->CollectWindZones(m_State);
+}
+
+void ParticleSystem::Update(ParticleStorage& storage, float dt, bool useFixedStep)
+{
+    m_State.jobRaycastBudget = m_RaycastBudget;
+    const float scaledDt = std::max(0.0f, m_Main.speed) * dt;
+    const float step = ComputeStepSize(useFixedStep, scaledDt);
+    if (!(step >= kMinStep))
+        return;
+    if (m_State.playing)
+    {
+        m_State.accumulatedTime += scaledDt;
+        if (m_EmissionModule.m_Type == EmissionModule::kEmissionRateOverDistance && !m_State.emissionStopped)
+        {
+            const float length = m_Main.lengthInSec;
+            float t = m_State.time + m_State.accumulatedTime;
+            t = m_Main.looping ? std::fmod(t, length) : std::min(t, length);
+            int count = 0, continuousCount = 0;
+            if (m_EmissionModule.GetEnabled())
+                m_EmissionModule.ComputeEmitCount(m_State.emission, m_State.emitterVelocity, m_State.time, t, scaledDt, length, count,
+                                                  continuousCount);
+            EmitParticles(storage, count, continuousCount, t, scaledDt, 0.0f);
+        }
+    }
+    UpdateSteps(storage, step);
+    UpdateBounds(storage);
+}
+
+void ParticleSystem::AdvanceTime(float step)
+{
+    ParticleSystemRuntimeState& s = m_State;
+    s.time += step;
+    if (m_Main.looping && s.time > m_Main.lengthInSec)
+    {
+        s.time -= m_Main.lengthInSec;
+        s.loopCount += 1;
+    }
+    if (!m_Main.looping)
+        s.time = std::min(s.time, m_Main.lengthInSec);
+}
+
+void ParticleSystem::UpdateSteps(ParticleStorage& storage, float step)
+{
+    ParticleSystemRuntimeState& s = m_State;
+    if (s.delayRemaining > 0.0f)
+    {
+        if (s.delayRemaining > s.accumulatedTime)
+        {
+            s.delayRemaining -= s.accumulatedTime;
+            s.accumulatedTime = 0.0f;
+        }
+        else
+        {
+            s.accumulatedTime -= s.delayRemaining;
+            s.delayRemaining = 0.0f;
+        }
+    }
+    if (!(s.accumulatedTime >= step))
+        return;
+    // Kept as a float: the birth offsets below only need it as one.
+    const float n = std::floor(s.accumulatedTime / step);
+    for (float k = 0.0f; s.accumulatedTime >= step; k += 1.0f)
+    {
+        const float before = s.time;
+        AdvanceTime(step);
+        const float after = s.time;
+        if (!m_Main.looping && after >= m_Main.lengthInSec)
+        {
+            s.stopped = true;
+            s.emissionStopped = true;
+        }
+        UpdateStep(storage, 0, step);
+        if (m_EmissionModule.m_Type != EmissionModule::kEmissionRateOverDistance && !s.emissionStopped)
+        {
+            int count = 0, continuousCount = 0;
+            if (m_EmissionModule.GetEnabled())
+                m_EmissionModule.ComputeEmitCount(s.emission, s.emitterVelocity, before, after, step, m_Main.lengthInSec, count,
+                                                  continuousCount);
+            EmitParticles(storage, count, continuousCount, after, step, n - 1.0f - k);
+        }
+        s.accumulatedTime -= step;
+        MergeStagingStorage();
+        if (s.accumulatedTime >= step && m_ExternalForcesModule->GetEnabled())
+            UpdateBounds(storage);
+    }
+}
+
+void ParticleSystem::UpdateModulesBeforeIntegration(ParticleStorage& storage, size_t first, size_t end, float dt)
+{
+    m_InitialModule.Update(m_Main, m_State, storage, first, end, dt);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(storage, first, end);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(m_Main, m_State, storage, first, end);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(m_Main, m_State, storage, first, end, dt);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(m_Main, m_State, storage, first, end, dt);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(m_Main, m_State, storage, first, end);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(storage, first, end);
+}
+
+void ParticleSystem::UpdateStep(ParticleStorage& storage, size_t first, float dt)
+{
+    UpdateModulesBeforeIntegration(storage, first, storage.array_size(), dt);
+    AgeAndIntegrate(storage, first, dt);
+}
+
+void ParticleSystem::KillParticle(ParticleStorage& storage, size_t i)
+{
+    const size_t last = storage.array_size() - 1;
+    if (i != last)
+        storage.element_assign(i, last);
+    storage.array_resize(last);
+}
+
+void ParticleSystem::AgeAndIntegrate(ParticleStorage& storage, size_t first, float dt)
+{
+    size_t i = first;
+    while (i < storage.array_size())
+    {
+        storage.lifetime[i] -= dt;
+        if (storage.lifetime[i] < 0.0f)
+            KillParticle(storage, i);
+        else
+            ++i;
+    }
+    const size_t count = storage.array_size();
+    for (size_t p = first; p < count; ++p)
+        storage.position[p] = storage.position[p] + (storage.velocity[p] + storage.animatedVelocity[p]) * dt;
+    if (storage.usesRotationalSpeed)
+    {
+        for (size_t p = first; p < count; ++p)
+            storage.rotation[p] += dt * storage.rotationalSpeed[p];
+    }
+}
+
+void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int continuousCount, float cycleTime, float stepLength,
+                                   float offset)
+{
+    if (count <= 0)
+        return;
+    const int64_t old = static_cast<int64_t>(storage.array_size());
+    int64_t newCount = std::min<int64_t>(old + count, m_InitialModule.maxNumParticles);
+    if (newCount < 0)
+        newCount = 0;
+    storage.array_resize(static_cast<size_t>(newCount));
+    const size_t first = static_cast<size_t>(std::min(newCount, old));
+    const Matrix4x4f matrix = m_Main.moveWithTransform ? Matrix4x4f() : m_State.localToWorld;
+    StartNewParticles(storage, first, matrix, m_State.emitterVelocity, stepLength, cycleTime, continuousCount, offset);
+}
+
+void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, const Matrix4x4f& matrix, const Vector3f& emitterVelocity,
+                                       float stepLength, float cycleTime, int continuousCount, float offset)
+{
+    m_InitialModule.Start(m_Main, storage, matrix, first, cycleTime);
+    if (m_ShapeModule.GetEnabled())
+        m_ShapeModule.Start(m_State, storage, matrix, first);
+
+    const float t = cycleTime / m_Main.lengthInSec;
+    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
+    for (size_t i = first; i < storage.array_size(); ++i)
+    {
+        const float speed = m_InitialModule.startSpeed.Evaluate(t, ParticleFixedRandom(storage.randomSeed[i], kStartSpeedSalt));
+        storage.velocity[i] = storage.velocity[i] * speed + inherited;
+    }
+
+    // Continuous particles were born during the step: each is moved on by
+    // the part of the step it has lived; bursts are born at its end.
+    const ParticleEmissionState& emission = m_State.emission;
+    size_t i = first;
+    while (i < storage.array_size())
+    {
+        const float k = static_cast<float>(i - first);
+        float frac = 0.0f;
+        if (k < static_cast<float>(continuousCount))
+            frac = std::min(std::max((k + emission.accumulator) * emission.interval, 0.0f), 1.0f);
+        const float age = frac * stepLength;
+        UpdateModulesBeforeIntegration(storage, i, i + 1, age);
+        storage.position[i] = storage.position[i] - emitterVelocity * ((frac + offset) * stepLength);
+        storage.lifetime[i] -= age;
+        if (storage.lifetime[i] < 0.0f && storage.array_size() > 0)
+        {
+            KillParticle(storage, i);
+            continue;
+        }
+        storage.position[i] = storage.position[i] + (storage.velocity[i] + storage.animatedVelocity[i]) * age;
+        if (storage.usesRotationalSpeed)
+            storage.rotation[i] += storage.rotationalSpeed[i] * age;
+        ++i;
+    }
+}
+
+void ParticleSystem::MergeStagingStorage()
+{
+    const size_t staged = m_Staging.array_size();
+    if (staged == 0)
+        return;
+    const size_t n = m_Particles.array_size();
+    m_Particles.array_resize(n + staged);
+    m_Particles.array_merge_preallocated(m_Staging, n, m_Particles.usesAxisOfRotation, m_Particles.numEmitAccumulators > 0);
+    m_Staging.array_resize(0);
+}
+
+void ParticleSystem::EndUpdate()
+{
+    if (m_ExternalForcesModule != nullptr)
+        ExternalForcesModule::ReleaseWindZones(m_State);
+    MergeStagingStorage();
+}
+
+void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
+{
+    MinMaxAABB& bounds = m_State.bounds;
+    const size_t count = storage.array_size();
+    if (count == 0)
+    {
+        bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    if (IsPredictable())
+    {
+        // Where particles of the longest life can get, in the emitter's space.
+        const float T = m_InitialModule.startLifetime.FindRange().y;
+        const Vector2f speeds = m_InitialModule.startSpeed.FindRange();
+        const Vector3f nearPoint(0.0f, 0.0f, T * speeds.x);
+        const Vector3f farPoint(0.0f, 0.0f, T * speeds.y);
+        bounds = MinMaxAABB(Min(Vector3f::zero, Min(nearPoint, farPoint)), Max(Vector3f::zero, Max(nearPoint, farPoint)));
+        if (m_ShapeModule.GetEnabled())
+            m_ShapeModule.GetBounds(bounds, m_State.emitterScale, T * speeds.x, T * speeds.y);
+        const Vector3f fall = m_InitialModule.ComputeGravity(m_Main, m_State) * (0.5f * T * T);
+        bounds.m_Min = bounds.m_Min + Min(fall, Vector3f::zero);
+        bounds.m_Max = bounds.m_Max + Max(fall, Vector3f::zero);
+        if (m_VelocityModule->GetEnabled())
+        {
+            MinMaxAABB travel;
+            m_VelocityModule->GetBounds(travel, m_State.localToWorld, T);
+            GrowBox(bounds, travel);
+        }
+        if (m_ForceModule->GetEnabled())
+        {
+            MinMaxAABB travel;
+            m_ForceModule->GetBounds(travel, m_State.localToWorld, T);
+            GrowBox(bounds, travel);
+        }
+    }
+    else
+    {
+        bounds = MinMaxAABB(storage.position[0], storage.position[0]);
+        for (size_t i = 1; i < count; ++i)
+        {
+            bounds.m_Min = Min(bounds.m_Min, storage.position[i]);
+            bounds.m_Max = Max(bounds.m_Max, storage.position[i]);
+        }
+    }
+    float margin = 0.71f * m_InitialModule.startSize.FindRange().y;
+    if (m_SizeModule->GetEnabled())
+        margin *= m_SizeModule->curve.FindRange().y;
+    if (m_SizeBySpeedModule->GetEnabled())
+        margin *= m_SizeBySpeedModule->curve.FindRange().y;
+    margin = std::max(margin, m_State.maxScriptedSize);
+    const Vector3f grow(margin, margin, margin);
+    bounds.m_Min = bounds.m_Min - grow;
+    bounds.m_Max = bounds.m_Max + grow;
+}
+
+// ---- Simulate and prewarm ----------------------------------------------------------
+
+void ParticleSystem::Prewarm()
+{
+    if (m_Main.prewarm && m_Main.looping)
+        Simulate(0.0f, true);
+}
+
+void ParticleSystem::Simulate(float t, bool restart)
+{
+    SyncJobs();
+    ParticleSystemRuntimeState& s = m_State;
+    if (!restart)
+    {
+        s.playing = true;
+        UpdateImmediate(*this, t, true);
+        s.playing = false;
+        s.stopped = false;
+        RemoveFromLiveList();
+        return;
+    }
+    m_InitialModule.SeedRandom(m_Main);
+    m_ShapeModule.SeedRandom(m_Main);
+    s.stopped = s.emissionStopped = true;
+    Clear(true);
+    Play(false);
+    if (s.delayRemaining > 0.0f)
+    {
+        if (s.delayRemaining > t)
+        {
+            s.delayRemaining -= t;
+            t = 0.0f;
+        }
+        else
+        {
+            t -= s.delayRemaining;
+            s.delayRemaining = 0.0f;
+        }
+    }
+    float start = 0.0f;
+    if (!ComputeSimulationStart(t, start))
+    {
+        s.stopped = s.emissionStopped = true;
+        Clear(true);
+        return;
+    }
+    UpdateImmediate(*this, start, true);
+    s.playing = false;
+    s.stopped = false;
+    RemoveFromLiveList();
+}
+
+bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)
+{
+    const float f = FixedDeltaTime();
+    if (!(f > 0.0f))
+        return false; // no fixed step to simulate with
+    const Vector2f lifetimeRange = m_InitialModule.startLifetime.FindRange();
+    const float D = m_Main.lengthInSec;
+    if (!m_Main.looping && lifetimeRange.y + D < t)
+        return false;
+    const float L = lifetimeRange.y;
+    const float r = std::fmod(t, f);
+    const float raw = t - L - r;
+    simulated = r + L;
+    float sign, span, start;
+    if (!m_Main.prewarm && raw < 0.0f)
+    {
+        simulated = std::min(r + L, t);
+        sign = 1.0f;
+        span = 0.0f;
+        start = 0.0f;
+    }
+    else
+    {
+        if (!m_Main.prewarm)
+            simulated = std::min(r + L, t);
+        sign = raw >= 0.0f ? 1.0f : -1.0f;
+        span = std::fabs(raw);
+        start = raw;
+        if (start < 0.0f)
+        {
+            start = std::fmod(start, D);
+            if (start < 0.0f)
+                start += D;
+        }
+    }
+    m_State.time = std::fmod(start, D);
+    const float end = span + start;
+    if (start + f <= start || end + f <= end)
+    {
+        ErrorStringWithContext("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.",
+                               GetInstanceID());
+        return false;
+    }
+    ParticleEmissionState scratch;
+    if (start + 0.0001f < end && m_EmissionModule.GetEnabled())
+    {
+        float cur = start;
+        do
+        {
+            const float next = cur + f;
+            int count = 0, continuousCount = 0;
+            m_EmissionModule.ComputeEmitCount(scratch, Vector3f::zero, std::fmod(cur, D), std::fmod(next, D), f, D, count, continuousCount);
+            cur = next;
+        } while (cur + 0.0001f < end);
+    }
+    const float a = scratch.accumulator;
+    m_State.emission.accumulator = (sign > 0.0f ? a : 1.0f - a) + 0.0001f;
+    return true;
+}
+
+// ---- Values for the renderer ---------------------------------------------------------
+
+void ParticleRenderValues::Swap(size_t i, size_t j)
+{
+    std::swap(colors[i], colors[j]);
+    std::swap(sizes[i], sizes[j]);
+    if (!sheetPositions.empty())
+        std::swap(sheetPositions[i], sheetPositions[j]);
+}
+
+void ParticleSystem::ComputeRenderValues(const ParticleStorage& storage, ParticleRenderValues& out, size_t first, size_t end) const
+{
+    end = std::min(end, storage.array_size());
+    if (first >= end)
+        return;
+    out.colors.resize_uninitialized(std::max(out.colors.size(), end));
+    out.sizes.resize_uninitialized(std::max(out.sizes.size(), end));
+    for (size_t i = first; i < end; ++i)
+    {
+        out.colors[i] = storage.color[i];
+        out.sizes[i] = storage.size[i];
+    }
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->Update(storage, out.colors.data(), first, end);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->Update(storage, out.colors.data(), first, end);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->Update(storage, out.sizes.data(), first, end);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->Update(storage, out.sizes.data(), first, end);
+    if (m_UVModule->GetEnabled())
+    {
+        if (out.sheetPositions.size() < end)
+            out.sheetPositions.resize_initialized(end, 0.0f);
+        m_UVModule->Update(storage, out.sheetPositions.data(), first, end);
+    }
+    else if (!out.sheetPositions.empty())
+    {
+        out.sheetPositions.resize_initialized(std::max(out.sheetPositions.size(), end), 0.0f);
+        for (size_t i = first; i < end; ++i)
+            out.sheetPositions[i] = 0.0f;
+    }
+}
+
+void ParticleSystem::GetSheetTiles(int& tilesX, int& tilesY) const
+{
+    tilesX = tilesY = 1;
+    if (m_UVModule->GetEnabled())
+        m_UVModule->GetTiles(tilesX, tilesY);
+}

@@ -1,0 +1,61 @@
+// The particle systems' registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
+#include "Runtime/Core/Managers/ModuleInterfaces.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
+#include "Runtime/Scene/Player/FramePhases.h"
+
+namespace
+{
+class ParticlesModule : public IParticleSystem
+{
+public:
+    void SyncJobs() override { ParticleSystem::SyncJobs(); }
+};
+
+ParticlesModule* s_ParticlesModule = nullptr;
+
+// The renderer keeps its stand-in until it is built.
+void RegisterParticleClasses(void*)
+{
+    RecordClassCallbacks(ClassID_ParticleSystem);
+    RecordClassCallbacks(ClassID_ParticleSystemRenderer);
+}
+
+void StartParticlesModule(void*)
+{
+    if (s_ParticlesModule == nullptr)
+        s_ParticlesModule = new ParticlesModule();
+    SetParticleSystemModule(s_ParticlesModule);
+}
+
+void CleanupParticlesModule(void*)
+{
+    ParticleSystem::ClearLiveList();
+    if (GetParticleSystemModule() == s_ParticlesModule)
+        SetParticleSystemModule(nullptr);
+    delete s_ParticlesModule;
+    s_ParticlesModule = nullptr;
+}
+
+// A loaded level's systems run one update at once.
+void UpdateParticlesAfterLevelLoad()
+{
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+}
+}
+
+void RegisterEngineModule_Particles()
+{
+    OverrideRegisterClassFunction(ClassID_ParticleSystem, &RegisterClass_ParticleSystem);
+    AddModuleCallback(kModuleClassRegistrationList, &RegisterParticleClasses);
+    AddModuleCallback(kModuleStartList, &StartParticlesModule);
+    AddModuleCallback(kModuleCleanupList, &CleanupParticlesModule);
+    AddFramePhaseCallback(kFramePhaseParticleJobsStart, &ParticleSystem::BeginUpdateAll);
+    AddFramePhaseCallback(kFramePhaseParticlesFinish, &ParticleSystem::EndUpdateAll);
+    AddEngineEventCallback(kEngineEventLevelLoaded, &UpdateParticlesAfterLevelLoad);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Shared by the particle suites: engine start-up with the particles module,
+// a time manager at a fixed 0.02 s per frame, job workers, and systems on
+// game objects made for a test.
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Managers/ModuleInterfaces.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Particles/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/ColorModules.h"
+#include "Runtime/Particles/Modules/ForceModule.h"
+#include "Runtime/Particles/Modules/RotationModules.h"
+#include "Runtime/Particles/Modules/SizeModules.h"
+#include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/Modules/UVModule.h"
+#include "Runtime/Particles/Modules/VelocityModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Transform.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/Scene/SceneTestSupport.h"
+
+namespace ParticleTest
+{
+using Orvix::GameObject;
+
+const float kFrame = 0.02f;
+
+// The tables, then the modules' start (the particles module fills its slot).
+inline void EnsureParticlesReady()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    EnsureClassesAndMessagesReady();
+    RunModuleCallbacks(kModuleStartList, nullptr);
+}
+
+// Gravity for the initial module without the physics module.
+class FixedGravityPhysics : public IPhysics
+{
+public:
+    explicit FixedGravityPhysics(const Vector3f& g) : gravity(g) {}
+    Vector3f GetGravity() override { return gravity; }
+    Vector3f gravity;
+};
+
+// The engine started, a time manager whose every frame is 0.02 s (fixed step
+// 0.02), two job workers.
+class ParticleFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureParticlesReady();
+        ASSERT_NE(nullptr, GetParticleSystemModule());
+        ASSERT_TRUE(CreateJobScheduler(2));
+        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+        ASSERT_NE(nullptr, time);
+        SetManagerInContext(kTimeManagerIndex, time);
+        time->SetFixedDeltaTime(kFrame);
+        time->ResetTime(true);
+        time->SetCaptureFramerate(50); // after the reset, which clears it
+        time->Update();
+    }
+
+    void TearDown() override
+    {
+        ParticleSystem::SyncJobs();
+        SceneTest::DeleteMadeGameObjects(made);
+        ParticleSystem::ClearLiveList();
+        SetPhysicsModule(nullptr);
+        SetManagerInContext(kTimeManagerIndex, nullptr);
+        DestroySingleObject(time);
+        DestroyJobScheduler();
+    }
+
+    // A stopped, empty system with a fixed seed and no shape: particles start
+    // at the emitter and fly along its +z.
+    ParticleSystem* MakeSystem(const char* name, const Vector3f& position = Vector3f::zero)
+    {
+        GameObject* go = SceneTest::MakePlacedGameObject(made, name, position, nullptr);
+        ParticleSystem* system = dynamic_cast<ParticleSystem*>(AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));
+        EXPECT_NE(nullptr, system);
+        if (system == nullptr)
+            return nullptr;
+        system->Stop();
+        system->Clear(true);
+        system->GetMainState().randomSeed = 1234;
+        system->GetShapeModule().SetEnabled(false);
+        system->GetEmissionModule().rate.SetScalar(0.0f);
+        system->GetInitialModule().startLifetime.SetScalar(100.0f);
+        system->GetInitialModule().SeedRandom(system->GetMainState());
+        system->GetShapeModule().SeedRandom(system->GetMainState());
+        return system;
+    }
+
+    // One player frame of the particles: jobs start, then finish.
+    void Frame()
+    {
+        time->Update();
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+
+    TimeManager* time = nullptr;
+    std::vector<GameObject*> made;
+};
+}

@@ -1,0 +1,281 @@
+#include <cmath>
+
+#include "Tests/Particles/ParticleTestSupport.h"
+
+namespace particle_update_tests
+{
+using namespace ParticleTest;
+
+// Steps of 1/64 s are exact in binary, so counts and positions can be
+// compared exactly with what the test works out by hand.
+const float kDyadicStep = 1.0f / 64.0f;
+
+void Steps(ParticleSystem& system, int count, float dt = kDyadicStep)
+{
+    for (int i = 0; i < count; ++i)
+        ParticleSystem::UpdateImmediate(system, dt, false);
+}
+
+// One particle born at the end of the first step, nothing else emitted.
+void SetSingleBurst(ParticleSystem& system, float speed)
+{
+    EmissionModule& emission = system.GetEmissionModule();
+    emission.rate.SetScalar(0.0f);
+    emission.m_BurstCount = 1;
+    emission.burstTimes[0] = 0.0f;
+    emission.burstCounts[0] = 1;
+    system.GetInitialModule().startSpeed.SetScalar(speed);
+}
+
+class ParticleUpdateTest : public ParticleFixture
+{
+};
+
+TEST_F(ParticleUpdateTest, ARateEmitsItsCountOverSimulatedTime)
+{
+    struct Case
+    {
+        float rate;
+        int steps;
+        int expected;
+    } cases[] = {{64.0f, 100, 100}, {40.0f, 16, 10}, {40.0f, 17, 10}, {16.0f, 64, 16}, {0.0f, 50, 0}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem* system = MakeSystem("Rate");
+        ASSERT_NE(nullptr, system);
+        system->GetEmissionModule().rate.SetScalar(c.rate);
+        system->Play();
+        Steps(*system, c.steps);
+        EXPECT_EQ(c.expected, system->GetParticleCount()) << "rate " << c.rate << ", " << c.steps << " steps";
+    }
+}
+
+TEST_F(ParticleUpdateTest, ContinuousParticlesAreSpreadOverTheirStep)
+{
+    ParticleSystem* system = MakeSystem("Spread");
+    ASSERT_NE(nullptr, system);
+    system->GetEmissionModule().rate.SetScalar(256.0f); // four per 1/64 s step
+    system->GetInitialModule().startSpeed.SetScalar(1.0f);
+    system->Play();
+    Steps(*system, 1);
+    ASSERT_EQ(4, system->GetParticleCount());
+    // Particle k lived k/4 of the step: its travel and lost lifetime say so.
+    for (int k = 0; k < 4; ++k)
+    {
+        const float age = k * 0.25f * kDyadicStep;
+        EXPECT_FLOAT_EQ(age, system->GetParticles().position[k].z) << k;
+        EXPECT_FLOAT_EQ(100.0f - age, system->GetParticles().lifetime[k]) << k;
+    }
+}
+
+TEST_F(ParticleUpdateTest, ABurstParticleMovesInAStraightLineInLocalSpace)
+{
+    ParticleSystem* system = MakeSystem("Burst", Vector3f(3.0f, 0.0f, 0.0f));
+    ASSERT_NE(nullptr, system);
+    SetSingleBurst(*system, 5.0f);
+    system->Play();
+    Steps(*system, 11);
+    ASSERT_EQ(1, system->GetParticleCount());
+    // Born at the end of step 1, moved by the ten steps after it; stored in emitter space.
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 5.0f * 10.0f / 64.0f), system->GetParticles().position[0]);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 5.0f), system->GetParticles().velocity[0]);
+    EXPECT_FLOAT_EQ(100.0f - 10.0f / 64.0f, system->GetParticles().lifetime[0]);
+}
+
+TEST_F(ParticleUpdateTest, InWorldSpaceParticlesStartWhereTheEmitterIsAndFlyAlongItsForward)
+{
+    ParticleSystem* system = MakeSystem("World", Vector3f(10.0f, 0.0f, 0.0f));
+    ASSERT_NE(nullptr, system);
+    const float h = std::sqrt(0.5f);
+    system->GetGameObject().GetTransform().SetRotation(Quaternionf(0.0f, h, 0.0f, h)); // 90 degrees about y
+    system->GetMainState().moveWithTransform = false;
+    // As a read would: a world-space system is not predictable.
+    system->GetRuntimeState().predictableSettings = system->CanBePredicted();
+    ASSERT_FALSE(system->GetRuntimeState().predictableSettings);
+    SetSingleBurst(*system, 5.0f);
+    system->Play();
+    Steps(*system, 11);
+    ASSERT_EQ(1, system->GetParticleCount());
+    const Vector3f p = system->GetParticles().position[0];
+    EXPECT_NEAR(10.0f + 5.0f * 10.0f / 64.0f, p.x, 1e-5f);
+    EXPECT_NEAR(0.0f, p.y, 1e-6f);
+    EXPECT_NEAR(0.0f, p.z, 1e-5f);
+    // Not predictable in world space: the box is the particle plus the size margin.
+    const MinMaxAABB& bounds = system->GetRuntimeState().bounds;
+    EXPECT_NEAR(p.x - 0.71f, bounds.m_Min.x, 1e-5f);
+    EXPECT_NEAR(p.x + 0.71f, bounds.m_Max.x, 1e-5f);
+    EXPECT_NEAR(-0.71f, bounds.m_Min.y, 1e-5f);
+}
+
+TEST_F(ParticleUpdateTest, GravityIsAppliedBeforeEachStepsMove)
+{
+    FixedGravityPhysics physics(Vector3f(0.0f, -8.0f, 0.0f));
+    SetPhysicsModule(&physics);
+    ParticleSystem* system = MakeSystem("Falling");
+    ASSERT_NE(nullptr, system);
+    SetSingleBurst(*system, 0.0f);
+    system->GetInitialModule().gravityModifier = 1.0f;
+    system->Play();
+    Steps(*system, 11);
+    ASSERT_EQ(1, system->GetParticleCount());
+    // Ten steps after birth: v_k = -8 k / 64, y = sum of v_k / 64.
+    float y = 0.0f;
+    for (int k = 1; k <= 10; ++k)
+        y += -8.0f * k / 64.0f / 64.0f;
+    EXPECT_FLOAT_EQ(y, system->GetParticles().position[0].y);
+    EXPECT_FLOAT_EQ(-80.0f / 64.0f, system->GetParticles().velocity[0].y);
+    SetPhysicsModule(nullptr);
+}
+
+TEST_F(ParticleUpdateTest, ThePredictableBoxCoversTheLongestFlight)
+{
+    ParticleSystem* system = MakeSystem("Predictable");
+    ASSERT_NE(nullptr, system);
+    SetSingleBurst(*system, 3.0f);
+    system->GetInitialModule().startLifetime.SetScalar(2.0f);
+    system->Play();
+    Steps(*system, 2);
+    ASSERT_TRUE(system->IsPredictable());
+    const MinMaxAABB& bounds = system->GetRuntimeState().bounds;
+    EXPECT_FLOAT_EQ(-0.71f, bounds.m_Min.x);
+    EXPECT_FLOAT_EQ(-0.71f, bounds.m_Min.z);
+    EXPECT_FLOAT_EQ(0.71f, bounds.m_Max.y);
+    EXPECT_FLOAT_EQ(6.0f + 0.71f, bounds.m_Max.z);
+}
+
+TEST_F(ParticleUpdateTest, AnEmptySystemHasTheZeroBox)
+{
+    ParticleSystem* system = MakeSystem("Empty");
+    ASSERT_NE(nullptr, system);
+    system->Play();
+    Steps(*system, 3);
+    EXPECT_EQ(Vector3f::zero, system->GetRuntimeState().bounds.m_Min);
+    EXPECT_EQ(Vector3f::zero, system->GetRuntimeState().bounds.m_Max);
+}
+
+TEST_F(ParticleUpdateTest, TheBudgetCapsEmissionAndCutsTheExcessAtTheNextEmission)
+{
+    ParticleSystem* system = MakeSystem("Capped");
+    ASSERT_NE(nullptr, system);
+    EmissionModule& emission = system->GetEmissionModule();
+    emission.m_BurstCount = 1;
+    emission.burstTimes[0] = 0.0f;
+    emission.burstCounts[0] = 30;
+    system->GetInitialModule().maxNumParticles = 10;
+    system->Play();
+    Steps(*system, 2);
+    EXPECT_EQ(10, system->GetParticleCount());
+    system->GetInitialModule().maxNumParticles = 4;
+    system->Emit(1);
+    EXPECT_EQ(4, system->GetParticleCount());
+    system->GetInitialModule().maxNumParticles = 0;
+    system->Emit(3);
+    EXPECT_EQ(0, system->GetParticleCount());
+}
+
+TEST_F(ParticleUpdateTest, StepsAreCappedAndSpeedScalesTime)
+{
+    EXPECT_FLOAT_EQ(0.025f, ParticleSystem::ComputeStepSize(false, 0.1f));
+    EXPECT_FLOAT_EQ(0.02f, ParticleSystem::ComputeStepSize(false, 0.02f));
+    EXPECT_FLOAT_EQ(kFrame, ParticleSystem::ComputeStepSize(true, 0.5f));
+
+    ParticleSystem* still = MakeSystem("Still");
+    ASSERT_NE(nullptr, still);
+    still->GetEmissionModule().rate.SetScalar(64.0f);
+    still->GetMainState().speed = 0.0f;
+    still->Play();
+    Steps(*still, 10);
+    EXPECT_EQ(0, still->GetParticleCount());
+    EXPECT_FLOAT_EQ(0.0f, still->GetRuntimeState().time);
+
+    ParticleSystem* fast = MakeSystem("Fast");
+    ASSERT_NE(nullptr, fast);
+    fast->GetEmissionModule().rate.SetScalar(64.0f);
+    fast->GetMainState().speed = 2.0f;
+    fast->Play();
+    Steps(*fast, 10);
+    EXPECT_EQ(20, fast->GetParticleCount());
+    EXPECT_FLOAT_EQ(20.0f / 64.0f, fast->GetRuntimeState().time);
+}
+
+TEST_F(ParticleUpdateTest, TheStartDelayIsPaidBeforeTimeRuns)
+{
+    ParticleSystem* system = MakeSystem("Delayed");
+    ASSERT_NE(nullptr, system);
+    system->GetMainState().startDelay = 4.0f / 64.0f;
+    system->GetEmissionModule().rate.SetScalar(64.0f);
+    system->Play();
+    Steps(*system, 4);
+    EXPECT_EQ(0, system->GetParticleCount());
+    Steps(*system, 3);
+    EXPECT_EQ(3, system->GetParticleCount());
+}
+
+TEST_F(ParticleUpdateTest, ALoopingSystemWrapsItsTimeAndCountsLoops)
+{
+    ParticleSystem* system = MakeSystem("Loop");
+    ASSERT_NE(nullptr, system);
+    system->GetMainState().lengthInSec = 0.25f; // 16 steps
+    system->Play();
+    Steps(*system, 40);
+    EXPECT_EQ(2, system->GetRuntimeState().loopCount);
+    EXPECT_FLOAT_EQ(8.0f / 64.0f, system->GetRuntimeState().time);
+}
+
+TEST_F(ParticleUpdateTest, AgeingKillsParticlesWhenTheirLifetimeRunsOut)
+{
+    ParticleSystem* system = MakeSystem("Short");
+    ASSERT_NE(nullptr, system);
+    system->GetEmissionModule().rate.SetScalar(64.0f);
+    system->GetInitialModule().startLifetime.SetScalar(0.125f); // 8 steps
+    system->Play();
+    Steps(*system, 40);
+    // One born per step, each lives 8 more steps before its lifetime drops below 0.
+    EXPECT_EQ(9, system->GetParticleCount());
+    for (int i = 0; i < system->GetParticleCount(); ++i)
+        EXPECT_GE(system->GetParticles().lifetime[i], 0.0f);
+}
+
+TEST_F(ParticleUpdateTest, RenderValuesApplyTheColourSizeAndSheetModules)
+{
+    ParticleSystem* system = MakeSystem("Drawn");
+    ASSERT_NE(nullptr, system);
+    system->GetInitialModule().startColor.maxColor = ColorRGBA32(200, 200, 200, 200);
+    system->GetInitialModule().startSize.SetScalar(2.0f);
+    system->Emit(3);
+    ParticleRenderValues values;
+    system->ComputeRenderValues(system->GetParticles(), values, 0, 3);
+    EXPECT_EQ(ColorRGBA32(200, 200, 200, 200), values.colors[2]);
+    EXPECT_FLOAT_EQ(2.0f, values.sizes[2]);
+    EXPECT_TRUE(values.sheetPositions.empty());
+    int tilesX = 0, tilesY = 0;
+    system->GetSheetTiles(tilesX, tilesY);
+    EXPECT_EQ(1, tilesX);
+    EXPECT_EQ(1, tilesY);
+
+    system->GetColorModule().SetEnabled(true);
+    system->GetColorModule().gradient.maxColor = ColorRGBA32(255, 0, 127, 255);
+    system->GetSizeModule().SetEnabled(true);
+    system->GetSizeModule().curve.SetScalar(0.5f);
+    UVModule& sheet = system->GetUVModule();
+    sheet.SetEnabled(true);
+    sheet.tilesX = 4;
+    sheet.tilesY = 2;
+    sheet.animationType = 1;
+    sheet.randomRow = false;
+    sheet.rowIndex = 1;
+    sheet.frameOverTime.SetScalar(0.5f);
+    system->ComputeRenderValues(system->GetParticles(), values, 0, 3);
+    EXPECT_EQ(ColorRGBA32(200, 0, 100, 200), values.colors[0]);
+    EXPECT_FLOAT_EQ(1.0f, values.sizes[0]);
+    ASSERT_EQ(3u, values.sheetPositions.size());
+    EXPECT_FLOAT_EQ(0.75f, values.sheetPositions[1]) << "half way along the second of two rows";
+    system->GetSheetTiles(tilesX, tilesY);
+    EXPECT_EQ(4, tilesX);
+    EXPECT_EQ(2, tilesY);
+    sheet.animationType = 0;
+    system->ComputeRenderValues(system->GetParticles(), values, 0, 3);
+    EXPECT_FLOAT_EQ(0.5f, values.sheetPositions[1]);
+    EXPECT_EQ(ColorRGBA32(200, 200, 200, 200), system->GetParticles().color[0]) << "the stored colour is untouched";
+}
+}
