@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -42,6 +45,12 @@ float ClampBody2D(float value, float low, float high)
 void HandleRigidbody2DTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody2D*>(receiver)->TransformChanged(data.GetInt());
+}
+
+void HandleRigidbody2DAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    if (data.type == kMessageParameterAnimatorMove && data.GetRecord() != nullptr)
+        static_cast<Rigidbody2D*>(receiver)->ApplyRootMotion(*static_cast<AnimatorMoveRecord*>(data.GetRecord()));
 }
 
 bool IsActiveGameObject2D(const Orvix::GameObject* go)
@@ -420,6 +429,46 @@ void Rigidbody2D::TransformChanged(int mask)
     RecreateJoints();
 }
 
+void Rigidbody2D::ApplyRootMotion(AnimatorMoveRecord& record)
+{
+    if (m_Body == nullptr || record.applied)
+        return;
+    const float angle = Physics2DAngleOfRotation(record.targetRotation);
+    if (m_Body->GetType() == b2_kinematicBody)
+    {
+        const b2Vec2 moved = m_Body->GetPosition() + b2Vec2(record.deltaPosition.x, record.deltaPosition.y);
+        m_Body->SetTransform(moved, angle);
+    }
+    else if (m_Body->GetType() == b2_dynamicBody)
+    {
+        const Transform* transform = GetTransformPtr();
+        const Quaternionf r = transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
+        const Quaternionf inverse = Inverse(r);
+        const Vector2f current = GetVelocity();
+        const TimeManager* time = GetTimeManagerPtr();
+        const float inverseDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+        const Vector3f localVelocity = RotateVectorByQuat(inverse, Vector3f(current.x, current.y, 0.0f));
+        const Vector3f localDelta = RotateVectorByQuat(inverse, record.deltaPosition * inverseDelta);
+        // The animation drives the motion; the gravity weight keeps that share of the body's own vertical motion.
+        const float w = record.gravityWeight;
+        const Vector3f local(localDelta.x, w * localVelocity.y + (1.0f - w) * localDelta.y, localDelta.z);
+        const Vector3f world = RotateVectorByQuat(r, local);
+        const Physics2DSettings* settings = GetPhysics2DSettings();
+        if (m_GravityScale > 0.0f && settings != nullptr)
+        {
+            const Vector2f g = settings->GetGravity();
+            const float k = -(1.0f - w) * m_GravityScale * m_Mass;
+            AddForce(Vector2f(g.x * k, g.y * k), kForceMode2DForce);
+        }
+        if (world.x != 0.0f || world.y != 0.0f)
+            m_Body->SetAwake(true);
+        m_Body->SetLinearVelocity(b2Vec2(world.x, world.y));
+        MoveRotation(angle);
+    }
+    m_Body->SetAwake(true);
+    record.applied = true;
+}
+
 // --- Settings --------------------------------------------------------------------------------------
 
 void Rigidbody2D::SetMass(float mass)
@@ -583,4 +632,5 @@ void RegisterClass_Rigidbody2D()
 void InitializeClass_Rigidbody2D()
 {
     RegisterMessageHandler(ClassID_Rigidbody2D, kOnTransformChanged, &HandleRigidbody2DTransformChanged, kMessageParameterInt);
+    RegisterMessageHandler(ClassID_Rigidbody2D, kOnAnimatorMoveBuiltin, &HandleRigidbody2DAnimatorMove, kMessageParameterAnimatorMove);
 }

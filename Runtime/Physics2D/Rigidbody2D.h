@@ -10,6 +10,7 @@
 
 class b2Body;
 class Rigidbody2D;
+struct AnimatorMoveRecord;
 namespace Orvix
 {
 class GameObject;
@@ -92,6 +93,8 @@ public:
     void ResetInvalidPose();
     void SavePreviousPose();
     void TransformChanged(int mask);
+    // Root motion from an animator on the game object; nothing once the record was applied.
+    void ApplyRootMotion(AnimatorMoveRecord& record);
     // The rigidbody of the game object, else of the nearest ancestor, whose
     // game object is active; never `skip`.
     static Rigidbody2D* FindAttachedRigidbody(const Orvix::GameObject& go, const Rigidbody2D* skip);

@@ -1,6 +1,7 @@
 #include <box2d/b2_body.h>
 #include <cmath>
 
+#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace rigidbody2d_motion_tests
@@ -124,4 +125,33 @@ TEST_F(Rigidbody2DMotionTest, PosesAreClampedToTheWorldsRange)
     EXPECT_FLOAT_EQ(1000000.0f, body->GetBody()->GetPosition().x);
     EXPECT_FLOAT_EQ(-1000000.0f, body->GetBody()->GetPosition().y);
 }
+
+TEST_F(Rigidbody2DMotionTest, RootMotionMovesAKinematicBodyOnceAndTurnsItToTheTarget)
+{
+    Rigidbody2D* body = Body("Walker", Vector3f(1.0f, 2.0f, 0.0f));
+    body->SetIsKinematic(true);
+    AnimatorMoveRecord record = {Vector3f(0.5f, -0.25f, 3.0f), Physics2DRotationZ(1.5707964f), 1.0f, false};
+    MessageData data;
+    data.SetRecord(&record, kMessageParameterAnimatorMove);
+    body->GetGameObjectPtr()->SendMessageAny(kOnAnimatorMoveBuiltin, data);
+    EXPECT_TRUE(record.applied);
+    EXPECT_NEAR(1.5f, body->GetBody()->GetPosition().x, 1e-5f);
+    EXPECT_NEAR(1.75f, body->GetBody()->GetPosition().y, 1e-5f);
+    EXPECT_NEAR(1.5707964f, body->GetBody()->GetAngle(), 1e-5f);
+    body->ApplyRootMotion(record);
+    EXPECT_NEAR(1.5f, body->GetBody()->GetPosition().x, 1e-5f) << "an applied record moves nothing more";
 }
+
+TEST_F(Rigidbody2DMotionTest, RootMotionWithFullGravityWeightKeepsTheBodysOwnFall)
+{
+    Rigidbody2D* body = Body("Faller", Vector3f::zero);
+    body->SetVelocity(Vector2f(0.0f, -3.0f));
+    AnimatorMoveRecord record = {Vector3f::zero, Quaternionf::identity(), 1.0f, false};
+    body->ApplyRootMotion(record);
+    EXPECT_TRUE(record.applied);
+    EXPECT_NEAR(0.0f, body->GetVelocity().x, 1e-5f);
+    EXPECT_NEAR(-3.0f, body->GetVelocity().y, 1e-5f);
+    EXPECT_TRUE(body->GetInterpolationRecord().moveRotationPending) << "the turn goes through a scripted move";
+}
+}
+
