@@ -66,6 +66,13 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
+        // Null: the 2D settings' default material.
+        public extern PhysicsMaterial2D sharedMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         public bool OverlapPoint(Vector2 point)
         {
             return INTERNAL_CALL_OverlapPoint(this, ref point);

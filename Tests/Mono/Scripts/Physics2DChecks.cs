@@ -134,6 +134,16 @@ namespace TestScripts
             e.Equal("two edges", 2, edge.edgeCount);
             edge.points = new Vector2[] { new Vector2(0.0f, 0.0f) };
             e.Equal("one point is refused", 3, edge.pointCount);
+            PhysicsMaterial2D ice = new PhysicsMaterial2D("Ice");
+            ice.friction = -1.0f;
+            ice.bounciness = 2e5f;
+            e.Exact("friction at least 0", 0.0f, ice.friction);
+            e.Exact("bounciness at most 100000", 100000.0f, ice.bounciness);
+            e.True("no material of its own", edge.sharedMaterial == null);
+            edge.sharedMaterial = ice;
+            e.True("the material it was given", edge.sharedMaterial == ice);
+            edge.sharedMaterial = null;
+            e.True("and none again", edge.sharedMaterial == null);
             OrvixEngine.Object.DestroyImmediate(body);
             e.Throws<NullReferenceException>("a destroyed body", delegate { float m = body.mass; m += 1f; });
             return e.Report();

@@ -17,6 +17,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -176,6 +177,55 @@ bool Collider2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr self, int layerMask)
     return collider != nullptr && collider->IsTouchingLayers(layerMask);
 }
 
+ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    PhysicsMaterial2D* material = collider != nullptr ? static_cast<PhysicsMaterial2D*>(collider->GetMaterial()) : nullptr;
+    return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
+}
+
+// Existing shapes keep their friction and bounciness until they are rebuilt.
+void Collider2D_Set_Custom_PropSharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (Collider2D* collider = Collider2DOrRaise(self))
+        collider->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? dynamic_cast<PhysicsMaterial2D*>(ScriptingObjectToObject(value)) : nullptr));
+}
+
+// --- OrvixEngine.PhysicsMaterial2D -------------------------------------------------------------
+
+void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("");
+    if (PhysicsMaterial2D* material = PhysicsMaterial2D::Create(text.c_str()))
+        BindScriptingObject(self, material);
+    ORVIX_ICALL_GUARD_END
+}
+
+float PhysicsMaterial2D_Get_Custom_PropFriction(ScriptingObjectPtr self)
+{
+    PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self);
+    return material != nullptr ? material->GetFriction() : 0.0f;
+}
+
+void PhysicsMaterial2D_Set_Custom_PropFriction(ScriptingObjectPtr self, float value)
+{
+    if (PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self))
+        material->SetFriction(value);
+}
+
+float PhysicsMaterial2D_Get_Custom_PropBounciness(ScriptingObjectPtr self)
+{
+    PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self);
+    return material != nullptr ? material->GetBounciness() : 0.0f;
+}
+
+void PhysicsMaterial2D_Set_Custom_PropBounciness(ScriptingObjectPtr self, float value)
+{
+    if (PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self))
+        material->SetBounciness(value);
+}
+
 // --- The box, circle and edge colliders ---------------------------------------------------------
 
 void BoxCollider2D_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector2f* value)
@@ -273,6 +323,13 @@ void RegisterInternalCalls_OrvixEngineCollider2D()
         {"OrvixEngine.Collider2D::INTERNAL_CALL_OverlapPoint", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint)},
         {"OrvixEngine.Collider2D::IsTouching", reinterpret_cast<const void*>(&Collider2D_CUSTOM_IsTouching)},
         {"OrvixEngine.Collider2D::IsTouchingLayers", reinterpret_cast<const void*>(&Collider2D_CUSTOM_IsTouchingLayers)},
+        {"OrvixEngine.Collider2D::get_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropSharedMaterial)},
+        {"OrvixEngine.Collider2D::set_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_Set_Custom_PropSharedMaterial)},
+        {"OrvixEngine.PhysicsMaterial2D::Internal_Create", reinterpret_cast<const void*>(&PhysicsMaterial2D_CUSTOM_Internal_Create)},
+        {"OrvixEngine.PhysicsMaterial2D::get_friction", reinterpret_cast<const void*>(&PhysicsMaterial2D_Get_Custom_PropFriction)},
+        {"OrvixEngine.PhysicsMaterial2D::set_friction", reinterpret_cast<const void*>(&PhysicsMaterial2D_Set_Custom_PropFriction)},
+        {"OrvixEngine.PhysicsMaterial2D::get_bounciness", reinterpret_cast<const void*>(&PhysicsMaterial2D_Get_Custom_PropBounciness)},
+        {"OrvixEngine.PhysicsMaterial2D::set_bounciness", reinterpret_cast<const void*>(&PhysicsMaterial2D_Set_Custom_PropBounciness)},
         {"OrvixEngine.BoxCollider2D::INTERNAL_get_size", reinterpret_cast<const void*>(&BoxCollider2D_CUSTOM_INTERNAL_get_size)},
         {"OrvixEngine.BoxCollider2D::INTERNAL_set_size", reinterpret_cast<const void*>(&BoxCollider2D_CUSTOM_INTERNAL_set_size)},
         {"OrvixEngine.CircleCollider2D::get_radius", reinterpret_cast<const void*>(&CircleCollider2D_Get_Custom_PropRadius)},
