@@ -9,3 +9,6 @@ typedef struct _MonoObject* ScriptingObjectPtr;
 typedef ScriptingObjectPtr (*ManagedCollisionMaker)(const MessageData& data);
 void SetManagedCollisionMaker(ManagedCollisionMaker maker);
 ManagedCollisionMaker GetManagedCollisionMaker();
+// The same for 2D collision messages (parameter type 100007).
+void SetManagedCollision2DMaker(ManagedCollisionMaker maker);
+ManagedCollisionMaker GetManagedCollision2DMaker();

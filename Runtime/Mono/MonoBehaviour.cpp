@@ -783,9 +783,11 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
             break;
         }
         case kMessageParameterCollision2D:
-            // The 2D physics makes its own collision; without it there is none.
-            invocation.AddObject(nullptr);
+        {
+            ManagedCollisionMaker maker = GetManagedCollision2DMaker();
+            invocation.AddObject(maker != nullptr ? maker(data) : nullptr);
             break;
+        }
         default:
             invocation.AddObject(ObjectToScriptingObject(data.GetObject()));
             break;
@@ -803,6 +805,7 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
 namespace
 {
 ManagedCollisionMaker g_ManagedCollisionMaker = nullptr;
+ManagedCollisionMaker g_ManagedCollision2DMaker = nullptr;
 }
 
 void SetManagedCollisionMaker(ManagedCollisionMaker maker)
@@ -813,6 +816,16 @@ void SetManagedCollisionMaker(ManagedCollisionMaker maker)
 ManagedCollisionMaker GetManagedCollisionMaker()
 {
     return g_ManagedCollisionMaker;
+}
+
+void SetManagedCollision2DMaker(ManagedCollisionMaker maker)
+{
+    g_ManagedCollision2DMaker = maker;
+}
+
+ManagedCollisionMaker GetManagedCollision2DMaker()
+{
+    return g_ManagedCollision2DMaker;
 }
 
 // --- Registration ---------------------------------------------------------------------------------

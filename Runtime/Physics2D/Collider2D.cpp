@@ -12,6 +12,8 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -43,12 +45,37 @@ bool MatricesClose(const Matrix4x4f& a, const Matrix4x4f& b)
     return true;
 }
 
+Rigidbody2D* RigidbodyOfBody2D(const b2Body& body)
+{
+    // This Box2D hands out user data through non-const bodies only.
+    return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body&>(body).GetUserData().pointer);
+}
+
 // The scale the body's owner had: the local scale of its rigidbody's
 // transform, (1, 1, 1) for the ground body.
 Vector3f BodyOwnerScale(const b2Body& body)
 {
-    (void)body;
-    return Vector3f::one;
+    const Rigidbody2D* owner = RigidbodyOfBody2D(body);
+    const Transform* transform = owner != nullptr ? owner->GetTransformPtr() : nullptr;
+    return transform != nullptr ? transform->GetLocalScale() : Vector3f::one;
+}
+
+// A rigidbody whose body may carry the collider's fixtures.
+bool QualifiesForFixtures2D(const Rigidbody2D* body, const Rigidbody2D* ignore)
+{
+    if (body == nullptr || body == ignore || body->GetBody() == nullptr)
+        return false;
+    const Orvix::GameObject* go = body->GetGameObjectPtr();
+    return go != nullptr && go->IsActiveInHierarchy();
+}
+
+// The fixtures' body lost or gained fixtures: its mass follows the engine's rule.
+void RefreshBodyMass2D(b2Body* body)
+{
+    if (body == nullptr || body->GetType() == b2_staticBody)
+        return;
+    if (Rigidbody2D* owner = RigidbodyOfBody2D(*body))
+        owner->ApplyMassRule();
 }
 
 void HandleCollider2DTransformChanged(Object* receiver, int, MessageData& data)
@@ -137,7 +164,10 @@ void Collider2D::Deactivate(int operation)
     Behaviour::Deactivate(operation);
     DestroyFixtures(false);
     if (Physics2DManager* manager = GetPhysics2DManager())
+    {
+        manager->ColliderDeactivated(*this);
         manager->ForgetCollider(*this);
+    }
 }
 
 void Collider2D::AddToManager()
@@ -165,18 +195,20 @@ void Collider2D::RecreateCollider(bool reportExits, const Rigidbody2D* ignore)
 
 void Collider2D::DestroyFixtures(bool reportExits)
 {
-    (void)reportExits; // the contact listener learns of ended contacts here once it exists
     // Deleting the world took every fixture with it.
     if (GetPhysics2DWorld() == nullptr)
         m_Fixtures.clear_dealloc();
     if (!m_Fixtures.empty())
     {
+        if (Physics2DManager* manager = GetPhysics2DManager())
+            manager->ColliderShapesDestroyed(*this, reportExits ? kContact2DShapesGone : kContact2DDropped);
         b2Body* body = m_Fixtures[0]->GetBody();
         if (body->GetType() == b2_staticBody && GetPhysics2DGroundBody() != nullptr)
             body = GetPhysics2DGroundBody();
         for (b2Fixture* fixture : m_Fixtures)
             body->DestroyFixture(fixture);
         m_Fixtures.clear_dealloc();
+        RefreshBodyMass2D(body);
     }
     m_ErrorState = kCollider2DNoError;
     m_RelativeMatrix.SetIdentity();
@@ -184,10 +216,46 @@ void Collider2D::DestroyFixtures(bool reportExits)
 
 void Collider2D::GetBodyAndRelativeMatrix(const Rigidbody2D* ignore, b2Body*& body, Matrix4x4f& matrix) const
 {
-    (void)ignore; // no rigidbody owns a body yet: every collider sits on the ground body
     body = GetPhysics2DGroundBody();
     const Transform* transform = GetTransformPtr();
-    matrix = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f();
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    if (transform == nullptr || go == nullptr)
+    {
+        matrix.SetIdentity();
+        return;
+    }
+    const Matrix4x4f world = transform->GetLocalToWorldMatrix();
+    const Rigidbody2D* own = static_cast<const Rigidbody2D*>(go->QueryComponentExactClassID(ClassID_Rigidbody2D));
+    if (QualifiesForFixtures2D(own, ignore))
+    {
+        // The body carries position and the turn about z; scale and tilt go into the vertices.
+        body = own->GetBody();
+        Matrix4x4f rotationAndScale = world;
+        rotationAndScale.SetPosition(Vector3f::zero);
+        Matrix4x4f unturn;
+        QuaternionToMatrix4x4(Physics2DRotationZ(-Physics2DAngleOfRotation(transform->GetRotation())), unturn);
+        MultiplyMatrices4x4(unturn, rotationAndScale, matrix);
+        return;
+    }
+    for (const Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        const Orvix::GameObject* parentObject = parent->GetGameObjectPtr();
+        if (parentObject == nullptr)
+            continue;
+        const Rigidbody2D* candidate = static_cast<const Rigidbody2D*>(parentObject->QueryComponentExactClassID(ClassID_Rigidbody2D));
+        if (!QualifiesForFixtures2D(candidate, ignore))
+            continue;
+        body = candidate->GetBody();
+        // Into the space of the owner's position and turn about z; its scale stays out.
+        Vector3f ownerPosition;
+        Quaternionf ownerRotation;
+        parent->GetPositionAndRotation(ownerPosition, ownerRotation);
+        Matrix4x4f toOwner;
+        toOwner.SetTRInverse(ownerPosition, Physics2DRotationZ(Physics2DAngleOfRotation(ownerRotation)));
+        MultiplyMatrices4x4(toOwner, world, matrix);
+        return;
+    }
+    matrix = world;
 }
 
 void Collider2D::CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b2Body& body, const b2Shape* const* shapes, int shapeCount)
@@ -229,6 +297,7 @@ void Collider2D::CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b
     }
     m_RelativeMatrix = relative;
     m_BodyOwnerScale = BodyOwnerScale(body);
+    RefreshBodyMass2D(&body);
 }
 
 Collider2D* Collider2D::FromFixture(b2Fixture* fixture)
@@ -314,10 +383,15 @@ void Collider2D::TransformChanged(int mask)
     b2Body* body = nullptr;
     Matrix4x4f matrix;
     GetBodyAndRelativeMatrix(nullptr, body, matrix);
-    if ((mask & kColliderParentBit) != 0 && (body == nullptr || GetFixtureBody() != body))
+    if ((mask & kColliderParentBit) != 0)
     {
-        RecreateCollider(true, nullptr);
-        return;
+        const Orvix::GameObject* go = GetGameObjectPtr();
+        const Rigidbody2D* now = go != nullptr ? Rigidbody2D::FindAttachedRigidbody(*go, nullptr) : nullptr;
+        if (now != GetAttachedRigidbody())
+        {
+            RecreateCollider(true, nullptr);
+            return;
+        }
     }
     const Vector3f scale = body != nullptr ? BodyOwnerScale(*body) : Vector3f::one;
     const Vector3f ds = scale - m_BodyOwnerScale;
@@ -326,6 +400,18 @@ void Collider2D::TransformChanged(int mask)
         return;
     if ((mask & (kColliderPositionBit | kColliderRotationBit | kColliderScaleBit)) != 0)
         RecreateCollider(true, nullptr);
+}
+
+bool Collider2D::IsTouching(const Collider2D* other) const
+{
+    const Physics2DManager* manager = GetPhysics2DManager();
+    return other != nullptr && manager != nullptr && manager->IsTouching(this, other);
+}
+
+bool Collider2D::IsTouchingLayers(int layerMask) const
+{
+    const Physics2DManager* manager = GetPhysics2DManager();
+    return manager != nullptr && manager->IsTouchingLayers(this, layerMask);
 }
 
 void Collider2D::SetIsTrigger(bool trigger)

@@ -56,6 +56,9 @@ public:
     void RefilterFixtures();
     AABB GetBounds() const;
     bool OverlapPoint(const Vector2f& point) const;
+    // Whether the contact listener holds an enabled contact with `other` (or with a layer in the mask).
+    bool IsTouching(const Collider2D* other) const;
+    bool IsTouchingLayers(int layerMask) const;
     // The transform-change filter: rebuilds only when the placement on the body changed.
     void TransformChanged(int mask);
 

@@ -1,14 +1,18 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 
+#include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 #include <cmath>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Transform.h"
 
 namespace
 {
@@ -21,6 +25,16 @@ float ClampUnit(float value)
 
 const float kMinExtrapolatedAngularSpeed = 1e-6f; // degrees per second
 const float kDegreesToRadians2D = 0.017453292f;
+
+CollisionListener2D* ContactListener2D()
+{
+    return GetPhysics2DWorldRecord().listener;
+}
+
+bool IsFinitePose2D(float x, float y, float a)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(a);
+}
 }
 
 Physics2DManager* GetPhysics2DManagerInstance()
@@ -34,13 +48,83 @@ void SetPhysics2DManagerInstance(Physics2DManager* manager)
 }
 
 Physics2DManager::Physics2DManager()
-    : m_ColliderClassIDs(kMemPhysics2D), m_TransformMessageEnabled(true), m_ListsDirty(true), m_StepCount(0)
+    : m_ColliderClassIDs(kMemPhysics2D), m_TransformMessageEnabled(true), m_BodyTransformMessageEnabled(true), m_ListsDirty(true),
+      m_StepCount(0)
 {
     if (Object::GetClassRecord(ClassID_Collider2D) != nullptr)
         Object::ListDerivedClassIDs(ClassID_Collider2D, m_ColliderClassIDs, true);
 }
 
-Physics2DManager::~Physics2DManager() {}
+Physics2DManager::~Physics2DManager()
+{
+    for (PhysicsList<Rigidbody2D>& bucket : m_DepthBuckets)
+        bucket.Clear();
+    m_Interpolated.Clear();
+}
+
+void Physics2DManager::AddRigidbody(Rigidbody2D& body)
+{
+    const Transform* transform = body.GetTransformPtr();
+    int depth = transform != nullptr ? transform->GetDepth() : 0;
+    depth = depth < 0 ? 0 : (depth >= kPhysics2DDepthBucketCount ? kPhysics2DDepthBucketCount - 1 : depth);
+    m_DepthBuckets[depth].PushBack(body.GetDepthNode());
+    m_ListsDirty = true;
+}
+
+void Physics2DManager::RemoveRigidbody(Rigidbody2D& body)
+{
+    body.GetDepthNode().Unlink();
+    body.GetInterpolationRecord().node.Unlink();
+    m_ListsDirty = true;
+}
+
+int Physics2DManager::GetDepthBucketOf(const Rigidbody2D& body) const
+{
+    int found = -1;
+    for (int i = 0; i < kPhysics2DDepthBucketCount && found < 0; ++i)
+    {
+        const_cast<PhysicsList<Rigidbody2D>&>(m_DepthBuckets[i]).ForEach([&](Rigidbody2D& listed) {
+            if (&listed == &body)
+                found = i;
+        });
+    }
+    return found;
+}
+
+bool Physics2DManager::IsInterpolationListed(const Rigidbody2D& body) const
+{
+    return body.GetInterpolationRecord().node.IsLinked();
+}
+
+bool Physics2DManager::IsTouching(const Collider2D* a, const Collider2D* b) const
+{
+    const CollisionListener2D* listener = ContactListener2D();
+    return listener != nullptr && listener->IsTouching(a, b);
+}
+
+bool Physics2DManager::IsTouchingLayers(const Collider2D* collider, int layerMask) const
+{
+    const CollisionListener2D* listener = ContactListener2D();
+    return listener != nullptr && listener->IsTouchingLayers(collider, layerMask);
+}
+
+void Physics2DManager::ColliderShapesDestroyed(const Collider2D& collider, int state)
+{
+    if (CollisionListener2D* listener = ContactListener2D())
+        listener->ColliderShapesDestroyed(collider, state);
+}
+
+void Physics2DManager::ColliderDeactivated(const Collider2D& collider)
+{
+    if (CollisionListener2D* listener = ContactListener2D())
+        listener->ColliderDeactivated(collider);
+}
+
+void Physics2DManager::RigidbodyRemoved(const Rigidbody2D& body)
+{
+    if (CollisionListener2D* listener = ContactListener2D())
+        listener->RigidbodyRemoved(body);
+}
 
 void Physics2DManager::SetTransformMessageEnabled(bool enabled)
 {
@@ -98,17 +182,123 @@ void Physics2DManager::FixedUpdate(float dt)
     b2World* world = GetPhysics2DWorld();
     if (world == nullptr)
         return;
+    m_Interpolated.ForEach([](Rigidbody2DInterpolation& record) {
+        Rigidbody2D& body = *record.body;
+        if (body.GetBody() == nullptr || !body.GetBody()->IsEnabled())
+            return;
+        if (body.GetInterpolation() != kRigidbody2DInterpolateNone)
+            body.SavePreviousPose();
+        else
+            record.previousPoseValid = false;
+    });
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
     world->Step(dt, velocityIterations, positionIterations);
     ++m_StepCount;
+
     SetTransformMessageEnabled(false);
+    if (m_ListsDirty)
+        m_Interpolated.Clear();
+    for (PhysicsList<Rigidbody2D>& bucket : m_DepthBuckets)
+        bucket.ForEach([this, dt](Rigidbody2D& body) { WriteBack(body, dt); });
     m_ListsDirty = false;
     SetTransformMessageEnabled(true);
+
+    if (CollisionListener2D* listener = ContactListener2D())
+    {
+        const bool wasDisallowed = GetDestroyImmediateDisallowed();
+        SetDestroyImmediateDisallowed(true);
+        listener->DispatchContacts();
+        SetDestroyImmediateDisallowed(wasDisallowed);
+    }
 }
 
-void Physics2DManager::Interpolate() {}
+void Physics2DManager::WriteBack(Rigidbody2D& rigidbody, float dt)
+{
+    b2Body* body = rigidbody.GetBody();
+    if (body == nullptr || !body->IsEnabled())
+        return;
+    Rigidbody2DInterpolation& record = rigidbody.GetInterpolationRecord();
+    const bool moved = record.movePositionPending;
+    rigidbody.ApplyPendingVelocity();
+    rigidbody.ApplyPendingAngularVelocity();
+    if (m_ListsDirty && rigidbody.GetInterpolation() != kRigidbody2DInterpolateNone)
+        m_Interpolated.PushBack(record.node);
+    if (!body->IsAwake())
+        return;
+    float x = body->GetPosition().x;
+    float y = body->GetPosition().y;
+    float a = body->GetAngle();
+    if (moved && body->GetMass() > 0.0f)
+    {
+        // The transform shows where gravity would have taken the moved body.
+        const b2Vec2 g = body->GetWorld()->GetGravity();
+        const float k = body->GetGravityScale() * dt / body->GetMass();
+        x += g.x * k;
+        y += g.y * k;
+    }
+    if (!IsFinitePose2D(x, y, a))
+    {
+        rigidbody.ResetInvalidPose();
+        x = body->GetPosition().x;
+        y = body->GetPosition().y;
+        a = body->GetAngle();
+    }
+    Transform* transform = rigidbody.GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    transform->GetPositionAndRotation(position, rotation);
+    position.x = x;
+    position.y = y;
+    rotation = Physics2DRotationWithAngle(rotation, a);
+    record.writingTransform = true;
+    transform->SetPositionAndRotation(position, rotation);
+    record.latestPosition = position;
+    record.latestRotation = rotation;
+    record.lastWrittenPosition = position;
+    record.lastWrittenRotation = rotation;
+    record.writingTransform = false;
+}
+
+void Physics2DManager::Interpolate()
+{
+    if (m_Interpolated.Empty())
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    SetTransformMessageEnabled(false);
+    m_BodyTransformMessageEnabled = false;
+    const float elapsed = static_cast<float>(time->GetCurTime()) - static_cast<float>(time->GetFixedTime());
+    const float t = Physics2DInterpolationFraction(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime());
+    m_Interpolated.ForEach([elapsed, t](Rigidbody2DInterpolation& record) {
+        Rigidbody2D& rigidbody = *record.body;
+        const b2Body* body = rigidbody.GetBody();
+        Transform* transform = rigidbody.GetTransformPtr();
+        if (body == nullptr || transform == nullptr || !body->IsEnabled() || !record.previousPoseValid || rigidbody.IsSleeping())
+            return;
+        Vector3f position;
+        Quaternionf rotation;
+        if (rigidbody.GetInterpolation() == kRigidbody2DInterpolate)
+            Physics2DInterpolatePose(record.previousPosition, record.previousRotation, record.latestPosition, record.latestRotation, t,
+                                     position, rotation);
+        else if (rigidbody.GetInterpolation() == kRigidbody2DExtrapolate)
+            Physics2DExtrapolatePose(record.latestPosition, record.latestRotation, rigidbody.GetVelocity(), rigidbody.GetAngularVelocity(),
+                                     elapsed, position, rotation);
+        else
+            return;
+        record.writingTransform = true;
+        transform->SetPositionAndRotation(position, rotation);
+        record.lastWrittenPosition = position;
+        record.lastWrittenRotation = rotation;
+        record.writingTransform = false;
+    });
+    m_BodyTransformMessageEnabled = true;
+    SetTransformMessageEnabled(true);
+}
 
 float Physics2DAngleOfRotation(const Quaternionf& rotation)
 {

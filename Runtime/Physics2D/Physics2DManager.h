@@ -7,10 +7,22 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
+#include "Runtime/Physics3D/PhysicsList.h"
 
-// Drives the 2D world: the fixed step and the per-frame interpolation.
-// One instance, made at module start; main thread only.
 class Collider2D;
+class Rigidbody2D;
+class Object;
+struct Rigidbody2DInterpolation;
+
+enum
+{
+    kPhysics2DDepthBucketCount = 64
+};
+
+// Drives the 2D world: the fixed step, the write-back of body poses by
+// hierarchy depth (parents first) and the per-frame interpolation.
+// One instance, made at module start; main thread only.
 
 class Physics2DManager : public IPhysics2D
 {
@@ -26,12 +38,68 @@ public:
     // Switches OnTransformChanged of every collider class off or on.
     void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    // Off while interpolation writes transforms: rigidbodies ignore those changes.
+    bool IsBodyTransformMessageEnabled() const { return m_BodyTransformMessageEnabled; }
+
+    // A rigidbody with a body is filed by the depth of its transform (at most 63).
+    void AddRigidbody(Rigidbody2D& body);
+    void RemoveRigidbody(Rigidbody2D& body);
+    // The next step rebuilds the interpolation list.
+    void MarkListsDirty() { m_ListsDirty = true; }
+    // The bucket a rigidbody is filed in, or -1.
+    int GetDepthBucketOf(const Rigidbody2D& body) const;
+    bool IsInterpolationListed(const Rigidbody2D& body) const;
+
+    // Forwarders to the contact listener.
+    bool IsTouching(const Collider2D* a, const Collider2D* b) const;
+    bool IsTouchingLayers(const Collider2D* collider, int layerMask) const;
+    void ColliderShapesDestroyed(const Collider2D& collider, int state);
+    void ColliderDeactivated(const Collider2D& collider);
+    void RigidbodyRemoved(const Rigidbody2D& body);
     // Null or identical colliders change nothing. A change makes Box2D ask
     // the pair filter again for both colliders' fixtures.
     void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
     bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
     // Drops every ignored pair that names the collider.
     void ForgetCollider(const Collider2D& collider);
+
+    // --- Queries (Physics2DQueries.cpp) ---------------------------------------------------------
+    // Buffer forms write at most `capacity` hits and return how many; All
+    // forms fill `out` (emptied first) and return its size. Filters: layer
+    // bits of the collider's game object, and the world z range of its
+    // transform (reversed ranges are swapped).
+    int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth, RaycastHit2D* buffer,
+                 int capacity) const;
+    int LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                    dynamic_array<RaycastHit2D>& out) const;
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth, float maxDepth,
+                RaycastHit2D* buffer, int capacity) const;
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth, float maxDepth,
+                   dynamic_array<RaycastHit2D>& out) const;
+    int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                   float maxDepth, RaycastHit2D* buffer, int capacity) const;
+    int CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                      float maxDepth, dynamic_array<RaycastHit2D>& out) const;
+    int BoxCast(const Vector2f& origin, const Vector2f& size, float angleDegrees, const Vector2f& direction, float distance,
+                int layerMask, float minDepth, float maxDepth, RaycastHit2D* buffer, int capacity) const;
+    int BoxCastAll(const Vector2f& origin, const Vector2f& size, float angleDegrees, const Vector2f& direction, float distance,
+                   int layerMask, float minDepth, float maxDepth, dynamic_array<RaycastHit2D>& out) const;
+    // Where a 3D ray crosses each collider's plane inside the collider, in the order the ray meets them.
+    int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, RaycastHit2D* buffer,
+                           int capacity) const;
+    int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                              dynamic_array<RaycastHit2D>& out) const;
+    // Overlaps answer colliders by the z of their transform, lowest first.
+    Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth) const;
+    int OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth, dynamic_array<Collider2D*>& out) const;
+    Collider2D* OverlapCircle(const Vector2f& center, float radius, int layerMask, float minDepth, float maxDepth) const;
+    int OverlapCircleAll(const Vector2f& center, float radius, int layerMask, float minDepth, float maxDepth,
+                         dynamic_array<Collider2D*>& out) const;
+    Collider2D* OverlapArea(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth, float maxDepth) const;
+    int OverlapAreaAll(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth, float maxDepth,
+                       dynamic_array<Collider2D*>& out) const;
+    // The game object a hit names: its collider's rigidbody's, else the collider's own; null without a collider.
+    Object* GetRaycastHitGameObject(const RaycastHit2D& hit) const;
 
     const dynamic_array<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
     int GetStepCount() const { return m_StepCount; }
@@ -40,9 +108,14 @@ private:
     typedef std::pair<int, int> ColliderPairKey; // instance IDs, the lower first
     static ColliderPairKey MakePairKey(const Collider2D& a, const Collider2D& b);
 
+    void WriteBack(Rigidbody2D& body, float dt);
+
     std::set<ColliderPairKey> m_IgnoredPairs;
+    PhysicsList<Rigidbody2D> m_DepthBuckets[kPhysics2DDepthBucketCount]; // written back bucket 0 first
+    PhysicsList<Rigidbody2DInterpolation> m_Interpolated; // records of interpolating or extrapolating bodies
     dynamic_array<int> m_ColliderClassIDs; // every concrete class derived from Collider2D
     bool m_TransformMessageEnabled;
+    bool m_BodyTransformMessageEnabled;
     bool m_ListsDirty;
     int m_StepCount;
 };

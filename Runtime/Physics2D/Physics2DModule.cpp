@@ -4,11 +4,13 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
@@ -65,8 +67,10 @@ void RegisterEngineModule_Physics2D()
                                   nullptr, &CleanupClass_Physics2DSettings);
     OverrideRegisterClassFunction(ClassID_PhysicsMaterial2D, &RegisterClass_PhysicsMaterial2D);
     OverrideRegisterClassFunction(ClassID_Collider2D, &RegisterClass_Collider2D, &InitializeClass_Collider2D);
+    OverrideRegisterClassFunction(ClassID_Rigidbody2D, &RegisterClass_Rigidbody2D, &InitializeClass_Rigidbody2D);
     OverrideRegisterClassFunction(ClassID_BoxCollider2D, &RegisterClass_BoxCollider2D);
     OverrideRegisterClassFunction(ClassID_CircleCollider2D, &RegisterClass_CircleCollider2D);
+    OverrideRegisterClassFunction(ClassID_EdgeCollider2D, &RegisterClass_EdgeCollider2D);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
     AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);

@@ -3,12 +3,13 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/ContactFilter2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 
 namespace
 {
-Physics2DWorld s_Physics2DWorld = {nullptr, nullptr, nullptr, nullptr, {}};
+Physics2DWorld s_Physics2DWorld = {nullptr, nullptr, nullptr, nullptr, nullptr, {}};
 }
 
 Physics2DWorld& GetPhysics2DWorldRecord()
@@ -46,6 +47,9 @@ void CreatePhysics2DWorld()
     if (record.filter == nullptr)
         record.filter = new ContactFilter2D();
     record.world->SetContactFilter(record.filter);
+    if (record.listener == nullptr)
+        record.listener = new CollisionListener2D();
+    record.world->SetContactListener(record.listener);
     b2BodyDef groundDef;
     record.groundBody = record.world->CreateBody(&groundDef);
 }
@@ -59,4 +63,7 @@ void DestroyPhysics2DWorld()
     record.manager = nullptr;
     delete record.filter;
     record.filter = nullptr;
+    // Its records named colliders of the world that went.
+    delete record.listener;
+    record.listener = nullptr;
 }

@@ -4,6 +4,7 @@ class b2Body;
 class b2World;
 class Physics2DManager;
 class ContactFilter2D;
+class CollisionListener2D;
 
 // The solver's tuning values as the settings last gave them (radians for
 // angles). The system's Box2D build keeps its own values as compile-time
@@ -33,6 +34,7 @@ struct Physics2DWorld
     b2World* world;
     b2Body* groundBody; // static; colliders without a rigidbody put their fixtures on it
     ContactFilter2D* filter;
+    CollisionListener2D* listener; // records contacts per collider pair
     Physics2DSolverTuning tuning;
 };
 
@@ -43,7 +45,7 @@ b2Body* GetPhysics2DGroundBody();
 Physics2DManager* GetPhysics2DManager();
 const Physics2DSolverTuning& GetPhysics2DSolverTuning();
 
-// The world with gravity (0, -9.81), its filter and the ground body. A
+// The world with gravity (0, -9.81), its filter, listener and the ground body. A
 // second call keeps the existing world.
 void CreatePhysics2DWorld();
 // Deletes the world and every body in it.

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace physics2d_script_tests
+{
+using namespace MonoTest;
+
+// 2D bodies and colliders as scripts see them (Tests/Mono/Scripts/Physics2DChecks.cs).
+TEST(Physics2DScriptTest, BodiesAndEdgesAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Physics2DChecks", "Bodies")) << console.Text();
+}
+
+TEST(Physics2DScriptTest, QueriesAndSettingsAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Physics2DChecks", "Queries")) << console.Text();
+}
+
+// 2D collision and trigger messages hand scripts a Collision2D for each side
+// and the other collider.
+TEST(Physics2DScriptTest, ALandingCrateAndItsFloorEachGetOneMirroredCollision2D)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Physics2DChecks", "SetUpLanding")) << console.Text();
+    Physics2DManager* manager = GetPhysics2DManager();
+    ASSERT_NE(nullptr, manager);
+    for (int step = 0; step < 60; ++step)
+        manager->FixedUpdate(0.02f);
+    EXPECT_EQ("", CallStringProbe("Physics2DChecks", "Landed")) << console.Text();
+}
+}

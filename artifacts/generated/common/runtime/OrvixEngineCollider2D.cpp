@@ -1,0 +1,346 @@
+// Internal calls of OrvixEngine.Collider2D, its box, circle and edge
+// colliders and ContactPoint2D, and the managed Collision2D that 2D collision
+// messages hand to scripts. A managed collider whose native collider is gone
+// raises the null-reference exception.
+
+#include <cstring>
+
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/CollisionArguments.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PrimitiveColliders2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+// OrvixEngine.ContactPoint2D as the engine assembly lays it out.
+struct ManagedContactPoint2D
+{
+    Vector2f point;
+    Vector2f normal;
+    int32_t colliderInstanceID;      // the other side's
+    int32_t otherColliderInstanceID; // the receiver's own
+};
+static_assert(sizeof(ManagedContactPoint2D) == 24, "ContactPoint2D is 24 bytes");
+
+Collider2D* Collider2DOrRaise(ScriptingObjectPtr self)
+{
+    return dynamic_cast<Collider2D*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+template<class T>
+T* Collider2DKindOrRaise(ScriptingObjectPtr self)
+{
+    return dynamic_cast<T*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+int InstanceIDOf2D(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+char* Collision2DFieldAddress(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
+}
+
+ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (data.type != kMessageParameterCollision2D || data.GetRecord() == nullptr || manager == nullptr)
+        return nullptr;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    if (common.collision2D == nullptr || common.contactPoint2D == nullptr)
+        return nullptr;
+    Collision2DView view;
+    BuildCollision2DView(*static_cast<const ContactRecord2D*>(data.GetRecord()), view);
+    ScriptingArrayPtr contacts =
+        ScriptingArrayNew(common.contactPoint2D, sizeof(ManagedContactPoint2D), static_cast<size_t>(view.pointCount));
+    ScriptingObjectPtr collision = ScriptingObjectNew(common.collision2D);
+    if (contacts == nullptr || collision == nullptr)
+        return nullptr;
+    // Contact points hold no references: plain copies are safe.
+    for (int i = 0; i < view.pointCount; ++i)
+    {
+        ManagedContactPoint2D point = {view.contacts[i].point, view.contacts[i].normal, InstanceIDOf2D(view.contacts[i].collider),
+                                       InstanceIDOf2D(view.contacts[i].otherCollider)};
+        std::memcpy(GetScriptingArrayElementPtr(contacts, static_cast<size_t>(i), sizeof(point)), &point, sizeof(point));
+    }
+    if (char* body = Collision2DFieldAddress(collision, common.collision2D, "m_Rigidbody"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(body), ObjectToScriptingObject(view.rigidbody));
+    if (char* collider = Collision2DFieldAddress(collision, common.collision2D, "m_Collider"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(collider), ObjectToScriptingObject(view.collider));
+    if (char* array = Collision2DFieldAddress(collision, common.collision2D, "m_Contacts"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(array), reinterpret_cast<ScriptingObjectPtr>(contacts));
+    if (char* velocity = Collision2DFieldAddress(collision, common.collision2D, "m_RelativeVelocity"))
+        std::memcpy(velocity, &view.relativeVelocity, sizeof(Vector2f));
+    if (char* enabled = Collision2DFieldAddress(collision, common.collision2D, "m_Enabled"))
+        *reinterpret_cast<bool*>(enabled) = view.enabled;
+    return collision;
+}
+}
+
+// --- OrvixEngine.Collider2D --------------------------------------------------------------------
+
+bool Collider2D_Get_Custom_PropIsTrigger(ScriptingObjectPtr self)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    return collider != nullptr && collider->GetIsTrigger();
+}
+
+void Collider2D_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool value)
+{
+    if (Collider2D* collider = Collider2DOrRaise(self))
+        collider->SetIsTrigger(value);
+}
+
+bool Collider2D_Get_Custom_PropUsedByEffector(ScriptingObjectPtr self)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    return collider != nullptr && collider->GetUsedByEffector();
+}
+
+void Collider2D_Set_Custom_PropUsedByEffector(ScriptingObjectPtr self, bool value)
+{
+    if (Collider2D* collider = Collider2DOrRaise(self))
+        collider->SetUsedByEffector(value);
+}
+
+void Collider2D_CUSTOM_INTERNAL_get_offset(ScriptingObjectPtr self, Vector2f* value)
+{
+    if (Collider2D* collider = Collider2DOrRaise(self))
+        *value = collider->GetOffset();
+}
+
+void Collider2D_CUSTOM_INTERNAL_set_offset(ScriptingObjectPtr self, const Vector2f* value)
+{
+    if (Collider2D* collider = Collider2DOrRaise(self))
+        collider->SetOffset(*value);
+}
+
+ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    Rigidbody2D* body = collider != nullptr ? collider->GetAttachedRigidbody() : nullptr;
+    return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
+}
+
+int Collider2D_Get_Custom_PropShapeCount(ScriptingObjectPtr self)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    return collider != nullptr ? collider->GetShapeCount() : 0;
+}
+
+void Collider2D_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value)
+{
+    if (Collider2D* collider = Collider2DOrRaise(self))
+        *value = collider->GetBounds();
+}
+
+int Collider2D_Get_Custom_PropErrorState(ScriptingObjectPtr self)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    return collider != nullptr ? collider->GetErrorState() : 0;
+}
+
+bool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingObjectPtr self, const Vector2f* point)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    return collider != nullptr && collider->OverlapPoint(*point);
+}
+
+bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    if (collider == nullptr)
+        return false;
+    // A null or destroyed other collider touches nothing.
+    Collider2D* otherCollider = other != nullptr ? dynamic_cast<Collider2D*>(ScriptingObjectToObject(other)) : nullptr;
+    return collider->IsTouching(otherCollider);
+}
+
+bool Collider2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr self, int layerMask)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    return collider != nullptr && collider->IsTouchingLayers(layerMask);
+}
+
+ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+{
+    Collider2D* collider = Collider2DOrRaise(self);
+    PhysicsMaterial2D* material = collider != nullptr ? static_cast<PhysicsMaterial2D*>(collider->GetMaterial()) : nullptr;
+    return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
+}
+
+// Existing shapes keep their friction and bounciness until they are rebuilt.
+void Collider2D_Set_Custom_PropSharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (Collider2D* collider = Collider2DOrRaise(self))
+        collider->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? dynamic_cast<PhysicsMaterial2D*>(ScriptingObjectToObject(value)) : nullptr));
+}
+
+// --- OrvixEngine.PhysicsMaterial2D -------------------------------------------------------------
+
+void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("");
+    if (PhysicsMaterial2D* material = PhysicsMaterial2D::Create(text.c_str()))
+        BindScriptingObject(self, material);
+    ORVIX_ICALL_GUARD_END
+}
+
+float PhysicsMaterial2D_Get_Custom_PropFriction(ScriptingObjectPtr self)
+{
+    PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self);
+    return material != nullptr ? material->GetFriction() : 0.0f;
+}
+
+void PhysicsMaterial2D_Set_Custom_PropFriction(ScriptingObjectPtr self, float value)
+{
+    if (PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self))
+        material->SetFriction(value);
+}
+
+float PhysicsMaterial2D_Get_Custom_PropBounciness(ScriptingObjectPtr self)
+{
+    PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self);
+    return material != nullptr ? material->GetBounciness() : 0.0f;
+}
+
+void PhysicsMaterial2D_Set_Custom_PropBounciness(ScriptingObjectPtr self, float value)
+{
+    if (PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self))
+        material->SetBounciness(value);
+}
+
+// --- The box, circle and edge colliders ---------------------------------------------------------
+
+void BoxCollider2D_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector2f* value)
+{
+    if (BoxCollider2D* box = Collider2DKindOrRaise<BoxCollider2D>(self))
+        *value = box->GetSize();
+}
+
+void BoxCollider2D_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector2f* value)
+{
+    if (BoxCollider2D* box = Collider2DKindOrRaise<BoxCollider2D>(self))
+        box->SetSize(*value);
+}
+
+float CircleCollider2D_Get_Custom_PropRadius(ScriptingObjectPtr self)
+{
+    CircleCollider2D* circle = Collider2DKindOrRaise<CircleCollider2D>(self);
+    return circle != nullptr ? circle->GetRadius() : 0.0f;
+}
+
+void CircleCollider2D_Set_Custom_PropRadius(ScriptingObjectPtr self, float value)
+{
+    if (CircleCollider2D* circle = Collider2DKindOrRaise<CircleCollider2D>(self))
+        circle->SetRadius(value);
+}
+
+void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
+{
+    if (EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self))
+        edge->Reset();
+}
+
+int EdgeCollider2D_Get_Custom_PropPointCount(ScriptingObjectPtr self)
+{
+    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    return edge != nullptr ? edge->GetPointCount() : 0;
+}
+
+int EdgeCollider2D_Get_Custom_PropEdgeCount(ScriptingObjectPtr self)
+{
+    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    return edge != nullptr ? edge->GetEdgeCount() : 0;
+}
+
+ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+{
+    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    MonoManager* manager = GetMonoManagerPtr();
+    if (edge == nullptr || manager == nullptr)
+        return nullptr;
+    const dynamic_array<Vector2f>& points = edge->GetPoints();
+    ScriptingArrayPtr array = ScriptingArrayNew(manager->GetCommonClasses().vector2, sizeof(Vector2f), points.size());
+    if (array != nullptr && !points.empty())
+        std::memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(Vector2f)), points.data(), points.size() * sizeof(Vector2f));
+    return array;
+}
+
+void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    if (edge == nullptr)
+        return;
+    const size_t count = GetScriptingArrayLength(value);
+    const Vector2f* points = count != 0 ? static_cast<const Vector2f*>(GetScriptingArrayElementPtr(value, 0, sizeof(Vector2f))) : nullptr;
+    if (!edge->SetPoints(points, static_cast<int>(count)))
+        ErrorStringWithContext("Invalid points assigned to 2D edge collider.", edge->GetInstanceID());
+}
+
+// --- OrvixEngine.ContactPoint2D ----------------------------------------------------------------
+
+// Null for 0, an ID that names no object, or an object that is no 2D collider.
+ScriptingObjectPtr ContactPoint2D_CUSTOM_ColliderFromInstanceId(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Collider2D* collider = dynamic_cast<Collider2D*>(Object::IDToPointer(instanceID));
+    return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+void RegisterInternalCalls_OrvixEngineCollider2D()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.Collider2D::get_isTrigger", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropIsTrigger)},
+        {"OrvixEngine.Collider2D::set_isTrigger", reinterpret_cast<const void*>(&Collider2D_Set_Custom_PropIsTrigger)},
+        {"OrvixEngine.Collider2D::get_usedByEffector", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropUsedByEffector)},
+        {"OrvixEngine.Collider2D::set_usedByEffector", reinterpret_cast<const void*>(&Collider2D_Set_Custom_PropUsedByEffector)},
+        {"OrvixEngine.Collider2D::INTERNAL_get_offset", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_get_offset)},
+        {"OrvixEngine.Collider2D::INTERNAL_set_offset", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_set_offset)},
+        {"OrvixEngine.Collider2D::get_attachedRigidbody", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropAttachedRigidbody)},
+        {"OrvixEngine.Collider2D::get_shapeCount", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropShapeCount)},
+        {"OrvixEngine.Collider2D::INTERNAL_get_bounds", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_get_bounds)},
+        {"OrvixEngine.Collider2D::get_errorState", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropErrorState)},
+        {"OrvixEngine.Collider2D::INTERNAL_CALL_OverlapPoint", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint)},
+        {"OrvixEngine.Collider2D::IsTouching", reinterpret_cast<const void*>(&Collider2D_CUSTOM_IsTouching)},
+        {"OrvixEngine.Collider2D::IsTouchingLayers", reinterpret_cast<const void*>(&Collider2D_CUSTOM_IsTouchingLayers)},
+        {"OrvixEngine.Collider2D::get_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropSharedMaterial)},
+        {"OrvixEngine.Collider2D::set_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_Set_Custom_PropSharedMaterial)},
+        {"OrvixEngine.PhysicsMaterial2D::Internal_Create", reinterpret_cast<const void*>(&PhysicsMaterial2D_CUSTOM_Internal_Create)},
+        {"OrvixEngine.PhysicsMaterial2D::get_friction", reinterpret_cast<const void*>(&PhysicsMaterial2D_Get_Custom_PropFriction)},
+        {"OrvixEngine.PhysicsMaterial2D::set_friction", reinterpret_cast<const void*>(&PhysicsMaterial2D_Set_Custom_PropFriction)},
+        {"OrvixEngine.PhysicsMaterial2D::get_bounciness", reinterpret_cast<const void*>(&PhysicsMaterial2D_Get_Custom_PropBounciness)},
+        {"OrvixEngine.PhysicsMaterial2D::set_bounciness", reinterpret_cast<const void*>(&PhysicsMaterial2D_Set_Custom_PropBounciness)},
+        {"OrvixEngine.BoxCollider2D::INTERNAL_get_size", reinterpret_cast<const void*>(&BoxCollider2D_CUSTOM_INTERNAL_get_size)},
+        {"OrvixEngine.BoxCollider2D::INTERNAL_set_size", reinterpret_cast<const void*>(&BoxCollider2D_CUSTOM_INTERNAL_set_size)},
+        {"OrvixEngine.CircleCollider2D::get_radius", reinterpret_cast<const void*>(&CircleCollider2D_Get_Custom_PropRadius)},
+        {"OrvixEngine.CircleCollider2D::set_radius", reinterpret_cast<const void*>(&CircleCollider2D_Set_Custom_PropRadius)},
+        {"OrvixEngine.EdgeCollider2D::Reset", reinterpret_cast<const void*>(&EdgeCollider2D_CUSTOM_Reset)},
+        {"OrvixEngine.EdgeCollider2D::get_pointCount", reinterpret_cast<const void*>(&EdgeCollider2D_Get_Custom_PropPointCount)},
+        {"OrvixEngine.EdgeCollider2D::get_edgeCount", reinterpret_cast<const void*>(&EdgeCollider2D_Get_Custom_PropEdgeCount)},
+        {"OrvixEngine.EdgeCollider2D::get_points", reinterpret_cast<const void*>(&EdgeCollider2D_Get_Custom_PropPoints)},
+        {"OrvixEngine.EdgeCollider2D::set_points", reinterpret_cast<const void*>(&EdgeCollider2D_Set_Custom_PropPoints)},
+        {"OrvixEngine.ContactPoint2D::ColliderFromInstanceId", reinterpret_cast<const void*>(&ContactPoint2D_CUSTOM_ColliderFromInstanceId)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+    SetManagedCollision2DMaker(&MakeManagedCollision2D);
+}
