@@ -99,6 +99,9 @@ struct CountingLowLevelAllocator
 
 TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFreedAgain)
 {
+#ifdef ORVIX_SANITIZE
+    GTEST_SKIP() << "sanitizer builds keep no freed blocks";
+#endif
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
     {
@@ -152,6 +155,9 @@ TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFree
 
 TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
 {
+#ifdef ORVIX_SANITIZE
+    GTEST_SKIP() << "sanitizer builds keep no freed blocks";
+#endif
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
     CountingAllocator allocator("ALLOC_COUNTING");
@@ -176,6 +182,9 @@ TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
 
 TEST(OrvixDefaultAllocator, AReallocatedBlockIsKeptInTheClassOfItsNewSize)
 {
+#ifdef ORVIX_SANITIZE
+    GTEST_SKIP() << "sanitizer builds keep no freed blocks";
+#endif
     DefaultAllocator allocator("ALLOC_TEST");
     const size_t sizes[] = { 40, 200, 1000, 4096, 3000, 24 };
     void* p = allocator.Allocate(sizes[0], 16);
