@@ -3,10 +3,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Navigation/Carving/ObstacleShapeGeometry.h"
+#include "Runtime/Navigation/Crowd/AgentHashGrid.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMesh/NavMeshQuery.h"
 
@@ -61,7 +63,7 @@ void WallSegmentCache::Reset()
 
 CrowdManager::CrowdManager()
     : m_AvoidancePredictionTime(2.0f), m_PathfindingIterationsPerFrame(100), m_AgentCapacity(0), m_AgentFreeHead(0),
-      m_Agents(nullptr), m_LinkTraversals(nullptr), m_AgentFilters(nullptr), m_PathBuffer(nullptr),
+      m_Agents(nullptr), m_LinkTraversals(nullptr), m_AgentFilters(nullptr), m_Grid(nullptr), m_PathBuffer(nullptr),
       m_PathBufferCapacity(0), m_ActiveAgents(nullptr), m_ActiveAgentCount(0), m_ActiveObstacles(nullptr),
       m_ActiveObstacleCount(0), m_ObstacleCapacity(0), m_ObstacleFreeHead(0), m_Obstacles(nullptr), m_CurrentRequest(0),
       m_RequestQueue(nullptr), m_RequestCount(0), m_NavMesh(nullptr), m_CrowdQuery(nullptr), m_HeightQuery(nullptr)
@@ -75,6 +77,7 @@ CrowdManager::CrowdManager()
 CrowdManager::~CrowdManager()
 {
     FreeAll();
+    delete m_Grid;
     dtNavMeshQuery::destroy(m_CrowdQuery);
     for (int i = 0; i < kJobQueryCount; ++i)
         dtNavMeshQuery::destroy(m_JobQueries[i]);
@@ -195,6 +198,7 @@ bool CrowdManager::GrowAgents(int newCapacity)
     m_Agents[newCapacity - 1].neighbourCount = m_AgentFreeHead == old ? newCapacity : m_AgentFreeHead;
     m_AgentFreeHead = old;
     m_AgentCapacity = newCapacity;
+    RecreateGrid();
     return true;
 }
 
@@ -215,7 +219,21 @@ bool CrowdManager::GrowObstacles(int newCapacity)
     m_Obstacles[newCapacity - 1].nextFree = m_ObstacleFreeHead == old ? newCapacity : m_ObstacleFreeHead;
     m_ObstacleFreeHead = old;
     m_ObstacleCapacity = newCapacity;
+    RecreateGrid();
     return true;
+}
+
+void CrowdManager::RecreateGrid()
+{
+    // On failure the old grid stays.
+    AgentHashGrid* grid = new (std::nothrow) AgentHashGrid();
+    if (grid == nullptr || !grid->Init((m_AgentCapacity + m_ObstacleCapacity) * 8))
+    {
+        delete grid;
+        return;
+    }
+    delete m_Grid;
+    m_Grid = grid;
 }
 
 CrowdAgent* CrowdManager::CheckedAgent(int handle, const char* operation) const

@@ -7,6 +7,7 @@
 
 #include "Runtime/Navigation/Crowd/PathCorridor.h"
 
+class AgentHashGrid;
 class HeightMeshQuery;
 
 struct CrowdAgentSettings
@@ -66,6 +67,9 @@ struct WallSegmentCache
     int segmentCount;
 
     void Reset();
+    void AddSegment(float squaredDistance, const Vector3f& p, const Vector3f& q);
+    // Caches the walls within range of position, found from the polygons around ref.
+    void Update(PolyRef ref, const Vector3f& position, float range, dtNavMeshQuery* query, const dtQueryFilter& filter);
 };
 
 enum CrowdRequestState : uint8_t
@@ -219,6 +223,17 @@ public:
     // Runs the queued move requests within the frame's iteration budget.
     void UpdatePathRequests();
 
+    // Neighbour search: the lists of agents with FlagActive and obstacles in
+    // use, the grid over them and one agent's neighbours from it. Grid ids:
+    // active agents first, then active obstacles.
+    void RebuildActiveLists();
+    void UpdateProximityGrid();
+    void CollectNeighbours(int index);
+    const AgentHashGrid* ProximityGrid() const { return m_Grid; }
+    int ActiveAgentCount() const { return m_ActiveAgentCount; }
+    int ActiveAgent(int i) const { return i >= 0 && i < m_ActiveAgentCount ? m_ActiveAgents[i] : -1; }
+    int ActiveObstacleCount() const { return m_ActiveObstacleCount; }
+
     static const int kJobQueryCount = 16;
 
 private:
@@ -226,6 +241,7 @@ private:
     CrowdManager& operator=(const CrowdManager&) = delete;
 
     void FreeAll();
+    void RecreateGrid();
     bool GrowAgents(int newCapacity);
     bool GrowObstacles(int newCapacity);
     CrowdAgent* CheckedAgent(int handle, const char* operation) const;
@@ -246,6 +262,7 @@ private:
     dtQueryFilter* m_AgentFilters;
     PathRequestQueue m_PathQueue;
     AvoidanceSamplingParams m_AvoidanceParams[kCrowdAvoidanceParamCount];
+    AgentHashGrid* m_Grid;
     PolyRef* m_PathBuffer;
     int m_PathBufferCapacity;
     std::set<PolyRef> m_OccupiedLinks;
