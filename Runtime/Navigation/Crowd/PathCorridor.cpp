@@ -175,9 +175,13 @@ void AgentCorridor::SetValid(bool valid)
     flags = static_cast<uint8_t>(valid ? (flags | kCorridorValid) : (flags & ~kCorridorValid));
 }
 
-int SpliceWalkedPrefix(PolyRef* path, int count, int capacity, const PolyRef* visited, int visitedCount)
+namespace
 {
-    int furthestPath = -1, furthestVisited = -1;
+// The last path index whose polygon occurs in visited, and the first index of visited holding it.
+bool FindFurthestShared(const PolyRef* path, int count, const PolyRef* visited, int visitedCount, int& furthestPath,
+                        int& furthestVisited)
+{
+    furthestPath = furthestVisited = -1;
     for (int i = count - 1; i >= 0 && furthestPath < 0; --i)
         for (int j = visitedCount - 1; j >= 0; --j)
             if (path[i] == visited[j])
@@ -185,7 +189,14 @@ int SpliceWalkedPrefix(PolyRef* path, int count, int capacity, const PolyRef* vi
                 furthestPath = i;
                 furthestVisited = j;
             }
-    if (furthestPath < 0)
+    return furthestPath >= 0;
+}
+}
+
+int SpliceWalkedPrefix(PolyRef* path, int count, int capacity, const PolyRef* visited, int visitedCount)
+{
+    int furthestPath, furthestVisited;
+    if (!FindFurthestShared(path, count, visited, visitedCount, furthestPath, furthestVisited))
         return count;
     const int req = visitedCount - furthestVisited;
     const int orig = furthestPath + 1 < count ? furthestPath + 1 : count;
@@ -199,6 +210,74 @@ int SpliceWalkedPrefix(PolyRef* path, int count, int capacity, const PolyRef* vi
     for (int k = 0; k < req && k < capacity; ++k)
         path[k] = visited[visitedCount - 1 - k];
     return req + keep < capacity ? req + keep : capacity;
+}
+
+int SpliceShortcutPrefix(PolyRef* path, int count, int capacity, const PolyRef* visited, int visitedCount)
+{
+    int furthestPath, furthestVisited;
+    if (!FindFurthestShared(path, count, visited, visitedCount, furthestPath, furthestVisited) || furthestVisited == 0)
+        return count;
+    const int req = furthestVisited < capacity ? furthestVisited : capacity;
+    int keep = count - furthestPath;
+    if (req + keep > capacity)
+        keep = capacity - req;
+    if (keep > 0)
+        memmove(path + req, path + furthestPath, sizeof(PolyRef) * static_cast<size_t>(keep));
+    for (int k = 0; k < req; ++k)
+        path[k] = visited[k];
+    return req + (keep > 0 ? keep : 0);
+}
+
+void AgentCorridor::ShortcutVisible(const Vector3f& next, const dtNavMeshQuery* query, const dtQueryFilter* filter)
+{
+    if (query == nullptr || filter == nullptr || pathCount < 1)
+        return;
+    PolyRef visited[32];
+    int visitedCount = 0;
+    RayHit hit;
+    if (NavStatusFailed(query->castRay(path[0], position, next, *filter, hit, visited, &visitedCount, 32)))
+        return;
+    if (visitedCount >= 2 && hit.t > 0.99f)
+        pathCount = SpliceShortcutPrefix(path, pathCount, capacity, visited, visitedCount);
+}
+
+bool AgentCorridor::ShortcutLocalSearch(dtNavMeshQuery* query, const dtQueryFilter* filter)
+{
+    if (query == nullptr || filter == nullptr || pathCount < 3)
+        return false;
+    if (NavStatusFailed(query->beginPathSearch(path[0], path[pathCount - 1], position, target, filter)))
+        return false;
+    if (NavStatusFailed(query->continuePathSearch(8, nullptr)))
+        return false;
+    int n = 0;
+    if (NavStatusFailed(query->endPathSearchPartial(path, pathCount, n)))
+        return false;
+    PolyRef found[8];
+    int foundCount = 0;
+    if (NavStatusFailed(query->copySearchPath(found, foundCount, 8)) || foundCount < 1)
+        return false;
+    pathCount = SpliceShortcutPrefix(path, pathCount, capacity, found, foundCount);
+    return true;
+}
+
+bool AgentCorridor::CrossOffMeshLink(PolyRef link, Vector3f& start, Vector3f& end, const dtNavMeshQuery* query)
+{
+    int at = -1;
+    for (int i = 0; i < pathCount && at < 0; ++i)
+        if (path[i] == link)
+            at = i;
+    if (at < 0)
+        return false;
+    const PolyRef previous = at > 0 ? path[at - 1] : 0;
+    const int rest = pathCount - (at + 1);
+    if (rest > 0)
+        memmove(path, path + at + 1, sizeof(PolyRef) * static_cast<size_t>(rest));
+    pathCount = rest;
+    const dtNavMesh* mesh = query ? query->navMesh() : navMesh;
+    if (mesh == nullptr || NavStatusFailed(mesh->offMeshLinkEndPoints(previous, link, start, end)))
+        return false;
+    position = end;
+    return true;
 }
 
 PathRequestQueue::PathRequestQueue() : m_NextHandle(1), m_GrowthStep(32), m_Query(nullptr)

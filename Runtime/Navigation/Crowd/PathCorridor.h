@@ -36,6 +36,12 @@ struct AgentCorridor
     NavStatus ComputeCorners(Vector3f* verts, uint8_t* cornerFlags, PolyRef* polys, int& count, int maxCorners,
                              const dtNavMeshQuery* query) const;
     void MoveStart(const Vector3f& pos, dtNavMeshQuery* query, const dtQueryFilter* filter);
+    // Replaces the front of the path by the polygons a ray towards next crosses, when it gets there.
+    void ShortcutVisible(const Vector3f& next, const dtNavMeshQuery* query, const dtQueryFilter* filter);
+    // A short search from the position towards the target that may find a better way onto the path.
+    bool ShortcutLocalSearch(dtNavMeshQuery* query, const dtQueryFilter* filter);
+    // Drops the path up to the link and returns the link's ends as entered; false when it is not on the path.
+    bool CrossOffMeshLink(PolyRef link, Vector3f& start, Vector3f& end, const dtNavMeshQuery* query);
     bool RetargetInLastPolygon(PolyRef ref, const Vector3f& pos);
     bool IsStale() const;
     void SetStale(bool stale);
@@ -50,6 +56,8 @@ struct AgentCorridor
 // Splices the polygons walked through (visited[0] the old start) into the
 // front of path; returns the new count.
 int SpliceWalkedPrefix(PolyRef* path, int count, int capacity, const PolyRef* visited, int visitedCount);
+// Replaces the front of path, up to the furthest polygon also in visited, by visited; returns the new count.
+int SpliceShortcutPrefix(PolyRef* path, int count, int capacity, const PolyRef* visited, int visitedCount);
 
 class PathRequestQueue
 {

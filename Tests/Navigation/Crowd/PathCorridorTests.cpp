@@ -225,4 +225,85 @@ TEST_F(PathCorridorTest, StaleMarkOnlyTouchesARunningSearch)
     queue.Cancel();
     EXPECT_FALSE(queue.IsBusy());
 }
+
+TEST(PathCorridorSplice, ShortcutReplacesTheFrontUpToTheSharedPolygon)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PolyRef> path;
+        std::vector<PolyRef> visited;
+        int capacity;
+        std::vector<PolyRef> expected;
+    } cases[] = {
+        {"straight over a detour", {1, 2, 3, 4, 5}, {1, 9, 4}, 8, {1, 9, 4, 5}},
+        {"nothing shared", {1, 2}, {7, 8}, 8, {1, 2}},
+        {"shared only at the start", {1, 2, 3}, {1, 7}, 8, {1, 2, 3}},
+        {"capacity cuts the tail", {1, 2, 3, 4}, {1, 8, 9, 2}, 4, {1, 8, 9, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<PolyRef> path = c.path;
+        path.resize(c.capacity, 0);
+        const int n = SpliceShortcutPrefix(path.data(), static_cast<int>(c.path.size()), c.capacity, c.visited.data(),
+                                           static_cast<int>(c.visited.size()));
+        path.resize(n);
+        EXPECT_EQ(c.expected, path) << c.name;
+    }
+}
+
+TEST_F(PathCorridorTest, VisibleShortcutCutsACornerOfThePath)
+{
+    // A path that detours through (1, 1) on its way from (0, 0) to (2, 0).
+    const PolyRef a = PolyAt(0.5f, 0.5f), b = PolyAt(0.5f, 1.5f), c = PolyAt(1.5f, 1.5f), d = PolyAt(1.5f, 0.5f),
+                  e = PolyAt(2.5f, 0.5f);
+    const PolyRef detour[] = {a, b, c, d, e};
+    corridor.Reset(a, Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(corridor.SetPath(Vector3f(2.5f, 0, 0.5f), query, detour, 5, false));
+    corridor.ShortcutVisible(Vector3f(2.5f, 0, 0.5f), query, &filter);
+    EXPECT_EQ((std::vector<PolyRef>{a, d, e}), std::vector<PolyRef>(corridor.path, corridor.path + corridor.pathCount));
+
+    // A blocked ray changes nothing.
+    ASSERT_TRUE(corridor.SetPath(Vector3f(2.5f, 0, 0.5f), query, detour, 5, false));
+    corridor.ShortcutVisible(Vector3f(6.5f, 0, 0.5f), query, &filter);
+    EXPECT_EQ(5, corridor.pathCount);
+}
+
+TEST_F(PathCorridorTest, LocalSearchFindsTheShorterWayOntoThePath)
+{
+    const PolyRef a = PolyAt(0.5f, 0.5f), b = PolyAt(0.5f, 1.5f), c = PolyAt(1.5f, 1.5f), d = PolyAt(1.5f, 0.5f),
+                  e = PolyAt(2.5f, 0.5f);
+    const PolyRef detour[] = {a, b, c, d, e};
+    corridor.Reset(a, Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(corridor.SetPath(Vector3f(2.5f, 0, 0.5f), query, detour, 5, false));
+    EXPECT_TRUE(corridor.ShortcutLocalSearch(query, &filter));
+    EXPECT_EQ(a, corridor.FirstPoly());
+    EXPECT_EQ(e, corridor.LastPoly());
+    EXPECT_LT(corridor.pathCount, 5);
+
+    const PolyRef two[] = {a, d};
+    ASSERT_TRUE(corridor.SetPath(Vector3f(1.5f, 0, 0.5f), query, two, 2, false));
+    EXPECT_FALSE(corridor.ShortcutLocalSearch(query, &filter)); // too short to bother
+}
+
+TEST_F(PathCorridorTest, CrossingALinkNotOnThePathChangesNothing)
+{
+    const PolyRef link =
+        mesh->addOffMeshLink(NavMeshTest::LinkParams(Vector3f(3.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f), 1));
+    ASSERT_NE(0u, link);
+    const PolyRef a = PolyAt(2.5f, 0.5f), b = PolyAt(3.5f, 0.5f), far = PolyAt(8.5f, 0.5f);
+    const PolyRef path[] = {a, b, link, far};
+    corridor.Reset(a, Vector3f(2.5f, 0, 0.5f));
+    ASSERT_TRUE(corridor.SetPath(Vector3f(8.5f, 0, 0.5f), query, path, 4, false));
+    Vector3f start, end;
+    EXPECT_FALSE(corridor.CrossOffMeshLink(link + 1, start, end, query));
+    EXPECT_EQ(4, corridor.pathCount);
+
+    ASSERT_TRUE(corridor.CrossOffMeshLink(link, start, end, query));
+    EXPECT_EQ(1, corridor.pathCount);
+    EXPECT_EQ(far, corridor.FirstPoly());
+    EXPECT_NEAR(3.5f, start.x, 1e-4f);
+    EXPECT_NEAR(8.5f, end.x, 1e-4f);
+    EXPECT_NEAR(8.5f, corridor.position.x, 1e-4f);
+}
 }
