@@ -8,31 +8,39 @@ namespace path_corridor_tests
 {
 using NavMeshTest::MakeGridTile;
 
+struct SpliceCase
+{
+    const char* name;
+    std::vector<PolyRef> path;
+    std::vector<PolyRef> visited;
+    int capacity;
+    std::vector<PolyRef> expected;
+};
+
+typedef int (*SpliceFunction)(PolyRef*, int, int, const PolyRef*, int);
+
+void ExpectSplices(SpliceFunction splice, const std::vector<SpliceCase>& cases)
+{
+    for (const SpliceCase& c : cases)
+    {
+        std::vector<PolyRef> path = c.path;
+        path.resize(c.capacity, 0);
+        const int n = splice(path.data(), static_cast<int>(c.path.size()), c.capacity, c.visited.data(),
+                             static_cast<int>(c.visited.size()));
+        path.resize(n);
+        EXPECT_EQ(c.expected, path) << c.name;
+    }
+}
+
 TEST(PathCorridorSplice, WalkedPolygonsArePrependedInWalkOrder)
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<PolyRef> path;
-        std::vector<PolyRef> visited;
-        int capacity;
-        std::vector<PolyRef> expected;
-    } cases[] = {
+    ExpectSplices(SpliceWalkedPrefix, {
         {"walked back off the path", {1}, {1, 2}, 8, {2, 1}},
         {"walked forward along the path", {1, 2, 3, 4}, {1, 2, 3}, 8, {3, 4}},
         {"no shared polygon", {1, 2}, {7, 8}, 8, {1, 2}},
         {"capacity cuts the tail", {1, 2, 3}, {1, 9, 8}, 4, {8, 9, 1, 2}},
         {"stays on the first polygon", {5, 6}, {5}, 8, {5, 6}},
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<PolyRef> path = c.path;
-        path.resize(c.capacity, 0);
-        const int n = SpliceWalkedPrefix(path.data(), static_cast<int>(c.path.size()), c.capacity, c.visited.data(),
-                                         static_cast<int>(c.visited.size()));
-        path.resize(n);
-        EXPECT_EQ(c.expected, path) << c.name;
-    }
+    });
 }
 
 class PathCorridorTest : public NavMeshTest::NavMeshFixture
@@ -228,28 +236,12 @@ TEST_F(PathCorridorTest, StaleMarkOnlyTouchesARunningSearch)
 
 TEST(PathCorridorSplice, ShortcutReplacesTheFrontUpToTheSharedPolygon)
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<PolyRef> path;
-        std::vector<PolyRef> visited;
-        int capacity;
-        std::vector<PolyRef> expected;
-    } cases[] = {
+    ExpectSplices(SpliceShortcutPrefix, {
         {"straight over a detour", {1, 2, 3, 4, 5}, {1, 9, 4}, 8, {1, 9, 4, 5}},
         {"nothing shared", {1, 2}, {7, 8}, 8, {1, 2}},
         {"shared only at the start", {1, 2, 3}, {1, 7}, 8, {1, 2, 3}},
         {"capacity cuts the tail", {1, 2, 3, 4}, {1, 8, 9, 2}, 4, {1, 8, 9, 2}},
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<PolyRef> path = c.path;
-        path.resize(c.capacity, 0);
-        const int n = SpliceShortcutPrefix(path.data(), static_cast<int>(c.path.size()), c.capacity, c.visited.data(),
-                                           static_cast<int>(c.visited.size()));
-        path.resize(n);
-        EXPECT_EQ(c.expected, path) << c.name;
-    }
+    });
 }
 
 TEST_F(PathCorridorTest, VisibleShortcutCutsACornerOfThePath)
