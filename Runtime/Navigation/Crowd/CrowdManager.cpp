@@ -397,6 +397,18 @@ void CrowdManager::UpdateAgentParameters(int handle, const CrowdAgentSettings& p
 void CrowdManager::QueueMoveRequest(int index, PolyRef ref, const Vector3f& point)
 {
     CrowdAgent& agent = m_Agents[index];
+    if (agent.requestState != RequestNone && (agent.flags & FlagRequestPending) == 0)
+    {
+        // The path was reset after this request was queued: its FIFO entry is dead, start afresh.
+        if (agent.requestState == RequestSearching)
+        {
+            m_PathQueue.Cancel();
+            m_CurrentRequest = 0;
+        }
+        DropRequestEntry(index);
+        agent.requestState = RequestNone;
+        agent.requestRef = 0;
+    }
     if (agent.requestState == RequestQueued)
     {
         agent.requestRef = ref;

@@ -406,6 +406,32 @@ TEST_F(CrowdTest, ResetPathReturnsTheAgentToRest)
     EXPECT_FALSE(crowd->AgentHasPath(agent));
 }
 
+// A reset between queueing and the next update must not swallow a later destination.
+TEST_F(CrowdTest, DestinationAfterAResetOfAQueuedRequestStillRuns)
+{
+    const int agent = AddAgentAt(0.5f, 0.5f);
+    ASSERT_TRUE(crowd->SetDestination(agent, Vector3f(3.5f, 0.0f, 3.5f)));
+    crowd->ResetAgentPath(agent);
+    ASSERT_TRUE(crowd->SetDestination(agent, Vector3f(6.5f, 0.0f, 0.5f)));
+    EXPECT_TRUE(crowd->AgentPathPending(agent));
+    EXPECT_EQ(1, crowd->RequestQueueCount());
+    Vector3f reported;
+    ASSERT_TRUE(crowd->AgentDestination(agent, reported));
+    EXPECT_FLOAT_EQ(6.5f, reported.x);
+    ASSERT_GT(RunRequests(agent), 0);
+    EXPECT_EQ(PolyAt(6.5f, 0.5f), A(agent).corridor.LastPoly());
+
+    // The same while the first search is running.
+    ASSERT_TRUE(crowd->SetDestination(agent, Vector3f(0.5f, 0.0f, 3.5f)));
+    crowd->UpdatePathRequests();
+    ASSERT_EQ(RequestSearching, A(agent).requestState);
+    crowd->ResetAgentPath(agent);
+    ASSERT_TRUE(crowd->SetDestination(agent, Vector3f(0.5f, 0.0f, 3.5f)));
+    EXPECT_EQ(RequestQueued, A(agent).requestState);
+    ASSERT_GT(RunRequests(agent), 0);
+    EXPECT_EQ(PolyAt(0.5f, 3.5f), A(agent).corridor.LastPoly());
+}
+
 TEST_F(CrowdTest, FilterChangesMarkOnlyPathsThatMoveStale)
 {
     const int idle = AddAgentAt(0.5f, 0.5f);
