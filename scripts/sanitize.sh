@@ -21,7 +21,11 @@ bash scripts/install-deps.sh
 jobs="${JOBS:-$(nproc)}"
 
 # Set before the build: it runs the data builder (Mono in-process) too.
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:${ASAN_OPTIONS:-}"
+# intercept_tls_get_addr=0: with this toolchain's runtime, the leak checker's
+# scan of the thread-local blocks of modules loaded at run time crashes its
+# own thread-suspending tracer at exit after OpenGL ES tests that sample a
+# texture (Mesa's driver); static thread-local storage is still scanned.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:intercept_tls_get_addr=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0:${LSAN_OPTIONS:-}"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_SANITIZE=ON >/dev/null
