@@ -378,6 +378,11 @@ TEST_P(JobSchedulerTest, WorkersAreNamedAndJoinedAtDestruction)
     EXPECT_EQ(GetParam(), CountThreadsNamed("OrvixWorker"));
     DestroyJobScheduler();
     EXPECT_EQ(nullptr, GetJobScheduler());
+    // A joined thread can stay listed under /proc for a moment: the kernel
+    // releases its task after the join returns.
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CountThreadsNamed("OrvixWorker") > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     EXPECT_EQ(0, CountThreadsNamed("OrvixWorker"));
     ASSERT_TRUE(CreateJobScheduler(GetParam())); // for TearDown
 }
