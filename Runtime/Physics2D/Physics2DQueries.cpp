@@ -297,8 +297,9 @@ bool CastContact2D(const b2Shape& castShape, const b2Transform& castXf, const b2
     manifold.pointCount = 0;
     bool castIsA = false;
     const bool castIsCircle = castShape.GetType() == b2Shape::e_circle;
-    const b2CircleShape* castCircle = static_cast<const b2CircleShape*>(&castShape);
-    const b2PolygonShape* castPolygon = static_cast<const b2PolygonShape*>(&castShape);
+    // Only the cast shape's own class: a downcast to the other is undefined.
+    const b2CircleShape* castCircle = castIsCircle ? static_cast<const b2CircleShape*>(&castShape) : nullptr;
+    const b2PolygonShape* castPolygon = castIsCircle ? nullptr : static_cast<const b2PolygonShape*>(&castShape);
     switch (shape->GetType())
     {
         case b2Shape::e_circle:
