@@ -5,6 +5,7 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
 
 inline void EnsureClassesAndMessagesReady()
 {
@@ -17,6 +18,24 @@ inline void EnsureClassesAndMessagesReady()
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
     Object::CallInitializeClassCallbacks();
+    Object::CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
+}
+
+// Engine start-up as the player runs it (the modules' start list too), with
+// `handler` registered for script components' `messages` before the message
+// table is built. Once per process: suites call it from their fixtures.
+inline void StartEngineWithMessageHandlers(const MessageDescriptor* const* messages, size_t count,
+                                           MessageHandlerFunction handler)
+{
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    CreateMessageHandlerTable();
+    InitializeManagerClassIDs();
+    RunModuleCallbacks(kModuleStartList, nullptr);
+    Object::CallInitializeClassCallbacks();
+    for (size_t i = 0; i < count; ++i)
+        RegisterMessageHandler(ClassID_MonoBehaviour, *messages[i], handler, 0);
     Object::CallPostInitializeClassCallbacks();
     BuildMessageHandlerTable();
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace Physics2DTest
@@ -109,18 +110,9 @@ inline void EnsurePhysics2DReady()
     if (ready)
         return;
     ready = true;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    CreateMessageHandlerTable();
-    InitializeManagerClassIDs();
-    RunModuleCallbacks(kModuleStartList, nullptr);
-    Object::CallInitializeClassCallbacks();
     const MessageDescriptor* messages[] = {&kOnCollisionEnter2D, &kOnCollisionExit2D, &kOnCollisionStay2D,
                                            &kOnTriggerEnter2D,   &kOnTriggerExit2D,   &kOnTriggerStay2D};
-    for (const MessageDescriptor* m : messages)
-        RegisterMessageHandler(ClassID_MonoBehaviour, *m, &RecordPhysics2DMessage, 0);
-    Object::CallPostInitializeClassCallbacks();
-    BuildMessageHandlerTable();
+    StartEngineWithMessageHandlers(messages, sizeof(messages) / sizeof(messages[0]), &RecordPhysics2DMessage);
 }
 
 // The engine started, a time manager (fixed step 0.02) and 2D settings in

@@ -23,6 +23,7 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace PhysicsTest
@@ -94,18 +95,9 @@ inline void EnsurePhysicsReady()
     if (ready)
         return;
     ready = true;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    CreateMessageHandlerTable();
-    InitializeManagerClassIDs();
-    RunModuleCallbacks(kModuleStartList, nullptr);
-    Object::CallInitializeClassCallbacks();
     const MessageDescriptor* messages[] = {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay, &kOnTriggerEnter,
                                            &kOnTriggerExit,   &kOnTriggerStay,   &kOnDidVelocityChange};
-    for (const MessageDescriptor* m : messages)
-        RegisterMessageHandler(ClassID_MonoBehaviour, *m, &RecordPhysicsMessage, 0);
-    Object::CallPostInitializeClassCallbacks();
-    BuildMessageHandlerTable();
+    StartEngineWithMessageHandlers(messages, sizeof(messages) / sizeof(messages[0]), &RecordPhysicsMessage);
 }
 
 // The time manager's clock in these suites: moved only by the tests.
