@@ -137,35 +137,40 @@ TEST_F(Physics2DSettingsTest, IterationSettersKeepAtLeastOne)
     }
 }
 
+// Plain function pointers rather than member-function pointers: GCC 12 with
+// -fsanitize=undefined at -O1 reads an unwritten spill slot for `this` on the
+// non-virtual branch of a member-pointer call.
+#define ORVIX_TUNING_ACCESSORS(Name)                                      \
+    [](Physics2DSettings& s, float value) { s.Set##Name(value); },        \
+        [](const Physics2DSettings& s) { return s.Get##Name(); }
+
 TEST_F(Physics2DSettingsTest, TuningSettersClampIntoTheirRange)
 {
-    typedef void (Physics2DSettings::*Setter)(float);
-    typedef float (Physics2DSettings::*Getter)() const;
     struct Case
     {
         const char* name;
-        Setter set;
-        Getter get;
+        void (*set)(Physics2DSettings&, float);
+        float (*get)(const Physics2DSettings&);
         float given;
         float stored;
     } cases[] = {
-        {"angular correction 0", &Physics2DSettings::SetMaxAngularCorrection, &Physics2DSettings::GetMaxAngularCorrection, 0.0f, 0.0001f},
-        {"baumgarte huge", &Physics2DSettings::SetBaumgarteScale, &Physics2DSettings::GetBaumgarteScale, 5000000.0f, 1000000.0f},
-        {"penetration 3", &Physics2DSettings::SetMinPenetrationForPenalty, &Physics2DSettings::GetMinPenetrationForPenalty, 3.0f, 1.0f},
-        {"penetration tiny", &Physics2DSettings::SetMinPenetrationForPenalty, &Physics2DSettings::GetMinPenetrationForPenalty, -1.0f, 0.0001f},
-        {"threshold NaN", &Physics2DSettings::SetVelocityThreshold, &Physics2DSettings::GetVelocityThreshold,
-         std::numeric_limits<float>::quiet_NaN(), 0.0001f},
-        {"sleep time kept", &Physics2DSettings::SetTimeToSleep, &Physics2DSettings::GetTimeToSleep, 2.5f, 2.5f},
-        {"toi scale kept", &Physics2DSettings::SetBaumgarteTOIScale, &Physics2DSettings::GetBaumgarteTOIScale, 0.5f, 0.5f},
-        {"translation huge", &Physics2DSettings::SetMaxTranslationSpeed, &Physics2DSettings::GetMaxTranslationSpeed, 2e6f, 1e6f},
+        {"angular correction 0", ORVIX_TUNING_ACCESSORS(MaxAngularCorrection), 0.0f, 0.0001f},
+        {"baumgarte huge", ORVIX_TUNING_ACCESSORS(BaumgarteScale), 5000000.0f, 1000000.0f},
+        {"penetration 3", ORVIX_TUNING_ACCESSORS(MinPenetrationForPenalty), 3.0f, 1.0f},
+        {"penetration tiny", ORVIX_TUNING_ACCESSORS(MinPenetrationForPenalty), -1.0f, 0.0001f},
+        {"threshold NaN", ORVIX_TUNING_ACCESSORS(VelocityThreshold), std::numeric_limits<float>::quiet_NaN(), 0.0001f},
+        {"sleep time kept", ORVIX_TUNING_ACCESSORS(TimeToSleep), 2.5f, 2.5f},
+        {"toi scale kept", ORVIX_TUNING_ACCESSORS(BaumgarteTOIScale), 0.5f, 0.5f},
+        {"translation huge", ORVIX_TUNING_ACCESSORS(MaxTranslationSpeed), 2e6f, 1e6f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        (settings->*c.set)(c.given);
-        EXPECT_FLOAT_EQ(c.stored, (settings->*c.get)());
+        c.set(*settings, c.given);
+        EXPECT_FLOAT_EQ(c.stored, c.get(*settings));
     }
 }
+#undef ORVIX_TUNING_ACCESSORS
 
 TEST_F(Physics2DSettingsTest, TuningValuesReachTheSolverRecordInRadians)
 {
