@@ -28,6 +28,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"scriptfields", InitializeScriptFieldsFuzzTarget, RunScriptFieldsFuzzTarget},
     {"plist", InitializePropertyListFuzzTarget, RunPropertyListFuzzTarget},
     {"crashreport", InitializeCrashReportFuzzTarget, RunCrashReportFuzzTarget},
+    {"navmeshtile", InitializeNavMeshTileFuzzTarget, RunNavMeshTileFuzzTarget},
 };
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)

@@ -120,3 +120,5 @@ void InitializePropertyListFuzzTarget();
 void RunPropertyListFuzzTarget(const uint8_t* data, size_t size);
 void InitializeCrashReportFuzzTarget();
 void RunCrashReportFuzzTarget(const uint8_t* data, size_t size);
+void InitializeNavMeshTileFuzzTarget();
+void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size);

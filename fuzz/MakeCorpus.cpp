@@ -22,9 +22,11 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/FileSystems/FileHelpers.h"
+#include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Tests/Containers/Streams/StreamTestSupport.h"
+#include "Tests/Navigation/NavMeshTestSupport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"
@@ -110,6 +112,17 @@ void AddDataBuilderFiles(SeedsByTarget& seeds)
     if (mkdtemp(pattern) == nullptr)
         exit(1);
     const std::string folder = pattern;
+    // Script components are looked up in the build's assemblies, which the
+    // builder expects in the data folder it writes.
+    std::error_code copyFailure;
+    fs::copy(fs::path(ORVIX_FUZZ_BUILD_FOLDER) / "Data" / "Managed", fs::path(folder) / "Managed",
+             fs::copy_options::recursive, copyFailure);
+    if (copyFailure)
+    {
+        fprintf(stderr, "orvix-fuzz-corpus: cannot copy the build's managed assemblies: %s\n",
+                copyFailure.message().c_str());
+        exit(1);
+    }
     EngineString error;
     if (!BuildPlayerData(folder.c_str(), error))
     {
@@ -303,6 +316,37 @@ void AddTextSeeds(SeedsByTarget& seeds)
         seeds["plist"].Add(std::string(kPropertyListSeeds[i], kPropertyListSeedSizes[i]));
 }
 
+// Navigation tiles from the suites' tile builder: a grid with holes, one
+// without a bounding-volume tree, one with detail vertices; each alone and
+// with a neighbour copy (mode bit 1), and in the other byte order (bit 0).
+void AddNavMeshTileSeeds(FuzzSeeds& seeds)
+{
+    std::vector<NavMeshTest::TileBlob> tiles;
+    tiles.push_back(NavMeshTest::MakeGridTile(0, 0, 4.0f, 3, {4}));
+    NavMeshTest::TileBuilder flat(1, -1, 4.0f);
+    flat.AddSquare(4.0f, -4.0f, 6.0f, -2.0f);
+    flat.AddSquare(6.0f, -4.0f, 8.0f, -2.0f, 0.25f, 3);
+    flat.WithoutTree();
+    tiles.push_back(flat.Build());
+    NavMeshTest::TileBuilder detailed(0, 0, 4.0f);
+    const int poly = detailed.AddSquare(0.0f, 0.0f, 4.0f, 4.0f);
+    detailed.AddDetailVerts(poly, {Vector3f(1.0f, 0.5f, 1.0f), Vector3f(3.0f, 0.0f, 2.0f)});
+    tiles.push_back(detailed.Build());
+    for (NavMeshTest::TileBlob& tile : tiles)
+    {
+        const std::string native(reinterpret_cast<const char*>(tile.data()), tile.size());
+        seeds.Add(std::string(1, '\0') + native);
+        seeds.Add(std::string(1, '\2') + native);
+        // To the other byte order: data first, then header.
+        if (!dtNavMeshDataSwapEndian(tile.data(), tile.size()) || !dtNavMeshHeaderSwapEndian(tile.data(), tile.size()))
+        {
+            fputs("orvix-fuzz-corpus: a navigation tile could not change byte order\n", stderr);
+            exit(1);
+        }
+        seeds.Add(std::string(1, '\3') + std::string(reinterpret_cast<const char*>(tile.data()), tile.size()));
+    }
+}
+
 // Replaces the seed files of the targets named in `seeds`; a target without
 // seeds stops the maker.
 void WriteSeeds(const fs::path& corpus, const std::vector<std::string>& targets, const SeedsByTarget& seeds)
@@ -365,6 +409,7 @@ int main(int argc, char** argv)
     AddTextSeeds(seeds);
     MakeProgramBinaryFuzzSeeds(seeds["programbinary"]);
     MakeCrashReportFuzzSeeds(seeds["crashreport"]);
+    AddNavMeshTileSeeds(seeds["navmeshtile"]);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {
