@@ -334,13 +334,21 @@ void TransferMuscleClip(TransferFunction& transfer, trovel::ClipMuscleConstant*&
         return; // the blob holds no references
 
     const bool generating = transfer.IsGeneratingTypeTree();
-    if (transfer.IsWriting() && muscleClip == nullptr)
-    {
-        allocator.Reserve(muscleClipSize);
-        muscleClip = trovel::CreateClipMuscleConstant(allocator);
-    }
     if (transfer.IsWriting())
+    {
+        // Complete the blob first, so that the stored size covers what is stored.
+        if (muscleClip == nullptr)
+        {
+            allocator.Reserve(muscleClipSize);
+            muscleClip = trovel::CreateClipMuscleConstant(allocator);
+        }
+        if (muscleClip != nullptr && muscleClip->m_Clip.IsNull())
+            muscleClip->m_Clip.Set(trovel::CreateEmptyClip(allocator));
+        trovel::Clip* clip = muscleClip != nullptr ? muscleClip->m_Clip.Get() : nullptr;
+        if (clip != nullptr && clip->m_Binding.IsNull())
+            clip->m_Binding.Set(allocator.Construct<trovel::ValueArrayConstant>());
         muscleClipSize = static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(muscleClip));
+    }
     transfer.Transfer(muscleClipSize, "m_MuscleClipSize");
     if (transfer.IsReading() && muscleClip == nullptr)
     {

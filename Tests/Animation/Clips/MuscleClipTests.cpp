@@ -258,6 +258,9 @@ TEST(MuscleClip, ClipWithoutBlobIsWrittenWithADefaultOne)
     ASSERT_NE(nullptr, holder.blob); // the written default stays with the clip
     ASSERT_NE(nullptr, holder.blob->m_Clip.Get());
     EXPECT_NE(nullptr, holder.blob->m_Clip->m_Binding.Get());
+    EXPECT_EQ(trovel::GetClipMuscleConstantSize(holder.blob), holder.size);
+    const dynamic_array<uint8_t> again = WriteSequential(holder, 0);
+    EXPECT_EQ(ToVector(bytes), ToVector(again)); // the stored size covers the whole blob from the first write on
     uint32_t indexCount = 0;
     int32_t lastIndex = 0;
     const size_t indexAt = 4 + 896 + 144 + 16 + 36 + 24;
