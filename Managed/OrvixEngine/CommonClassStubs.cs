@@ -166,10 +166,10 @@ namespace OrvixEngine
         IntPtr m_Ptr;
     }
 
-    public sealed class AnimationEvent
+    // The legacy animation state; the engine gives it its native record.
+    public sealed class AnimationState
     {
-        float m_Time;
-        string m_FunctionName;
+        internal IntPtr m_Ptr;
     }
 
     public interface ISerializationCallbackReceiver

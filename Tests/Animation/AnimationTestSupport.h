@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Kernel/KernelMath.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
 
 namespace AnimationTest
 {
@@ -70,6 +71,17 @@ inline float Distance(const trovel::float4& a, const trovel::float4& b)
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
+
+// Records every reference the walk visits and moves it by 1000.
+struct RecordingRemap : GenerateIDFunctor
+{
+    std::vector<int32_t> seen;
+    int32_t GenerateInstanceID(int32_t id, uint32_t) override
+    {
+        seen.push_back(id);
+        return id + 1000;
+    }
+};
 
 // A skeleton whose node i has parent parents[i] and ID 100 + i, with
 // `axesCount` default joint frames; freed by the caller's SkeletonDestroy.

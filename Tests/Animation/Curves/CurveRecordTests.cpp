@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Curves/AnimationCurveRecords.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
@@ -206,20 +207,10 @@ TEST(AnimationCurveRecords, FloatCurveBytesAreThePlainFieldSequence)
     EXPECT_EQ(7, classID);
 }
 
-struct RecordingRemap : GenerateIDFunctor
-{
-    std::vector<int32_t> seen;
-    int32_t GenerateInstanceID(int32_t id, uint32_t) override
-    {
-        seen.push_back(id);
-        return id + 1000;
-    }
-};
-
 TEST(AnimationCurveRecords, RemapVisitsScriptsAndReferenceKeys)
 {
     TestClipCurves curves = MakeCurves();
-    RecordingRemap functor;
+    AnimationTest::RecordingRemap functor;
     PPtrRemapTransfer remap(0, true);
     remap.SetGenerateIDFunctor(&functor);
     remap.Transfer(curves, "Base");

@@ -1,0 +1,33 @@
+#pragma once
+#include "Runtime/Scene/ScriptingRuntime.h"
+
+struct AnimationEvent;
+struct AnimatorStateInfo;
+struct AnimatorClipInfo;
+class AnimationState;
+namespace Orvix
+{
+class Component;
+}
+
+// Animation events reach scripts here: the legacy animation state and the
+// Animator hand every event they cross to FireAnimationEvent. Main thread.
+
+// Calls the event's method on every script component of the player's game
+// object, in component order, with the one argument the method's parameter
+// asks for (float, int, string, enum, an engine object or a new script
+// AnimationEvent). A missing method is passed over silently; a signature it
+// cannot serve is reported and not called. False only when the game object
+// is not active in the hierarchy.
+bool FireAnimationEvent(AnimationEvent& event, Orvix::Component& player, AnimationState* state,
+                        const AnimatorStateInfo* stateInfo, const AnimatorClipInfo* clipInfo);
+
+// A new script AnimationEvent with the event's fields and, from its run-time
+// fields, who fired it and the Animator's state and clip information; null
+// without a managed runtime. The firing legacy state's own script object is
+// left null.
+ScriptingObjectPtr AnimationEventToScript(const AnimationEvent& event);
+// The first seven fields of a script AnimationEvent; the object reference is
+// the native object behind the script object (none for null or a script
+// object without one). A null script event leaves `event` alone.
+void AnimationEventFromScript(ScriptingObjectPtr scriptEvent, AnimationEvent& event);
