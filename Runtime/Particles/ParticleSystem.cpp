@@ -371,6 +371,9 @@ void ParticleSystem::SetParticles(const ParticleSystemParticle* items, int count
         m_State.maxScriptedSize = std::max(m_State.maxScriptedSize, p.size);
         ParticleToStorage(p, m_Particles, static_cast<size_t>(i));
     }
+    // Outside the frame there are no snapshots: the death sub-emitters of
+    // the particles killed here get theirs now, and emit at once.
+    const bool ownSnapshots = m_SubFrame.GetSnapshotCount() == 0 && BuildSubEmitterSnapshots() > 0;
     size_t i = 0;
     while (i < m_Particles.array_size())
     {
@@ -379,6 +382,8 @@ void ParticleSystem::SetParticles(const ParticleSystemParticle* items, int count
         else
             ++i;
     }
+    if (ownSnapshots)
+        m_SubFrame.Release();
     if (!m_State.playing)
         UpdateBounds(m_Particles);
 }

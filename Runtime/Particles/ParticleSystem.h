@@ -4,6 +4,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleStorage.h"
+#include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Serialization/SerializeMacros.h"
@@ -147,8 +148,27 @@ public:
     void UpdateBounds(const ParticleStorage& storage);
     // One simulation step of [first, count).
     void UpdateStep(ParticleStorage& storage, size_t first, float dt);
-    // Death of particle i: the last particle takes its slot.
+    // Death of particle i: the death sub-emitters fire, then the last
+    // particle takes its slot.
     void KillParticle(ParticleStorage& storage, size_t i);
+
+    // --- Sub-emitters -------------------------------------------------------------------
+    // Snapshots of the resolved sub-emitters (main thread); returns how many.
+    int BuildSubEmitterSnapshots();
+    const std::vector<SubEmitterSnapshot>& GetSubEmitterSnapshots(int kind) const;
+    // The frame's particle-steps, which size the record buffer.
+    int EstimateSubEmissions(float dt, bool useFixedStep) const;
+    // One trigger of particle j: queued while the update runs as a job, else
+    // emitted at once into the target's staging storage.
+    void EmitSubParticles(ParticleEmissionState& state, const SubEmitterSnapshot& snapshot, ParticleStorage& storage, int kind, int index,
+                          size_t j, float timeOffset, float interval, float duration);
+    // Collision or death triggers of particle j (every snapshot of the kind).
+    void TriggerSubEmitters(ParticleStorage& storage, int kind, size_t j);
+    // Main thread: the queued records into their targets' storages.
+    void ProcessSubEmissionRecords();
+    static void EmitFromRecord(ParticleSystem& target, const SubEmissionRecord& record, ParticleStorage& storage);
+    size_t GetQueuedSubEmissionCount() const { return m_SubFrame.records.size(); }
+    size_t GetSubEmissionCapacity() const { return m_SubFrame.recordCapacity; }
 
 private:
     void AddToLiveList();
@@ -162,7 +182,7 @@ private:
     void UpdateModulesBeforeIntegration(ParticleStorage& storage, size_t first, size_t end, float dt);
     void AgeAndIntegrate(ParticleStorage& storage, size_t first, float dt);
     void StartNewParticles(ParticleStorage& storage, size_t first, const Matrix4x4f& matrix, const Vector3f& emitterVelocity,
-                           float stepLength, float cycleTime, int continuousCount, float offset);
+                           float stepLength, float cycleTime, int continuousCount, float offset, const ParticleEmissionState& emission);
     void SetEmitterMatricesFromTransform();
     void Prewarm();
     bool ComputeSimulationStart(float t, float& start);
@@ -189,6 +209,7 @@ private:
     ColorBySpeedModule* m_ColorBySpeedModule;
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
+    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate
     float m_FrameDeltaTime;
     int m_CachedCollisionQuality;
     int m_CollisionSkipPeriod;

@@ -12,6 +12,7 @@
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/RotationModules.h"
 #include "Runtime/Particles/Modules/SizeModules.h"
+#include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleRandom.h"
@@ -212,6 +213,21 @@ void ParticleSystem::PreUpdate(float dt)
         m_Particles.SetUsesRotationalSpeed();
         m_Staging.SetUsesRotationalSpeed();
     }
+    const int births = m_SubModule->GetEnabled() ? m_SubModule->CountSubEmitters(kSubEmitterBirth) : 0;
+    if (births > 0)
+    {
+        m_Particles.SetUsesEmitAccumulator(births);
+        m_Staging.SetUsesEmitAccumulator(births);
+    }
+    const int snapshots = BuildSubEmitterSnapshots();
+    m_SubFrame.records.clear();
+    m_SubFrame.recordCapacity = 0;
+    if (m_State.updatingAsJob && snapshots > 0)
+    {
+        const int64_t wanted = static_cast<int64_t>(snapshots) * EstimateSubEmissions(dt, false);
+        m_SubFrame.recordCapacity = static_cast<size_t>(std::min<int64_t>(wanted, kMaxSubEmissionRecords));
+        m_SubFrame.records.reserve(m_SubFrame.recordCapacity);
+    }
     if (m_ExternalForcesModule->GetEnabled())
         m_ExternalForcesModule->CollectWindZones(m_State);
 }
@@ -246,6 +262,8 @@ void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemRuntimeState& s = m_State;
     s.time += step;
+    for (size_t i = 0; i < m_SubFrame.records.size(); ++i)
+        m_SubFrame.records[i].age += step;
     if (m_Main.looping && s.time > m_Main.lengthInSec)
     {
         s.time -= m_Main.lengthInSec;
@@ -322,10 +340,13 @@ void ParticleSystem::UpdateStep(ParticleStorage& storage, size_t first, float dt
 {
     UpdateModulesBeforeIntegration(storage, first, storage.array_size(), dt);
     AgeAndIntegrate(storage, first, dt);
+    if (m_SubModule->GetEnabled())
+        m_SubModule->Update(*this, storage, first, storage.array_size(), dt);
 }
 
 void ParticleSystem::KillParticle(ParticleStorage& storage, size_t i)
 {
+    TriggerSubEmitters(storage, kSubEmitterDeath, i);
     const size_t last = storage.array_size() - 1;
     if (i != last)
         storage.element_assign(i, last);
@@ -365,11 +386,12 @@ void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int cont
     storage.array_resize(static_cast<size_t>(newCount));
     const size_t first = static_cast<size_t>(std::min(newCount, old));
     const Matrix4x4f matrix = m_Main.moveWithTransform ? Matrix4x4f() : m_State.localToWorld;
-    StartNewParticles(storage, first, matrix, m_State.emitterVelocity, stepLength, cycleTime, continuousCount, offset);
+    StartNewParticles(storage, first, matrix, m_State.emitterVelocity, stepLength, cycleTime, continuousCount, offset, m_State.emission);
 }
 
 void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, const Matrix4x4f& matrix, const Vector3f& emitterVelocity,
-                                       float stepLength, float cycleTime, int continuousCount, float offset)
+                                       float stepLength, float cycleTime, int continuousCount, float offset,
+                                       const ParticleEmissionState& emission)
 {
     m_InitialModule.Start(m_Main, storage, matrix, first, cycleTime);
     if (m_ShapeModule.GetEnabled())
@@ -385,7 +407,6 @@ void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, c
 
     // Continuous particles were born during the step: each is moved on by
     // the part of the step it has lived; bursts are born at its end.
-    const ParticleEmissionState& emission = m_State.emission;
     size_t i = first;
     while (i < storage.array_size())
     {
@@ -405,6 +426,8 @@ void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, c
         storage.position[i] = storage.position[i] + (storage.velocity[i] + storage.animatedVelocity[i]) * age;
         if (storage.usesRotationalSpeed)
             storage.rotation[i] += storage.rotationalSpeed[i] * age;
+        if (m_SubModule->GetEnabled())
+            m_SubModule->Update(*this, storage, i, i + 1, age);
         ++i;
     }
 }
@@ -422,9 +445,13 @@ void ParticleSystem::MergeStagingStorage()
 
 void ParticleSystem::EndUpdate()
 {
+    ProcessSubEmissionRecords();
+    m_SubFrame.Release();
     if (m_ExternalForcesModule != nullptr)
         ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStagingStorage();
+    // From here on triggers (scripts killing particles) emit at once.
+    m_State.updatingAsJob = false;
 }
 
 void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
