@@ -1,14 +1,18 @@
-// Sub-emitters: the snapshots a system takes of its sub-emitters before its
-// job runs, the triggers inside the job, and the emission into the targets
-// on the main thread.
+// What a system's job hands to the main thread: sub-emissions (the snapshots
+// a system takes of its sub-emitters before its job runs, the triggers
+// inside the job, the emission into the targets) and collision events.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 
 namespace
@@ -17,6 +21,13 @@ namespace
 // thread would otherwise recurse without end.
 const int kMaxSubEmissionDepth = 8;
 int s_SubEmissionDepth = 0;
+
+// The game object of the body an event names; null once it is gone.
+Orvix::GameObject* CollisionBodyGameObject(int bodyInstanceID)
+{
+    Orvix::Component* body = dynamic_cast<Orvix::Component*>(Object::IDToPointer(bodyInstanceID));
+    return body != nullptr ? body->GetGameObjectPtr() : nullptr;
+}
 
 float SubEmissionFixedStep()
 {
@@ -233,4 +244,72 @@ void ParticleSystem::EmitFromRecord(ParticleSystem& target, const SubEmissionRec
             target.UpdateStep(storage, first, f);
     }
     --s_SubEmissionDepth;
+}
+
+void ParticleSystem::SendCollisionMessages()
+{
+    const CollisionEventStore& store = m_Particles.collisionEvents;
+    const size_t n = store.GetCompletedCount();
+    if (n == 0)
+        return;
+    // Handlers run scripts: the events are walked from a copy.
+    dynamic_array<ParticleCollisionEventRecord> events(kMemParticles);
+    events.assign(store.GetCompleted(), store.GetCompleted() + n);
+    const int selfID = GetInstanceID();
+    bool delivered = false;
+    int lastBody = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const int body = events[i].bodyInstanceID;
+        if (delivered && body == lastBody)
+            continue;
+        delivered = true;
+        lastBody = body;
+        ParticleSystem* self = dynamic_cast<ParticleSystem*>(Object::IDToPointer(selfID));
+        Orvix::GameObject* own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        Orvix::GameObject* other = CollisionBodyGameObject(body);
+        if (own == nullptr)
+            return; // destroyed by a handler
+        if (other == nullptr)
+            continue;
+        MessageData toSelf;
+        toSelf.SetObject(other, ClassID_GameObject);
+        own->SendMessageAny(kOnParticleCollision, toSelf);
+        other = CollisionBodyGameObject(body);
+        own = self == dynamic_cast<ParticleSystem*>(Object::IDToPointer(selfID)) ? self->GetGameObjectPtr() : nullptr;
+        if (other == nullptr || own == nullptr)
+            continue;
+        MessageData toOther;
+        toOther.SetObject(own, ClassID_GameObject);
+        other->SendMessageAny(kOnParticleCollision, toOther);
+    }
+}
+
+int ParticleSystem::GetCollisionEvents(int gameObjectInstanceID, ParticleCollisionEvent* out, int max) const
+{
+    const CollisionEventStore& store = m_Particles.collisionEvents;
+    const ParticleCollisionEventRecord* events = store.GetCompleted();
+    const size_t n = store.GetCompletedCount();
+    if (out == nullptr || max <= 0)
+        return 0;
+    size_t i = 0;
+    for (; i < n; ++i)
+    {
+        const Orvix::GameObject* go = CollisionBodyGameObject(events[i].bodyInstanceID);
+        if (go != nullptr && go->GetInstanceID() == gameObjectInstanceID)
+            break;
+    }
+    int copied = 0;
+    for (; i < n && copied < max; ++i)
+    {
+        const Orvix::GameObject* go = CollisionBodyGameObject(events[i].bodyInstanceID);
+        if (go == nullptr || go->GetInstanceID() != gameObjectInstanceID)
+            break;
+        ParticleCollisionEvent& e = out[copied++];
+        e.intersection = events[i].intersection;
+        e.normal = events[i].normal;
+        e.velocity = events[i].velocity;
+        e.colliderInstanceID = events[i].colliderInstanceID;
+    }
+    return copied;
 }

@@ -79,7 +79,7 @@ ParticleSystemRuntimeState::ParticleSystemRuntimeState()
       nextRayIndex(0), isSubEmitterTarget(false), updatingAsJob(false), predictableSettings(true), predictionInvalid(false),
       culled(false), cullTime(0.0), loopCount(0), localToWorld(), worldToLocal(), emitterVelocity(Vector3f::zero),
       emitterScale(Vector3f::one), bounds(Vector3f::zero, Vector3f::zero), maxScriptedSize(0.0f), time(0.0f),
-      windZones(kMemParticles)
+      windZones(kMemParticles), collisionPlanes(kMemParticles)
 {
 }
 

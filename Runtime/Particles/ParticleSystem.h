@@ -88,6 +88,8 @@ public:
     bool IsStopped() const { return !m_State.playing && m_State.stopped; }
     bool IsPaused() const { return !m_State.playing && !m_State.stopped; }
     int GetParticleCount() const { return static_cast<int>(m_Particles.array_size()); }
+    // Rays this system may cast in the current frame (world collision).
+    int GetRaycastBudget() const { return m_RaycastBudget; }
     void WakeForEmission();
 
     // Whether the settings make the state a function of time alone.
@@ -167,12 +169,21 @@ public:
     // Main thread: the queued records into their targets' storages.
     void ProcessSubEmissionRecords();
     static void EmitFromRecord(ParticleSystem& target, const SubEmissionRecord& record, ParticleStorage& storage);
+    // --- Collision events ------------------------------------------------------------------
+    // Main thread, after the flip: "OnParticleCollision" to both game objects
+    // once per run of events with the same body.
+    void SendCollisionMessages();
+    // Last frame's events whose body belongs to the game object (at most max).
+    int GetCollisionEvents(int gameObjectInstanceID, ParticleCollisionEvent* out, int max) const;
+
     size_t GetQueuedSubEmissionCount() const { return m_SubFrame.records.size(); }
     size_t GetSubEmissionCapacity() const { return m_SubFrame.recordCapacity; }
 
 private:
     void AddToLiveList();
     void RemoveFromLiveList();
+    static void DistributeRaycastBudget();
+    bool UsesWorldCollisionThisFrame() const;
     void PreUpdate(float dt);
     void Update(ParticleStorage& storage, float dt, bool useFixedStep);
     void UpdateSteps(ParticleStorage& storage, float step);

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModules.h"
@@ -122,6 +123,7 @@ void ParticleSystem::BeginUpdateAll()
         else
             system->RemoveFromLiveList(); // the moved system is visited in this slot
     }
+    DistributeRaycastBudget();
     s_JobsPending = true;
 
     dynamic_array<JobDescription> collisionJobs(kMemParticles);
@@ -143,6 +145,61 @@ void ParticleSystem::BeginUpdateAll()
     SyncFence(s_CollisionFence);
 }
 
+bool ParticleSystem::UsesWorldCollisionThisFrame() const
+{
+    return IsGameObjectActive() && m_CollisionModule->GetEnabled() && m_CollisionModule->type == CollisionModule::kCollisionWorld &&
+           m_CollisionSkipCountdown == 0;
+}
+
+void ParticleSystem::DistributeRaycastBudget()
+{
+    dynamic_array<ParticleSystem*>& list = LiveList();
+    dynamic_array<ParticleSystem*> budgeted(kMemParticles);
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ParticleSystem& system = *list[i];
+        const int quality = system.m_CollisionModule->quality;
+        if (quality != system.m_CachedCollisionQuality)
+        {
+            system.m_CollisionSkipPeriod = system.m_CollisionSkipCountdown = quality == 2 ? 4 : 0;
+            system.m_CachedCollisionQuality = quality;
+        }
+        system.m_RaycastBudget = 0;
+        if (system.UsesWorldCollisionThisFrame())
+        {
+            if (quality <= 0)
+                system.m_RaycastBudget = static_cast<int>(system.m_Particles.array_size());
+            else
+                budgeted.push_back(&system);
+        }
+    }
+    if (!budgeted.empty())
+    {
+        int total = GetRenderSettingsServices().GetParticleRaycastBudget();
+        const int share = total / static_cast<int>(budgeted.size());
+        for (size_t i = 0; i < budgeted.size(); ++i)
+        {
+            ParticleSystem& system = *budgeted[i];
+            system.m_RaycastBudget = std::min(std::max(share, 0), static_cast<int>(system.m_Particles.array_size()));
+            total = std::max(total - system.m_RaycastBudget, 0);
+        }
+        for (size_t i = 0; i < budgeted.size(); ++i)
+        {
+            ParticleSystem& system = *budgeted[i];
+            const int extra = std::min(static_cast<int>(system.m_Particles.array_size()) - system.m_RaycastBudget, total);
+            system.m_RaycastBudget += extra;
+            total -= extra;
+        }
+    }
+    // The countdown advances every frame, so that a system of quality 2
+    // reaches its ray frame even when no other system is budgeted.
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ParticleSystem& system = *list[i];
+        system.m_CollisionSkipCountdown = system.m_CollisionSkipCountdown > 0 ? system.m_CollisionSkipCountdown - 1 : system.m_CollisionSkipPeriod;
+    }
+}
+
 void ParticleSystem::SyncJobs()
 {
     if (!s_JobsPending)
@@ -161,6 +218,19 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = LiveList();
+    {
+        // Handlers run scripts, which may change the list: walk a copy.
+        dynamic_array<ParticleSystem*> systems(list);
+        for (size_t k = 0; k < systems.size(); ++k)
+        {
+            ParticleSystem* system = systems[k];
+            if (!system->IsGameObjectActive() || !system->m_CollisionModule->GetEnabled() ||
+                !system->m_CollisionModule->collisionMessages)
+                continue;
+            system->m_Particles.collisionEvents.Flip();
+            system->SendCollisionMessages();
+        }
+    }
     size_t i = 0;
     while (i < list.size())
     {
@@ -228,6 +298,8 @@ void ParticleSystem::PreUpdate(float dt)
         m_SubFrame.recordCapacity = static_cast<size_t>(std::min<int64_t>(wanted, kMaxSubEmissionRecords));
         m_SubFrame.records.reserve(m_SubFrame.recordCapacity);
     }
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->PreUpdate(m_Main, m_State);
     if (m_ExternalForcesModule->GetEnabled())
         m_ExternalForcesModule->CollectWindZones(m_State);
 }
@@ -342,6 +414,8 @@ void ParticleSystem::UpdateStep(ParticleStorage& storage, size_t first, float dt
     AgeAndIntegrate(storage, first, dt);
     if (m_SubModule->GetEnabled())
         m_SubModule->Update(*this, storage, first, storage.array_size(), dt);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->Update(m_Main, m_State, *this, storage, first, dt);
 }
 
 void ParticleSystem::KillParticle(ParticleStorage& storage, size_t i)
@@ -447,6 +521,7 @@ void ParticleSystem::EndUpdate()
 {
     ProcessSubEmissionRecords();
     m_SubFrame.Release();
+    CollisionModule::ReleasePlanes(m_State);
     if (m_ExternalForcesModule != nullptr)
         ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStagingStorage();
