@@ -217,6 +217,8 @@ void ParticleSystem::EmitFromRecord(ParticleSystem& target, const SubEmissionRec
     Vector3f parentVelocity = record.velocity;
     if (target.m_Main.moveWithTransform)
     {
+        // A target that has not run a frame yet has no matrices of its own.
+        target.SetEmitterMatricesFromTransform();
         matrix = target.m_State.worldToLocal * matrix;
         parentVelocity = target.m_State.worldToLocal.MultiplyVector3(parentVelocity);
     }
@@ -244,6 +246,33 @@ void ParticleSystem::EmitFromRecord(ParticleSystem& target, const SubEmissionRec
             target.UpdateStep(storage, first, f);
     }
     --s_SubEmissionDepth;
+}
+
+float ParticleSystem::GetMaxSubEmitterLifetime(float base) const
+{
+    std::vector<const ParticleSystem*> chain(1, this);
+    return MaxSubEmitterLifetimeAlong(base, chain);
+}
+
+// Systems already on the chain are skipped, so that sub-emitters that lead
+// back into the chain end the walk instead of recursing for ever.
+float ParticleSystem::MaxSubEmitterLifetimeAlong(float base, std::vector<const ParticleSystem*>& chain) const
+{
+    ParticleSystem* subs[SubModule::kSlotCount];
+    const int n = m_SubModule->GetSubEmitters(subs);
+    float result = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const ParticleSystem* sub = subs[i];
+        if (std::find(chain.begin(), chain.end(), sub) != chain.end())
+            continue;
+        const float v = base + sub->m_InitialModule.startLifetime.FindRange().y;
+        result = std::max(result, v);
+        chain.push_back(sub);
+        result = std::max(result, sub->MaxSubEmitterLifetimeAlong(v, chain));
+        chain.pop_back();
+    }
+    return result;
 }
 
 void ParticleSystem::SendCollisionMessages()

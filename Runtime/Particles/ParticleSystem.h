@@ -22,6 +22,8 @@ class RotationBySpeedModule;
 class ColorBySpeedModule;
 class CollisionModule;
 class SubModule;
+class ParticleSystemRenderer;
+class Transform;
 
 // One particle as scripts exchange it: 84 bytes, no padding.
 struct ParticleSystemParticle
@@ -92,9 +94,18 @@ public:
     int GetRaycastBudget() const { return m_RaycastBudget; }
     void WakeForEmission();
 
+    // --- Culling (the renderer triggers it) ------------------------------------------------
+    void Cull();
+    // The renderer became invisible: cull when the state is predictable.
+    void CullIfUnseen();
+    // The renderer became visible: make up the time missed while culled.
+    void RestoreFromCulling();
+
     // Whether the settings make the state a function of time alone.
     bool CanBePredicted() const;
     bool IsPredictable() const;
+    // The renderer on the same game object, or null.
+    ParticleSystemRenderer* GetRenderer() const;
 
     // --- Frame (main thread unless stated) ---------------------------------------
     static void BeginUpdateAll();
@@ -176,6 +187,10 @@ public:
     // Last frame's events whose body belongs to the game object (at most max).
     int GetCollisionEvents(int gameObjectInstanceID, ParticleCollisionEvent* out, int max) const;
 
+    // The longest start lifetime reached along any chain of sub-emitters,
+    // each adding its own to `base`; 0 without sub-emitters.
+    float GetMaxSubEmitterLifetime(float base) const;
+
     size_t GetQueuedSubEmissionCount() const { return m_SubFrame.records.size(); }
     size_t GetSubEmissionCapacity() const { return m_SubFrame.recordCapacity; }
 
@@ -183,6 +198,14 @@ private:
     void AddToLiveList();
     void RemoveFromLiveList();
     static void DistributeRaycastBudget();
+    bool IsPredictableWhenDrawnAs(int renderMode) const;
+    // The renderer settings the update reads, copied on the main thread: the
+    // job never looks the renderer up.
+    void CaptureRendererSettings();
+    float MaxSubEmitterLifetimeAlong(float base, std::vector<const ParticleSystem*>& chain) const;
+    // Mesh particles need their axes; so do children drawn by this renderer.
+    void KeepAxesOfRotationForMeshes();
+    static void KeepChildAxesOfRotation(Transform& parent);
     bool UsesWorldCollisionThisFrame() const;
     void PreUpdate(float dt);
     void Update(ParticleStorage& storage, float dt, bool useFixedStep);
@@ -221,6 +244,12 @@ private:
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
     ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate
+    struct
+    {
+        int renderMode;
+        float velocityScale;
+        float lengthScale;
+    } m_FrameRenderer; // CaptureRendererSettings
     float m_FrameDeltaTime;
     int m_CachedCollisionQuality;
     int m_CollisionSkipPeriod;

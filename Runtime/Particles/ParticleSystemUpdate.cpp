@@ -18,6 +18,7 @@
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -278,6 +279,9 @@ void ParticleSystem::PreUpdate(float dt)
         }
     }
     MergeStagingStorage();
+    CaptureRendererSettings();
+    if (m_FrameRenderer.renderMode == kParticleRenderMesh)
+        KeepAxesOfRotationForMeshes();
     if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
     {
         m_Particles.SetUsesRotationalSpeed();
@@ -527,6 +531,35 @@ void ParticleSystem::EndUpdate()
     MergeStagingStorage();
     // From here on triggers (scripts killing particles) emit at once.
     m_State.updatingAsJob = false;
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+    {
+        MinMaxAABB box;
+        renderer->ComputeBounds(*this, box);
+        renderer->SetLocalBounds(AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f));
+    }
+}
+
+void ParticleSystem::KeepAxesOfRotationForMeshes()
+{
+    m_Particles.SetUsesAxisOfRotation();
+    m_Staging.SetUsesAxisOfRotation();
+    // Children drawn by this system's renderer rotate their meshes too.
+    if (Transform* transform = GetTransformPtr())
+        KeepChildAxesOfRotation(*transform);
+}
+
+void ParticleSystem::KeepChildAxesOfRotation(Transform& parent)
+{
+    for (size_t i = 0; i < parent.GetChildrenCount(); ++i)
+    {
+        Orvix::GameObject* go = parent.GetChild(i).GetGameObjectPtr();
+        if (go == nullptr || go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer) != nullptr)
+            continue;
+        if (ParticleSystem* child = static_cast<ParticleSystem*>(go->QueryComponentExactClassID(ClassID_ParticleSystem)))
+            child->KeepAxesOfRotationForMeshes();
+        else
+            KeepChildAxesOfRotation(parent.GetChild(i));
+    }
 }
 
 void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
@@ -538,7 +571,9 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
         bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
         return;
     }
-    if (IsPredictable())
+    if (!m_State.updatingAsJob)
+        CaptureRendererSettings();
+    if (IsPredictableWhenDrawnAs(m_FrameRenderer.renderMode))
     {
         // Where particles of the longest life can get, in the emitter's space.
         const float T = m_InitialModule.startLifetime.FindRange().y;
@@ -571,6 +606,22 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
         {
             bounds.m_Min = Min(bounds.m_Min, storage.position[i]);
             bounds.m_Max = Max(bounds.m_Max, storage.position[i]);
+        }
+        if (m_FrameRenderer.renderMode == kParticleRenderStretched)
+        {
+            // Stretched particles reach back along their velocity.
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = storage.velocity[i] + storage.animatedVelocity[i];
+                const float speedSqr = SqrMagnitude(v);
+                if (!(speedSqr > 0.00001f))
+                    continue;
+                const float speed = std::sqrt(speedSqr);
+                const Vector3f tail =
+                    storage.position[i] - v * (m_FrameRenderer.velocityScale + m_FrameRenderer.lengthScale * storage.size[i] / speed);
+                bounds.m_Min = Min(bounds.m_Min, tail);
+                bounds.m_Max = Max(bounds.m_Max, tail);
+            }
         }
     }
     float margin = 0.71f * m_InitialModule.startSize.FindRange().y;
@@ -645,7 +696,9 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)
     const float D = m_Main.lengthInSec;
     if (!m_Main.looping && lifetimeRange.y + D < t)
         return false;
-    const float L = lifetimeRange.y;
+    float L = lifetimeRange.y;
+    if (m_SubModule->GetEnabled())
+        L = std::max(L, GetMaxSubEmitterLifetime(lifetimeRange.y));
     const float r = std::fmod(t, f);
     const float raw = t - L - r;
     simulated = r + L;

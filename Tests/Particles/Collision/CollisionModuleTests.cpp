@@ -472,3 +472,47 @@ TEST_F(CollisionModuleTest, TheSameBodyAfterAnotherSendsItsPairAgain)
     EXPECT_EQ(bodyA->GetGameObjectPtr(), CollisionMessages()[4].second);
 }
 }
+
+namespace collision_module_tests
+{
+TEST_F(CollisionModuleTest, LocalSpaceSystemsCollideWithPlanesAndTheWorldInWorldPlaces)
+{
+    GroundRaycast ground;
+    SetRaycastModule(&ground);
+    ParticleSystem* body = MakeSystem("Body");
+    ASSERT_NE(nullptr, body);
+    ground.bodyA = ground.bodyB = body->GetInstanceID();
+    const int types[] = {CollisionModule::kCollisionPlanes, CollisionModule::kCollisionWorld};
+    for (int type : types)
+    {
+        // The emitter stands 5 above the ground: the particle starts 0.05
+        // above it in the world and falls at 5.
+        GameObject* go = SceneTest::MakePlacedGameObject(made, "Local", Vector3f(0.0f, 5.0f, 0.0f), nullptr);
+        ParticleSystem* system = dynamic_cast<ParticleSystem*>(AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));
+        ASSERT_NE(nullptr, system);
+        system->GetEmissionModule().rate.SetScalar(0.0f);
+        system->GetMainState().moveWithTransform = true;
+        CollisionModule& collision = system->GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.type = type;
+        collision.collisionMessages = true;
+        collision.planes[0] = PPtr<Transform>(MakePlane(Vector3f::zero));
+        system->Play();
+        const ParticleSystemParticle p = MakeParticle(Vector3f(1.0f, -4.95f, 0.0f), Vector3f(0.0f, -5.0f, 0.0f));
+        system->SetParticles(&p, 1);
+        Frame();
+        ASSERT_EQ(1, system->GetParticleCount()) << type;
+        EXPECT_NEAR(5.0f, system->GetParticles().velocity[0].y, 1e-3f) << type;
+        EXPECT_GT(system->GetParticles().position[0].y, -5.0f) << type << ": above the ground";
+        if (type == CollisionModule::kCollisionWorld)
+        {
+            ParticleCollisionEvent event;
+            ASSERT_EQ(1, system->GetCollisionEvents(body->GetGameObjectPtr()->GetInstanceID(), &event, 1));
+            EXPECT_NEAR(0.0f, event.intersection.y, 1e-3f) << "events are in world space";
+            EXPECT_NEAR(1.0f, event.intersection.x, 1e-3f);
+        }
+        system->Stop();
+        system->Clear(true);
+    }
+}
+}

@@ -304,3 +304,24 @@ TEST_F(SubEmitterTest, ASystemThatIsItsOwnDeathSubEmitterStaysBounded)
     EXPECT_LE(system->GetParticleCount(), system->GetInitialModule().maxNumParticles);
 }
 }
+
+namespace sub_emitter_tests
+{
+TEST_F(SubEmitterTest, TheLongestSubEmitterChainEndsAtSystemsAlreadyOnIt)
+{
+    ParticleSystem* a = MakeParent("A", 2.0f);
+    ParticleSystem* b = MakeParent("B", 3.0f);
+    ParticleSystem* c = MakeParent("C", 1.0f);
+    ParticleSystem* lone = MakeParent("Lone", 4.0f);
+    ASSERT_TRUE(a && b && c && lone);
+    EXPECT_FLOAT_EQ(0.0f, lone->GetMaxSubEmitterLifetime(4.0f));
+    lone->GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(lone); // itself: skipped
+    EXPECT_FLOAT_EQ(0.0f, lone->GetMaxSubEmitterLifetime(4.0f));
+    // A -> B -> C -> A: the walk stops when it comes back to A.
+    a->GetSubModule().subEmitterCollision1 = PPtr<ParticleSystem>(b);
+    b->GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(c);
+    c->GetSubModule().subEmitterDeath1 = PPtr<ParticleSystem>(a);
+    EXPECT_FLOAT_EQ(2.0f + 3.0f + 1.0f, a->GetMaxSubEmitterLifetime(2.0f));
+    EXPECT_FLOAT_EQ(3.0f + 1.0f + 2.0f, b->GetMaxSubEmitterLifetime(3.0f));
+}
+}
