@@ -516,3 +516,41 @@ TEST_F(CollisionModuleTest, LocalSpaceSystemsCollideWithPlanesAndTheWorldInWorld
     }
 }
 }
+
+namespace collision_module_tests
+{
+// Reports a hit at the start of every segment on a surface facing up,
+// whichever way the segment runs.
+class GrazingRaycast : public IRaycast
+{
+public:
+    int BatchSegmentCast(const RaycastSegment* segments, int count, BatchedRaycastResult* hits, uint32_t, bool) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            hits[i].segmentIndex = i;
+            hits[i].point = segments[i].start;
+            hits[i].normal = Vector3f(0.0f, 1.0f, 0.0f);
+            hits[i].colliderInstanceID = 5;
+            hits[i].bodyOrColliderInstanceID = 5;
+        }
+        return count;
+    }
+};
+
+TEST_F(CollisionModuleTest, AnExactHitAlongTheSurfaceLeavesTheParticleUntouched)
+{
+    GrazingRaycast grazing;
+    SetRaycastModule(&grazing);
+    ParticleSystem* system = MakeColliding(CollisionModule::kCollisionWorld);
+    ASSERT_NE(nullptr, system);
+    const ParticleSystemParticle p = MakeParticle(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f));
+    system->SetParticles(&p, 1);
+    Frame();
+    ASSERT_EQ(1, system->GetParticleCount());
+    const Vector3f position = system->GetParticles().position[0];
+    EXPECT_FLOAT_EQ(3.0f * kFrame, position.x);
+    EXPECT_FLOAT_EQ(0.5f, position.y);
+    EXPECT_FLOAT_EQ(3.0f, system->GetParticles().velocity[0].x);
+}
+}

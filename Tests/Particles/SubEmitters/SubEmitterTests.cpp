@@ -325,3 +325,25 @@ TEST_F(SubEmitterTest, TheLongestSubEmitterChainEndsAtSystemsAlreadyOnIt)
     EXPECT_FLOAT_EQ(3.0f + 1.0f + 2.0f, b->GetMaxSubEmitterLifetime(3.0f));
 }
 }
+
+namespace sub_emitter_tests
+{
+TEST_F(SubEmitterTest, ALocalSpaceTargetThatMovedSinceItLastRanEmitsWhereItIsNow)
+{
+    ParticleSystem* target = MakeSystem("Target");
+    ASSERT_NE(nullptr, target);
+    target->GetTransformPtr()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    target->GetMainState().moveWithTransform = true;
+    target->GetInitialModule().startSpeed.SetScalar(0.0f);
+    SubEmissionRecord record = {};
+    record.position = Vector3f(1.0f, 2.0f, 3.0f);
+    record.count = 1;
+    record.interval = 0.0001f;
+    ParticleSystem::EmitFromRecord(*target, record, target->GetParticles());
+    ASSERT_EQ(1, target->GetParticleCount());
+    const Vector3f p = target->GetParticles().position[0];
+    EXPECT_NEAR(-9.0f, p.x, 1e-4f);
+    EXPECT_NEAR(2.0f, p.y, 1e-4f);
+    EXPECT_NEAR(3.0f, p.z, 1e-4f);
+}
+}
