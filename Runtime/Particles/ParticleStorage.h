@@ -16,6 +16,16 @@ struct ParticleCollisionEventRecord
 };
 static_assert(sizeof(ParticleCollisionEventRecord) == 44, "collision event record");
 
+// A collision event as scripts receive it. 40 bytes.
+struct ParticleCollisionEvent
+{
+    Vector3f intersection;
+    Vector3f normal;
+    Vector3f velocity;
+    int32_t colliderInstanceID;
+};
+static_assert(sizeof(ParticleCollisionEvent) == 40, "collision event");
+
 // Two arrays: the one being written this frame (currentIndex) and the one
 // completed last frame, which scripts read.
 struct CollisionEventStore

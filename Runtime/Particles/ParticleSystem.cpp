@@ -17,9 +17,11 @@
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -79,7 +81,7 @@ ParticleSystemRuntimeState::ParticleSystemRuntimeState()
       nextRayIndex(0), isSubEmitterTarget(false), updatingAsJob(false), predictableSettings(true), predictionInvalid(false),
       culled(false), cullTime(0.0), loopCount(0), localToWorld(), worldToLocal(), emitterVelocity(Vector3f::zero),
       emitterScale(Vector3f::one), bounds(Vector3f::zero, Vector3f::zero), maxScriptedSize(0.0f), time(0.0f),
-      windZones(kMemParticles)
+      windZones(kMemParticles), collisionPlanes(kMemParticles)
 {
 }
 
@@ -92,6 +94,9 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label)
       m_FrameDeltaTime(1.0f), m_CachedCollisionQuality(0), m_CollisionSkipPeriod(0), m_CollisionSkipCountdown(0), m_RaycastBudget(0),
       m_LiveListIndex(-1)
 {
+    m_FrameRenderer.renderMode = kParticleRenderBillboard;
+    m_FrameRenderer.velocityScale = 0.0f;
+    m_FrameRenderer.lengthScale = 0.0f;
 }
 
 ParticleSystem::~ParticleSystem()
@@ -216,8 +221,7 @@ void ParticleSystem::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 void ParticleSystem::Reset()
 {
     Component::Reset();
-    // The renderer joins the system; while its class is not built there is
-    // nothing to add.
+    // The renderer joins the system (unless its class is a stand-in).
     Orvix::GameObject* go = GetGameObjectPtr();
     if (go == nullptr || IsStandInClass(ClassID_ParticleSystemRenderer) ||
         go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer) != nullptr)
@@ -371,6 +375,9 @@ void ParticleSystem::SetParticles(const ParticleSystemParticle* items, int count
         m_State.maxScriptedSize = std::max(m_State.maxScriptedSize, p.size);
         ParticleToStorage(p, m_Particles, static_cast<size_t>(i));
     }
+    // Outside the frame there are no snapshots: the death sub-emitters of
+    // the particles killed here get theirs now, and emit at once.
+    const bool ownSnapshots = m_SubFrame.GetSnapshotCount() == 0 && BuildSubEmitterSnapshots() > 0;
     size_t i = 0;
     while (i < m_Particles.array_size())
     {
@@ -379,6 +386,8 @@ void ParticleSystem::SetParticles(const ParticleSystemParticle* items, int count
         else
             ++i;
     }
+    if (ownSnapshots)
+        m_SubFrame.Release();
     if (!m_State.playing)
         UpdateBounds(m_Particles);
 }
@@ -436,9 +445,71 @@ bool ParticleSystem::CanBePredicted() const
 
 bool ParticleSystem::IsPredictable() const
 {
-    // Stretched rendering would also rule it out; the renderer is not built,
-    // so no system draws stretched yet.
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    return IsPredictableWhenDrawnAs(renderer != nullptr ? renderer->m_RenderMode : kParticleRenderBillboard);
+}
+
+bool ParticleSystem::IsPredictableWhenDrawnAs(int renderMode) const
+{
+    // Stretched particles depend on their velocities, which prediction skips.
+    if (renderMode == kParticleRenderStretched)
+        return false;
     return m_State.predictableSettings && !m_State.predictionInvalid;
+}
+
+void ParticleSystem::CaptureRendererSettings()
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    m_FrameRenderer.renderMode = renderer != nullptr ? renderer->m_RenderMode : kParticleRenderBillboard;
+    m_FrameRenderer.velocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
+    m_FrameRenderer.lengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? static_cast<ParticleSystemRenderer*>(go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer)) : nullptr;
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsPlayModeActive())
+        return;
+    SyncJobs();
+    m_State.culled = true;
+    Clear(false);
+    TimeManager* time = GetTimeManagerPtr();
+    m_State.cullTime = time != nullptr ? time->GetCurTime() : 0.0;
+    RemoveFromLiveList();
+}
+
+void ParticleSystem::CullIfUnseen()
+{
+    if (!m_State.culled && IsPredictable())
+        Cull();
+}
+
+void ParticleSystem::RestoreFromCulling()
+{
+    if (!m_State.culled)
+        return;
+    m_State.culled = false;
+    if (!m_State.playing || m_State.emissionStopped || !IsPlayModeActive() || !IsPredictable())
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    const double now = time != nullptr ? time->GetCurTime() : m_State.cullTime;
+    const double elapsed = now - m_State.cullTime;
+    const double lifetime = m_InitialModule.startLifetime.GetScalar();
+    if (!m_Main.looping && m_State.time + elapsed > m_Main.lengthInSec + lifetime)
+    {
+        m_State.stopped = true;
+        m_State.emissionStopped = true;
+        Clear(true);
+        return;
+    }
+    const double target = elapsed + m_State.time + static_cast<double>(m_State.loopCount) * m_Main.lengthInSec;
+    Simulate(static_cast<float>(target), true);
+    Play(false);
 }
 
 void RegisterClass_ParticleSystem()

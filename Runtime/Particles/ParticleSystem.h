@@ -4,6 +4,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleStorage.h"
+#include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Serialization/SerializeMacros.h"
@@ -21,6 +22,8 @@ class RotationBySpeedModule;
 class ColorBySpeedModule;
 class CollisionModule;
 class SubModule;
+class ParticleSystemRenderer;
+class Transform;
 
 // One particle as scripts exchange it: 84 bytes, no padding.
 struct ParticleSystemParticle
@@ -87,11 +90,22 @@ public:
     bool IsStopped() const { return !m_State.playing && m_State.stopped; }
     bool IsPaused() const { return !m_State.playing && !m_State.stopped; }
     int GetParticleCount() const { return static_cast<int>(m_Particles.array_size()); }
+    // Rays this system may cast in the current frame (world collision).
+    int GetRaycastBudget() const { return m_RaycastBudget; }
     void WakeForEmission();
+
+    // --- Culling (the renderer triggers it) ------------------------------------------------
+    void Cull();
+    // The renderer became invisible: cull when the state is predictable.
+    void CullIfUnseen();
+    // The renderer became visible: make up the time missed while culled.
+    void RestoreFromCulling();
 
     // Whether the settings make the state a function of time alone.
     bool CanBePredicted() const;
     bool IsPredictable() const;
+    // The renderer on the same game object, or null.
+    ParticleSystemRenderer* GetRenderer() const;
 
     // --- Frame (main thread unless stated) ---------------------------------------
     static void BeginUpdateAll();
@@ -147,12 +161,52 @@ public:
     void UpdateBounds(const ParticleStorage& storage);
     // One simulation step of [first, count).
     void UpdateStep(ParticleStorage& storage, size_t first, float dt);
-    // Death of particle i: the last particle takes its slot.
+    // Death of particle i: the death sub-emitters fire, then the last
+    // particle takes its slot.
     void KillParticle(ParticleStorage& storage, size_t i);
+
+    // --- Sub-emitters -------------------------------------------------------------------
+    // Snapshots of the resolved sub-emitters (main thread); returns how many.
+    int BuildSubEmitterSnapshots();
+    const std::vector<SubEmitterSnapshot>& GetSubEmitterSnapshots(int kind) const;
+    // The frame's particle-steps, which size the record buffer.
+    int EstimateSubEmissions(float dt, bool useFixedStep) const;
+    // One trigger of particle j: queued while the update runs as a job, else
+    // emitted at once into the target's staging storage.
+    void EmitSubParticles(ParticleEmissionState& state, const SubEmitterSnapshot& snapshot, ParticleStorage& storage, int kind, int index,
+                          size_t j, float timeOffset, float interval, float duration);
+    // Collision or death triggers of particle j (every snapshot of the kind).
+    void TriggerSubEmitters(ParticleStorage& storage, int kind, size_t j);
+    // Main thread: the queued records into their targets' storages.
+    void ProcessSubEmissionRecords();
+    static void EmitFromRecord(ParticleSystem& target, const SubEmissionRecord& record, ParticleStorage& storage);
+    // --- Collision events ------------------------------------------------------------------
+    // Main thread, after the flip: "OnParticleCollision" to both game objects
+    // once per run of events with the same body.
+    void SendCollisionMessages();
+    // Last frame's events whose body belongs to the game object (at most max).
+    int GetCollisionEvents(int gameObjectInstanceID, ParticleCollisionEvent* out, int max) const;
+
+    // The longest start lifetime reached along any chain of sub-emitters,
+    // each adding its own to `base`; 0 without sub-emitters.
+    float GetMaxSubEmitterLifetime(float base) const;
+
+    size_t GetQueuedSubEmissionCount() const { return m_SubFrame.records.size(); }
+    size_t GetSubEmissionCapacity() const { return m_SubFrame.recordCapacity; }
 
 private:
     void AddToLiveList();
     void RemoveFromLiveList();
+    static void DistributeRaycastBudget();
+    bool IsPredictableWhenDrawnAs(int renderMode) const;
+    // The renderer settings the update reads, copied on the main thread: the
+    // job never looks the renderer up.
+    void CaptureRendererSettings();
+    float MaxSubEmitterLifetimeAlong(float base, std::vector<const ParticleSystem*>& chain) const;
+    // Mesh particles need their axes; so do children drawn by this renderer.
+    void KeepAxesOfRotationForMeshes();
+    static void KeepChildAxesOfRotation(Transform& parent);
+    bool UsesWorldCollisionThisFrame() const;
     void PreUpdate(float dt);
     void Update(ParticleStorage& storage, float dt, bool useFixedStep);
     void UpdateSteps(ParticleStorage& storage, float step);
@@ -162,7 +216,7 @@ private:
     void UpdateModulesBeforeIntegration(ParticleStorage& storage, size_t first, size_t end, float dt);
     void AgeAndIntegrate(ParticleStorage& storage, size_t first, float dt);
     void StartNewParticles(ParticleStorage& storage, size_t first, const Matrix4x4f& matrix, const Vector3f& emitterVelocity,
-                           float stepLength, float cycleTime, int continuousCount, float offset);
+                           float stepLength, float cycleTime, int continuousCount, float offset, const ParticleEmissionState& emission);
     void SetEmitterMatricesFromTransform();
     void Prewarm();
     bool ComputeSimulationStart(float t, float& start);
@@ -189,6 +243,13 @@ private:
     ColorBySpeedModule* m_ColorBySpeedModule;
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
+    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate
+    struct
+    {
+        int renderMode;
+        float velocityScale;
+        float lengthScale;
+    } m_FrameRenderer; // CaptureRendererSettings
     float m_FrameDeltaTime;
     int m_CachedCollisionQuality;
     int m_CollisionSkipPeriod;

@@ -32,6 +32,14 @@ struct ParticleWindZone
     float strength;
 };
 
+// A collision plane of the frame, in the simulation space: n·p + distance
+// is the signed distance of p, n of unit length.
+struct ParticleCollisionPlane
+{
+    Vector3f normal;
+    float distance;
+};
+
 // The emission module's running state between steps.
 struct ParticleEmissionState
 {
@@ -65,6 +73,7 @@ struct ParticleSystemRuntimeState
     float maxScriptedSize;
     float time;               // position in the cycle, [0, lengthInSec]
     dynamic_array<ParticleWindZone> windZones; // from pre-update to the end of the frame
+    dynamic_array<ParticleCollisionPlane> collisionPlanes; // from pre-update to the end of the update
     ParticleEmissionState emission;
 
     ParticleSystemRuntimeState();

@@ -6,16 +6,19 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModules.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/RotationModules.h"
 #include "Runtime/Particles/Modules/SizeModules.h"
+#include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -121,6 +124,7 @@ void ParticleSystem::BeginUpdateAll()
         else
             system->RemoveFromLiveList(); // the moved system is visited in this slot
     }
+    DistributeRaycastBudget();
     s_JobsPending = true;
 
     dynamic_array<JobDescription> collisionJobs(kMemParticles);
@@ -142,6 +146,61 @@ void ParticleSystem::BeginUpdateAll()
     SyncFence(s_CollisionFence);
 }
 
+bool ParticleSystem::UsesWorldCollisionThisFrame() const
+{
+    return IsGameObjectActive() && m_CollisionModule->GetEnabled() && m_CollisionModule->type == CollisionModule::kCollisionWorld &&
+           m_CollisionSkipCountdown == 0;
+}
+
+void ParticleSystem::DistributeRaycastBudget()
+{
+    dynamic_array<ParticleSystem*>& list = LiveList();
+    dynamic_array<ParticleSystem*> budgeted(kMemParticles);
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ParticleSystem& system = *list[i];
+        const int quality = system.m_CollisionModule->quality;
+        if (quality != system.m_CachedCollisionQuality)
+        {
+            system.m_CollisionSkipPeriod = system.m_CollisionSkipCountdown = quality == 2 ? 4 : 0;
+            system.m_CachedCollisionQuality = quality;
+        }
+        system.m_RaycastBudget = 0;
+        if (system.UsesWorldCollisionThisFrame())
+        {
+            if (quality <= 0)
+                system.m_RaycastBudget = static_cast<int>(system.m_Particles.array_size());
+            else
+                budgeted.push_back(&system);
+        }
+    }
+    if (!budgeted.empty())
+    {
+        int total = GetRenderSettingsServices().GetParticleRaycastBudget();
+        const int share = total / static_cast<int>(budgeted.size());
+        for (size_t i = 0; i < budgeted.size(); ++i)
+        {
+            ParticleSystem& system = *budgeted[i];
+            system.m_RaycastBudget = std::min(std::max(share, 0), static_cast<int>(system.m_Particles.array_size()));
+            total = std::max(total - system.m_RaycastBudget, 0);
+        }
+        for (size_t i = 0; i < budgeted.size(); ++i)
+        {
+            ParticleSystem& system = *budgeted[i];
+            const int extra = std::min(static_cast<int>(system.m_Particles.array_size()) - system.m_RaycastBudget, total);
+            system.m_RaycastBudget += extra;
+            total -= extra;
+        }
+    }
+    // The countdown advances every frame, so that a system of quality 2
+    // reaches its ray frame even when no other system is budgeted.
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ParticleSystem& system = *list[i];
+        system.m_CollisionSkipCountdown = system.m_CollisionSkipCountdown > 0 ? system.m_CollisionSkipCountdown - 1 : system.m_CollisionSkipPeriod;
+    }
+}
+
 void ParticleSystem::SyncJobs()
 {
     if (!s_JobsPending)
@@ -160,6 +219,19 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = LiveList();
+    {
+        // Handlers run scripts, which may change the list: walk a copy.
+        dynamic_array<ParticleSystem*> systems(list);
+        for (size_t k = 0; k < systems.size(); ++k)
+        {
+            ParticleSystem* system = systems[k];
+            if (!system->IsGameObjectActive() || !system->m_CollisionModule->GetEnabled() ||
+                !system->m_CollisionModule->collisionMessages)
+                continue;
+            system->m_Particles.collisionEvents.Flip();
+            system->SendCollisionMessages();
+        }
+    }
     size_t i = 0;
     while (i < list.size())
     {
@@ -207,11 +279,31 @@ void ParticleSystem::PreUpdate(float dt)
         }
     }
     MergeStagingStorage();
+    CaptureRendererSettings();
+    if (m_FrameRenderer.renderMode == kParticleRenderMesh)
+        KeepAxesOfRotationForMeshes();
     if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
     {
         m_Particles.SetUsesRotationalSpeed();
         m_Staging.SetUsesRotationalSpeed();
     }
+    const int births = m_SubModule->GetEnabled() ? m_SubModule->CountSubEmitters(kSubEmitterBirth) : 0;
+    if (births > 0)
+    {
+        m_Particles.SetUsesEmitAccumulator(births);
+        m_Staging.SetUsesEmitAccumulator(births);
+    }
+    const int snapshots = BuildSubEmitterSnapshots();
+    m_SubFrame.records.clear();
+    m_SubFrame.recordCapacity = 0;
+    if (m_State.updatingAsJob && snapshots > 0)
+    {
+        const int64_t wanted = static_cast<int64_t>(snapshots) * EstimateSubEmissions(dt, false);
+        m_SubFrame.recordCapacity = static_cast<size_t>(std::min<int64_t>(wanted, kMaxSubEmissionRecords));
+        m_SubFrame.records.reserve(m_SubFrame.recordCapacity);
+    }
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->PreUpdate(m_Main, m_State);
     if (m_ExternalForcesModule->GetEnabled())
         m_ExternalForcesModule->CollectWindZones(m_State);
 }
@@ -246,6 +338,8 @@ void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemRuntimeState& s = m_State;
     s.time += step;
+    for (size_t i = 0; i < m_SubFrame.records.size(); ++i)
+        m_SubFrame.records[i].age += step;
     if (m_Main.looping && s.time > m_Main.lengthInSec)
     {
         s.time -= m_Main.lengthInSec;
@@ -322,10 +416,15 @@ void ParticleSystem::UpdateStep(ParticleStorage& storage, size_t first, float dt
 {
     UpdateModulesBeforeIntegration(storage, first, storage.array_size(), dt);
     AgeAndIntegrate(storage, first, dt);
+    if (m_SubModule->GetEnabled())
+        m_SubModule->Update(*this, storage, first, storage.array_size(), dt);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->Update(m_Main, m_State, *this, storage, first, dt);
 }
 
 void ParticleSystem::KillParticle(ParticleStorage& storage, size_t i)
 {
+    TriggerSubEmitters(storage, kSubEmitterDeath, i);
     const size_t last = storage.array_size() - 1;
     if (i != last)
         storage.element_assign(i, last);
@@ -365,11 +464,12 @@ void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int cont
     storage.array_resize(static_cast<size_t>(newCount));
     const size_t first = static_cast<size_t>(std::min(newCount, old));
     const Matrix4x4f matrix = m_Main.moveWithTransform ? Matrix4x4f() : m_State.localToWorld;
-    StartNewParticles(storage, first, matrix, m_State.emitterVelocity, stepLength, cycleTime, continuousCount, offset);
+    StartNewParticles(storage, first, matrix, m_State.emitterVelocity, stepLength, cycleTime, continuousCount, offset, m_State.emission);
 }
 
 void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, const Matrix4x4f& matrix, const Vector3f& emitterVelocity,
-                                       float stepLength, float cycleTime, int continuousCount, float offset)
+                                       float stepLength, float cycleTime, int continuousCount, float offset,
+                                       const ParticleEmissionState& emission)
 {
     m_InitialModule.Start(m_Main, storage, matrix, first, cycleTime);
     if (m_ShapeModule.GetEnabled())
@@ -385,7 +485,6 @@ void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, c
 
     // Continuous particles were born during the step: each is moved on by
     // the part of the step it has lived; bursts are born at its end.
-    const ParticleEmissionState& emission = m_State.emission;
     size_t i = first;
     while (i < storage.array_size())
     {
@@ -405,6 +504,8 @@ void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, c
         storage.position[i] = storage.position[i] + (storage.velocity[i] + storage.animatedVelocity[i]) * age;
         if (storage.usesRotationalSpeed)
             storage.rotation[i] += storage.rotationalSpeed[i] * age;
+        if (m_SubModule->GetEnabled())
+            m_SubModule->Update(*this, storage, i, i + 1, age);
         ++i;
     }
 }
@@ -422,9 +523,43 @@ void ParticleSystem::MergeStagingStorage()
 
 void ParticleSystem::EndUpdate()
 {
+    ProcessSubEmissionRecords();
+    m_SubFrame.Release();
+    CollisionModule::ReleasePlanes(m_State);
     if (m_ExternalForcesModule != nullptr)
         ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStagingStorage();
+    // From here on triggers (scripts killing particles) emit at once.
+    m_State.updatingAsJob = false;
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+    {
+        MinMaxAABB box;
+        renderer->ComputeBounds(*this, box);
+        renderer->SetLocalBounds(AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f));
+    }
+}
+
+void ParticleSystem::KeepAxesOfRotationForMeshes()
+{
+    m_Particles.SetUsesAxisOfRotation();
+    m_Staging.SetUsesAxisOfRotation();
+    // Children drawn by this system's renderer rotate their meshes too.
+    if (Transform* transform = GetTransformPtr())
+        KeepChildAxesOfRotation(*transform);
+}
+
+void ParticleSystem::KeepChildAxesOfRotation(Transform& parent)
+{
+    for (size_t i = 0; i < parent.GetChildrenCount(); ++i)
+    {
+        Orvix::GameObject* go = parent.GetChild(i).GetGameObjectPtr();
+        if (go == nullptr || go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer) != nullptr)
+            continue;
+        if (ParticleSystem* child = static_cast<ParticleSystem*>(go->QueryComponentExactClassID(ClassID_ParticleSystem)))
+            child->KeepAxesOfRotationForMeshes();
+        else
+            KeepChildAxesOfRotation(parent.GetChild(i));
+    }
 }
 
 void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
@@ -436,7 +571,9 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
         bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
         return;
     }
-    if (IsPredictable())
+    if (!m_State.updatingAsJob)
+        CaptureRendererSettings();
+    if (IsPredictableWhenDrawnAs(m_FrameRenderer.renderMode))
     {
         // Where particles of the longest life can get, in the emitter's space.
         const float T = m_InitialModule.startLifetime.FindRange().y;
@@ -469,6 +606,22 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
         {
             bounds.m_Min = Min(bounds.m_Min, storage.position[i]);
             bounds.m_Max = Max(bounds.m_Max, storage.position[i]);
+        }
+        if (m_FrameRenderer.renderMode == kParticleRenderStretched)
+        {
+            // Stretched particles reach back along their velocity.
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = storage.velocity[i] + storage.animatedVelocity[i];
+                const float speedSqr = SqrMagnitude(v);
+                if (!(speedSqr > 0.00001f))
+                    continue;
+                const float speed = std::sqrt(speedSqr);
+                const Vector3f tail =
+                    storage.position[i] - v * (m_FrameRenderer.velocityScale + m_FrameRenderer.lengthScale * storage.size[i] / speed);
+                bounds.m_Min = Min(bounds.m_Min, tail);
+                bounds.m_Max = Max(bounds.m_Max, tail);
+            }
         }
     }
     float margin = 0.71f * m_InitialModule.startSize.FindRange().y;
@@ -543,7 +696,9 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)
     const float D = m_Main.lengthInSec;
     if (!m_Main.looping && lifetimeRange.y + D < t)
         return false;
-    const float L = lifetimeRange.y;
+    float L = lifetimeRange.y;
+    if (m_SubModule->GetEnabled())
+        L = std::max(L, GetMaxSubEmitterLifetime(lifetimeRange.y));
     const float r = std::fmod(t, f);
     const float raw = t - L - r;
     simulated = r + L;

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
@@ -18,7 +19,6 @@ public:
 
 ParticlesModule* s_ParticlesModule = nullptr;
 
-// The renderer keeps its stand-in until it is built.
 void RegisterParticleClasses(void*)
 {
     RecordClassCallbacks(ClassID_ParticleSystem);
@@ -52,6 +52,7 @@ void UpdateParticlesAfterLevelLoad()
 void RegisterEngineModule_Particles()
 {
     OverrideRegisterClassFunction(ClassID_ParticleSystem, &RegisterClass_ParticleSystem);
+    OverrideRegisterClassFunction(ClassID_ParticleSystemRenderer, &RegisterClass_ParticleSystemRenderer);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterParticleClasses);
     AddModuleCallback(kModuleStartList, &StartParticlesModule);
     AddModuleCallback(kModuleCleanupList, &CleanupParticlesModule);

@@ -25,6 +25,9 @@ public:
     // settings 0, and setting it is ignored.
     virtual int GetPixelLightCount() { return 0; }
     virtual void SetPixelLightCount(int /*count*/) {}
+    // Rays per frame that world-colliding particle systems share in their
+    // cached qualities; without quality settings a middle level's budget.
+    virtual int GetParticleRaycastBudget() { return 256; }
 
     // --- Renderer scene and culling ------------------------------------------------------
     // Start of frame, when rendering: the renderer scene applies pending updates.

@@ -1,0 +1,108 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Scene/ListenerList.h"
+
+class ParticleSystem;
+struct MinMaxAABB;
+
+enum ParticleSystemRenderMode
+{
+    kParticleRenderBillboard = 0,
+    kParticleRenderStretched = 1,
+    kParticleRenderHorizontalBillboard = 2,
+    kParticleRenderVerticalBillboard = 3,
+    kParticleRenderMesh = 4
+};
+
+enum ParticleSystemSortMode
+{
+    kParticleSortNone = 0,
+    kParticleSortDistance = 1,
+    kParticleSortYoungestFirst = 2,
+    kParticleSortOldestFirst = 3
+};
+
+// Class 199: draws the particles of the ParticleSystem on its game object
+// and of every child system that has no renderer of its own. Keeps the
+// bounds the system hands it after each update, and culls the system while
+// it is not seen. Main thread.
+class ParticleSystemRenderer : public Renderer
+{
+public:
+    enum { kMaxMeshes = 4 };
+    // Renderers drawn from one shared chunk stay below this many particles.
+    static const int kMaxBatchParticles = 5334;
+
+    explicit ParticleSystemRenderer(MemLabelIdentifier label);
+    ~ParticleSystemRenderer() override;
+
+    int GetClassIDVirtual() const override { return ClassID_ParticleSystemRenderer; }
+    DECLARE_OBJECT_SERIALIZE()
+    void MainThreadCleanup() override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+
+    // --- The render loop's questions ------------------------------------------------------
+    // Draws this renderer alone; returns the particles handed to the
+    // geometry (0: nothing drawn).
+    int Render();
+    bool CanBatch() const { return m_RenderMode != kParticleRenderMesh; }
+    // Draws a run of renderers that share a material pass, in as few
+    // batches as the particle limit allows; returns the number of batches.
+    static int RenderMultiple(ParticleSystemRenderer* const* renderers, int count);
+    // The batches of a run with these particle counts: each entry is the
+    // index one past the batch's last renderer. Renderers without a system
+    // (count < 0) are passed over.
+    static void SplitIntoBatches(const int* counts, int count, std::vector<int>& batchEnds);
+    const AABB& GetLocalBounds() const { return m_LocalBounds; }
+    AABB GetWorldBounds() const;
+    float GetSortingFudge() const { return m_SortingFudge; }
+
+    // Visibility callbacks of the render scene.
+    void BecameVisible();
+    void BecameInvisible();
+    // Whether the renderer takes part in the render scene (a system was found).
+    bool IsInScene() const { return m_InScene; }
+    // Scene registration: joins the scene when the game object has a system.
+    void UpdateSceneRegistration();
+
+    // --- Fed by the particle system -------------------------------------------------------------
+    void SetLocalBounds(const AABB& bounds);
+    // The system's box, merged with those of the children drawn here.
+    void ComputeBounds(const ParticleSystem& system, MinMaxAABB& out) const;
+    // Particles this renderer draws: its system's and those of children without a renderer.
+    int CountParticlesToDraw() const;
+
+    // --- Meshes for mesh particles ----------------------------------------------------------------
+    void RefreshMeshCache();
+    // A deleted mesh unlinks its users, so its entry reads as empty from
+    // then on; the reference stays and the next refresh resolves it again.
+    Mesh* GetCachedMesh(int index) const { return m_MeshNodes[index].IsLinked() ? m_CachedMeshes[index] : nullptr; }
+    const dynamic_array<uint16_t>& GetCachedMeshIndices(int index) const { return m_MeshIndices[index]; }
+
+    int m_RenderMode;
+    int m_SortMode;
+    float m_MaxParticleSize;
+    float m_CameraVelocityScale;
+    float m_VelocityScale;
+    float m_LengthScale;
+    float m_SortingFudge;
+    float m_NormalDirection; // 0..1
+    PPtr<Mesh> m_Mesh[kMaxMeshes];
+
+private:
+    Mesh* m_CachedMeshes[kMaxMeshes];           // usable meshes, packed in reference order
+    ListenerListNode m_MeshNodes[kMaxMeshes];   // on the user list of the cached mesh
+    dynamic_array<uint16_t> m_MeshIndices[kMaxMeshes]; // submesh 0 as a triangle list
+    AABB m_LocalBounds;                         // in the transform's frame without scale
+    bool m_InScene;
+};
+
+void RegisterClass_ParticleSystemRenderer();

@@ -1,0 +1,344 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Tests/Particles/ParticleTestSupport.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
+
+namespace particle_system_renderer_tests
+{
+using namespace ParticleTest;
+
+class ParticleSystemRendererTest : public ParticleFixture
+{
+protected:
+    void TearDown() override
+    {
+        ParticleFixture::TearDown();
+        for (int id : meshes)
+            DestroyObjectWithChecks(Object::IDToPointer(id));
+    }
+
+    static ParticleSystemRenderer* RendererOf(ParticleSystem* system)
+    {
+        return system != nullptr ? system->GetRenderer() : nullptr;
+    }
+
+    // A mesh with `submeshes` submeshes (a new mesh has one).
+    Mesh* MakeMesh(int submeshes)
+    {
+        Mesh* mesh = Mesh::Create();
+        meshes.push_back(mesh->GetInstanceID());
+        if (submeshes == 1)
+            return mesh;
+        // The stored form with the one submesh repeated.
+        dynamic_array<uint8_t> bytes;
+        EXPECT_TRUE(WriteObjectToVector(*mesh, bytes, 0));
+        // The name (a length, then its bytes aligned to 4), then the submeshes.
+        const int32_t nameLength = SceneTransferTest::IntAt(bytes, 0);
+        const int32_t at = 4 + ((nameLength + 3) & ~3);
+        EXPECT_EQ(1, SceneTransferTest::IntAt(bytes, at));
+        const size_t kSubMeshBytes = 44;
+        std::vector<uint8_t> edited(bytes.begin(), bytes.end());
+        const std::vector<uint8_t> element(edited.begin() + at + 4, edited.begin() + at + 4 + kSubMeshBytes);
+        int32_t count = submeshes;
+        std::memcpy(edited.data() + at, &count, 4);
+        edited.erase(edited.begin() + at + 4, edited.begin() + at + 4 + kSubMeshBytes);
+        for (int i = 0; i < submeshes; ++i)
+            edited.insert(edited.begin() + at + 4, element.begin(), element.end());
+        dynamic_array<uint8_t> changed;
+        changed.assign(edited.data(), edited.data() + edited.size());
+        EXPECT_TRUE(ReadObjectFromVector(*mesh, changed, 0));
+        EXPECT_EQ(static_cast<size_t>(submeshes), mesh->GetSubMeshCount());
+        return mesh;
+    }
+
+    std::vector<int> meshes;
+};
+
+TEST_F(ParticleSystemRendererTest, ASystemMadeFromCodeGetsARendererInTheScene)
+{
+    ParticleSystem* system = MakeSystem("WithRenderer");
+    ParticleSystemRenderer* renderer = RendererOf(system);
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(kRendererParticleSystem, renderer->GetRendererType());
+    renderer->UpdateSceneRegistration();
+    EXPECT_TRUE(renderer->IsInScene());
+    EXPECT_STREQ("ParticleSystemRenderer", Object::GetClassNameByID(ClassID_ParticleSystemRenderer));
+}
+
+TEST_F(ParticleSystemRendererTest, ResetGivesTheDefaultsAndConsistencyClampsTheSettings)
+{
+    ParticleSystemRenderer* renderer = RendererOf(MakeSystem("Defaults"));
+    ASSERT_NE(nullptr, renderer);
+    renderer->m_RenderMode = 3;
+    renderer->m_LengthScale = 9.0f;
+    renderer->m_Mesh[2].SetInstanceID(1234);
+    renderer->SetLocalBounds(AABB(Vector3f(1.0f, 2.0f, 3.0f), Vector3f::one));
+    renderer->Reset();
+    EXPECT_EQ(kParticleRenderBillboard, renderer->m_RenderMode);
+    EXPECT_EQ(kParticleSortNone, renderer->m_SortMode);
+    EXPECT_FLOAT_EQ(0.5f, renderer->m_MaxParticleSize);
+    EXPECT_FLOAT_EQ(2.0f, renderer->m_LengthScale);
+    EXPECT_FLOAT_EQ(1.0f, renderer->m_NormalDirection);
+    EXPECT_EQ(0, renderer->m_Mesh[2].GetInstanceID());
+    EXPECT_EQ(Vector3f::zero, renderer->GetLocalBounds().GetCenter());
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float size, normal, expectedSize, expectedNormal;
+    } cases[] = {{-1.0f, 1.5f, 0.0f, 1.0f}, {nan, -0.2f, 0.0f, 0.0f}, {0.25f, 0.5f, 0.25f, 0.5f}, {0.0f, nan, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        renderer->m_MaxParticleSize = c.size;
+        renderer->m_NormalDirection = c.normal;
+        renderer->CheckConsistency();
+        EXPECT_FLOAT_EQ(c.expectedSize, renderer->m_MaxParticleSize) << c.size;
+        EXPECT_FLOAT_EQ(c.expectedNormal, renderer->m_NormalDirection) << c.normal;
+    }
+}
+
+TEST_F(ParticleSystemRendererTest, SettingsRoundTripInEveryFormInTheirFieldOrder)
+{
+    ParticleSystemRenderer* source = RendererOf(MakeSystem("Source"));
+    ASSERT_NE(nullptr, source);
+    Mesh* mesh = MakeMesh(1);
+    source->m_RenderMode = kParticleRenderStretched;
+    source->m_SortMode = kParticleSortOldestFirst;
+    source->m_MaxParticleSize = 0.75f;
+    source->m_CameraVelocityScale = 0.25f;
+    source->m_VelocityScale = 1.5f;
+    source->m_LengthScale = 3.0f;
+    source->m_SortingFudge = -2.0f;
+    source->m_NormalDirection = 0.5f;
+    source->m_Mesh[3] = PPtr<Mesh>(mesh);
+    size_t count;
+    const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ParticleSystemRenderer* copy = RendererOf(MakeSystem("Copy"));
+        ASSERT_NE(nullptr, copy);
+        SceneTransferTest::CopyThrough(*source, *copy, cases[i]);
+        const char* label = cases[i].label;
+        EXPECT_EQ(kParticleRenderStretched, copy->m_RenderMode) << label;
+        EXPECT_EQ(kParticleSortOldestFirst, copy->m_SortMode) << label;
+        EXPECT_FLOAT_EQ(0.75f, copy->m_MaxParticleSize) << label;
+        EXPECT_FLOAT_EQ(0.25f, copy->m_CameraVelocityScale) << label;
+        EXPECT_FLOAT_EQ(1.5f, copy->m_VelocityScale) << label;
+        EXPECT_FLOAT_EQ(3.0f, copy->m_LengthScale) << label;
+        EXPECT_FLOAT_EQ(-2.0f, copy->m_SortingFudge) << label;
+        EXPECT_FLOAT_EQ(0.5f, copy->m_NormalDirection) << label;
+        EXPECT_EQ(mesh->GetInstanceID(), copy->m_Mesh[3].GetInstanceID()) << label;
+    }
+    // The stored form ends with the eight scalars, packed, then the four
+    // mesh references (file ID and path ID each).
+    source->m_Mesh[3] = PPtr<Mesh>();
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
+    ASSERT_GE(bytes.size(), 80u);
+    const size_t scalars = bytes.size() - 4 * 12 - 8 * 4;
+    EXPECT_EQ(kParticleRenderStretched, SceneTransferTest::IntAt(bytes, scalars));
+    const float expected[] = {0.75f, 0.25f, 1.5f, 3.0f, -2.0f, 0.5f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(expected[i], SceneTransferTest::FloatAt(bytes, scalars + 4 + 4 * i)) << i;
+    EXPECT_EQ(kParticleSortOldestFirst, SceneTransferTest::IntAt(bytes, scalars + 28));
+    for (size_t at = scalars + 32; at < bytes.size(); at += 4)
+        EXPECT_EQ(0, SceneTransferTest::IntAt(bytes, at)) << "empty mesh references";
+}
+
+TEST_F(ParticleSystemRendererTest, TheMeshCacheKeepsOneSubmeshMeshesInReferenceOrder)
+{
+    ParticleSystemRenderer* renderer = RendererOf(MakeSystem("Meshes"));
+    ASSERT_NE(nullptr, renderer);
+    Mesh* a = MakeMesh(1);
+    Mesh* b = MakeMesh(2);
+    Mesh* c = MakeMesh(1);
+    renderer->m_Mesh[1] = PPtr<Mesh>(a);
+    renderer->m_Mesh[2] = PPtr<Mesh>(b);
+    renderer->m_Mesh[3] = PPtr<Mesh>(c);
+    renderer->RefreshMeshCache();
+    renderer->RefreshMeshCache(); // a second refresh adds no second user link
+    EXPECT_EQ(a, renderer->GetCachedMesh(0));
+    EXPECT_EQ(c, renderer->GetCachedMesh(1));
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh(2));
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh(3));
+    EXPECT_EQ(1u, a->GetObjectUserCount());
+    EXPECT_EQ(0u, b->GetObjectUserCount());
+
+    const int aID = a->GetInstanceID();
+    DestroyObjectWithChecks(a);
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh(0));
+    EXPECT_EQ(c, renderer->GetCachedMesh(1));
+    EXPECT_EQ(aID, renderer->m_Mesh[1].GetInstanceID()) << "the reference stays";
+}
+
+TEST_F(ParticleSystemRendererTest, MeshParticlesAreNeverBatchedAndStretchedOnesNeverPredicted)
+{
+    ParticleSystem* system = MakeSystem("Modes");
+    ParticleSystemRenderer* renderer = RendererOf(system);
+    ASSERT_NE(nullptr, renderer);
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        renderer->m_RenderMode = mode;
+        EXPECT_EQ(mode != kParticleRenderMesh, renderer->CanBatch()) << mode;
+    }
+    system->GetRuntimeState().predictableSettings = true;
+    system->GetRuntimeState().predictionInvalid = false;
+    renderer->m_RenderMode = kParticleRenderBillboard;
+    EXPECT_TRUE(system->IsPredictable());
+    renderer->m_RenderMode = kParticleRenderStretched;
+    EXPECT_FALSE(system->IsPredictable());
+}
+
+TEST_F(ParticleSystemRendererTest, RunsSplitIntoBatchesBelowTheParticleLimit)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<int> counts;
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        {"3000, 2000 together; 1000 starts anew", {3000, 2000, 1000}, {2, 3}},
+        {"6000 alone; 10 starts anew", {6000, 10}, {1, 2}},
+        {"renderers without a system are passed over", {-1, 100, -1}, {3}},
+        {"empty renderers draw nothing", {0, 0}, {}},
+        {"5333 fits", {5333}, {1}},
+        {"5334 alone", {5334}, {1}},
+        {"1 then 5333", {1, 5333}, {1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> ends;
+        ParticleSystemRenderer::SplitIntoBatches(c.counts.data(), static_cast<int>(c.counts.size()), ends);
+        EXPECT_EQ(c.ends, ends) << c.label;
+    }
+}
+
+TEST_F(ParticleSystemRendererTest, ARendererDrawsItsChildSystemsThatHaveNoRendererOfTheirOwn)
+{
+    ParticleSystem* parent = MakeSystem("Parent");
+    ParticleSystem* child = MakeSystem("Child");
+    ParticleSystem* owned = MakeSystem("Owned");
+    ParticleSystem* grandchild = MakeSystem("Grandchild");
+    ASSERT_TRUE(parent && child && owned && grandchild);
+    // The child draws through the parent; `owned` keeps its renderer, and its
+    // own child is left to it.
+    child->GetTransformPtr()->SetParent(parent->GetTransformPtr(), kWorldPositionStays);
+    owned->GetTransformPtr()->SetParent(parent->GetTransformPtr(), kWorldPositionStays);
+    grandchild->GetTransformPtr()->SetParent(owned->GetTransformPtr(), kWorldPositionStays);
+    Orvix::GameObject* childGo = child->GetGameObjectPtr();
+    DestroyObjectWithChecks(child->GetRenderer());
+    ASSERT_EQ(nullptr, RendererOf(child));
+    DestroyObjectWithChecks(RendererOf(grandchild));
+    ASSERT_NE(nullptr, childGo);
+    parent->Emit(3);
+    child->Emit(4);
+    owned->Emit(5);
+    grandchild->Emit(6);
+    EXPECT_EQ(7, RendererOf(parent)->CountParticlesToDraw());
+    EXPECT_EQ(11, RendererOf(owned)->CountParticlesToDraw());
+    EXPECT_EQ(7, RendererOf(parent)->Render());
+    ParticleSystemRenderer* run[] = {RendererOf(parent), RendererOf(owned)};
+    EXPECT_EQ(1, ParticleSystemRenderer::RenderMultiple(run, 2));
+}
+
+TEST_F(ParticleSystemRendererTest, BoundsCoverTheSystemAndItsChildrenInTheRendererFrame)
+{
+    ParticleSystem* parent = MakeSystem("Parent", Vector3f(10.0f, 0.0f, 0.0f));
+    ParticleSystem* child = MakeSystem("Child", Vector3f(10.0f, 5.0f, 0.0f));
+    ASSERT_TRUE(parent && child);
+    child->GetTransformPtr()->SetParent(parent->GetTransformPtr(), kWorldPositionStays);
+    DestroyObjectWithChecks(child->GetRenderer());
+    // World-space particles at fixed points (set after Play, which would
+    // otherwise count the systems as predictable again).
+    parent->GetMainState().moveWithTransform = false;
+    child->GetMainState().moveWithTransform = false;
+    parent->Play();
+    child->Play();
+    ParticleSystemParticle p = {};
+    p.startLifetime = p.lifetime = 100.0f;
+    p.position = Vector3f(11.0f, 0.0f, 0.0f);
+    parent->SetParticles(&p, 1);
+    p.position = Vector3f(10.0f, 3.0f, -2.0f);
+    child->SetParticles(&p, 1);
+    Frame();
+    ASSERT_EQ(1, parent->GetParticleCount());
+    ASSERT_EQ(1, child->GetParticleCount());
+    EXPECT_NEAR(11.0f, parent->GetRuntimeState().bounds.m_Max.x, 1.0f);
+    const AABB& bounds = RendererOf(parent)->GetLocalBounds();
+    const Vector3f lo = bounds.GetMin(), hi = bounds.GetMax();
+    const float margin = 0.71f * parent->GetInitialModule().startSize.FindRange().y;
+    EXPECT_NEAR(0.0f - margin, lo.x, 1e-3f);
+    EXPECT_NEAR(1.0f + margin, hi.x, 1e-3f);
+    EXPECT_NEAR(3.0f + margin, hi.y, 1e-3f);
+    EXPECT_NEAR(-2.0f - margin, lo.z, 1e-3f);
+    const AABB world = RendererOf(parent)->GetWorldBounds();
+    EXPECT_NEAR(10.0f - margin, world.GetMin().x, 1e-3f);
+}
+
+TEST_F(ParticleSystemRendererTest, AnUnseenPredictableSystemIsCulledAndMakesUpTheTimeWhenSeenAgain)
+{
+    ParticleSystem* system = MakeSystem("Culled");
+    ParticleSystemRenderer* renderer = RendererOf(system);
+    ASSERT_NE(nullptr, renderer);
+    renderer->UpdateSceneRegistration();
+    system->GetEmissionModule().rate.SetScalar(50.0f);
+    system->GetInitialModule().startLifetime.SetScalar(1.0f);
+    system->GetInitialModule().startSpeed.SetScalar(1.0f);
+    system->GetMainState().lengthInSec = 2.0f;
+    system->Play();
+    Frames(10);
+    ASSERT_TRUE(system->IsPredictable());
+    ASSERT_GT(system->GetParticleCount(), 0);
+
+    renderer->BecameInvisible();
+    EXPECT_TRUE(system->GetRuntimeState().culled);
+    EXPECT_EQ(0, system->GetParticleCount());
+    EXPECT_FALSE(system->IsListed());
+    Frames(50);
+    EXPECT_EQ(0, system->GetParticleCount());
+
+    renderer->BecameVisible();
+    EXPECT_FALSE(system->GetRuntimeState().culled);
+    EXPECT_TRUE(system->IsListed());
+    EXPECT_TRUE(system->IsPlaying());
+    // A second's worth of particles at 50 per second.
+    EXPECT_NEAR(50, system->GetParticleCount(), 2);
+}
+
+TEST_F(ParticleSystemRendererTest, SystemsThatCannotBeCulledStayAndFinishedOnesStop)
+{
+    ParticleSystem* stretched = MakeSystem("Stretched");
+    ParticleSystem* finished = MakeSystem("Finished");
+    ASSERT_TRUE(stretched && finished);
+    for (ParticleSystem* system : {stretched, finished})
+    {
+        RendererOf(system)->UpdateSceneRegistration();
+        system->GetEmissionModule().rate.SetScalar(50.0f);
+        system->GetInitialModule().startLifetime.SetScalar(0.5f);
+        system->Play();
+    }
+    RendererOf(stretched)->m_RenderMode = kParticleRenderStretched;
+    finished->GetMainState().looping = false;
+    finished->GetMainState().lengthInSec = 1.0f;
+    Frames(5);
+    RendererOf(stretched)->BecameInvisible();
+    EXPECT_FALSE(stretched->GetRuntimeState().culled);
+    EXPECT_GT(stretched->GetParticleCount(), 0);
+
+    RendererOf(finished)->BecameInvisible();
+    ASSERT_TRUE(finished->GetRuntimeState().culled);
+    Frames(100); // two seconds: past the duration and the longest life
+    RendererOf(finished)->BecameVisible();
+    EXPECT_EQ(0, finished->GetParticleCount());
+    EXPECT_TRUE(finished->GetRuntimeState().emissionStopped);
+    EXPECT_TRUE(finished->IsStopped());
+}
+}
