@@ -4,6 +4,8 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
 {
@@ -16,11 +18,21 @@ void RegisterNavigationClasses(void*)
     for (int classID : kNavigationClasses)
         RecordClassCallbacks(classID);
 }
+
+void NavigationFirstStep()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->Update();
+}
 }
 
 void RegisterEngineModule_Navigation()
 {
     OverrideRegisterClassFunction(ClassID_NavMeshAreas, &RegisterClass_NavMeshAreas);
     OverrideRegisterClassFunction(ClassID_NavMeshData, &RegisterClass_NavMeshData);
+    // The manager lives from the settings class's initialisation to its clean-up; the class itself keeps its stand-in.
+    OverrideRegisterClassFunction(ClassID_NavMeshSettings, GetRegisterClassFunction(ClassID_NavMeshSettings),
+                                  &CreateNavMeshManager, nullptr, &DestroyNavMeshManager);
+    AddFramePhaseCallback(kFramePhaseNavigationFirstStep, &NavigationFirstStep);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
 }
