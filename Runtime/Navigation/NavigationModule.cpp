@@ -5,6 +5,7 @@
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
@@ -30,9 +31,10 @@ void RegisterEngineModule_Navigation()
 {
     OverrideRegisterClassFunction(ClassID_NavMeshAreas, &RegisterClass_NavMeshAreas);
     OverrideRegisterClassFunction(ClassID_NavMeshData, &RegisterClass_NavMeshData);
-    // The manager lives from the settings class's initialisation to its clean-up; the class itself keeps its stand-in.
-    OverrideRegisterClassFunction(ClassID_NavMeshSettings, GetRegisterClassFunction(ClassID_NavMeshSettings),
-                                  &CreateNavMeshManager, nullptr, &DestroyNavMeshManager);
+    // The manager lives from the settings class's initialisation to its clean-up.
+    OverrideRegisterClassFunction(ClassID_NavMeshSettings, &RegisterClass_NavMeshSettings, &CreateNavMeshManager, nullptr,
+                                  &DestroyNavMeshManager);
+    OverrideRegisterClassFunction(ClassID_NavMeshObsolete, &RegisterClass_NavMeshObsolete);
     AddFramePhaseCallback(kFramePhaseNavigationFirstStep, &NavigationFirstStep);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
 }
