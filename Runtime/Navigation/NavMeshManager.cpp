@@ -302,7 +302,7 @@ bool NavMeshManager::Raycast(NavMeshHit& hit, const Vector3f& source, const Vect
     PolyRef start = 0;
     Vector3f nearest;
     RayHit ray;
-    if (!SnapToMesh(source, filter, start, nearest) ||
+    if (!ManagerPointFinite(source) || !ManagerPointFinite(target) || !SnapToMesh(source, filter, start, nearest) ||
         NavStatusFailed(m_Query->castRay(start, nearest, target, filter, ray, nullptr, nullptr, 0)))
     {
         ManagerFailedHit(hit);
@@ -326,7 +326,7 @@ bool NavMeshManager::FindClosestEdge(NavMeshHit& hit, const Vector3f& position, 
     PolyRef start = 0;
     Vector3f nearest;
     uint32_t flags = 0;
-    if (!SnapToMesh(position, filter, start, nearest) ||
+    if (!ManagerPointFinite(position) || !SnapToMesh(position, filter, start, nearest) ||
         NavStatusFailed(m_Query->distanceToWall(start, nearest, filter, hit.distance, hit.position, hit.normal, &flags)))
     {
         ManagerFailedHit(hit);
@@ -342,7 +342,7 @@ bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& position, c
 {
     PolyRef ref = 0;
     Vector3f nearest;
-    if (m_Query != nullptr && maxDistance >= 0.0f &&
+    if (m_Query != nullptr && maxDistance >= 0.0f && std::isfinite(maxDistance) && ManagerPointFinite(position) &&
         NavStatusSucceeded(m_Query->findNearestPoly(position, Vector3f(maxDistance, maxDistance, maxDistance), filter,
                                                     &ref, &nearest)) &&
         ref != 0)

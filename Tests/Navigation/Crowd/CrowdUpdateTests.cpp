@@ -112,6 +112,27 @@ TEST_F(CrowdUpdateTest, AgentWalksToItsDestinationAndStopsOnIt)
     EXPECT_LT(agent->remainingDistance, 1e-3f);
 }
 
+TEST_F(CrowdUpdateTest, BrakingAgentDeceleratesAndStopsExactlyOnItsGoal)
+{
+    MakeCrowd(8.0f, MakeGridTile(0, 0, 8.0f, 8));
+    const int a = AddAgentAt(2.1f, 0.5f, Settings()); // radius 0.4, speed 2
+    const Vector3f start(2.1f, 0, 0.5f), goal(2.7f, 0, 0.5f); // 1.5 radii away, in the same cell
+    const PolyRef cell = PolyAt(2.5f, 0.5f);
+    crowd->SetAgentPath(a, start, goal, &cell, 1, false);
+    crowd->SetAgentVelocity(a, Vector3f(2.0f, 0, 0));
+    crowd->Update(0.1f);
+    // v = 2 > speed x d / (2 radius) = 1.5: the desired speed drops by dt v^2 / (2 d).
+    const CrowdAgent* agent = crowd->Agent(a);
+    EXPECT_NEAR(2.0f - 0.1f * 4.0f / 1.2f, agent->desiredSpeed, 1e-4f);
+    EXPECT_NEAR(2.0f - 0.1f * 4.0f / 1.2f, Magnitude(agent->velocity), 1e-4f);
+    EXPECT_NEAR(2.3f, agent->position.x, 1e-5f);
+    Run(20);
+    agent = crowd->Agent(a);
+    EXPECT_EQ(goal.x, agent->position.x);
+    EXPECT_EQ(goal.z, agent->position.z);
+    EXPECT_EQ(0.0f, SqrMagnitude(agent->velocity));
+}
+
 TEST_F(CrowdUpdateTest, AgentWalksAroundAHole)
 {
     // The middle column is cut out except for its top cell.

@@ -235,7 +235,14 @@ TEST_F(NavMeshManagerTest, SamplePositionReachesExactlyMaxDistance)
     EXPECT_TRUE(std::isinf(hit.position.x));
     EXPECT_TRUE(std::isinf(hit.distance));
     EXPECT_EQ(0, hit.mask);
+    // Bad input fails cleanly.
     EXPECT_FALSE(manager.SamplePosition(hit, Vector3f(2.5f, 0.5f, 2.5f), filter, -1.0f));
+    EXPECT_FALSE(manager.SamplePosition(hit, Vector3f(2.5f, 0.5f, 2.5f), filter, INFINITY));
+    EXPECT_FALSE(manager.SamplePosition(hit, Vector3f(NAN, 0.5f, 2.5f), filter, 1.0f));
+    EXPECT_FALSE(manager.Raycast(hit, Vector3f(2.5f, 0, 2.5f), Vector3f(INFINITY, 0, 2.5f), filter));
+    EXPECT_TRUE(std::isinf(hit.distance));
+    EXPECT_FALSE(manager.FindClosestEdge(hit, Vector3f(2.5f, NAN, 2.5f), filter));
+    EXPECT_FALSE(hit.hit);
 }
 
 TEST_F(NavMeshManagerTest, RaycastReportsEndOrWall)
