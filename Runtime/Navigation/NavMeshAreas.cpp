@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -80,6 +81,8 @@ void NavMeshAreas::SetAreaCost(unsigned int index, float cost)
         return;
     }
     m_Areas[index].cost = cost;
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->SetAreaCost(static_cast<int>(index), cost);
 }
 
 float NavMeshAreas::GetAreaCost(unsigned int index) const

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
+#include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -153,7 +154,12 @@ NavMeshData::NavMeshData(MemLabelIdentifier label)
     m_NavMeshParams.cellSize = 0.0f;
 }
 
-NavMeshData::~NavMeshData() {}
+NavMeshData::~NavMeshData()
+{
+    // The mesh uses the tile bytes in place.
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->UnloadData(*this);
+}
 
 template<class TransferFunction>
 void NavMeshData::Transfer(TransferFunction& transfer)

@@ -4,6 +4,9 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
 {
@@ -16,11 +19,22 @@ void RegisterNavigationClasses(void*)
     for (int classID : kNavigationClasses)
         RecordClassCallbacks(classID);
 }
+
+void NavigationFirstStep()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->Update();
+}
 }
 
 void RegisterEngineModule_Navigation()
 {
     OverrideRegisterClassFunction(ClassID_NavMeshAreas, &RegisterClass_NavMeshAreas);
     OverrideRegisterClassFunction(ClassID_NavMeshData, &RegisterClass_NavMeshData);
+    // The manager lives from the settings class's initialisation to its clean-up.
+    OverrideRegisterClassFunction(ClassID_NavMeshSettings, &RegisterClass_NavMeshSettings, &CreateNavMeshManager, nullptr,
+                                  &DestroyNavMeshManager);
+    OverrideRegisterClassFunction(ClassID_NavMeshObsolete, &RegisterClass_NavMeshObsolete);
+    AddFramePhaseCallback(kFramePhaseNavigationFirstStep, &NavigationFirstStep);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Navigation/Carving/ObstacleShapeGeometry.h"
 #include "Runtime/Navigation/Crowd/AgentHashGrid.h"
+#include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMesh/NavMeshQuery.h"
 
@@ -66,10 +67,14 @@ CrowdManager::CrowdManager()
       m_Agents(nullptr), m_LinkTraversals(nullptr), m_AgentFilters(nullptr), m_Grid(nullptr), m_PathBuffer(nullptr),
       m_PathBufferCapacity(0), m_ActiveAgents(nullptr), m_ActiveAgentCount(0), m_ActiveObstacles(nullptr),
       m_ActiveObstacleCount(0), m_ObstacleCapacity(0), m_ObstacleFreeHead(0), m_Obstacles(nullptr), m_CurrentRequest(0),
-      m_RequestQueue(nullptr), m_RequestCount(0), m_NavMesh(nullptr), m_CrowdQuery(nullptr), m_HeightQuery(nullptr)
+      m_RequestQueue(nullptr), m_RequestCount(0), m_NavMesh(nullptr), m_CrowdQuery(nullptr), m_HeightQuery(nullptr),
+      m_LastJobCount(0)
 {
     for (int i = 0; i < kJobQueryCount; ++i)
+    {
         m_JobQueries[i] = nullptr;
+        m_SliceFirst[i] = m_SliceCount[i] = 0;
+    }
     for (int i = 0; i < kCrowdAvoidanceParamCount; ++i)
         m_AvoidanceParams[i] = DefaultAvoidanceParams();
 }
@@ -294,7 +299,8 @@ bool CrowdManager::AddAgent(int& handle, const Vector3f& position, const CrowdAg
     Vector3f nearest;
     if (!FindNearest(position, filter, ref, nearest))
         return false;
-    // Heights from the height mesh are applied by the crowd update once it is bound to one.
+    if (m_HeightQuery != nullptr)
+        m_HeightQuery->SetHeight(nearest);
     if (m_AgentFreeHead >= m_AgentCapacity)
     {
         if (!GrowAgents(m_AgentCapacity > 0 ? 2 * m_AgentCapacity : 1))
@@ -325,6 +331,7 @@ bool CrowdManager::AddAgent(int& handle, const Vector3f& position, const CrowdAg
     agent.state = AgentStateInvalid;
     agent.requestRef = 0;
     agent.requestState = RequestNone;
+    agent.arrivalSnapPending = false;
     agent.destination = nearest;
     agent.requestTarget = nearest;
     memset(static_cast<void*>(&m_LinkTraversals[slot]), 0, sizeof(CrowdAgentLinkTraversal));
@@ -582,6 +589,8 @@ void CrowdManager::MoveAgentCorridor(int handle, const Vector3f& position)
         return;
     agent->corridor.MoveStart(position, m_CrowdQuery, &m_AgentFilters[handle]);
     agent->position = agent->corridor.position;
+    if (m_HeightQuery != nullptr)
+        m_HeightQuery->SetHeight(agent->position);
     agent->remainingDistance = -1.0f;
 }
 

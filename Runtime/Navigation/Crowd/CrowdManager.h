@@ -5,6 +5,7 @@
 // callers keep handles, never pointers to records.
 #include <set>
 
+#include "Runtime/Navigation/Crowd/AvoidanceSampler.h"
 #include "Runtime/Navigation/Crowd/PathCorridor.h"
 
 class AgentHashGrid;
@@ -29,17 +30,6 @@ enum : uint8_t
     kCrowdBehaviourAutoTraverseLinks = 0x02,
     kCrowdBehaviourAutoBraking = 0x04,
     kCrowdBehaviourAutoRepath = 0x08
-};
-
-struct AvoidanceSamplingParams
-{
-    float desiredVelocityBias;
-    float desiredVelocityWeight;
-    float currentVelocityWeight;
-    float impactTimeWeight;
-    uint8_t sampleDivisions;
-    uint8_t sampleRings;
-    uint8_t sampleLevels;
 };
 
 const int kCrowdAvoidanceParamCount = 5;
@@ -123,6 +113,7 @@ struct CrowdAgent
     uint8_t requestState;
     uint8_t state;
     uint8_t flags;
+    bool arrivalSnapPending; // set by steering, applied before avoidance reads positions
 };
 
 struct CrowdAgentLinkTraversal
@@ -236,8 +227,38 @@ public:
 
     static const int kJobQueryCount = 16;
 
+    // One frame of the whole crowd; dt > 0. The per-agent steps run as jobs.
+    void Update(float dt);
+    // How many jobs an update of activeCount agents uses with that many job workers.
+    static int JobCount(int activeCount, int jobWorkerCount);
+    // Agents per slice: the larger slices come last.
+    static void JobSlices(int activeCount, int jobCount, int* firstOut, int* countOut);
+    int LastUpdateJobCount() const { return m_LastJobCount; }
+    void UpdateTopologyOptimization(float dt);
+    // Horizontal distance to the goal when it is in sight, at most range.
+    float DistanceToGoal(const CrowdAgent& agent, float range) const;
+
 private:
     CrowdManager(const CrowdManager&) = delete;
+    struct UpdateContext;
+    typedef void (CrowdManager::*AgentStep)(int activeIndex, dtNavMeshQuery* query, float dt);
+    static void RunJobSlice(void* context, unsigned slice);
+    void RunAgentStep(AgentStep step, float dt);
+    void CheckPathValidity(int activeIndex, dtNavMeshQuery* query, float dt);
+    bool RepairCorridor(int index, dtNavMeshQuery* query);
+    void FailCorridor(CrowdAgent& agent, PolyRef agentRef);
+    void FindNeighboursAndWalls(int activeIndex, dtNavMeshQuery* query, float dt);
+    void SteerAlongCorners(int activeIndex, dtNavMeshQuery* query, float dt);
+    void SteerAgent(int activeIndex, dtNavMeshQuery* query, float dt);
+    void ApplyArrivalSnap(int activeIndex, dtNavMeshQuery* query, float dt);
+    void AvoidNeighbours(int activeIndex, dtNavMeshQuery* query, float dt);
+    void IntegrateAgent(int activeIndex, dtNavMeshQuery* query, float dt);
+    void FollowCorridor(int activeIndex, dtNavMeshQuery* query, float dt);
+    void MeasureVelocity(int activeIndex, dtNavMeshQuery* query, float dt);
+    void ResolveCollisions();
+    void EnterOffMeshLinks(float dt);
+    void TravelOffMeshLinks(float dt);
+
     CrowdManager& operator=(const CrowdManager&) = delete;
 
     void FreeAll();
@@ -281,4 +302,7 @@ private:
     dtNavMeshQuery* m_CrowdQuery;
     dtNavMeshQuery* m_JobQueries[kJobQueryCount];
     HeightMeshQuery* m_HeightQuery;
+    int m_LastJobCount;
+    int m_SliceFirst[kJobQueryCount];
+    int m_SliceCount[kJobQueryCount];
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+class Object;
+struct Vector3f;
+
 // Interface of terrain. The module that implements it declares the
 // operations core code calls; core code reaches it only through
 // GetTerrainManagerModule() and treats null as an absent module.
@@ -7,4 +10,13 @@ class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() {}
+
+    // The ground height at point's x and z of the terrain data placed at
+    // terrainPosition: true with position.y plus the heightmap's height when
+    // its heightmap covers the point, else false. Any thread, read-only.
+    virtual bool GetInterpolatedHeight(const Object* /*terrainData*/, const Vector3f& /*terrainPosition*/,
+                                       const Vector3f& /*point*/, float& /*height*/) const
+    {
+        return false;
+    }
 };

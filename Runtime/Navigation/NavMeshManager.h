@@ -1,0 +1,152 @@
+#pragma once
+// The one owner of the runtime navigation state: the mesh built from the
+// tiles of the loaded NavMeshData assets (one surface per asset), the query
+// object, the height query and the crowd. Main thread only, except for the
+// crowd's own jobs.
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
+
+class CrowdManager;
+class HeightMeshQuery;
+class NavMeshData;
+class dtNavMesh;
+class dtNavMeshQuery;
+struct NavMeshTileData;
+
+struct NavMeshHit
+{
+    Vector3f position;
+    Vector3f normal;
+    float distance;
+    int mask; // polygon flags: one bit per area
+    bool hit;
+};
+
+enum NavMeshPathStatus
+{
+    kPathComplete = 0,
+    kPathPartial = 1,
+    kPathInvalid = 2
+};
+
+// The native record behind a script's path.
+struct NavMeshPath
+{
+    NavMeshPath();
+    int stamp;  // the mesh's off-mesh change counter when the path was made
+    int status; // NavMeshPathStatus
+    dynamic_array<PolyRef> polygons;
+    Vector3f sourcePosition;
+    Vector3f targetPosition;
+};
+
+struct NavMeshTriangulation
+{
+    NavMeshTriangulation();
+    dynamic_array<Vector3f> vertices;
+    dynamic_array<int> indices; // three per triangle
+    dynamic_array<int> areas;   // one per triangle
+};
+
+struct NavMeshTileRecord
+{
+    Vector3f boundsMin;
+    Vector3f boundsMax;
+    int x;
+    int y;
+    int surfaceID;
+};
+
+struct NavMeshSurface
+{
+    NavMeshData* data; // not owned: the mesh uses its tile bytes in place
+    std::vector<std::pair<int, int>> tiles;
+    std::vector<PolyRef> connections;
+};
+
+class NavMeshManager
+{
+public:
+    NavMeshManager();
+    ~NavMeshManager();
+
+    // Surface ID, 0 when nothing was loaded.
+    int LoadData(NavMeshData& data);
+    void RemoveSurface(int surfaceID);
+    void UnloadData(const NavMeshData& data);
+    void Cleanup();
+    void CollectLoadedData(std::set<int>& instanceIDs) const;
+
+    bool Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const;
+    bool FindClosestEdge(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter) const;
+    bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter, float maxDistance) const;
+    // Polygon count; 0 (path untouched) when either end is not near the mesh.
+    int CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const;
+    int CalculateCorners(Vector3f* corners, int maxCorners, const NavMeshPath& path) const;
+    void Triangulate(NavMeshTriangulation& out) const;
+
+    void SetAvoidancePredictionTime(float seconds);
+    float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
+    void SetPathfindingIterationsPerFrame(int iterations);
+    int GetPathfindingIterationsPerFrame() const { return m_PathfindingIterationsPerFrame; }
+    void SetAreaCost(int area, float cost);
+
+    PolyRef AddOffMeshConnection(const Vector3f& start, const Vector3f& end, int userID, uint8_t bidirectional, int area);
+    void RemoveOffMeshConnection(PolyRef ref);
+    void SetOffMeshConnectionActive(PolyRef ref, bool active);
+    NavStatus SetOffMeshConnectionCostModifier(PolyRef ref, float cost);
+    bool GetOffMeshConnectionEndPoints(PolyRef ref, Vector3f& start, Vector3f& end, float& width) const;
+    bool IsOffMeshConnectionOccupied(PolyRef ref) const;
+
+    // Tiles for carving.
+    void CollectTiles(std::vector<NavMeshTileRecord>& out) const;
+    const NavMeshTileData* FindBakedTile(int surfaceID, int x, int y) const;
+    void RemoveTileAt(int surfaceID, int x, int y);
+    void RestoreBakedTile(int surfaceID, int x, int y);
+    // The mesh takes the bytes over (allocated through the navigation hooks).
+    void AddCarvedTile(uint8_t* bytes, int size, int surfaceID);
+
+    // The frame's navigation step: the crowd moves by the time manager's delta time.
+    void Update();
+    void UpdateCrowd(float dt);
+
+    const dtNavMesh* GetNavMesh() const { return m_Mesh; }
+    dtNavMeshQuery* GetNavMeshQuery() const { return m_Query; }
+    HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightQuery; }
+    CrowdManager* GetCrowdManager() const { return m_Crowd; }
+    const NavMeshParams& GetBakeSettings() const { return m_BakeSettings; }
+    const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
+    int GetSurfaceCount() const { return static_cast<int>(m_Surfaces.size()); }
+
+private:
+    NavMeshManager(const NavMeshManager&) = delete;
+    NavMeshManager& operator=(const NavMeshManager&) = delete;
+
+    void Initialize(const NavMeshData& data);
+    bool InitializeCrowd();
+    int AddSurface(NavMeshData& data);
+    bool SnapToMesh(const Vector3f& position, const dtQueryFilter& filter, PolyRef& ref, Vector3f& nearest) const;
+
+    NavMeshParams m_BakeSettings;
+    Vector3f m_QueryExtents;
+    float m_AvoidancePredictionTime;
+    int m_PathfindingIterationsPerFrame;
+    CrowdManager* m_Crowd;
+    dtNavMesh* m_Mesh;
+    dtNavMeshQuery* m_Query;
+    HeightMeshQuery* m_HeightQuery;
+    int m_NextSurfaceID;
+    std::map<int, NavMeshSurface> m_Surfaces;
+};
+
+// The process's manager, null before it is created and after it is destroyed.
+NavMeshManager* GetNavMeshManager();
+// Create also installs the navigation allocation hooks; Destroy removes them.
+void CreateNavMeshManager();
+void DestroyNavMeshManager();

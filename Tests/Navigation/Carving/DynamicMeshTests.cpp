@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Navigation/Carving/DynamicMesh.h"
+
+namespace dynamic_mesh_tests
+{
+const float kEps = 8.0f / 16384.0f;
+
+// An axis-aligned box hull from (x0, z0) to (x1, z1), one unit up and down.
+DynamicMesh::DetailHull BoxHull(float x0, float z0, float x1, float z1, std::vector<int> polys = {0})
+{
+    DynamicMesh::DetailHull hull;
+    hull.planes.push_back(Plane(1, 0, 0, -x1));
+    hull.planes.push_back(Plane(-1, 0, 0, x0));
+    hull.planes.push_back(Plane(0, 0, 1, -z1));
+    hull.planes.push_back(Plane(0, 0, -1, z0));
+    hull.planes.push_back(Plane(0, 1, 0, -1));
+    hull.planes.push_back(Plane(0, -1, 0, -1));
+    for (int p : polys)
+        hull.polys.push_back(p);
+    return hull;
+}
+
+// A square polygon from (x0, z0) to (x1, z1), wound like the tile format's.
+void AddSquare(DynamicMesh& mesh, float x0, float z0, float x1, float z1, int source)
+{
+    const uint16_t v[4] = {static_cast<uint16_t>(mesh.AddVertex(Vector3f(x0, 0, z0))),
+                           static_cast<uint16_t>(mesh.AddVertex(Vector3f(x0, 0, z1))),
+                           static_cast<uint16_t>(mesh.AddVertex(Vector3f(x1, 0, z1))),
+                           static_cast<uint16_t>(mesh.AddVertex(Vector3f(x1, 0, z0)))};
+    mesh.AddPolygon(v, 4, source);
+}
+
+float PolyArea(const DynamicMesh& mesh, int i)
+{
+    const DynamicMesh::Poly& p = mesh.GetPoly(i);
+    float area2 = 0.0f;
+    for (int k = 1; k + 1 < p.vertCount; ++k)
+        area2 += CarveTurn(mesh.GetVertex(p.verts[0]), mesh.GetVertex(p.verts[k]), mesh.GetVertex(p.verts[k + 1]));
+    return 0.5f * area2;
+}
+
+float TotalArea(const DynamicMesh& mesh)
+{
+    float area = 0.0f;
+    for (int i = 0; i < mesh.PolyCount(); ++i)
+        area += PolyArea(mesh, i);
+    return area;
+}
+
+// Every piece convex with at most six corners, and none reaching into the box (x0, z0)-(x1, z1).
+void ExpectConvexPiecesOutside(const DynamicMesh& mesh, float x0, float z0, float x1, float z1)
+{
+    for (int i = 0; i < mesh.PolyCount(); ++i)
+    {
+        const DynamicMesh::Poly& p = mesh.GetPoly(i);
+        ASSERT_GE(p.vertCount, 3) << i;
+        ASSERT_LE(p.vertCount, 6) << i;
+        Vector3f centre = Vector3f::zero;
+        for (int k = 0; k < p.vertCount; ++k)
+        {
+            const Vector3f& a = mesh.GetVertex(p.verts[k]);
+            centre = centre + a / static_cast<float>(p.vertCount);
+            EXPECT_GT(CarveTurn(a, mesh.GetVertex(p.verts[(k + 1) % p.vertCount]),
+                                mesh.GetVertex(p.verts[(k + 2) % p.vertCount])),
+                      0.0f)
+                << i;
+            EXPECT_FALSE(a.x > x0 + 1e-4f && a.x < x1 - 1e-4f && a.z > z0 + 1e-4f && a.z < z1 - 1e-4f) << i;
+        }
+        EXPECT_FALSE(centre.x > x0 && centre.x < x1 && centre.z > z0 && centre.z < z1) << i;
+    }
+}
+
+TEST(VertexWeldHash, PointsWithinTheToleranceWeldAcrossCells)
+{
+    dynamic_array<Vector3f> verts(kMemAI);
+    VertexWeldHash weld(0.01f, verts, 64);
+    const int a = weld.FindOrAdd(Vector3f(0.0999f, 0, 0)); // just below a cell boundary (cells are 0.1 wide)
+    EXPECT_EQ(a, weld.FindOrAdd(Vector3f(0.1005f, 0, 0)));
+    EXPECT_EQ(a, weld.FindOrAdd(Vector3f(0.0999f, 0.005f, -0.005f)));
+    EXPECT_NE(a, weld.FindOrAdd(Vector3f(0.12f, 0, 0)));
+    const int b = weld.Add(Vector3f(0.0999f, 0, 0)); // no search
+    EXPECT_NE(a, b);
+    EXPECT_EQ(3u, verts.size());
+    // Negative coordinates share the cells around zero.
+    const int c = weld.FindOrAdd(Vector3f(-0.004f, 0, 0));
+    EXPECT_EQ(c, weld.FindOrAdd(Vector3f(0.004f, 0, 0)));
+}
+
+TEST(DynamicMesh, ClippingKeepsThePartInsideAndCodesItsEdges)
+{
+    DynamicMesh mesh(kEps);
+    std::vector<Vector3f> q = {Vector3f(0, 0, 0), Vector3f(0, 0, 2), Vector3f(2, 0, 2), Vector3f(2, 0, 0)};
+    std::vector<uint8_t> codes = {0, 1, 2, 3};
+    dynamic_array<Plane> planes(kMemAI);
+    planes.push_back(Plane(1, 0, 0, -1)); // x <= 1
+    mesh.ClipPolygonByHull(q, codes, planes);
+    ASSERT_EQ(4u, q.size());
+    int planeEdges = 0;
+    for (size_t k = 0; k < q.size(); ++k)
+    {
+        EXPECT_LE(q[k].x, 1.0f);
+        planeEdges += codes[k] == 0x80;
+    }
+    EXPECT_EQ(1, planeEdges);
+    // Entirely outside: empty.
+    planes.push_back(Plane(-1, 0, 0, 5)); // x >= 5
+    mesh.ClipPolygonByHull(q, codes, planes);
+    EXPECT_TRUE(q.empty());
+}
+
+TEST(DynamicMesh, MergingNeedsASharedEdgeAndAConvexResult)
+{
+    const Vector3f a(0, 0, 0), b(0, 0, 1), c(1, 0, 1), d(1, 0, 0), e(2, 0, 0.5f), f(0.5f, 0, 0.4f);
+    std::vector<Vector3f> merged;
+    EXPECT_TRUE(MergeConvexPolygons(merged, {a, b, c}, {a, c, d}));
+    EXPECT_EQ(4u, merged.size());
+    EXPECT_FALSE(MergeConvexPolygons(merged, {a, b, c}, {d, e, Vector3f(3, 0, 0)})); // no shared edge
+    EXPECT_TRUE(MergeConvexPolygons(merged, {a, b, c}, {a, c, f}));                 // a kite
+    EXPECT_FALSE(MergeConvexPolygons(merged, {a, b, c}, {a, c, Vector3f(2, 0, 1.5f)})); // reflex at c
+    std::vector<Vector3f> hexagon = {a, Vector3f(-0.5f, 0, 0.5f), b, c, Vector3f(1.5f, 0, 0.5f), d};
+    EXPECT_FALSE(MergeConvexPolygons(merged, hexagon, {a, d, Vector3f(0.5f, 0, -1)})); // seven corners
+}
+
+TEST(DynamicMesh, SquareHoleLeavesConvexPiecesAround)
+{
+    DynamicMesh mesh(kEps);
+    AddSquare(mesh, 0, 0, 4, 4, 0);
+    EXPECT_EQ(1, mesh.ClipPolys({BoxHull(1.5f, 1.5f, 2.5f, 2.5f)}));
+    EXPECT_NEAR(15.0f, TotalArea(mesh), 1e-4f);
+    for (int i = 0; i < mesh.PolyCount(); ++i)
+    {
+        EXPECT_EQ(1, mesh.GetPoly(i).modified);
+        EXPECT_EQ(0, mesh.PolySource(i));
+    }
+    ExpectConvexPiecesOutside(mesh, 1.5f, 1.5f, 2.5f, 2.5f);
+    mesh.Finalize();
+    EXPECT_NEAR(15.0f, TotalArea(mesh), 1e-4f);
+    ExpectConvexPiecesOutside(mesh, 1.5f, 1.5f, 2.5f, 2.5f);
+    // Pieces around the hole are linked both ways across every shared edge.
+    int links = 0;
+    for (int i = 0; i < mesh.PolyCount(); ++i)
+    {
+        const DynamicMesh::Poly& p = mesh.GetPoly(i);
+        for (int k = 0; k < p.vertCount; ++k)
+        {
+            if (p.neis[k] == 0)
+                continue;
+            ++links;
+            const DynamicMesh::Poly& other = mesh.GetPoly(p.neis[k] - 1);
+            bool back = false;
+            for (int m = 0; m < other.vertCount; ++m)
+                back |= other.neis[m] == i + 1;
+            EXPECT_TRUE(back) << i << "/" << k;
+        }
+    }
+    EXPECT_GE(links, 2 * (mesh.PolyCount() - 1));
+    // 4 outer corners, 4 hole corners; pieces welded onto them.
+    EXPECT_LE(mesh.VertexCount(), 12);
+}
+
+TEST(DynamicMesh, HullsCoveringOrMissingPolygons)
+{
+    DynamicMesh mesh(kEps);
+    AddSquare(mesh, 0, 0, 1, 1, 0);
+    AddSquare(mesh, 1, 0, 2, 1, 1);
+    AddSquare(mesh, 2, 0, 3, 1, 2);
+    // Covers polygon 0 whole; touches polygon 1 along its edge x = 1 only; is not allowed to cut polygon 2.
+    std::vector<DynamicMesh::DetailHull> hulls = {BoxHull(-0.5f, -0.5f, 1.0f, 1.5f, {0, 1})};
+    EXPECT_EQ(1, mesh.ClipPolys(hulls));
+    ASSERT_EQ(2, mesh.PolyCount());
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(0, mesh.GetPoly(i).modified);
+        EXPECT_NE(0, mesh.PolySource(i));
+    }
+    // A hull over a polygon it may not cut changes nothing.
+    EXPECT_EQ(0, mesh.ClipPolys({BoxHull(2.2f, 0.2f, 2.8f, 0.8f, {0, 1})}));
+    EXPECT_EQ(2, mesh.PolyCount());
+    // Everything covered: nothing left.
+    EXPECT_EQ(1, mesh.ClipPolys({BoxHull(-1, -1, 4, 2, {1, 2})}));
+    EXPECT_EQ(0, mesh.PolyCount());
+}
+
+TEST(DynamicMesh, SecondHullCutsThePiecesOfTheFirst)
+{
+    DynamicMesh mesh(kEps);
+    AddSquare(mesh, 0, 0, 4, 4, 0);
+    // Two overlapping 1.5 x 1.5 holes sharing a 0.5 x 0.5 corner: 4.25 cut in all.
+    EXPECT_EQ(1, mesh.ClipPolys({BoxHull(0.5f, 0.5f, 2.0f, 2.0f), BoxHull(1.5f, 1.5f, 3.0f, 3.0f)}));
+    EXPECT_NEAR(16.0f - 4.25f, TotalArea(mesh), 1e-4f);
+    ExpectConvexPiecesOutside(mesh, 0.5f, 0.5f, 2.0f, 2.0f);
+    ExpectConvexPiecesOutside(mesh, 1.5f, 1.5f, 3.0f, 3.0f);
+}
+
+TEST(DynamicMesh, FinalizeCollapsesSliversAndDropsUnusedVertices)
+{
+    DynamicMesh mesh(kEps);
+    // Two unit squares sharing the edge x = 1, with vertices as a baked tile has them.
+    const float corners[6][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 1}, {2, 0}};
+    for (const auto& c : corners)
+        mesh.AddVertex(Vector3f(c[0], 0, c[1]));
+    const uint16_t left[4] = {0, 1, 2, 3}, right[4] = {3, 2, 4, 5};
+    mesh.AddPolygon(left, 4, 0);
+    mesh.AddPolygon(right, 4, 1);
+    // A sliver along the top of the first square, far thinner than 0.01 x eps.
+    const uint16_t b = static_cast<uint16_t>(mesh.AddVertex(Vector3f(0.5f, 0, 1.0000001f)));
+    const uint16_t sliver[3] = {1, b, 2};
+    mesh.AddPolygon(sliver, 3, 0);
+    mesh.AddVertex(Vector3f(9, 9, 9)); // never used
+    mesh.Finalize();
+    EXPECT_EQ(2, mesh.PolyCount());
+    EXPECT_EQ(6, mesh.VertexCount());
+    // The two squares share their edge.
+    int shared = 0;
+    for (int k = 0; k < mesh.GetPoly(0).vertCount; ++k)
+        shared += mesh.GetPoly(0).neis[k] == 2;
+    EXPECT_EQ(1, shared);
+}
+}
