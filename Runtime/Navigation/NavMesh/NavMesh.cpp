@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -527,7 +528,12 @@ int dtNavMesh::neighbourTilesAt(int x, int y, int direction, const dtMeshTile** 
     static const int kStepX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static const int kStepY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     const int d = direction & 7;
-    return tilesAt(x + kStepX[d], y + kStepY[d], out, max);
+    // Past either end of the coordinate range there is no neighbour.
+    const int64_t nx = static_cast<int64_t>(x) + kStepX[d];
+    const int64_t ny = static_cast<int64_t>(y) + kStepY[d];
+    if (nx < INT32_MIN || nx > INT32_MAX || ny < INT32_MIN || ny > INT32_MAX)
+        return 0;
+    return tilesAt(static_cast<int>(nx), static_cast<int>(ny), out, max);
 }
 
 PolyRef dtNavMesh::tileRefAt(int x, int y, int surfaceID) const

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "Tests/Navigation/NavMeshTestSupport.h"
 
@@ -76,6 +79,26 @@ TEST_F(NavMeshLinkTest, BorderEdgesLinkOnlyWithinOneCellOfHeight)
         EXPECT_EQ(c.linked, LinkTo(left, right) != nullptr) << c.height;
         EXPECT_EQ(c.linked, LinkTo(right, left) != nullptr) << c.height;
     }
+}
+
+// Tile coordinates at the ends of their range have no neighbour beyond the
+// end: the step does not wrap around to the other end.
+TEST_F(NavMeshLinkTest, TilesAtTheCoordinateLimitsDoNotWrapAround)
+{
+    TileBlob last = MakeGridTile(0, 0, 4.0f, 1);
+    last.header().x = std::numeric_limits<int32_t>::max();
+    TileBlob first = MakeGridTile(1, 0, 4.0f, 1);
+    first.header().x = std::numeric_limits<int32_t>::min();
+    const PolyRef lastRef = Add(std::move(last));
+    const PolyRef firstRef = Add(std::move(first));
+    ASSERT_NE(0u, lastRef);
+    ASSERT_NE(0u, firstRef);
+    EXPECT_EQ(nullptr, LinkTo(lastRef, firstRef));
+    EXPECT_EQ(nullptr, LinkTo(firstRef, lastRef));
+    const dtMeshTile* found[4];
+    EXPECT_EQ(0, mesh->neighbourTilesAt(std::numeric_limits<int32_t>::max(), 0, 0, found, 4));
+    EXPECT_EQ(0, mesh->neighbourTilesAt(std::numeric_limits<int32_t>::min(), 0, 4, found, 4));
+    EXPECT_EQ(0, mesh->neighbourTilesAt(0, std::numeric_limits<int32_t>::max(), 1, found, 4));
 }
 
 TEST_F(NavMeshLinkTest, TilesOfDifferentSurfacesNeverLink)
