@@ -7,6 +7,7 @@
 #include "Runtime/Physics3D/CharacterJoint.h"
 #include "Runtime/Physics3D/ColliderHandles.h"
 #include "Runtime/Physics3D/ConfigurableJoint.h"
+#include "Runtime/Physics3D/ConstantForce.h"
 #include "Runtime/Physics3D/HingeJoint.h"
 #include "Runtime/Physics3D/MeshCollider.h"
 #include "Runtime/Physics3D/PhysicMaterial.h"
@@ -20,7 +21,7 @@
 
 namespace
 {
-// Every class of the module: the controller, wheels, constant force
+// Every class of the module: the controller, wheels
 // and cloth are not built yet and keep their stand-ins.
 const int kPhysicsClasses[] = {ClassID_Rigidbody,        ClassID_PhysicsManager,      ClassID_Collider,       ClassID_Joint,
                                ClassID_HingeJoint,       ClassID_MeshCollider,        ClassID_BoxCollider,    ClassID_ConstantForce,
@@ -94,6 +95,7 @@ void RegisterEngineModule_Physics()
     OverrideRegisterClassFunction(ClassID_SpringJoint, &RegisterClass_SpringJoint);
     OverrideRegisterClassFunction(ClassID_CharacterJoint, &RegisterClass_CharacterJoint);
     OverrideRegisterClassFunction(ClassID_ConfigurableJoint, &RegisterClass_ConfigurableJoint);
+    OverrideRegisterClassFunction(ClassID_ConstantForce, &RegisterClass_ConstantForce);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
     AddModuleCallback(kModuleStartList, &StartPhysicsModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);

@@ -57,7 +57,7 @@ TEST_P(BodyScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, BodyScriptTest, ::testing::Values("Settings", "Hits"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// Joints as scripts see them (Tests/Mono/Scripts/JointChecks.cs).
+// Joints and constant forces as scripts see them (Tests/Mono/Scripts/JointChecks.cs).
 class JointScriptTest : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -73,7 +73,7 @@ TEST_P(JointScriptTest, ChecksHold)
     EXPECT_EQ("", ToText(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, JointScriptTest, ::testing::Values("Base", "Character", "Configurable"),
+INSTANTIATE_TEST_SUITE_P(Groups, JointScriptTest, ::testing::Values("Base", "Character", "Configurable", "Forces"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Forces act over the next fixed step: the checks before it apply them, the

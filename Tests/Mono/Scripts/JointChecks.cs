@@ -159,5 +159,25 @@ namespace TestScripts
             e.Throws<NullReferenceException>("a destroyed joint raises on a drive", delegate { JointDrive d = joint.zDrive; d.positionSpring += 1f; });
             return e.Report();
         }
+
+        public static string Forces()
+        {
+            Expect e = new Expect();
+            Rigidbody body = NewBody("Constant force body", new Vector3(330.0f, 50.0f, 300.0f));
+            ConstantForce force = body.gameObject.AddComponent<ConstantForce>();
+            e.Exact("force starts at zero", Vector3.zero, force.force);
+            force.force = new Vector3(1.0f, 2.0f, 3.0f);
+            force.relativeForce = new Vector3(0.0f, 0.0f, 4.0f);
+            force.torque = new Vector3(5.0f, 0.0f, 0.0f);
+            force.relativeTorque = new Vector3(0.0f, 6.0f, 0.0f);
+            e.Exact("force", new Vector3(1.0f, 2.0f, 3.0f), force.force);
+            e.Exact("relative force", new Vector3(0.0f, 0.0f, 4.0f), force.relativeForce);
+            e.Exact("torque", new Vector3(5.0f, 0.0f, 0.0f), force.torque);
+            e.Exact("relative torque", new Vector3(0.0f, 6.0f, 0.0f), force.relativeTorque);
+            e.Exact("setting stores only", Vector3.zero, body.velocity);
+            OrvixEngine.Object.DestroyImmediate(force);
+            e.Throws<NullReferenceException>("a destroyed constant force raises", delegate { force.torque = Vector3.zero; });
+            return e.Report();
+        }
     }
 }

@@ -1,4 +1,5 @@
-// Internal calls of OrvixEngine.Joint and its five classes. Every body first
+// Internal calls of OrvixEngine.Joint and its five classes, and of
+// OrvixEngine.ConstantForce. Every body first
 // fetches the native joint and raises the null-reference exception when it
 // is gone; getters then return the stored value, setters call the native
 // setter with the value unchanged. Value records travel by reference.
@@ -9,6 +10,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/CharacterJoint.h"
 #include "Runtime/Physics3D/ConfigurableJoint.h"
+#include "Runtime/Physics3D/ConstantForce.h"
 #include "Runtime/Physics3D/HingeJoint.h"
 #include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Physics3D/SimpleJoints.h"
@@ -140,6 +142,13 @@ JOINT_VALUE_PROPERTY(ConfigurableJoint, float, projectionAngle, GetProjectionAng
 JOINT_VALUE_PROPERTY(ConfigurableJoint, bool, configuredInWorldSpace, GetConfiguredInWorldSpace, SetConfiguredInWorldSpace)
 JOINT_VALUE_PROPERTY(ConfigurableJoint, bool, swapBodies, GetSwapBodies, SetSwapBodies)
 
+// --- OrvixEngine.ConstantForce ---------------------------------------------------------------------------
+
+JOINT_REF_PROPERTY(ConstantForce, Vector3f, force, GetForce, SetForce)
+JOINT_REF_PROPERTY(ConstantForce, Vector3f, relativeForce, GetRelativeForce, SetRelativeForce)
+JOINT_REF_PROPERTY(ConstantForce, Vector3f, torque, GetTorque, SetTorque)
+JOINT_REF_PROPERTY(ConstantForce, Vector3f, relativeTorque, GetRelativeTorque, SetRelativeTorque)
+
 #undef JOINT_VALUE_PROPERTY
 #undef JOINT_READ_PROPERTY
 #undef JOINT_REF_PROPERTY
@@ -269,6 +278,14 @@ void RegisterInternalCalls_OrvixEngineJoint()
         {"OrvixEngine.ConfigurableJoint::set_configuredInWorldSpace", reinterpret_cast<const void*>(&ConfigurableJoint_set_configuredInWorldSpace)},
         {"OrvixEngine.ConfigurableJoint::get_swapBodies", reinterpret_cast<const void*>(&ConfigurableJoint_get_swapBodies)},
         {"OrvixEngine.ConfigurableJoint::set_swapBodies", reinterpret_cast<const void*>(&ConfigurableJoint_set_swapBodies)},
+        {"OrvixEngine.ConstantForce::INTERNAL_get_force", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_force)},
+        {"OrvixEngine.ConstantForce::INTERNAL_set_force", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_force)},
+        {"OrvixEngine.ConstantForce::INTERNAL_get_relativeForce", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_relativeForce)},
+        {"OrvixEngine.ConstantForce::INTERNAL_set_relativeForce", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_relativeForce)},
+        {"OrvixEngine.ConstantForce::INTERNAL_get_torque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_torque)},
+        {"OrvixEngine.ConstantForce::INTERNAL_set_torque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_torque)},
+        {"OrvixEngine.ConstantForce::INTERNAL_get_relativeTorque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_relativeTorque)},
+        {"OrvixEngine.ConstantForce::INTERNAL_set_relativeTorque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_relativeTorque)},
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }
