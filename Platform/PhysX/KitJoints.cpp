@@ -214,7 +214,10 @@ public:
                 continue;
             if (released)
             {
+                // The side holds on to the world where its actor last was,
+                // rather than reading its actor-space frame as a world frame.
                 DestroyBullet();
+                frames[side] = actor.getGlobalPose() * frames[side];
                 actors[side] = nullptr;
             }
             else

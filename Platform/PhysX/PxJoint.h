@@ -6,6 +6,8 @@
 //
 // Relative coordinates (twist, swing, linear offsets, drive targets and
 // velocities) are those of actor 0's frame seen from actor 1's frame.
+// Freeing an actor attaches its side to the world, its frame becoming the
+// world frame it had at that moment.
 namespace physx
 {
 struct PxJointActorIndex

@@ -348,6 +348,23 @@ TEST_F(JointFixture, StrongJointDoesNotBreak)
     EXPECT_EQ(joint, Object::IDToPointer(id));
 }
 
+TEST_F(JointFixture, DeactivatingTheConnectedBodyLeavesTheJointHoldingWhereItWas)
+{
+    Rigidbody* other = MakeBody("other", Vector3f(0.0f, 5.0f, 0.0f));
+    FixedJoint* joint = MakeJoint<FixedJoint>(ClassID_FixedJoint, "own", Vector3f(0.0f, 4.0f, 0.0f));
+    joint->SetConnectedBody(PPtr<Rigidbody>(other));
+    PxJoint* kit = joint->GetKitJoint();
+    ExpectVec(PxVec3(0.0f, -1.0f, 0.0f), kit->getLocalPose(PxJointActorIndex::eACTOR1).p);
+    other->GetGameObjectPtr()->SetActive(false);
+    PxRigidActor* actors[2];
+    kit->getActors(actors[0], actors[1]);
+    EXPECT_EQ(nullptr, actors[1]);
+    ExpectVec(PxVec3(0.0f, 4.0f, 0.0f), kit->getLocalPose(PxJointActorIndex::eACTOR1).p);
+    manager->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    Step(20);
+    EXPECT_NEAR(4.0f, joint->GetTransformPtr()->GetPosition().y, 0.05f);
+}
+
 // --- Character joint ---------------------------------------------------------------------------------
 
 TEST_F(JointFixture, CharacterJointResetValuesReachTheKit)
