@@ -50,7 +50,7 @@ public:
     KitJointCore(PxJoint& joint, PxJointConcreteType::Enum type, PxRigidActor* actor0, const PxTransform& frame0,
                  PxRigidActor* actor1, const PxTransform& frame1)
         : owner(joint), concreteType(type), breakForce(PX_MAX_F32), breakTorque(PX_MAX_F32), flags(0), minResponse(0.0f),
-          bullet(nullptr), world(nullptr), worldScene(nullptr), addedWithCollision(false)
+          stepTime(1.0f / 60.0f), bullet(nullptr), world(nullptr), worldScene(nullptr), addedWithCollision(false)
     {
         actors[0] = actor0;
         actors[1] = actor1;
@@ -145,8 +145,9 @@ public:
         bulletBodies[0] = bulletBodies[1] = nullptr;
     }
 
-    void PrepareStep(KitScene& scene, btDiscreteDynamicsWorld& dynamicsWorld)
+    void PrepareStep(KitScene& scene, btDiscreteDynamicsWorld& dynamicsWorld, PxReal dt)
     {
+        stepTime = dt;
         if (!TakesPartIn(scene))
         {
             if (worldScene == &scene)
@@ -244,6 +245,7 @@ public:
     PxReal breakTorque;
     PxConstraintFlags flags;
     PxReal minResponse; // kept for the caller
+    PxReal stepTime;    // of the step being prepared: soft limits depend on it
     btGeneric6DofSpring2Constraint* bullet;
     btRigidBody* bulletBodies[2]; // A (actor 1 side), B (actor 0 side) that bullet was made with
     btDiscreteDynamicsWorld* world; // where bullet is added, or null
@@ -252,10 +254,10 @@ public:
     btJointFeedback feedback;
 };
 
-void KitJointsBeforeStep(KitScene& scene, btDiscreteDynamicsWorld& world)
+void KitJointsBeforeStep(KitScene& scene, btDiscreteDynamicsWorld& world, PxReal dt)
 {
     for (KitJointCore* joint : KitJointRegistry())
-        joint->PrepareStep(scene, world);
+        joint->PrepareStep(scene, world, dt);
 }
 
 void KitJointsAfterStep(KitScene& scene, std::vector<PxConstraintInfo>& broken)
@@ -275,14 +277,14 @@ void KitJointsActorLeaving(const PxRigidActor& actor, bool released)
 
 namespace
 {
-void KitSetAxisLimit(btGeneric6DofSpring2Constraint& c, int axis, PxReal lower, PxReal upper, const PxJointLimitParameters* soft)
+void KitSetAxisLimit(btGeneric6DofSpring2Constraint& c, int axis, PxReal lower, PxReal upper, const PxJointLimitParameters* soft,
+                     PxReal dt)
 {
     c.setLimit(axis, lower, upper);
     c.setBounce(axis, soft != nullptr ? soft->restitution : 0.0f);
     if (soft != nullptr && soft->isSoft())
     {
         // A spring of stiffness k and damping d as error reduction and mixing.
-        const PxReal dt = 1.0f / 60.0f;
         const PxReal erp = dt * soft->stiffness / (dt * soft->stiffness + soft->damping);
         const PxReal cfm = 1.0f / (dt * soft->stiffness + soft->damping);
         c.setParam(BT_CONSTRAINT_STOP_ERP, erp, axis);
@@ -295,9 +297,9 @@ void KitSetAxisLimit(btGeneric6DofSpring2Constraint& c, int axis, PxReal lower, 
     }
 }
 
-void KitLockAxis(btGeneric6DofSpring2Constraint& c, int axis) { KitSetAxisLimit(c, axis, 0.0f, 0.0f, nullptr); }
+void KitLockAxis(btGeneric6DofSpring2Constraint& c, int axis) { KitSetAxisLimit(c, axis, 0.0f, 0.0f, nullptr, 0.0f); }
 // Bullet takes a lower bound above the upper one as no limit.
-void KitFreeAxis(btGeneric6DofSpring2Constraint& c, int axis) { KitSetAxisLimit(c, axis, 1.0f, -1.0f, nullptr); }
+void KitFreeAxis(btGeneric6DofSpring2Constraint& c, int axis) { KitSetAxisLimit(c, axis, 1.0f, -1.0f, nullptr, 0.0f); }
 
 void KitNoDrive(btGeneric6DofSpring2Constraint& c, int axis)
 {
@@ -476,7 +478,7 @@ public:
                 KitLockAxis(c, axis);
         }
         if (mFlags & PxRevoluteJointFlag::eLIMIT_ENABLED)
-            KitSetAxisLimit(c, kBulletAngularX, mLimit.lower, mLimit.upper, &mLimit);
+            KitSetAxisLimit(c, kBulletAngularX, mLimit.lower, mLimit.upper, &mLimit, stepTime);
         else
             KitFreeAxis(c, kBulletAngularX);
         if (mFlags & PxRevoluteJointFlag::eDRIVE_ENABLED)
@@ -579,7 +581,7 @@ public:
         const PxReal lower = minOn ? mMin : 0.0f;
         const PxReal upper = maxOn ? mMax : PX_MAX_F32;
         if (minOn || maxOn)
-            KitSetAxisLimit(c, kBulletLinearX, lower, upper, nullptr);
+            KitSetAxisLimit(c, kBulletLinearX, lower, upper, nullptr, 0.0f);
         else
             KitFreeAxis(c, kBulletLinearX);
     }
@@ -752,7 +754,7 @@ private:
         {
         case PxD6Motion::eLOCKED: KitLockAxis(c, axis); break;
         case PxD6Motion::eFREE: KitFreeAxis(c, axis); break;
-        case PxD6Motion::eLIMITED: KitSetAxisLimit(c, axis, lower, upper, &soft); break;
+        case PxD6Motion::eLIMITED: KitSetAxisLimit(c, axis, lower, upper, &soft, stepTime); break;
         }
     }
 

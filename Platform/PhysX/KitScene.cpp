@@ -413,7 +413,7 @@ void KitScene::RunStep()
     mWorld->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     mStepTouches.clear();
     mStepPoints.clear();
-    KitJointsBeforeStep(*this, *mWorld);
+    KitJointsBeforeStep(*this, *mWorld, mStepTime);
     mWorld->stepSimulation(mStepTime, 0, mStepTime);
     KitJointsAfterStep(*this, mBrokenJoints);
     for (KitActorCore* core : mActors)

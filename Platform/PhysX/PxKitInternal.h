@@ -544,7 +544,7 @@ private:
 
 // Joints (KitJoints.cpp): their Bullet constraints enter the scene's world
 // before each step, and those the step broke leave it after.
-void KitJointsBeforeStep(KitScene& scene, btDiscreteDynamicsWorld& world);
+void KitJointsBeforeStep(KitScene& scene, btDiscreteDynamicsWorld& world, PxReal dt);
 void KitJointsAfterStep(KitScene& scene, std::vector<PxConstraintInfo>& broken);
 // An actor leaves its scene, or is freed (its joints then attach to the world).
 void KitJointsActorLeaving(const PxRigidActor& actor, bool released);
