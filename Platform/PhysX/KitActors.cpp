@@ -358,6 +358,7 @@ void KitRigidActorImpl<Base>::release()
 {
     if (core.scene != nullptr)
         core.scene->removeActor(*this, true);
+    KitJointsActorLeaving(*this, true);
     while (!core.shapes.empty())
     {
         KitShape* shape = core.shapes.back();

@@ -224,6 +224,7 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     }
     for (KitShape* shape : core.shapes)
         ShapeLeaving(*shape, wakeOnLostTouch);
+    KitJointsActorLeaving(core.owner, false);
     NoteStaticTreeChange(*core.object);
     if (core.type == PxActorType::eRIGID_DYNAMIC)
         mWorld->removeRigidBody(static_cast<btRigidBody*>(core.object));
@@ -412,7 +413,9 @@ void KitScene::RunStep()
     mWorld->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     mStepTouches.clear();
     mStepPoints.clear();
+    KitJointsBeforeStep(*this, *mWorld, mStepTime);
     mWorld->stepSimulation(mStepTime, 0, mStepTime);
+    KitJointsAfterStep(*this, mBrokenJoints);
     for (KitActorCore* core : mActors)
     {
         if (KitRigidDynamic* dynamic = core->AsDynamic())
@@ -556,6 +559,14 @@ void KitScene::RefilterTouches(KitShape& shape)
 
 void KitScene::ReportEvents()
 {
+    if (!mBrokenJoints.empty())
+    {
+        std::vector<PxConstraintInfo> broken;
+        broken.swap(mBrokenJoints);
+        if (mCallback != nullptr)
+            mCallback->onConstraintBreak(broken.data(), static_cast<PxU32>(broken.size()));
+    }
+
     std::sort(mStepTouches.begin(), mStepTouches.end(), KitTouchLess);
     // One entry per pair: a pair met in several manifolds keeps its first.
     mStepTouches.erase(std::unique(mStepTouches.begin(), mStepTouches.end(), KitTouchSameKey), mStepTouches.end());

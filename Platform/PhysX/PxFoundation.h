@@ -25,6 +25,7 @@ enum
 
 // The largest finite float: what infinite query distances become.
 const PxReal PX_MAX_F32 = 3.4028235e38f;
+const PxReal PxPi = 3.141592653589793f;
 
 struct PxVec3
 {
@@ -150,6 +151,8 @@ struct PxTransform
         return PxTransform(q.rotateInv(other.p - p), q.getConjugate() * other.q);
     }
     bool isFinite() const { return q.isFinite() && p.isFinite(); }
+    // Finite with a unit rotation.
+    bool isValid() const { return isFinite() && std::fabs(q.magnitudeSquared() - 1.0f) < 1e-3f; }
 };
 
 struct PxBounds3

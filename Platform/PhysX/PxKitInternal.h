@@ -539,7 +539,15 @@ private:
     std::vector<PxContactPairPoint> mStepPoints;
     std::vector<KitTouch> mPreviousTouches; // sorted by shape pair
     std::vector<KitTouch> mRemovedTouches;
+    std::vector<PxConstraintInfo> mBrokenJoints; // this step's, reported at fetchResults
 };
+
+// Joints (KitJoints.cpp): their Bullet constraints enter the scene's world
+// before each step, and those the step broke leave it after.
+void KitJointsBeforeStep(KitScene& scene, btDiscreteDynamicsWorld& world, PxReal dt);
+void KitJointsAfterStep(KitScene& scene, std::vector<PxConstraintInfo>& broken);
+// An actor leaves its scene, or is freed (its joints then attach to the world).
+void KitJointsActorLeaving(const PxRigidActor& actor, bool released);
 
 // Key order of touches: by the two shape addresses.
 bool KitTouchLess(const KitTouch& a, const KitTouch& b);

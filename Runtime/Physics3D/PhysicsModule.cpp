@@ -4,19 +4,24 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Physics3D/CharacterJoint.h"
 #include "Runtime/Physics3D/ColliderHandles.h"
+#include "Runtime/Physics3D/ConfigurableJoint.h"
+#include "Runtime/Physics3D/ConstantForce.h"
+#include "Runtime/Physics3D/HingeJoint.h"
 #include "Runtime/Physics3D/MeshCollider.h"
 #include "Runtime/Physics3D/PhysicMaterial.h"
 #include "Runtime/Physics3D/PhysicsInterfaces.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PrimitiveColliders.h"
 #include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Physics3D/SimpleJoints.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
 {
-// Every class of the module: the joints, controller, wheels, constant force
+// Every class of the module: the controller, wheels
 // and cloth are not built yet and keep their stand-ins.
 const int kPhysicsClasses[] = {ClassID_Rigidbody,        ClassID_PhysicsManager,      ClassID_Collider,       ClassID_Joint,
                                ClassID_HingeJoint,       ClassID_MeshCollider,        ClassID_BoxCollider,    ClassID_ConstantForce,
@@ -84,6 +89,13 @@ void RegisterEngineModule_Physics()
     OverrideRegisterClassFunction(ClassID_PhysicMaterial, &RegisterClass_PhysicMaterial, &InitializeClass_PhysicMaterial);
     OverrideRegisterClassFunction(ClassID_SphereCollider, &RegisterClass_SphereCollider);
     OverrideRegisterClassFunction(ClassID_CapsuleCollider, &RegisterClass_CapsuleCollider);
+    OverrideRegisterClassFunction(ClassID_Joint, &RegisterClass_Joint);
+    OverrideRegisterClassFunction(ClassID_HingeJoint, &RegisterClass_HingeJoint);
+    OverrideRegisterClassFunction(ClassID_FixedJoint, &RegisterClass_FixedJoint);
+    OverrideRegisterClassFunction(ClassID_SpringJoint, &RegisterClass_SpringJoint);
+    OverrideRegisterClassFunction(ClassID_CharacterJoint, &RegisterClass_CharacterJoint);
+    OverrideRegisterClassFunction(ClassID_ConfigurableJoint, &RegisterClass_ConfigurableJoint);
+    OverrideRegisterClassFunction(ClassID_ConstantForce, &RegisterClass_ConstantForce);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
     AddModuleCallback(kModuleStartList, &StartPhysicsModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);

@@ -2,14 +2,18 @@
 // results, sent as engine messages once the poses are written back.
 #include "Runtime/Physics3D/PhysicsReports.h"
 
+#include "Platform/PhysX/PxJoint.h"
 #include "Platform/PhysX/PxScene.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Physics3D/Collider.h"
+#include "Runtime/Physics3D/Joint.h"
 #include "Runtime/Physics3D/PhysicsConversions.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
 
 namespace
 {
@@ -143,9 +147,21 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
     }
 }
 
-void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo*, physx::PxU32)
+void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count)
 {
-    // The kit makes no joints, so none can break; m_JointBreaks stays empty.
+    for (physx::PxU32 i = 0; i < count; ++i)
+    {
+        const physx::PxJoint* kitJoint = static_cast<const physx::PxJoint*>(constraints[i].externalReference);
+        const Joint* joint = kitJoint != nullptr ? static_cast<const Joint*>(kitJoint->userData) : nullptr;
+        if (joint == nullptr || constraints[i].constraint == nullptr)
+            continue;
+        const int instanceID = joint->GetInstanceID();
+        if (Object::IDToPointer(instanceID) == nullptr)
+            continue;
+        JointBreakEvent& event = m_JointBreaks.push_back();
+        constraints[i].constraint->getBreakForce(event.linearForce, event.angularForce);
+        event.jointInstanceID = instanceID;
+    }
 }
 
 void PhysicsManager::ProcessReportedEvents()
@@ -213,6 +229,26 @@ void PhysicsManager::ProcessReportedEvents()
         }
     }
     m_CollisionEvents.clear();
+
+    // A broken joint is told, then destroyed even when its game object is inactive.
+    for (size_t i = 0; i < m_JointBreaks.size(); ++i)
+    {
+        const JointBreakEvent event = m_JointBreaks[i];
+        Joint* joint = dynamic_cast<Joint*>(Object::IDToPointer(event.jointInstanceID));
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr && joint->GetGameObjectPtr()->IsActiveInHierarchy())
+        {
+            MessageData data;
+            data.SetFloat(event.linearForce);
+            joint->SendMessageAny(kOnJointBreak, data);
+        }
+        joint = dynamic_cast<Joint*>(Object::IDToPointer(event.jointInstanceID));
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+        {
+            SetDestroyImmediateDisallowed(false);
+            DestroyObjectWithChecks(joint);
+            SetDestroyImmediateDisallowed(true);
+        }
+    }
     m_JointBreaks.clear();
 
     SetDestroyImmediateDisallowed(wasDisallowed);

@@ -57,6 +57,25 @@ TEST_P(BodyScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, BodyScriptTest, ::testing::Values("Settings", "Hits"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Joints and constant forces as scripts see them (Tests/Mono/Scripts/JointChecks.cs).
+class JointScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(JointScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = CallProbe("JointChecks", GetParam(), invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, JointScriptTest, ::testing::Values("Base", "Character", "Configurable", "Forces"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // Forces act over the next fixed step: the checks before it apply them, the
 // ones after it read the velocities.
 TEST(BodyScriptStep, ForceModesActOverTheStep)

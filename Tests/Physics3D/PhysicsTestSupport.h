@@ -96,7 +96,7 @@ inline void EnsurePhysicsReady()
         return;
     ready = true;
     const MessageDescriptor* messages[] = {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay, &kOnTriggerEnter,
-                                           &kOnTriggerExit,   &kOnTriggerStay,   &kOnDidVelocityChange};
+                                           &kOnTriggerExit,   &kOnTriggerStay,   &kOnDidVelocityChange, &kOnJointBreak};
     StartEngineWithMessageHandlers(messages, sizeof(messages) / sizeof(messages[0]), &RecordPhysicsMessage);
 }
 

@@ -36,6 +36,7 @@ void RegisterInternalCalls_OrvixEnginePhysicMaterial();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
+void RegisterInternalCalls_OrvixEngineJoint();
 void RegisterInternalCalls_OrvixEngineRigidbody();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
@@ -94,6 +95,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();
     RegisterInternalCalls_OrvixEngineCollider();
+    RegisterInternalCalls_OrvixEngineJoint();
     RegisterInternalCalls_OrvixEngineRigidbody();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
