@@ -105,7 +105,6 @@ public:
     int GetLastErrorCode() const { return m_LastErrorCode; }
 
 private:
-    friend struct AudioManagerTestAccess;
     void ApplyLoadedSettings();
     void SetPauseFlag(bool& flag, bool pause);
     void DeliverConfigurationNotification();

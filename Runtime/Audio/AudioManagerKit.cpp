@@ -5,12 +5,14 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
@@ -333,13 +335,25 @@ void AudioManager::ReleaseChannelGroups()
     m_ChannelGroup_FMODMaster = nullptr;
 }
 
-// Sources, listeners, reverb zones, mixers, clips and script filters
-// release their kit objects here once they exist.
+namespace
+{
+void ForEachAudioClip(void (*f)(AudioClip&))
+{
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_AudioClip, &clips, false);
+    for (Object* object : clips)
+        f(*static_cast<AudioClip*>(object));
+}
+}
+
+// Sources, listeners, reverb zones, mixers and script filters release their
+// kit objects here once they exist.
 void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
     ReleaseChannelGroups();
+    ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     delete m_SoundManager;
     m_SoundManager = nullptr;
     m_FMODSystem->close();
@@ -349,6 +363,7 @@ void AudioManager::ReloadFMOD()
 {
     CloseFMOD();
     static_cast<void>(InitFMOD()); // a failed start is reported; scripts still hear of the change
+    ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
     m_ConfigurationChanged = true;
     DeliverConfigurationNotification();
 }

@@ -1,4 +1,5 @@
 // The audio's registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-// Every class of the module; all but the manager keep their stand-ins
+// Every class of the module; all but the manager and the clips keep their stand-ins
 // until they are built.
 const int kAudioClasses[] = {ClassID_AudioManager,        ClassID_AudioListener,       ClassID_AudioSource,      ClassID_AudioClip,
                              ClassID_AudioBehaviour,      ClassID_SampleClip,          ClassID_AudioReverbFilter, ClassID_AudioHighPassFilter,
@@ -65,6 +66,8 @@ void CleanupAudioModule(void*)
 void RegisterEngineModule_Audio()
 {
     OverrideRegisterClassFunction(ClassID_AudioManager, &RegisterClass_AudioManager);
+    OverrideRegisterClassFunction(ClassID_SampleClip, &RegisterClass_SampleClip);
+    OverrideRegisterClassFunction(ClassID_AudioClip, &RegisterClass_AudioClip);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAudioClasses);
     AddModuleCallback(kModuleStartList, &StartAudioModule);
     AddModuleCallback(kModuleCleanupList, &CleanupAudioModule);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -785,4 +786,13 @@ void SoundManager::DynamicUnload(SoundHandle::Instance* instance)
         instance->m_NextSibling->Dispose(); // leaves the ring
     }
     instance->Dispose();
+}
+
+void SoundManager::RegisterModifiedClip(SampleClip& clip) { m_ModifiedClips.PushBack(clip.m_ModifiedLink); }
+
+void SoundManager::UnloadDynamicClip(SampleClip& clip)
+{
+    CheckSoundMainThread("void SoundManager::UnloadDynamicClip(SampleClip*)");
+    DynamicUnload(clip.GetSound().GetInstance());
+    clip.m_ModifiedLink.RemoveFromList();
 }

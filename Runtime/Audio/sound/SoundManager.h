@@ -6,6 +6,7 @@
 #include "Runtime/FileSystems/StreamedResource.h"
 
 class Object;
+class SampleClip;
 class SoundChannel;
 class SoundChannelInstance;
 class SoundManager;
@@ -127,6 +128,11 @@ public:
     void DisposeSound(SoundHandle::Instance* instance);
     // Disposes the instance and every sibling around its ring.
     void DynamicUnload(SoundHandle::Instance* instance);
+    // The clips whose data a script changed or loaded on request.
+    void RegisterModifiedClip(SampleClip& clip);
+    // Unloads the clip's sound (and its siblings); the clip leaves the list.
+    void UnloadDynamicClip(SampleClip& clip);
+    AudioList<SampleClip>& GetModifiedClips() { return m_ModifiedClips; }
 
     FMOD::System* GetFMODSystem() const { return m_System; }
     AudioList<SoundChannelInstance>& GetAllChannels() { return m_AllChannels; }
@@ -143,6 +149,7 @@ private:
     AudioList<SoundHandle::Instance> m_Loading;
     AudioList<SoundHandle::Instance> m_Loaded;
     AudioList<SoundHandle::Instance> m_Disposal;
+    AudioList<SampleClip> m_ModifiedClips;
 };
 
 // The main-thread check every sound operation begins with: from another
