@@ -438,7 +438,7 @@ FMOD_RESULT System::update()
 
 FMOD_RESULT System::set3DSettings(float dopplerscale, float distancefactor, float rolloffscale)
 {
-    if (dopplerscale < 0.0f || distancefactor <= 0.0f || rolloffscale < 0.0f)
+    if (!(dopplerscale >= 0.0f) || !(distancefactor > 0.0f) || !(rolloffscale >= 0.0f)) // NaN included
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = Impl(this);
     s->dopplerScale = dopplerscale;

@@ -76,8 +76,10 @@ TEST_F(AudioManagerStartTest, StoredSettingsAreClampedIntoTheirRanges)
     s.dspBufferSize = 10000;
     s.virtualVoiceCount = 5000;
     s.realVoiceCount = 0;
+    CapturedMessages messages;
     Start(s);
     ASSERT_NE(nullptr, System());
+    EXPECT_EQ(0u, messages.Count()) << messages.All()[0]; // a NaN Doppler factor would make the kit refuse the 3D settings
     const AudioConfiguration& active = manager->GetActiveConfiguration();
     EXPECT_EQ(7, active.speakerMode);
     EXPECT_EQ(0, active.sampleRate);
