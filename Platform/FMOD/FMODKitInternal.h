@@ -187,6 +187,7 @@ public:
     size_t captureStart = 0;    // oldest frame
     size_t captureCount = 0;
     std::vector<std::vector<float>> scratch; // one buffer per graph depth
+    int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
 
     FMOD_RESULT Init(int maxChannels, FMOD_INITFLAGS flags);
     void Close();

@@ -716,6 +716,7 @@ void SystemImpl::MixerThread()
 void SystemImpl::MixBlock()
 {
     std::vector<float>& out = scratch[0];
+    audibleThisBlock = 0;
     RenderUnit(soundCard, out.data(), bufferLength, 0);
     Capture(out.data(), bufferLength);
     dspClock += bufferLength;
@@ -798,6 +799,8 @@ void SystemImpl::MixChannel(ChannelImpl& channel, float* out, unsigned int frame
     const float right = channel.pan < 0.0f ? 1.0f + channel.pan : 1.0f;
     const int oc = outputChannels;
     const int sc = sound.channels;
+    // Beyond the real voices a channel is virtual: it moves on without being heard.
+    const bool audible = audibleThisBlock++ < softwareChannels;
     bool finished = false;
     for (unsigned int i = first; i < last; ++i)
     {
@@ -827,7 +830,7 @@ void SystemImpl::MixChannel(ChannelImpl& channel, float* out, unsigned int frame
             }
             frame -= channel.streamBase;
         }
-        for (int o = 0; o < oc; ++o)
+        for (int o = 0; o < oc && audible; ++o)
         {
             float v;
             if (sc == 1)

@@ -32,7 +32,7 @@ protected:
         return sound;
     }
 
-    static const unsigned int kBlock = 256;
+    static constexpr unsigned int kBlock = 256;
     int channels = 8;
     FMOD::System* system = nullptr;
 };
@@ -271,6 +271,23 @@ TEST_F(KitFixture, ANonBlockingOpenCompletesInTheUpdateAndAnOffsetRangeIsRead)
     unsigned int frames = 0;
     ASSERT_EQ(FMOD_OK, sound->getLength(&frames, FMOD_TIMEUNIT_PCM));
     EXPECT_EQ(64u, frames);
+}
+
+TEST_F(KitFixture, ChannelsBeyondTheRealVoicesMoveOnUnheard)
+{
+    system->close();
+    ASSERT_EQ(FMOD_OK, system->setSoftwareChannels(1));
+    ASSERT_EQ(FMOD_OK, system->init(channels, FMOD_INIT_NORMAL, nullptr));
+    FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.25f));
+    FMOD::Channel* heard = nullptr;
+    FMOD::Channel* virtualChannel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &heard));
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &virtualChannel));
+    const std::vector<float> mix = MixAndRead(system, 1);
+    EXPECT_NEAR(0.25f, mix[10], 1e-3); // one voice, not two
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, virtualChannel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(kBlock, position);
 }
 
 class SmallKitFixture : public KitFixture
