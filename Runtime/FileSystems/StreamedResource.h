@@ -16,4 +16,14 @@ struct StreamedResource
         return m_Source == other.m_Source && m_Offset == other.m_Offset && m_Size == other.m_Size;
     }
     bool operator!=(const StreamedResource& other) const { return !(*this == other); }
+
+    static const char* GetTypeString() { return "StreamedResource"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Source, "m_Source");
+        transfer.Align();
+        transfer.Transfer(m_Offset, "m_Offset");
+        transfer.Transfer(m_Size, "m_Size");
+    }
 };

@@ -103,7 +103,8 @@ __attribute__((weak)) void RegisterEngineModule_Physics2D()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics2D);
 }
 
-void RegisterEngineModule_Audio()
+// Weak: Runtime/Audio defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_Audio()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Audio);
 }

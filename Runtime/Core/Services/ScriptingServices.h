@@ -81,6 +81,12 @@ public:
     // A full collection of the managed heap (after a level load).
     virtual void CollectManagedGarbage() {}
 
+    // --- Audio ----------------------------------------------------------------------
+    // The scripts' audio-configuration notification (the static
+    // InvokeOnAudioConfigurationChanged of OrvixEngine.AudioSettings), with
+    // whether the output device changed. Without scripts nobody listens.
+    virtual void InvokeOnAudioConfigurationChanged(bool /*deviceWasChanged*/) {}
+
     // --- Shutdown -------------------------------------------------------------------
     virtual void ShutdownManagedRuntime() {}
 };

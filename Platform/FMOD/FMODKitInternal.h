@@ -1,0 +1,226 @@
+#pragma once
+// Inside the kit only: the objects behind FMODKit.h and how they mix.
+//
+// - One lock per system guards the whole graph (groups, units, channels,
+//   sounds' playing state). The mixer thread holds it for one block; every
+//   kit call that reads or changes what the mixer reads takes it. A finer
+//   scheme (lock-free command queues) was rejected: the engine calls the kit
+//   a few hundred times a frame, and one short block lock keeps the graph
+//   consistent without a second copy of it.
+// - The mix pulls from the sound-card unit: a unit mixes its inputs, then
+//   runs its read callback (custom units) or its group's volume (group head
+//   units). A channel group is two units, head and target; channels and child
+//   groups feed the target; addDSP puts a unit between head and target.
+// - Channels live in a pool sized by init. A slot that ended (or was
+//   stopped) answers FMOD_ERR_INVALID_HANDLE to everything but its user data
+//   until its end callback was delivered (stop, or the next update); only
+//   then can it be reused, so the engine's wrapper never sees another sound
+//   behind its pointer.
+// - Callbacks (channel end, device change) run on the calling thread,
+//   outside the lock.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/FMOD/FMODKit.h"
+#include "Platform/FMOD/FMODNullOutput.h"
+
+namespace FMOD
+{
+class SystemImpl;
+class ChannelGroupImpl;
+
+// Kit memory goes through Memory_Initialize's callbacks when given.
+void* KitAlloc(size_t size, FMOD_MEMORY_TYPE type);
+void KitFree(void* ptr, FMOD_MEMORY_TYPE type);
+// The failure injected for `call` (FMODNullOutput::FailNextCall), consumed.
+FMOD_RESULT TakeInjectedFailure(const char* call);
+
+enum DSPKind
+{
+    kDSPMix = 0,       // mixes its inputs (the sound card, a group's target, the reverb)
+    kDSPGroupHead = 1, // mixes its inputs, then the group's volume and mute
+    kDSPCustom = 2     // mixes its inputs, then its read callback
+};
+
+class DSPImpl : public DSP
+{
+public:
+    SystemImpl* system = nullptr;
+    DSPKind kind = kDSPMix;
+    std::string name;
+    FMOD_DSP_DESCRIPTION description{};
+    FMOD_DSP_STATE state{};
+    ChannelGroupImpl* group = nullptr; // head and target units: their group
+    std::vector<DSPImpl*> inputs;
+    std::vector<DSPImpl*> outputs;
+    void* userData = nullptr;
+    bool active = true;
+    bool bypass = false;
+    bool owned = false; // made by the kit (group units): release refuses it
+};
+
+class ChannelImpl;
+
+class ChannelGroupImpl : public ChannelGroup
+{
+public:
+    SystemImpl* system = nullptr;
+    std::string name;
+    DSPImpl* head = nullptr;
+    DSPImpl* target = nullptr;
+    ChannelGroupImpl* parent = nullptr;
+    std::vector<ChannelGroupImpl*> children;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool mute = false;
+};
+
+class SoundImpl : public Sound
+{
+public:
+    SystemImpl* system = nullptr;
+    FMOD_MODE mode = 0;
+    FMOD_SOUND_TYPE type = FMOD_SOUND_TYPE_UNKNOWN;
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
+    int channels = 0;
+    int bits = 0;
+    float frequency = 0.0f;
+    unsigned int lengthFrames = 0;
+    unsigned char* data = nullptr; // lengthFrames * channels * bits / 8 bytes
+    size_t dataBytes = 0;
+    void* userData = nullptr;
+    FMOD_OPENSTATE openState = FMOD_OPENSTATE_READY;
+    // A non-blocking open runs in the next update; these keep its request.
+    std::string pendingName;
+    FMOD_CREATESOUNDEXINFO pendingInfo{};
+    bool hasPendingInfo = false;
+    // A user stream: the read callback fills `data` (one decode buffer) as channels consume it.
+    FMOD_SOUND_PCMREADCALLBACK pcmRead = nullptr;
+    FMOD_SOUND_PCMSETPOSCALLBACK pcmSetPos = nullptr;
+    bool userStream = false;
+    unsigned int streamBufferFrames = 0;
+
+    size_t FrameBytes() const { return static_cast<size_t>(channels) * static_cast<size_t>(bits / 8); }
+};
+
+enum ChannelState
+{
+    kChannelFree = 0,
+    kChannelPlaying = 1,
+    kChannelEnded = 2 // stopped or finished; its end callback is due
+};
+
+class ChannelImpl : public Channel
+{
+public:
+    SystemImpl* system = nullptr;
+    ChannelState state = kChannelFree;
+    SoundImpl* sound = nullptr;
+    ChannelGroupImpl* group = nullptr;
+    double position = 0.0; // frames into the sound
+    bool paused = false;
+    bool mute = false;
+    float volume = 1.0f;
+    float frequency = 0.0f;
+    float pan = 0.0f;
+    int priority = 128;
+    FMOD_MODE mode = 0;
+    unsigned int delayHi[FMOD_DELAYTYPE_MAX] = {};
+    unsigned int delayLo[FMOD_DELAYTYPE_MAX] = {};
+    FMOD_VECTOR position3D{}, velocity3D{}, coneOrientation{};
+    float coneInside = 360.0f, coneOutside = 360.0f, coneOutsideVolume = 1.0f;
+    float minDistance = 1.0f, maxDistance = 10000.0f, spread = 0.0f, panLevel = 1.0f, dopplerLevel = 1.0f;
+    FMOD_REVERB_CHANNELPROPERTIES reverb{};
+    FMOD_CHANNEL_CALLBACK callback = nullptr;
+    void* userData = nullptr;
+    // User streams: the sound frame the decode buffer starts at.
+    unsigned int streamBase = 0;
+    unsigned int streamFilled = 0;
+
+    bool Live() const { return state == kChannelPlaying; }
+};
+
+class SystemImpl : public System
+{
+public:
+    std::mutex lock;
+    bool initialized = false;
+    FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
+    int driver = 0;
+    FMOD_SPEAKERMODE speakerMode = FMOD_SPEAKERMODE_STEREO;
+    unsigned int bufferLength = 1024;
+    int numBuffers = 4;
+    int sampleRate = 48000;
+    int softwareChannels = 64;
+    int outputChannels = 2;
+    FMOD_DSP_RESAMPLER resampler = FMOD_DSP_RESAMPLER_LINEAR;
+    FMOD_FILE_OPENCALLBACK fileOpen = nullptr;
+    FMOD_FILE_CLOSECALLBACK fileClose = nullptr;
+    FMOD_FILE_READCALLBACK fileRead = nullptr;
+    FMOD_FILE_SEEKCALLBACK fileSeek = nullptr;
+    FMOD_SYSTEM_CALLBACK systemCallback = nullptr;
+    void* userData = nullptr;
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    FMOD_VECTOR listener[4] = {};
+    FMODNullOutput::DeviceSettings device;
+
+    std::atomic<uint64_t> dspClock{0};
+    DSPImpl* soundCard = nullptr;
+    DSPImpl* reverbUnit = nullptr; // "SFX Reverb": silent here, but part of the graph
+    ChannelGroupImpl* master = nullptr;
+    std::vector<ChannelGroupImpl*> groups;
+    std::vector<DSPImpl*> units;
+    std::vector<SoundImpl*> sounds;
+    std::vector<ChannelImpl*> channels;
+
+    // Mixer thread.
+    std::thread mixer;
+    std::condition_variable wake;
+    std::condition_variable mixed;
+    bool quit = false;
+    int requestedBlocks = 0;
+    std::vector<float> capture; // ring of captured frames
+    size_t captureStart = 0;    // oldest frame
+    size_t captureCount = 0;
+    std::vector<std::vector<float>> scratch; // one buffer per graph depth
+    int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
+
+    FMOD_RESULT Init(int maxChannels, FMOD_INITFLAGS flags);
+    void Close();
+    void MixBlock(); // lock held
+    void MixerThread();
+    void RenderUnit(DSPImpl* unit, float* out, unsigned int frames, int depth);
+    void MixChannel(ChannelImpl& channel, float* out, unsigned int frames, uint64_t blockStart);
+    void Capture(const float* block, unsigned int frames);
+    // Ends the slot and delivers its callback now (lock not held).
+    void EndChannel(ChannelImpl& channel);
+    void DeliverEnded();
+    void StopChannelsOf(SoundImpl* sound);
+    ChannelGroupImpl* MakeGroup(const char* name);
+    DSPImpl* MakeUnit(DSPKind kind, const char* name);
+    void Connect(DSPImpl* output, DSPImpl* input);
+    void Disconnect(DSPImpl* output, DSPImpl* input);
+    // Cuts every connection of the unit; with `join` its outputs then take its inputs.
+    void Unchain(DSPImpl* unit, bool join);
+    FMOD_RESULT OpenSound(SoundImpl& sound, const char* nameOrData, const FMOD_CREATESOUNDEXINFO* info);
+};
+
+inline SystemImpl* Impl(System* s) { return static_cast<SystemImpl*>(s); }
+inline SoundImpl* Impl(Sound* s) { return static_cast<SoundImpl*>(s); }
+inline ChannelImpl* Impl(Channel* c) { return static_cast<ChannelImpl*>(c); }
+inline ChannelGroupImpl* Impl(ChannelGroup* g) { return static_cast<ChannelGroupImpl*>(g); }
+inline DSPImpl* Impl(DSP* d) { return static_cast<DSPImpl*>(d); }
+
+// Reads the sound's sample frame `frame`, channel `c`, as a float in -1..1.
+float ReadSample(const SoundImpl& sound, unsigned int frame, int c);
+// Decoders (FMODDecode.cpp): fill sound's format and data from a byte image.
+FMOD_RESULT DecodeWav(SoundImpl& sound, const unsigned char* bytes, size_t size);
+// Format, channels and rate of a raw or user sound from its creation record.
+FMOD_RESULT ShapeFromInfo(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* info, FMOD_SOUND_TYPE type);
+FMOD_RESULT DecodeRaw(SoundImpl& sound, const unsigned char* bytes, size_t size, const FMOD_CREATESOUNDEXINFO* info);
+int BitsOfFormat(FMOD_SOUND_FORMAT format);
+}

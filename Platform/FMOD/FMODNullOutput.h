@@ -1,0 +1,43 @@
+#pragma once
+#include <cstddef>
+#include "Platform/FMOD/FMODKit.h"
+
+// The kit's output device here: a null device whose mixer thread mixes into
+// a buffer instead of sound hardware. What the device reports (driver count,
+// speaker mode, rate) and how the mixer thread is paced are settings of the
+// process, read when a system starts; tests change them and read the mix.
+namespace FMODNullOutput
+{
+enum Pacing
+{
+    kPacingRealTime = 0, // one block per block length of wall-clock time
+    kPacingOnRequest = 1 // blocks only when MixBlocks asks for them
+};
+
+struct DeviceSettings
+{
+    int driverCount = 1;
+    FMOD_SPEAKERMODE driverSpeakerMode = FMOD_SPEAKERMODE_STEREO;
+    int driverRate = 48000;
+    Pacing pacing = kPacingRealTime;
+    size_t captureFrames = 1 << 16; // the capture keeps the latest frames up to this count
+};
+
+// Applies to systems initialised afterwards.
+void SetDeviceSettings(const DeviceSettings& settings);
+DeviceSettings GetDeviceSettings();
+
+// The next call of the kit named `call` (for example "System::setSpeakerMode")
+// answers `result` without doing anything; one failure per name is kept.
+void FailNextCall(const char* call, FMOD_RESULT result);
+void ClearFailures();
+
+// Paced on request: the mixer thread mixes `blocks` blocks; returns after
+// they are in the capture. False when the system is not running.
+bool MixBlocks(FMOD::System* system, int blocks);
+// Moves up to `maxFrames` mixed frames (interleaved floats, output channel
+// count each) out of the capture; returns the frames moved.
+size_t ReadCaptured(FMOD::System* system, float* out, size_t maxFrames);
+// Output channels of the running mix (0 when not running).
+int GetOutputChannels(FMOD::System* system);
+}

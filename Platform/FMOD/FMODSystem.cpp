@@ -1,0 +1,1009 @@
+// The kit's system: set-up, the null output device and its mixer thread,
+// sound creation, playing, and the per-frame update.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "Platform/FMOD/FMODKitInternal.h"
+
+namespace FMOD
+{
+void NoteSystemMade(bool made);
+}
+
+namespace
+{
+std::mutex s_DeviceLock;
+FMODNullOutput::DeviceSettings s_Device;
+std::map<std::string, FMOD_RESULT> s_Failures;
+
+const int kMaxGraphDepth = 64;
+const int kMaxKitChannels = 4095;
+const unsigned int kUserDecodeFrames = 4096;
+
+int OutputChannelsOf(FMOD_SPEAKERMODE mode)
+{
+    switch (mode)
+    {
+        case FMOD_SPEAKERMODE_MONO: return 1;
+        case FMOD_SPEAKERMODE_QUAD: return 4;
+        case FMOD_SPEAKERMODE_SURROUND: return 5;
+        case FMOD_SPEAKERMODE_5POINT1: return 6;
+        case FMOD_SPEAKERMODE_7POINT1: return 8;
+        default: return 2; // stereo, raw and the matrix-encoded mode
+    }
+}
+
+// Whole-range reads through the file callbacks (the creation record's, else
+// the system's, else stdio).
+struct KitFile
+{
+    FMOD_FILE_OPENCALLBACK open;
+    FMOD_FILE_CLOSECALLBACK close;
+    FMOD_FILE_READCALLBACK read;
+    FMOD_FILE_SEEKCALLBACK seek;
+};
+
+FMOD_RESULT StdioOpen(const char* name, int, unsigned int* filesize, void** handle, void**)
+{
+    FILE* f = fopen(name, "rb");
+    if (f == nullptr)
+        return FMOD_ERR_FILE_NOTFOUND;
+    if (fseek(f, 0, SEEK_END) != 0)
+    {
+        fclose(f);
+        return FMOD_ERR_FILE_BAD;
+    }
+    const long size = ftell(f);
+    if (size < 0 || static_cast<unsigned long>(size) > 0xFFFFFFFFul || fseek(f, 0, SEEK_SET) != 0)
+    {
+        fclose(f);
+        return FMOD_ERR_FILE_BAD;
+    }
+    *filesize = static_cast<unsigned int>(size);
+    *handle = f;
+    return FMOD_OK;
+}
+FMOD_RESULT StdioClose(void* handle, void*) { return fclose(static_cast<FILE*>(handle)) == 0 ? FMOD_OK : FMOD_ERR_FILE_BAD; }
+FMOD_RESULT StdioRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesread, void*)
+{
+    *bytesread = static_cast<unsigned int>(fread(buffer, 1, size, static_cast<FILE*>(handle)));
+    return *bytesread < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+FMOD_RESULT StdioSeek(void* handle, unsigned int pos, void*)
+{
+    return fseek(static_cast<FILE*>(handle), static_cast<long>(pos), SEEK_SET) == 0 ? FMOD_OK : FMOD_ERR_FILE_COULDNOTSEEK;
+}
+
+FMOD_RESULT ReadRange(const KitFile& file, const char* name, const FMOD_CREATESOUNDEXINFO* info, std::vector<unsigned char>& out)
+{
+    void* handle = nullptr;
+    void* userData = info != nullptr ? info->userdata : nullptr;
+    unsigned int fileSize = 0;
+    FMOD_RESULT result = file.open(name, 0, &fileSize, &handle, &userData);
+    if (result != FMOD_OK)
+        return result;
+    const unsigned int offset = info != nullptr ? info->fileoffset : 0;
+    unsigned int length = info != nullptr && info->length != 0 ? info->length : (fileSize > offset ? fileSize - offset : 0);
+    if (offset > fileSize)
+        result = FMOD_ERR_FILE_BAD;
+    else if (length > fileSize - offset)
+        length = fileSize - offset; // the range is cut to the file
+    if (result == FMOD_OK && offset != 0)
+        result = file.seek(handle, offset, userData);
+    if (result == FMOD_OK)
+    {
+        out.resize(length);
+        unsigned int done = 0;
+        while (done < length)
+        {
+            unsigned int got = 0;
+            const FMOD_RESULT r = file.read(handle, out.data() + done, length - done, &got, userData);
+            done += got;
+            if (r != FMOD_OK || got == 0)
+            {
+                if (r != FMOD_OK && r != FMOD_ERR_FILE_EOF)
+                    result = r;
+                break;
+            }
+        }
+        out.resize(done);
+    }
+    file.close(handle, userData);
+    return result;
+}
+}
+
+namespace FMODNullOutput
+{
+void SetDeviceSettings(const DeviceSettings& settings)
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    s_Device = settings;
+}
+
+DeviceSettings GetDeviceSettings()
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    return s_Device;
+}
+
+void FailNextCall(const char* call, FMOD_RESULT result)
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    s_Failures[call] = result;
+}
+
+void ClearFailures()
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    s_Failures.clear();
+}
+
+bool MixBlocks(FMOD::System* system, int blocks)
+{
+    FMOD::SystemImpl* s = FMOD::Impl(system);
+    std::unique_lock<std::mutex> guard(s->lock);
+    if (!s->initialized || s->device.pacing != kPacingOnRequest)
+        return false;
+    s->requestedBlocks += blocks;
+    s->wake.notify_all();
+    s->mixed.wait(guard, [s] { return s->requestedBlocks == 0 || !s->initialized; });
+    return s->initialized;
+}
+
+size_t ReadCaptured(FMOD::System* system, float* out, size_t maxFrames)
+{
+    FMOD::SystemImpl* s = FMOD::Impl(system);
+    std::lock_guard<std::mutex> guard(s->lock);
+    const size_t oc = static_cast<size_t>(s->outputChannels);
+    const size_t capacity = oc == 0 ? 0 : s->capture.size() / oc;
+    size_t moved = 0;
+    while (moved < maxFrames && s->captureCount > 0)
+    {
+        memcpy(out + moved * oc, &s->capture[s->captureStart * oc], oc * sizeof(float));
+        s->captureStart = (s->captureStart + 1) % capacity;
+        --s->captureCount;
+        ++moved;
+    }
+    return moved;
+}
+
+int GetOutputChannels(FMOD::System* system)
+{
+    FMOD::SystemImpl* s = FMOD::Impl(system);
+    std::lock_guard<std::mutex> guard(s->lock);
+    return s->initialized ? s->outputChannels : 0;
+}
+}
+
+#define KIT_INJECT(name)                                                \
+    if (FMOD_RESULT injected = FMOD::TakeInjectedFailure(name))         \
+        return injected;
+
+namespace FMOD
+{
+FMOD_RESULT TakeInjectedFailure(const char* call)
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    std::map<std::string, FMOD_RESULT>::iterator it = s_Failures.find(call);
+    if (it == s_Failures.end())
+        return FMOD_OK;
+    const FMOD_RESULT result = it->second;
+    s_Failures.erase(it);
+    return result;
+}
+
+FMOD_RESULT Debug_SetLevel(int) { return FMOD_OK; }
+
+FMOD_RESULT System_Create(System** system)
+{
+    if (system == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    KIT_INJECT("System_Create");
+    SystemImpl* s = new SystemImpl();
+    s->device = FMODNullOutput::GetDeviceSettings();
+    s->sampleRate = s->device.driverRate;
+    s->speakerMode = s->device.driverSpeakerMode;
+    NoteSystemMade(true);
+    *system = s;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::release()
+{
+    SystemImpl* s = Impl(this);
+    s->Close();
+    delete s;
+    NoteSystemMade(false);
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setOutput(FMOD_OUTPUTTYPE output)
+{
+    SystemImpl* s = Impl(this);
+    if (s->initialized)
+        return FMOD_ERR_INITIALIZED;
+    if (output != FMOD_OUTPUTTYPE_AUTODETECT && output != FMOD_OUTPUTTYPE_NOSOUND)
+        return FMOD_ERR_INVALID_PARAM;
+    s->output = output;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getNumDrivers(int* numdrivers)
+{
+    KIT_INJECT("System::getNumDrivers");
+    if (numdrivers == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *numdrivers = FMODNullOutput::GetDeviceSettings().driverCount;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getDriver(int* driver)
+{
+    if (driver != nullptr)
+        *driver = Impl(this)->driver;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setDriver(int driver)
+{
+    KIT_INJECT("System::setDriver");
+    if (driver < 0 || driver >= FMODNullOutput::GetDeviceSettings().driverCount)
+        return FMOD_ERR_INVALID_PARAM;
+    Impl(this)->driver = driver;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getDriverCaps(int id, FMOD_CAPS* caps, int* rate, FMOD_SPEAKERMODE* mode)
+{
+    KIT_INJECT("System::getDriverCaps");
+    const FMODNullOutput::DeviceSettings device = FMODNullOutput::GetDeviceSettings();
+    if (id < 0 || id >= device.driverCount)
+    {
+        // The no-sound output answers for driver 0 without a device.
+        if (!(id == 0 && Impl(this)->output == FMOD_OUTPUTTYPE_NOSOUND))
+            return FMOD_ERR_INVALID_PARAM;
+    }
+    if (caps != nullptr)
+        *caps = 0;
+    if (rate != nullptr)
+        *rate = device.driverRate;
+    if (mode != nullptr)
+        *mode = device.driverSpeakerMode;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setSpeakerMode(FMOD_SPEAKERMODE mode)
+{
+    KIT_INJECT("System::setSpeakerMode");
+    SystemImpl* s = Impl(this);
+    if (s->initialized)
+        return FMOD_ERR_INITIALIZED;
+    if (mode < FMOD_SPEAKERMODE_RAW || mode >= FMOD_SPEAKERMODE_MAX)
+        return FMOD_ERR_INVALID_PARAM;
+    s->speakerMode = mode;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getSpeakerMode(FMOD_SPEAKERMODE* mode)
+{
+    if (mode == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *mode = Impl(this)->speakerMode;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setDSPBufferSize(unsigned int bufferlength, int numbuffers)
+{
+    KIT_INJECT("System::setDSPBufferSize");
+    SystemImpl* s = Impl(this);
+    if (s->initialized)
+        return FMOD_ERR_INITIALIZED;
+    if (bufferlength == 0 || bufferlength > 8192 || numbuffers < 2)
+        return FMOD_ERR_INVALID_PARAM;
+    s->bufferLength = bufferlength;
+    s->numBuffers = numbuffers;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getDSPBufferSize(unsigned int* bufferlength, int* numbuffers)
+{
+    KIT_INJECT("System::getDSPBufferSize");
+    SystemImpl* s = Impl(this);
+    if (bufferlength != nullptr)
+        *bufferlength = s->bufferLength;
+    if (numbuffers != nullptr)
+        *numbuffers = s->numBuffers;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, int numoutputchannels, int maxinputchannels,
+                                      FMOD_DSP_RESAMPLER resamplemethod)
+{
+    KIT_INJECT("System::setSoftwareFormat");
+    SystemImpl* s = Impl(this);
+    if (s->initialized)
+        return FMOD_ERR_INITIALIZED;
+    if (samplerate < 8000 || samplerate > 192000 || numoutputchannels < 0 || numoutputchannels > 8 || maxinputchannels < 0 ||
+        maxinputchannels > 16 || BitsOfFormat(format) == 0)
+        return FMOD_ERR_INVALID_PARAM;
+    s->sampleRate = samplerate;
+    s->resampler = resamplemethod;
+    s->outputChannels = numoutputchannels; // 0: from the speaker mode at init
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getSoftwareFormat(int* samplerate, FMOD_SOUND_FORMAT* format, int* numoutputchannels, int* maxinputchannels,
+                                      FMOD_DSP_RESAMPLER* resamplemethod, int* bits)
+{
+    SystemImpl* s = Impl(this);
+    if (samplerate != nullptr)
+        *samplerate = s->sampleRate;
+    if (format != nullptr)
+        *format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    if (numoutputchannels != nullptr)
+        *numoutputchannels = s->outputChannels != 0 ? s->outputChannels : OutputChannelsOf(s->speakerMode);
+    if (maxinputchannels != nullptr)
+        *maxinputchannels = 16;
+    if (resamplemethod != nullptr)
+        *resamplemethod = s->resampler;
+    if (bits != nullptr)
+        *bits = 32;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setSoftwareChannels(int numsoftwarechannels)
+{
+    SystemImpl* s = Impl(this);
+    if (s->initialized)
+        return FMOD_ERR_INITIALIZED;
+    if (numsoftwarechannels < 0 || numsoftwarechannels > kMaxKitChannels)
+        return FMOD_ERR_INVALID_PARAM;
+    s->softwareChannels = numsoftwarechannels;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setStreamBufferSize(unsigned int filebuffersize, FMOD_TIMEUNIT)
+{
+    return filebuffersize == 0 ? FMOD_ERR_INVALID_PARAM : FMOD_OK;
+}
+
+FMOD_RESULT System::setFileSystem(FMOD_FILE_OPENCALLBACK useropen, FMOD_FILE_CLOSECALLBACK userclose, FMOD_FILE_READCALLBACK userread,
+                                  FMOD_FILE_SEEKCALLBACK userseek, FMOD_FILE_ASYNCREADCALLBACK, FMOD_FILE_ASYNCCANCELCALLBACK, int)
+{
+    SystemImpl* s = Impl(this);
+    const bool all = useropen != nullptr && userclose != nullptr && userread != nullptr && userseek != nullptr;
+    const bool none = useropen == nullptr && userclose == nullptr && userread == nullptr && userseek == nullptr;
+    if (!all && !none)
+        return FMOD_ERR_INVALID_PARAM;
+    s->fileOpen = useropen;
+    s->fileClose = userclose;
+    s->fileRead = userread;
+    s->fileSeek = userseek;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::setCallback(FMOD_SYSTEM_CALLBACK callback)
+{
+    Impl(this)->systemCallback = callback;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void*)
+{
+    KIT_INJECT("System::init");
+    return Impl(this)->Init(maxchannels, flags);
+}
+
+FMOD_RESULT System::close()
+{
+    Impl(this)->Close();
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::update()
+{
+    SystemImpl* s = Impl(this);
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    // The device list: a change since the last update is announced once.
+    const int drivers = FMODNullOutput::GetDeviceSettings().driverCount;
+    const bool changed = drivers != s->device.driverCount;
+    s->device.driverCount = drivers;
+    // Non-blocking opens complete here, on the calling thread.
+    std::vector<SoundImpl*> opening;
+    {
+        std::lock_guard<std::mutex> guard(s->lock);
+        for (SoundImpl* sound : s->sounds)
+            if (sound->openState == FMOD_OPENSTATE_LOADING)
+                opening.push_back(sound);
+    }
+    for (SoundImpl* sound : opening)
+    {
+        std::vector<unsigned char> keep;
+        const FMOD_RESULT result =
+            s->OpenSound(*sound, sound->pendingName.c_str(), sound->hasPendingInfo ? &sound->pendingInfo : nullptr);
+        std::lock_guard<std::mutex> guard(s->lock);
+        sound->openState = result == FMOD_OK ? FMOD_OPENSTATE_READY : FMOD_OPENSTATE_ERROR;
+    }
+    s->DeliverEnded();
+    if (changed && s->systemCallback != nullptr)
+        s->systemCallback(reinterpret_cast<FMOD_SYSTEM*>(this), FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::set3DSettings(float dopplerscale, float distancefactor, float rolloffscale)
+{
+    if (!(dopplerscale >= 0.0f) || !(distancefactor > 0.0f) || !(rolloffscale >= 0.0f)) // NaN included
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* s = Impl(this);
+    s->dopplerScale = dopplerscale;
+    s->distanceFactor = distancefactor;
+    s->rolloffScale = rolloffscale;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel, const FMOD_VECTOR* forward,
+                                            const FMOD_VECTOR* up)
+{
+    if (listener != 0)
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* s = Impl(this);
+    const FMOD_VECTOR* values[4] = {pos, vel, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (values[i] != nullptr)
+            s->listener[i] = *values[i];
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getDSPClock(unsigned int* hi, unsigned int* lo)
+{
+    SystemImpl* s = Impl(this);
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    const uint64_t clock = s->dspClock.load();
+    if (hi != nullptr)
+        *hi = static_cast<unsigned int>(clock >> 32);
+    if (lo != nullptr)
+        *lo = static_cast<unsigned int>(clock & 0xFFFFFFFFu);
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getMasterChannelGroup(ChannelGroup** channelgroup)
+{
+    KIT_INJECT("System::getMasterChannelGroup");
+    SystemImpl* s = Impl(this);
+    if (channelgroup == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    *channelgroup = s->master;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::createChannelGroup(const char* name, ChannelGroup** channelgroup)
+{
+    KIT_INJECT("System::createChannelGroup");
+    SystemImpl* s = Impl(this);
+    if (channelgroup == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    std::lock_guard<std::mutex> guard(s->lock);
+    ChannelGroupImpl* group = s->MakeGroup(name != nullptr ? name : "");
+    // A new group plays into the master until it is added elsewhere.
+    group->parent = s->master;
+    s->master->children.push_back(group);
+    s->Connect(s->master->target, group->head);
+    *channelgroup = group;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp)
+{
+    KIT_INJECT("System::createDSP");
+    SystemImpl* s = Impl(this);
+    if (description == nullptr || dsp == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    std::lock_guard<std::mutex> guard(s->lock);
+    char name[sizeof(description->name) + 1] = {};
+    memcpy(name, description->name, sizeof(description->name));
+    DSPImpl* unit = s->MakeUnit(kDSPCustom, name);
+    unit->description = *description;
+    unit->state.plugindata = description->userdata;
+    *dsp = unit;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound)
+{
+    KIT_INJECT("System::createSound");
+    SystemImpl* s = Impl(this);
+    if (sound == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *sound = nullptr;
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    if (exinfo != nullptr && exinfo->cbsize != static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)))
+        return FMOD_ERR_INVALID_PARAM;
+    if (name_or_data == nullptr && (mode & FMOD_OPENUSER) == 0)
+        return FMOD_ERR_INVALID_PARAM;
+    SoundImpl* made = new SoundImpl();
+    made->system = s;
+    made->mode = mode;
+    if ((mode & FMOD_NONBLOCKING) != 0 && (mode & (FMOD_OPENUSER | FMOD_OPENMEMORY)) == 0)
+    {
+        made->openState = FMOD_OPENSTATE_LOADING;
+        made->pendingName = name_or_data;
+        if (exinfo != nullptr)
+        {
+            made->pendingInfo = *exinfo;
+            made->hasPendingInfo = true;
+        }
+    }
+    else
+    {
+        const FMOD_RESULT result = s->OpenSound(*made, name_or_data, exinfo);
+        if (result != FMOD_OK)
+        {
+            KitFree(made->data, FMOD_MEMORY_SAMPLEDATA);
+            delete made;
+            return result;
+        }
+    }
+    std::lock_guard<std::mutex> guard(s->lock);
+    s->sounds.push_back(made);
+    *sound = made;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel)
+{
+    KIT_INJECT("System::playSound");
+    SystemImpl* s = Impl(this);
+    if (sound == nullptr || channel == nullptr || channelid != FMOD_CHANNEL_FREE)
+        return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    SoundImpl* played = Impl(sound);
+    std::lock_guard<std::mutex> guard(s->lock);
+    if (played->openState != FMOD_OPENSTATE_READY)
+        return played->openState == FMOD_OPENSTATE_ERROR ? FMOD_ERR_FORMAT : FMOD_ERR_NOTREADY;
+    for (ChannelImpl* slot : s->channels)
+    {
+        if (slot->state != kChannelFree)
+            continue;
+        ChannelImpl fresh;
+        fresh.system = s;
+        fresh.state = kChannelPlaying;
+        fresh.sound = played;
+        fresh.group = s->master;
+        fresh.paused = paused;
+        fresh.frequency = played->frequency;
+        fresh.mode = played->mode;
+        *slot = fresh;
+        if (played->userStream)
+        {
+            slot->streamBase = 0;
+            slot->streamFilled = 0;
+        }
+        *channel = slot;
+        return FMOD_OK;
+    }
+    return FMOD_ERR_CHANNEL_ALLOC;
+}
+
+FMOD_RESULT System::setUserData(void* userdata)
+{
+    Impl(this)->userData = userdata;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getUserData(void** userdata)
+{
+    if (userdata == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *userdata = Impl(this)->userData;
+    return FMOD_OK;
+}
+
+// --- Inside -----------------------------------------------------------------------------------------
+
+FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
+{
+    if (initialized)
+        return FMOD_ERR_INITIALIZED;
+    if (maxChannels < 0 || maxChannels > kMaxKitChannels)
+        return FMOD_ERR_INVALID_PARAM;
+    if ((flags & FMOD_INIT_ENABLE_PROFILE) != 0)
+        return FMOD_ERR_NET_SOCKET_ERROR; // there is no profiler to connect to here
+    device = FMODNullOutput::GetDeviceSettings();
+    if (output == FMOD_OUTPUTTYPE_AUTODETECT && device.driverCount <= 0)
+        return FMOD_ERR_OUTPUT_INIT;
+    if (outputChannels == 0 || output == FMOD_OUTPUTTYPE_AUTODETECT)
+        outputChannels = OutputChannelsOf(speakerMode);
+    std::lock_guard<std::mutex> guard(lock);
+    soundCard = MakeUnit(kDSPMix, "FMOD SoundCard Unit");
+    soundCard->owned = true;
+    master = MakeGroup("FMOD master group");
+    Connect(soundCard, master->head);
+    reverbUnit = MakeUnit(kDSPMix, "SFX Reverb");
+    reverbUnit->owned = true;
+    Connect(soundCard, reverbUnit);
+    for (int i = 0; i < maxChannels; ++i)
+    {
+        ChannelImpl* slot = new ChannelImpl();
+        slot->system = this;
+        channels.push_back(slot);
+    }
+    const size_t frames = device.captureFrames == 0 ? 1 : device.captureFrames;
+    capture.assign(frames * static_cast<size_t>(outputChannels), 0.0f);
+    captureStart = captureCount = 0;
+    scratch.assign(kMaxGraphDepth + 2, std::vector<float>(static_cast<size_t>(bufferLength) * outputChannels, 0.0f));
+    dspClock = 0;
+    quit = false;
+    requestedBlocks = 0;
+    initialized = true;
+    mixer = std::thread(&SystemImpl::MixerThread, this);
+    return FMOD_OK;
+}
+
+void SystemImpl::Close()
+{
+    if (!initialized)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        quit = true;
+        wake.notify_all();
+    }
+    mixer.join();
+    for (ChannelImpl* slot : channels)
+        if (slot->state != kChannelFree)
+            EndChannel(*slot);
+    std::lock_guard<std::mutex> guard(lock);
+    initialized = false;
+    mixed.notify_all();
+    for (SoundImpl* sound : sounds)
+    {
+        KitFree(sound->data, FMOD_MEMORY_SAMPLEDATA);
+        delete sound;
+    }
+    sounds.clear();
+    for (ChannelImpl* slot : channels)
+        delete slot;
+    channels.clear();
+    for (ChannelGroupImpl* group : groups)
+        delete group;
+    groups.clear();
+    for (DSPImpl* unit : units)
+        delete unit;
+    units.clear();
+    master = nullptr;
+    soundCard = reverbUnit = nullptr;
+}
+
+void SystemImpl::MixerThread()
+{
+    const std::chrono::nanoseconds block(static_cast<long long>(1e9 * bufferLength / sampleRate));
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> guard(lock);
+    while (!quit)
+    {
+        if (device.pacing == FMODNullOutput::kPacingOnRequest)
+        {
+            wake.wait(guard, [this] { return quit || requestedBlocks > 0; });
+            if (quit)
+                break;
+            MixBlock();
+            if (--requestedBlocks == 0)
+                mixed.notify_all();
+            continue;
+        }
+        MixBlock();
+        next += block;
+        wake.wait_until(guard, next, [this] { return quit; });
+    }
+}
+
+void SystemImpl::MixBlock()
+{
+    std::vector<float>& out = scratch[0];
+    audibleThisBlock = 0;
+    RenderUnit(soundCard, out.data(), bufferLength, 0);
+    Capture(out.data(), bufferLength);
+    dspClock += bufferLength;
+}
+
+void SystemImpl::Capture(const float* block, unsigned int frames)
+{
+    const size_t oc = static_cast<size_t>(outputChannels);
+    const size_t capacity = capture.size() / oc;
+    for (unsigned int f = 0; f < frames; ++f)
+    {
+        size_t slot = (captureStart + captureCount) % capacity;
+        if (captureCount == capacity)
+        {
+            captureStart = (captureStart + 1) % capacity; // the oldest frame gives way
+            slot = (captureStart + captureCount - 1) % capacity;
+        }
+        else
+            ++captureCount;
+        memcpy(&capture[slot * oc], block + f * oc, oc * sizeof(float));
+    }
+}
+
+void SystemImpl::RenderUnit(DSPImpl* unit, float* out, unsigned int frames, int depth)
+{
+    const size_t count = static_cast<size_t>(frames) * outputChannels;
+    std::fill(out, out + count, 0.0f);
+    if (!unit->active || depth >= kMaxGraphDepth)
+        return;
+    float* input = scratch[depth + 1].data();
+    for (DSPImpl* source : unit->inputs)
+    {
+        RenderUnit(source, input, frames, depth + 1);
+        for (size_t i = 0; i < count; ++i)
+            out[i] += input[i];
+    }
+    if (unit->group != nullptr && unit == unit->group->target)
+    {
+        const uint64_t blockStart = dspClock.load();
+        for (ChannelImpl* channel : channels)
+            if (channel->group == unit->group && channel->state == kChannelPlaying)
+                MixChannel(*channel, out, frames, blockStart);
+    }
+    if (unit->bypass)
+        return;
+    if (unit->kind == kDSPCustom && unit->description.read != nullptr)
+    {
+        std::copy(out, out + count, input);
+        unit->state.instance = unit;
+        unit->description.read(&unit->state, input, out, frames, outputChannels, outputChannels);
+    }
+    else if (unit->kind == kDSPGroupHead)
+    {
+        const float gain = unit->group->mute ? 0.0f : unit->group->volume;
+        if (gain != 1.0f)
+            for (size_t i = 0; i < count; ++i)
+                out[i] *= gain;
+    }
+}
+
+void SystemImpl::MixChannel(ChannelImpl& channel, float* out, unsigned int frames, uint64_t blockStart)
+{
+    SoundImpl& sound = *channel.sound;
+    if (channel.paused || sound.lengthFrames == 0 || sound.data == nullptr)
+        return;
+    const uint64_t start = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_START]) << 32) |
+                           channel.delayLo[FMOD_DELAYTYPE_DSPCLOCK_START];
+    const uint64_t end = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_END]) << 32) |
+                         channel.delayLo[FMOD_DELAYTYPE_DSPCLOCK_END];
+    if (start >= blockStart + frames)
+        return;
+    unsigned int first = start > blockStart ? static_cast<unsigned int>(start - blockStart) : 0;
+    unsigned int last = frames;
+    if (end != 0 && end < blockStart + frames)
+        last = end > blockStart ? static_cast<unsigned int>(end - blockStart) : 0;
+    const double step = static_cast<double>(channel.frequency) / sampleRate;
+    const bool loop = (channel.mode & FMOD_LOOP_NORMAL) != 0;
+    const float gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
+    const float left = channel.pan > 0.0f ? 1.0f - channel.pan : 1.0f;
+    const float right = channel.pan < 0.0f ? 1.0f + channel.pan : 1.0f;
+    const int oc = outputChannels;
+    const int sc = sound.channels;
+    // Beyond the real voices a channel is virtual: it moves on without being heard.
+    const bool audible = audibleThisBlock++ < softwareChannels;
+    bool finished = false;
+    for (unsigned int i = first; i < last; ++i)
+    {
+        double pos = channel.position;
+        if (pos >= sound.lengthFrames)
+        {
+            if (!loop)
+            {
+                finished = true;
+                break;
+            }
+            pos = std::fmod(pos, static_cast<double>(sound.lengthFrames));
+            if (sound.userStream && sound.pcmSetPos != nullptr)
+                sound.pcmSetPos(reinterpret_cast<FMOD_SOUND*>(&sound), 0, 0, FMOD_TIMEUNIT_PCM);
+            channel.streamFilled = 0;
+        }
+        unsigned int frame = static_cast<unsigned int>(pos);
+        if (sound.userStream)
+        {
+            // The decode buffer holds frames streamBase..streamBase+streamFilled.
+            if (channel.streamFilled == 0 || frame < channel.streamBase || frame >= channel.streamBase + channel.streamFilled)
+            {
+                channel.streamBase = frame;
+                channel.streamFilled = sound.streamBufferFrames;
+                std::fill(sound.data, sound.data + sound.dataBytes, 0);
+                sound.pcmRead(reinterpret_cast<FMOD_SOUND*>(&sound), sound.data, static_cast<unsigned int>(sound.dataBytes));
+            }
+            frame -= channel.streamBase;
+        }
+        for (int o = 0; o < oc && audible; ++o)
+        {
+            float v;
+            if (sc == 1)
+                v = ReadSample(sound, frame, 0);
+            else if (oc == 1)
+            {
+                v = 0.0f;
+                for (int c = 0; c < sc; ++c)
+                    v += ReadSample(sound, frame, c);
+                v /= static_cast<float>(sc);
+            }
+            else if (o < sc)
+                v = ReadSample(sound, frame, o);
+            else
+                continue;
+            const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
+            out[static_cast<size_t>(i) * oc + o] += v * gain * panGain;
+        }
+        channel.position = pos + step;
+    }
+    if (finished || (end != 0 && end <= blockStart + frames))
+        channel.state = kChannelEnded;
+}
+
+void SystemImpl::EndChannel(ChannelImpl& channel)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (channel.state == kChannelFree)
+            return;
+        channel.state = kChannelEnded;
+    }
+    if (channel.callback != nullptr)
+        channel.callback(reinterpret_cast<FMOD_CHANNEL*>(static_cast<Channel*>(&channel)), FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
+    std::lock_guard<std::mutex> guard(lock);
+    channel.state = kChannelFree;
+    channel.sound = nullptr;
+    channel.callback = nullptr;
+    channel.userData = nullptr;
+}
+
+void SystemImpl::DeliverEnded()
+{
+    std::vector<ChannelImpl*> ended;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (ChannelImpl* slot : channels)
+            if (slot->state == kChannelEnded)
+                ended.push_back(slot);
+    }
+    for (ChannelImpl* slot : ended)
+        EndChannel(*slot);
+}
+
+void SystemImpl::StopChannelsOf(SoundImpl* sound)
+{
+    std::vector<ChannelImpl*> playing;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (ChannelImpl* slot : channels)
+            if (slot->state != kChannelFree && slot->sound == sound)
+                playing.push_back(slot);
+    }
+    for (ChannelImpl* slot : playing)
+        EndChannel(*slot);
+}
+
+ChannelGroupImpl* SystemImpl::MakeGroup(const char* name)
+{
+    ChannelGroupImpl* group = new ChannelGroupImpl();
+    group->system = this;
+    group->name = name;
+    group->head = MakeUnit(kDSPGroupHead, "ChannelGroup");
+    group->target = MakeUnit(kDSPMix, "ChannelGroup Target");
+    group->head->group = group->target->group = group;
+    group->head->owned = group->target->owned = true;
+    Connect(group->head, group->target);
+    groups.push_back(group);
+    return group;
+}
+
+DSPImpl* SystemImpl::MakeUnit(DSPKind kind, const char* name)
+{
+    DSPImpl* unit = new DSPImpl();
+    unit->system = this;
+    unit->kind = kind;
+    unit->name = name;
+    units.push_back(unit);
+    return unit;
+}
+
+void SystemImpl::Connect(DSPImpl* output, DSPImpl* input)
+{
+    output->inputs.push_back(input);
+    input->outputs.push_back(output);
+}
+
+void SystemImpl::Disconnect(DSPImpl* output, DSPImpl* input)
+{
+    output->inputs.erase(std::remove(output->inputs.begin(), output->inputs.end(), input), output->inputs.end());
+    input->outputs.erase(std::remove(input->outputs.begin(), input->outputs.end(), output), input->outputs.end());
+}
+
+void SystemImpl::Unchain(DSPImpl* unit, bool join)
+{
+    const std::vector<DSPImpl*> outs(unit->outputs), ins(unit->inputs);
+    for (DSPImpl* out : outs)
+        Disconnect(out, unit);
+    for (DSPImpl* in : ins)
+        Disconnect(unit, in);
+    if (!join)
+        return;
+    for (DSPImpl* out : outs)
+        for (DSPImpl* in : ins)
+            Connect(out, in);
+}
+
+FMOD_RESULT SystemImpl::OpenSound(SoundImpl& sound, const char* nameOrData, const FMOD_CREATESOUNDEXINFO* info)
+{
+    const FMOD_MODE mode = sound.mode;
+    if ((mode & FMOD_OPENUSER) != 0)
+    {
+        if (info == nullptr || info->length == 0)
+            return FMOD_ERR_INVALID_PARAM;
+        const FMOD_RESULT shaped = ShapeFromInfo(sound, info, FMOD_SOUND_TYPE_USER);
+        if (shaped != FMOD_OK)
+            return shaped;
+        sound.lengthFrames = static_cast<unsigned int>(info->length / sound.FrameBytes());
+        sound.pcmRead = info->pcmreadcallback;
+        sound.pcmSetPos = info->pcmsetposcallback;
+        const bool stream = (mode & FMOD_CREATESTREAM) != 0 && sound.pcmRead != nullptr;
+        const unsigned int decodeFrames = info->decodebuffersize != 0 ? info->decodebuffersize : kUserDecodeFrames;
+        const size_t frames = stream ? std::min(decodeFrames, sound.lengthFrames) : sound.lengthFrames;
+        sound.dataBytes = frames * sound.FrameBytes();
+        sound.data = static_cast<unsigned char*>(KitAlloc(sound.dataBytes, stream ? FMOD_MEMORY_STREAM_DECODE : FMOD_MEMORY_SAMPLEDATA));
+        if (sound.data == nullptr)
+            return FMOD_ERR_MEMORY;
+        memset(sound.data, 0, sound.dataBytes);
+        sound.userStream = stream;
+        sound.streamBufferFrames = static_cast<unsigned int>(frames);
+        if (!stream && sound.pcmRead != nullptr)
+        {
+            // A user sample is read once, a decode buffer at a time.
+            const size_t chunk = static_cast<size_t>(decodeFrames) * sound.FrameBytes();
+            for (size_t at = 0; at < sound.dataBytes; at += chunk)
+                sound.pcmRead(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(&sound)), sound.data + at,
+                              static_cast<unsigned int>(std::min(chunk, sound.dataBytes - at)));
+        }
+        return FMOD_OK;
+    }
+    std::vector<unsigned char> bytes;
+    if ((mode & FMOD_OPENMEMORY) != 0)
+    {
+        if (info == nullptr || info->length == 0)
+            return FMOD_ERR_INVALID_PARAM;
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(nameOrData);
+        bytes.assign(data + info->fileoffset, data + info->fileoffset + info->length);
+    }
+    else
+    {
+        KitFile file = {&StdioOpen, &StdioClose, &StdioRead, &StdioSeek};
+        if (info != nullptr && info->useropen != nullptr && info->userclose != nullptr && info->userread != nullptr &&
+            info->userseek != nullptr)
+            file = {info->useropen, info->userclose, info->userread, info->userseek};
+        else if (fileOpen != nullptr)
+            file = {fileOpen, fileClose, fileRead, fileSeek};
+        const FMOD_RESULT read = ReadRange(file, nameOrData, info, bytes);
+        if (read != FMOD_OK)
+            return read;
+    }
+    if ((mode & FMOD_OPENRAW) != 0)
+        return DecodeRaw(sound, bytes.data(), bytes.size(), info);
+    // The suggested type is only a hint: every reader the kit has is tried.
+    return DecodeWav(sound, bytes.data(), bytes.size());
+}
+}

@@ -1,0 +1,153 @@
+#pragma once
+#include <cstdint>
+
+#include "Platform/FMOD/FMODKit.h"
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+class SoundManager;
+
+// What AudioSettings.GetConfiguration and Reset exchange with scripts.
+struct AudioConfiguration
+{
+    int speakerMode;
+    int dspBufferSize;
+    int sampleRate;
+    int numRealVoices;
+    int numVirtualVoices;
+};
+
+// The clock every effect unit reads (one per process). The "MasterDSP" unit
+// on the mixer thread is the only writer of the tick; the main thread writes
+// the rate and flags. No lock: each is one aligned store.
+struct AudioEffectClock
+{
+    enum Flags : uint32_t
+    {
+        kAudioRunning = 1u << 0,
+        kPlayerPaused = 1u << 1
+    };
+    volatile uint64_t dspTick;
+    volatile uint32_t flags;
+    volatile int outputSampleRate;
+};
+AudioEffectClock& GetAudioEffectClock();
+
+// Class 11, manager 3: the project's audio settings and everything that
+// exists once per process: the kit's system, its master group and the four
+// engine groups below it, the "MasterDSP" unit and the sound manager. It
+// starts, shuts down and restarts the kit (AudioManagerKit.cpp), keeps the
+// pause state and the DSP time, and reports every failing kit result.
+// Main thread.
+class AudioManager : public GlobalGameManager
+{
+public:
+    explicit AudioManager(MemLabelIdentifier label);
+    ~AudioManager() override;
+
+    int GetClassIDVirtual() const override { return ClassID_AudioManager; }
+    DECLARE_OBJECT_SERIALIZE()
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void MainThreadCleanup() override;
+
+    // --- The kit (AudioManagerKit.cpp) ------------------------------------------------------------
+    FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
+    FMOD::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVol; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVol; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVol; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVol; }
+    FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    [[nodiscard]] bool InitFMOD();
+    [[nodiscard]] bool SetupOutput();
+    void RerouteMasterDSP();
+    void CloseFMOD();
+    void ReloadFMOD();
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
+    // The device-change callback's request: restart in the next update.
+    void RequestReset() { m_ResetRequested = true; }
+    void NoteDeviceChanged()
+    {
+        m_ConfigurationChanged = true;
+        m_DeviceWasChanged = true;
+    }
+
+    // --- Configuration ---------------------------------------------------------------------------
+    void GetConfiguration(AudioConfiguration& config) const;
+    [[nodiscard]] bool SetConfiguration(const AudioConfiguration& config);
+    const AudioConfiguration& GetActiveConfiguration() const { return m_Active; }
+    int GetDriverCaps() const { return m_DriverCaps; }
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    bool IsProfilerConnected() const { return m_ProfilerConnected; }
+    bool GetDisableAudio() const { return m_DisableAudio; }
+
+    // --- The frame -------------------------------------------------------------------------------
+    void Update();
+
+    // --- Pause, time and volume ------------------------------------------------------------------
+    void SetPause(bool pause);
+    void SetPlayerPause(bool pause);
+    bool GetPause() const { return m_ListenerPause; }
+    bool IsPaused(bool ignoreListenerPause) const { return m_PlayerPause || (m_ListenerPause && !ignoreListenerPause); }
+    double GetDSPTime() const;
+    uint64_t GetDSPClock() const;
+    void SetVolume(float volume);
+    float GetVolume() const { return m_CurrentVolume; }
+    void UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& up, const FMOD_VECTOR& forward);
+
+    // --- Results ---------------------------------------------------------------------------------
+    // Success: true. Otherwise the description becomes the last error, and
+    // the message followed by the description is logged as an error.
+    bool CheckFMODResult(FMOD_RESULT result, const char* message);
+    const EngineString& GetLastErrorText() const { return m_LastErrorText; }
+    int GetLastErrorCode() const { return m_LastErrorCode; }
+
+private:
+    void ApplyLoadedSettings();
+    void SetPauseFlag(bool& flag, bool pause);
+    void DeliverConfigurationNotification();
+    void ReleaseChannelGroups();
+
+    // Serialized settings.
+    float m_Volume;
+    float m_CurrentVolume; // in effect on FX_UseVol and NoFX_UseVol
+    float m_RolloffScale;
+    bool m_ListenerPause;
+    bool m_PlayerPause;
+    bool m_ProfilerConnected;
+    float m_DopplerFactor;
+
+    FMOD::System* m_FMODSystem;
+    FMOD::ChannelGroup* m_ChannelGroup_FMODMaster;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVol;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_UseVol;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVol;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVol;
+    FMOD::DSP* m_MasterDSP;
+    int m_DriverCaps;
+    int m_DriverSpeakerMode;
+    int m_DefaultSpeakerMode; // 1..7, the kit's speaker modes
+    int m_SampleRate;         // 0: the driver's rate
+    int m_DSPBufferSize;      // 0: the kit's default
+    int m_VirtualVoiceCount;  // 1..4095
+    int m_RealVoiceCount;     // 1..255
+    AudioConfiguration m_Active; // what the running system was built with
+    EngineString m_LastErrorText;
+    int m_LastErrorCode;
+    uint64_t m_PausedTicks; // DSP ticks spent paused so far
+    uint64_t m_PauseStart;  // DSP clock when the current pause began; 0 = not paused
+    SoundManager* m_SoundManager; // made after a successful start
+    bool m_DisableAudio;
+    bool m_ConfigurationChanged;
+    bool m_DeviceWasChanged;
+    bool m_ResetRequested;
+    int m_NotificationDepth;
+};
+
+// The manager of table index 3; the second form answers null when there is none.
+AudioManager& GetAudioManager();
+AudioManager* GetAudioManagerPtr();
+
+void RegisterClass_AudioManager();

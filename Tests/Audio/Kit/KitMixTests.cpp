@@ -1,0 +1,315 @@
+#include "Tests/Audio/AudioTestSupport.h"
+
+namespace kit_mix_tests
+{
+using namespace AudioTest;
+
+// A running kit on the test device: stereo, 48 kHz, blocks of 256 frames.
+class KitFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseTestDevice();
+        ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+        ASSERT_EQ(FMOD_OK, system->setDSPBufferSize(kBlock, 4));
+        ASSERT_EQ(FMOD_OK, system->init(channels, FMOD_INIT_NORMAL, nullptr));
+    }
+    void TearDown() override
+    {
+        if (system != nullptr)
+            system->release();
+    }
+
+    FMOD::Sound* MakeSound(const std::vector<unsigned char>& wav, FMOD_MODE mode = FMOD_LOOP_OFF)
+    {
+        FMOD_CREATESOUNDEXINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned int>(wav.size());
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(wav.data()), mode | FMOD_OPENMEMORY, &info, &sound));
+        return sound;
+    }
+
+    static constexpr unsigned int kBlock = 256;
+    int channels = 8;
+    FMOD::System* system = nullptr;
+};
+
+std::vector<int>& EndedChannels()
+{
+    static std::vector<int> ended;
+    return ended;
+}
+
+FMOD_RESULT RecordEnd(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*)
+{
+    void* data = nullptr;
+    reinterpret_cast<FMOD::Channel*>(channel)->getUserData(&data);
+    if (type == FMOD_CHANNEL_CALLBACKTYPE_END)
+        EndedChannels().push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+    return FMOD_OK;
+}
+
+TEST_F(KitFixture, VolumeAndPanShapeTheMix)
+{
+    struct Case
+    {
+        float volume, pan, left, right;
+    } cases[] = {{1.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.25f, 0.25f}, {1.0f, -1.0f, 0.5f, 0.0f}, {1.0f, 0.5f, 0.25f, 0.5f}};
+    FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.5f));
+    ASSERT_NE(nullptr, sound);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.volume * 10 + c.pan);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+        channel->setVolume(c.volume);
+        channel->setPan(c.pan);
+        channel->setPaused(false);
+        const std::vector<float> mix = MixAndRead(system, 1);
+        ASSERT_EQ(2u * kBlock, mix.size());
+        EXPECT_NEAR(c.left, mix[20], 1e-3);
+        EXPECT_NEAR(c.right, mix[21], 1e-3);
+        channel->stop();
+    }
+}
+
+TEST_F(KitFixture, ASoundThatEndsAnswersInvalidHandleAndReportsItsEndInTheUpdate)
+{
+    EndedChannels().clear();
+    FMOD::Sound* sound = MakeSound(ConstantWav(300, 0.25f));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    channel->setUserData(reinterpret_cast<void*>(intptr_t(7)));
+    channel->setCallback(&RecordEnd);
+    const std::vector<float> mix = MixAndRead(system, 2);
+    EXPECT_NEAR(0.25f, mix[2 * 299], 1e-3);
+    EXPECT_EQ(0.0f, mix[2 * 300]); // nothing after the end
+    bool playing = true;
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, channel->isPlaying(&playing));
+    EXPECT_FALSE(playing);
+    EXPECT_TRUE(EndedChannels().empty()); // not on the mixer thread
+    ASSERT_EQ(FMOD_OK, system->update());
+    EXPECT_EQ(std::vector<int>{7}, EndedChannels());
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, channel->setVolume(1.0f));
+}
+
+TEST_F(KitFixture, StopCallsTheEndCallbackAtOnceAndReleasingASoundStopsItsChannels)
+{
+    EndedChannels().clear();
+    FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.25f));
+    FMOD::Channel* first = nullptr;
+    FMOD::Channel* second = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &first));
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &second));
+    first->setUserData(reinterpret_cast<void*>(intptr_t(1)));
+    first->setCallback(&RecordEnd);
+    second->setUserData(reinterpret_cast<void*>(intptr_t(2)));
+    second->setCallback(&RecordEnd);
+    ASSERT_EQ(FMOD_OK, first->stop());
+    EXPECT_EQ(std::vector<int>{1}, EndedChannels());
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, first->stop());
+    ASSERT_EQ(FMOD_OK, sound->release());
+    EXPECT_EQ((std::vector<int>{1, 2}), EndedChannels());
+}
+
+TEST_F(KitFixture, AStartDelayOnTheDSPClockKeepsTheChannelSilentUntilItsTick)
+{
+    FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.5f));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+    ASSERT_EQ(FMOD_OK, channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, 0, 300));
+    channel->setPaused(false);
+    const std::vector<float> mix = MixAndRead(system, 2);
+    EXPECT_EQ(0.0f, mix[2 * 299]);
+    EXPECT_NEAR(0.5f, mix[2 * 300], 1e-3);
+    unsigned int hi = 1, lo = 0;
+    ASSERT_EQ(FMOD_OK, system->getDSPClock(&hi, &lo));
+    EXPECT_EQ(0u, hi);
+    EXPECT_EQ(2 * kBlock, lo);
+}
+
+TEST_F(KitFixture, AHalvedFrequencyPlaysTheSoundAtHalfSpeed)
+{
+    std::vector<float> ramp;
+    for (int i = 0; i < 1024; ++i)
+        ramp.push_back(i / 2048.0f);
+    FMOD::Sound* sound = MakeSound(MakeWav(1, 1, 48000, 16, Pcm16(ramp)));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    float frequency = 0.0f;
+    ASSERT_EQ(FMOD_OK, channel->getFrequency(&frequency));
+    EXPECT_EQ(48000.0f, frequency);
+    ASSERT_EQ(FMOD_OK, channel->setFrequency(24000.0f));
+    const std::vector<float> mix = MixAndRead(system, 1);
+    EXPECT_NEAR(50 / 2048.0f, mix[2 * 100], 1e-3);
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, channel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(kBlock / 2, position);
+}
+
+FMOD_RESULT CountFrames(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int, int outchannels)
+{
+    *static_cast<unsigned int*>(state->plugindata) += length;
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outchannels); ++i)
+        out[i] = in[i] * 2.0f;
+    return FMOD_OK;
+}
+
+TEST_F(KitFixture, GroupVolumesMultiplyAndAUnitBelowTheHeadProcessesEverythingUnderIt)
+{
+    FMOD::ChannelGroup* master = nullptr;
+    FMOD::ChannelGroup* outer = nullptr;
+    FMOD::ChannelGroup* inner = nullptr;
+    ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&master));
+    ASSERT_EQ(FMOD_OK, system->createChannelGroup("outer", &outer));
+    ASSERT_EQ(FMOD_OK, system->createChannelGroup("inner", &inner));
+    ASSERT_EQ(FMOD_OK, outer->addGroup(inner));
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, inner->addGroup(outer)); // would make a loop
+    outer->setVolume(0.5f);
+    inner->setVolume(0.5f);
+    unsigned int frames = 0;
+    FMOD_DSP_DESCRIPTION description;
+    memset(&description, 0, sizeof(description));
+    strcpy(description.name, "Doubler");
+    description.read = &CountFrames;
+    description.userdata = &frames;
+    FMOD::DSP* unit = nullptr;
+    ASSERT_EQ(FMOD_OK, system->createDSP(&description, &unit));
+    ASSERT_EQ(FMOD_OK, master->addDSP(unit, nullptr));
+    FMOD::DSP* head = nullptr;
+    FMOD::DSP* below = nullptr;
+    ASSERT_EQ(FMOD_OK, master->getDSPHead(&head));
+    ASSERT_EQ(FMOD_OK, head->getInput(0, &below, nullptr));
+    EXPECT_EQ(unit, below);
+
+    FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.4f));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+    ASSERT_EQ(FMOD_OK, channel->setChannelGroup(inner));
+    channel->setPaused(false);
+    const std::vector<float> mix = MixAndRead(system, 2);
+    EXPECT_NEAR(0.4f * 0.25f * 2.0f, mix[10], 1e-3);
+    EXPECT_EQ(2 * kBlock, frames);
+    ASSERT_EQ(FMOD_OK, unit->setBypass(true));
+    const std::vector<float> bypassed = MixAndRead(system, 1);
+    EXPECT_NEAR(0.4f * 0.25f, bypassed[10], 1e-3);
+}
+
+TEST_F(KitFixture, DamagedOrUnknownDataIsRefusedWithItsResult)
+{
+    const std::vector<unsigned char> good = ConstantWav(16, 0.5f);
+    std::vector<unsigned char> notRiff = good;
+    notRiff[0] = 'X';
+    std::vector<unsigned char> noData(good.begin(), good.begin() + 36); // header and fmt only
+    std::vector<unsigned char> zeroChannels = good;
+    zeroChannels[22] = 0;
+    std::vector<unsigned char> adpcm = good;
+    adpcm[20] = 2;
+    std::vector<unsigned char> shortFmt = good;
+    shortFmt[16] = 8;
+    std::vector<unsigned char> longData = good; // claims more than it holds: cut to what is there
+    longData[40] = 0xFF;
+    longData[41] = 0xFF;
+    struct Case
+    {
+        const char* label;
+        const std::vector<unsigned char>* bytes;
+        FMOD_RESULT result;
+        unsigned int frames;
+    } cases[] = {{"not RIFF", &notRiff, FMOD_ERR_FORMAT, 0},       {"no data chunk", &noData, FMOD_ERR_FILE_BAD, 0},
+                 {"no channels", &zeroChannels, FMOD_ERR_FORMAT, 0}, {"compressed tag", &adpcm, FMOD_ERR_FORMAT, 0},
+                 {"short fmt", &shortFmt, FMOD_ERR_FILE_BAD, 0},    {"long data", &longData, FMOD_OK, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        FMOD_CREATESOUNDEXINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned int>(c.bytes->size());
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(c.result, system->createSound(reinterpret_cast<const char*>(c.bytes->data()), FMOD_OPENMEMORY, &info, &sound));
+        if (c.result != FMOD_OK)
+        {
+            EXPECT_EQ(nullptr, sound);
+            continue;
+        }
+        unsigned int frames = 0;
+        ASSERT_EQ(FMOD_OK, sound->getLength(&frames, FMOD_TIMEUNIT_PCM));
+        EXPECT_EQ(c.frames, frames);
+        sound->release();
+    }
+    FMOD::Sound* missing = nullptr;
+    EXPECT_EQ(FMOD_ERR_FILE_NOTFOUND, system->createSound("/nonexistent/folder/sound.wav", FMOD_DEFAULT, nullptr, &missing));
+}
+
+TEST_F(KitFixture, ANonBlockingOpenCompletesInTheUpdateAndAnOffsetRangeIsRead)
+{
+    AudioFiles files;
+    std::vector<unsigned char> image(100, 0xEE); // a resource file with the sound 100 bytes in
+    const std::vector<unsigned char> wav = ConstantWav(64, 0.5f);
+    image.insert(image.end(), wav.begin(), wav.end());
+    image.resize(image.size() + 50, 0xEE);
+    const std::string path = files.Write("resource.bin", image);
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.fileoffset = 100;
+    info.length = static_cast<unsigned int>(wav.size());
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, system->createSound(path.c_str(), FMOD_NONBLOCKING, &info, &sound));
+    FMOD_OPENSTATE state = FMOD_OPENSTATE_READY;
+    ASSERT_EQ(FMOD_OK, sound->getOpenState(&state, nullptr, nullptr, nullptr));
+    EXPECT_EQ(FMOD_OPENSTATE_LOADING, state);
+    FMOD::Channel* channel = nullptr;
+    EXPECT_EQ(FMOD_ERR_NOTREADY, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    ASSERT_EQ(FMOD_OK, system->update());
+    ASSERT_EQ(FMOD_OK, sound->getOpenState(&state, nullptr, nullptr, nullptr));
+    EXPECT_EQ(FMOD_OPENSTATE_READY, state);
+    unsigned int frames = 0;
+    ASSERT_EQ(FMOD_OK, sound->getLength(&frames, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(64u, frames);
+}
+
+TEST_F(KitFixture, ChannelsBeyondTheRealVoicesMoveOnUnheard)
+{
+    system->close();
+    ASSERT_EQ(FMOD_OK, system->setSoftwareChannels(1));
+    ASSERT_EQ(FMOD_OK, system->init(channels, FMOD_INIT_NORMAL, nullptr));
+    FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.25f));
+    FMOD::Channel* heard = nullptr;
+    FMOD::Channel* virtualChannel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &heard));
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &virtualChannel));
+    const std::vector<float> mix = MixAndRead(system, 1);
+    EXPECT_NEAR(0.25f, mix[10], 1e-3); // one voice, not two
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, virtualChannel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(kBlock, position);
+}
+
+class SmallKitFixture : public KitFixture
+{
+protected:
+    void SetUp() override
+    {
+        channels = 1;
+        KitFixture::SetUp();
+    }
+};
+
+TEST_F(SmallKitFixture, AFullChannelPoolAnswersNoChannelUntilAnEndWasDelivered)
+{
+    FMOD::Sound* sound = MakeSound(ConstantWav(100, 0.5f));
+    FMOD::Channel* first = nullptr;
+    FMOD::Channel* second = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &first));
+    EXPECT_EQ(FMOD_ERR_CHANNEL_ALLOC, system->playSound(FMOD_CHANNEL_FREE, sound, false, &second));
+    MixAndRead(system, 1); // the sound ends on the mixer thread
+    EXPECT_EQ(FMOD_ERR_CHANNEL_ALLOC, system->playSound(FMOD_CHANNEL_FREE, sound, false, &second));
+    system->update();
+    EXPECT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &second));
+}
+}
