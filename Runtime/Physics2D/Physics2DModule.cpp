@@ -4,6 +4,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -82,6 +83,8 @@ void RegisterEngineModule_Physics2D()
     OverrideRegisterClassFunction(ClassID_HingeJoint2D, &RegisterClass_HingeJoint2D);
     OverrideRegisterClassFunction(ClassID_SliderJoint2D, &RegisterClass_SliderJoint2D);
     OverrideRegisterClassFunction(ClassID_WheelJoint2D, &RegisterClass_WheelJoint2D);
+    OverrideRegisterClassFunction(ClassID_PhysicsUpdateBehaviour2D, &RegisterClass_PhysicsUpdateBehaviour2D);
+    OverrideRegisterClassFunction(ClassID_ConstantForce2D, &RegisterClass_ConstantForce2D);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
     AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);

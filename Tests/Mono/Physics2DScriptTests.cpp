@@ -47,6 +47,13 @@ TEST(Physics2DScriptTest, JointSettingsAnswerScripts)
     EXPECT_EQ("", CallStringProbe("Joint2DChecks", "Settings")) << console.Text();
 }
 
+TEST(Physics2DScriptTest, ConstantForceSettingsAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Joint2DChecks", "ConstantForce")) << console.Text();
+}
+
 TEST(Physics2DScriptTest, AHingeMotorSetByAScriptTurnsItsBody)
 {
     CapturedConsole console;

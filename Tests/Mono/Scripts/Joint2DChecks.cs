@@ -123,6 +123,25 @@ namespace TestScripts
             return e.Report();
         }
 
+        public static string ConstantForce()
+        {
+            Expect e = new Expect();
+            GameObject rocket = MakeBody("Rocket2D", 720.0f);
+            ConstantForce2D push = rocket.AddComponent<ConstantForce2D>();
+            e.True("brings a rigidbody", rocket.GetComponent<Rigidbody2D>() != null);
+            e.True("no force at first", push.force == Vector2.zero && push.relativeForce == Vector2.zero);
+            push.force = new Vector2(float.NaN, 1.0f);
+            e.True("stored as given", float.IsNaN(push.force.x));
+            push.relativeForce = new Vector2(1.0f, 2.0f);
+            e.Exact("relative force", new Vector3(1.0f, 2.0f, 0.0f), (Vector3)push.relativeForce);
+            push.torque = 90.0f;
+            e.Exact("torque", 90.0f, push.torque);
+            OrvixEngine.Object.DestroyImmediate(push);
+            e.Throws<NullReferenceException>("a destroyed force raises", delegate { float t = push.torque; t += 1f; });
+            OrvixEngine.Object.DestroyImmediate(rocket);
+            return e.Report();
+        }
+
         public static string SetUpMotorHinge()
         {
             Expect e = new Expect();

@@ -1,11 +1,12 @@
-// Internal calls of OrvixEngine.Joint2D, AnchoredJoint2D and the five 2D
-// joints. A managed joint whose native joint is gone raises the
+// Internal calls of OrvixEngine.Joint2D, AnchoredJoint2D, the five 2D
+// joints and ConstantForce2D. A managed component whose native joint is gone raises the
 // null-reference exception; the native setters clamp and update the live
-// Box2D joint. Value types travel by reference, laid out as the native fields.
+// Box2D joint; the constant force stores what it is given. Value types travel by reference, laid out as the native fields.
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
@@ -192,6 +193,23 @@ void RegisterInternalCalls_OrvixEngineJoint2D()
          Joint2DBody(&GetJoint2DValue<WheelJoint2D, float, &WheelJoint2D::GetJointTranslation>)},
         {"OrvixEngine.WheelJoint2D::get_jointSpeed", Joint2DBody(&GetJoint2DValue<WheelJoint2D, float, &WheelJoint2D::GetJointSpeed>)},
         {"OrvixEngine.WheelJoint2D::INTERNAL_CALL_GetMotorTorque", Joint2DBody(&Joint2DStepValue<WheelJoint2D, &WheelJoint2D::GetMotorTorque>)},
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+
+void RegisterInternalCalls_OrvixEngineConstantForce2D()
+{
+    static const InternalCallEntry kEntries[] = {
+        {"OrvixEngine.ConstantForce2D::INTERNAL_get_force",
+         Joint2DBody(&GetJoint2DStruct<ConstantForce2D, Vector2f, &ConstantForce2D::GetForce>)},
+        {"OrvixEngine.ConstantForce2D::INTERNAL_set_force",
+         Joint2DBody(&SetJoint2DStruct<ConstantForce2D, Vector2f, &ConstantForce2D::SetForce>)},
+        {"OrvixEngine.ConstantForce2D::INTERNAL_get_relativeForce",
+         Joint2DBody(&GetJoint2DStruct<ConstantForce2D, Vector2f, &ConstantForce2D::GetRelativeForce>)},
+        {"OrvixEngine.ConstantForce2D::INTERNAL_set_relativeForce",
+         Joint2DBody(&SetJoint2DStruct<ConstantForce2D, Vector2f, &ConstantForce2D::SetRelativeForce>)},
+        {"OrvixEngine.ConstantForce2D::get_torque", Joint2DBody(&GetJoint2DValue<ConstantForce2D, float, &ConstantForce2D::GetTorque>)},
+        {"OrvixEngine.ConstantForce2D::set_torque", Joint2DBody(&SetJoint2DValue<ConstantForce2D, float, &ConstantForce2D::SetTorque>)},
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }
