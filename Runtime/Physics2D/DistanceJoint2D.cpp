@@ -23,7 +23,7 @@ Object* SpringJoint2DFactory(MemLabelIdentifier label, ObjectCreationMode)
 
 float ClampJointDistance2D(float distance)
 {
-    return ClampJoint2DValue(distance, kMinJointDistance2D, kJoint2DMaxValue);
+    return ClampPhysics2DValue(distance, kMinJointDistance2D, kJoint2DMaxValue);
 }
 
 // Box2D's one distance joint plays every part: a rod holds min = max =
@@ -145,8 +145,8 @@ void SpringJoint2D::CheckConsistency()
 {
     AnchoredJoint2D::CheckConsistency();
     m_Distance = ClampJointDistance2D(m_Distance);
-    m_Frequency = ClampJoint2DValue(m_Frequency, 0.0f, kJoint2DMaxValue);
-    m_DampingRatio = ClampJoint2DValue(m_DampingRatio, 0.0f, 1.0f);
+    m_Frequency = ClampPhysics2DValue(m_Frequency, 0.0f, kJoint2DMaxValue);
+    m_DampingRatio = ClampPhysics2DValue(m_DampingRatio, 0.0f, 1.0f);
 }
 
 void SpringJoint2D::CreateJoint()
@@ -195,13 +195,13 @@ void SpringJoint2D::SetDistance(float distance)
 
 void SpringJoint2D::SetDampingRatio(float ratio)
 {
-    m_DampingRatio = ClampJoint2DValue(ratio, 0.0f, 1.0f);
+    m_DampingRatio = ClampPhysics2DValue(ratio, 0.0f, 1.0f);
     ApplySpring();
 }
 
 void SpringJoint2D::SetFrequency(float frequency)
 {
-    m_Frequency = ClampJoint2DValue(frequency, 0.0f, kJoint2DMaxValue);
+    m_Frequency = ClampPhysics2DValue(frequency, 0.0f, kJoint2DMaxValue);
     ApplySpring();
 }
 

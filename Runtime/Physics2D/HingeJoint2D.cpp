@@ -24,7 +24,7 @@ Object* SliderJoint2DFactory(MemLabelIdentifier label, ObjectCreationMode)
 
 float ClampJointRange2D(float value)
 {
-    return ClampJoint2DValue(value, -kJoint2DMaxValue, kJoint2DMaxValue);
+    return ClampPhysics2DValue(value, -kJoint2DMaxValue, kJoint2DMaxValue);
 }
 
 // This Box2D enforces limits without naming their state: read it from the

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -50,22 +51,15 @@ b2Body* BodyOfRigidbody2D(Rigidbody2D& rigidbody)
 }
 }
 
-float ClampJoint2DValue(float value, float low, float high)
-{
-    if (std::isnan(value))
-        return high;
-    return value < low ? low : (value > high ? high : value);
-}
-
 float FiniteJoint2DValue(float value, float low, float high)
 {
-    return std::isfinite(value) ? value : ClampJoint2DValue(value, low, high);
+    return std::isfinite(value) ? value : ClampPhysics2DValue(value, low, high);
 }
 
 JointMotor2D ClampJointMotor2D(const JointMotor2D& motor)
 {
-    return JointMotor2D(ClampJoint2DValue(motor.m_MotorSpeed, -kJoint2DMaxValue, kJoint2DMaxValue),
-                        ClampJoint2DValue(motor.m_MaximumMotorForce, 0.0f, kJoint2DMaxValue));
+    return JointMotor2D(ClampPhysics2DValue(motor.m_MotorSpeed, -kJoint2DMaxValue, kJoint2DMaxValue),
+                        ClampPhysics2DValue(motor.m_MaximumMotorForce, 0.0f, kJoint2DMaxValue));
 }
 
 // --- Joint2D ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Serialization/PPtr.h"
@@ -38,8 +39,6 @@ struct JointMotor2D
 
 // Speed clamped to [-1000000, 1000000], force to [0, 1000000]; NaN takes the top.
 JointMotor2D ClampJointMotor2D(const JointMotor2D& motor);
-// [low, high]; NaN gives high.
-float ClampJoint2DValue(float value, float low, float high);
 // The value when finite, else clamped: what Box2D is handed from settings stored unclamped.
 float FiniteJoint2DValue(float value, float low, float high);
 

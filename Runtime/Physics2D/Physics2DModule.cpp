@@ -3,10 +3,12 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -85,6 +87,8 @@ void RegisterEngineModule_Physics2D()
     OverrideRegisterClassFunction(ClassID_WheelJoint2D, &RegisterClass_WheelJoint2D);
     OverrideRegisterClassFunction(ClassID_PhysicsUpdateBehaviour2D, &RegisterClass_PhysicsUpdateBehaviour2D);
     OverrideRegisterClassFunction(ClassID_ConstantForce2D, &RegisterClass_ConstantForce2D);
+    OverrideRegisterClassFunction(ClassID_Effector2D, &RegisterClass_Effector2D);
+    OverrideRegisterClassFunction(ClassID_AreaEffector2D, &RegisterClass_AreaEffector2D);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
     AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);

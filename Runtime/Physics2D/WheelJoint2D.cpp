@@ -62,9 +62,9 @@ void WheelJoint2D::CheckConsistency()
 {
     AnchoredJoint2D::CheckConsistency();
     m_Motor = ClampJointMotor2D(m_Motor);
-    m_Suspension = JointSuspension2D(ClampJoint2DValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f),
-                                     ClampJoint2DValue(m_Suspension.m_Frequency, 0.0f, kJoint2DMaxValue),
-                                     ClampJoint2DValue(m_Suspension.m_Angle, -kJoint2DMaxValue, kJoint2DMaxValue));
+    m_Suspension = JointSuspension2D(ClampPhysics2DValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f),
+                                     ClampPhysics2DValue(m_Suspension.m_Frequency, 0.0f, kJoint2DMaxValue),
+                                     ClampPhysics2DValue(m_Suspension.m_Angle, -kJoint2DMaxValue, kJoint2DMaxValue));
 }
 
 void WheelJoint2D::CreateJoint()
