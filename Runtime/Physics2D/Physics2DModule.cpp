@@ -15,8 +15,10 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
@@ -89,6 +91,8 @@ void RegisterEngineModule_Physics2D()
     OverrideRegisterClassFunction(ClassID_ConstantForce2D, &RegisterClass_ConstantForce2D);
     OverrideRegisterClassFunction(ClassID_Effector2D, &RegisterClass_Effector2D);
     OverrideRegisterClassFunction(ClassID_AreaEffector2D, &RegisterClass_AreaEffector2D);
+    OverrideRegisterClassFunction(ClassID_PointEffector2D, &RegisterClass_PointEffector2D);
+    OverrideRegisterClassFunction(ClassID_SurfaceEffector2D, &RegisterClass_SurfaceEffector2D);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
     AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);

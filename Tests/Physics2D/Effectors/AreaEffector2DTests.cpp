@@ -3,39 +3,21 @@
 #include <limits>
 
 #include "Runtime/Physics2D/AreaEffector2D.h"
-#include "Tests/Physics2D/Physics2DTestSupport.h"
+#include "Tests/Physics2D/Effectors/Effector2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace area_effector2d_tests
 {
 using namespace Physics2DTest;
 
-class AreaEffector2DTest : public Physics2DFixture
+class AreaEffector2DTest : public Effector2DTest::Effector2DFixture
 {
 protected:
-    // A 4 x 4 trigger zone on the ground body, used by an area effector.
+    // A 4 x 4 trigger zone used by an area effector.
     AreaEffector2D* MakeZone(const char* name, const Vector3f& position, BoxCollider2D** zoneCollider = nullptr, bool withBody = false)
     {
-        GameObject* go = Make(name, position);
-        if (withBody)
-            AddBody(*go)->SetGravityScale(0.0f);
-        BoxCollider2D* box = AddBox(*go, Vector2f(4.0f, 4.0f));
-        box->SetIsTrigger(true);
-        box->SetUsedByEffector(true);
-        if (zoneCollider != nullptr)
-            *zoneCollider = box;
-        return Add<AreaEffector2D>(*go, ClassID_AreaEffector2D);
-    }
-
-    // A weightless dynamic 1 x 1 crate of mass 1.
-    Rigidbody2D* MakeCrate(const char* name, const Vector3f& position, const Vector2f& offset = Vector2f(0.0f, 0.0f))
-    {
-        GameObject* go = Make(name, position);
-        Rigidbody2D* body = AddBody(*go);
-        body->SetGravityScale(0.0f);
-        body->SetAngularDrag(0.0f);
-        AddBox(*go)->SetOffset(offset);
-        return body;
+        return Effector2DFixture::MakeZone<AreaEffector2D>(ClassID_AreaEffector2D, name, position, Vector2f(4.0f, 4.0f), zoneCollider,
+                                                           withBody);
     }
 };
 
