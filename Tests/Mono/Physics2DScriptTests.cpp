@@ -54,6 +54,14 @@ TEST(Physics2DScriptTest, ConstantForceSettingsAnswerScripts)
     EXPECT_EQ("", CallStringProbe("Joint2DChecks", "ConstantForce")) << console.Text();
 }
 
+// The effectors as scripts set them (Tests/Mono/Scripts/Effector2DChecks.cs).
+TEST(Physics2DScriptTest, EffectorSettingsAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Effector2DChecks", "Settings")) << console.Text();
+}
+
 TEST(Physics2DScriptTest, AHingeMotorSetByAScriptTurnsItsBody)
 {
     CapturedConsole console;

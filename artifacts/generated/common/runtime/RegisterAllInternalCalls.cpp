@@ -41,6 +41,7 @@ void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
 void RegisterInternalCalls_OrvixEngineConstantForce2D();
+void RegisterInternalCalls_OrvixEngineEffector2D();
 void RegisterInternalCalls_OrvixEnginePhysics2D();
 void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCoroutine();
@@ -101,6 +102,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();
     RegisterInternalCalls_OrvixEngineConstantForce2D();
+    RegisterInternalCalls_OrvixEngineEffector2D();
     RegisterInternalCalls_OrvixEnginePhysics2D();
     RegisterInternalCalls_OrvixEngineCollision();
     RegisterInternalCalls_OrvixEngineCoroutine();
