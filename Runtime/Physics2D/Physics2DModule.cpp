@@ -15,6 +15,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
 #include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -93,6 +94,7 @@ void RegisterEngineModule_Physics2D()
     OverrideRegisterClassFunction(ClassID_AreaEffector2D, &RegisterClass_AreaEffector2D);
     OverrideRegisterClassFunction(ClassID_PointEffector2D, &RegisterClass_PointEffector2D);
     OverrideRegisterClassFunction(ClassID_SurfaceEffector2D, &RegisterClass_SurfaceEffector2D);
+    OverrideRegisterClassFunction(ClassID_PlatformEffector2D, &RegisterClass_PlatformEffector2D);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
     AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);

@@ -56,6 +56,17 @@ namespace TestScripts
             OrvixEngine.Object.DestroyImmediate(point);
 
             box.isTrigger = false;
+            PlatformEffector2D platform = zone.AddComponent<PlatformEffector2D>();
+            e.True("one-way at first", platform.oneWay);
+            platform.oneWay = false;
+            platform.sideFriction = true;
+            platform.sideBounce = true;
+            platform.sideAngleVariance = 100.0f;
+            e.False("one-way off", platform.oneWay);
+            e.True("side friction on", platform.sideFriction && platform.sideBounce);
+            e.Exact("side angle clamped", 89.9999f, platform.sideAngleVariance);
+            OrvixEngine.Object.DestroyImmediate(platform);
+
             SurfaceEffector2D surface = zone.AddComponent<SurfaceEffector2D>();
             e.Exact("speed 1 at first", 1.0f, surface.speed);
             e.True("made for solid colliders", surface.designedForNonTrigger && !surface.designedForTrigger);

@@ -12,6 +12,7 @@
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
 #include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/SurfaceEffector2D.h"
@@ -283,6 +284,23 @@ void RegisterInternalCalls_OrvixEngineEffector2D()
          Component2DBody(&GetComponent2DValue<PointEffector2D, int, &PointEffector2D::GetForceMode>)},
         {"OrvixEngine.PointEffector2D::set_forceMode",
          Component2DBody(&SetComponent2DValue<PointEffector2D, int, &PointEffector2D::SetForceMode>)},
+
+        {"OrvixEngine.PlatformEffector2D::get_oneWay",
+         Component2DBody(&GetComponent2DValue<PlatformEffector2D, bool, &PlatformEffector2D::GetOneWay>)},
+        {"OrvixEngine.PlatformEffector2D::set_oneWay",
+         Component2DBody(&SetComponent2DValue<PlatformEffector2D, bool, &PlatformEffector2D::SetOneWay>)},
+        {"OrvixEngine.PlatformEffector2D::get_sideFriction",
+         Component2DBody(&GetComponent2DValue<PlatformEffector2D, bool, &PlatformEffector2D::GetSideFriction>)},
+        {"OrvixEngine.PlatformEffector2D::set_sideFriction",
+         Component2DBody(&SetComponent2DValue<PlatformEffector2D, bool, &PlatformEffector2D::SetSideFriction>)},
+        {"OrvixEngine.PlatformEffector2D::get_sideBounce",
+         Component2DBody(&GetComponent2DValue<PlatformEffector2D, bool, &PlatformEffector2D::GetSideBounce>)},
+        {"OrvixEngine.PlatformEffector2D::set_sideBounce",
+         Component2DBody(&SetComponent2DValue<PlatformEffector2D, bool, &PlatformEffector2D::SetSideBounce>)},
+        {"OrvixEngine.PlatformEffector2D::get_sideAngleVariance",
+         Component2DBody(&GetComponent2DValue<PlatformEffector2D, float, &PlatformEffector2D::GetSideAngleVariance>)},
+        {"OrvixEngine.PlatformEffector2D::set_sideAngleVariance",
+         Component2DBody(&SetComponent2DValue<PlatformEffector2D, float, &PlatformEffector2D::SetSideAngleVariance>)},
 
         {"OrvixEngine.SurfaceEffector2D::get_speed", Component2DBody(&GetComponent2DValue<SurfaceEffector2D, float, &SurfaceEffector2D::GetSpeed>)},
         {"OrvixEngine.SurfaceEffector2D::set_speed", Component2DBody(&SetComponent2DValue<SurfaceEffector2D, float, &SurfaceEffector2D::SetSpeed>)},
