@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -120,7 +121,8 @@ void HingeJoint2D::CreateJoint()
 
 void HingeJoint2D::DestroyJoint(bool forgetReferenceAngle)
 {
-    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(m_Joint);
+    // Deleting the world took the joint with it: nothing is left to read.
+    const b2RevoluteJoint* joint = GetPhysics2DWorld() != nullptr ? static_cast<const b2RevoluteJoint*>(m_Joint) : nullptr;
     m_ReferenceAngle.Keep(joint != nullptr ? joint->GetReferenceAngle() : 0.0f, joint != nullptr, forgetReferenceAngle);
     AnchoredJoint2D::DestroyJoint(forgetReferenceAngle);
 }
@@ -261,7 +263,7 @@ void SliderJoint2D::CreateJoint()
 
 void SliderJoint2D::DestroyJoint(bool forgetReferenceAngle)
 {
-    const b2PrismaticJoint* joint = static_cast<const b2PrismaticJoint*>(m_Joint);
+    const b2PrismaticJoint* joint = GetPhysics2DWorld() != nullptr ? static_cast<const b2PrismaticJoint*>(m_Joint) : nullptr;
     m_ReferenceAngle.Keep(joint != nullptr ? joint->GetReferenceAngle() : 0.0f, joint != nullptr, forgetReferenceAngle);
     AnchoredJoint2D::DestroyJoint(forgetReferenceAngle);
 }

@@ -178,6 +178,27 @@ TEST_F(Joint2DBaseTest, DamagedDataIsMendedAndNeverReachesBox2D)
     EXPECT_FLOAT_EQ(1.0f, joint->GetDampingRatio());
 }
 
+TEST_F(Joint2DBaseTest, JointsOutliveTheWorldSafely)
+{
+    GameObject* go = Make("Door");
+    HingeJoint2D* hinge = AddJoint<HingeJoint2D>(*go, ClassID_HingeJoint2D);
+    SliderJoint2D* slider = AddJoint<SliderJoint2D>(*go, ClassID_SliderJoint2D);
+    ASSERT_NE(nullptr, hinge);
+    ASSERT_NE(nullptr, slider);
+    ASSERT_NE(nullptr, hinge->GetJoint());
+    // The world goes first (as at shutdown); the joints then leave without touching what it freed.
+    DestroyPhysics2DWorld();
+    hinge->SetEnabled(false);
+    slider->SetEnabled(false);
+    EXPECT_EQ(nullptr, hinge->GetJoint());
+    EXPECT_EQ(nullptr, slider->GetJoint());
+    go->SetActive(false);
+    CreatePhysics2DWorld();
+    go->SetActive(true);
+    hinge->SetEnabled(true);
+    EXPECT_NE(nullptr, hinge->GetJoint());
+}
+
 TEST_F(Joint2DBaseTest, ResetForgetsConnectionAndSettings)
 {
     Rigidbody2D* otherBody;
