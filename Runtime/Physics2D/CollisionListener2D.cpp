@@ -9,6 +9,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/GameObject.h"
@@ -183,6 +184,7 @@ const ContactRecord2D* CollisionListener2D::FindRecord(const Collider2D* a, cons
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
+    Effector2D::HandleBeginContact(*contact);
     b2Fixture* fixtureA = contact->GetFixtureA();
     b2Fixture* fixtureB = contact->GetFixtureB();
     Collider2D* a = Collider2D::FromFixture(fixtureA);
@@ -222,6 +224,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    Effector2D::HandleEndContact(*contact);
     contact->SetEnabled(true);
     Collider2D* a = Collider2D::FromFixture(contact->GetFixtureA());
     Collider2D* b = Collider2D::FromFixture(contact->GetFixtureB());
@@ -247,6 +250,7 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    Effector2D::HandlePreSolve(*contact);
     b2Fixture* fixtureA = contact->GetFixtureA();
     b2Fixture* fixtureB = contact->GetFixtureB();
     Bucket* bucket = FindBucket(Collider2D::FromFixture(fixtureA), Collider2D::FromFixture(fixtureB));

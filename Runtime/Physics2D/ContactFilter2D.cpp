@@ -4,6 +4,7 @@
 #include <box2d/b2_fixture.h>
 
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -30,7 +31,12 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
         return true;
     if (!a->GetEnabled() || !b->GetEnabled())
         return false;
-    if (const Physics2DSettings* settings = GetPhysics2DSettings())
+    if (a->GetUsedByEffector() || b->GetUsedByEffector())
+    {
+        if (!Effector2D::ShouldCollide(*a, *b))
+            return false;
+    }
+    else if (const Physics2DSettings* settings = GetPhysics2DSettings())
     {
         if (settings->GetIgnoreLayerCollision(LayerOfCollider2D(*a), LayerOfCollider2D(*b)))
             return false;

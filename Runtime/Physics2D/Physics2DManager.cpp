@@ -1,5 +1,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 
+#include "Runtime/Physics2D/Effector2D.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 #include <cmath>
@@ -177,11 +179,25 @@ void Physics2DManager::FixedUpdate()
     FixedUpdate(time != nullptr ? time->GetFixedDeltaTime() : 0.02f);
 }
 
+void Physics2DManager::AddEffector(Effector2D& effector)
+{
+    m_Effectors.PushBack(effector.GetManagerNode());
+}
+
+void Physics2DManager::RemoveEffector(Effector2D& effector)
+{
+    effector.GetManagerNode().Unlink();
+}
+
 void Physics2DManager::FixedUpdate(float dt)
 {
     b2World* world = GetPhysics2DWorld();
     if (world == nullptr)
         return;
+    m_Effectors.ForEach([dt](Effector2D& effector) {
+        if (!effector.GetContacts().empty())
+            effector.FixedUpdate(dt);
+    });
     m_Interpolated.ForEach([](Rigidbody2DInterpolation& record) {
         Rigidbody2D& body = *record.body;
         if (body.GetBody() == nullptr || !body.GetBody()->IsEnabled())
@@ -298,6 +314,13 @@ void Physics2DManager::Interpolate()
     });
     m_BodyTransformMessageEnabled = true;
     SetTransformMessageEnabled(true);
+}
+
+float ClampPhysics2DValue(float value, float low, float high)
+{
+    if (std::isnan(value))
+        return high;
+    return value < low ? low : (value > high ? high : value);
 }
 
 float Physics2DAngleOfRotation(const Quaternionf& rotation)

@@ -11,6 +11,7 @@
 #include "Runtime/Physics3D/PhysicsList.h"
 
 class Collider2D;
+class Effector2D;
 class Rigidbody2D;
 class Object;
 struct Rigidbody2DInterpolation;
@@ -44,6 +45,9 @@ public:
     // A rigidbody with a body is filed by the depth of its transform (at most 63).
     void AddRigidbody(Rigidbody2D& body);
     void RemoveRigidbody(Rigidbody2D& body);
+    // Effectors in the list get their fixed update at the start of each step while they hold contacts.
+    void AddEffector(Effector2D& effector);
+    void RemoveEffector(Effector2D& effector);
     // The next step rebuilds the interpolation list.
     void MarkListsDirty() { m_ListsDirty = true; }
     // The bucket a rigidbody is filed in, or -1.
@@ -113,6 +117,7 @@ private:
     std::set<ColliderPairKey> m_IgnoredPairs;
     PhysicsList<Rigidbody2D> m_DepthBuckets[kPhysics2DDepthBucketCount]; // written back bucket 0 first
     PhysicsList<Rigidbody2DInterpolation> m_Interpolated; // records of interpolating or extrapolating bodies
+    PhysicsList<Effector2D> m_Effectors;
     dynamic_array<int> m_ColliderClassIDs; // every concrete class derived from Collider2D
     bool m_TransformMessageEnabled;
     bool m_BodyTransformMessageEnabled;
@@ -130,6 +135,8 @@ void SetPhysics2DManagerInstance(Physics2DManager* manager);
 Quaternionf Physics2DRotationWithAngle(const Quaternionf& worldRotation, float angleRadians);
 // The angle about z of a rotation: 2·atan2(q.z, q.w).
 float Physics2DAngleOfRotation(const Quaternionf& rotation);
+// [low, high]; NaN gives high.
+float ClampPhysics2DValue(float value, float low, float high);
 // Rotation by `angleRadians` about z.
 Quaternionf Physics2DRotationZ(float angleRadians);
 

@@ -3,14 +3,24 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
@@ -71,6 +81,20 @@ void RegisterEngineModule_Physics2D()
     OverrideRegisterClassFunction(ClassID_BoxCollider2D, &RegisterClass_BoxCollider2D);
     OverrideRegisterClassFunction(ClassID_CircleCollider2D, &RegisterClass_CircleCollider2D);
     OverrideRegisterClassFunction(ClassID_EdgeCollider2D, &RegisterClass_EdgeCollider2D);
+    OverrideRegisterClassFunction(ClassID_Joint2D, &RegisterClass_Joint2D);
+    OverrideRegisterClassFunction(ClassID_AnchoredJoint2D, &RegisterClass_AnchoredJoint2D);
+    OverrideRegisterClassFunction(ClassID_DistanceJoint2D, &RegisterClass_DistanceJoint2D);
+    OverrideRegisterClassFunction(ClassID_SpringJoint2D, &RegisterClass_SpringJoint2D);
+    OverrideRegisterClassFunction(ClassID_HingeJoint2D, &RegisterClass_HingeJoint2D);
+    OverrideRegisterClassFunction(ClassID_SliderJoint2D, &RegisterClass_SliderJoint2D);
+    OverrideRegisterClassFunction(ClassID_WheelJoint2D, &RegisterClass_WheelJoint2D);
+    OverrideRegisterClassFunction(ClassID_PhysicsUpdateBehaviour2D, &RegisterClass_PhysicsUpdateBehaviour2D);
+    OverrideRegisterClassFunction(ClassID_ConstantForce2D, &RegisterClass_ConstantForce2D);
+    OverrideRegisterClassFunction(ClassID_Effector2D, &RegisterClass_Effector2D);
+    OverrideRegisterClassFunction(ClassID_AreaEffector2D, &RegisterClass_AreaEffector2D);
+    OverrideRegisterClassFunction(ClassID_PointEffector2D, &RegisterClass_PointEffector2D);
+    OverrideRegisterClassFunction(ClassID_SurfaceEffector2D, &RegisterClass_SurfaceEffector2D);
+    OverrideRegisterClassFunction(ClassID_PlatformEffector2D, &RegisterClass_PlatformEffector2D);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
     AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);

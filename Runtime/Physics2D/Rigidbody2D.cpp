@@ -2,6 +2,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -56,6 +58,17 @@ void HandleRigidbody2DAnimatorMove(Object* receiver, int, MessageData& data)
 bool IsActiveGameObject2D(const Orvix::GameObject* go)
 {
     return go != nullptr && go->IsActiveInHierarchy();
+}
+
+// The joint components on a body, gathered first: re-creating one changes the body's joint list.
+void CollectJoints2D(b2Body& body, dynamic_array<Joint2D*>& out)
+{
+    for (b2JointEdge* edge = body.GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        Joint2D* joint = Joint2D::FromJoint(edge->joint);
+        if (joint != nullptr && std::find(out.begin(), out.end(), joint) == out.end())
+            out.push_back(joint);
+    }
 }
 
 void CollectColliders2D(Transform& transform, dynamic_array<Collider2D*>& out)
@@ -278,7 +291,7 @@ void Rigidbody2D::Deactivate(int operation)
     DestroyBody(operation);
 }
 
-void Rigidbody2D::DestroyBody(int)
+void Rigidbody2D::DestroyBody(int operation)
 {
     Physics2DManager* manager = GetPhysics2DManager();
     if (m_Body == nullptr)
@@ -312,6 +325,10 @@ void Rigidbody2D::DestroyBody(int)
     }
     if (manager != nullptr)
         manager->RigidbodyRemoved(*this);
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    CollectJoints2D(*m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->DestroyJoint(operation == 1 || operation == 2);
     GetPhysics2DWorld()->DestroyBody(m_Body);
     m_Body = nullptr;
     if (manager != nullptr)
@@ -334,7 +351,12 @@ void Rigidbody2D::RefreshColliders()
 
 void Rigidbody2D::RecreateJoints()
 {
-    // No 2D joint is built yet: a body carries none.
+    if (m_Body == nullptr)
+        return;
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    CollectJoints2D(*m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->RecreateJoint(false);
 }
 
 void Rigidbody2D::ResetInvalidPose()

@@ -6,10 +6,12 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Physics3D/PhysicsList.h"
 #include "Runtime/Scene/Component.h"
+#include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 
 class b2Body;
 class Rigidbody2D;
+ORVIX_PPTR_TYPE_STRING(Rigidbody2D)
 struct AnimatorMoveRecord;
 namespace Orvix
 {

@@ -38,4 +38,39 @@ TEST(Physics2DScriptTest, ALandingCrateAndItsFloorEachGetOneMirroredCollision2D)
         manager->FixedUpdate(0.02f);
     EXPECT_EQ("", CallStringProbe("Physics2DChecks", "Landed")) << console.Text();
 }
+
+// The 2D joints as scripts drive them (Tests/Mono/Scripts/Joint2DChecks.cs).
+TEST(Physics2DScriptTest, JointSettingsAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Joint2DChecks", "Settings")) << console.Text();
+}
+
+TEST(Physics2DScriptTest, ConstantForceSettingsAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Joint2DChecks", "ConstantForce")) << console.Text();
+}
+
+// The effectors as scripts set them (Tests/Mono/Scripts/Effector2DChecks.cs).
+TEST(Physics2DScriptTest, EffectorSettingsAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Effector2DChecks", "Settings")) << console.Text();
+}
+
+TEST(Physics2DScriptTest, AHingeMotorSetByAScriptTurnsItsBody)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Joint2DChecks", "SetUpMotorHinge")) << console.Text();
+    Physics2DManager* manager = GetPhysics2DManager();
+    ASSERT_NE(nullptr, manager);
+    for (int step = 0; step < 20; ++step)
+        manager->FixedUpdate(0.02f);
+    EXPECT_EQ("", CallStringProbe("Joint2DChecks", "MotorHingeTurned")) << console.Text();
+}
 }

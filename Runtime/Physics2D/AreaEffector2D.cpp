@@ -1,0 +1,129 @@
+#include "Runtime/Physics2D/AreaEffector2D.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_shape.h>
+#include <cmath>
+
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+namespace
+{
+const float kAreaEffectorMaxDirection = 359.9999f;
+const float kAreaEffectorMaxValue = 1000000.0f;
+const float kAreaEffectorDegreesToRadians = 0.0174533f;
+
+Object* AreaEffector2DFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<AreaEffector2D>(label);
+}
+
+}
+
+b2Vec2 EffectorShapeCenter2D(const b2Fixture& fixture, int childIndex)
+{
+    b2AABB bounds;
+    fixture.GetShape()->ComputeAABB(&bounds, fixture.GetBody()->GetTransform(), childIndex);
+    return 0.5f * (bounds.lowerBound + bounds.upperBound);
+}
+
+AreaEffector2D::AreaEffector2D(MemLabelIdentifier label)
+    : Effector2D(label), m_ForceDirection(0.0f), m_ForceMagnitude(10.0f), m_ForceVariation(0.0f), m_Drag(0.0f), m_AngularDrag(0.0f),
+      m_ForceTarget(kEffectorSelectRigidbody2D)
+{
+}
+
+template<class TransferFunction>
+void AreaEffector2D::Transfer(TransferFunction& transfer)
+{
+    Effector2D::Transfer(transfer);
+    transfer.Transfer(m_ForceDirection, "m_ForceDirection");
+    transfer.Transfer(m_ForceMagnitude, "m_ForceMagnitude");
+    transfer.Transfer(m_ForceVariation, "m_ForceVariation");
+    transfer.Transfer(m_Drag, "m_Drag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    transfer.Transfer(m_ForceTarget, "m_ForceTarget");
+    transfer.Align();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AreaEffector2D)
+INSTANTIATE_OBJECT_TRANSFER(AreaEffector2D)
+
+void AreaEffector2D::Reset()
+{
+    Effector2D::Reset();
+    m_ForceDirection = 0.0f;
+    m_ForceMagnitude = 10.0f;
+    m_ForceVariation = 0.0f;
+    m_Drag = 0.0f;
+    m_AngularDrag = 0.0f;
+    m_ForceTarget = kEffectorSelectRigidbody2D;
+}
+
+void AreaEffector2D::CheckConsistency()
+{
+    Effector2D::CheckConsistency();
+    SetForceDirection(m_ForceDirection);
+    SetForceMagnitude(m_ForceMagnitude);
+    SetForceVariation(m_ForceVariation);
+    SetDrag(m_Drag);
+    SetAngularDrag(m_AngularDrag);
+    if (m_ForceTarget >= 2)
+        m_ForceTarget = kEffectorSelectRigidbody2D;
+}
+
+void AreaEffector2D::SetForceDirection(float degrees)
+{
+    m_ForceDirection = ClampPhysics2DValue(degrees, -kAreaEffectorMaxDirection, kAreaEffectorMaxDirection);
+}
+
+void AreaEffector2D::SetForceMagnitude(float magnitude)
+{
+    m_ForceMagnitude = ClampPhysics2DValue(magnitude, -kAreaEffectorMaxValue, kAreaEffectorMaxValue);
+}
+
+void AreaEffector2D::SetForceVariation(float variation)
+{
+    m_ForceVariation = ClampPhysics2DValue(variation, -kAreaEffectorMaxValue, kAreaEffectorMaxValue);
+}
+
+void AreaEffector2D::SetDrag(float drag)
+{
+    m_Drag = ClampPhysics2DValue(drag, 0.0f, kAreaEffectorMaxValue);
+}
+
+void AreaEffector2D::SetAngularDrag(float drag)
+{
+    m_AngularDrag = ClampPhysics2DValue(drag, 0.0f, kAreaEffectorMaxValue);
+}
+
+void AreaEffector2D::FixedUpdate(float dt)
+{
+    // One draw per step: every touching body gets the same force.
+    const float magnitude = m_ForceMagnitude + m_ForceVariation * m_Random.Draw();
+    const float angle = m_ForceDirection * kAreaEffectorDegreesToRadians;
+    const b2Vec2 force(std::cos(angle) * magnitude, std::sin(angle) * magnitude);
+    for (const EffectorContact& record : GetContacts())
+    {
+        b2Body& body = *record.otherBody;
+        if (body.GetType() == b2_dynamicBody)
+        {
+            if (m_ForceTarget != kEffectorSelectRigidbody2D)
+                body.ApplyForce(force, EffectorShapeCenter2D(*record.otherFixture, record.otherChildIndex), true);
+            else
+                body.ApplyForceToCenter(force, true);
+        }
+        ApplyEffectorDrag2D(body, m_Drag, m_AngularDrag, dt);
+    }
+}
+
+void RegisterClass_AreaEffector2D()
+{
+    if (Object::GetClassRecord(ClassID_Effector2D) == nullptr)
+        RegisterClassByID(ClassID_Effector2D);
+    Object::RegisterClass(ClassID_AreaEffector2D, ClassID_Effector2D, "AreaEffector2D", sizeof(AreaEffector2D), &AreaEffector2DFactory,
+                          false, true);
+}

@@ -1,0 +1,243 @@
+#include "Runtime/Physics2D/Effector2D.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+namespace
+{
+const float kEffectorRandomScale = 1.1920930e-07f;
+
+// The contact seen from one side; false when that side has no acting effector.
+bool MakeEffectorContact(b2Contact& contact, bool sideA, EffectorContact& out, Effector2D*& effector)
+{
+    b2Fixture* own = sideA ? contact.GetFixtureA() : contact.GetFixtureB();
+    b2Fixture* other = sideA ? contact.GetFixtureB() : contact.GetFixtureA();
+    Collider2D* ownCollider = Collider2D::FromFixture(own);
+    Collider2D* otherCollider = Collider2D::FromFixture(other);
+    if (ownCollider == nullptr || otherCollider == nullptr || !ownCollider->GetUsedByEffector())
+        return false;
+    effector = Effector2D::OfCollider(*ownCollider);
+    if (effector == nullptr)
+        return false;
+    out.ownBody = own->GetBody();
+    out.ownCollider = ownCollider;
+    out.ownFixture = own;
+    out.ownChildIndex = sideA ? contact.GetChildIndexA() : contact.GetChildIndexB();
+    out.otherBody = other->GetBody();
+    out.otherCollider = otherCollider;
+    out.otherFixture = other;
+    out.otherChildIndex = sideA ? contact.GetChildIndexB() : contact.GetChildIndexA();
+    out.contact = &contact;
+    out.ownIsA = sideA;
+    return true;
+}
+
+void ForgetEffectorContact(Effector2D* effector, const b2Contact& contact, dynamic_array<EffectorContact>& contacts)
+{
+    if (effector == nullptr)
+        return;
+    for (size_t i = 0; i < contacts.size(); ++i)
+    {
+        if (contacts[i].contact == &contact)
+        {
+            contacts.erase(contacts.begin() + i);
+            return;
+        }
+    }
+}
+
+Effector2D* EffectorOfFixture2D(b2Fixture* fixture)
+{
+    const Collider2D* collider = Collider2D::FromFixture(fixture);
+    return collider != nullptr ? Effector2D::OfCollider(*collider) : nullptr;
+}
+}
+
+float EffectorRandom::Draw()
+{
+    uint32_t t = x ^ (x << 11);
+    t ^= t >> 8;
+    x = y;
+    y = z;
+    z = w;
+    w = w ^ (w >> 19) ^ t;
+    return static_cast<float>(w & 0x7FFFFFu) * kEffectorRandomScale;
+}
+
+float EffectorDragFactor(float drag, float dt)
+{
+    return drag > 0.0f ? 1.0f / (1.0f + drag * dt) : 1.0f;
+}
+
+void ApplyEffectorDrag2D(b2Body& body, float drag, float angularDrag, float dt)
+{
+    if (body.GetType() == b2_staticBody)
+        return;
+    if (drag > 0.0f)
+    {
+        const b2Vec2 velocity = EffectorDragFactor(drag, dt) * body.GetLinearVelocity();
+        body.SetLinearVelocity(velocity);
+        if (velocity.x != 0.0f || velocity.y != 0.0f)
+            body.SetAwake(true);
+    }
+    if (angularDrag > 0.0f)
+    {
+        const float velocity = EffectorDragFactor(angularDrag, dt) * body.GetAngularVelocity();
+        body.SetAngularVelocity(velocity);
+        if (velocity != 0.0f)
+            body.SetAwake(true);
+    }
+}
+
+Effector2D::Effector2D(MemLabelIdentifier label) : Behaviour(label), m_Contacts(kMemPhysics2D), m_ManagerNode(this) {}
+
+Effector2D::~Effector2D()
+{
+    m_ManagerNode.Unlink();
+}
+
+template<class TransferFunction>
+void Effector2D::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(m_ColliderMask, "m_ColliderMask");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Effector2D)
+INSTANTIATE_OBJECT_TRANSFER(Effector2D)
+
+void Effector2D::Reset()
+{
+    Behaviour::Reset();
+    m_ColliderMask.m_Bits = 0xFFFFFFFFu;
+}
+
+void Effector2D::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    Behaviour::OnCreatedOrLoaded(mode);
+    if (mode == kAwakeDefault || (mode & (kAwakeInstantiated | kAwakeActivated)) != 0)
+        RefilterColliders();
+}
+
+void Effector2D::AddToManager()
+{
+    Physics2DManager* manager = GetPhysics2DManager();
+    if (NeedsContacts() && manager != nullptr)
+        manager->AddEffector(*this);
+}
+
+void Effector2D::RemoveFromManager()
+{
+    Physics2DManager* manager = GetPhysics2DManager();
+    if (NeedsContacts() && manager != nullptr)
+        manager->RemoveEffector(*this);
+}
+
+void Effector2D::RefilterColliders()
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    if (!GetEnabled() || go == nullptr)
+        return;
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Orvix::Component& component = go->GetComponentAtIndex(i);
+        if (!component.IsDerivedFrom(ClassID_Collider2D))
+            continue;
+        Collider2D& collider = static_cast<Collider2D&>(component);
+        if (collider.GetEnabled() && collider.GetUsedByEffector() && collider.GetShapeCount() > 0)
+            collider.RefilterFixtures();
+    }
+}
+
+void Effector2D::SetColliderMask(int mask)
+{
+    m_ColliderMask.m_Bits = static_cast<uint32_t>(mask);
+    RefilterColliders();
+}
+
+Effector2D* Effector2D::OfCollider(const Collider2D& collider)
+{
+    return static_cast<Effector2D*>(collider.GetEffector());
+}
+
+void Effector2D::HandleBeginContact(b2Contact& contact)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        EffectorContact record;
+        Effector2D* effector;
+        if (!MakeEffectorContact(contact, side == 0, record, effector))
+            continue;
+        if (effector->NeedsContacts())
+            effector->m_Contacts.push_back(record);
+        effector->OnContactBegin(record);
+    }
+}
+
+void Effector2D::HandlePreSolve(b2Contact& contact)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        EffectorContact record;
+        Effector2D* effector;
+        if (MakeEffectorContact(contact, side == 0, record, effector))
+            effector->OnContactPreSolve(record);
+    }
+}
+
+void Effector2D::HandleEndContact(b2Contact& contact)
+{
+    Effector2D* a = EffectorOfFixture2D(contact.GetFixtureA());
+    if (a != nullptr)
+        ForgetEffectorContact(a, contact, a->m_Contacts);
+    Effector2D* b = EffectorOfFixture2D(contact.GetFixtureB());
+    if (b != nullptr)
+        ForgetEffectorContact(b, contact, b->m_Contacts);
+}
+
+bool Effector2D::Accepts(const Collider2D& other) const
+{
+    if (RejectsAllContacts())
+        return false;
+    const Orvix::GameObject* go = other.GetGameObjectPtr();
+    const uint32_t layer = go != nullptr ? go->GetLayer() : 0u;
+    if ((m_ColliderMask.m_Bits & (1u << (layer & 31u))) == 0)
+        return false;
+    const b2Body* body = other.GetFixtureBody();
+    return body != nullptr && body->GetType() != b2_staticBody;
+}
+
+bool Effector2D::ShouldCollide(const Collider2D& a, const Collider2D& b)
+{
+    if (!a.GetEnabled() || !b.GetEnabled())
+        return false;
+    if (a.GetUsedByEffector())
+    {
+        const Effector2D* effector = OfCollider(a);
+        if (effector == nullptr || !effector->Accepts(b))
+            return false;
+    }
+    if (b.GetUsedByEffector())
+    {
+        const Effector2D* effector = OfCollider(b);
+        if (effector == nullptr || !effector->Accepts(a))
+            return false;
+    }
+    return true;
+}
+
+void RegisterClass_Effector2D()
+{
+    if (Object::GetClassRecord(ClassID_Behaviour) == nullptr)
+        RegisterClassByID(ClassID_Behaviour);
+    Object::RegisterClass(ClassID_Effector2D, ClassID_Behaviour, "Effector2D", sizeof(Effector2D), nullptr, true, false);
+}

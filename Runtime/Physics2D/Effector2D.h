@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Physics3D/PhysicsList.h"
+#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Serialization/BitField.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+class b2Body;
+class b2Contact;
+class b2Fixture;
+class Collider2D;
+struct b2Vec2;
+
+// One reported contact of an effector-side collider.
+struct EffectorContact
+{
+    b2Body* ownBody;
+    Collider2D* ownCollider; // has m_UsedByEffector
+    b2Fixture* ownFixture;
+    int ownChildIndex;
+    b2Body* otherBody;
+    Collider2D* otherCollider;
+    b2Fixture* otherFixture;
+    int otherChildIndex;
+    b2Contact* contact;
+    bool ownIsA; // the effector side is the contact's fixture A
+};
+
+// Xorshift-128 draws in [0, 1); every effector starts from the same state.
+struct EffectorRandom
+{
+    uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
+
+    float Draw();
+};
+
+// The effector drag: value * 1 / (1 + drag * dt) for drag > 0, else value.
+float EffectorDragFactor(float drag, float dt);
+// Applies the effector drag to a non-static body's linear or angular velocity and wakes it unless it stopped.
+void ApplyEffectorDrag2D(b2Body& body, float drag, float angularDrag, float dt);
+
+// Class 248 (abstract): acts on the contacts of the colliders of its game
+// object that have m_UsedByEffector. The contact listener reports those
+// contacts here, the pair filter asks it which pairs may touch, and the 2D
+// manager runs its fixed update while it holds contacts. Main thread.
+class Effector2D : public Behaviour
+{
+public:
+    explicit Effector2D(MemLabelIdentifier label);
+    ~Effector2D() override;
+
+    int GetClassIDVirtual() const override { return ClassID_Effector2D; }
+    DECLARE_OBJECT_SERIALIZE()
+    void Reset() override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+
+    virtual void OnContactBegin(const EffectorContact&) {}
+    virtual void OnContactPreSolve(const EffectorContact&) {}
+    virtual void FixedUpdate(float) {}
+    virtual bool NeedsContacts() const { return true; }
+    virtual bool RejectsAllContacts() const { return false; }
+    virtual bool GetRequiresCollider() const { return true; }
+    virtual bool GetDesignedForTrigger() const = 0;
+    virtual bool GetDesignedForNonTrigger() const = 0;
+    // While enabled: Box2D asks the pair filter again for every effector collider of the game object.
+    virtual void RefilterColliders();
+
+    void SetColliderMask(int mask);
+    int GetColliderMask() const { return static_cast<int>(m_ColliderMask.m_Bits); }
+    const dynamic_array<EffectorContact>& GetContacts() const { return m_Contacts; }
+    PhysicsListNode<Effector2D>& GetManagerNode() { return m_ManagerNode; }
+
+    // Hooks of the contact listener and the pair filter.
+    static void HandleBeginContact(b2Contact& contact);
+    static void HandlePreSolve(b2Contact& contact);
+    static void HandleEndContact(b2Contact& contact);
+    static bool ShouldCollide(const Collider2D& a, const Collider2D& b);
+    // The effector of a collider's game object, or null.
+    static Effector2D* OfCollider(const Collider2D& collider);
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    BitField m_ColliderMask;
+
+private:
+    bool Accepts(const Collider2D& other) const;
+
+    dynamic_array<EffectorContact> m_Contacts;
+    PhysicsListNode<Effector2D> m_ManagerNode;
+};
+
+void RegisterClass_Effector2D();
