@@ -10,6 +10,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Core/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Core/Jobs/JobFenceBatch.h"
@@ -21,31 +22,48 @@ namespace job_scheduler_tests
 namespace
 {
 // Threads of this process whose OS name is `name`.
-int CountThreadsNamed(const char* name)
+// The names of this process's threads (/proc/self/task/<tid>/comm), by thread ID.
+std::vector<std::pair<std::string, std::string>> ReadThreadNames()
 {
-    int count = 0;
+    std::vector<std::pair<std::string, std::string>> threads;
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr)
-        return -1;
+        return threads;
     while (dirent* entry = readdir(tasks))
     {
         if (entry->d_name[0] == '.')
             continue;
-        std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
         FILE* file = fopen(path.c_str(), "r");
         if (file == nullptr)
-            continue;
+            continue; // the thread ended meanwhile
         char comm[64] = {};
         if (fgets(comm, sizeof(comm), file) != nullptr)
         {
             comm[strcspn(comm, "\n")] = '\0';
-            if (strcmp(comm, name) == 0)
-                ++count;
+            threads.emplace_back(entry->d_name, comm);
         }
         fclose(file);
     }
     closedir(tasks);
+    return threads;
+}
+
+int CountThreadsNamed(const char* name)
+{
+    int count = 0;
+    for (const auto& thread : ReadThreadNames())
+        count += thread.second == name ? 1 : 0;
     return count;
+}
+
+// Every thread with its name, for failure messages.
+std::string ListThreadNames()
+{
+    std::string list;
+    for (const auto& thread : ReadThreadNames())
+        list += thread.first + ":" + thread.second + " ";
+    return list;
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +393,7 @@ TEST_P(JobSchedulerTest, WorkersAreNamedAndJoinedAtDestruction)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (CountThreadsNamed("OrvixWorker") < GetParam() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_EQ(GetParam(), CountThreadsNamed("OrvixWorker"));
+    EXPECT_EQ(GetParam(), CountThreadsNamed("OrvixWorker")) << ListThreadNames();
     DestroyJobScheduler();
     EXPECT_EQ(nullptr, GetJobScheduler());
     // A joined thread can stay listed under /proc for a moment: the kernel
@@ -383,7 +401,7 @@ TEST_P(JobSchedulerTest, WorkersAreNamedAndJoinedAtDestruction)
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (CountThreadsNamed("OrvixWorker") > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_EQ(0, CountThreadsNamed("OrvixWorker"));
+    EXPECT_EQ(0, CountThreadsNamed("OrvixWorker")) << ListThreadNames();
     ASSERT_TRUE(CreateJobScheduler(GetParam())); // for TearDown
 }
 
