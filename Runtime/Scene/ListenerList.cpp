@@ -1,6 +1,8 @@
 #include "Runtime/Scene/ListenerList.h"
 
 #include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
 
@@ -77,18 +79,38 @@ Object* ListenerList::GetTargetOwner(size_t i) const
     return static_cast<const ListenerList*>(entry.target)->GetOwner();
 }
 
+namespace
+{
+// Components hear the message through their game object (one without a game
+// object, still being built or torn down, hears nothing); any other owner, an
+// asset such as a controller, through its class's handler.
+void DeliverListenerMessage(Object* owner, const MessageDescriptor& message)
+{
+    if (owner == nullptr)
+        return;
+    MessageData data;
+    if (Orvix::Component* component = dynamic_cast<Orvix::Component*>(owner))
+    {
+        if (component->GetGameObjectPtr() != nullptr)
+            component->GetGameObject().SendMessageToComponent(*component, message, data);
+        return;
+    }
+    const MessageHandlerTable& table = GetMessageHandlerTable();
+    const int classID = owner->GetClassID();
+    if (!table.IsSupported(classID, message.messageID) || !table.WillHandle(classID, owner, message.messageID))
+        return;
+    if (const ClassMessageHandlers* entry = table.GetClassEntry(classID))
+        table.HandleMessage(*entry, owner, message.messageID, data);
+}
+}
+
 void ListenerList::SendMessage(const MessageDescriptor& message)
 {
     size_t i = m_Entries.size();
     while (i > 0)
     {
         --i;
-        Orvix::Component* receiver = dynamic_cast<Orvix::Component*>(GetTargetOwner(i));
-        if (receiver != nullptr && receiver->GetGameObjectPtr() != nullptr)
-        {
-            MessageData data;
-            receiver->GetGameObject().SendMessageToComponent(*receiver, message, data);
-        }
+        DeliverListenerMessage(GetTargetOwner(i), message);
         // The receiver may have removed entries, this one included.
         if (i > m_Entries.size())
             i = m_Entries.size();

@@ -66,7 +66,8 @@ public:
     void Reserve(size_t n) { m_Entries.reserve(n); }
 
     // Sends the message (no argument) to the owner of every linked target,
-    // last entry first. Receivers may unlink entries (their own or others)
+    // last entry first: components through their game object, other objects
+    // (assets) through their class's handler. Receivers may unlink entries (their own or others)
     // while the message goes round.
     void SendMessage(const MessageDescriptor& message);
 

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
@@ -99,15 +100,31 @@ public:
     int GetClassIDVirtual() const override { return ClassID_RectTransform; }
 };
 
+// An asset (no game object) that records the messages it receives; it hears
+// OnLayersChanged through the class ID of runtime controllers.
+class RecordingAsset : public NamedObject
+{
+public:
+    explicit RecordingAsset(MemLabelIdentifier label) : NamedObject(label) {}
+    int GetClassIDVirtual() const override { return ClassID_RuntimeAnimatorController; }
+    void SetLabel(const char* label) { SetName(label); }
+    const char* GetLabel() const { return GetName(); }
+};
+
 // Handlers are registered per class ID, so the engine's own components of
 // those classes (script stand-ins, loaded bodies) hear the messages too:
 // only recorders record.
 inline void RecordMessage(Object* receiver, int messageID, MessageData& data)
 {
+    const char* name = GetMessageHandlerTable().GetMessageName(messageID);
+    if (RecordingAsset* asset = dynamic_cast<RecordingAsset*>(receiver))
+    {
+        Events().push_back(std::string(name) + ":" + asset->GetLabel());
+        return;
+    }
     RecordingComponent* c = dynamic_cast<RecordingComponent*>(receiver);
     if (c == nullptr)
         return;
-    const char* name = GetMessageHandlerTable().GetMessageName(messageID);
     if (data.type == kMessageParameterInt)
         c->Record(name, data.GetInt());
     else if (data.type == ClassID_Component && data.GetObject() != nullptr)
@@ -139,6 +156,7 @@ inline void EnsureSceneReady()
         for (const MessageDescriptor* m : messages)
             RegisterMessageHandler(classID, *m, RecordMessage, 0);
     }
+    RegisterMessageHandler(ClassID_RuntimeAnimatorController, kOnLayersChanged, RecordMessage, 0);
     // Animators hear hierarchy changes but not OnTransformChanged.
     RegisterMessageHandler(ClassID_Animator, kOnBeforeTransformParentChanged, RecordMessage, 0);
     RegisterMessageHandler(ClassID_Animator, kOnTransformParentChanged, RecordMessage, 0);

@@ -107,6 +107,35 @@ TEST_F(ListenerListTest, OwnersWhoseClassIgnoresTheMessageAreSkipped)
     EXPECT_EQ(Messages(), std::vector<std::string>{"OnLayersChanged:a"});
 }
 
+// Assets such as controllers keep their links in lists of their own and have
+// no game object; they hear the message through their class's handler.
+TEST_F(ListenerListTest, AssetOwnersWithoutAGameObjectHearTheMessage)
+{
+    RecordingAsset* first = NewRegistered<RecordingAsset>("first");
+    RecordingAsset* second = NewRegistered<RecordingAsset>("second");
+    NamedObject* deafAsset = NewObjectWithLabel<NamedObject>(kMemBaseObject); // no handler for the message
+    ASSERT_NE(deafAsset, nullptr);
+    Object::AssignNewInstanceID(deafAsset);
+    BodyComponent* loose = NewRegistered<BodyComponent>("loose"); // never added to a game object
+    {
+        ListenerList firstUsers(first), secondUsers(second), deafUsers(deafAsset);
+        ListenerListNode looseNode(loose);
+        ListenerList list(m_Source);
+        ListenerList::Link(list, firstUsers);
+        list.AddNode(*m_Nodes[0]);
+        ListenerList::Link(list, deafUsers);
+        list.AddNode(looseNode);
+        ListenerList::Link(list, secondUsers);
+        list.SendMessage(kOnLayersChanged);
+        EXPECT_EQ(Messages(), (std::vector<std::string>{"OnLayersChanged:second", "OnLayersChanged:a",
+                                                        "OnLayersChanged:first"}));
+    }
+    DeleteObject(loose);
+    DeleteObject(deafAsset);
+    DeleteObject(second);
+    DeleteObject(first);
+}
+
 TEST_F(ListenerListTest, AddingALinkedNodeMovesItOutOfItsOldList)
 {
     ListenerList first(m_Source), second(m_Source);
