@@ -1,6 +1,7 @@
 // The animation subsystem's registration (see Core/Startup/EngineModules.def).
 // The evaluation kernel keeps no global state, so it installs nothing; the
-// module's classes keep their stand-ins until they are built.
+// module's classes not built yet keep their stand-ins.
+#include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -21,5 +22,6 @@ void RegisterAnimationClasses(void*)
 
 void RegisterEngineModule_Animation()
 {
+    OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }

@@ -7,7 +7,9 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 
-inline void EnsureClassesAndMessagesReady()
+// `registerHandlers`, when given, registers a suite's own message handlers
+// before the table is built; only the first call of a process sets up.
+inline void EnsureClassesAndMessagesReady(void (*registerHandlers)() = nullptr)
 {
     static bool ready = false;
     if (ready)
@@ -18,6 +20,8 @@ inline void EnsureClassesAndMessagesReady()
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
     Object::CallInitializeClassCallbacks();
+    if (registerHandlers != nullptr)
+        registerHandlers();
     Object::CallPostInitializeClassCallbacks();
     BuildMessageHandlerTable();
 }
