@@ -248,7 +248,7 @@ TEST(MuscleClip, TypeTreeNamesTheStoredFields)
 }
 
 // Stored form of a default blob: size word; pose 896; three xforms 144;
-// speed 16; Clip of empty parts 36; six floats 24; 134 indices with their
+// speed 16; a Clip with nothing in it 36; six floats 24; 134 indices with their
 // count 540; empty deltas 4; ten flags and alignment 12; then the trailer.
 TEST(MuscleClip, ClipWithoutBlobIsWrittenWithADefaultOne)
 {

@@ -147,7 +147,7 @@ TEST(AvoidanceSampler, LyingCapsuleGivesTwoDiscsAndARectangle)
     CrowdObstacle capsule = {};
     capsule.shape = kCrowdObstacleCapsule;
     capsule.position = Vector3f(0, 0.5f, 3);
-    capsule.halfExtents = Vector3f(0.25f, 1.0f, 0.25f); // radius 0.25, straight part 1.5 long
+    capsule.halfExtents = Vector3f(0.25f, 1.0f, 0.25f); // radius 0.25, straight segment 1.5 long
     capsule.yAxis = Vector3f(1, 0, 0);
     AvoidanceSampler s;
     s.Reset(Vector3f(), 0.5f, 2.0f);
