@@ -656,16 +656,7 @@ bool GameObject::WillHandleMessage(const MessageDescriptor& message) const
 
 bool GameObject::SendMessageToComponent(Component& component, const MessageDescriptor& message, MessageData& data)
 {
-    const MessageHandlerTable& table = GetMessageHandlerTable();
-    const int classID = component.GetClassID();
-    const int messageID = message.messageID;
-    if (!table.IsSupported(classID, messageID) || !table.WillHandle(classID, &component, messageID))
-        return false;
-    const ClassMessageHandlers* entry = table.GetClassEntry(classID);
-    if (entry == nullptr)
-        return false;
-    table.HandleMessage(*entry, &component, messageID, data);
-    return true;
+    return SendMessageToObject(component, message.messageID, data);
 }
 
 // --- Active lists ---------------------------------------------------------------------------------

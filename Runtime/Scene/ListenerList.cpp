@@ -95,12 +95,7 @@ void DeliverListenerMessage(Object* owner, const MessageDescriptor& message)
             component->GetGameObject().SendMessageToComponent(*component, message, data);
         return;
     }
-    const MessageHandlerTable& table = GetMessageHandlerTable();
-    const int classID = owner->GetClassID();
-    if (!table.IsSupported(classID, message.messageID) || !table.WillHandle(classID, owner, message.messageID))
-        return;
-    if (const ClassMessageHandlers* entry = table.GetClassEntry(classID))
-        table.HandleMessage(*entry, owner, message.messageID, data);
+    SendMessageToObject(*owner, message.messageID, data);
 }
 }
 

@@ -141,6 +141,19 @@ bool MessageHandlerTable::WillHandle(int classID, Object* receiver, int messageI
     return false;
 }
 
+bool SendMessageToObject(Object& receiver, int messageID, MessageData& data)
+{
+    const MessageHandlerTable& table = GetMessageHandlerTable();
+    const int classID = receiver.GetClassID();
+    if (!table.IsSupported(classID, messageID) || !table.WillHandle(classID, &receiver, messageID))
+        return false;
+    const ClassMessageHandlers* entry = table.GetClassEntry(classID);
+    if (entry == nullptr)
+        return false;
+    table.HandleMessage(*entry, &receiver, messageID, data);
+    return true;
+}
+
 void MessageHandlerTable::HandleMessage(const ClassMessageHandlers& entry, Object* receiver, int messageID, MessageData& data) const
 {
     if (messageID >= 0 && size_t(messageID) < entry.handlers.size() && entry.handlers[messageID] != nullptr)

@@ -73,6 +73,10 @@ private:
 // The process-wide table (empty until created).
 MessageHandlerTable& GetMessageHandlerTable();
 
+// Hands the message to the receiver's class handler when its class takes the
+// message and the receiver will handle it; returns whether it was handled.
+bool SendMessageToObject(Object& receiver, int messageID, MessageData& data);
+
 // Assigns the message IDs in byte-wise name order; messages with option bit 1
 // keep -1. Reports conflicting duplicate definitions; the first one stands.
 // Runs after the classes are registered and before their initialise callbacks.
