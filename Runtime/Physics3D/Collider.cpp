@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "Platform/PhysX/PxExtensions.h"
+#include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/PhysX/PxJoint.h"
+#include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics3D/JointTransfer.h"
 #include "Runtime/Physics3D/PhysicsConversions.h"

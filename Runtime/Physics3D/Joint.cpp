@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Platform/PhysX/PxJoint.h"
+#include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix3x3.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Platform/PhysX/PxCooking.h"
+#include "Platform/PhysicsKit/PxCooking.h"
 
 // The engine's in-memory kit stream: cooked mesh bytes written by cooking
 // and read back to make the mesh. Made over given bytes it reads those (not

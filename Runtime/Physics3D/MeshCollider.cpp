@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/ModuleInterfaces.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Physics3D/MeshCooking.h"
 
-#include "Platform/PhysX/PxCooking.h"
+#include "Platform/PhysicsKit/PxCooking.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/Object.h"

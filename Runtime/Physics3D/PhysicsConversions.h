@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PhysX/PxFoundation.h"
+#include "Platform/PhysicsKit/PxFoundation.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 

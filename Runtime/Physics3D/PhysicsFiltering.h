@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PhysX/PxScene.h"
+#include "Platform/PhysicsKit/PxScene.h"
 
 // Filter-data bits the colliders write and the filter shader reads.
 enum PhysicsFilterWord2Bits

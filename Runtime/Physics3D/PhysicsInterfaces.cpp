@@ -1,6 +1,6 @@
 #include "Runtime/Physics3D/PhysicsInterfaces.h"
 
-#include "Platform/PhysX/PxExtensions.h"
+#include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/BatchedRaycastBounds.h"
 #include "Runtime/Core/Geometry/Ray.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Physics3D/PhysicsManager.h"
 
-#include "Platform/PhysX/PxExtensions.h"
+#include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ModuleInterfaces.h"

@@ -2,7 +2,7 @@
 #include <map>
 #include <utility>
 
-#include "Platform/PhysX/PxScene.h"
+#include "Platform/PhysicsKit/PxScene.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Math/Quaternion.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Platform/PhysX/PxExtensions.h"
+#include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Services/RendererServices.h"

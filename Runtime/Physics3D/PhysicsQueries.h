@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Platform/PhysX/PxScene.h"
+#include "Platform/PhysicsKit/PxScene.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Math/Vector2.h"
 

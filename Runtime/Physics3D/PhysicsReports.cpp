@@ -2,8 +2,8 @@
 // results, sent as engine messages once the poses are written back.
 #include "Runtime/Physics3D/PhysicsReports.h"
 
-#include "Platform/PhysX/PxJoint.h"
-#include "Platform/PhysX/PxScene.h"
+#include "Platform/PhysicsKit/PxJoint.h"
+#include "Platform/PhysicsKit/PxScene.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/Object.h"

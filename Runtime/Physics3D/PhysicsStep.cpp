@@ -2,7 +2,7 @@
 // interpolation between steps.
 #include <cmath>
 
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Physics3D/PhysicsConversions.h"

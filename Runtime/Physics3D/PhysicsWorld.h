@@ -1,8 +1,8 @@
 #pragma once
 #include <atomic>
 
-#include "Platform/PhysX/PxCooking.h"
-#include "Platform/PhysX/PxScene.h"
+#include "Platform/PhysicsKit/PxCooking.h"
+#include "Platform/PhysicsKit/PxScene.h"
 
 // The kit's objects, made once by InitializePhysics and kept for the
 // process, with the three callback objects the kit is given.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RendererServices.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Platform/PhysX/PxExtensions.h"
+#include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"

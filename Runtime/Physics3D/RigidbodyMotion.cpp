@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Platform/PhysX/PxExtensions.h"
+#include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics3D/Collider.h"

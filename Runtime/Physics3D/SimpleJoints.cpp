@@ -1,6 +1,6 @@
 #include "Runtime/Physics3D/SimpleJoints.h"
 
-#include "Platform/PhysX/PxJoint.h"
+#include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics3D/JointTransfer.h"
 

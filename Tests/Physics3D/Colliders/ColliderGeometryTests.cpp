@@ -1,4 +1,4 @@
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 

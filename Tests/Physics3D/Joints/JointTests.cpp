@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/PhysX/PxJoint.h"
+#include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/Physics3D/CharacterJoint.h"
 #include "Runtime/Physics3D/ConfigurableJoint.h"
 #include "Runtime/Physics3D/HingeJoint.h"

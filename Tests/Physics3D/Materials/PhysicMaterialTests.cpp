@@ -1,4 +1,4 @@
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Physics3D/PhysicMaterial.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -2,7 +2,7 @@
 // the exact test of KitGeometry.cpp for every query shape of each candidate.
 #include <vector>
 
-#include "Platform/PhysX/PxKitInternal.h"
+#include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
 {

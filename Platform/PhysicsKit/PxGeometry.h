@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PhysX/PxFoundation.h"
+#include "Platform/PhysicsKit/PxFoundation.h"
 
 // Shape geometries of the kit and the cooked meshes they refer to.
 namespace physx

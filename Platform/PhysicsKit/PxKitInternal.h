@@ -24,9 +24,9 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "Platform/PhysX/PxCooking.h"
-#include "Platform/PhysX/PxExtensions.h"
-#include "Platform/PhysX/PxScene.h"
+#include "Platform/PhysicsKit/PxCooking.h"
+#include "Platform/PhysicsKit/PxExtensions.h"
+#include "Platform/PhysicsKit/PxScene.h"
 
 class btConvexPointCloudShape;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Platform/PhysX/PxKitInternal.h"
+#include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <atomic>
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 
 // The scene of the kit: simulation with its filter shader and event
 // callback, scene queries, and the task interface that runs a step.

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 
 // Cooking: meshes turned into the kit's cooked form, written to and read
 // from byte streams.

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PhysX/PxPhysics.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 
 // Joints of the kit: a constraint between two actors (or an actor and the
 // world, actor null), each side with a local frame in its actor.

@@ -1,7 +1,7 @@
 // Shapes, static actors and dynamic actors.
 #include <cmath>
 
-#include "Platform/PhysX/PxKitInternal.h"
+#include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
 {

@@ -4,7 +4,7 @@
 
 #include <LinearMath/btConvexHullComputer.h>
 
-#include "Platform/PhysX/PxKitInternal.h"
+#include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
 {

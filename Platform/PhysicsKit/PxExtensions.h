@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PhysX/PxScene.h"
+#include "Platform/PhysicsKit/PxScene.h"
 
 // Helpers over single geometries and rigid bodies.
 namespace physx

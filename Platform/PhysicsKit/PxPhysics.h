@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PhysX/PxGeometry.h"
+#include "Platform/PhysicsKit/PxGeometry.h"
 
 // The physics object of the kit and what it makes: materials, static and
 // dynamic actors and the shapes on them.

@@ -17,8 +17,8 @@
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
-#include "Platform/PhysX/PxJoint.h"
-#include "Platform/PhysX/PxKitInternal.h"
+#include "Platform/PhysicsKit/PxJoint.h"
+#include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
 {

@@ -1,5 +1,5 @@
 // Mass properties from shapes, forces at points and body sweeps.
-#include "Platform/PhysX/PxKitInternal.h"
+#include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
 {

@@ -1,7 +1,7 @@
 // The physics object, materials and mesh lifetimes.
 #include <algorithm>
 
-#include "Platform/PhysX/PxKitInternal.h"
+#include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
 {
