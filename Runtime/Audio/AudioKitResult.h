@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/FMOD/FMODKit.h"
+#include "Platform/SoundKit/FMODKit.h"
 
 // The report of one failing kit call, as every audio file logs it:
 // "<source>(<line>) : Error executing <call> (<description>)" as an error.

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Platform/FMOD/FMODKit.h"
+#include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Serialization/SerializeMacros.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/FMOD/FMODKit.h"
-#include "Platform/FMOD/FMODNullOutput.h"
+#include "Platform/SoundKit/FMODKit.h"
+#include "Platform/SoundKit/FMODNullOutput.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"

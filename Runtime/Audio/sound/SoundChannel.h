@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Platform/FMOD/FMODKit.h"
+#include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioList.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 

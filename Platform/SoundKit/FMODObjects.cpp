@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "Platform/FMOD/FMODKitInternal.h"
+#include "Platform/SoundKit/FMODKitInternal.h"
 
 namespace
 {

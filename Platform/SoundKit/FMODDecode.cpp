@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Platform/FMOD/FMODKitInternal.h"
+#include "Platform/SoundKit/FMODKitInternal.h"
 
 namespace
 {

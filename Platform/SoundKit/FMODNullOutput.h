@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Platform/FMOD/FMODKit.h"
+#include "Platform/SoundKit/FMODKit.h"
 
 // The kit's output device here: a null device whose mixer thread mixes into
 // a buffer instead of sound hardware. What the device reports (driver count,

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "Platform/FMOD/FMODKitInternal.h"
+#include "Platform/SoundKit/FMODKitInternal.h"
 
 namespace FMOD
 {

@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/FMOD/FMODKit.h"
-#include "Platform/FMOD/FMODNullOutput.h"
+#include "Platform/SoundKit/FMODKit.h"
+#include "Platform/SoundKit/FMODNullOutput.h"
 
 namespace FMOD
 {
