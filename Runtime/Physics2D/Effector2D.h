@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Physics3D/PhysicsList.h"
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Serialization/BitField.h"
 #include "Runtime/Serialization/SerializeMacros.h"

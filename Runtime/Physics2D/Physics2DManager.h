@@ -8,7 +8,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Physics2D/Physics2DQueries.h"
-#include "Runtime/Physics3D/PhysicsList.h"
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 
 class Collider2D;
 class Effector2D;

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Physics3D/PhysicsList.h"
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Physics3D/PhysicsList.h"
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
