@@ -70,7 +70,7 @@ public:
     void SetColliderMask(int mask);
     int GetColliderMask() const { return static_cast<int>(m_ColliderMask.m_Bits); }
     const dynamic_array<EffectorContact>& GetContacts() const { return m_Contacts; }
-    PhysicsListNode<Effector2D>& GetManagerNode() { return m_ManagerNode; }
+    IntrusiveListNode<Effector2D>& GetManagerNode() { return m_ManagerNode; }
 
     // Hooks of the contact listener and the pair filter.
     static void HandleBeginContact(b2Contact& contact);
@@ -90,7 +90,7 @@ private:
     bool Accepts(const Collider2D& other) const;
 
     dynamic_array<EffectorContact> m_Contacts;
-    PhysicsListNode<Effector2D> m_ManagerNode;
+    IntrusiveListNode<Effector2D> m_ManagerNode;
 };
 
 void RegisterClass_Effector2D();

@@ -59,7 +59,7 @@ Physics2DManager::Physics2DManager()
 
 Physics2DManager::~Physics2DManager()
 {
-    for (PhysicsList<Rigidbody2D>& bucket : m_DepthBuckets)
+    for (IntrusiveList<Rigidbody2D>& bucket : m_DepthBuckets)
         bucket.Clear();
     m_Interpolated.Clear();
 }
@@ -85,7 +85,7 @@ int Physics2DManager::GetDepthBucketOf(const Rigidbody2D& body) const
     int found = -1;
     for (int i = 0; i < kPhysics2DDepthBucketCount && found < 0; ++i)
     {
-        const_cast<PhysicsList<Rigidbody2D>&>(m_DepthBuckets[i]).ForEach([&](Rigidbody2D& listed) {
+        const_cast<IntrusiveList<Rigidbody2D>&>(m_DepthBuckets[i]).ForEach([&](Rigidbody2D& listed) {
             if (&listed == &body)
                 found = i;
         });
@@ -216,7 +216,7 @@ void Physics2DManager::FixedUpdate(float dt)
     SetTransformMessageEnabled(false);
     if (m_ListsDirty)
         m_Interpolated.Clear();
-    for (PhysicsList<Rigidbody2D>& bucket : m_DepthBuckets)
+    for (IntrusiveList<Rigidbody2D>& bucket : m_DepthBuckets)
         bucket.ForEach([this, dt](Rigidbody2D& body) { WriteBack(body, dt); });
     m_ListsDirty = false;
     SetTransformMessageEnabled(true);

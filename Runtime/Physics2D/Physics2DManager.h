@@ -115,9 +115,9 @@ private:
     void WriteBack(Rigidbody2D& body, float dt);
 
     std::set<ColliderPairKey> m_IgnoredPairs;
-    PhysicsList<Rigidbody2D> m_DepthBuckets[kPhysics2DDepthBucketCount]; // written back bucket 0 first
-    PhysicsList<Rigidbody2DInterpolation> m_Interpolated; // records of interpolating or extrapolating bodies
-    PhysicsList<Effector2D> m_Effectors;
+    IntrusiveList<Rigidbody2D> m_DepthBuckets[kPhysics2DDepthBucketCount]; // written back bucket 0 first
+    IntrusiveList<Rigidbody2DInterpolation> m_Interpolated; // records of interpolating or extrapolating bodies
+    IntrusiveList<Effector2D> m_Effectors;
     dynamic_array<int> m_ColliderClassIDs; // every concrete class derived from Collider2D
     bool m_TransformMessageEnabled;
     bool m_BodyTransformMessageEnabled;

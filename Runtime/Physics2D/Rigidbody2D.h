@@ -51,7 +51,7 @@ struct Rigidbody2DInterpolation
 {
     explicit Rigidbody2DInterpolation(Rigidbody2D* owner);
 
-    PhysicsListNode<Rigidbody2DInterpolation> node; // in the manager's interpolation list
+    IntrusiveListNode<Rigidbody2DInterpolation> node; // in the manager's interpolation list
     Rigidbody2D* body;
     Vector3f previousPosition;
     Quaternionf previousRotation;
@@ -157,7 +157,7 @@ public:
 
     Rigidbody2DInterpolation& GetInterpolationRecord() { return m_Interpolation; }
     const Rigidbody2DInterpolation& GetInterpolationRecord() const { return m_Interpolation; }
-    PhysicsListNode<Rigidbody2D>& GetDepthNode() { return m_DepthNode; }
+    IntrusiveListNode<Rigidbody2D>& GetDepthNode() { return m_DepthNode; }
 
 private:
     void DestroyBody(int operation);
@@ -178,7 +178,7 @@ private:
     Vector2f m_CenterOfMass; // body-local
     float m_Inertia;
     b2Body* m_Body; // user data: this component; null while there is none
-    PhysicsListNode<Rigidbody2D> m_DepthNode;
+    IntrusiveListNode<Rigidbody2D> m_DepthNode;
     Rigidbody2DInterpolation m_Interpolation;
 };
 

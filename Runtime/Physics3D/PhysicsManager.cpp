@@ -64,7 +64,7 @@ PhysicsManager::~PhysicsManager()
 void PhysicsManager::MainThreadCleanup()
 {
     m_InterpolatedBodies.Clear();
-    for (PhysicsList<Rigidbody>& list : m_DepthLists)
+    for (IntrusiveList<Rigidbody>& list : m_DepthLists)
         list.Clear();
     m_DeferredErrors.Clear();
     physx::PxScene* scene = GetPhysicsScene();
@@ -107,7 +107,7 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     if (scene == nullptr)
         return;
     scene->setGravity(physx::PxVec3(gravity.x, gravity.y, gravity.z));
-    for (PhysicsList<Rigidbody>& list : m_DepthLists)
+    for (IntrusiveList<Rigidbody>& list : m_DepthLists)
     {
         list.ForEach([](Rigidbody& body) {
             if (body.GetActor() != nullptr && !body.GetIsKinematic())

@@ -24,7 +24,7 @@ struct InterpolationRecord
 {
     explicit InterpolationRecord(Rigidbody* b) : node(this), storedRotation(Quaternionf::identity()), body(b), reset(true) {}
 
-    PhysicsListNode<InterpolationRecord> node;
+    IntrusiveListNode<InterpolationRecord> node;
     Vector3f storedPosition; // the body's pose before the last fixed step
     Quaternionf storedRotation;
     Rigidbody* body;
@@ -37,7 +37,7 @@ struct DeferredError
 {
     explicit DeferredError(const char* message) : node(this), text(message), contextInstanceID(0) {}
 
-    PhysicsListNode<DeferredError> node;
+    IntrusiveListNode<DeferredError> node;
     const char* text; // a literal
     int contextInstanceID;
 };
@@ -112,7 +112,7 @@ public:
     void RestoreInterpolatedTransforms();
     void InterpolateBodies();
     // Depths above 62 are reported and use the last list.
-    void AddRigidbodyToDepthList(int depth, PhysicsListNode<Rigidbody>& node);
+    void AddRigidbodyToDepthList(int depth, IntrusiveListNode<Rigidbody>& node);
     void AddInterpolationRecord(InterpolationRecord& record) { m_InterpolatedBodies.PushBack(record.node); }
     void AddDeferredError(DeferredError& error) { m_DeferredErrors.PushBack(error.node); }
     // Switches OnTransformChanged off for the colliders (and the flag bodies read).
@@ -173,9 +173,9 @@ private:
     typedef std::pair<const physx::PxShape*, const physx::PxShape*> ShapePairKey;
     std::map<ShapePairKey, TriggerStay> m_TriggerStays;
 
-    PhysicsList<InterpolationRecord> m_InterpolatedBodies;
-    PhysicsList<Rigidbody> m_DepthLists[kPhysicsDepthListCount];
-    PhysicsList<DeferredError> m_DeferredErrors;
+    IntrusiveList<InterpolationRecord> m_InterpolatedBodies;
+    IntrusiveList<Rigidbody> m_DepthLists[kPhysicsDepthListCount];
+    IntrusiveList<DeferredError> m_DeferredErrors;
     double m_PhysicsTime; // sum of every fixed step simulated
     bool m_RigidbodyClassPresent;
 

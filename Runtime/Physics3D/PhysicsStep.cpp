@@ -52,7 +52,7 @@ Quaternionf ExtrapolatedTurn(const Vector3f& angularVelocity, float dt)
 }
 }
 
-void PhysicsManager::AddRigidbodyToDepthList(int depth, PhysicsListNode<Rigidbody>& node)
+void PhysicsManager::AddRigidbodyToDepthList(int depth, IntrusiveListNode<Rigidbody>& node)
 {
     if (depth > kDeepestOrderedDepth - 1)
     {
@@ -88,7 +88,7 @@ void PhysicsManager::FixedUpdate()
     m_PhysicsTime += static_cast<double>(step);
 
     SetTransformMessageEnabled(false);
-    for (PhysicsList<Rigidbody>& list : m_DepthLists)
+    for (IntrusiveList<Rigidbody>& list : m_DepthLists)
         list.ForEach(WriteBackBody);
     SetTransformMessageEnabled(true);
 

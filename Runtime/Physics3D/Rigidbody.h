@@ -155,7 +155,7 @@ public:
     // Kinematic pose flag bit 0: the actor was last posed from the transform.
     int GetKinematicPoseFlags() const { return m_KinematicPoseFlags; }
     InterpolationRecord* GetInterpolationRecord() const { return m_Interpolation; }
-    PhysicsListNode<Rigidbody>& GetDepthNode() { return m_DepthNode; }
+    IntrusiveListNode<Rigidbody>& GetDepthNode() { return m_DepthNode; }
 
 private:
     void PushSettings();
@@ -166,7 +166,7 @@ private:
     // A kinematic body's target takes the given parts; the pose flag clears.
     void MoveKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
 
-    PhysicsListNode<Rigidbody> m_DepthNode;
+    IntrusiveListNode<Rigidbody> m_DepthNode;
     physx::PxRigidDynamic* m_Actor; // its user data is this body
     float m_Mass;
     float m_Drag;

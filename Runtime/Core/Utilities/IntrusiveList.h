@@ -4,11 +4,11 @@
 // they link (bodies, interpolation records, deferred messages), the list
 // owns nothing. Main thread.
 template<class T>
-struct PhysicsListNode
+struct IntrusiveListNode
 {
-    PhysicsListNode() : previous(nullptr), next(nullptr), owner(nullptr) {}
-    explicit PhysicsListNode(T* o) : previous(nullptr), next(nullptr), owner(o) {}
-    ~PhysicsListNode() { Unlink(); }
+    IntrusiveListNode() : previous(nullptr), next(nullptr), owner(nullptr) {}
+    explicit IntrusiveListNode(T* o) : previous(nullptr), next(nullptr), owner(o) {}
+    ~IntrusiveListNode() { Unlink(); }
 
     bool IsLinked() const { return next != nullptr; }
     void Unlink()
@@ -20,20 +20,20 @@ struct PhysicsListNode
         previous = next = nullptr;
     }
 
-    PhysicsListNode* previous; // null while unlinked
-    PhysicsListNode* next;     // null while unlinked
+    IntrusiveListNode* previous; // null while unlinked
+    IntrusiveListNode* next;     // null while unlinked
     T* owner;                  // null for a list's sentinel
 };
 
 template<class T>
-class PhysicsList
+class IntrusiveList
 {
 public:
-    PhysicsList() { m_Root.previous = m_Root.next = &m_Root; }
-    ~PhysicsList() { Clear(); }
+    IntrusiveList() { m_Root.previous = m_Root.next = &m_Root; }
+    ~IntrusiveList() { Clear(); }
 
     bool Empty() const { return m_Root.next == &m_Root; }
-    void PushBack(PhysicsListNode<T>& node)
+    void PushBack(IntrusiveListNode<T>& node)
     {
         node.Unlink();
         node.previous = m_Root.previous;
@@ -51,17 +51,17 @@ public:
     template<class F>
     void ForEach(F f)
     {
-        for (PhysicsListNode<T>* n = m_Root.next; n != &m_Root;)
+        for (IntrusiveListNode<T>* n = m_Root.next; n != &m_Root;)
         {
-            PhysicsListNode<T>* next = n->next;
+            IntrusiveListNode<T>* next = n->next;
             f(*n->owner);
             n = next;
         }
     }
 
 private:
-    PhysicsList(const PhysicsList&) = delete;
-    PhysicsList& operator=(const PhysicsList&) = delete;
+    IntrusiveList(const IntrusiveList&) = delete;
+    IntrusiveList& operator=(const IntrusiveList&) = delete;
 
-    PhysicsListNode<T> m_Root;
+    IntrusiveListNode<T> m_Root;
 };
