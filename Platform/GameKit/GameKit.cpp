@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/PropertyList.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 
 struct LocalGameService::Worker
@@ -496,7 +496,7 @@ GameKitService* GetGameKitService()
                 s_GameKitService = s_BundleGameService.get();
             }
             else
-                ErrorString(("The game service file cannot be used: " + error).c_str());
+                PlatformErrorString(("The game service file cannot be used: " + error).c_str());
         }
     }
     return s_GameKitService;

@@ -3,9 +3,10 @@
 // inside it); two bitmaps find the smallest non-empty list at or above a class in
 // constant time. Physical neighbours are coalesced on free through boundary tags.
 #include "Platform/TLSF/tlsf.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Platform/Log/PlatformLog.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -320,7 +321,7 @@ bool IsLiveBlock(void* ptr)
 {
     if (!IsFree(FromPayload(ptr)))
         return true;
-    ErrorString("TLSF: block passed to free or realloc is already free");
+    PlatformErrorString("TLSF: block passed to free or realloc is already free");
     return false;
 }
 
@@ -354,7 +355,7 @@ bool CheckAlignment(size_t align)
 {
     if (IsPowerOfTwo(align))
         return true;
-    ErrorString("TLSF: alignment must be a power of two");
+    PlatformErrorString("TLSF: alignment must be a power of two");
     return false;
 }
 } // namespace
@@ -366,12 +367,15 @@ tlsf_t tlsf_create(void* mem, size_t bytes)
 {
     if (bytes < kPoolSizeMin || bytes > kPoolSizeMax)
     {
-        PrintConsoleLog("tlsf_create: Pool size must be between %zu and %zu bytes.", kPoolSizeMin, kPoolSizeMax);
+        char text[128];
+        snprintf(text, sizeof(text), "tlsf_create: Pool size must be between %zu and %zu bytes.", kPoolSizeMin,
+                 kPoolSizeMax);
+        PlatformLog(kPlatformLogConsole, text, __LINE__);
         return nullptr;
     }
     if (!mem || (reinterpret_cast<uintptr_t>(mem) & (kAlignSize - 1)) != 0)
     {
-        ErrorString("tlsf_create: memory must be 8-byte aligned");
+        PlatformErrorString("tlsf_create: memory must be 8-byte aligned");
         return nullptr;
     }
     Control* c = static_cast<Control*>(mem);

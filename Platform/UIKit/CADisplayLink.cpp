@@ -1,7 +1,7 @@
 #include "Platform/UIKit/CADisplayLink.h"
 
+#include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/NSRunLoop.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 
 CADisplayLink::CADisplayLink(const std::function<void()>& action)
     : m_Action(action)
@@ -17,7 +17,7 @@ void CADisplayLink::SetFrameInterval(int interval)
 {
     if (interval < 1)
     {
-        ErrorString("animationFrameInterval >= 1");
+        PlatformErrorString("animationFrameInterval >= 1");
         return;
     }
     m_FrameInterval = interval;

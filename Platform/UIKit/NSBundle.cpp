@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Platform/Log/PlatformLog.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 
@@ -70,7 +70,7 @@ void NSBundle::LoadIfNeeded()
         {
             char message[512];
             snprintf(message, sizeof(message), "%s line %d has no '=': skipped", path.c_str(), lineNumber);
-            ErrorString(message);
+            PlatformErrorString(message);
             continue;
         }
         m_Info[TrimBlanks(trimmed.substr(0, equals))] = TrimBlanks(trimmed.substr(equals + 1));

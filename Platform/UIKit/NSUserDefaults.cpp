@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/NSBundle.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 
@@ -28,7 +28,7 @@ void ReportUserDefaultsError(const char* format, const char* path, const char* d
 {
     char message[1024];
     snprintf(message, sizeof(message), format, path, detail);
-    ErrorString(message);
+    PlatformErrorString(message);
 }
 
 EngineString EscapeDefaultsText(const EngineString& text)

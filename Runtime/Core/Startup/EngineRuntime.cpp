@@ -1,12 +1,27 @@
 #include "Runtime/Core/Startup/EngineRuntime.h"
 
+#include "Platform/Log/PlatformLog.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
+namespace
+{
+// The platform layers' lines, in the logger's own forms.
+void ReportPlatformLine(PlatformLogLevel level, const char* message, int line)
+{
+    if (level == kPlatformLogError)
+        ReportMessage(message, 0, "", line, kLogModeError, 0, 0, 0);
+    else
+        PrintConsoleLog("%s", message);
+}
+}
+
 void EngineRuntimeStartup()
 {
+    SetPlatformLogHandler(&ReportPlatformLine);
     // The memory manager builds its default allocators only for the main
     // thread, so the thread must be known before its memory is set up.
     SetCurrentThreadAsMainThread();
