@@ -17,6 +17,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 
 namespace
 {
@@ -141,8 +142,5 @@ void Vibrate()
 
 void NativeUnhandledExceptionHandler()
 {
-    // Not exit(): cleanup handlers could wait on the thread that threw.
-    fflush(stdout);
-    fflush(stderr);
-    _exit(1);
+    PlayerExitAtOnce(1);
 }

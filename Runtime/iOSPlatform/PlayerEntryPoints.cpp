@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -27,13 +28,17 @@ namespace
 PlayMovieHook s_PlayMovieHook = nullptr;
 StopMovieHook s_StopMovieHook = nullptr;
 
-// Start-up failures have printed their line; the process ends here.
-void ExitIfLaunchFailed(int exitCode)
+// Start-up failures and fatal errors have printed their line; the process ends here.
+[[noreturn]] void ExitAfterFailure(int exitCode)
 {
-    if (exitCode == 0)
-        return;
     fflush(stdout);
     exit(exitCode);
+}
+
+void ExitIfLaunchFailed(int exitCode)
+{
+    if (exitCode != 0)
+        ExitAfterFailure(exitCode);
 }
 
 bool StartDeviceAndTellDelegate()
@@ -65,6 +70,7 @@ void ConfigureScreenOrientations()
 void PlayerEarlyInit(int argc, const char* const* argv)
 {
     EngineRuntimeStartup();
+    SetFatalExitHandler(&ExitAfterFailure);
     SetCommandLine(argc, argv);
 }
 
@@ -102,6 +108,14 @@ void PlayerLoopStep(bool batchMode)
     PlayerShutdown();
     fflush(stdout);
     exit(0);
+}
+
+void PlayerExitAtOnce(int exitCode)
+{
+    // Not exit(): cleanup handlers could wait on the thread that called.
+    fflush(stdout);
+    fflush(stderr);
+    _exit(exitCode);
 }
 
 void PlayerShutdown()

@@ -3,7 +3,9 @@
 // The player entry points: how the application shell drives the engine.
 // All run on the main thread. A start-up step that fails prints
 // "   <reason>\n" to the console and ends the process with exit code 1; a
-// script's quit ends it with exit code 0 after the frame that asked.
+// script's quit ends it with exit code 0 after the frame that asked. From
+// PlayerEarlyInit on, a reported fatal error (ExitAfterFatalError) ends it
+// the way a failed start-up step does.
 
 // The first engine call: the engine runtime's start-up, then the command line.
 void PlayerEarlyInit(int argc, const char* const* argv);
@@ -28,6 +30,9 @@ void PlayerLoopOnce();
 void PlayerLoopStep(bool batchMode);
 // The player's cleanup (OnApplicationQuit to the scripts) and the runtime's shutdown.
 void PlayerShutdown();
+// Ends the process with the exit code at once: output flushed, no exit
+// handlers and no cleanup (the unhandled-exception path).
+[[noreturn]] void PlayerExitAtOnce(int exitCode);
 
 void PlayerSetFocus(bool focused);
 // Pause state 2 (paused by the platform) or 0, then the preferences are written.

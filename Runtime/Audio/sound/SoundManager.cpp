@@ -11,6 +11,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -19,7 +20,8 @@
 namespace
 {
 const char* const kSoundManagerSource = "Runtime/Audio/sound/SoundManager";
-// A wait loop that runs this long is stuck: the process ends.
+// A wait loop that runs this long is stuck: the process ends through the
+// engine's fatal-error path.
 const double kSoundLoopLimitSeconds = 15.0;
 
 // Guards one wait loop (see kSoundLoopLimitSeconds).
@@ -35,7 +37,7 @@ public:
         snprintf(text, sizeof(text), "Stuck in loop at %s line %d", kSoundManagerSource, line);
         printf("%s\n", text);
         ErrorString(text);
-        exit(1);
+        ExitAfterFatalError(1);
     }
 
 private:

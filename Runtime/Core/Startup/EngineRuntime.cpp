@@ -1,5 +1,9 @@
 #include "Runtime/Core/Startup/EngineRuntime.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 #include "Platform/Log/PlatformLog.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
@@ -9,6 +13,8 @@
 
 namespace
 {
+std::atomic<FatalExitHandler> s_FatalExitHandler(nullptr);
+
 // The platform layers' lines, in the logger's own forms.
 void ReportPlatformLine(PlatformLogLevel level, const char* message, int line)
 {
@@ -36,4 +42,19 @@ void EngineRuntimeShutdown()
     ExecuteRuntimeCleanups();
     GetHeapManager().FrameMaintenance(true);
     GetHeapManager().ThreadCleanup();
+}
+
+void SetFatalExitHandler(FatalExitHandler handler)
+{
+    s_FatalExitHandler.store(handler);
+}
+
+void ExitAfterFatalError(int exitCode)
+{
+    if (FatalExitHandler handler = s_FatalExitHandler.load())
+        handler(exitCode);
+    // No process entry to end it (or its handler returned): stop here all the same.
+    fflush(stdout);
+    fflush(stderr);
+    abort();
 }
