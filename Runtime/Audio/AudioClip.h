@@ -73,7 +73,7 @@ public:
     [[nodiscard]] bool GetData(float* samples, unsigned int count, unsigned int offset) const;
     // A channel for the clip's sound, with a DSP-clock start tick (0 = none).
     SoundChannel CreateChannel(bool paused, uint64_t startTime = 0);
-    bool CreateSound();
+    [[nodiscard]] bool CreateSound();
     void ReleaseSound() { m_Sound.Release(); }
     void Reload();
 

@@ -100,7 +100,7 @@ public:
     // --- Results ---------------------------------------------------------------------------------
     // Success: true. Otherwise the description becomes the last error, and
     // the message followed by the description is logged as an error.
-    bool CheckFMODResult(FMOD_RESULT result, const char* message);
+    [[nodiscard]] bool CheckFMODResult(FMOD_RESULT result, const char* message);
     const EngineString& GetLastErrorText() const { return m_LastErrorText; }
     int GetLastErrorCode() const { return m_LastErrorCode; }
 

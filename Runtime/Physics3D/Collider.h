@@ -83,7 +83,7 @@ public:
     void SetContactOffset(float offset);
     float GetContactOffset() const { return m_ContactOffset; }
     // The shape's pose relative to the body's transform; false (reported) when not finite.
-    bool ComputeShapeLocalMatrix(const Transform& bodyTransform, Matrix4x4f& out) const;
+    [[nodiscard]] bool ComputeShapeLocalMatrix(const Transform& bodyTransform, Matrix4x4f& out) const;
     void UpdateAttachedBodyMass();
     void RecreateIfActive(const Rigidbody* ignore);
     void SetIgnoreCollision(Collider& other, bool ignore);

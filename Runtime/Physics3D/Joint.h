@@ -95,7 +95,7 @@ protected:
                          Vector3f& axis, Vector3f& normal) const;
     // Makes a kit joint of the kind between the own actor and the connected
     // one (identity frames) unless one exists; false when none could be made.
-    bool EnsureKitJoint(JointKitKind kind);
+    [[nodiscard]] bool EnsureKitJoint(JointKitKind kind);
     void SetupFrames(int flags);
     // The common tail of every Create: thresholds, flags, actors and frames.
     void FinalizeCreate(int ownActorIndex);

@@ -14,7 +14,7 @@ public:
     int GetColliderMaterial(Object& collider) override;
     int GetMeshColliderMesh(Object& meshCollider) override;
     void* CreateMeshFromMesh(Object& mesh, bool convex, const Matrix4x4f& transform, int transformFlags) override;
-    bool CookMeshForPlatform(Object& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& out) override;
+    [[nodiscard]] bool CookMeshForPlatform(Object& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& out) override;
     void* CreateMeshFromCookedData(bool convex, const void* data, size_t size) override;
     void ReleaseConvexMesh(void* mesh) override;
     void ReleaseTriangleMesh(void* mesh) override;

@@ -15,7 +15,7 @@ class Rigidbody;
 namespace PhysicsScripting
 {
 // False for a direction too short to cast along.
-bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unitDirection);
+[[nodiscard]] bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unitDirection);
 
 bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, int layerMask, RaycastHit& hit);
 bool RaycastTest(const Vector3f& origin, const Vector3f& direction, float maxDistance, int layerMask);

@@ -17,8 +17,8 @@ class SoundHandleAPI
 {
 public:
     int GetLoadState() const;
-    bool SetData(const float* samples, unsigned int count, unsigned int offset);
-    bool GetData(float* samples, unsigned int count, unsigned int offset) const;
+    [[nodiscard]] bool SetData(const float* samples, unsigned int count, unsigned int offset);
+    [[nodiscard]] bool GetData(float* samples, unsigned int count, unsigned int offset) const;
     unsigned int GetLengthPCM() const;
     float GetLengthMS() const;
     int GetNumChannels() const;
@@ -80,7 +80,7 @@ public:
     void UpdateLoadState();
     SoundChannel CreateChannel(SoundHandle& handle, bool paused);
     // Plays m_Sound paused and binds the wrapper; false (reported) when the kit has no channel.
-    bool StartKitChannel(SoundChannelInstance& channel);
+    [[nodiscard]] bool StartKitChannel(SoundChannelInstance& channel);
 
     SoundManager& m_Manager;
     AudioListNode<Instance> m_Link; // loading, loaded or disposal list
@@ -121,7 +121,7 @@ public:
     FMOD_RESULT createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, SoundHandle& handle, uint32_t flags,
                             Object* clip);
     SoundHandle GetHandleFromFMODSound(FMOD::Sound* sound, uint32_t flags, Object* clip);
-    bool AwaitLoading(SoundHandle::Instance& instance);
+    [[nodiscard]] bool AwaitLoading(SoundHandle::Instance& instance);
     void Update();
     void UpdateChannels();
     void FlushDisposedSounds();

@@ -51,7 +51,8 @@ public:
         return nullptr;
     }
     // The cooked bytes of a mesh for storing; false (the array emptied) on failure.
-    virtual bool CookMeshForPlatform(Object& /*mesh*/, bool /*convex*/, int /*targetPlatform*/, dynamic_array<uint8_t>& out)
+    [[nodiscard]] virtual bool CookMeshForPlatform(Object& /*mesh*/, bool /*convex*/, int /*targetPlatform*/,
+                                                   dynamic_array<uint8_t>& out)
     {
         out.clear();
         return false;
