@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "Classes/ShellEntry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Tests/Common/ChildProcess.h"
@@ -59,5 +61,42 @@ TEST(ShellEntry, EngineLinesStayOnStandardOutputAfterTheEarlyPlatformStep)
     close(fd);
     unlink(pattern);
     EXPECT_EQ("\nengine line 2\n", std::string(buffer, n > 0 ? size_t(n) : 0));
+}
+
+// A subsystem's fatal error (the sound kit's stuck wait loop) ends the player
+// the way a failed start-up step does: output flushed, exit code 1, and the
+// process's exit handlers run.
+TEST(ShellEntry, AFatalErrorEndsThePlayerLikeAFailedStartUpStep)
+{
+    const ChildResult fatal = RunInChild([]() {
+        static const char* const programOnly[] = {"player"};
+        PlayerEarlyInit(1, programOnly);
+        atexit([]() { printf("exit handlers ran\n"); });
+        printf("before the end\n"); // still buffered: the end must flush it
+        ExitAfterFatalError(1);
+        return 0;
+    });
+    EXPECT_FALSE(fatal.signalled);
+    EXPECT_EQ(1, fatal.exitCode);
+    EXPECT_NE(std::string::npos, fatal.output.find("before the end\n")) << fatal.output;
+    EXPECT_NE(std::string::npos, fatal.output.find("exit handlers ran\n")) << fatal.output;
+}
+
+// The unhandled-exception path ends at once: output flushed, exit code 1,
+// but no exit handler runs (one could wait on the thread that threw).
+TEST(ShellEntry, AnUnhandledExceptionEndsThePlayerAtOnce)
+{
+    const ChildResult ended = RunInChild([]() {
+        static const char* const programOnly[] = {"player"};
+        PlayerEarlyInit(1, programOnly);
+        atexit([]() { printf("exit handlers ran\n"); });
+        printf("before the end\n");
+        PlayerExitAtOnce(1);
+        return 0;
+    });
+    EXPECT_FALSE(ended.signalled);
+    EXPECT_EQ(1, ended.exitCode);
+    EXPECT_NE(std::string::npos, ended.output.find("before the end\n")) << ended.output;
+    EXPECT_EQ(std::string::npos, ended.output.find("exit handlers ran")) << ended.output;
 }
 } // namespace entry_tests
