@@ -1,8 +1,8 @@
 #pragma once
 
 // A circular, doubly linked intrusive list: the nodes live in the objects
-// they link (bodies, interpolation records, deferred messages), the list
-// owns nothing. Main thread.
+// they link (the physics worlds' bodies, interpolation records, deferred
+// messages), the list owns nothing. Main thread.
 template<class T>
 struct IntrusiveListNode
 {
