@@ -63,19 +63,26 @@ TEST(ShellEntry, EngineLinesStayOnStandardOutputAfterTheEarlyPlatformStep)
     EXPECT_EQ("\nengine line 2\n", std::string(buffer, n > 0 ? size_t(n) : 0));
 }
 
+// A child that starts the player early, registers an exit handler, prints a
+// line that stays buffered, and then ends through `end`.
+static ChildResult EndPlayerChild(void (*end)())
+{
+    return RunInChild([end]() {
+        static const char* const programOnly[] = {"player"};
+        PlayerEarlyInit(1, programOnly);
+        atexit([]() { printf("exit handlers ran\n"); });
+        printf("before the end\n"); // still buffered: the end must flush it
+        end();
+        return 0;
+    });
+}
+
 // A subsystem's fatal error (the sound kit's stuck wait loop) ends the player
 // the way a failed start-up step does: output flushed, exit code 1, and the
 // process's exit handlers run.
 TEST(ShellEntry, AFatalErrorEndsThePlayerLikeAFailedStartUpStep)
 {
-    const ChildResult fatal = RunInChild([]() {
-        static const char* const programOnly[] = {"player"};
-        PlayerEarlyInit(1, programOnly);
-        atexit([]() { printf("exit handlers ran\n"); });
-        printf("before the end\n"); // still buffered: the end must flush it
-        ExitAfterFatalError(1);
-        return 0;
-    });
+    const ChildResult fatal = EndPlayerChild([]() { ExitAfterFatalError(1); });
     EXPECT_FALSE(fatal.signalled);
     EXPECT_EQ(1, fatal.exitCode);
     EXPECT_NE(std::string::npos, fatal.output.find("before the end\n")) << fatal.output;
@@ -86,14 +93,7 @@ TEST(ShellEntry, AFatalErrorEndsThePlayerLikeAFailedStartUpStep)
 // but no exit handler runs (one could wait on the thread that threw).
 TEST(ShellEntry, AnUnhandledExceptionEndsThePlayerAtOnce)
 {
-    const ChildResult ended = RunInChild([]() {
-        static const char* const programOnly[] = {"player"};
-        PlayerEarlyInit(1, programOnly);
-        atexit([]() { printf("exit handlers ran\n"); });
-        printf("before the end\n");
-        PlayerExitAtOnce(1);
-        return 0;
-    });
+    const ChildResult ended = EndPlayerChild([]() { PlayerExitAtOnce(1); });
     EXPECT_FALSE(ended.signalled);
     EXPECT_EQ(1, ended.exitCode);
     EXPECT_NE(std::string::npos, ended.output.find("before the end\n")) << ended.output;
