@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace mouse_event_tests
+{
+using namespace MonoTest;
+
+const int kMouseButton0 = 323;
+
+// One frame: where the pointer is (an object of the scene in
+// Tests/Mono/Scripts/MouseChecks.cs), whether button 0 is held, and the
+// messages the scripts receive in that frame, in order.
+struct MouseFrame
+{
+    const char* at;
+    bool held;
+    const char* expected;
+};
+
+struct MouseCase
+{
+    const char* name;
+    std::vector<MouseFrame> frames;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The player on the test board with the mouse scene built, frames driven by
+// the pointer and button the test sets before each one.
+class MouseEventTest : public PlayerScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerScriptTest::SetUp();
+        ASSERT_EQ("", CallStringProbe("MouseScene", "Build")) << console.Text();
+        // Colliders take their place in the worlds, and the pointer starts on nothing.
+        Step({"Empty", false, ""});
+    }
+
+    static Vector2f ScreenPointOf(const char* name)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddString(name);
+        const std::string text = ToText(CallProbe("MouseScene", "ScreenPointOf", invocation));
+        Vector2f point(-1.0f, -1.0f);
+        EXPECT_EQ(2, sscanf(text.c_str(), "%f %f", &point.x, &point.y)) << name;
+        return point;
+    }
+
+    void Step(const MouseFrame& frame)
+    {
+        InputManager& input = GetInputManager();
+        input.SetMousePosition(ScreenPointOf(frame.at));
+        input.SetKeyState(kMouseButton0, frame.held ? 1 : 0);
+        ClearRecordedEvents();
+        Frames(1);
+        EXPECT_EQ(frame.expected, RecordedEvents()) << "at " << frame.at << (frame.held ? ", held" : ", up");
+    }
+
+    void Run(const std::vector<MouseFrame>& frames)
+    {
+        for (const MouseFrame& frame : frames)
+            Step(frame);
+    }
+};
+
+class MouseSequenceTest : public MouseEventTest, public ::testing::WithParamInterface<MouseCase>
+{
+};
+
+TEST_P(MouseSequenceTest, MessagesPerFrame)
+{
+    Run(GetParam().frames);
+}
+
+const MouseCase kMouseCases[] = {
+    {"PressAndReleaseOnACube",
+     {{"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseOver"},
+      {"Cube", true, "Cube:OnMouseDown,Cube:OnMouseOver"},
+      {"Cube", true, "Cube:OnMouseDrag,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseUpAsButton,Cube:OnMouseUp,Cube:OnMouseOver"},
+      {"Empty", false, "Cube:OnMouseExit"},
+      {"Empty", false, ""}}},
+    {"PressAndReleaseOnA2DCollider",
+     {{"Sprite", false, "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+      {"Sprite", true, "Sprite:OnMouseDown,Sprite:OnMouseOver"},
+      {"Sprite", false, "Sprite:OnMouseUpAsButton,Sprite:OnMouseUp,Sprite:OnMouseOver"},
+      {"Empty", false, "Sprite:OnMouseExit"}}},
+    // Layer 8 is out of the event mask, layer 9 out of the culling mask.
+    {"LayersTheCameraIgnores",
+     {{"Hidden", false, ""}, {"Hidden", true, ""}, {"Hidden", false, ""}, {"Unseen", true, ""}, {"Unseen", false, ""}}},
+    // Drag and up go to where the button went down; up-as-button needs the
+    // pointer back over it. The 3D channel is served before the 2D one.
+    {"DragOffTheObjectAndReleaseElsewhere",
+     {{"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", true, "Cube:OnMouseDown,Cube:OnMouseOver"},
+      {"Empty", true, "Cube:OnMouseDrag,Cube:OnMouseExit"},
+      {"Empty", true, "Cube:OnMouseDrag"},
+      {"Sprite", false, "Cube:OnMouseUp,Sprite:OnMouseEnter,Sprite:OnMouseOver"}}},
+    {"DragOffAndBackBeforeRelease",
+     {{"Cube", true, "Cube:OnMouseDown,Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Empty", true, "Cube:OnMouseDrag,Cube:OnMouseExit"},
+      {"Cube", true, "Cube:OnMouseDrag,Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseUpAsButton,Cube:OnMouseUp,Cube:OnMouseOver"}}},
+    // A press on nothing drags nothing, and its release is no click.
+    {"PressOnNothingAndDragOntoTheObject",
+     {{"Empty", true, ""},
+      {"Cube", true, "Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseOver"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MouseSequenceTest, ::testing::ValuesIn(kMouseCases),
+                         [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
+
+// A GUI that has taken the mouse.
+class MouseTakingGUI : public GUIServices
+{
+public:
+    bool GetMouseUsed() override { return true; }
+};
+
+// While the GUI holds the mouse nothing is hit: the object under the pointer
+// gets its exit at once, and the held drag target its up on release.
+TEST_F(MouseEventTest, WithTheMouseUsedByTheGUIOnlyExitAndUpArrive)
+{
+    Run({{"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"}, {"Cube", true, "Cube:OnMouseDown,Cube:OnMouseOver"}});
+    MouseTakingGUI gui;
+    ScopedServiceOverride<GUIServices> install(GetGUIServicesSlot(), gui);
+    Run({{"Cube", true, "Cube:OnMouseDrag,Cube:OnMouseExit"}, {"Cube", true, "Cube:OnMouseDrag"}, {"Cube", false, "Cube:OnMouseUp"}});
+}
+
+// Two cameras over the same pixels: the later one in the list wins when it
+// finds something; when it finds nothing, a clearing camera (skybox or
+// solid colour) hides what the earlier one found and any other keeps it.
+struct TwoCameraCase
+{
+    const char* name;
+    int clearFlags;
+    const char* at;
+    const char* expected;
+};
+
+void PrintTo(const TwoCameraCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TwoCameraTest : public MouseEventTest, public ::testing::WithParamInterface<TwoCameraCase>
+{
+};
+
+TEST_P(TwoCameraTest, LaterCameraDecides)
+{
+    const TwoCameraCase& c = GetParam();
+    ScriptingInvocation invocation;
+    invocation.AddInt(c.clearFlags);
+    ScriptingObjectPtr report = CallProbe("MouseScene", "AddFrontCamera", invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    ASSERT_EQ("", ToText(report));
+    Step({c.at, false, c.expected});
+}
+
+const TwoCameraCase kTwoCameraCases[] = {
+    {"LaterHitWins", 3, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
+    {"DepthOnlyKeepsTheEarlierHit", 3, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+    {"NothingClearKeepsTheEarlierHit", 4, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+    {"SolidColourHidesTheEarlierHit", 2, "Sprite", ""},
+    {"SkyboxHidesTheEarlierHit", 1, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
+    {"SkyboxHidesTheEarlier2DHit", 1, "Sprite", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoCameraTest, ::testing::ValuesIn(kTwoCameraCases),
+                         [](const ::testing::TestParamInfo<TwoCameraCase>& info) { return std::string(info.param.name); });
+
+// A handler that destroys its object at once ends that object's messages
+// for the frame without an exception, and nothing is sent to it later.
+TEST_F(MouseEventTest, AnObjectDestroyedByItsMouseDownGetsNoFurtherMessages)
+{
+    ASSERT_EQ("", CallStringProbe("MouseScene", "AddFragile")) << console.Text();
+    const Vector2f fragile = ScreenPointOf("Fragile");
+    InputManager& input = GetInputManager();
+    input.SetMousePosition(fragile);
+    input.SetKeyState(kMouseButton0, 1);
+    ClearRecordedEvents();
+    Frames(1);
+    EXPECT_EQ("Fragile:OnMouseDown", RecordedEvents());
+    input.SetMousePosition(fragile);
+    Frames(1);
+    input.SetKeyState(kMouseButton0, 0);
+    Frames(1);
+    EXPECT_EQ("Fragile:OnMouseDown", RecordedEvents());
+    EXPECT_EQ(0, console.Count("Exception")) << console.Text();
+}
+
+TEST_F(MouseEventTest, CameraPicksReturnTheHitGameObject)
+{
+    EXPECT_EQ("", CallStringProbe("MouseScene", "Picks")) << console.Text();
+}
+} // namespace mouse_event_tests
