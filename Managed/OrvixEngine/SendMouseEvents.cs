@@ -31,12 +31,9 @@ namespace OrvixEngine
                 this.camera = camera;
             }
 
-            // A handler may destroy the target while the frame still has
-            // messages for it; those are dropped rather than thrown at.
             public void SendMessage(string name)
             {
-                if (target != null)
-                    target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
+                target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
             }
 
             // A destroyed target or camera makes the hit false.

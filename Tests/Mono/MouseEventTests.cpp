@@ -151,9 +151,12 @@ struct TwoCameraCase
 {
     const char* name;
     int clearFlags;
+    int eventMask;
     const char* at;
     const char* expected;
 };
+
+const int kFrontCameraLayerMask = 1 << 10;
 
 void PrintTo(const TwoCameraCase& c, std::ostream* out)
 {
@@ -169,6 +172,7 @@ TEST_P(TwoCameraTest, LaterCameraDecides)
     const TwoCameraCase& c = GetParam();
     ScriptingInvocation invocation;
     invocation.AddInt(c.clearFlags);
+    invocation.AddInt(c.eventMask);
     ScriptingObjectPtr report = CallProbe("MouseScene", "AddFrontCamera", invocation);
     ASSERT_NE(nullptr, report) << console.Text();
     ASSERT_EQ("", ToText(report));
@@ -176,19 +180,22 @@ TEST_P(TwoCameraTest, LaterCameraDecides)
 }
 
 const TwoCameraCase kTwoCameraCases[] = {
-    {"LaterHitWins", 3, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
-    {"DepthOnlyKeepsTheEarlierHit", 3, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
-    {"NothingClearKeepsTheEarlierHit", 4, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
-    {"SolidColourHidesTheEarlierHit", 2, "Sprite", ""},
-    {"SkyboxHidesTheEarlierHit", 1, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
-    {"SkyboxHidesTheEarlier2DHit", 1, "Sprite", ""},
+    {"LaterHitWins", 3, kFrontCameraLayerMask, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
+    {"DepthOnlyKeepsTheEarlierHit", 3, kFrontCameraLayerMask, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+    {"NothingClearKeepsTheEarlierHit", 4, kFrontCameraLayerMask, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+    {"SolidColourHidesTheEarlierHit", 2, kFrontCameraLayerMask, "Sprite", ""},
+    {"SkyboxHidesTheEarlierHit", 1, kFrontCameraLayerMask, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
+    {"SkyboxHidesTheEarlier2DHit", 1, kFrontCameraLayerMask, "Sprite", ""},
+    // A camera with event mask 0 takes no part in physics hits, whatever it clears.
+    {"EventMaskZeroTakesNoPart", 2, 0, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoCameraTest, ::testing::ValuesIn(kTwoCameraCases),
                          [](const ::testing::TestParamInfo<TwoCameraCase>& info) { return std::string(info.param.name); });
 
 // A handler that destroys its object at once ends that object's messages
-// for the frame without an exception, and nothing is sent to it later.
+// for the frame, the 2D channel behind it is still served, and nothing is
+// sent to the destroyed object later.
 TEST_F(MouseEventTest, AnObjectDestroyedByItsMouseDownGetsNoFurtherMessages)
 {
     ASSERT_EQ("", CallStringProbe("MouseScene", "AddFragile")) << console.Text();
@@ -198,12 +205,14 @@ TEST_F(MouseEventTest, AnObjectDestroyedByItsMouseDownGetsNoFurtherMessages)
     input.SetKeyState(kMouseButton0, 1);
     ClearRecordedEvents();
     Frames(1);
-    EXPECT_EQ("Fragile:OnMouseDown", RecordedEvents());
-    input.SetMousePosition(fragile);
+    EXPECT_EQ("Fragile:OnMouseDown,Witness:OnMouseDown,Witness:OnMouseEnter,Witness:OnMouseOver", RecordedEvents())
+        << console.Text();
+    ClearRecordedEvents();
     Frames(1);
     input.SetKeyState(kMouseButton0, 0);
     Frames(1);
-    EXPECT_EQ("Fragile:OnMouseDown", RecordedEvents());
+    EXPECT_EQ("Witness:OnMouseDrag,Witness:OnMouseOver,Witness:OnMouseUpAsButton,Witness:OnMouseUp,Witness:OnMouseOver",
+              RecordedEvents());
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
 

@@ -66,16 +66,17 @@ namespace TestScripts
             return "";
         }
 
-        // A second camera at the main camera's place, listed after it, whose
-        // event mask takes only layer 10; and "Back", a large box on that
-        // layer behind Cube, which the main camera would find only past Cube.
-        public static string AddFrontCamera(int clearFlags)
+        // A second camera at the main camera's place, listed after it, with
+        // the given event mask (usually layer 10 only); and "Back", a large
+        // box on layer 10 behind Cube, which the main camera would find only
+        // past Cube.
+        public static string AddFrontCamera(int clearFlags, int eventMask)
         {
             GameObject go = new GameObject("Front");
             go.transform.position = new Vector3(0f, 1f, -10f);
             Camera front = go.AddComponent<Camera>();
             front.clearFlags = (CameraClearFlags)clearFlags;
-            front.eventMask = 1 << kFrontCameraLayer;
+            front.eventMask = eventMask;
             GameObject back = Recorded("Back", new Vector3(-3f, 1f, 5f), kFrontCameraLayer);
             back.transform.localScale = new Vector3(3f, 3f, 1f);
             back.AddComponent<BoxCollider>();
@@ -83,13 +84,15 @@ namespace TestScripts
             return all.Length == 2 && all[1] == front ? "" : "the front camera is not listed last";
         }
 
-        // "Fragile", a 3D box at (-3, 3.5, 0) that destroys itself on mouse down.
+        // "Fragile", a 3D box at (-3, 3.5, 0) that destroys itself on mouse
+        // down, and "Witness", a 2D box behind it on the same camera ray.
         public static string AddFragile()
         {
             GameObject go = new GameObject("Fragile");
             go.transform.position = new Vector3(-3f, 3.5f, 0f);
             go.AddComponent<BoxCollider>();
             go.AddComponent<DestroyedOnMouseDown>();
+            Recorded("Witness", new Vector3(-4.5f, 4.75f, 5f), 0).AddComponent<BoxCollider2D>();
             return "";
         }
 
