@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
@@ -16,6 +17,7 @@ namespace mouse_event_tests
 using namespace MonoTest;
 
 const int kMouseButton0 = 323;
+const int kFrontCameraLayerMask = 1 << 10; // the layer of "Back", see MouseScene.AddFrontCamera
 
 // One frame: where the pointer is (an object of the scene in
 // Tests/Mono/Scripts/MouseChecks.cs), whether button 0 is held, and the
@@ -156,7 +158,6 @@ struct TwoCameraCase
     const char* expected;
 };
 
-const int kFrontCameraLayerMask = 1 << 10;
 
 void PrintTo(const TwoCameraCase& c, std::ostream* out)
 {
@@ -192,6 +193,22 @@ const TwoCameraCase kTwoCameraCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoCameraTest, ::testing::ValuesIn(kTwoCameraCases),
                          [](const ::testing::TestParamInfo<TwoCameraCase>& info) { return std::string(info.param.name); });
+
+// The player loop leaves out cameras that render into a texture: the later
+// camera would find Back, but only the main camera's Cube counts.
+TEST_F(MouseEventTest, CamerasRenderingIntoATextureAreLeftOut)
+{
+    ScriptingInvocation add;
+    add.AddInt(1);
+    add.AddInt(kFrontCameraLayerMask);
+    ScriptingObjectPtr report = CallProbe("MouseScene", "AddFrontCamera", add);
+    ASSERT_NE(nullptr, report) << console.Text();
+    ASSERT_EQ("", ToText(report));
+    Object* texture = Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ("", CallStringProbe("MouseScene", "SetFrontTarget", ObjectToScriptingObject(texture))) << console.Text();
+    Step({"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"});
+}
 
 // A handler that destroys its object at once ends that object's messages
 // for the frame, the 2D channel behind it is still served, and nothing is

@@ -84,6 +84,14 @@ namespace TestScripts
             return all.Length == 2 && all[1] == front ? "" : "the front camera is not listed last";
         }
 
+        // Makes the camera of AddFrontCamera render into the given texture.
+        public static string SetFrontTarget(RenderTexture texture)
+        {
+            Camera front = GameObject.Find("Front").GetComponent<Camera>();
+            front.targetTexture = texture;
+            return front.targetTexture == texture && texture != null ? "" : "the front camera took no target texture";
+        }
+
         // "Fragile", a 3D box at (-3, 3.5, 0) that destroys itself on mouse
         // down, and "Witness", a 2D box behind it on the same camera ray.
         public static string AddFragile()
