@@ -25,6 +25,11 @@ bool PrepareCameraPick(const CameraRay& ray, float distance, int layerMask, Ray&
     return true;
 }
 
+int GetCameraPickLayers(const Camera& camera)
+{
+    return static_cast<int>(camera.GetCullingMask() & camera.GetEventMask());
+}
+
 Object* CameraRaycastTry(const Ray& ray, float distance, int layerMask)
 {
     IRaycast* raycast = GetRaycastModule();

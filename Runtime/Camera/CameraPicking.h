@@ -1,5 +1,6 @@
 #pragma once
 
+class Camera;
 class Object;
 struct CameraRay;
 struct Ray;
@@ -12,6 +13,9 @@ struct Ray;
 // direction comes out unit length, and the "Ignore Raycast" layer (2) is
 // taken out of the mask whatever the caller passed.
 bool PrepareCameraPick(const CameraRay& ray, float distance, int layerMask, Ray& outRay, int& outLayerMask);
+
+// The layers a camera picks on: its culling mask and its event mask both.
+int GetCameraPickLayers(const Camera& camera);
 
 // 3D physics through the raycast module, with a ray and mask made by
 // PrepareCameraPick: the game object of the nearest hit collider's rigidbody,

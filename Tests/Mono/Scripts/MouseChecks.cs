@@ -158,9 +158,9 @@ namespace TestScripts
 
             e.Equal("3D hit", "Cube", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 100f, -1)));
             e.Equal("3D collider of a rigidbody", "Body", NameOf(camera.RaycastTry(RayTo(camera, "Body"), 100f, -1)));
-            e.Equal("3D layer in the mask", "Hidden", NameOf(camera.RaycastTry(RayTo(camera, "Hidden"), 100f, -1)));
-            e.Equal("3D layer out of the mask", "null",
-                    NameOf(camera.RaycastTry(RayTo(camera, "Hidden"), 100f, ~(1 << kEventHiddenLayer))));
+            e.Equal("3D layer out of the given mask", "null", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 100f, ~1)));
+            e.Equal("3D layer out of the event mask", "null", NameOf(camera.RaycastTry(RayTo(camera, "Hidden"), 100f, -1)));
+            e.Equal("3D layer out of the culling mask", "null", NameOf(camera.RaycastTry(RayTo(camera, "Unseen"), 100f, -1)));
             e.Equal("3D too short", "null", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 5f, -1)));
             e.Equal("3D distance 0", "null", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 0f, -1)));
             e.Equal("3D never layer 2", "null", NameOf(camera.RaycastTry(RayTo(camera, "Ignored"), 100f, -1)));
@@ -170,7 +170,11 @@ namespace TestScripts
 
             e.Equal("2D hit", "Sprite", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, -1)));
             e.Equal("2D collider of a rigidbody", "Body2D", NameOf(camera.RaycastTry2D(RayTo(camera, "Body2D"), 100f, -1)));
-            e.Equal("2D layer out of the mask", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, ~1)));
+            e.Equal("2D layer out of the given mask", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, ~1)));
+            camera.eventMask = ~1;
+            e.Equal("2D layer out of the event mask", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, -1)));
+            camera.eventMask = -1;
+            e.Equal("3D with every layer back", "Hidden", NameOf(camera.RaycastTry(RayTo(camera, "Hidden"), 100f, -1)));
             e.Equal("2D too short", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 5f, -1)));
             e.Equal("2D never layer 2", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Ignored2D"), 100f, -1)));
             e.Equal("2D misses 3D colliders", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Cube"), 100f, -1)));

@@ -66,9 +66,12 @@ ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, 
 {
     Ray pickRay;
     int mask = 0;
-    if (!PrepareCameraPick(ray, distance, layerMask, pickRay, mask) || CameraOrRaise(self) == nullptr)
+    if (!PrepareCameraPick(ray, distance, layerMask, pickRay, mask))
         return nullptr;
-    return ObjectToScriptingObject(pick(pickRay, distance, mask));
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return nullptr;
+    return ObjectToScriptingObject(pick(pickRay, distance, mask & GetCameraPickLayers(*camera)));
 }
 
 // The instance ID of a script's shader argument; 0 for null or a shader that is gone.
