@@ -230,13 +230,6 @@ namespace OrvixEngine
     {
     }
 
-    internal sealed class SendMouseEvents
-    {
-        static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
-        {
-        }
-    }
-
 }
 
 namespace OrvixEngine.Serialization

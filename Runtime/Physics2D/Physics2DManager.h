@@ -14,6 +14,7 @@ class Collider2D;
 class Effector2D;
 class Rigidbody2D;
 class Object;
+struct Ray;
 struct Rigidbody2DInterpolation;
 
 enum
@@ -127,6 +128,11 @@ private:
 
 // The manager made at module start, or null.
 Physics2DManager* GetPhysics2DManagerInstance();
+// A camera's 2D pick with a unit-direction ray: the game object (the
+// rigidbody's, else the collider's) of the first collider whose plane the ray
+// crosses inside it within distance, on the mask's layers. Null without the
+// module or a hit.
+Object* Physics2DRaycastTry(const Ray& ray, float distance, int layerMask);
 void SetPhysics2DManagerInstance(Physics2DManager* manager);
 
 // The rotation the write-back gives a transform whose world rotation is

@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include "Runtime/Core/Geometry/Ray.h"
 
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -632,4 +633,14 @@ Object* Physics2DManager::GetRaycastHitGameObject(const RaycastHit2D& hit) const
             return rigidbody->GetGameObjectPtr();
     }
     return hit.collider->GetGameObjectPtr();
+}
+
+Object* Physics2DRaycastTry(const Ray& ray, float distance, int layerMask)
+{
+    // Null from module start to cleanup exactly as the module slot is.
+    const Physics2DManager* manager = GetPhysics2DManagerInstance();
+    RaycastHit2D hit;
+    if (manager == nullptr || manager->GetRayIntersection(ray.GetOrigin(), ray.GetDirection(), distance, layerMask, &hit, 1) == 0)
+        return nullptr;
+    return manager->GetRaycastHitGameObject(hit);
 }

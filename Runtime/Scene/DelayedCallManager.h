@@ -21,6 +21,8 @@ enum DelayedCallMode
     kRunDynamicFrameRate = 0x02, // frame clock (with bit 0: the smaller); phase 2
     kRunStartupFrame = 0x04,     // phase 4
     kWaitForNextFrame = 0x08,    // never in the frame it was scheduled in
+    kRunLevelHandOver = 0x10,    // phase 0x10, run by the level hand-overs; no caller schedules with it, so
+                                 // a level's deferred starts wait for the next frame's phase 4
     kEndOfFrame = 0x20,          // phase 0x20
     kRunOnClearAll = 0x40,       // the callback also runs when the manager is cleared
 

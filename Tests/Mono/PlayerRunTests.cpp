@@ -102,6 +102,24 @@ TEST(PlayerRun, StartUpMethodsReachTheirScriptsInListOrder)
     EXPECT_EQ(std::string::npos, RecordedEvents().find("TakesOne")) << "a method with a parameter is not called";
 }
 
+// Start, and a coroutine begun in it, run in the first frame after a level
+// is handed over (after that frame's time update), never during the
+// hand-over; the coroutine's "yield return null" resumes a frame later.
+TEST(PlayerRun, StartAndItsCoroutineRunInTheFirstFrameAfterEachLevelLoad)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts({"--script", "Scoreboard=TestScripts.FirstFrameProbe@TestScripts.dll"}));
+    EXPECT_EQ("", RecordedEvents());
+    PlayerRunFrameLoop(true, 2);
+    EXPECT_EQ("Start1,Begin1,Update1,Update2,Resume2", RecordedEvents()) << console.Text();
+
+    ClearRecordedEvents();
+    ScriptingInvocation load;
+    CallProbe("FirstFrameProbe", "LoadFirstLevel", load);
+    PlayerRunFrameLoop(true, 2);
+    EXPECT_EQ("Start3,Begin3,Update3,Update4,Resume4", RecordedEvents()) << console.Text();
+}
+
 // The player's shutdown ends the runtime: no scripts, no runtime helpers after it.
 TEST(PlayerRun, CleanupShutsTheManagedRuntimeDown)
 {

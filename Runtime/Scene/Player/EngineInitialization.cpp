@@ -66,7 +66,7 @@ void ReapplyManagersAfterLoad()
     if (GameManager* physics = GetManagerFromContext(kPhysicsManagerIndex))
         physics->OnCreatedOrLoaded(kAwakeDefault);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
-        delayed->Update(kRunStartupFrame);
+        delayed->Update(kRunLevelHandOver);
 }
 
 bool IsSceneGameObject(const Object& object)

@@ -244,11 +244,17 @@ TEST_F(EngineLifecycleTest, MainDataWakesItsObjectsInOrderBetweenTheHooks)
     AddLevelAwakeCallback(kEngineEventBeforeAwake, &AwakeHookRecord::Before);
     AddLevelAwakeCallback(kEngineEventAfterAwake, &AwakeHookRecord::After);
     GameObject* loaded = NewGameObject("Loaded");
-    // A deferred start waits for the first start-up phase after the load.
+    // A deferred start waits for the first start-up phase after the load;
+    // the hand-over runs only its own phase.
     static bool s_StartupCallRan = false;
+    static bool s_HandOverCallRan = false;
     s_StartupCallRan = false;
+    s_HandOverCallRan = false;
+    const int deferredStartMode = kRunStartupFrame | kRunFixedFrameRate | kRunDynamicFrameRate;
     GetDelayedCallManager().ScheduleDelayedCall([](Object*, void*) { s_StartupCallRan = true; }, loaded, -10.0f,
-                                                nullptr, 0.0f, nullptr, kRunStartupFrame);
+                                                nullptr, 0.0f, nullptr, deferredStartMode);
+    GetDelayedCallManager().ScheduleDelayedCall([](Object*, void*) { s_HandOverCallRan = true; }, loaded, -10.0f,
+                                                nullptr, 0.0f, nullptr, kRunLevelHandOver);
     TestBehaviour* behaviour = AddBehaviour(*loaded, "loaded");
     LoadedObjectQueue queue;
     queue.Add(*loaded);
@@ -261,6 +267,9 @@ TEST_F(EngineLifecycleTest, MainDataWakesItsObjectsInOrderBetweenTheHooks)
     ASSERT_EQ(2u, AwakeHookRecord::Calls().size());
     EXPECT_EQ("before:mainData:2:2", AwakeHookRecord::Calls()[0]);
     EXPECT_EQ("after:mainData:2", AwakeHookRecord::Calls()[1]);
+    EXPECT_TRUE(s_HandOverCallRan);
+    EXPECT_FALSE(s_StartupCallRan);
+    GetDelayedCallManager().Update(kRunStartupFrame);
     EXPECT_TRUE(s_StartupCallRan);
     // Every slot of the table is filled again after the level's managers were destroyed.
     for (int index : {kTimeManagerIndex, kBuildSettingsIndex, kPlayerSettingsIndex})

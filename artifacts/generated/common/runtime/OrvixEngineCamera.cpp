@@ -4,7 +4,9 @@
 #include <cstring>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraPicking.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
@@ -56,14 +59,19 @@ int FillCameraArray(ScriptingArrayPtr array)
     return static_cast<int>(index);
 }
 
-// No physics module registers a ray service yet: nothing is ever hit. The
-// argument checks still run first.
-ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, float distance)
+// The physics area answers the pick once the ray and the camera have been checked.
+typedef Object* (*CameraPickFunction)(const Ray& ray, float distance, int layerMask);
+ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, float distance, int layerMask,
+                                 CameraPickFunction pick)
 {
-    if (distance < 1.1920929e-7f || Magnitude(ray.direction) <= 0.00001f)
+    Ray pickRay;
+    int mask = 0;
+    if (!PrepareCameraPick(ray, distance, layerMask, pickRay, mask))
         return nullptr;
-    CameraOrRaise(self);
-    return nullptr;
+    Camera* camera = CameraOrRaise(self);
+    if (camera == nullptr)
+        return nullptr;
+    return ObjectToScriptingObject(pick(pickRay, distance, mask & GetCameraPickLayers(*camera)));
 }
 
 // The instance ID of a script's shader argument; 0 for null or a shader that is gone.
@@ -576,15 +584,15 @@ int Camera_Get_Custom_PropCommandBufferCount(ScriptingObjectPtr self)
 // --- Picking ------------------------------------------------------------------------------------
 
 ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay& ray, float distance,
-                                                          int /*layerMask*/)
+                                                          int layerMask)
 {
-    return CameraRaycast(self, ray, distance);
+    return CameraRaycast(self, ray, distance, layerMask, &CameraRaycastTry);
 }
 
 ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay& ray, float distance,
-                                                            int /*layerMask*/)
+                                                            int layerMask)
 {
-    return CameraRaycast(self, ray, distance);
+    return CameraRaycast(self, ray, distance, layerMask, &Physics2DRaycastTry);
 }
 
 // --- Registration -----------------------------------------------------------------------------

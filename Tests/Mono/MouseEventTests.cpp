@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Services/GUIServices.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace mouse_event_tests
+{
+using namespace MonoTest;
+
+const int kMouseButton0 = 323;
+const int kFrontCameraLayerMask = 1 << 10; // the layer of "Back", see MouseScene.AddFrontCamera
+
+// One frame: where the pointer is (an object of the scene in
+// Tests/Mono/Scripts/MouseChecks.cs), whether button 0 is held, and the
+// messages the scripts receive in that frame, in order.
+struct MouseFrame
+{
+    const char* at;
+    bool held;
+    const char* expected;
+};
+
+struct MouseCase
+{
+    const char* name;
+    std::vector<MouseFrame> frames;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The player on the test board with the mouse scene built, frames driven by
+// the pointer and button the test sets before each one.
+class MouseEventTest : public PlayerScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerScriptTest::SetUp();
+        ASSERT_EQ("", CallStringProbe("MouseScene", "Build")) << console.Text();
+        // Colliders take their place in the worlds, and the pointer starts on nothing.
+        Step({"Empty", false, ""});
+    }
+
+    static Vector2f ScreenPointOf(const char* name)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddString(name);
+        const std::string text = ToText(CallProbe("MouseScene", "ScreenPointOf", invocation));
+        Vector2f point(-1.0f, -1.0f);
+        EXPECT_EQ(2, sscanf(text.c_str(), "%f %f", &point.x, &point.y)) << name;
+        return point;
+    }
+
+    void Step(const MouseFrame& frame)
+    {
+        InputManager& input = GetInputManager();
+        input.SetMousePosition(ScreenPointOf(frame.at));
+        input.SetKeyState(kMouseButton0, frame.held ? 1 : 0);
+        ClearRecordedEvents();
+        Frames(1);
+        EXPECT_EQ(frame.expected, RecordedEvents()) << "at " << frame.at << (frame.held ? ", held" : ", up");
+    }
+
+    void Run(const std::vector<MouseFrame>& frames)
+    {
+        for (const MouseFrame& frame : frames)
+            Step(frame);
+    }
+};
+
+class MouseSequenceTest : public MouseEventTest, public ::testing::WithParamInterface<MouseCase>
+{
+};
+
+TEST_P(MouseSequenceTest, MessagesPerFrame)
+{
+    Run(GetParam().frames);
+}
+
+const MouseCase kMouseCases[] = {
+    {"PressAndReleaseOnACube",
+     {{"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseOver"},
+      {"Cube", true, "Cube:OnMouseDown,Cube:OnMouseOver"},
+      {"Cube", true, "Cube:OnMouseDrag,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseUpAsButton,Cube:OnMouseUp,Cube:OnMouseOver"},
+      {"Empty", false, "Cube:OnMouseExit"},
+      {"Empty", false, ""}}},
+    {"PressAndReleaseOnA2DCollider",
+     {{"Sprite", false, "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+      {"Sprite", true, "Sprite:OnMouseDown,Sprite:OnMouseOver"},
+      {"Sprite", false, "Sprite:OnMouseUpAsButton,Sprite:OnMouseUp,Sprite:OnMouseOver"},
+      {"Empty", false, "Sprite:OnMouseExit"}}},
+    // Layer 8 is out of the event mask, layer 9 out of the culling mask.
+    {"LayersTheCameraIgnores",
+     {{"Hidden", false, ""}, {"Hidden", true, ""}, {"Hidden", false, ""}, {"Unseen", true, ""}, {"Unseen", false, ""}}},
+    // Drag and up go to where the button went down; up-as-button needs the
+    // pointer back over it. The 3D channel is served before the 2D one.
+    {"DragOffTheObjectAndReleaseElsewhere",
+     {{"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", true, "Cube:OnMouseDown,Cube:OnMouseOver"},
+      {"Empty", true, "Cube:OnMouseDrag,Cube:OnMouseExit"},
+      {"Empty", true, "Cube:OnMouseDrag"},
+      {"Sprite", false, "Cube:OnMouseUp,Sprite:OnMouseEnter,Sprite:OnMouseOver"}}},
+    {"DragOffAndBackBeforeRelease",
+     {{"Cube", true, "Cube:OnMouseDown,Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Empty", true, "Cube:OnMouseDrag,Cube:OnMouseExit"},
+      {"Cube", true, "Cube:OnMouseDrag,Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseUpAsButton,Cube:OnMouseUp,Cube:OnMouseOver"}}},
+    // A press on nothing drags nothing, and its release is no click.
+    {"PressOnNothingAndDragOntoTheObject",
+     {{"Empty", true, ""},
+      {"Cube", true, "Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Cube", false, "Cube:OnMouseOver"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MouseSequenceTest, ::testing::ValuesIn(kMouseCases),
+                         [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
+
+// A GUI that has taken the mouse.
+class MouseTakingGUI : public GUIServices
+{
+public:
+    bool GetMouseUsed() override { return true; }
+};
+
+// While the GUI holds the mouse nothing is hit: the object under the pointer
+// gets its exit at once, and the held drag target its up on release.
+TEST_F(MouseEventTest, WithTheMouseUsedByTheGUIOnlyExitAndUpArrive)
+{
+    Run({{"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"}, {"Cube", true, "Cube:OnMouseDown,Cube:OnMouseOver"}});
+    MouseTakingGUI gui;
+    ScopedServiceOverride<GUIServices> install(GetGUIServicesSlot(), gui);
+    Run({{"Cube", true, "Cube:OnMouseDrag,Cube:OnMouseExit"}, {"Cube", true, "Cube:OnMouseDrag"}, {"Cube", false, "Cube:OnMouseUp"}});
+}
+
+// Two cameras over the same pixels: the later one in the list wins when it
+// finds something; when it finds nothing, a clearing camera (skybox or
+// solid colour) hides what the earlier one found and any other keeps it.
+struct TwoCameraCase
+{
+    const char* name;
+    int clearFlags;
+    int eventMask;
+    const char* at;
+    const char* expected;
+};
+
+
+void PrintTo(const TwoCameraCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TwoCameraTest : public MouseEventTest, public ::testing::WithParamInterface<TwoCameraCase>
+{
+};
+
+TEST_P(TwoCameraTest, LaterCameraDecides)
+{
+    const TwoCameraCase& c = GetParam();
+    ScriptingInvocation invocation;
+    invocation.AddInt(c.clearFlags);
+    invocation.AddInt(c.eventMask);
+    ScriptingObjectPtr report = CallProbe("MouseScene", "AddFrontCamera", invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    ASSERT_EQ("", ToText(report));
+    Step({c.at, false, c.expected});
+}
+
+const TwoCameraCase kTwoCameraCases[] = {
+    {"LaterHitWins", 3, kFrontCameraLayerMask, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
+    {"DepthOnlyKeepsTheEarlierHit", 3, kFrontCameraLayerMask, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+    {"NothingClearKeepsTheEarlierHit", 4, kFrontCameraLayerMask, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+    {"SolidColourHidesTheEarlierHit", 2, kFrontCameraLayerMask, "Sprite", ""},
+    {"SkyboxHidesTheEarlierHit", 1, kFrontCameraLayerMask, "Cube", "Back:OnMouseEnter,Back:OnMouseOver"},
+    {"SkyboxHidesTheEarlier2DHit", 1, kFrontCameraLayerMask, "Sprite", ""},
+    // A camera with event mask 0 takes no part in physics hits, whatever it clears.
+    {"EventMaskZeroTakesNoPart", 2, 0, "Sprite", "Sprite:OnMouseEnter,Sprite:OnMouseOver"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoCameraTest, ::testing::ValuesIn(kTwoCameraCases),
+                         [](const ::testing::TestParamInfo<TwoCameraCase>& info) { return std::string(info.param.name); });
+
+// The player loop leaves out cameras that render into a texture: the later
+// camera would find Back, but only the main camera's Cube counts.
+TEST_F(MouseEventTest, CamerasRenderingIntoATextureAreLeftOut)
+{
+    ScriptingInvocation add;
+    add.AddInt(1);
+    add.AddInt(kFrontCameraLayerMask);
+    ScriptingObjectPtr report = CallProbe("MouseScene", "AddFrontCamera", add);
+    ASSERT_NE(nullptr, report) << console.Text();
+    ASSERT_EQ("", ToText(report));
+    Object* texture = Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ("", CallStringProbe("MouseScene", "SetFrontTarget", ObjectToScriptingObject(texture))) << console.Text();
+    Step({"Cube", false, "Cube:OnMouseEnter,Cube:OnMouseOver"});
+}
+
+// A handler that destroys its object at once ends that object's messages
+// for the frame, the 2D channel behind it is still served, and nothing is
+// sent to the destroyed object later.
+TEST_F(MouseEventTest, AnObjectDestroyedByItsMouseDownGetsNoFurtherMessages)
+{
+    ASSERT_EQ("", CallStringProbe("MouseScene", "AddFragile")) << console.Text();
+    const Vector2f fragile = ScreenPointOf("Fragile");
+    InputManager& input = GetInputManager();
+    input.SetMousePosition(fragile);
+    input.SetKeyState(kMouseButton0, 1);
+    ClearRecordedEvents();
+    Frames(1);
+    EXPECT_EQ("Fragile:OnMouseDown,Witness:OnMouseDown,Witness:OnMouseEnter,Witness:OnMouseOver", RecordedEvents())
+        << console.Text();
+    ClearRecordedEvents();
+    Frames(1);
+    input.SetKeyState(kMouseButton0, 0);
+    Frames(1);
+    EXPECT_EQ("Witness:OnMouseDrag,Witness:OnMouseOver,Witness:OnMouseUpAsButton,Witness:OnMouseUp,Witness:OnMouseOver",
+              RecordedEvents());
+    EXPECT_EQ(0, console.Count("Exception")) << console.Text();
+}
+
+TEST_F(MouseEventTest, CameraPicksReturnTheHitGameObject)
+{
+    EXPECT_EQ("", CallStringProbe("MouseScene", "Picks")) << console.Text();
+}
+} // namespace mouse_event_tests
