@@ -3,7 +3,6 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -51,13 +50,12 @@ void StartAudioModule(void*)
 {
     if (s_AudioModule == nullptr)
         s_AudioModule = new AudioModule();
-    SetAudioModule(s_AudioModule);
+    GetAudioModuleSlot().Install(s_AudioModule);
 }
 
 void CleanupAudioModule(void*)
 {
-    if (GetAudioModule() == s_AudioModule)
-        SetAudioModule(nullptr);
+    GetAudioModuleSlot().Uninstall(s_AudioModule);
     delete s_AudioModule;
     s_AudioModule = nullptr;
 }

@@ -1,6 +1,5 @@
 // The particle systems' registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -29,14 +28,13 @@ void StartParticlesModule(void*)
 {
     if (s_ParticlesModule == nullptr)
         s_ParticlesModule = new ParticlesModule();
-    SetParticleSystemModule(s_ParticlesModule);
+    GetParticleSystemModuleSlot().Install(s_ParticlesModule);
 }
 
 void CleanupParticlesModule(void*)
 {
     ParticleSystem::ClearLiveList();
-    if (GetParticleSystemModule() == s_ParticlesModule)
-        SetParticleSystemModule(nullptr);
+    GetParticleSystemModuleSlot().Uninstall(s_ParticlesModule);
     delete s_ParticlesModule;
     s_ParticlesModule = nullptr;
 }

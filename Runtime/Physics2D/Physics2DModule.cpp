@@ -1,5 +1,4 @@
 // The 2D physics' registration (see Core/Startup/EngineModules.def).
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -44,14 +43,13 @@ void StartPhysics2DModule(void*)
 {
     if (GetPhysics2DManagerInstance() == nullptr)
         SetPhysics2DManagerInstance(new Physics2DManager());
-    SetPhysics2DModule(GetPhysics2DManagerInstance());
+    GetPhysics2DModuleSlot().Install(GetPhysics2DManagerInstance());
 }
 
 void CleanupPhysics2DModule(void*)
 {
     Physics2DManager* manager = GetPhysics2DManagerInstance();
-    if (GetPhysics2DModule() == manager)
-        SetPhysics2DModule(nullptr);
+    GetPhysics2DModuleSlot().Uninstall(manager);
     if (GetPhysics2DWorldRecord().manager == manager)
         GetPhysics2DWorldRecord().manager = nullptr;
     SetPhysics2DManagerInstance(nullptr);

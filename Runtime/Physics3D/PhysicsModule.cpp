@@ -1,5 +1,4 @@
 // The 3D physics' registration (see Core/Startup/EngineModules.def).
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -43,13 +42,12 @@ void StartPhysicsModule(void*)
 {
     if (s_PhysicsModule == nullptr)
         s_PhysicsModule = new PhysicsModule();
-    SetPhysicsModule(s_PhysicsModule);
+    GetPhysicsModuleSlot().Install(s_PhysicsModule);
 }
 
 void CleanupPhysicsModule(void*)
 {
-    if (GetPhysicsModule() == s_PhysicsModule)
-        SetPhysicsModule(nullptr);
+    GetPhysicsModuleSlot().Uninstall(s_PhysicsModule);
     delete s_PhysicsModule;
     s_PhysicsModule = nullptr;
 }
