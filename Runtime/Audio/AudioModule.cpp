@@ -9,13 +9,13 @@
 
 namespace
 {
-// Every class of the module; all but the manager and the clips keep their stand-ins
+// The module's classes; all but the manager and the clips keep their stand-ins
 // until they are built.
-const int kAudioClasses[] = {ClassID_AudioManager,        ClassID_AudioListener,       ClassID_AudioSource,      ClassID_AudioClip,
-                             ClassID_AudioBehaviour,      ClassID_SampleClip,          ClassID_AudioReverbFilter, ClassID_AudioHighPassFilter,
-                             ClassID_AudioChorusFilter,   ClassID_AudioReverbZone,     ClassID_AudioEchoFilter,  ClassID_AudioLowPassFilter,
-                             ClassID_AudioDistortionFilter, ClassID_AudioFilter,       ClassID_AudioMixer,       ClassID_AudioMixerGroup,
-                             ClassID_AudioMixerSnapshot,  ClassID_BaseVideoTexture,    ClassID_WebCamTexture};
+const int kAudioClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Audio/AudioClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
 
 // What the player loop asks of audio: the manager's frame and pause, then
 // the sound manager's frame.
@@ -42,8 +42,7 @@ AudioModule* s_AudioModule = nullptr;
 
 void RegisterAudioClasses(void*)
 {
-    for (int classID : kAudioClasses)
-        RecordClassCallbacks(classID);
+    RecordModuleClasses(kAudioClasses, sizeof(kAudioClasses) / sizeof(kAudioClasses[0]));
 }
 
 void StartAudioModule(void*)

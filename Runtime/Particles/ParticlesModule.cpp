@@ -18,10 +18,15 @@ public:
 
 ParticlesModule* s_ParticlesModule = nullptr;
 
+const int kParticlesClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Particles/ParticlesClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
+
 void RegisterParticleClasses(void*)
 {
-    RecordClassCallbacks(ClassID_ParticleSystem);
-    RecordClassCallbacks(ClassID_ParticleSystemRenderer);
+    RecordModuleClasses(kParticlesClasses, sizeof(kParticlesClasses) / sizeof(kParticlesClasses[0]));
 }
 
 void StartParticlesModule(void*)

@@ -20,13 +20,13 @@
 
 namespace
 {
-// Every class of the module: the controller, wheels
+// The module's classes: the controller, wheels
 // and cloth are not built yet and keep their stand-ins.
-const int kPhysicsClasses[] = {ClassID_Rigidbody,        ClassID_PhysicsManager,      ClassID_Collider,       ClassID_Joint,
-                               ClassID_HingeJoint,       ClassID_MeshCollider,        ClassID_BoxCollider,    ClassID_ConstantForce,
-                               ClassID_PhysicMaterial,   ClassID_SphereCollider,      ClassID_CapsuleCollider, ClassID_FixedJoint,
-                               ClassID_CharacterController, ClassID_CharacterJoint,   ClassID_SpringJoint,    ClassID_WheelCollider,
-                               ClassID_ConfigurableJoint, ClassID_Cloth};
+const int kPhysicsClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Physics3D/PhysicsClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
 
 PhysicsModule* s_PhysicsModule = nullptr;
 // Set once a frame's interpolated poses have been undone by its first fixed step.
@@ -34,8 +34,7 @@ bool s_FirstFixedStepOfFrame = true;
 
 void RegisterPhysicsClasses(void*)
 {
-    for (int classID : kPhysicsClasses)
-        RecordClassCallbacks(classID);
+    RecordModuleClasses(kPhysicsClasses, sizeof(kPhysicsClasses) / sizeof(kPhysicsClasses[0]));
 }
 
 void StartPhysicsModule(void*)
