@@ -11,10 +11,7 @@
 
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-
-const char* const kScriptModuleOrder[9] = {"Assembly-CSharp", "Assembly-OrvixScript", "Boo.Lang",
-                                           "Mono.Security", "System.Core", "System",
-                                           "OrvixEngine.UI", "OrvixEngine", "mscorlib"};
+#include "Runtime/Mono/MonoAotModules.h"
 
 namespace
 {
@@ -85,7 +82,8 @@ int LogToSystemLog(int /*type*/, const char* format, va_list args)
 
 void RegisterMonoModules()
 {
-    WriteToSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kScriptModuleOrder));
+    RegisterAheadOfTimeModules();
+    WriteToSystemLog("-> registered mono modules %p\n", GetAheadOfTimeModuleTable());
 }
 
 void InstallUncaughtExceptionHandler()

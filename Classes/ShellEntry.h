@@ -13,11 +13,8 @@ void InitPlatformEarly();
 // entry reaches standard output as well.
 int LogToSystemLog(int type, const char* format, va_list args);
 
-// The nine script modules in their registration order.
-extern const char* const kScriptModuleOrder[9];
-// Registers the compiled script modules with the managed runtime. Under the
-// JIT (here) the runtime loads the assemblies itself and this registers
-// nothing; the order above is kept for an ahead-of-time build. Logs
+// Registers the script modules compiled ahead of time that the program
+// links (Mono/MonoAotModules.h; a JIT build links none), then logs
 // "-> registered mono modules %p\n" to the system log.
 void RegisterMonoModules();
 

@@ -9,14 +9,15 @@
 
 namespace
 {
-const int kAnimationModuleClasses[] = {ClassID_Animation, ClassID_AnimationClip, ClassID_RuntimeAnimatorController,
-                                       ClassID_AnimatorController, ClassID_Animator, ClassID_Avatar, ClassID_Motion,
-                                       ClassID_AnimatorOverrideController};
+const int kAnimationModuleClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Animation/AnimationClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
 
 void RegisterAnimationClasses(void*)
 {
-    for (int classID : kAnimationModuleClasses)
-        RecordClassCallbacks(classID);
+    RecordModuleClasses(kAnimationModuleClasses, sizeof(kAnimationModuleClasses) / sizeof(kAnimationModuleClasses[0]));
 }
 }
 

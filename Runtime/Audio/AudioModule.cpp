@@ -3,20 +3,19 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 
 namespace
 {
-// Every class of the module; all but the manager and the clips keep their stand-ins
+// The module's classes; all but the manager and the clips keep their stand-ins
 // until they are built.
-const int kAudioClasses[] = {ClassID_AudioManager,        ClassID_AudioListener,       ClassID_AudioSource,      ClassID_AudioClip,
-                             ClassID_AudioBehaviour,      ClassID_SampleClip,          ClassID_AudioReverbFilter, ClassID_AudioHighPassFilter,
-                             ClassID_AudioChorusFilter,   ClassID_AudioReverbZone,     ClassID_AudioEchoFilter,  ClassID_AudioLowPassFilter,
-                             ClassID_AudioDistortionFilter, ClassID_AudioFilter,       ClassID_AudioMixer,       ClassID_AudioMixerGroup,
-                             ClassID_AudioMixerSnapshot,  ClassID_BaseVideoTexture,    ClassID_WebCamTexture};
+const int kAudioClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Audio/AudioClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
 
 // What the player loop asks of audio: the manager's frame and pause, then
 // the sound manager's frame.
@@ -43,21 +42,19 @@ AudioModule* s_AudioModule = nullptr;
 
 void RegisterAudioClasses(void*)
 {
-    for (int classID : kAudioClasses)
-        RecordClassCallbacks(classID);
+    RecordModuleClasses(kAudioClasses, sizeof(kAudioClasses) / sizeof(kAudioClasses[0]));
 }
 
 void StartAudioModule(void*)
 {
     if (s_AudioModule == nullptr)
         s_AudioModule = new AudioModule();
-    SetAudioModule(s_AudioModule);
+    GetAudioModuleSlot().Install(s_AudioModule);
 }
 
 void CleanupAudioModule(void*)
 {
-    if (GetAudioModule() == s_AudioModule)
-        SetAudioModule(nullptr);
+    GetAudioModuleSlot().Uninstall(s_AudioModule);
     delete s_AudioModule;
     s_AudioModule = nullptr;
 }

@@ -3,7 +3,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Scene/GameObject.h"
 
 namespace
@@ -32,9 +31,9 @@ int GetCameraPickLayers(const Camera& camera)
 
 Object* CameraRaycastTry(const Ray& ray, float distance, int layerMask)
 {
-    IRaycast* raycast = GetRaycastModule();
+    IRaycast& raycast = GetRaycastModuleSlot().Get();
     RaycastHit hit;
-    if (raycast == nullptr || !raycast->Raycast(ray, distance, static_cast<uint32_t>(layerMask), hit))
+    if (!raycast.Raycast(ray, distance, static_cast<uint32_t>(layerMask), hit))
         return nullptr;
-    return raycast->GetHitGameObject(hit);
+    return raycast.GetHitGameObject(hit);
 }

@@ -3,7 +3,6 @@
 #include <cstring>
 #include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
@@ -46,7 +45,7 @@ MonoBehaviourPropertyBinding* s_MonoBehaviourPropertyBinding = nullptr;
 
 void RegisterMonoBehaviourPropertyBinding()
 {
-    IAnimation* animation = GetAnimationManagerModule();
+    IAnimation* animation = GetAnimationModuleSlot().GetInstalled();
     if (animation == nullptr || s_MonoBehaviourPropertyBinding != nullptr)
         return;
     s_MonoBehaviourPropertyBinding = new MonoBehaviourPropertyBinding();
@@ -57,8 +56,7 @@ void CleanupMonoBehaviourPropertyBinding()
 {
     if (s_MonoBehaviourPropertyBinding == nullptr)
         return;
-    if (IAnimation* animation = GetAnimationManagerModule())
-        animation->RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, nullptr);
+    GetAnimationModuleSlot().Get().RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, nullptr);
     delete s_MonoBehaviourPropertyBinding;
     s_MonoBehaviourPropertyBinding = nullptr;
 }

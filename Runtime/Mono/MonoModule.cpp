@@ -307,7 +307,7 @@ void RegisterEngineModule_Mono()
     OverrideRegisterClassFunction(ClassID_MonoManager, &RegisterClass_MonoManager);
 
     GetScriptingServicesSlot().Install(&s_MonoScriptingServices);
-    SetScriptComponentBridge(&s_MonoScriptComponentBridge);
-    SetRuntimeInitializeMethodInvoker(&s_MonoRuntimeInitializeInvoker);
+    GetScriptComponentBridgeSlot().Install(&s_MonoScriptComponentBridge);
+    GetRuntimeInitializeMethodInvokerSlot().Install(&s_MonoRuntimeInitializeInvoker);
     AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
 }

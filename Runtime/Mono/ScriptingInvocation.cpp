@@ -155,6 +155,7 @@ void ScriptingArguments::Clear()
     memset(pointers, 0, sizeof(pointers));
     memset(kinds, 0, sizeof(kinds));
     count = 0;
+    overflowed = false;
 }
 
 ScriptingInvocation::ScriptingInvocation()
@@ -178,13 +179,37 @@ ScriptingInvocation::ScriptingInvocation(ScriptingClassPtr klass, const char* me
 {
 }
 
+int ScriptingInvocation::ReserveArgument(int kind)
+{
+    if (arguments.count >= ScriptingArguments::kMaxArguments)
+    {
+        arguments.overflowed = true;
+        char message[320];
+        snprintf(message, sizeof(message), "Failed to add an argument to function %s: it takes at most %d arguments",
+                 MethodNameOf(method), static_cast<int>(ScriptingArguments::kMaxArguments));
+        ErrorStringWithContext(message, InstanceIDOf(logContext));
+        return -1;
+    }
+    const int i = arguments.count++;
+    arguments.kinds[i] = kind;
+    return i;
+}
+
 void ScriptingInvocation::AddValue(const void* bytes, size_t size, int kind)
 {
-    const int i = arguments.count++;
+    const int i = ReserveArgument(kind);
+    if (i < 0)
+        return;
     arguments.values[i] = 0;
     memcpy(&arguments.values[i], bytes, size);
     arguments.pointers[i] = &arguments.values[i];
-    arguments.kinds[i] = kind;
+}
+
+void ScriptingInvocation::AddPointer(void* pointer, int kind)
+{
+    const int i = ReserveArgument(kind);
+    if (i >= 0)
+        arguments.pointers[i] = pointer;
 }
 
 void ScriptingInvocation::AddBoolean(bool value)
@@ -205,30 +230,25 @@ void ScriptingInvocation::AddFloat(float value)
 
 void ScriptingInvocation::AddString(const char* utf8)
 {
-    const int i = arguments.count++;
-    arguments.pointers[i] = ScriptingStringNew(utf8);
-    arguments.kinds[i] = ScriptingArguments::kString;
+    // The managed string is made only for an argument that has a slot.
+    const int i = ReserveArgument(ScriptingArguments::kString);
+    if (i >= 0)
+        arguments.pointers[i] = ScriptingStringNew(utf8);
 }
 
 void ScriptingInvocation::AddObject(ScriptingObjectPtr value)
 {
-    const int i = arguments.count++;
-    arguments.pointers[i] = value;
-    arguments.kinds[i] = ScriptingArguments::kObject;
+    AddPointer(value, ScriptingArguments::kObject);
 }
 
 void ScriptingInvocation::AddStruct(void* data)
 {
-    const int i = arguments.count++;
-    arguments.pointers[i] = data;
-    arguments.kinds[i] = ScriptingArguments::kStruct;
+    AddPointer(data, ScriptingArguments::kStruct);
 }
 
 void ScriptingInvocation::AddArray(ScriptingArrayPtr value)
 {
-    const int i = arguments.count++;
-    arguments.pointers[i] = value;
-    arguments.kinds[i] = ScriptingArguments::kArray;
+    AddPointer(value, ScriptingArguments::kArray);
 }
 
 void ScriptingInvocation::AddInt64(int64_t value)
@@ -250,7 +270,7 @@ void ScriptingInvocation::AdjustArgumentCountToMethod()
 
 bool ScriptingInvocation::Check()
 {
-    if (!ScriptingInvocationNoArgs::Check())
+    if (!ScriptingInvocationNoArgs::Check() || arguments.overflowed)
         return false;
     MonoMethodSignature* signature = mono_method_signature(AsMethod(method.method));
     if (signature == nullptr || static_cast<int>(mono_signature_get_param_count(signature)) != arguments.count)

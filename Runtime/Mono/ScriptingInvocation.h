@@ -42,8 +42,8 @@ private:
     bool m_ResultFromThunk; // the last invoke went through the direct-call entry
 };
 
-// The argument block: at most kMaxArguments arguments. Adding does not check
-// the count: callers must not add more.
+// The argument block: at most kMaxArguments arguments. One more is refused
+// (logged) and marks the block, so the call it was meant for is refused too.
 struct ScriptingArguments
 {
     enum { kMaxArguments = 10 };
@@ -63,6 +63,7 @@ struct ScriptingArguments
     void* pointers[kMaxArguments];    // what the runtime receives per argument
     int32_t kinds[kMaxArguments];
     int32_t count;
+    bool overflowed; // an argument beyond kMaxArguments was refused
 
     ScriptingArguments() { Clear(); }
     void Clear();
@@ -93,7 +94,8 @@ public:
     void AdjustArgumentCountToMethod();
 
     // Also requires one argument per parameter, and an object argument of
-    // the parameter's class or one derived from it (interfaces do not count).
+    // the parameter's class or one derived from it (interfaces do not count),
+    // and refuses a call that was given more than kMaxArguments arguments.
     bool Check() override;
 
     ScriptingArguments arguments;
@@ -102,8 +104,12 @@ protected:
     void** GetArgumentPointers() override { return arguments.pointers; }
 
 private:
+    // The slot of the next argument; -1 (logged) when the block is full.
+    int ReserveArgument(int kind);
     // A by-value argument: its bytes in its slot, the slot's address passed.
     void AddValue(const void* bytes, size_t size, int kind);
+    // A reference argument: the pointer itself is passed.
+    void AddPointer(void* pointer, int kind);
 };
 
 // The static method found by FindEngineStaticMethod in the engine

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Navigation/NavMeshData.h"
 
@@ -176,7 +175,7 @@ bool HeightMeshQuery::HeightMeshHeight(const Vector3f& q, float& height) const
 bool HeightMeshQuery::HeightmapHeight(const Vector3f& q, float& height) const
 {
     height = q.y;
-    const ITerrainManager* terrain = GetTerrainManagerModule();
+    const ITerrainManager* terrain = GetTerrainManagerModuleSlot().GetInstalled();
     if (terrain == nullptr)
         return false;
     float best = -INFINITY;

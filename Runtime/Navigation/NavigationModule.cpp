@@ -10,14 +10,16 @@
 
 namespace
 {
-// Every class of the module: those not built yet keep their stand-ins.
-const int kNavigationClasses[] = {ClassID_NavMeshAreas,   ClassID_NavMeshData, ClassID_NavMeshObsolete, ClassID_NavMeshAgent,
-                                  ClassID_NavMeshSettings, ClassID_OffMeshLink, ClassID_NavMeshObstacle};
+// The module's classes: those not built yet keep their stand-ins.
+const int kNavigationClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Navigation/NavigationClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
 
 void RegisterNavigationClasses(void*)
 {
-    for (int classID : kNavigationClasses)
-        RecordClassCallbacks(classID);
+    RecordModuleClasses(kNavigationClasses, sizeof(kNavigationClasses) / sizeof(kNavigationClasses[0]));
 }
 
 void NavigationFirstStep()

@@ -1,6 +1,5 @@
 // The particle systems' registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -19,24 +18,28 @@ public:
 
 ParticlesModule* s_ParticlesModule = nullptr;
 
+const int kParticlesClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Particles/ParticlesClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
+
 void RegisterParticleClasses(void*)
 {
-    RecordClassCallbacks(ClassID_ParticleSystem);
-    RecordClassCallbacks(ClassID_ParticleSystemRenderer);
+    RecordModuleClasses(kParticlesClasses, sizeof(kParticlesClasses) / sizeof(kParticlesClasses[0]));
 }
 
 void StartParticlesModule(void*)
 {
     if (s_ParticlesModule == nullptr)
         s_ParticlesModule = new ParticlesModule();
-    SetParticleSystemModule(s_ParticlesModule);
+    GetParticleSystemModuleSlot().Install(s_ParticlesModule);
 }
 
 void CleanupParticlesModule(void*)
 {
     ParticleSystem::ClearLiveList();
-    if (GetParticleSystemModule() == s_ParticlesModule)
-        SetParticleSystemModule(nullptr);
+    GetParticleSystemModuleSlot().Uninstall(s_ParticlesModule);
     delete s_ParticlesModule;
     s_ParticlesModule = nullptr;
 }

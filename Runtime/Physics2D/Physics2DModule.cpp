@@ -1,5 +1,4 @@
 // The 2D physics' registration (see Core/Startup/EngineModules.def).
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -25,18 +24,16 @@
 
 namespace
 {
-// Every class of the module: those not built yet keep their stand-ins.
-const int kPhysics2DClasses[] = {ClassID_Physics2DSettings, ClassID_Rigidbody2D,     ClassID_PhysicsMaterial2D, ClassID_Collider2D,
-                                 ClassID_CircleCollider2D,  ClassID_PolygonCollider2D, ClassID_BoxCollider2D,   ClassID_EdgeCollider2D,
-                                 ClassID_Joint2D,           ClassID_AnchoredJoint2D,   ClassID_SpringJoint2D,   ClassID_DistanceJoint2D,
-                                 ClassID_HingeJoint2D,      ClassID_SliderJoint2D,     ClassID_WheelJoint2D,    ClassID_PhysicsUpdateBehaviour2D,
-                                 ClassID_ConstantForce2D,   ClassID_Effector2D,        ClassID_AreaEffector2D,  ClassID_PointEffector2D,
-                                 ClassID_PlatformEffector2D, ClassID_SurfaceEffector2D};
+// The module's classes: those not built yet keep their stand-ins.
+const int kPhysics2DClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Physics2D/Physics2DClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
 
 void RegisterPhysics2DClasses(void*)
 {
-    for (int classID : kPhysics2DClasses)
-        RecordClassCallbacks(classID);
+    RecordModuleClasses(kPhysics2DClasses, sizeof(kPhysics2DClasses) / sizeof(kPhysics2DClasses[0]));
 }
 
 // Runs before the class initialisation that makes the world, so the world finds it.
@@ -44,14 +41,13 @@ void StartPhysics2DModule(void*)
 {
     if (GetPhysics2DManagerInstance() == nullptr)
         SetPhysics2DManagerInstance(new Physics2DManager());
-    SetPhysics2DModule(GetPhysics2DManagerInstance());
+    GetPhysics2DModuleSlot().Install(GetPhysics2DManagerInstance());
 }
 
 void CleanupPhysics2DModule(void*)
 {
     Physics2DManager* manager = GetPhysics2DManagerInstance();
-    if (GetPhysics2DModule() == manager)
-        SetPhysics2DModule(nullptr);
+    GetPhysics2DModuleSlot().Uninstall(manager);
     if (GetPhysics2DWorldRecord().manager == manager)
         GetPhysics2DWorldRecord().manager = nullptr;
     SetPhysics2DManagerInstance(nullptr);

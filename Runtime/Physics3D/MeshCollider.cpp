@@ -5,7 +5,6 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/TransformType.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -124,8 +123,7 @@ void* MeshCollider::GetMeshAndScale(Vector3f& scale)
     }
     m_SharedMesh = false;
     scale = Vector3f::one;
-    IPhysics* physics = GetPhysicsModule();
-    return physics != nullptr ? physics->CreateMeshFromMesh(*mesh, m_Convex, scaleMatrix, type) : nullptr;
+    return GetPhysicsModuleSlot().Get().CreateMeshFromMesh(*mesh, m_Convex, scaleMatrix, type);
 }
 
 void MeshCollider::Create(const Rigidbody* ignore)

@@ -3,7 +3,6 @@
 #include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics3D/PhysicMaterial.h"
 #include "Runtime/Physics3D/PhysicsInterfaces.h"
@@ -194,7 +193,7 @@ void InitializePhysics()
     if (s_RaycastService == nullptr)
     {
         s_RaycastService = new PhysXRaycast();
-        SetRaycastModule(s_RaycastService);
+        GetRaycastModuleSlot().Install(s_RaycastService);
     }
     PhysicsWorld& world = GetPhysicsWorld();
     if (world.sdk != nullptr)
@@ -230,8 +229,7 @@ void CleanupPhysics()
 {
     if (s_RaycastService != nullptr)
     {
-        if (GetRaycastModule() == s_RaycastService)
-            SetRaycastModule(nullptr);
+        GetRaycastModuleSlot().Uninstall(s_RaycastService);
         delete s_RaycastService;
         s_RaycastService = nullptr;
     }

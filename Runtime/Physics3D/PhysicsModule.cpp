@@ -1,5 +1,4 @@
 // The 3D physics' registration (see Core/Startup/EngineModules.def).
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -21,13 +20,13 @@
 
 namespace
 {
-// Every class of the module: the controller, wheels
+// The module's classes: the controller, wheels
 // and cloth are not built yet and keep their stand-ins.
-const int kPhysicsClasses[] = {ClassID_Rigidbody,        ClassID_PhysicsManager,      ClassID_Collider,       ClassID_Joint,
-                               ClassID_HingeJoint,       ClassID_MeshCollider,        ClassID_BoxCollider,    ClassID_ConstantForce,
-                               ClassID_PhysicMaterial,   ClassID_SphereCollider,      ClassID_CapsuleCollider, ClassID_FixedJoint,
-                               ClassID_CharacterController, ClassID_CharacterJoint,   ClassID_SpringJoint,    ClassID_WheelCollider,
-                               ClassID_ConfigurableJoint, ClassID_Cloth};
+const int kPhysicsClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Physics3D/PhysicsClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
 
 PhysicsModule* s_PhysicsModule = nullptr;
 // Set once a frame's interpolated poses have been undone by its first fixed step.
@@ -35,21 +34,19 @@ bool s_FirstFixedStepOfFrame = true;
 
 void RegisterPhysicsClasses(void*)
 {
-    for (int classID : kPhysicsClasses)
-        RecordClassCallbacks(classID);
+    RecordModuleClasses(kPhysicsClasses, sizeof(kPhysicsClasses) / sizeof(kPhysicsClasses[0]));
 }
 
 void StartPhysicsModule(void*)
 {
     if (s_PhysicsModule == nullptr)
         s_PhysicsModule = new PhysicsModule();
-    SetPhysicsModule(s_PhysicsModule);
+    GetPhysicsModuleSlot().Install(s_PhysicsModule);
 }
 
 void CleanupPhysicsModule(void*)
 {
-    if (GetPhysicsModule() == s_PhysicsModule)
-        SetPhysicsModule(nullptr);
+    GetPhysicsModuleSlot().Uninstall(s_PhysicsModule);
     delete s_PhysicsModule;
     s_PhysicsModule = nullptr;
 }

@@ -2,7 +2,6 @@
 #include "Runtime/Core/Services/RendererServices.h"
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
@@ -62,9 +61,7 @@ GameObject* CreatePrimitive(int type)
     {
         if (desc.setup == kCapsuleHeightTwo)
         {
-            IPhysics* physics = GetPhysicsModule();
-            if (physics != nullptr)
-                physics->SetCapsuleColliderHeight(*collider, kPrimitiveCapsuleHeight);
+            GetPhysicsModuleSlot().Get().SetCapsuleColliderHeight(*collider, kPrimitiveCapsuleHeight);
         }
         else if (desc.setup == kResetCollider)
         {

@@ -75,18 +75,4 @@ ScriptingObjectPtr IScriptComponentBridge::ObjectToScriptingObject(Object* objec
     return object != nullptr ? object->GetCachedScriptingObject() : nullptr;
 }
 
-namespace
-{
-IScriptComponentBridge s_DefaultBridge;
-IScriptComponentBridge* s_Bridge = nullptr;
-}
-
-IScriptComponentBridge& GetScriptComponentBridge()
-{
-    return s_Bridge != nullptr ? *s_Bridge : s_DefaultBridge;
-}
-
-void SetScriptComponentBridge(IScriptComponentBridge* bridge)
-{
-    s_Bridge = bridge;
-}
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(ScriptComponentBridge, IScriptComponentBridge)

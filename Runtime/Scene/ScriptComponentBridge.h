@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
 
@@ -66,6 +67,8 @@ public:
     virtual ScriptingObjectPtr ObjectToScriptingObject(Object* object);
 };
 
-IScriptComponentBridge& GetScriptComponentBridge();
-// Installs a bridge (not owned); null restores the default.
-void SetScriptComponentBridge(IScriptComponentBridge* bridge);
+EngineServiceSlot<IScriptComponentBridge>& GetScriptComponentBridgeSlot();
+inline IScriptComponentBridge& GetScriptComponentBridge()
+{
+    return GetScriptComponentBridgeSlot().Get();
+}

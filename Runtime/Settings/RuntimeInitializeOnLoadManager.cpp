@@ -9,8 +9,6 @@
 
 namespace
 {
-IRuntimeInitializeMethodInvoker* s_Invoker = nullptr;
-
 bool IsValidIndex(int32_t index, size_t count)
 {
     return index >= 0 && static_cast<size_t>(index) < count;
@@ -30,15 +28,7 @@ Object* RuntimeInitializeOnLoadManagerFactory(MemLabelIdentifier label, ObjectCr
 }
 }
 
-void SetRuntimeInitializeMethodInvoker(IRuntimeInitializeMethodInvoker* invoker)
-{
-    s_Invoker = invoker;
-}
-
-IRuntimeInitializeMethodInvoker* GetRuntimeInitializeMethodInvoker()
-{
-    return s_Invoker;
-}
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(RuntimeInitializeMethodInvoker, IRuntimeInitializeMethodInvoker)
 
 template<class TransferFunction>
 void RuntimeInitializeClassInfo::Transfer(TransferFunction& transfer)
@@ -123,17 +113,15 @@ void RuntimeInitializeOnLoadManager::ExecuteMethodList(const dynamic_array<int32
             ReportIndexOutOfRange("namespace", info.m_NamespaceIndex, m_NamespaceNames.size());
             continue;
         }
-        if (s_Invoker == nullptr)
-            continue;
-
         // Copies: a called method may change the manager's tables.
         const EngineString methodName = method.m_MethodName;
         const EngineString className = info.m_ClassName;
-        ScriptingClassPtr klass = s_Invoker->FindClass(m_AssemblyNames[info.m_AssemblyNameIndex].c_str(),
-                                                       m_NamespaceNames[info.m_NamespaceIndex].c_str(), className.c_str());
+        IRuntimeInitializeMethodInvoker& invoker = GetRuntimeInitializeMethodInvokerSlot().Get();
+        ScriptingClassPtr klass = invoker.FindClass(m_AssemblyNames[info.m_AssemblyNameIndex].c_str(),
+                                                    m_NamespaceNames[info.m_NamespaceIndex].c_str(), className.c_str());
         if (klass == nullptr)
             continue; // not in this build's assemblies: skipped without a message
-        if (!s_Invoker->InvokeStaticMethod(klass, methodName.c_str()))
+        if (!invoker.InvokeStaticMethod(klass, methodName.c_str()))
         {
             char message[320];
             snprintf(message, sizeof(message), "RuntimeInitializeOnLoadManager: class %s has no method %s; skipped.",

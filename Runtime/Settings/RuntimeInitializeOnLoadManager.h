@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Serialization/SerializeMacros.h"
@@ -37,22 +38,25 @@ struct RuntimeInitializeClassMethodInfo
 };
 
 // How the start-up methods reach the managed runtime. The scripting bridge
-// installs one; without it no class is found and nothing is called.
+// installs one; until then this base answers: no class is found and nothing
+// is called.
 class IRuntimeInitializeMethodInvoker
 {
 public:
     virtual ~IRuntimeInitializeMethodInvoker() {}
     // The script class, or null when its assembly has no such class.
-    virtual ScriptingClassPtr FindClass(const char* assemblyName, const char* namespaceName, const char* className) = 0;
+    virtual ScriptingClassPtr FindClass(const char* /*assemblyName*/, const char* /*namespaceName*/,
+                                        const char* /*className*/)
+    {
+        return nullptr;
+    }
     // Calls the class's static method of that name (any parameter count)
     // without arguments; a managed exception is caught and logged by the
     // invoker. False when the class has no method of that name.
-    virtual bool InvokeStaticMethod(ScriptingClassPtr klass, const char* methodName) = 0;
+    virtual bool InvokeStaticMethod(ScriptingClassPtr /*klass*/, const char* /*methodName*/) { return false; }
 };
 
-// Not owned; null restores the default (nothing found).
-void SetRuntimeInitializeMethodInvoker(IRuntimeInitializeMethodInvoker* invoker);
-IRuntimeInitializeMethodInvoker* GetRuntimeInitializeMethodInvoker();
+EngineServiceSlot<IRuntimeInitializeMethodInvoker>& GetRuntimeInitializeMethodInvokerSlot();
 
 // Class 300, global manager 17: the static script methods a build marks to be
 // called once after the first level has loaded, named by assembly, namespace,

@@ -91,6 +91,35 @@ TEST_F(InvocationTest, ArgumentsOfEachKindArrive)
     EXPECT_EQ("", ToText(invalid.Invoke())) << "text that is not UTF-8 arrives empty";
 }
 
+// Ten arguments arrive in order; an eleventh is refused with an error and so
+// is the call, even though its first ten fit the method.
+TEST_F(InvocationTest, TheArgumentBlockHoldsTenAndRefusesMore)
+{
+    ScriptingInvocation ten(TestClass("Probes"), "WeightedSum");
+    for (int i = 0; i < ScriptingArguments::kMaxArguments; ++i)
+        ten.AddInt(1);
+    ASSERT_TRUE(ten.Check());
+    EXPECT_EQ("55", Unbox(ten.Invoke(), 0));
+    EXPECT_EQ(0, console.Count("at most 10 arguments"));
+
+    ScriptingInvocation eleven(TestClass("Probes"), "WeightedSum");
+    for (int i = 0; i < ScriptingArguments::kMaxArguments; ++i)
+        eleven.AddInt(i);
+    eleven.AddString("one too many");
+    eleven.AddInt(11);
+    EXPECT_EQ(ScriptingArguments::kMaxArguments, eleven.GetArgumentCount());
+    EXPECT_EQ(2, console.Count("Failed to add an argument to function WeightedSum: it takes at most 10 arguments"))
+        << console.Text();
+    EXPECT_FALSE(eleven.Check());
+    EXPECT_EQ(nullptr, eleven.CheckAndInvoke());
+
+    eleven.arguments.Clear();
+    for (int i = 0; i < ScriptingArguments::kMaxArguments; ++i)
+        eleven.AddInt(2);
+    EXPECT_TRUE(eleven.Check()) << "a cleared block takes arguments again";
+    EXPECT_EQ("110", Unbox(eleven.Invoke(), 0));
+}
+
 TEST_F(InvocationTest, AMethodWithoutParametersTakesAMessageThatCarriesOne)
 {
     ScriptingInvocation invocation(TestClass("Probes"), "FloatIntermediate");

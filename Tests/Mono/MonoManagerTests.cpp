@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoAotModules.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -18,6 +19,16 @@ int UnhandledExceptionCatchers()
     ScriptingInvocation invocation;
     ScriptingObjectPtr boxed = CallProbe("Probes", "UnhandledExceptionHandlerCount", invocation);
     return boxed != nullptr ? *static_cast<int*>(ScriptingValueUnbox(boxed)) : -1;
+}
+
+// This build compiles scripts just in time: no ahead-of-time module is
+// linked, so none is registered and the runtime loads the assemblies itself.
+TEST(MonoManagerStart, AJitBuildRegistersNoAheadOfTimeModule)
+{
+    EXPECT_NE(nullptr, GetAheadOfTimeModuleTable());
+    EXPECT_EQ(0, RegisterAheadOfTimeModules());
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_NE(nullptr, TestClass("Probes"));
 }
 
 TEST(MonoManagerStart, PrintsThePathsAndTheReloadAndRegistersTheCatcherOnce)

@@ -4,10 +4,10 @@
 
 #include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace property_binding_tests
 {
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         CleanupMonoBehaviourPropertyBinding();
-        SetAnimationManagerModule(nullptr);
+        UninstallService(GetAnimationModuleSlot());
         PlayerScriptTest::TearDown();
     }
     RecordingAnimation animation;
@@ -48,7 +48,7 @@ TEST_F(PropertyBindingTest, NothingIsRegisteredWithoutTheAnimationModule)
 
 TEST_F(PropertyBindingTest, OneBindingForClass114UnderType24UntilCleanup)
 {
-    SetAnimationManagerModule(&animation);
+    GetAnimationModuleSlot().Install(&animation);
     RegisterMonoBehaviourPropertyBinding();
     RegisterMonoBehaviourPropertyBinding();
     EXPECT_EQ("114:24:set;", animation.registrations);
@@ -60,7 +60,7 @@ TEST_F(PropertyBindingTest, OneBindingForClass114UnderType24UntilCleanup)
 
 TEST_F(PropertyBindingTest, OnlyTheEnabledFlagOfAFloatCurveBinds)
 {
-    SetAnimationManagerModule(&animation);
+    GetAnimationModuleSlot().Install(&animation);
     RegisterMonoBehaviourPropertyBinding();
     const IAnimationBinding* binding = GetMonoBehaviourPropertyBinding();
     ASSERT_NE(nullptr, binding);
@@ -75,7 +75,7 @@ TEST_F(PropertyBindingTest, OnlyTheEnabledFlagOfAFloatCurveBinds)
 
 TEST_F(PropertyBindingTest, CurveValuesBeyondAThousandthEnableAndTheMessagesFollow)
 {
-    SetAnimationManagerModule(&animation);
+    GetAnimationModuleSlot().Install(&animation);
     RegisterMonoBehaviourPropertyBinding();
     const IAnimationBinding* binding = GetMonoBehaviourPropertyBinding();
     ASSERT_NE(nullptr, binding);

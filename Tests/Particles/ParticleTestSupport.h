@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -30,6 +30,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace ParticleTest
 {
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         EnsureParticlesReady();
-        ASSERT_NE(nullptr, GetParticleSystemModule());
+        ASSERT_NE(nullptr, GetParticleSystemModuleSlot().GetInstalled());
         ASSERT_TRUE(CreateJobScheduler(2));
         time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
@@ -81,7 +82,7 @@ protected:
         ParticleSystem::SyncJobs();
         SceneTest::DeleteMadeGameObjects(made);
         ParticleSystem::ClearLiveList();
-        SetPhysicsModule(nullptr);
+        UninstallService(GetPhysicsModuleSlot());
         SetManagerInContext(kTimeManagerIndex, nullptr);
         DestroySingleObject(time);
         DestroyJobScheduler();

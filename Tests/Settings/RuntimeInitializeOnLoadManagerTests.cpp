@@ -7,6 +7,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Settings/SettingsTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace runtime_initialize_on_load_manager_tests
 {
@@ -97,14 +98,14 @@ protected:
         SettingsObjectTest::SetUp();
         invoker.AddClass("OrvixEngine.dll", "", "Boot", {"Init", "Late"});
         invoker.AddClass("Assembly-CSharp.dll", "Game", "Setup", {"First", "Second"});
-        SetRuntimeInitializeMethodInvoker(&invoker);
+        GetRuntimeInitializeMethodInvokerSlot().Install(&invoker);
         manager = Create<RuntimeInitializeOnLoadManager>(ClassID_RuntimeInitializeOnLoadManager);
         ASSERT_NE(nullptr, manager);
         Fill(*manager);
     }
     void TearDown() override
     {
-        SetRuntimeInitializeMethodInvoker(nullptr);
+        UninstallService(GetRuntimeInitializeMethodInvokerSlot());
         SettingsObjectTest::TearDown();
     }
     static void SetList(dynamic_array<int32_t>& list, std::initializer_list<int32_t> values)
@@ -179,7 +180,7 @@ TEST_F(RuntimeInitializeOnLoadTest, AMissingMethodIsReportedAndTheWalkGoesOn)
 
 TEST_F(RuntimeInitializeOnLoadTest, WithoutARuntimeNothingIsCalled)
 {
-    SetRuntimeInitializeMethodInvoker(nullptr);
+    UninstallService(GetRuntimeInitializeMethodInvokerSlot());
     SetList(manager->m_OrvixMethodExecutionOrders, {0, 1});
     CapturedMessages messages;
     manager->ExecuteMethods();

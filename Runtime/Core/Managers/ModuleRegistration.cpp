@@ -51,6 +51,12 @@ bool AddModuleCallback(ModuleCallbackList list, ModuleCallback callback)
     return IsValidList(list) && s_ModuleCallbacks[list].Add(callback, kModuleListNames[list]);
 }
 
+void RecordModuleClasses(const int* classIDs, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        RecordClassCallbacks(classIDs[i]);
+}
+
 void RunModuleCallbacks(ModuleCallbackList list, void* argument)
 {
     if (!IsValidList(list))

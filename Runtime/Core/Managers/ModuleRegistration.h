@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 // The module callback lists: through them each optional module announces its
 // class registration, start and cleanup callbacks. A module adds them from
@@ -26,6 +27,11 @@ void RunModuleCallbacks(ModuleCallbackList list, void* argument);
 int GetModuleCallbackCount(ModuleCallbackList list);
 // Empties a list (tests).
 void ClearModuleCallbacks(ModuleCallbackList list);
+
+// The body of a module's class-registration callback: records the callbacks
+// of each class of the module's class list (its <Name>Classes.def, read with
+// ORVIX_MODULE_CLASS) with the class registry, in list order.
+void RecordModuleClasses(const int* classIDs, size_t count);
 
 // Registers every engine module once per process (whichever of runtime
 // start-up, class registration, engine initialisation or engine cleanup

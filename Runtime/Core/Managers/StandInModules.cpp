@@ -2,8 +2,9 @@
 // (Core/Startup/EngineModules.def). Each announces only a class-registration
 // callback that records its classes' stand-ins (StandInClasses.h), so the
 // class registry stays whole. They announce no start or cleanup callback and
-// fill no interface slot: the module is absent. A module that is built
-// deletes its function here and defines its own in its folder.
+// install nothing in the module's slot: the slot's default answers. Each
+// class list is the module's own list file. A module that is built deletes
+// its function here and defines its own in its folder.
 
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -12,30 +13,51 @@
 
 namespace
 {
-void RecordClasses(const int* classIDs, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        RecordClassCallbacks(classIDs[i]);
-}
+// Each module's class list, from the file the module itself reads.
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+const int kClasses_UI[] = {
+#include "Runtime/Core/Managers/StandInModules/UIClasses.def"
+};
+const int kClasses_Animation[] = {
+#include "Runtime/Animation/AnimationClasses.def"
+};
+const int kClasses_Particles[] = {
+#include "Runtime/Particles/ParticlesClasses.def"
+};
+const int kClasses_LegacyParticles[] = {
+#include "Runtime/Core/Managers/StandInModules/LegacyParticlesClasses.def"
+};
+const int kClasses_Terrain[] = {
+#include "Runtime/Core/Managers/StandInModules/TerrainClasses.def"
+};
+const int kClasses_Navigation[] = {
+#include "Runtime/Navigation/NavigationClasses.def"
+};
+const int kClasses_TerrainPhysics[] = {
+#include "Runtime/Core/Managers/StandInModules/TerrainPhysicsClasses.def"
+};
+const int kClasses_Physics[] = {
+#include "Runtime/Physics3D/PhysicsClasses.def"
+};
+const int kClasses_Physics2D[] = {
+#include "Runtime/Physics2D/Physics2DClasses.def"
+};
+const int kClasses_Audio[] = {
+#include "Runtime/Audio/AudioClasses.def"
+};
+const int kClasses_TextRendering[] = {
+#include "Runtime/Core/Managers/StandInModules/TextRenderingClasses.def"
+};
+const int kClasses_Umbra[] = {
+#include "Runtime/Core/Managers/StandInModules/UmbraClasses.def"
+};
+#undef ORVIX_MODULE_CLASS
 
-#define ORVIX_STAND_IN_MODULE(Name)                                                      \
-    void RegisterClasses_##Name(void*)                                                  \
-    {                                                                                   \
-        RecordClasses(kClasses_##Name, sizeof(kClasses_##Name) / sizeof(kClasses_##Name[0])); \
+#define ORVIX_STAND_IN_MODULE(Name)                                                             \
+    void RegisterClasses_##Name(void*)                                                          \
+    {                                                                                           \
+        RecordModuleClasses(kClasses_##Name, sizeof(kClasses_##Name) / sizeof(kClasses_##Name[0])); \
     }
-
-const int kClasses_UI[] = {ClassID_CanvasRenderer, ClassID_CanvasGroup, ClassID_Canvas};
-const int kClasses_Animation[] = {ClassID_Animation, ClassID_AnimationClip, ClassID_RuntimeAnimatorController, ClassID_AnimatorController, ClassID_Animator, ClassID_Avatar, ClassID_Motion, ClassID_AnimatorOverrideController};
-const int kClasses_Particles[] = {ClassID_ParticleSystem, ClassID_ParticleSystemRenderer};
-const int kClasses_LegacyParticles[] = {ClassID_ParticleAnimator, ClassID_EllipsoidParticleEmitter, ClassID_ParticleRenderer, ClassID_WorldParticleCollider, ClassID_MeshParticleEmitter, ClassID_ParticleEmitter};
-const int kClasses_Terrain[] = {ClassID_TerrainData, ClassID_Terrain, ClassID_Tree};
-const int kClasses_Navigation[] = {ClassID_NavMeshAreas, ClassID_NavMeshData, ClassID_NavMeshObsolete, ClassID_NavMeshAgent, ClassID_NavMeshSettings, ClassID_OffMeshLink, ClassID_NavMeshObstacle};
-const int kClasses_TerrainPhysics[] = {ClassID_TerrainCollider};
-const int kClasses_Physics[] = {ClassID_Rigidbody, ClassID_PhysicsManager, ClassID_Collider, ClassID_Joint, ClassID_HingeJoint, ClassID_MeshCollider, ClassID_BoxCollider, ClassID_ConstantForce, ClassID_PhysicMaterial, ClassID_SphereCollider, ClassID_CapsuleCollider, ClassID_FixedJoint, ClassID_CharacterController, ClassID_CharacterJoint, ClassID_SpringJoint, ClassID_WheelCollider, ClassID_ConfigurableJoint, ClassID_Cloth};
-const int kClasses_Physics2D[] = {ClassID_Physics2DSettings, ClassID_Rigidbody2D, ClassID_PhysicsMaterial2D, ClassID_Collider2D, ClassID_CircleCollider2D, ClassID_PolygonCollider2D, ClassID_BoxCollider2D, ClassID_EdgeCollider2D, ClassID_Joint2D, ClassID_AnchoredJoint2D, ClassID_SpringJoint2D, ClassID_DistanceJoint2D, ClassID_HingeJoint2D, ClassID_SliderJoint2D, ClassID_WheelJoint2D, ClassID_PhysicsUpdateBehaviour2D, ClassID_ConstantForce2D, ClassID_Effector2D, ClassID_AreaEffector2D, ClassID_PointEffector2D, ClassID_PlatformEffector2D, ClassID_SurfaceEffector2D};
-const int kClasses_Audio[] = {ClassID_AudioManager, ClassID_AudioListener, ClassID_AudioSource, ClassID_AudioClip, ClassID_AudioBehaviour, ClassID_SampleClip, ClassID_AudioReverbFilter, ClassID_AudioHighPassFilter, ClassID_AudioChorusFilter, ClassID_AudioReverbZone, ClassID_AudioEchoFilter, ClassID_AudioLowPassFilter, ClassID_AudioDistortionFilter, ClassID_AudioFilter, ClassID_AudioMixer, ClassID_AudioMixerGroup, ClassID_AudioMixerSnapshot, ClassID_BaseVideoTexture, ClassID_WebCamTexture};
-const int kClasses_TextRendering[] = {ClassID_Font, ClassID_GUIText, ClassID_TextMesh};
-const int kClasses_Umbra[] = {ClassID_SceneSettings};
 
 ORVIX_STAND_IN_MODULE(UI)
 ORVIX_STAND_IN_MODULE(Animation)

@@ -1,6 +1,20 @@
-// The slots of the service interfaces (Core/Startup/EngineService.h).
+// The slots of the service interfaces (Core/Startup/EngineService.h) and of
+// the optional modules' interfaces (Core/Managers/Interfaces).
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimation.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimationStateNetworkProvider.h"
+#include "Runtime/Core/Managers/Interfaces/IAudio.h"
+#include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
+#include "Runtime/Core/Managers/Interfaces/IFrameTimingOverride.h"
+#include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
+#include "Runtime/Core/Managers/Interfaces/IRaycast.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Services/AdvertisingServices.h"
 #include "Runtime/Core/Services/CameraServices.h"
@@ -41,6 +55,20 @@ ORVIX_DEFINE_SERVICE_SLOT(ShaderServices)
 ORVIX_DEFINE_SERVICE_SLOT(SocialServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextRenderingServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextureServices)
+
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(AnimationModule, IAnimation)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(AnimationStateNetworkProvider, IAnimationStateNetworkProvider)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(AudioModule, IAudio)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(EnlightenModule, IEnlighten)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(FrameTimingOverride, IFrameTimingOverride)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(ParticleSystemModule, IParticleSystem)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(PhysicsModule, IPhysics)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(Physics2DModule, IPhysics2D)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(RaycastModule, IRaycast)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(TerrainManagerModule, ITerrainManager)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(TerrainPhysicsModule, ITerrainPhysics)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(TextRenderingModule, TextRendering::ITextRendering)
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(UmbraModule, IUmbra)
 
 ColorRGBAf RenderSettingsServices::GetAmbientSkyColorLinear()
 {

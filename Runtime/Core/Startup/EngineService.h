@@ -20,6 +20,8 @@ public:
 
     Interface& Get() { return m_Installed != nullptr ? *m_Installed : m_Default; }
     Interface* GetInstalled() const { return m_Installed; }
+    // Whether a subsystem has installed its implementation (the subsystem is present).
+    bool IsInstalled() const { return m_Installed != nullptr; }
 
     bool Install(Interface* service)
     {
@@ -50,11 +52,13 @@ private:
     Interface m_Default;
 };
 
-// Defines the accessor of a service slot, in the .cpp that owns it. The slot
-// is made on first use, so it is ready for any caller at any time.
-#define ORVIX_DEFINE_SERVICE_SLOT(Interface)                             \
-    EngineServiceSlot<Interface>& Get##Interface##Slot()                 \
-    {                                                                    \
-        static EngineServiceSlot<Interface> s_##Interface##Slot(#Interface); \
-        return s_##Interface##Slot;                                      \
+// Defines the accessor of a service slot, `GetNameSlot()`, in the .cpp that
+// owns it. The slot is made on first use, so it is ready for any caller at
+// any time.
+#define ORVIX_DEFINE_NAMED_SERVICE_SLOT(Name, Interface)        \
+    EngineServiceSlot<Interface>& Get##Name##Slot()             \
+    {                                                           \
+        static EngineServiceSlot<Interface> s_##Name##Slot(#Name); \
+        return s_##Name##Slot;                                  \
     }
+#define ORVIX_DEFINE_SERVICE_SLOT(Interface) ORVIX_DEFINE_NAMED_SERVICE_SLOT(Interface, Interface)

@@ -8,7 +8,6 @@
 
 #include "Runtime/Core/Geometry/BatchedRaycastBounds.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -223,7 +222,7 @@ void CollisionModule::FindWorldCandidates(const ParticleSystemMainState& mainSta
     const bool cached = quality > 0;
     for (size_t i = first; i < count; ++i)
         m_Candidates[i] = NoCollisionCandidate(!cached, -1);
-    IRaycast* raycast = GetRaycastModule();
+    IRaycast* raycast = GetRaycastModuleSlot().GetInstalled();
     if (raycast == nullptr)
         return;
     const bool local = mainState.moveWithTransform;

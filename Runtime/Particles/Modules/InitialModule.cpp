@@ -1,7 +1,6 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Serialization/MathTransfer.h"
@@ -83,10 +82,7 @@ void InitialModule::Start(const ParticleSystemMainState& mainState, ParticleStor
 
 Vector3f InitialModule::ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const
 {
-    IPhysics* physics = GetPhysicsModule();
-    if (physics == nullptr)
-        return Vector3f::zero;
-    Vector3f g = physics->GetGravity() * gravityModifier;
+    Vector3f g = GetPhysicsModuleSlot().Get().GetGravity() * gravityModifier;
     if (mainState.moveWithTransform)
         g = state.worldToLocal.MultiplyVector3(g);
     return g;

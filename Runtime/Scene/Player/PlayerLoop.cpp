@@ -9,7 +9,6 @@
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/Interfaces/IFrameTimingOverride.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
@@ -145,11 +144,10 @@ void RunFixedSteps(const FrameContext& frame)
     int steps = 0;
     if (time != nullptr)
     {
-        IAudio* audio = GetAudioModule();
+        IAudio& audio = GetAudioModuleSlot().Get();
         while (time->StepFixedTime() && frame.playMode)
         {
-            if (audio != nullptr)
-                audio->FixedUpdate();
+            audio.FixedUpdate();
             RunBehaviourManager(GetFixedBehaviourManagerPtr(), s_FrameTimingStats.fixedBehaviourTicks);
             RunTimedFramePhase(kFramePhaseFixedAnimation, s_FrameTimingStats.animationTicks);
             RunTimedFramePhase(kFramePhaseFixedPhysics, s_FrameTimingStats.physicsTicks);
@@ -211,8 +209,7 @@ void RunLateUpdate()
 
 void UpdateAudioAndEffects()
 {
-    if (IAudio* audio = GetAudioModule())
-        audio->Update();
+    GetAudioModuleSlot().Get().Update();
     RunFramePhase(kFramePhaseLegacyParticles);
     RunFramePhase(kFramePhaseParticlesFinish);
     GetLightingServices().RunPreRenderUpdates();
@@ -230,10 +227,7 @@ void PrepareRendering(const FrameContext& frame)
     RunBehaviourManager(GetUpdateManagerPtr(), s_FrameTimingStats.behaviourTicks);
     NotifyObserver(frame);
     if (CanRenderThisFrame(frame))
-    {
-        if (IAudio* audio = GetAudioModule())
-            audio->UpdateVideoTextures();
-    }
+        GetAudioModuleSlot().Get().UpdateVideoTextures();
 }
 
 // Drawn, then the end-of-frame coroutines, then presented. In batch mode
@@ -374,8 +368,7 @@ void PlayerRender(bool presentNow)
 
 int PlayerLoop(bool batchMode, bool render, PlayerFrameObserver* frameObserver)
 {
-    IFrameTimingOverride* timingOverride = GetFrameTimingOverride();
-    if (timingOverride == nullptr || timingOverride->BeginFrameTiming() == 1)
+    if (GetFrameTimingOverrideSlot().Get().BeginFrameTiming() == 1)
         PlayerUpdateTime();
     // A frame started from inside a frame would run every pass re-entrantly.
     if (s_FrameFlags.loopRunning)

@@ -7,7 +7,6 @@
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/GIServices.h"
@@ -192,8 +191,7 @@ void PlayerLevelWasLoaded(int levelIndex, const EngineString& levelName, LoadedO
         shielded.push_back(collected[i]);
     }
 
-    if (IAudio* audio = GetAudioModule())
-        audio->VideoTexturesLevelLoaded();
+    GetAudioModuleSlot().Get().VideoTexturesLevelLoaded();
     DestroyCurrentScene();
 
     for (size_t i = 0; i < shielded.size(); ++i)
@@ -236,8 +234,7 @@ bool PlayerSendApplicationQuit(bool forceQuit)
     if (!forceQuit && (input == nullptr || !input->ShouldQuit()))
         return false;
 
-    if (IAudio* audio = GetAudioModule())
-        audio->StopVideoTextures();
+    GetAudioModuleSlot().Get().StopVideoTextures();
     const int networkManagers[] = {kNetworkManagerIndex, kMasterServerInterfaceIndex};
     for (int index : networkManagers)
     {
@@ -281,8 +278,7 @@ void SetPlayerPause(int state)
         return;
     if (!GetPlayerSettingsAccess().HasBuildSettings())
         return;
-    if (IAudio* audio = GetAudioModule())
-        audio->SetPlayerPaused(state != kPlayerRunning);
+    GetAudioModuleSlot().Get().SetPlayerPaused(state != kPlayerRunning);
     if (TimeManager* time = GetTimeManagerPtr())
         time->RestartFrameTiming();
     if (state == kPlayerPausedByPlatform)

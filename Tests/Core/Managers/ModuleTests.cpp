@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
+#include "Runtime/Core/Managers/Interfaces/IFrameTimingOverride.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
+#include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace module_tests
@@ -23,19 +26,19 @@ void NoOp(void*) {}
 
 TEST(ModuleSlots, EmptyUntilAModuleFillsThem)
 {
-    EXPECT_EQ(nullptr, GetPhysicsModule());
-    EXPECT_EQ(nullptr, GetPhysics2DModule());
-    EXPECT_EQ(nullptr, GetAudioModule());
-    EXPECT_EQ(nullptr, GetRaycastModule());
-    EXPECT_EQ(nullptr, GetTextRenderingModule());
-    EXPECT_EQ(nullptr, GetFrameTimingOverride());
+    EXPECT_FALSE(GetPhysicsModuleSlot().IsInstalled());
+    EXPECT_FALSE(GetPhysics2DModuleSlot().IsInstalled());
+    EXPECT_FALSE(GetAudioModuleSlot().IsInstalled());
+    EXPECT_FALSE(GetRaycastModuleSlot().IsInstalled());
+    EXPECT_FALSE(GetTextRenderingModuleSlot().IsInstalled());
+    EXPECT_FALSE(GetFrameTimingOverrideSlot().IsInstalled());
 
     FakePhysics physics;
-    SetPhysicsModule(&physics);
-    EXPECT_EQ(&physics, GetPhysicsModule());
-    EXPECT_EQ(nullptr, GetAudioModule());
-    SetPhysicsModule(nullptr);
-    EXPECT_EQ(nullptr, GetPhysicsModule());
+    EXPECT_TRUE(GetPhysicsModuleSlot().Install(&physics));
+    EXPECT_EQ(&physics, GetPhysicsModuleSlot().GetInstalled());
+    EXPECT_EQ(nullptr, GetAudioModuleSlot().GetInstalled());
+    UninstallService(GetPhysicsModuleSlot());
+    EXPECT_EQ(nullptr, GetPhysicsModuleSlot().GetInstalled());
 }
 
 TEST(ModuleRegistration, EachModuleIsRegisteredOnceInListOrder)

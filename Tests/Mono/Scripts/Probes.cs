@@ -66,6 +66,12 @@ namespace TestScripts
             return a + b;
         }
 
+        // The widest call native code makes: ten arguments, each weighted by its place.
+        public static int WeightedSum(int a0, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, int a9)
+        {
+            return a0 + 2 * a1 + 3 * a2 + 4 * a3 + 5 * a4 + 6 * a5 + 7 * a6 + 8 * a7 + 9 * a8 + 10 * a9;
+        }
+
         public static bool IsTrue(bool value)
         {
             return value;

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace height_mesh_query_tests
 {
@@ -201,7 +201,7 @@ TEST_F(HeightMeshQueryTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
     ASSERT_NE(nullptr, terrainData);
     FlatTerrain terrain;
     terrain.data = terrainData;
-    SetTerrainManagerModule(&terrain);
+    GetTerrainManagerModuleSlot().Install(&terrain);
 
     AddFloor(meshes[0], 0, 0, 4, 4, 0.5f);
     FitBounds(meshes[0]);
@@ -228,7 +228,7 @@ TEST_F(HeightMeshQueryTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
     terrain.flatHeight = 2.0f;
     EXPECT_FLOAT_EQ(0.5f, HeightAt(2, 0.0f, 2));
     // Without the terrain module the heightmaps give nothing.
-    SetTerrainManagerModule(nullptr);
+    UninstallService(GetTerrainManagerModuleSlot());
     bool found = true;
     HeightAt(8, 0.0f, 2, &found);
     EXPECT_FALSE(found);

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Tests/Particles/ParticleTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace collision_module_tests
 {
@@ -73,7 +74,7 @@ protected:
 
     void TearDown() override
     {
-        SetRaycastModule(nullptr);
+        UninstallService(GetRaycastModuleSlot());
         ParticleFixture::TearDown();
     }
 
@@ -283,7 +284,7 @@ TEST_F(CollisionModuleTest, KillingEveryParticleOfTheRangeEndsCleanlyAndFiresDea
 TEST_F(CollisionModuleTest, WorldCollisionOfQualityZeroHitsWhateverTheStepLength)
 {
     GroundRaycast ground;
-    SetRaycastModule(&ground);
+    GetRaycastModuleSlot().Install(&ground);
     const float speeds[] = {5.0f, 500.0f, 50000.0f};
     for (float speed : speeds)
     {
@@ -317,7 +318,7 @@ TEST_F(CollisionModuleTest, WithoutTheRaycastServiceWorldCollisionDoesNothing)
 TEST_F(CollisionModuleTest, CachedQualityCastsItsBudgetForADifferentPartEachFrame)
 {
     GroundRaycast ground;
-    SetRaycastModule(&ground);
+    GetRaycastModuleSlot().Install(&ground);
     ParticleSystem* system = MakeColliding(CollisionModule::kCollisionWorld);
     ASSERT_NE(nullptr, system);
     system->GetCollisionModule().quality = 1;
@@ -338,7 +339,7 @@ TEST_F(CollisionModuleTest, CachedQualityCastsItsBudgetForADifferentPartEachFram
 TEST_F(CollisionModuleTest, QualityTwoCastsRaysOnOneFrameInFive)
 {
     GroundRaycast ground;
-    SetRaycastModule(&ground);
+    GetRaycastModuleSlot().Install(&ground);
     ParticleSystem* system = MakeColliding(CollisionModule::kCollisionWorld);
     ASSERT_NE(nullptr, system);
     system->GetCollisionModule().quality = 2;
@@ -356,7 +357,7 @@ TEST_F(CollisionModuleTest, QualityTwoCastsRaysOnOneFrameInFive)
 TEST_F(CollisionModuleTest, TheCacheAnswersParticlesThatCastNoRay)
 {
     GroundRaycast ground;
-    SetRaycastModule(&ground);
+    GetRaycastModuleSlot().Install(&ground);
     ParticleSystem* system = MakeColliding(CollisionModule::kCollisionWorld);
     ASSERT_NE(nullptr, system);
     CollisionModule& collision = system->GetCollisionModule();
@@ -381,7 +382,7 @@ TEST_F(CollisionModuleTest, TheCacheAnswersParticlesThatCastNoRay)
 TEST_F(CollisionModuleTest, WorldHitsSendOneMessagePairPerBodyAndKeepTheirEvents)
 {
     GroundRaycast ground;
-    SetRaycastModule(&ground);
+    GetRaycastModuleSlot().Install(&ground);
     ParticleSystem* bodyA = MakeSystem("BodyA");
     ParticleSystem* bodyB = MakeSystem("BodyB");
     ParticleSystem* quiet = MakeSystem("Quiet");
@@ -420,7 +421,7 @@ TEST_F(CollisionModuleTest, WorldHitsSendOneMessagePairPerBodyAndKeepTheirEvents
 TEST_F(CollisionModuleTest, PlanesAndSilentWorldCollisionsRecordNoEvents)
 {
     GroundRaycast ground;
-    SetRaycastModule(&ground);
+    GetRaycastModuleSlot().Install(&ground);
     ParticleSystem* body = MakeSystem("Body");
     ASSERT_NE(nullptr, body);
     ground.bodyA = ground.bodyB = body->GetInstanceID();
@@ -478,7 +479,7 @@ namespace collision_module_tests
 TEST_F(CollisionModuleTest, LocalSpaceSystemsCollideWithPlanesAndTheWorldInWorldPlaces)
 {
     GroundRaycast ground;
-    SetRaycastModule(&ground);
+    GetRaycastModuleSlot().Install(&ground);
     ParticleSystem* body = MakeSystem("Body");
     ASSERT_NE(nullptr, body);
     ground.bodyA = ground.bodyB = body->GetInstanceID();
@@ -541,7 +542,7 @@ public:
 TEST_F(CollisionModuleTest, AnExactHitAlongTheSurfaceLeavesTheParticleUntouched)
 {
     GrazingRaycast grazing;
-    SetRaycastModule(&grazing);
+    GetRaycastModuleSlot().Install(&grazing);
     ParticleSystem* system = MakeColliding(CollisionModule::kCollisionWorld);
     ASSERT_NE(nullptr, system);
     const ParticleSystemParticle p = MakeParticle(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f));

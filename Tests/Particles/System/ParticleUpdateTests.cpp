@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Tests/Particles/ParticleTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace particle_update_tests
 {
@@ -110,7 +111,7 @@ TEST_F(ParticleUpdateTest, InWorldSpaceParticlesStartWhereTheEmitterIsAndFlyAlon
 TEST_F(ParticleUpdateTest, GravityIsAppliedBeforeEachStepsMove)
 {
     FixedGravityPhysics physics(Vector3f(0.0f, -8.0f, 0.0f));
-    SetPhysicsModule(&physics);
+    GetPhysicsModuleSlot().Install(&physics);
     ParticleSystem* system = MakeSystem("Falling");
     ASSERT_NE(nullptr, system);
     SetSingleBurst(*system, 0.0f);
@@ -124,7 +125,7 @@ TEST_F(ParticleUpdateTest, GravityIsAppliedBeforeEachStepsMove)
         y += -8.0f * k / 64.0f / 64.0f;
     EXPECT_FLOAT_EQ(y, system->GetParticles().position[0].y);
     EXPECT_FLOAT_EQ(-80.0f / 64.0f, system->GetParticles().velocity[0].y);
-    SetPhysicsModule(nullptr);
+    UninstallService(GetPhysicsModuleSlot());
 }
 
 TEST_F(ParticleUpdateTest, ThePredictableBoxCoversTheLongestFlight)

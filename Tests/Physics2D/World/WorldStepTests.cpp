@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Physics2D/ContactFilter2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
@@ -68,7 +67,7 @@ TEST_F(WorldStepTest, StartUpMakesTheWorldTheGroundBodyAndTheModuleInterface)
     ASSERT_NE(nullptr, ground);
     EXPECT_EQ(b2_staticBody, ground->GetType());
     EXPECT_EQ(0u, ground->GetUserData().pointer);
-    EXPECT_EQ(static_cast<IPhysics2D*>(manager), GetPhysics2DModule());
+    EXPECT_EQ(static_cast<IPhysics2D*>(manager), GetPhysics2DModuleSlot().GetInstalled());
     EXPECT_FALSE(manager->GetColliderClassIDs().empty() && Object::GetClassRecord(ClassID_Collider2D) != nullptr);
 }
 

@@ -7,7 +7,6 @@
 
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Physics3D/MemoryStream.h"
@@ -71,7 +70,7 @@ public:
         if (slot == nullptr)
         {
             ++cookRequests;
-            slot = GetPhysicsModule()->CreateMeshFromMesh(mesh, convex, Matrix4x4f(), 0);
+            slot = GetPhysicsModuleSlot().GetInstalled()->CreateMeshFromMesh(mesh, convex, Matrix4x4f(), 0);
         }
         return slot;
     }
@@ -81,9 +80,9 @@ public:
         for (auto& entry : cooked)
         {
             if (entry.first.second)
-                GetPhysicsModule()->ReleaseConvexMesh(entry.second);
+                GetPhysicsModuleSlot().GetInstalled()->ReleaseConvexMesh(entry.second);
             else
-                GetPhysicsModule()->ReleaseTriangleMesh(entry.second);
+                GetPhysicsModuleSlot().GetInstalled()->ReleaseTriangleMesh(entry.second);
         }
         cooked.clear();
     }
@@ -354,7 +353,7 @@ TEST_F(MeshColliderTest, UnusableMeshesMakeNoShapeAndSayWhy)
 TEST_F(MeshColliderTest, StoredCookedBytesLoadBackAndDamagedOnesAreRefused)
 {
     Object* mesh = AddMesh(MakeFloorMesh());
-    IPhysics* physics = GetPhysicsModule();
+    IPhysics* physics = GetPhysicsModuleSlot().GetInstalled();
     ASSERT_NE(nullptr, physics);
     for (bool convex : {false, true})
     {

@@ -4,7 +4,6 @@
 
 #include "Runtime/Core/Geometry/BatchedRaycastBounds.h"
 #include "Runtime/Core/Geometry/Ray.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Physics3D/PhysicsScripting.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 
@@ -204,7 +203,7 @@ TEST_F(QueryTest, TheRaycastServiceAppendsAndNamesTheBodyGameObject)
     AddBody(*parent)->SetUseGravity(false);
     GameObject* child = Make("Child", Vector3f(0.0f, 0.0f, 3.0f), &parent->GetTransform());
     AddBox(*child);
-    IRaycast* service = GetRaycastModule();
+    IRaycast* service = GetRaycastModuleSlot().GetInstalled();
     ASSERT_NE(nullptr, service);
     dynamic_array<RaycastHit> hits(kMemTempAlloc);
     hits.push_back(RaycastHit());
@@ -219,7 +218,7 @@ TEST_F(QueryTest, SegmentBatchHitsTheNearestNonTriggerAndSkipsShortSegments)
     BoxAt("Wall", Vector3f(0.0f, 0.0f, 5.0f));
     BoxCollider* trigger = BoxAt("Trigger", Vector3f(0.0f, 0.0f, 2.0f));
     trigger->SetIsTrigger(true);
-    IRaycast* service = GetRaycastModule();
+    IRaycast* service = GetRaycastModuleSlot().GetInstalled();
     ASSERT_NE(nullptr, service);
     const RaycastSegment segments[] = {{0, Vector3f::zero, Vector3f(0.0f, 0.0f, 10.0f)},
                                        {0, Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 1.0f)},
@@ -277,7 +276,7 @@ TEST_F(QueryTest, SegmentBatchesOverMoreCandidatesThanOneBufferFindEveryHit)
     // 300 boxes in a row: the segments' common box holds about 280 of them.
     for (int x = 0; x < 300; ++x)
         BoxAt("Post", Vector3f(float(x), 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
-    IRaycast* service = GetRaycastModule();
+    IRaycast* service = GetRaycastModuleSlot().GetInstalled();
     ASSERT_NE(nullptr, service);
     const float xs[] = {10.0f, 150.0f, 265.0f, 290.0f};
     std::vector<RaycastSegment> segments;

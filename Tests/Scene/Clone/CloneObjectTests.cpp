@@ -14,6 +14,7 @@
 #include "Runtime/Scene/StandInComponents.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace clone_object_tests
 {
@@ -308,7 +309,7 @@ protected:
     void TearDown() override
     {
         g_FailCountdown = -1;
-        SetScriptComponentBridge(nullptr);
+        UninstallService(GetScriptComponentBridgeSlot());
         for (size_t i = 0; i < m_Roots.size(); ++i)
         {
             if (Object::IDToPointer(m_RootIDs[i]) == m_Roots[i])
@@ -742,7 +743,7 @@ TEST_F(CloneTest, CopiesStayAsleepUntilAwakenedThenWakeInBucketOrder)
 TEST_F(CloneTest, ScriptCopyTakesTheOriginalsScriptBeforeItsDataIsRead)
 {
     RecordingBridge bridge;
-    SetScriptComponentBridge(&bridge);
+    GetScriptComponentBridgeSlot().Install(&bridge);
     GameObject* root = Root(MakeGameObject("Actor"));
     ProbeScript* script = AddProbe<ProbeScript>(*root, ClassID_MonoBehaviour, 77);
     ASSERT_NE(script, nullptr);
@@ -837,7 +838,7 @@ TEST_F(CloneTest, AFailedSingleObjectCopyAnswersNull)
 TEST_F(CloneTest, AScriptThatDestroysItsCopyAbandonsTheClone)
 {
     RecordingBridge bridge;
-    SetScriptComponentBridge(&bridge);
+    GetScriptComponentBridgeSlot().Install(&bridge);
     TestHierarchy h = BuildHierarchy();
     Root(h.root);
     h.rootScript->scriptClass = ScriptClassA();

@@ -5,6 +5,7 @@
 #include "Runtime/Scene/ScriptComponentBridge.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace script_component_tests
 {
@@ -110,7 +111,7 @@ protected:
     {
         LifecycleTest::SetUp();
         SetScriptingRuntime(&m_Runtime);
-        SetScriptComponentBridge(&m_Bridge);
+        GetScriptComponentBridgeSlot().Install(&m_Bridge);
         m_MonoBehaviour = m_Runtime.AddClass("OrvixEngine", "MonoBehaviour");
         m_Rigidbody = m_Runtime.AddClass("OrvixEngine", "Rigidbody");
         m_Collider = m_Runtime.AddClass("OrvixEngine", "Collider");
@@ -130,7 +131,7 @@ protected:
     void TearDown() override
     {
         LifecycleTest::TearDown();
-        SetScriptComponentBridge(nullptr);
+        UninstallService(GetScriptComponentBridgeSlot());
         SetScriptingRuntime(nullptr);
     }
     std::vector<std::string> ScriptNames(const GameObject& go)

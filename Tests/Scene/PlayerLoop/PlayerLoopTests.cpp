@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Core/Services/CameraServices.h"
@@ -18,6 +17,7 @@
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace player_loop_tests
 {
@@ -214,7 +214,7 @@ protected:
     void TearDown() override
     {
         ClearFramePhases();
-        SetAudioModule(nullptr);
+        UninstallService(GetAudioModuleSlot());
         GetGfxDeviceServicesSlot().Uninstall(&device);
         GetScreenServicesSlot().Uninstall(&screen);
         GetRenderSettingsServicesSlot().Uninstall(&renderSettings);
@@ -283,7 +283,7 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
 {
     InstallRecordingPhases();
     FakeAudio audio;
-    SetAudioModule(&audio);
+    GetAudioModuleSlot().Install(&audio);
     RecordingObserver observer;
     NewBehaviour("b");
     Frame(0.02, false, true, &observer);

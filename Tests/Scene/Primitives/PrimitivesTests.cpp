@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/Primitives.h"
 #include "Tests/Scene/SceneTestSupport.h"
@@ -136,7 +135,7 @@ protected:
     void SetUp() override
     {
         Log().clear();
-        SetPhysicsModule(&m_Physics);
+        GetPhysicsModuleSlot().Install(&m_Physics);
         GetRendererServicesSlot().Install(&m_Services);
     }
     void TearDown() override
@@ -144,7 +143,7 @@ protected:
         for (GameObject* go : m_Made)
             DeleteHierarchyNow(go);
         UninstallService(GetRendererServicesSlot());
-        SetPhysicsModule(nullptr);
+        UninstallService(GetPhysicsModuleSlot());
     }
     GameObject* Make(int type)
     {
@@ -237,7 +236,7 @@ TEST_F(PrimitivesTest, AMissingBuiltinMeshLeavesTheFilterEmpty)
 
 TEST_F(PrimitivesTest, WithoutPhysicsOrResourcesTheComponentsStillExist)
 {
-    SetPhysicsModule(nullptr);
+    UninstallService(GetPhysicsModuleSlot());
     UninstallService(GetRendererServicesSlot());
     GameObject* go = Make(kPrimitiveCylinder);
     ASSERT_NE(go, nullptr);

@@ -8,6 +8,7 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace initialize_on_load_tests
 {
@@ -63,12 +64,12 @@ TEST(PlayerInitializeOnLoad, TheStartUpMethodsRunInTheirOrder)
     GameManager* previous = GetManagerPtrFromContext(kRuntimeInitializeOnLoadManagerIndex);
     SetManagerInContext(kRuntimeInitializeOnLoadManagerIndex, &manager);
     RecordingInvoker invoker;
-    SetRuntimeInitializeMethodInvoker(&invoker);
+    GetRuntimeInitializeMethodInvokerSlot().Install(&invoker);
 
     RunAfterFirstLevelLoadedMethods();
     EXPECT_EQ((std::vector<std::string>{"Second", "First"}), invoker.calls);
 
-    SetRuntimeInitializeMethodInvoker(nullptr);
+    UninstallService(GetRuntimeInitializeMethodInvokerSlot());
     SetManagerInContext(kRuntimeInitializeOnLoadManagerIndex, previous);
     DeleteObjectLocked(object);
 }

@@ -7,7 +7,6 @@
 #include "Tests/Common/ChildProcess.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
-#include "Runtime/Core/Managers/ModuleInterfaces.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
@@ -139,14 +138,14 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        SetAudioModule(&audio);
+        GetAudioModuleSlot().Install(&audio);
         GetMinimalPlayerSettingsAccess().GetSettings() = MinimalPlayerSettings();
         GetPlayerFrameFlags().focusEventGate = -1;
     }
     void TearDown() override
     {
         SetPlayerPause(kPlayerRunning);
-        SetAudioModule(nullptr);
+        UninstallService(GetAudioModuleSlot());
         GetInputManager().CancelQuitApplication();
         GetMinimalPlayerSettingsAccess().GetSettings() = MinimalPlayerSettings();
         GetPlayerFrameFlags().focusEventGate = -1;

@@ -5,6 +5,7 @@
 #include "Runtime/Scene/ScriptComponentBridge.h"
 #include "Runtime/Scene/UserAuthorization.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace user_authorization_tests
 {
@@ -70,7 +71,7 @@ protected:
             state.pending->Release();
         state.pending = nullptr;
         state.promptGameObjectID = 0;
-        SetScriptComponentBridge(nullptr);
+        UninstallService(GetScriptComponentBridgeSlot());
     }
     // A request as the shell opens it: the record holds one reference.
     RequestOperation* OpenRequest(int modes)
@@ -179,7 +180,7 @@ TEST_F(UserAuthorizationTest, ThePromptLivesWhileARequestIsOpen)
 TEST_F(UserAuthorizationTest, ThePromptAnswersItsScriptComponent)
 {
     PromptBridge bridge;
-    SetScriptComponentBridge(&bridge);
+    GetScriptComponentBridgeSlot().Install(&bridge);
     GetUserAuthorizationState().requestedModes = kUserAuthorizationWebCam;
     Component* script = UpdateUserAuthorizationDialog();
     ASSERT_NE(script, nullptr);

@@ -1,8 +1,11 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
-// Interface of the animation module. The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetAnimationManagerModule() and treats null as an absent module.
+class IAnimationBinding;
+
+// Interface of the animation module. The module that implements it declares the operations core
+// code calls; core code reaches it through GetAnimationModuleSlot(); until the module installs its
+// implementation this base answers, doing nothing.
 class IAnimationBinding;
 
 class IAnimation
@@ -11,5 +14,7 @@ public:
     virtual ~IAnimation() {}
     // The binding registry: curves on objects of classID whose custom type is
     // customBindingType go through binding; null forgets the entry.
-    virtual void RegisterBinding(int classID, int customBindingType, IAnimationBinding* binding) = 0;
+    virtual void RegisterBinding(int /*classID*/, int /*customBindingType*/, IAnimationBinding* /*binding*/) {}
 };
+
+EngineServiceSlot<IAnimation>& GetAnimationModuleSlot();

@@ -1,8 +1,9 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
-// Interface of audio. The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetAudioModule() and treats null as an absent module.
+// Interface of audio. The module that implements it declares the operations core code calls; core
+// code reaches it through GetAudioModuleSlot(); until the module installs its implementation this
+// base answers, doing nothing.
 class IAudio
 {
 public:
@@ -20,3 +21,5 @@ public:
     // A level finished loading.
     virtual void VideoTexturesLevelLoaded() {}
 };
+
+EngineServiceSlot<IAudio>& GetAudioModuleSlot();

@@ -1,10 +1,13 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
-// Interface of realtime global illumination. The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetEnlightenModule() and treats null as an absent module.
+// Interface of realtime global illumination. The module that implements it declares the operations
+// core code calls; core code reaches it through GetEnlightenModuleSlot(); until the module installs
+// its implementation this base answers, doing nothing.
 class IEnlighten
 {
 public:
     virtual ~IEnlighten() {}
 };
+
+EngineServiceSlot<IEnlighten>& GetEnlightenModuleSlot();

@@ -1,8 +1,10 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
-// Interface of a frame-timing override (no module of the engine provides one). The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetFrameTimingOverride() and treats null as an absent module.
+// Interface of a frame-timing override (no module of the engine provides one). The module that
+// implements it declares the operations core code calls; core code reaches it through
+// GetFrameTimingOverrideSlot(); until the module installs its implementation this base answers,
+// doing nothing.
 class IFrameTimingOverride
 {
 public:
@@ -11,3 +13,5 @@ public:
     // Start of each frame: the player updates its time only when this answers 1.
     virtual int BeginFrameTiming() { return 1; }
 };
+
+EngineServiceSlot<IFrameTimingOverride>& GetFrameTimingOverrideSlot();

@@ -1,8 +1,9 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
-// Interface of the particle system. The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetParticleSystemModule() and treats null as an absent module.
+// Interface of the particle system. The module that implements it declares the operations core code
+// calls; core code reaches it through GetParticleSystemModuleSlot(); until the module installs its
+// implementation this base answers, doing nothing.
 class IParticleSystem
 {
 public:
@@ -11,3 +12,5 @@ public:
     // anything reads the particles, such as the renderers).
     virtual void SyncJobs() {}
 };
+
+EngineServiceSlot<IParticleSystem>& GetParticleSystemModuleSlot();

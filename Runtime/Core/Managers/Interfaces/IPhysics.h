@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Object;
@@ -18,9 +19,9 @@ struct RigidbodyState
     Vector3f angularVelocity;
 };
 
-// Interface of 3D physics. The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetPhysicsModule() and treats null as an absent module. Main thread.
+// Interface of 3D physics. The module that implements it declares the operations core code calls;
+// core code reaches it through GetPhysicsModuleSlot(); until the module installs its implementation
+// this base answers, doing nothing. Main thread.
 //
 // Cooked meshes cross this interface as opaque pointers: the mesh subsystem
 // keeps them in its cache and hands them back to be released.
@@ -63,3 +64,5 @@ public:
     virtual void ReleaseConvexMesh(void* /*mesh*/) {}
     virtual void ReleaseTriangleMesh(void* /*mesh*/) {}
 };
+
+EngineServiceSlot<IPhysics>& GetPhysicsModuleSlot();

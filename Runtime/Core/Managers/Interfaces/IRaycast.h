@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Collider;
@@ -38,9 +39,9 @@ struct BatchedRaycastResult
 };
 static_assert(sizeof(BatchedRaycastResult) == 36, "nine 32-bit words");
 
-// Interface of 3D raycasts for cameras and particles (filled by the
-// PhysicsManager class initialise callback). Core code reaches it only
-// through GetRaycastModule() and treats null as an absent module. Main thread.
+// Interface of 3D raycasts for cameras and particles (installed by the PhysicsManager class
+// initialise callback). Core code reaches it through GetRaycastModuleSlot(); until the module
+// installs its implementation this base answers, doing nothing. Main thread.
 class IRaycast
 {
 public:
@@ -61,3 +62,5 @@ public:
     // The game object of the hit collider's Rigidbody, else of the collider; null without a collider.
     virtual Orvix::GameObject* GetHitGameObject(const RaycastHit& /*hit*/) { return nullptr; }
 };
+
+EngineServiceSlot<IRaycast>& GetRaycastModuleSlot();

@@ -1,11 +1,12 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
 class Object;
 struct Vector3f;
 
-// Interface of terrain. The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetTerrainManagerModule() and treats null as an absent module.
+// Interface of terrain. The module that implements it declares the operations core code calls; core
+// code reaches it through GetTerrainManagerModuleSlot(); until the module installs its
+// implementation this base answers, doing nothing.
 class ITerrainManager
 {
 public:
@@ -20,3 +21,5 @@ public:
         return false;
     }
 };
+
+EngineServiceSlot<ITerrainManager>& GetTerrainManagerModuleSlot();

@@ -1,10 +1,13 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
-// Interface of occlusion culling. The module that implements it declares the
-// operations core code calls; core code reaches it only through
-// GetUmbraModule() and treats null as an absent module.
+// Interface of occlusion culling. The module that implements it declares the operations core code
+// calls; core code reaches it through GetUmbraModuleSlot(); until the module installs its
+// implementation this base answers, doing nothing.
 class IUmbra
 {
 public:
     virtual ~IUmbra() {}
 };
+
+EngineServiceSlot<IUmbra>& GetUmbraModuleSlot();
