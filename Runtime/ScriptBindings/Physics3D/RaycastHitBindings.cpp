@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.RaycastHit, and the conversion of native hit
 // records into managed ones that the physics bindings share.
 
-#include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
 
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

@@ -3,7 +3,7 @@
 // sleepAngularVelocity and useConeFriction are retired: they read 0 and
 // ignore writes.
 
-#include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // scene queries. Value types arrive by pointer; hit records are written
 // through PhysicsHitRecords.h.
 
-#include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
 
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Math/Vector3.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
+#include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 namespace
 {

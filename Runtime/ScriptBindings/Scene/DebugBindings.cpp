@@ -1,5 +1,5 @@
-// Internal calls of OrvixEngine.Debug. Script log messages name this file as
-// their source: "artifacts/generated/common/runtime/OrvixEngineDebug", line 56.
+// Internal calls of OrvixEngine.Debug. Script log messages carry a fixed
+// source name and line, not this file's path: log readers match on them.
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"

@@ -3,7 +3,7 @@
 // managed collider whose native collider is gone raises the null-reference
 // exception.
 
-#include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/Ray.h"

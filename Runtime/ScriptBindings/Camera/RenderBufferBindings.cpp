@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Mono/InternalCalls.h"
-#include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
+#include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 static_assert(sizeof(RenderBufferHandle) == 16, "OrvixEngine.RenderBuffer: an int, then a pointer-sized handle");
 

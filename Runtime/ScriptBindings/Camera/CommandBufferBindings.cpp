@@ -10,7 +10,7 @@
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
-#include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
+#include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 RenderingCommandBuffer* CommandBufferOrRaise(ScriptingObjectPtr handle)
 {
