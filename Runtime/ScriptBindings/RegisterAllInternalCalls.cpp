@@ -1,7 +1,7 @@
 // The one run that registers every internal call of the engine interface,
 // core bindings first, each file's registrar once.
 
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 void RegisterInternalCalls_OrvixEngineObject();
 void RegisterInternalCalls_OrvixEngineBehaviour();

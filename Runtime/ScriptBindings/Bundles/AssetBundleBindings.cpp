@@ -9,23 +9,13 @@
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Mono/AsyncOperationObjects.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
 {
-AssetBundle* BundleOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<AssetBundle*>(ScriptingObjectToObjectOrRaise(self));
-}
-
-AssetBundleManifest* ManifestOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<AssetBundleManifest*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 // A request's operation; a handle without one raises rather than being read.
 AssetBundleCreateRequest* CreateRequestOrRaise(ScriptingObjectPtr self)
 {
@@ -37,7 +27,7 @@ AssetBundleCreateRequest* CreateRequestOrRaise(ScriptingObjectPtr self)
 
 ScriptingArrayPtr BundleNameList(ScriptingObjectPtr self, void (AssetBundle::*list)(AssetBundleNameArray&) const)
 {
-    AssetBundle* bundle = BundleOrRaise(self);
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     if (bundle == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -50,7 +40,7 @@ ScriptingArrayPtr BundleNameList(ScriptingObjectPtr self, void (AssetBundle::*li
 
 ScriptingArrayPtr ManifestNameList(ScriptingObjectPtr self, void (AssetBundleManifest::*list)(AssetBundleNameArray&) const)
 {
-    AssetBundleManifest* manifest = ManifestOrRaise(self);
+    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
     if (manifest == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -64,7 +54,7 @@ ScriptingArrayPtr ManifestNameList(ScriptingObjectPtr self, void (AssetBundleMan
 ScriptingArrayPtr ManifestDependencyList(ScriptingObjectPtr self, ScriptingStringPtr name,
                                          void (AssetBundleManifest::*list)(const char*, AssetBundleNameArray&) const)
 {
-    AssetBundleManifest* manifest = ManifestOrRaise(self);
+    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
     if (manifest == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -79,7 +69,7 @@ ScriptingArrayPtr ManifestDependencyList(ScriptingObjectPtr self, ScriptingStrin
 ScriptingObjectPtr BundleLoadRequest(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr systemType,
                                      bool withSubAssets)
 {
-    AssetBundle* bundle = BundleOrRaise(self);
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     if (bundle == nullptr)
         return nullptr;
     LoadAssetBundleOperation* operation = bundle->LoadAssetAsync(ICallStringToCpp(name).c_str(), withSubAssets);
@@ -90,7 +80,13 @@ ScriptingObjectPtr BundleLoadRequest(ScriptingObjectPtr self, ScriptingStringPtr
     return request;
 }
 
-ScriptingObjectPtr BundleAnswersNull()
+// The old loading calls answer null: scripts use the LoadAsset family.
+ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr)
+{
+    return nullptr;
+}
+
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingObjectPtr)
 {
     return nullptr;
 }
@@ -135,13 +131,13 @@ ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromFile(ScriptingStringPtr path)
 
 ScriptingObjectPtr AssetBundle_Get_Custom_PropMainAsset(ScriptingObjectPtr self)
 {
-    AssetBundle* bundle = BundleOrRaise(self);
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     return bundle != nullptr ? ObjectToScriptingObject(bundle->GetMainAsset()) : nullptr;
 }
 
 bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    AssetBundle* bundle = BundleOrRaise(self);
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     if (bundle == nullptr)
         return false;
     ORVIX_ICALL_GUARD_BEGIN
@@ -153,7 +149,7 @@ bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr nam
 ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                          ScriptingObjectPtr systemType)
 {
-    AssetBundle* bundle = BundleOrRaise(self);
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     if (bundle == nullptr)
         return nullptr;
     ScriptingClassPtr klass = nullptr;
@@ -169,7 +165,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self
 ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                                      ScriptingObjectPtr systemType)
 {
-    AssetBundle* bundle = BundleOrRaise(self);
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     if (bundle == nullptr)
         return nullptr;
     ScriptingClassPtr klass = nullptr;
@@ -206,7 +202,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(Scrip
 
 void AssetBundle_CUSTOM_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObjects)
 {
-    if (AssetBundle* bundle = BundleOrRaise(self))
+    if (AssetBundle* bundle = NativeOrRaise<AssetBundle>(self))
         (void)bundle->Unload(unloadAllLoadedObjects);
 }
 
@@ -250,7 +246,7 @@ ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(Scrip
 
 Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    AssetBundleManifest* manifest = ManifestOrRaise(self);
+    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
     if (manifest == nullptr)
         return Hash128();
     ORVIX_ICALL_GUARD_BEGIN
@@ -271,37 +267,29 @@ ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectP
 
 void RegisterInternalCalls_OrvixEngineAssetBundle()
 {
-#define BUNDLE_ICALL(name, body) {name, reinterpret_cast<const void*>(&body)}
     static const InternalCallEntry kEntries[] = {
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::CreateFromMemory", AssetBundle_CUSTOM_CreateFromMemory),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::CreateFromMemoryImmediate", AssetBundle_CUSTOM_CreateFromMemoryImmediate),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::CreateFromFile", AssetBundle_CUSTOM_CreateFromFile),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::get_mainAsset", AssetBundle_Get_Custom_PropMainAsset),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::Contains", AssetBundle_CUSTOM_Contains),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::Load", BundleAnswersNull),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::LoadAsync", BundleAnswersNull),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::LoadAll", BundleAnswersNull),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::LoadAsset_Internal", AssetBundle_CUSTOM_LoadAsset_Internal),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::LoadAssetAsync_Internal", AssetBundle_CUSTOM_LoadAssetAsync_Internal),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
-                     AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal",
-                     AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::Unload", AssetBundle_CUSTOM_Unload),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::GetAllAssetNames", AssetBundle_CUSTOM_GetAllAssetNames),
-        BUNDLE_ICALL("OrvixEngine.AssetBundle::GetAllScenePaths", AssetBundle_CUSTOM_GetAllScenePaths),
-        BUNDLE_ICALL("OrvixEngine.AssetBundleCreateRequest::get_assetBundle",
-                     AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
-        BUNDLE_ICALL("OrvixEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-                     AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
-        BUNDLE_ICALL("OrvixEngine.AssetBundleManifest::GetAllAssetBundles", AssetBundleManifest_CUSTOM_GetAllAssetBundles),
-        BUNDLE_ICALL("OrvixEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant",
-                     AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant),
-        BUNDLE_ICALL("OrvixEngine.AssetBundleManifest::GetAssetBundleHash", AssetBundleManifest_CUSTOM_GetAssetBundleHash),
-        BUNDLE_ICALL("OrvixEngine.AssetBundleManifest::GetDirectDependencies",
-                     AssetBundleManifest_CUSTOM_GetDirectDependencies),
-        BUNDLE_ICALL("OrvixEngine.AssetBundleManifest::GetAllDependencies", AssetBundleManifest_CUSTOM_GetAllDependencies),
+        BindInternalCall("OrvixEngine.AssetBundle::CreateFromMemory", &AssetBundle_CUSTOM_CreateFromMemory),
+        BindInternalCall("OrvixEngine.AssetBundle::CreateFromMemoryImmediate", &AssetBundle_CUSTOM_CreateFromMemoryImmediate),
+        BindInternalCall("OrvixEngine.AssetBundle::CreateFromFile", &AssetBundle_CUSTOM_CreateFromFile),
+        BindInternalCall("OrvixEngine.AssetBundle::get_mainAsset", &AssetBundle_Get_Custom_PropMainAsset),
+        BindInternalCall("OrvixEngine.AssetBundle::Contains", &AssetBundle_CUSTOM_Contains),
+        BindInternalCall("OrvixEngine.AssetBundle::Load", &AssetBundle_CUSTOM_Load),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAsync", &AssetBundle_CUSTOM_Load),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAll", &AssetBundle_CUSTOM_LoadAll),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAsset_Internal", &AssetBundle_CUSTOM_LoadAsset_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetAsync_Internal", &AssetBundle_CUSTOM_LoadAssetAsync_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssets_Internal", &AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal", &AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::Unload", &AssetBundle_CUSTOM_Unload),
+        BindInternalCall("OrvixEngine.AssetBundle::GetAllAssetNames", &AssetBundle_CUSTOM_GetAllAssetNames),
+        BindInternalCall("OrvixEngine.AssetBundle::GetAllScenePaths", &AssetBundle_CUSTOM_GetAllScenePaths),
+        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
+        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::DisableCompatibilityChecks", &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundles", &AssetBundleManifest_CUSTOM_GetAllAssetBundles),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant", &AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAssetBundleHash", &AssetBundleManifest_CUSTOM_GetAssetBundleHash),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetDirectDependencies", &AssetBundleManifest_CUSTOM_GetDirectDependencies),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllDependencies", &AssetBundleManifest_CUSTOM_GetAllDependencies),
     };
-#undef BUNDLE_ICALL
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -6,7 +6,7 @@
 #include "Runtime/Bundles/CachingScriptInterface.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -126,26 +126,26 @@ bool Caching_Get_Custom_PropReady() { return CachingScriptInterface::get_ready()
 void RegisterInternalCalls_OrvixEngineCaching()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Caching::CleanCache", reinterpret_cast<const void*>(&Caching_CUSTOM_CleanCache)},
-        {"OrvixEngine.Caching::CleanNamedCache", reinterpret_cast<const void*>(&Caching_CUSTOM_CleanNamedCache)},
-        {"OrvixEngine.Caching::DeleteFromCache", reinterpret_cast<const void*>(&Caching_CUSTOM_DeleteFromCache)},
-        {"OrvixEngine.Caching::GetVersionFromCache", reinterpret_cast<const void*>(&Caching_CUSTOM_GetVersionFromCache)},
-        {"OrvixEngine.Caching::INTERNAL_CALL_IsVersionCached", reinterpret_cast<const void*>(&Caching_CUSTOM_INTERNAL_CALL_IsVersionCached)},
-        {"OrvixEngine.Caching::INTERNAL_CALL_MarkAsUsed", reinterpret_cast<const void*>(&Caching_CUSTOM_INTERNAL_CALL_MarkAsUsed)},
-        {"OrvixEngine.Caching::INTERNAL_CALL_SetNoBackupFlag", reinterpret_cast<const void*>(&Caching_CUSTOM_INTERNAL_CALL_SetNoBackupFlag)},
-        {"OrvixEngine.Caching::INTERNAL_CALL_ResetNoBackupFlag", reinterpret_cast<const void*>(&Caching_CUSTOM_INTERNAL_CALL_ResetNoBackupFlag)},
-        {"OrvixEngine.Caching::get_index", reinterpret_cast<const void*>(&Caching_Get_Custom_PropIndex)},
-        {"OrvixEngine.Caching::get_spaceFree", reinterpret_cast<const void*>(&Caching_Get_Custom_PropSpaceFree)},
-        {"OrvixEngine.Caching::get_spaceAvailable", reinterpret_cast<const void*>(&Caching_Get_Custom_PropSpaceAvailable)},
-        {"OrvixEngine.Caching::get_spaceOccupied", reinterpret_cast<const void*>(&Caching_Get_Custom_PropSpaceOccupied)},
-        {"OrvixEngine.Caching::get_spaceUsed", reinterpret_cast<const void*>(&Caching_Get_Custom_PropSpaceUsed)},
-        {"OrvixEngine.Caching::get_maximumAvailableDiskSpace", reinterpret_cast<const void*>(&Caching_Get_Custom_PropMaximumAvailableDiskSpace)},
-        {"OrvixEngine.Caching::set_maximumAvailableDiskSpace", reinterpret_cast<const void*>(&Caching_Set_Custom_PropMaximumAvailableDiskSpace)},
-        {"OrvixEngine.Caching::get_expirationDelay", reinterpret_cast<const void*>(&Caching_Get_Custom_PropExpirationDelay)},
-        {"OrvixEngine.Caching::set_expirationDelay", reinterpret_cast<const void*>(&Caching_Set_Custom_PropExpirationDelay)},
-        {"OrvixEngine.Caching::get_enabled", reinterpret_cast<const void*>(&Caching_Get_Custom_PropEnabled)},
-        {"OrvixEngine.Caching::set_enabled", reinterpret_cast<const void*>(&Caching_Set_Custom_PropEnabled)},
-        {"OrvixEngine.Caching::get_ready", reinterpret_cast<const void*>(&Caching_Get_Custom_PropReady)},
+        BindInternalCall("OrvixEngine.Caching::CleanCache", &Caching_CUSTOM_CleanCache),
+        BindInternalCall("OrvixEngine.Caching::CleanNamedCache", &Caching_CUSTOM_CleanNamedCache),
+        BindInternalCall("OrvixEngine.Caching::DeleteFromCache", &Caching_CUSTOM_DeleteFromCache),
+        BindInternalCall("OrvixEngine.Caching::GetVersionFromCache", &Caching_CUSTOM_GetVersionFromCache),
+        BindInternalCall("OrvixEngine.Caching::INTERNAL_CALL_IsVersionCached", &Caching_CUSTOM_INTERNAL_CALL_IsVersionCached),
+        BindInternalCall("OrvixEngine.Caching::INTERNAL_CALL_MarkAsUsed", &Caching_CUSTOM_INTERNAL_CALL_MarkAsUsed),
+        BindInternalCall("OrvixEngine.Caching::INTERNAL_CALL_SetNoBackupFlag", &Caching_CUSTOM_INTERNAL_CALL_SetNoBackupFlag),
+        BindInternalCall("OrvixEngine.Caching::INTERNAL_CALL_ResetNoBackupFlag", &Caching_CUSTOM_INTERNAL_CALL_ResetNoBackupFlag),
+        BindInternalCall("OrvixEngine.Caching::get_index", &Caching_Get_Custom_PropIndex),
+        BindInternalCall("OrvixEngine.Caching::get_spaceFree", &Caching_Get_Custom_PropSpaceFree),
+        BindInternalCall("OrvixEngine.Caching::get_spaceAvailable", &Caching_Get_Custom_PropSpaceAvailable),
+        BindInternalCall("OrvixEngine.Caching::get_spaceOccupied", &Caching_Get_Custom_PropSpaceOccupied),
+        BindInternalCall("OrvixEngine.Caching::get_spaceUsed", &Caching_Get_Custom_PropSpaceUsed),
+        BindInternalCall("OrvixEngine.Caching::get_maximumAvailableDiskSpace", &Caching_Get_Custom_PropMaximumAvailableDiskSpace),
+        BindInternalCall("OrvixEngine.Caching::set_maximumAvailableDiskSpace", &Caching_Set_Custom_PropMaximumAvailableDiskSpace),
+        BindInternalCall("OrvixEngine.Caching::get_expirationDelay", &Caching_Get_Custom_PropExpirationDelay),
+        BindInternalCall("OrvixEngine.Caching::set_expirationDelay", &Caching_Set_Custom_PropExpirationDelay),
+        BindInternalCall("OrvixEngine.Caching::get_enabled", &Caching_Get_Custom_PropEnabled),
+        BindInternalCall("OrvixEngine.Caching::set_enabled", &Caching_Set_Custom_PropEnabled),
+        BindInternalCall("OrvixEngine.Caching::get_ready", &Caching_Get_Custom_PropReady),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -255,23 +255,23 @@ void WWW_Set_Custom_PropThreadPriority(ScriptingObjectPtr self, int priority)
 void RegisterInternalCalls_OrvixEngineWWW()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.WWW::DestroyWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_DestroyWWW)},
-        {"OrvixEngine.WWW::InitWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_InitWWW)},
-        {"OrvixEngine.WWW::INTERNAL_CALL_WWW", reinterpret_cast<const void*>(&WWW_CUSTOM_INTERNAL_CALL_WWW)},
-        {"OrvixEngine.WWW::enforceWebSecurityRestrictions", reinterpret_cast<const void*>(&WWW_CUSTOM_enforceWebSecurityRestrictions)},
-        {"OrvixEngine.WWW::get_responseHeadersString", reinterpret_cast<const void*>(&WWW_Get_Custom_PropResponseHeadersString)},
-        {"OrvixEngine.WWW::get_bytes", reinterpret_cast<const void*>(&WWW_Get_Custom_PropBytes)},
-        {"OrvixEngine.WWW::get_size", reinterpret_cast<const void*>(&WWW_Get_Custom_PropSize)},
-        {"OrvixEngine.WWW::get_error", reinterpret_cast<const void*>(&WWW_Get_Custom_PropError)},
-        {"OrvixEngine.WWW::get_isDone", reinterpret_cast<const void*>(&WWW_Get_Custom_PropIsDone)},
-        {"OrvixEngine.WWW::GetURL", reinterpret_cast<const void*>(&WWW_CUSTOM_GetURL)},
-        {"OrvixEngine.WWW::get_progress", reinterpret_cast<const void*>(&WWW_Get_Custom_PropProgress)},
-        {"OrvixEngine.WWW::get_uploadProgress", reinterpret_cast<const void*>(&WWW_Get_Custom_PropUploadProgress)},
-        {"OrvixEngine.WWW::get_bytesDownloaded", reinterpret_cast<const void*>(&WWW_Get_Custom_PropBytesDownloaded)},
-        {"OrvixEngine.WWW::get_url", reinterpret_cast<const void*>(&WWW_Get_Custom_PropUrl)},
-        {"OrvixEngine.WWW::get_assetBundle", reinterpret_cast<const void*>(&WWW_Get_Custom_PropAssetBundle)},
-        {"OrvixEngine.WWW::get_threadPriority", reinterpret_cast<const void*>(&WWW_Get_Custom_PropThreadPriority)},
-        {"OrvixEngine.WWW::set_threadPriority", reinterpret_cast<const void*>(&WWW_Set_Custom_PropThreadPriority)},
+        BindInternalCall("OrvixEngine.WWW::DestroyWWW", &WWW_CUSTOM_DestroyWWW),
+        BindInternalCall("OrvixEngine.WWW::InitWWW", &WWW_CUSTOM_InitWWW),
+        BindInternalCall("OrvixEngine.WWW::INTERNAL_CALL_WWW", &WWW_CUSTOM_INTERNAL_CALL_WWW),
+        BindInternalCall("OrvixEngine.WWW::enforceWebSecurityRestrictions", &WWW_CUSTOM_enforceWebSecurityRestrictions),
+        BindInternalCall("OrvixEngine.WWW::get_responseHeadersString", &WWW_Get_Custom_PropResponseHeadersString),
+        BindInternalCall("OrvixEngine.WWW::get_bytes", &WWW_Get_Custom_PropBytes),
+        BindInternalCall("OrvixEngine.WWW::get_size", &WWW_Get_Custom_PropSize),
+        BindInternalCall("OrvixEngine.WWW::get_error", &WWW_Get_Custom_PropError),
+        BindInternalCall("OrvixEngine.WWW::get_isDone", &WWW_Get_Custom_PropIsDone),
+        BindInternalCall("OrvixEngine.WWW::GetURL", &WWW_CUSTOM_GetURL),
+        BindInternalCall("OrvixEngine.WWW::get_progress", &WWW_Get_Custom_PropProgress),
+        BindInternalCall("OrvixEngine.WWW::get_uploadProgress", &WWW_Get_Custom_PropUploadProgress),
+        BindInternalCall("OrvixEngine.WWW::get_bytesDownloaded", &WWW_Get_Custom_PropBytesDownloaded),
+        BindInternalCall("OrvixEngine.WWW::get_url", &WWW_Get_Custom_PropUrl),
+        BindInternalCall("OrvixEngine.WWW::get_assetBundle", &WWW_Get_Custom_PropAssetBundle),
+        BindInternalCall("OrvixEngine.WWW::get_threadPriority", &WWW_Get_Custom_PropThreadPriority),
+        BindInternalCall("OrvixEngine.WWW::set_threadPriority", &WWW_Set_Custom_PropThreadPriority),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

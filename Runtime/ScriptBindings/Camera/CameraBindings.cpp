@@ -10,7 +10,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/GameObjectLookup.h"
@@ -19,12 +19,6 @@
 
 namespace
 {
-Camera* CameraOrRaise(ScriptingObjectPtr self)
-{
-    Object* object = ScriptingObjectToObjectOrRaise(self);
-    return object != nullptr && object->IsDerivedFrom(ClassID_Camera) ? static_cast<Camera*>(object) : nullptr;
-}
-
 // The lists in the order scripts see them: on-screen cameras, then off-screen ones.
 size_t CountRegisteredCameras()
 {
@@ -62,7 +56,7 @@ ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, 
 {
     if (distance < 1.1920929e-7f || Magnitude(ray.direction) <= 0.00001f)
         return nullptr;
-    CameraOrRaise(self);
+    NativeOrRaise<Camera>(self);
     return nullptr;
 }
 
@@ -92,7 +86,7 @@ void SetCameraTargetBuffers(ScriptingObjectPtr self, const RenderBufferHandle* c
         ErrorString(kUnknownRenderBufferMessage);
         return;
     }
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetTargetBuffers(colors, count, depth);
 }
 
@@ -104,7 +98,7 @@ bool RenderCameraToCubemap(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, 
         ErrorString("Cubemap must not be null");
         return false;
     }
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     return camera != nullptr && camera->RenderToCubemap(texture, faceMask);
 }
 
@@ -116,75 +110,60 @@ float SignOrZero(float v)
 
 // --- Plain settings ---------------------------------------------------------------------------
 
-#define ORVIX_CAMERA_GETTER(Name, Type, Expression)           \
-    Type Camera_Get_Custom_Prop##Name(ScriptingObjectPtr self) \
-    {                                                          \
-        Camera* camera = CameraOrRaise(self);                  \
-        return camera != nullptr ? (Expression) : Type();      \
-    }
-#define ORVIX_CAMERA_SETTER(Name, Type, Statement)                         \
-    void Camera_Set_Custom_Prop##Name(ScriptingObjectPtr self, Type value) \
-    {                                                                      \
-        if (Camera* camera = CameraOrRaise(self))                          \
-            Statement;                                                     \
-    }
-
-ORVIX_CAMERA_GETTER(FieldOfView, float, camera->GetFov())
-ORVIX_CAMERA_SETTER(FieldOfView, float, camera->SetFov(value))
-ORVIX_CAMERA_GETTER(NearClipPlane, float, camera->GetNear())
-ORVIX_CAMERA_SETTER(NearClipPlane, float, camera->SetNear(value))
-ORVIX_CAMERA_GETTER(FarClipPlane, float, camera->GetFar())
-ORVIX_CAMERA_SETTER(FarClipPlane, float, camera->SetFar(value))
-ORVIX_CAMERA_GETTER(OrthographicSize, float, camera->GetOrthographicSize())
-ORVIX_CAMERA_SETTER(OrthographicSize, float, camera->SetOrthographicSize(value))
-ORVIX_CAMERA_GETTER(Orthographic, bool, camera->GetOrthographic())
-ORVIX_CAMERA_SETTER(Orthographic, bool, camera->SetOrthographic(value))
-ORVIX_CAMERA_GETTER(Aspect, float, camera->GetAspect())
-ORVIX_CAMERA_SETTER(Aspect, float, camera->SetAspect(value))
-ORVIX_CAMERA_GETTER(Depth, float, camera->GetDepth())
-ORVIX_CAMERA_SETTER(Depth, float, camera->SetDepth(value))
-ORVIX_CAMERA_GETTER(RenderingPath, int, camera->GetRenderingPath())
-ORVIX_CAMERA_SETTER(RenderingPath, int, camera->SetRenderingPath(value))
-ORVIX_CAMERA_GETTER(ActualRenderingPath, int, camera->CalculateRenderingPath())
-ORVIX_CAMERA_GETTER(Hdr, bool, camera->CalculateUsingHDR())
-ORVIX_CAMERA_SETTER(Hdr, bool, camera->SetHDR(value))
-ORVIX_CAMERA_GETTER(TransparencySortMode, int, camera->GetTransparencySortMode())
-ORVIX_CAMERA_SETTER(TransparencySortMode, int, camera->SetTransparencySortMode(value))
-ORVIX_CAMERA_GETTER(ClearFlags, int, static_cast<int>(camera->GetClearFlags()))
-ORVIX_CAMERA_SETTER(ClearFlags, int, camera->SetClearFlags(static_cast<uint32_t>(value)))
-ORVIX_CAMERA_GETTER(UseOcclusionCulling, bool, camera->GetUseOcclusionCulling())
-ORVIX_CAMERA_SETTER(UseOcclusionCulling, bool, camera->SetUseOcclusionCulling(value))
-ORVIX_CAMERA_GETTER(DepthTextureMode, int, camera->GetDepthTextureMode())
-ORVIX_CAMERA_SETTER(DepthTextureMode, int, camera->SetDepthTextureMode(value))
-ORVIX_CAMERA_GETTER(ClearStencilAfterLightingPass, bool, camera->GetClearStencilAfterLightingPass())
-ORVIX_CAMERA_SETTER(ClearStencilAfterLightingPass, bool, camera->SetClearStencilAfterLightingPass(value))
-ORVIX_CAMERA_GETTER(CullingMask, int, static_cast<int>(camera->GetCullingMask()))
-ORVIX_CAMERA_SETTER(CullingMask, int, camera->SetCullingMask(static_cast<uint32_t>(value)))
-ORVIX_CAMERA_GETTER(EventMask, int, static_cast<int>(camera->GetEventMask()))
-ORVIX_CAMERA_SETTER(EventMask, int, camera->SetEventMask(static_cast<uint32_t>(value)))
-ORVIX_CAMERA_GETTER(LayerCullSpherical, bool, camera->GetLayerCullSpherical())
-ORVIX_CAMERA_SETTER(LayerCullSpherical, bool, camera->SetLayerCullSpherical(value))
-ORVIX_CAMERA_GETTER(PixelWidth, int, camera->GetPixelWidth())
-ORVIX_CAMERA_GETTER(PixelHeight, int, camera->GetPixelHeight())
-ORVIX_CAMERA_GETTER(TargetDisplay, int, static_cast<int>(camera->GetTargetDisplay()))
-ORVIX_CAMERA_SETTER(TargetDisplay, int, camera->SetTargetDisplay(static_cast<uint32_t>(value)))
-ORVIX_CAMERA_GETTER(StereoEnabled, bool, camera->GetStereoEnabled())
-ORVIX_CAMERA_GETTER(StereoSeparation, float, camera->GetStereoSeparation())
-ORVIX_CAMERA_SETTER(StereoSeparation, float, camera->SetStereoSeparation(value))
-ORVIX_CAMERA_GETTER(StereoConvergence, float, camera->GetStereoConvergence())
-ORVIX_CAMERA_SETTER(StereoConvergence, float, camera->SetStereoConvergence(value))
-#undef ORVIX_CAMERA_GETTER
-#undef ORVIX_CAMERA_SETTER
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropFieldOfView, float, native->GetFov())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropFieldOfView, float, native->SetFov(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropNearClipPlane, float, native->GetNear())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropNearClipPlane, float, native->SetNear(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropFarClipPlane, float, native->GetFar())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropFarClipPlane, float, native->SetFar(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropOrthographicSize, float, native->GetOrthographicSize())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropOrthographicSize, float, native->SetOrthographicSize(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropOrthographic, bool, native->GetOrthographic())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropOrthographic, bool, native->SetOrthographic(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropAspect, float, native->GetAspect())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropAspect, float, native->SetAspect(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepth, float, native->GetDepth())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepth, float, native->SetDepth(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropRenderingPath, int, native->GetRenderingPath())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropRenderingPath, int, native->SetRenderingPath(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropActualRenderingPath, int, native->CalculateRenderingPath())
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropHdr, bool, native->CalculateUsingHDR())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropHdr, bool, native->SetHDR(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTransparencySortMode, int, native->GetTransparencySortMode())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTransparencySortMode, int, native->SetTransparencySortMode(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearFlags, int, static_cast<int>(native->GetClearFlags()))
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearFlags, int, native->SetClearFlags(static_cast<uint32_t>(value)))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropUseOcclusionCulling, bool, native->GetUseOcclusionCulling())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropUseOcclusionCulling, bool, native->SetUseOcclusionCulling(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepthTextureMode, int, native->GetDepthTextureMode())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepthTextureMode, int, native->SetDepthTextureMode(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearStencilAfterLightingPass, bool, native->GetClearStencilAfterLightingPass())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearStencilAfterLightingPass, bool, native->SetClearStencilAfterLightingPass(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropCullingMask, int, static_cast<int>(native->GetCullingMask()))
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropCullingMask, int, native->SetCullingMask(static_cast<uint32_t>(value)))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropEventMask, int, static_cast<int>(native->GetEventMask()))
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropEventMask, int, native->SetEventMask(static_cast<uint32_t>(value)))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropLayerCullSpherical, bool, native->GetLayerCullSpherical())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropLayerCullSpherical, bool, native->SetLayerCullSpherical(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelWidth, int, native->GetPixelWidth())
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelHeight, int, native->GetPixelHeight())
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetDisplay, int, static_cast<int>(native->GetTargetDisplay()))
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTargetDisplay, int, native->SetTargetDisplay(static_cast<uint32_t>(value)))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoEnabled, bool, native->GetStereoEnabled())
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoSeparation, float, native->GetStereoSeparation())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoSeparation, float, native->SetStereoSeparation(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoConvergence, float, native->GetStereoConvergence())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoConvergence, float, native->SetStereoConvergence(value))
 
 ScriptingObjectPtr Camera_Get_Custom_PropTargetTexture(ScriptingObjectPtr self)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     return camera != nullptr ? ObjectToScriptingObject(camera->GetTargetTexture()) : nullptr;
 }
 
 void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
     {
         Object* texture = value != nullptr ? ScriptingObjectToObject(value) : nullptr;
         camera->SetTargetTexture(IsRenderTextureObject(texture) ? texture : nullptr);
@@ -213,7 +192,7 @@ void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArr
 
 ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
         return nullptr;
     ScriptingArrayPtr array = ScriptingArrayNew(reinterpret_cast<ScriptingClassPtr>(mono_get_single_class()), sizeof(float),
@@ -236,7 +215,7 @@ void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, Scripting
         RaiseOrvixException(" Array needs to contain exactly 32 floats for layerCullDistances.");
         return;
     }
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
     {
         float distances[kCameraLayerCount];
         memcpy(distances, GetScriptingArrayElementPtr(value, 0, sizeof(float)), sizeof(distances));
@@ -248,73 +227,73 @@ void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, Scripting
 
 void Camera_CUSTOM_INTERNAL_get_backgroundColor(ScriptingObjectPtr self, ColorRGBAf& out)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         out = camera->GetBackgroundColor();
 }
 
 void Camera_CUSTOM_INTERNAL_set_backgroundColor(ScriptingObjectPtr self, const ColorRGBAf& value)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetBackgroundColor(value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf& out)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         out = camera->GetNormalizedViewportRect();
 }
 
 void Camera_CUSTOM_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf& value)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetViewportRect(value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf& out)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         out = camera->GetPixelRect(true);
 }
 
 void Camera_CUSTOM_INTERNAL_set_pixelRect(ScriptingObjectPtr self, const Rectf& value)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetPixelRect(value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         out = camera->GetCameraToWorldMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         out = camera->GetWorldToCameraMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetWorldToCameraMatrix(value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         out = camera->GetProjectionMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetProjectionMatrix(value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f& out)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         out = camera->GetVelocity();
 }
 
@@ -322,25 +301,25 @@ void Camera_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f& out)
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(ScriptingObjectPtr self)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetWorldToCameraMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(ScriptingObjectPtr self)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetProjectionMatrix();
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(ScriptingObjectPtr self)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetAspect();
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetReplacementShader();
 }
 
@@ -349,7 +328,7 @@ void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self)
 #define ORVIX_CAMERA_POINT_CALL(Name)                                                          \
     Vector3f Camera_CUSTOM_INTERNAL_CALL_##Name(ScriptingObjectPtr self, const Vector3f& point) \
     {                                                                                          \
-        Camera* camera = CameraOrRaise(self);                                                  \
+        Camera* camera = NativeOrRaise<Camera>(self);                                                  \
         return camera != nullptr ? camera->Name(point) : Vector3f(0.0f, 0.0f, 0.0f);           \
     }
 ORVIX_CAMERA_POINT_CALL(WorldToScreenPoint)
@@ -363,7 +342,7 @@ ORVIX_CAMERA_POINT_CALL(ViewportToScreenPoint)
 // The rays take x and y of the point only.
 CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self, const Vector3f& point)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
         return CameraRay{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
     return camera->ViewportPointToRay(Vector3f(point.x, point.y, 0.0f));
@@ -371,7 +350,7 @@ CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self
 
 CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
         return CameraRay{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
     return camera->ScreenPointToRay(Vector3f(point.x, point.y, 0.0f));
@@ -380,7 +359,7 @@ CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, 
 // The projection with its near plane replaced by the camera-space clip plane.
 Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr self, const Vector4f& clipPlane)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
         return Matrix4x4f();
     const Matrix4x4f& projection = camera->GetProjectionMatrix();
@@ -466,20 +445,20 @@ void Camera_CUSTOM_SetupCurrent(ScriptingObjectPtr cur)
 
 void Camera_CUSTOM_Render(ScriptingObjectPtr self)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->StandaloneRender(kRenderFlagSetRenderTarget);
 }
 
 void Camera_CUSTOM_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->StandaloneRender(kRenderFlagSetRenderTarget, ShaderArgumentInstanceID(shader),
                                  ScriptingStringToUtf8(replacementTag).c_str());
 }
 
 void Camera_CUSTOM_SetReplacementShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetReplacementShader(ShaderArgumentInstanceID(shader), ScriptingStringToUtf8(replacementTag).c_str());
 }
 
@@ -495,7 +474,7 @@ bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, Scri
 
 void Camera_CUSTOM_RenderDontRestore(ScriptingObjectPtr self)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->StandaloneRender(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState);
 }
 
@@ -507,7 +486,7 @@ void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
         ErrorString("Camera to copy from must not be null");
         return;
     }
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->CopyFrom(*static_cast<Camera*>(source));
 }
 
@@ -520,7 +499,7 @@ bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingObjectPtr /*
 
 void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
         return;
     if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
@@ -529,7 +508,7 @@ void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, Sc
 
 void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
         return;
     if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
@@ -538,20 +517,20 @@ void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent,
 
 void Camera_CUSTOM_RemoveCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->GetCommandBuffers().RemoveAll(cameraEvent);
 }
 
 void Camera_CUSTOM_RemoveAllCommandBuffers(ScriptingObjectPtr self)
 {
-    if (Camera* camera = CameraOrRaise(self))
+    if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->GetCommandBuffers().RemoveAll();
 }
 
 // New handles, each holding a reference of its own.
 ScriptingArrayPtr Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
         return nullptr;
     ScriptingClassPtr bufferClass = GetCommandBufferClass();
@@ -569,7 +548,7 @@ ScriptingArrayPtr Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, int c
 
 int Camera_Get_Custom_PropCommandBufferCount(ScriptingObjectPtr self)
 {
-    Camera* camera = CameraOrRaise(self);
+    Camera* camera = NativeOrRaise<Camera>(self);
     return camera != nullptr ? camera->GetCommandBuffers().GetCount() : 0;
 }
 
@@ -590,12 +569,12 @@ ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr s
 // --- Registration -----------------------------------------------------------------------------
 
 #define ORVIX_CAMERA_PROPERTY(managed, Native)                                                          \
-    {"OrvixEngine.Camera::get_" managed, reinterpret_cast<const void*>(&Camera_Get_Custom_Prop##Native)}, \
-    {"OrvixEngine.Camera::set_" managed, reinterpret_cast<const void*>(&Camera_Set_Custom_Prop##Native)}
+    BindInternalCall("OrvixEngine.Camera::get_" managed, &Camera_Get_Custom_Prop##Native), \
+    BindInternalCall("OrvixEngine.Camera::set_" managed, &Camera_Set_Custom_Prop##Native)
 #define ORVIX_CAMERA_GET(managed, Native) \
-    {"OrvixEngine.Camera::get_" managed, reinterpret_cast<const void*>(&Camera_Get_Custom_Prop##Native)}
+    BindInternalCall("OrvixEngine.Camera::get_" managed, &Camera_Get_Custom_Prop##Native)
 #define ORVIX_CAMERA_CALL(managed, Native) \
-    {"OrvixEngine.Camera::" managed, reinterpret_cast<const void*>(&Camera_CUSTOM_##Native)}
+    BindInternalCall("OrvixEngine.Camera::" managed, &Camera_CUSTOM_##Native)
 
 void RegisterInternalCalls_OrvixEngineCamera()
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
@@ -105,16 +105,13 @@ void CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget(ScriptingObjectPtr sel
 void RegisterInternalCalls_OrvixEngineCommandBuffer()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Rendering.CommandBuffer::InitBuffer", reinterpret_cast<const void*>(&CommandBuffer_CUSTOM_InitBuffer)},
-        {"OrvixEngine.Rendering.CommandBuffer::ReleaseBuffer",
-         reinterpret_cast<const void*>(&CommandBuffer_CUSTOM_ReleaseBuffer)},
-        {"OrvixEngine.Rendering.CommandBuffer::get_name", reinterpret_cast<const void*>(&CommandBuffer_Get_Custom_PropName)},
-        {"OrvixEngine.Rendering.CommandBuffer::set_name", reinterpret_cast<const void*>(&CommandBuffer_Set_Custom_PropName)},
-        {"OrvixEngine.Rendering.CommandBuffer::get_sizeInBytes",
-         reinterpret_cast<const void*>(&CommandBuffer_Get_Custom_PropSizeInBytes)},
-        {"OrvixEngine.Rendering.CommandBuffer::Clear", reinterpret_cast<const void*>(&CommandBuffer_CUSTOM_Clear)},
-        {"OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_ClearRenderTarget",
-         reinterpret_cast<const void*>(&CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget)},
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::InitBuffer", &CommandBuffer_CUSTOM_InitBuffer),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::ReleaseBuffer", &CommandBuffer_CUSTOM_ReleaseBuffer),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::get_name", &CommandBuffer_Get_Custom_PropName),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::set_name", &CommandBuffer_Set_Custom_PropName),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::get_sizeInBytes", &CommandBuffer_Get_Custom_PropSizeInBytes),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::Clear", &CommandBuffer_CUSTOM_Clear),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_ClearRenderTarget", &CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

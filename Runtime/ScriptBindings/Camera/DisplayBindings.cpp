@@ -7,7 +7,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int& w, int& h)
 {
@@ -60,16 +60,14 @@ int Display_CUSTOM_RelativeMouseAtImpl(int /*x*/, int /*y*/, int& rx, int& ry)
 void RegisterInternalCalls_OrvixEngineDisplay()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl)},
+        BindInternalCall("OrvixEngine.Display::GetSystemExtImpl", &Display_CUSTOM_GetSystemExtImpl),
         // The rendering size is the system size on this platform.
-        {"OrvixEngine.Display::GetRenderingExtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl)},
-        {"OrvixEngine.Display::GetRenderingBuffersImpl",
-         reinterpret_cast<const void*>(&Display_CUSTOM_GetRenderingBuffersImpl)},
-        {"OrvixEngine.Display::SetRenderingResolutionImpl",
-         reinterpret_cast<const void*>(&Display_CUSTOM_SetRenderingResolutionImpl)},
-        {"OrvixEngine.Display::ActivateDisplayImpl", reinterpret_cast<const void*>(&Display_CUSTOM_ActivateDisplayImpl)},
-        {"OrvixEngine.Display::SetParamsImpl", reinterpret_cast<const void*>(&Display_CUSTOM_SetParamsImpl)},
-        {"OrvixEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_CUSTOM_RelativeMouseAtImpl)},
+        BindInternalCall("OrvixEngine.Display::GetRenderingExtImpl", &Display_CUSTOM_GetSystemExtImpl),
+        BindInternalCall("OrvixEngine.Display::GetRenderingBuffersImpl", &Display_CUSTOM_GetRenderingBuffersImpl),
+        BindInternalCall("OrvixEngine.Display::SetRenderingResolutionImpl", &Display_CUSTOM_SetRenderingResolutionImpl),
+        BindInternalCall("OrvixEngine.Display::ActivateDisplayImpl", &Display_CUSTOM_ActivateDisplayImpl),
+        BindInternalCall("OrvixEngine.Display::SetParamsImpl", &Display_CUSTOM_SetParamsImpl),
+        BindInternalCall("OrvixEngine.Display::RelativeMouseAtImpl", &Display_CUSTOM_RelativeMouseAtImpl),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 static_assert(sizeof(RenderBufferHandle) == 16, "OrvixEngine.RenderBuffer: an int, then a pointer-sized handle");
@@ -67,14 +67,10 @@ void RenderBufferHelper_CUSTOM_SetStoreAction(const RenderBufferHandle& buffer, 
 void RegisterInternalCalls_OrvixEngineRenderBuffer()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.RenderBufferHelper::GetLoadAction",
-         reinterpret_cast<const void*>(&RenderBufferHelper_CUSTOM_GetLoadAction)},
-        {"OrvixEngine.RenderBufferHelper::SetLoadAction",
-         reinterpret_cast<const void*>(&RenderBufferHelper_CUSTOM_SetLoadAction)},
-        {"OrvixEngine.RenderBufferHelper::GetStoreAction",
-         reinterpret_cast<const void*>(&RenderBufferHelper_CUSTOM_GetStoreAction)},
-        {"OrvixEngine.RenderBufferHelper::SetStoreAction",
-         reinterpret_cast<const void*>(&RenderBufferHelper_CUSTOM_SetStoreAction)},
+        BindInternalCall("OrvixEngine.RenderBufferHelper::GetLoadAction", &RenderBufferHelper_CUSTOM_GetLoadAction),
+        BindInternalCall("OrvixEngine.RenderBufferHelper::SetLoadAction", &RenderBufferHelper_CUSTOM_SetLoadAction),
+        BindInternalCall("OrvixEngine.RenderBufferHelper::GetStoreAction", &RenderBufferHelper_CUSTOM_GetStoreAction),
+        BindInternalCall("OrvixEngine.RenderBufferHelper::SetStoreAction", &RenderBufferHelper_CUSTOM_SetStoreAction),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -182,10 +182,17 @@ void* GUIStyle_CUSTOM_GetStyleStatePtr(ScriptingObjectPtr self, int index)
     return style != nullptr ? &style->m_States[index] : nullptr;
 }
 
-void GUIStyle_CUSTOM_AssignStyleState(ScriptingObjectPtr self, int index, const GUIStyleState* source)
+// `source` is the native record of the managed state (an IntPtr there); a
+// disposed one has none.
+void GUIStyle_CUSTOM_AssignStyleState(ScriptingObjectPtr self, int index, void* source)
 {
+    if (source == nullptr)
+    {
+        RaiseNullException("The GUIStyleState has no native record");
+        return;
+    }
     if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
-        style->m_States[index] = *source;
+        style->m_States[index] = *static_cast<const GUIStyleState*>(source);
 }
 
 void* GUIStyle_CUSTOM_GetRectOffsetPtr(ScriptingObjectPtr self, int index)
@@ -194,10 +201,15 @@ void* GUIStyle_CUSTOM_GetRectOffsetPtr(ScriptingObjectPtr self, int index)
     return style != nullptr ? &style->m_Offsets[index] : nullptr;
 }
 
-void GUIStyle_CUSTOM_AssignRectOffset(ScriptingObjectPtr self, int index, const RectOffset* source)
+void GUIStyle_CUSTOM_AssignRectOffset(ScriptingObjectPtr self, int index, void* source)
 {
+    if (source == nullptr)
+    {
+        RaiseNullException("The RectOffset has no native record");
+        return;
+    }
     if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
-        style->m_Offsets[index] = *source;
+        style->m_Offsets[index] = *static_cast<const RectOffset*>(source);
 }
 
 ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, ImagePosition, m_ImagePosition)
@@ -249,7 +261,7 @@ ScriptingObjectPtr GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
     return style != nullptr ? StoredReferenceOfClass(style->m_Font, "Font") : nullptr;
 }
 
-#define ORVIX_GUI_CALL(Class, name, body) {"OrvixEngine." #Class "::" name, reinterpret_cast<const void*>(&body)}
+#define ORVIX_GUI_CALL(Class, name, body) BindInternalCall("OrvixEngine." #Class "::" name, &body)
 #define ORVIX_GUI_PROPERTY(Class, property, Property)                                  \
     ORVIX_GUI_CALL(Class, "get_" property, Class##_Get_Custom_Prop##Property),        \
     ORVIX_GUI_CALL(Class, "set_" property, Class##_Set_Custom_Prop##Property)

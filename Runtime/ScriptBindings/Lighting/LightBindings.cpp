@@ -6,17 +6,12 @@
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
 {
-Light* LightOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<Light*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 ScriptingObjectPtr ReferencedObject(int instanceID)
 {
     return ObjectToScriptingObject(DereferenceInstanceIDAs<Object>(instanceID, kDereferenceMainThread));
@@ -24,51 +19,36 @@ ScriptingObjectPtr ReferencedObject(int instanceID)
 }
 
 // Plain accessors and setters that re-derive the light, by member.
-#define LIGHT_GETTER(Name, Type, Expression)                \
-    Type Light_Get_Custom_Prop##Name(ScriptingObjectPtr self) \
-    {                                                         \
-        Light* light = LightOrRaise(self);                    \
-        return light != nullptr ? (Expression) : Type();      \
-    }
-#define LIGHT_SETTER(Name, Type, Statement)                             \
-    void Light_Set_Custom_Prop##Name(ScriptingObjectPtr self, Type value) \
-    {                                                                   \
-        if (Light* light = LightOrRaise(self))                          \
-            Statement;                                                  \
-    }
 
-LIGHT_GETTER(Type, int, light->GetType())
-LIGHT_SETTER(Type, int, light->SetType(value))
-LIGHT_GETTER(Intensity, float, light->GetIntensity())
-LIGHT_SETTER(Intensity, float, light->SetIntensity(value))
-LIGHT_GETTER(BounceIntensity, float, light->GetBounceIntensity())
-LIGHT_SETTER(BounceIntensity, float, light->SetBounceIntensity(value))
-LIGHT_GETTER(Shadows, int, light->GetShadows())
-LIGHT_SETTER(Shadows, int, light->SetShadows(value))
-LIGHT_GETTER(ShadowStrength, float, light->GetShadowSettings().m_Strength)
-LIGHT_SETTER(ShadowStrength, float, light->GetShadowSettings().m_Strength = value)
-LIGHT_GETTER(ShadowBias, float, light->GetShadowSettings().m_Bias)
-LIGHT_SETTER(ShadowBias, float, light->GetShadowSettings().m_Bias = value)
-LIGHT_GETTER(ShadowNormalBias, float, light->GetShadowSettings().m_NormalBias)
-LIGHT_SETTER(ShadowNormalBias, float, light->GetShadowSettings().m_NormalBias = value)
-LIGHT_GETTER(Range, float, light->GetRange())
-LIGHT_SETTER(Range, float, light->SetRange(value))
-LIGHT_GETTER(SpotAngle, float, light->GetSpotAngle())
-LIGHT_SETTER(SpotAngle, float, light->SetSpotAngle(value))
-LIGHT_GETTER(CookieSize, float, light->GetCookieSize())
-LIGHT_SETTER(CookieSize, float, light->SetCookieSize(value))
-LIGHT_GETTER(Cookie, ScriptingObjectPtr, ReferencedObject(light->GetCookieInstanceID()))
-LIGHT_SETTER(Cookie, ScriptingObjectPtr, light->SetCookie(ScriptingObjectToInstanceID(value)))
-LIGHT_GETTER(Flare, ScriptingObjectPtr, ReferencedObject(light->GetFlareInstanceID()))
-LIGHT_SETTER(Flare, ScriptingObjectPtr, light->SetFlare(ScriptingObjectToInstanceID(value)))
-LIGHT_GETTER(RenderMode, int, light->GetRenderMode())
-LIGHT_GETTER(AlreadyLightmapped, bool, light->GetActuallyLightmapped())
-LIGHT_SETTER(AlreadyLightmapped, bool, light->SetActuallyLightmapped(value))
-LIGHT_GETTER(CullingMask, int, static_cast<int>(light->GetCullingMask()))
-LIGHT_SETTER(CullingMask, int, light->SetCullingMask(static_cast<uint32_t>(value)))
-
-#undef LIGHT_GETTER
-#undef LIGHT_SETTER
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropType, int, native->GetType())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropType, int, native->SetType(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropIntensity, float, native->GetIntensity())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropIntensity, float, native->SetIntensity(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropBounceIntensity, float, native->GetBounceIntensity())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropBounceIntensity, float, native->SetBounceIntensity(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadows, int, native->GetShadows())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropShadows, int, native->SetShadows(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadowStrength, float, native->GetShadowSettings().m_Strength)
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropShadowStrength, float, native->GetShadowSettings().m_Strength = value)
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadowBias, float, native->GetShadowSettings().m_Bias)
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropShadowBias, float, native->GetShadowSettings().m_Bias = value)
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadowNormalBias, float, native->GetShadowSettings().m_NormalBias)
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropShadowNormalBias, float, native->GetShadowSettings().m_NormalBias = value)
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropRange, float, native->GetRange())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropRange, float, native->SetRange(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropSpotAngle, float, native->GetSpotAngle())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropSpotAngle, float, native->SetSpotAngle(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookieSize, float, native->GetCookieSize())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookieSize, float, native->SetCookieSize(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookie, ScriptingObjectPtr, ReferencedObject(native->GetCookieInstanceID()))
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookie, ScriptingObjectPtr, native->SetCookie(ScriptingObjectToInstanceID(value)))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropFlare, ScriptingObjectPtr, ReferencedObject(native->GetFlareInstanceID()))
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropFlare, ScriptingObjectPtr, native->SetFlare(ScriptingObjectToInstanceID(value)))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropRenderMode, int, native->GetRenderMode())
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropAlreadyLightmapped, bool, native->GetActuallyLightmapped())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropAlreadyLightmapped, bool, native->SetActuallyLightmapped(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCullingMask, int, static_cast<int>(native->GetCullingMask()))
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCullingMask, int, native->SetCullingMask(static_cast<uint32_t>(value)))
 
 // The range check comes before the light is looked up.
 void Light_Set_Custom_PropRenderMode(ScriptingObjectPtr self, int value)
@@ -78,19 +58,19 @@ void Light_Set_Custom_PropRenderMode(ScriptingObjectPtr self, int value)
         RaiseArgumentException("Invalid value for renderMode");
         return;
     }
-    if (Light* light = LightOrRaise(self))
+    if (Light* light = NativeOrRaise<Light>(self))
         light->SetRenderMode(value);
 }
 
 void Light_CUSTOM_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value)
 {
-    if (Light* light = LightOrRaise(self))
+    if (Light* light = NativeOrRaise<Light>(self))
         *value = light->GetColor();
 }
 
 void Light_CUSTOM_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
 {
-    if (Light* light = LightOrRaise(self))
+    if (Light* light = NativeOrRaise<Light>(self))
         light->SetColor(*value);
 }
 
@@ -134,11 +114,9 @@ ScriptingArrayPtr Light_CUSTOM_GetLights(int type, int layer)
 
 void RegisterInternalCalls_OrvixEngineLight()
 {
-#define LIGHT_PROPERTY(name, Name)                                                                      \
-    {"OrvixEngine.Light::get_" name, reinterpret_cast<const void*>(&Light_Get_Custom_Prop##Name)},       \
-    {                                                                                                   \
-        "OrvixEngine.Light::set_" name, reinterpret_cast<const void*>(&Light_Set_Custom_Prop##Name)      \
-    }
+#define LIGHT_PROPERTY(name, Name)                                                 \
+    BindInternalCall("OrvixEngine.Light::get_" name, &Light_Get_Custom_Prop##Name), \
+    BindInternalCall("OrvixEngine.Light::set_" name, &Light_Set_Custom_Prop##Name)
     static const InternalCallEntry kEntries[] = {
         LIGHT_PROPERTY("type", Type),
         LIGHT_PROPERTY("intensity", Intensity),
@@ -156,14 +134,13 @@ void RegisterInternalCalls_OrvixEngineLight()
         LIGHT_PROPERTY("alreadyLightmapped", AlreadyLightmapped),
         LIGHT_PROPERTY("cullingMask", CullingMask),
         LIGHT_PROPERTY("pixelLightCount", PixelLightCount),
-        {"OrvixEngine.Light::INTERNAL_get_color", reinterpret_cast<const void*>(&Light_CUSTOM_INTERNAL_get_color)},
-        {"OrvixEngine.Light::INTERNAL_set_color", reinterpret_cast<const void*>(&Light_CUSTOM_INTERNAL_set_color)},
-        {"OrvixEngine.Light::get_shadowSoftness", reinterpret_cast<const void*>(&Light_Get_Custom_PropShadowSoftness)},
-        {"OrvixEngine.Light::set_shadowSoftness", reinterpret_cast<const void*>(&Light_Set_Custom_PropIgnoredValue)},
-        {"OrvixEngine.Light::get_shadowSoftnessFade",
-         reinterpret_cast<const void*>(&Light_Get_Custom_PropShadowSoftnessFade)},
-        {"OrvixEngine.Light::set_shadowSoftnessFade", reinterpret_cast<const void*>(&Light_Set_Custom_PropIgnoredValue)},
-        {"OrvixEngine.Light::GetLights", reinterpret_cast<const void*>(&Light_CUSTOM_GetLights)},
+        BindInternalCall("OrvixEngine.Light::INTERNAL_get_color", &Light_CUSTOM_INTERNAL_get_color),
+        BindInternalCall("OrvixEngine.Light::INTERNAL_set_color", &Light_CUSTOM_INTERNAL_set_color),
+        BindInternalCall("OrvixEngine.Light::get_shadowSoftness", &Light_Get_Custom_PropShadowSoftness),
+        BindInternalCall("OrvixEngine.Light::set_shadowSoftness", &Light_Set_Custom_PropIgnoredValue),
+        BindInternalCall("OrvixEngine.Light::get_shadowSoftnessFade", &Light_Get_Custom_PropShadowSoftnessFade),
+        BindInternalCall("OrvixEngine.Light::set_shadowSoftnessFade", &Light_Set_Custom_PropIgnoredValue),
+        BindInternalCall("OrvixEngine.Light::GetLights", &Light_CUSTOM_GetLights),
     };
 #undef LIGHT_PROPERTY
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

@@ -6,23 +6,18 @@
 #include <vector>
 
 #include "Runtime/Meshes/Renderer.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace
 {
-Renderer* RendererOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<Renderer*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 // A new array of every slot's material: the renderer's own instances, or the
 // materials as stored.
 ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool instantiate)
 {
-    Renderer* renderer = RendererOrRaise(self);
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
     if (renderer == nullptr)
         return nullptr;
     std::vector<ScriptingObjectPtr> materials;
@@ -38,7 +33,7 @@ ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool in
 // set_materials and set_sharedMaterials: the slots become the array's materials.
 void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 {
-    Renderer* renderer = RendererOrRaise(self);
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
     if (renderer == nullptr)
         return;
     if (array == nullptr)
@@ -55,20 +50,20 @@ void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 
 bool Renderer_Get_Custom_PropEnabled(ScriptingObjectPtr self)
 {
-    Renderer* renderer = RendererOrRaise(self);
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
     return renderer != nullptr && renderer->GetEnabled();
 }
 
 void Renderer_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
 {
-    if (Renderer* renderer = RendererOrRaise(self))
+    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
         renderer->SetEnabled(value);
 }
 
 ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Renderer* renderer = RendererOrRaise(self))
+    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
         return ObjectToScriptingObject(renderer->GetAndInstantiateMaterial(0));
     ORVIX_ICALL_GUARD_END
     return nullptr;
@@ -78,7 +73,7 @@ ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Renderer* renderer = RendererOrRaise(self);
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
     if (renderer == nullptr)
         return;
     renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), 1));
@@ -90,7 +85,7 @@ void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPt
 ScriptingObjectPtr Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Renderer* renderer = RendererOrRaise(self);
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
     if (renderer == nullptr || renderer->GetMaterialCount() == 0)
         return nullptr;
     return ObjectToScriptingObject(renderer->GetMaterial(0).Dereference());
@@ -123,32 +118,32 @@ void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayPt
 
 int Renderer_Get_Custom_PropSortingOrder(ScriptingObjectPtr self)
 {
-    Renderer* renderer = RendererOrRaise(self);
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
     return renderer != nullptr ? renderer->GetSortingOrder() : 0;
 }
 
 // The low 16 bits, sign-extended.
 void Renderer_Set_Custom_PropSortingOrder(ScriptingObjectPtr self, int value)
 {
-    if (Renderer* renderer = RendererOrRaise(self))
+    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
         renderer->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)));
 }
 
 void RegisterInternalCalls_OrvixEngineRenderer()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Renderer::get_enabled", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropEnabled)},
-        {"OrvixEngine.Renderer::set_enabled", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropEnabled)},
-        {"OrvixEngine.Renderer::get_material", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropMaterial)},
-        {"OrvixEngine.Renderer::set_material", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterial)},
-        {"OrvixEngine.Renderer::get_sharedMaterial", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSharedMaterial)},
-        {"OrvixEngine.Renderer::set_sharedMaterial", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterial)},
-        {"OrvixEngine.Renderer::get_materials", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropMaterials)},
-        {"OrvixEngine.Renderer::set_materials", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterials)},
-        {"OrvixEngine.Renderer::get_sharedMaterials", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSharedMaterials)},
-        {"OrvixEngine.Renderer::set_sharedMaterials", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropMaterials)},
-        {"OrvixEngine.Renderer::get_sortingOrder", reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSortingOrder)},
-        {"OrvixEngine.Renderer::set_sortingOrder", reinterpret_cast<const void*>(&Renderer_Set_Custom_PropSortingOrder)},
+        BindInternalCall("OrvixEngine.Renderer::get_enabled", &Renderer_Get_Custom_PropEnabled),
+        BindInternalCall("OrvixEngine.Renderer::set_enabled", &Renderer_Set_Custom_PropEnabled),
+        BindInternalCall("OrvixEngine.Renderer::get_material", &Renderer_Get_Custom_PropMaterial),
+        BindInternalCall("OrvixEngine.Renderer::set_material", &Renderer_Set_Custom_PropMaterial),
+        BindInternalCall("OrvixEngine.Renderer::get_sharedMaterial", &Renderer_Get_Custom_PropSharedMaterial),
+        BindInternalCall("OrvixEngine.Renderer::set_sharedMaterial", &Renderer_Set_Custom_PropMaterial),
+        BindInternalCall("OrvixEngine.Renderer::get_materials", &Renderer_Get_Custom_PropMaterials),
+        BindInternalCall("OrvixEngine.Renderer::set_materials", &Renderer_Set_Custom_PropMaterials),
+        BindInternalCall("OrvixEngine.Renderer::get_sharedMaterials", &Renderer_Get_Custom_PropSharedMaterials),
+        BindInternalCall("OrvixEngine.Renderer::set_sharedMaterials", &Renderer_Set_Custom_PropMaterials),
+        BindInternalCall("OrvixEngine.Renderer::get_sortingOrder", &Renderer_Get_Custom_PropSortingOrder),
+        BindInternalCall("OrvixEngine.Renderer::set_sortingOrder", &Renderer_Set_Custom_PropSortingOrder),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/CollisionArguments.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -33,17 +33,6 @@ struct ManagedContactPoint2D
     int32_t otherColliderInstanceID; // the receiver's own
 };
 static_assert(sizeof(ManagedContactPoint2D) == 24, "ContactPoint2D is 24 bytes");
-
-Collider2D* Collider2DOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<Collider2D*>(ScriptingObjectToObjectOrRaise(self));
-}
-
-template<class T>
-T* Collider2DKindOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<T*>(ScriptingObjectToObjectOrRaise(self));
-}
 
 int InstanceIDOf2D(const Object* object)
 {
@@ -96,74 +85,74 @@ ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data)
 
 bool Collider2D_Get_Custom_PropIsTrigger(ScriptingObjectPtr self)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     return collider != nullptr && collider->GetIsTrigger();
 }
 
 void Collider2D_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool value)
 {
-    if (Collider2D* collider = Collider2DOrRaise(self))
+    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
         collider->SetIsTrigger(value);
 }
 
 bool Collider2D_Get_Custom_PropUsedByEffector(ScriptingObjectPtr self)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     return collider != nullptr && collider->GetUsedByEffector();
 }
 
 void Collider2D_Set_Custom_PropUsedByEffector(ScriptingObjectPtr self, bool value)
 {
-    if (Collider2D* collider = Collider2DOrRaise(self))
+    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
         collider->SetUsedByEffector(value);
 }
 
 void Collider2D_CUSTOM_INTERNAL_get_offset(ScriptingObjectPtr self, Vector2f* value)
 {
-    if (Collider2D* collider = Collider2DOrRaise(self))
+    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
         *value = collider->GetOffset();
 }
 
 void Collider2D_CUSTOM_INTERNAL_set_offset(ScriptingObjectPtr self, const Vector2f* value)
 {
-    if (Collider2D* collider = Collider2DOrRaise(self))
+    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
         collider->SetOffset(*value);
 }
 
 ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     Rigidbody2D* body = collider != nullptr ? collider->GetAttachedRigidbody() : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
 int Collider2D_Get_Custom_PropShapeCount(ScriptingObjectPtr self)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     return collider != nullptr ? collider->GetShapeCount() : 0;
 }
 
 void Collider2D_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value)
 {
-    if (Collider2D* collider = Collider2DOrRaise(self))
+    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
         *value = collider->GetBounds();
 }
 
 int Collider2D_Get_Custom_PropErrorState(ScriptingObjectPtr self)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     return collider != nullptr ? collider->GetErrorState() : 0;
 }
 
 bool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingObjectPtr self, const Vector2f* point)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     return collider != nullptr && collider->OverlapPoint(*point);
 }
 
 bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     if (collider == nullptr)
         return false;
     // A null or destroyed other collider touches nothing.
@@ -173,13 +162,13 @@ bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingObjectPtr ot
 
 bool Collider2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr self, int layerMask)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     return collider != nullptr && collider->IsTouchingLayers(layerMask);
 }
 
 ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
-    Collider2D* collider = Collider2DOrRaise(self);
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
     PhysicsMaterial2D* material = collider != nullptr ? static_cast<PhysicsMaterial2D*>(collider->GetMaterial()) : nullptr;
     return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
 }
@@ -187,7 +176,7 @@ ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr s
 // Existing shapes keep their friction and bounciness until they are rebuilt.
 void Collider2D_Set_Custom_PropSharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
-    if (Collider2D* collider = Collider2DOrRaise(self))
+    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
         collider->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? dynamic_cast<PhysicsMaterial2D*>(ScriptingObjectToObject(value)) : nullptr));
 }
 
@@ -204,25 +193,25 @@ void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, Scripting
 
 float PhysicsMaterial2D_Get_Custom_PropFriction(ScriptingObjectPtr self)
 {
-    PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self);
+    PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self);
     return material != nullptr ? material->GetFriction() : 0.0f;
 }
 
 void PhysicsMaterial2D_Set_Custom_PropFriction(ScriptingObjectPtr self, float value)
 {
-    if (PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self))
+    if (PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self))
         material->SetFriction(value);
 }
 
 float PhysicsMaterial2D_Get_Custom_PropBounciness(ScriptingObjectPtr self)
 {
-    PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self);
+    PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self);
     return material != nullptr ? material->GetBounciness() : 0.0f;
 }
 
 void PhysicsMaterial2D_Set_Custom_PropBounciness(ScriptingObjectPtr self, float value)
 {
-    if (PhysicsMaterial2D* material = Collider2DKindOrRaise<PhysicsMaterial2D>(self))
+    if (PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self))
         material->SetBounciness(value);
 }
 
@@ -230,49 +219,49 @@ void PhysicsMaterial2D_Set_Custom_PropBounciness(ScriptingObjectPtr self, float 
 
 void BoxCollider2D_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector2f* value)
 {
-    if (BoxCollider2D* box = Collider2DKindOrRaise<BoxCollider2D>(self))
+    if (BoxCollider2D* box = NativeOrRaise<BoxCollider2D>(self))
         *value = box->GetSize();
 }
 
 void BoxCollider2D_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector2f* value)
 {
-    if (BoxCollider2D* box = Collider2DKindOrRaise<BoxCollider2D>(self))
+    if (BoxCollider2D* box = NativeOrRaise<BoxCollider2D>(self))
         box->SetSize(*value);
 }
 
 float CircleCollider2D_Get_Custom_PropRadius(ScriptingObjectPtr self)
 {
-    CircleCollider2D* circle = Collider2DKindOrRaise<CircleCollider2D>(self);
+    CircleCollider2D* circle = NativeOrRaise<CircleCollider2D>(self);
     return circle != nullptr ? circle->GetRadius() : 0.0f;
 }
 
 void CircleCollider2D_Set_Custom_PropRadius(ScriptingObjectPtr self, float value)
 {
-    if (CircleCollider2D* circle = Collider2DKindOrRaise<CircleCollider2D>(self))
+    if (CircleCollider2D* circle = NativeOrRaise<CircleCollider2D>(self))
         circle->SetRadius(value);
 }
 
 void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
 {
-    if (EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self))
+    if (EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self))
         edge->Reset();
 }
 
 int EdgeCollider2D_Get_Custom_PropPointCount(ScriptingObjectPtr self)
 {
-    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     return edge != nullptr ? edge->GetPointCount() : 0;
 }
 
 int EdgeCollider2D_Get_Custom_PropEdgeCount(ScriptingObjectPtr self)
 {
-    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     return edge != nullptr ? edge->GetEdgeCount() : 0;
 }
 
 ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 {
-    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     MonoManager* manager = GetMonoManagerPtr();
     if (edge == nullptr || manager == nullptr)
         return nullptr;
@@ -285,7 +274,7 @@ ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 
 void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
 {
-    EdgeCollider2D* edge = Collider2DKindOrRaise<EdgeCollider2D>(self);
+    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     if (edge == nullptr)
         return;
     const size_t count = GetScriptingArrayLength(value);
@@ -310,36 +299,36 @@ ScriptingObjectPtr ContactPoint2D_CUSTOM_ColliderFromInstanceId(int instanceID)
 void RegisterInternalCalls_OrvixEngineCollider2D()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Collider2D::get_isTrigger", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropIsTrigger)},
-        {"OrvixEngine.Collider2D::set_isTrigger", reinterpret_cast<const void*>(&Collider2D_Set_Custom_PropIsTrigger)},
-        {"OrvixEngine.Collider2D::get_usedByEffector", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropUsedByEffector)},
-        {"OrvixEngine.Collider2D::set_usedByEffector", reinterpret_cast<const void*>(&Collider2D_Set_Custom_PropUsedByEffector)},
-        {"OrvixEngine.Collider2D::INTERNAL_get_offset", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_get_offset)},
-        {"OrvixEngine.Collider2D::INTERNAL_set_offset", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_set_offset)},
-        {"OrvixEngine.Collider2D::get_attachedRigidbody", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropAttachedRigidbody)},
-        {"OrvixEngine.Collider2D::get_shapeCount", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropShapeCount)},
-        {"OrvixEngine.Collider2D::INTERNAL_get_bounds", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_get_bounds)},
-        {"OrvixEngine.Collider2D::get_errorState", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropErrorState)},
-        {"OrvixEngine.Collider2D::INTERNAL_CALL_OverlapPoint", reinterpret_cast<const void*>(&Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint)},
-        {"OrvixEngine.Collider2D::IsTouching", reinterpret_cast<const void*>(&Collider2D_CUSTOM_IsTouching)},
-        {"OrvixEngine.Collider2D::IsTouchingLayers", reinterpret_cast<const void*>(&Collider2D_CUSTOM_IsTouchingLayers)},
-        {"OrvixEngine.Collider2D::get_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropSharedMaterial)},
-        {"OrvixEngine.Collider2D::set_sharedMaterial", reinterpret_cast<const void*>(&Collider2D_Set_Custom_PropSharedMaterial)},
-        {"OrvixEngine.PhysicsMaterial2D::Internal_Create", reinterpret_cast<const void*>(&PhysicsMaterial2D_CUSTOM_Internal_Create)},
-        {"OrvixEngine.PhysicsMaterial2D::get_friction", reinterpret_cast<const void*>(&PhysicsMaterial2D_Get_Custom_PropFriction)},
-        {"OrvixEngine.PhysicsMaterial2D::set_friction", reinterpret_cast<const void*>(&PhysicsMaterial2D_Set_Custom_PropFriction)},
-        {"OrvixEngine.PhysicsMaterial2D::get_bounciness", reinterpret_cast<const void*>(&PhysicsMaterial2D_Get_Custom_PropBounciness)},
-        {"OrvixEngine.PhysicsMaterial2D::set_bounciness", reinterpret_cast<const void*>(&PhysicsMaterial2D_Set_Custom_PropBounciness)},
-        {"OrvixEngine.BoxCollider2D::INTERNAL_get_size", reinterpret_cast<const void*>(&BoxCollider2D_CUSTOM_INTERNAL_get_size)},
-        {"OrvixEngine.BoxCollider2D::INTERNAL_set_size", reinterpret_cast<const void*>(&BoxCollider2D_CUSTOM_INTERNAL_set_size)},
-        {"OrvixEngine.CircleCollider2D::get_radius", reinterpret_cast<const void*>(&CircleCollider2D_Get_Custom_PropRadius)},
-        {"OrvixEngine.CircleCollider2D::set_radius", reinterpret_cast<const void*>(&CircleCollider2D_Set_Custom_PropRadius)},
-        {"OrvixEngine.EdgeCollider2D::Reset", reinterpret_cast<const void*>(&EdgeCollider2D_CUSTOM_Reset)},
-        {"OrvixEngine.EdgeCollider2D::get_pointCount", reinterpret_cast<const void*>(&EdgeCollider2D_Get_Custom_PropPointCount)},
-        {"OrvixEngine.EdgeCollider2D::get_edgeCount", reinterpret_cast<const void*>(&EdgeCollider2D_Get_Custom_PropEdgeCount)},
-        {"OrvixEngine.EdgeCollider2D::get_points", reinterpret_cast<const void*>(&EdgeCollider2D_Get_Custom_PropPoints)},
-        {"OrvixEngine.EdgeCollider2D::set_points", reinterpret_cast<const void*>(&EdgeCollider2D_Set_Custom_PropPoints)},
-        {"OrvixEngine.ContactPoint2D::ColliderFromInstanceId", reinterpret_cast<const void*>(&ContactPoint2D_CUSTOM_ColliderFromInstanceId)},
+        BindInternalCall("OrvixEngine.Collider2D::get_isTrigger", &Collider2D_Get_Custom_PropIsTrigger),
+        BindInternalCall("OrvixEngine.Collider2D::set_isTrigger", &Collider2D_Set_Custom_PropIsTrigger),
+        BindInternalCall("OrvixEngine.Collider2D::get_usedByEffector", &Collider2D_Get_Custom_PropUsedByEffector),
+        BindInternalCall("OrvixEngine.Collider2D::set_usedByEffector", &Collider2D_Set_Custom_PropUsedByEffector),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_get_offset", &Collider2D_CUSTOM_INTERNAL_get_offset),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_set_offset", &Collider2D_CUSTOM_INTERNAL_set_offset),
+        BindInternalCall("OrvixEngine.Collider2D::get_attachedRigidbody", &Collider2D_Get_Custom_PropAttachedRigidbody),
+        BindInternalCall("OrvixEngine.Collider2D::get_shapeCount", &Collider2D_Get_Custom_PropShapeCount),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_get_bounds", &Collider2D_CUSTOM_INTERNAL_get_bounds),
+        BindInternalCall("OrvixEngine.Collider2D::get_errorState", &Collider2D_Get_Custom_PropErrorState),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_CALL_OverlapPoint", &Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint),
+        BindInternalCall("OrvixEngine.Collider2D::IsTouching", &Collider2D_CUSTOM_IsTouching),
+        BindInternalCall("OrvixEngine.Collider2D::IsTouchingLayers", &Collider2D_CUSTOM_IsTouchingLayers),
+        BindInternalCall("OrvixEngine.Collider2D::get_sharedMaterial", &Collider2D_Get_Custom_PropSharedMaterial),
+        BindInternalCall("OrvixEngine.Collider2D::set_sharedMaterial", &Collider2D_Set_Custom_PropSharedMaterial),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::Internal_Create", &PhysicsMaterial2D_CUSTOM_Internal_Create),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::get_friction", &PhysicsMaterial2D_Get_Custom_PropFriction),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::set_friction", &PhysicsMaterial2D_Set_Custom_PropFriction),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::get_bounciness", &PhysicsMaterial2D_Get_Custom_PropBounciness),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::set_bounciness", &PhysicsMaterial2D_Set_Custom_PropBounciness),
+        BindInternalCall("OrvixEngine.BoxCollider2D::INTERNAL_get_size", &BoxCollider2D_CUSTOM_INTERNAL_get_size),
+        BindInternalCall("OrvixEngine.BoxCollider2D::INTERNAL_set_size", &BoxCollider2D_CUSTOM_INTERNAL_set_size),
+        BindInternalCall("OrvixEngine.CircleCollider2D::get_radius", &CircleCollider2D_Get_Custom_PropRadius),
+        BindInternalCall("OrvixEngine.CircleCollider2D::set_radius", &CircleCollider2D_Set_Custom_PropRadius),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::Reset", &EdgeCollider2D_CUSTOM_Reset),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::get_pointCount", &EdgeCollider2D_Get_Custom_PropPointCount),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::get_edgeCount", &EdgeCollider2D_Get_Custom_PropEdgeCount),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::get_points", &EdgeCollider2D_Get_Custom_PropPoints),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::set_points", &EdgeCollider2D_Set_Custom_PropPoints),
+        BindInternalCall("OrvixEngine.ContactPoint2D::ColliderFromInstanceId", &ContactPoint2D_CUSTOM_ColliderFromInstanceId),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
     SetManagedCollision2DMaker(&MakeManagedCollision2D);

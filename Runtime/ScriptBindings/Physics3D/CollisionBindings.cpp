@@ -9,7 +9,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/CollisionArguments.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/Collider.h"
@@ -75,7 +75,7 @@ ScriptingObjectPtr ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
 void RegisterInternalCalls_OrvixEngineCollision()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.ContactPoint::ColliderFromInstanceId", reinterpret_cast<const void*>(&ContactPoint_CUSTOM_ColliderFromInstanceId)},
+        BindInternalCall("OrvixEngine.ContactPoint::ColliderFromInstanceId", &ContactPoint_CUSTOM_ColliderFromInstanceId),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
     SetManagedCollisionMaker(&MakeManagedCollision);

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/CharacterJoint.h"
 #include "Runtime/Physics3D/ConfigurableJoint.h"
@@ -15,277 +15,299 @@
 #include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Physics3D/SimpleJoints.h"
 
-namespace
-{
-template<class T>
-T* JointOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<T*>(ScriptingObjectToObjectOrRaise(self));
-}
-}
-
-// A property whose value type travels by pointer (INTERNAL_get_ / INTERNAL_set_).
-#define JOINT_REF_PROPERTY(Class, Type, name, Getter, Setter)                          \
-    void Class##_INTERNAL_get_##name(ScriptingObjectPtr self, Type* value)            \
-    {                                                                                   \
-        if (Class* joint = JointOrRaise<Class>(self))                                   \
-            *value = joint->Getter();                                                   \
-    }                                                                                   \
-    void Class##_INTERNAL_set_##name(ScriptingObjectPtr self, const Type* value)      \
-    {                                                                                   \
-        if (Class* joint = JointOrRaise<Class>(self))                                   \
-            joint->Setter(*value);                                                      \
-    }
-
-#define JOINT_READ_PROPERTY(Class, Type, name, Getter)                                  \
-    Type Class##_get_##name(ScriptingObjectPtr self)                                    \
-    {                                                                                   \
-        Class* joint = JointOrRaise<Class>(self);                                       \
-        return joint != nullptr ? joint->Getter() : Type();                             \
-    }
-
-// A property of a plain value (get_ / set_).
-#define JOINT_VALUE_PROPERTY(Class, Type, name, Getter, Setter)                        \
-    JOINT_READ_PROPERTY(Class, Type, name, Getter)                                      \
-    void Class##_set_##name(ScriptingObjectPtr self, Type value)                        \
-    {                                                                                   \
-        if (Class* joint = JointOrRaise<Class>(self))                                   \
-            joint->Setter(value);                                                       \
-    }
-
 ScriptingObjectPtr Joint_get_connectedBody(ScriptingObjectPtr self)
 {
-    Joint* joint = JointOrRaise<Joint>(self);
+    Joint* joint = NativeOrRaise<Joint>(self);
     Rigidbody* body = joint != nullptr ? static_cast<Rigidbody*>(joint->GetConnectedBody()) : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
 void Joint_set_connectedBody(ScriptingObjectPtr self, ScriptingObjectPtr body)
 {
-    if (Joint* joint = JointOrRaise<Joint>(self))
+    if (Joint* joint = NativeOrRaise<Joint>(self))
         joint->SetConnectedBody(PPtr<Rigidbody>(body != nullptr ? ScriptingObjectToInstanceID(body) : 0));
 }
 
 // --- OrvixEngine.Joint -------------------------------------------------------------------------------------
 
-JOINT_REF_PROPERTY(Joint, Vector3f, axis, GetAxis, SetAxis)
-JOINT_REF_PROPERTY(Joint, Vector3f, anchor, GetAnchor, SetAnchor)
-JOINT_REF_PROPERTY(Joint, Vector3f, connectedAnchor, GetConnectedAnchor, SetConnectedAnchor)
-JOINT_VALUE_PROPERTY(Joint, bool, autoConfigureConnectedAnchor, GetAutoConfigureConnectedAnchor, SetAutoConfigureConnectedAnchor)
-JOINT_VALUE_PROPERTY(Joint, float, breakForce, GetBreakForce, SetBreakForce)
-JOINT_VALUE_PROPERTY(Joint, float, breakTorque, GetBreakTorque, SetBreakTorque)
-JOINT_VALUE_PROPERTY(Joint, bool, enableCollision, GetEnableCollision, SetEnableCollision)
-JOINT_VALUE_PROPERTY(Joint, bool, enablePreprocessing, GetEnablePreprocessing, SetEnablePreprocessing)
+ORVIX_BINDING_GET_REF(Joint, Joint_INTERNAL_get_axis, Vector3f, native->GetAxis())
+ORVIX_BINDING_SET_REF(Joint, Joint_INTERNAL_set_axis, Vector3f, native->SetAxis(*value))
+ORVIX_BINDING_GET_REF(Joint, Joint_INTERNAL_get_anchor, Vector3f, native->GetAnchor())
+ORVIX_BINDING_SET_REF(Joint, Joint_INTERNAL_set_anchor, Vector3f, native->SetAnchor(*value))
+ORVIX_BINDING_GET_REF(Joint, Joint_INTERNAL_get_connectedAnchor, Vector3f, native->GetConnectedAnchor())
+ORVIX_BINDING_SET_REF(Joint, Joint_INTERNAL_set_connectedAnchor, Vector3f, native->SetConnectedAnchor(*value))
+ORVIX_BINDING_GET(Joint, Joint_get_autoConfigureConnectedAnchor, bool, native->GetAutoConfigureConnectedAnchor())
+ORVIX_BINDING_SET(Joint, Joint_set_autoConfigureConnectedAnchor, bool, native->SetAutoConfigureConnectedAnchor(value))
+ORVIX_BINDING_GET(Joint, Joint_get_breakForce, float, native->GetBreakForce())
+ORVIX_BINDING_SET(Joint, Joint_set_breakForce, float, native->SetBreakForce(value))
+ORVIX_BINDING_GET(Joint, Joint_get_breakTorque, float, native->GetBreakTorque())
+ORVIX_BINDING_SET(Joint, Joint_set_breakTorque, float, native->SetBreakTorque(value))
+ORVIX_BINDING_GET(Joint, Joint_get_enableCollision, bool, native->GetEnableCollision())
+ORVIX_BINDING_SET(Joint, Joint_set_enableCollision, bool, native->SetEnableCollision(value))
+ORVIX_BINDING_GET(Joint, Joint_get_enablePreprocessing, bool, native->GetEnablePreprocessing())
+ORVIX_BINDING_SET(Joint, Joint_set_enablePreprocessing, bool, native->SetEnablePreprocessing(value))
 
 // --- OrvixEngine.HingeJoint --------------------------------------------------------------------------------
 
-JOINT_REF_PROPERTY(HingeJoint, JointMotor, motor, GetMotor, SetMotor)
-JOINT_REF_PROPERTY(HingeJoint, JointLimits, limits, GetLimits, SetLimits)
-JOINT_REF_PROPERTY(HingeJoint, JointSpring, spring, GetSpring, SetSpring)
-JOINT_VALUE_PROPERTY(HingeJoint, bool, useMotor, GetUseMotor, SetUseMotor)
-JOINT_VALUE_PROPERTY(HingeJoint, bool, useLimits, GetUseLimits, SetUseLimits)
-JOINT_VALUE_PROPERTY(HingeJoint, bool, useSpring, GetUseSpring, SetUseSpring)
-JOINT_READ_PROPERTY(HingeJoint, float, velocity, GetVelocity)
-JOINT_READ_PROPERTY(HingeJoint, float, angle, GetAngle)
+ORVIX_BINDING_GET_REF(HingeJoint, HingeJoint_INTERNAL_get_motor, JointMotor, native->GetMotor())
+ORVIX_BINDING_SET_REF(HingeJoint, HingeJoint_INTERNAL_set_motor, JointMotor, native->SetMotor(*value))
+ORVIX_BINDING_GET_REF(HingeJoint, HingeJoint_INTERNAL_get_limits, JointLimits, native->GetLimits())
+ORVIX_BINDING_SET_REF(HingeJoint, HingeJoint_INTERNAL_set_limits, JointLimits, native->SetLimits(*value))
+ORVIX_BINDING_GET_REF(HingeJoint, HingeJoint_INTERNAL_get_spring, JointSpring, native->GetSpring())
+ORVIX_BINDING_SET_REF(HingeJoint, HingeJoint_INTERNAL_set_spring, JointSpring, native->SetSpring(*value))
+ORVIX_BINDING_GET(HingeJoint, HingeJoint_get_useMotor, bool, native->GetUseMotor())
+ORVIX_BINDING_SET(HingeJoint, HingeJoint_set_useMotor, bool, native->SetUseMotor(value))
+ORVIX_BINDING_GET(HingeJoint, HingeJoint_get_useLimits, bool, native->GetUseLimits())
+ORVIX_BINDING_SET(HingeJoint, HingeJoint_set_useLimits, bool, native->SetUseLimits(value))
+ORVIX_BINDING_GET(HingeJoint, HingeJoint_get_useSpring, bool, native->GetUseSpring())
+ORVIX_BINDING_SET(HingeJoint, HingeJoint_set_useSpring, bool, native->SetUseSpring(value))
+ORVIX_BINDING_GET(HingeJoint, HingeJoint_get_velocity, float, native->GetVelocity())
+ORVIX_BINDING_GET(HingeJoint, HingeJoint_get_angle, float, native->GetAngle())
 
 // --- OrvixEngine.SpringJoint -------------------------------------------------------------------------------
 
-JOINT_VALUE_PROPERTY(SpringJoint, float, spring, GetSpring, SetSpring)
-JOINT_VALUE_PROPERTY(SpringJoint, float, damper, GetDamper, SetDamper)
-JOINT_VALUE_PROPERTY(SpringJoint, float, minDistance, GetMinDistance, SetMinDistance)
-JOINT_VALUE_PROPERTY(SpringJoint, float, maxDistance, GetMaxDistance, SetMaxDistance)
+ORVIX_BINDING_GET(SpringJoint, SpringJoint_get_spring, float, native->GetSpring())
+ORVIX_BINDING_SET(SpringJoint, SpringJoint_set_spring, float, native->SetSpring(value))
+ORVIX_BINDING_GET(SpringJoint, SpringJoint_get_damper, float, native->GetDamper())
+ORVIX_BINDING_SET(SpringJoint, SpringJoint_set_damper, float, native->SetDamper(value))
+ORVIX_BINDING_GET(SpringJoint, SpringJoint_get_minDistance, float, native->GetMinDistance())
+ORVIX_BINDING_SET(SpringJoint, SpringJoint_set_minDistance, float, native->SetMinDistance(value))
+ORVIX_BINDING_GET(SpringJoint, SpringJoint_get_maxDistance, float, native->GetMaxDistance())
+ORVIX_BINDING_SET(SpringJoint, SpringJoint_set_maxDistance, float, native->SetMaxDistance(value))
 
 // --- OrvixEngine.CharacterJoint ----------------------------------------------------------------------------
 
-JOINT_REF_PROPERTY(CharacterJoint, Vector3f, swingAxis, GetSwingAxis, SetSwingAxis)
-JOINT_REF_PROPERTY(CharacterJoint, SoftJointLimitSpring, twistLimitSpring, GetTwistLimitSpring, SetTwistLimitSpring)
-JOINT_REF_PROPERTY(CharacterJoint, SoftJointLimitSpring, swingLimitSpring, GetSwingLimitSpring, SetSwingLimitSpring)
-JOINT_REF_PROPERTY(CharacterJoint, SoftJointLimit, lowTwistLimit, GetLowTwistLimit, SetLowTwistLimit)
-JOINT_REF_PROPERTY(CharacterJoint, SoftJointLimit, highTwistLimit, GetHighTwistLimit, SetHighTwistLimit)
-JOINT_REF_PROPERTY(CharacterJoint, SoftJointLimit, swing1Limit, GetSwing1Limit, SetSwing1Limit)
-JOINT_REF_PROPERTY(CharacterJoint, SoftJointLimit, swing2Limit, GetSwing2Limit, SetSwing2Limit)
-JOINT_VALUE_PROPERTY(CharacterJoint, bool, enableProjection, GetEnableProjection, SetEnableProjection)
-JOINT_VALUE_PROPERTY(CharacterJoint, float, projectionDistance, GetProjectionDistance, SetProjectionDistance)
-JOINT_VALUE_PROPERTY(CharacterJoint, float, projectionAngle, GetProjectionAngle, SetProjectionAngle)
+ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_swingAxis, Vector3f, native->GetSwingAxis())
+ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_swingAxis, Vector3f, native->SetSwingAxis(*value))
+ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_twistLimitSpring, SoftJointLimitSpring, native->GetTwistLimitSpring())
+ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_twistLimitSpring, SoftJointLimitSpring, native->SetTwistLimitSpring(*value))
+ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_swingLimitSpring, SoftJointLimitSpring, native->GetSwingLimitSpring())
+ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_swingLimitSpring, SoftJointLimitSpring, native->SetSwingLimitSpring(*value))
+ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_lowTwistLimit, SoftJointLimit, native->GetLowTwistLimit())
+ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_lowTwistLimit, SoftJointLimit, native->SetLowTwistLimit(*value))
+ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_highTwistLimit, SoftJointLimit, native->GetHighTwistLimit())
+ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_highTwistLimit, SoftJointLimit, native->SetHighTwistLimit(*value))
+ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_swing1Limit, SoftJointLimit, native->GetSwing1Limit())
+ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_swing1Limit, SoftJointLimit, native->SetSwing1Limit(*value))
+ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_swing2Limit, SoftJointLimit, native->GetSwing2Limit())
+ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_swing2Limit, SoftJointLimit, native->SetSwing2Limit(*value))
+ORVIX_BINDING_GET(CharacterJoint, CharacterJoint_get_enableProjection, bool, native->GetEnableProjection())
+ORVIX_BINDING_SET(CharacterJoint, CharacterJoint_set_enableProjection, bool, native->SetEnableProjection(value))
+ORVIX_BINDING_GET(CharacterJoint, CharacterJoint_get_projectionDistance, float, native->GetProjectionDistance())
+ORVIX_BINDING_SET(CharacterJoint, CharacterJoint_set_projectionDistance, float, native->SetProjectionDistance(value))
+ORVIX_BINDING_GET(CharacterJoint, CharacterJoint_get_projectionAngle, float, native->GetProjectionAngle())
+ORVIX_BINDING_SET(CharacterJoint, CharacterJoint_set_projectionAngle, float, native->SetProjectionAngle(value))
 
 // --- OrvixEngine.ConfigurableJoint -------------------------------------------------------------------------
 
-JOINT_REF_PROPERTY(ConfigurableJoint, Vector3f, secondaryAxis, GetSecondaryAxis, SetSecondaryAxis)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, xMotion, GetXMotion, SetXMotion)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, yMotion, GetYMotion, SetYMotion)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, zMotion, GetZMotion, SetZMotion)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, angularXMotion, GetAngularXMotion, SetAngularXMotion)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, angularYMotion, GetAngularYMotion, SetAngularYMotion)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, angularZMotion, GetAngularZMotion, SetAngularZMotion)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimitSpring, linearLimitSpring, GetLinearLimitSpring, SetLinearLimitSpring)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimitSpring, angularXLimitSpring, GetAngularXLimitSpring, SetAngularXLimitSpring)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimitSpring, angularYZLimitSpring, GetAngularYZLimitSpring, SetAngularYZLimitSpring)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimit, linearLimit, GetLinearLimit, SetLinearLimit)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimit, lowAngularXLimit, GetLowAngularXLimit, SetLowAngularXLimit)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimit, highAngularXLimit, GetHighAngularXLimit, SetHighAngularXLimit)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimit, angularYLimit, GetAngularYLimit, SetAngularYLimit)
-JOINT_REF_PROPERTY(ConfigurableJoint, SoftJointLimit, angularZLimit, GetAngularZLimit, SetAngularZLimit)
-JOINT_REF_PROPERTY(ConfigurableJoint, Vector3f, targetPosition, GetTargetPosition, SetTargetPosition)
-JOINT_REF_PROPERTY(ConfigurableJoint, Vector3f, targetVelocity, GetTargetVelocity, SetTargetVelocity)
-JOINT_REF_PROPERTY(ConfigurableJoint, JointDrive, xDrive, GetXDrive, SetXDrive)
-JOINT_REF_PROPERTY(ConfigurableJoint, JointDrive, yDrive, GetYDrive, SetYDrive)
-JOINT_REF_PROPERTY(ConfigurableJoint, JointDrive, zDrive, GetZDrive, SetZDrive)
-JOINT_REF_PROPERTY(ConfigurableJoint, Quaternionf, targetRotation, GetTargetRotation, SetTargetRotation)
-JOINT_REF_PROPERTY(ConfigurableJoint, Vector3f, targetAngularVelocity, GetTargetAngularVelocity, SetTargetAngularVelocity)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, rotationDriveMode, GetRotationDriveMode, SetRotationDriveMode)
-JOINT_REF_PROPERTY(ConfigurableJoint, JointDrive, angularXDrive, GetAngularXDrive, SetAngularXDrive)
-JOINT_REF_PROPERTY(ConfigurableJoint, JointDrive, angularYZDrive, GetAngularYZDrive, SetAngularYZDrive)
-JOINT_REF_PROPERTY(ConfigurableJoint, JointDrive, slerpDrive, GetSlerpDrive, SetSlerpDrive)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, int, projectionMode, GetProjectionMode, SetProjectionMode)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, float, projectionDistance, GetProjectionDistance, SetProjectionDistance)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, float, projectionAngle, GetProjectionAngle, SetProjectionAngle)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, bool, configuredInWorldSpace, GetConfiguredInWorldSpace, SetConfiguredInWorldSpace)
-JOINT_VALUE_PROPERTY(ConfigurableJoint, bool, swapBodies, GetSwapBodies, SetSwapBodies)
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_secondaryAxis, Vector3f, native->GetSecondaryAxis())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_secondaryAxis, Vector3f, native->SetSecondaryAxis(*value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_xMotion, int, native->GetXMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_xMotion, int, native->SetXMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_yMotion, int, native->GetYMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_yMotion, int, native->SetYMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_zMotion, int, native->GetZMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_zMotion, int, native->SetZMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularXMotion, int, native->GetAngularXMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularXMotion, int, native->SetAngularXMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularYMotion, int, native->GetAngularYMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularYMotion, int, native->SetAngularYMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularZMotion, int, native->GetAngularZMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularZMotion, int, native->SetAngularZMotion(value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_linearLimitSpring, SoftJointLimitSpring, native->GetLinearLimitSpring())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_linearLimitSpring, SoftJointLimitSpring, native->SetLinearLimitSpring(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_angularXLimitSpring, SoftJointLimitSpring, native->GetAngularXLimitSpring())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularXLimitSpring, SoftJointLimitSpring, native->SetAngularXLimitSpring(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_angularYZLimitSpring, SoftJointLimitSpring, native->GetAngularYZLimitSpring())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularYZLimitSpring, SoftJointLimitSpring, native->SetAngularYZLimitSpring(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_linearLimit, SoftJointLimit, native->GetLinearLimit())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_linearLimit, SoftJointLimit, native->SetLinearLimit(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_lowAngularXLimit, SoftJointLimit, native->GetLowAngularXLimit())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_lowAngularXLimit, SoftJointLimit, native->SetLowAngularXLimit(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_highAngularXLimit, SoftJointLimit, native->GetHighAngularXLimit())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_highAngularXLimit, SoftJointLimit, native->SetHighAngularXLimit(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_angularYLimit, SoftJointLimit, native->GetAngularYLimit())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularYLimit, SoftJointLimit, native->SetAngularYLimit(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_angularZLimit, SoftJointLimit, native->GetAngularZLimit())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularZLimit, SoftJointLimit, native->SetAngularZLimit(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_targetPosition, Vector3f, native->GetTargetPosition())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_targetPosition, Vector3f, native->SetTargetPosition(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_targetVelocity, Vector3f, native->GetTargetVelocity())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_targetVelocity, Vector3f, native->SetTargetVelocity(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_xDrive, JointDrive, native->GetXDrive())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_xDrive, JointDrive, native->SetXDrive(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_yDrive, JointDrive, native->GetYDrive())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_yDrive, JointDrive, native->SetYDrive(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_zDrive, JointDrive, native->GetZDrive())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_zDrive, JointDrive, native->SetZDrive(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_targetRotation, Quaternionf, native->GetTargetRotation())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_targetRotation, Quaternionf, native->SetTargetRotation(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_targetAngularVelocity, Vector3f, native->GetTargetAngularVelocity())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_targetAngularVelocity, Vector3f, native->SetTargetAngularVelocity(*value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_rotationDriveMode, int, native->GetRotationDriveMode())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_rotationDriveMode, int, native->SetRotationDriveMode(value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_angularXDrive, JointDrive, native->GetAngularXDrive())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularXDrive, JointDrive, native->SetAngularXDrive(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_angularYZDrive, JointDrive, native->GetAngularYZDrive())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularYZDrive, JointDrive, native->SetAngularYZDrive(*value))
+ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_slerpDrive, JointDrive, native->GetSlerpDrive())
+ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_slerpDrive, JointDrive, native->SetSlerpDrive(*value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_projectionMode, int, native->GetProjectionMode())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_projectionMode, int, native->SetProjectionMode(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_projectionDistance, float, native->GetProjectionDistance())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_projectionDistance, float, native->SetProjectionDistance(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_projectionAngle, float, native->GetProjectionAngle())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_projectionAngle, float, native->SetProjectionAngle(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_configuredInWorldSpace, bool, native->GetConfiguredInWorldSpace())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_configuredInWorldSpace, bool, native->SetConfiguredInWorldSpace(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_swapBodies, bool, native->GetSwapBodies())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_swapBodies, bool, native->SetSwapBodies(value))
 
 // --- OrvixEngine.ConstantForce ---------------------------------------------------------------------------
 
-JOINT_REF_PROPERTY(ConstantForce, Vector3f, force, GetForce, SetForce)
-JOINT_REF_PROPERTY(ConstantForce, Vector3f, relativeForce, GetRelativeForce, SetRelativeForce)
-JOINT_REF_PROPERTY(ConstantForce, Vector3f, torque, GetTorque, SetTorque)
-JOINT_REF_PROPERTY(ConstantForce, Vector3f, relativeTorque, GetRelativeTorque, SetRelativeTorque)
+ORVIX_BINDING_GET_REF(ConstantForce, ConstantForce_INTERNAL_get_force, Vector3f, native->GetForce())
+ORVIX_BINDING_SET_REF(ConstantForce, ConstantForce_INTERNAL_set_force, Vector3f, native->SetForce(*value))
+ORVIX_BINDING_GET_REF(ConstantForce, ConstantForce_INTERNAL_get_relativeForce, Vector3f, native->GetRelativeForce())
+ORVIX_BINDING_SET_REF(ConstantForce, ConstantForce_INTERNAL_set_relativeForce, Vector3f, native->SetRelativeForce(*value))
+ORVIX_BINDING_GET_REF(ConstantForce, ConstantForce_INTERNAL_get_torque, Vector3f, native->GetTorque())
+ORVIX_BINDING_SET_REF(ConstantForce, ConstantForce_INTERNAL_set_torque, Vector3f, native->SetTorque(*value))
+ORVIX_BINDING_GET_REF(ConstantForce, ConstantForce_INTERNAL_get_relativeTorque, Vector3f, native->GetRelativeTorque())
+ORVIX_BINDING_SET_REF(ConstantForce, ConstantForce_INTERNAL_set_relativeTorque, Vector3f, native->SetRelativeTorque(*value))
 
-#undef JOINT_VALUE_PROPERTY
-#undef JOINT_READ_PROPERTY
-#undef JOINT_REF_PROPERTY
 
 void RegisterInternalCalls_OrvixEngineJoint()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Joint::get_connectedBody", reinterpret_cast<const void*>(&Joint_get_connectedBody)},
-        {"OrvixEngine.Joint::set_connectedBody", reinterpret_cast<const void*>(&Joint_set_connectedBody)},
-        {"OrvixEngine.Joint::INTERNAL_get_axis", reinterpret_cast<const void*>(&Joint_INTERNAL_get_axis)},
-        {"OrvixEngine.Joint::INTERNAL_set_axis", reinterpret_cast<const void*>(&Joint_INTERNAL_set_axis)},
-        {"OrvixEngine.Joint::INTERNAL_get_anchor", reinterpret_cast<const void*>(&Joint_INTERNAL_get_anchor)},
-        {"OrvixEngine.Joint::INTERNAL_set_anchor", reinterpret_cast<const void*>(&Joint_INTERNAL_set_anchor)},
-        {"OrvixEngine.Joint::INTERNAL_get_connectedAnchor", reinterpret_cast<const void*>(&Joint_INTERNAL_get_connectedAnchor)},
-        {"OrvixEngine.Joint::INTERNAL_set_connectedAnchor", reinterpret_cast<const void*>(&Joint_INTERNAL_set_connectedAnchor)},
-        {"OrvixEngine.Joint::get_autoConfigureConnectedAnchor", reinterpret_cast<const void*>(&Joint_get_autoConfigureConnectedAnchor)},
-        {"OrvixEngine.Joint::set_autoConfigureConnectedAnchor", reinterpret_cast<const void*>(&Joint_set_autoConfigureConnectedAnchor)},
-        {"OrvixEngine.Joint::get_breakForce", reinterpret_cast<const void*>(&Joint_get_breakForce)},
-        {"OrvixEngine.Joint::set_breakForce", reinterpret_cast<const void*>(&Joint_set_breakForce)},
-        {"OrvixEngine.Joint::get_breakTorque", reinterpret_cast<const void*>(&Joint_get_breakTorque)},
-        {"OrvixEngine.Joint::set_breakTorque", reinterpret_cast<const void*>(&Joint_set_breakTorque)},
-        {"OrvixEngine.Joint::get_enableCollision", reinterpret_cast<const void*>(&Joint_get_enableCollision)},
-        {"OrvixEngine.Joint::set_enableCollision", reinterpret_cast<const void*>(&Joint_set_enableCollision)},
-        {"OrvixEngine.Joint::get_enablePreprocessing", reinterpret_cast<const void*>(&Joint_get_enablePreprocessing)},
-        {"OrvixEngine.Joint::set_enablePreprocessing", reinterpret_cast<const void*>(&Joint_set_enablePreprocessing)},
-        {"OrvixEngine.HingeJoint::INTERNAL_get_motor", reinterpret_cast<const void*>(&HingeJoint_INTERNAL_get_motor)},
-        {"OrvixEngine.HingeJoint::INTERNAL_set_motor", reinterpret_cast<const void*>(&HingeJoint_INTERNAL_set_motor)},
-        {"OrvixEngine.HingeJoint::INTERNAL_get_limits", reinterpret_cast<const void*>(&HingeJoint_INTERNAL_get_limits)},
-        {"OrvixEngine.HingeJoint::INTERNAL_set_limits", reinterpret_cast<const void*>(&HingeJoint_INTERNAL_set_limits)},
-        {"OrvixEngine.HingeJoint::INTERNAL_get_spring", reinterpret_cast<const void*>(&HingeJoint_INTERNAL_get_spring)},
-        {"OrvixEngine.HingeJoint::INTERNAL_set_spring", reinterpret_cast<const void*>(&HingeJoint_INTERNAL_set_spring)},
-        {"OrvixEngine.HingeJoint::get_useMotor", reinterpret_cast<const void*>(&HingeJoint_get_useMotor)},
-        {"OrvixEngine.HingeJoint::set_useMotor", reinterpret_cast<const void*>(&HingeJoint_set_useMotor)},
-        {"OrvixEngine.HingeJoint::get_useLimits", reinterpret_cast<const void*>(&HingeJoint_get_useLimits)},
-        {"OrvixEngine.HingeJoint::set_useLimits", reinterpret_cast<const void*>(&HingeJoint_set_useLimits)},
-        {"OrvixEngine.HingeJoint::get_useSpring", reinterpret_cast<const void*>(&HingeJoint_get_useSpring)},
-        {"OrvixEngine.HingeJoint::set_useSpring", reinterpret_cast<const void*>(&HingeJoint_set_useSpring)},
-        {"OrvixEngine.HingeJoint::get_velocity", reinterpret_cast<const void*>(&HingeJoint_get_velocity)},
-        {"OrvixEngine.HingeJoint::get_angle", reinterpret_cast<const void*>(&HingeJoint_get_angle)},
-        {"OrvixEngine.SpringJoint::get_spring", reinterpret_cast<const void*>(&SpringJoint_get_spring)},
-        {"OrvixEngine.SpringJoint::set_spring", reinterpret_cast<const void*>(&SpringJoint_set_spring)},
-        {"OrvixEngine.SpringJoint::get_damper", reinterpret_cast<const void*>(&SpringJoint_get_damper)},
-        {"OrvixEngine.SpringJoint::set_damper", reinterpret_cast<const void*>(&SpringJoint_set_damper)},
-        {"OrvixEngine.SpringJoint::get_minDistance", reinterpret_cast<const void*>(&SpringJoint_get_minDistance)},
-        {"OrvixEngine.SpringJoint::set_minDistance", reinterpret_cast<const void*>(&SpringJoint_set_minDistance)},
-        {"OrvixEngine.SpringJoint::get_maxDistance", reinterpret_cast<const void*>(&SpringJoint_get_maxDistance)},
-        {"OrvixEngine.SpringJoint::set_maxDistance", reinterpret_cast<const void*>(&SpringJoint_set_maxDistance)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_get_swingAxis", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_get_swingAxis)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_set_swingAxis", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_set_swingAxis)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_get_twistLimitSpring", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_get_twistLimitSpring)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_set_twistLimitSpring", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_set_twistLimitSpring)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_get_swingLimitSpring", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_get_swingLimitSpring)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_set_swingLimitSpring", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_set_swingLimitSpring)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_get_lowTwistLimit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_get_lowTwistLimit)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_set_lowTwistLimit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_set_lowTwistLimit)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_get_highTwistLimit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_get_highTwistLimit)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_set_highTwistLimit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_set_highTwistLimit)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_get_swing1Limit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_get_swing1Limit)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_set_swing1Limit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_set_swing1Limit)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_get_swing2Limit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_get_swing2Limit)},
-        {"OrvixEngine.CharacterJoint::INTERNAL_set_swing2Limit", reinterpret_cast<const void*>(&CharacterJoint_INTERNAL_set_swing2Limit)},
-        {"OrvixEngine.CharacterJoint::get_enableProjection", reinterpret_cast<const void*>(&CharacterJoint_get_enableProjection)},
-        {"OrvixEngine.CharacterJoint::set_enableProjection", reinterpret_cast<const void*>(&CharacterJoint_set_enableProjection)},
-        {"OrvixEngine.CharacterJoint::get_projectionDistance", reinterpret_cast<const void*>(&CharacterJoint_get_projectionDistance)},
-        {"OrvixEngine.CharacterJoint::set_projectionDistance", reinterpret_cast<const void*>(&CharacterJoint_set_projectionDistance)},
-        {"OrvixEngine.CharacterJoint::get_projectionAngle", reinterpret_cast<const void*>(&CharacterJoint_get_projectionAngle)},
-        {"OrvixEngine.CharacterJoint::set_projectionAngle", reinterpret_cast<const void*>(&CharacterJoint_set_projectionAngle)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_secondaryAxis)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_secondaryAxis", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_secondaryAxis)},
-        {"OrvixEngine.ConfigurableJoint::get_xMotion", reinterpret_cast<const void*>(&ConfigurableJoint_get_xMotion)},
-        {"OrvixEngine.ConfigurableJoint::set_xMotion", reinterpret_cast<const void*>(&ConfigurableJoint_set_xMotion)},
-        {"OrvixEngine.ConfigurableJoint::get_yMotion", reinterpret_cast<const void*>(&ConfigurableJoint_get_yMotion)},
-        {"OrvixEngine.ConfigurableJoint::set_yMotion", reinterpret_cast<const void*>(&ConfigurableJoint_set_yMotion)},
-        {"OrvixEngine.ConfigurableJoint::get_zMotion", reinterpret_cast<const void*>(&ConfigurableJoint_get_zMotion)},
-        {"OrvixEngine.ConfigurableJoint::set_zMotion", reinterpret_cast<const void*>(&ConfigurableJoint_set_zMotion)},
-        {"OrvixEngine.ConfigurableJoint::get_angularXMotion", reinterpret_cast<const void*>(&ConfigurableJoint_get_angularXMotion)},
-        {"OrvixEngine.ConfigurableJoint::set_angularXMotion", reinterpret_cast<const void*>(&ConfigurableJoint_set_angularXMotion)},
-        {"OrvixEngine.ConfigurableJoint::get_angularYMotion", reinterpret_cast<const void*>(&ConfigurableJoint_get_angularYMotion)},
-        {"OrvixEngine.ConfigurableJoint::set_angularYMotion", reinterpret_cast<const void*>(&ConfigurableJoint_set_angularYMotion)},
-        {"OrvixEngine.ConfigurableJoint::get_angularZMotion", reinterpret_cast<const void*>(&ConfigurableJoint_get_angularZMotion)},
-        {"OrvixEngine.ConfigurableJoint::set_angularZMotion", reinterpret_cast<const void*>(&ConfigurableJoint_set_angularZMotion)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_linearLimitSpring", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_linearLimitSpring)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_linearLimitSpring", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_linearLimitSpring)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_angularXLimitSpring", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_angularXLimitSpring)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_angularXLimitSpring", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_angularXLimitSpring)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_angularYZLimitSpring", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_angularYZLimitSpring)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_angularYZLimitSpring", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_angularYZLimitSpring)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_linearLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_linearLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_linearLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_linearLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_lowAngularXLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_lowAngularXLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_lowAngularXLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_lowAngularXLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_highAngularXLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_highAngularXLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_highAngularXLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_highAngularXLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_angularYLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_angularYLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_angularYLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_angularYLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_angularZLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_angularZLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_angularZLimit", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_angularZLimit)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_targetPosition", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_targetPosition)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_targetPosition", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_targetPosition)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_targetVelocity", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_targetVelocity)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_targetVelocity", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_targetVelocity)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_xDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_xDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_xDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_xDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_yDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_yDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_yDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_yDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_zDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_zDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_zDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_zDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_targetRotation", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_targetRotation)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_targetRotation", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_targetRotation)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_targetAngularVelocity", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_targetAngularVelocity)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_targetAngularVelocity", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_targetAngularVelocity)},
-        {"OrvixEngine.ConfigurableJoint::get_rotationDriveMode", reinterpret_cast<const void*>(&ConfigurableJoint_get_rotationDriveMode)},
-        {"OrvixEngine.ConfigurableJoint::set_rotationDriveMode", reinterpret_cast<const void*>(&ConfigurableJoint_set_rotationDriveMode)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_angularXDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_angularXDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_angularXDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_angularXDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_angularYZDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_angularYZDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_angularYZDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_angularYZDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_get_slerpDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_get_slerpDrive)},
-        {"OrvixEngine.ConfigurableJoint::INTERNAL_set_slerpDrive", reinterpret_cast<const void*>(&ConfigurableJoint_INTERNAL_set_slerpDrive)},
-        {"OrvixEngine.ConfigurableJoint::get_projectionMode", reinterpret_cast<const void*>(&ConfigurableJoint_get_projectionMode)},
-        {"OrvixEngine.ConfigurableJoint::set_projectionMode", reinterpret_cast<const void*>(&ConfigurableJoint_set_projectionMode)},
-        {"OrvixEngine.ConfigurableJoint::get_projectionDistance", reinterpret_cast<const void*>(&ConfigurableJoint_get_projectionDistance)},
-        {"OrvixEngine.ConfigurableJoint::set_projectionDistance", reinterpret_cast<const void*>(&ConfigurableJoint_set_projectionDistance)},
-        {"OrvixEngine.ConfigurableJoint::get_projectionAngle", reinterpret_cast<const void*>(&ConfigurableJoint_get_projectionAngle)},
-        {"OrvixEngine.ConfigurableJoint::set_projectionAngle", reinterpret_cast<const void*>(&ConfigurableJoint_set_projectionAngle)},
-        {"OrvixEngine.ConfigurableJoint::get_configuredInWorldSpace", reinterpret_cast<const void*>(&ConfigurableJoint_get_configuredInWorldSpace)},
-        {"OrvixEngine.ConfigurableJoint::set_configuredInWorldSpace", reinterpret_cast<const void*>(&ConfigurableJoint_set_configuredInWorldSpace)},
-        {"OrvixEngine.ConfigurableJoint::get_swapBodies", reinterpret_cast<const void*>(&ConfigurableJoint_get_swapBodies)},
-        {"OrvixEngine.ConfigurableJoint::set_swapBodies", reinterpret_cast<const void*>(&ConfigurableJoint_set_swapBodies)},
-        {"OrvixEngine.ConstantForce::INTERNAL_get_force", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_force)},
-        {"OrvixEngine.ConstantForce::INTERNAL_set_force", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_force)},
-        {"OrvixEngine.ConstantForce::INTERNAL_get_relativeForce", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_relativeForce)},
-        {"OrvixEngine.ConstantForce::INTERNAL_set_relativeForce", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_relativeForce)},
-        {"OrvixEngine.ConstantForce::INTERNAL_get_torque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_torque)},
-        {"OrvixEngine.ConstantForce::INTERNAL_set_torque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_torque)},
-        {"OrvixEngine.ConstantForce::INTERNAL_get_relativeTorque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_get_relativeTorque)},
-        {"OrvixEngine.ConstantForce::INTERNAL_set_relativeTorque", reinterpret_cast<const void*>(&ConstantForce_INTERNAL_set_relativeTorque)},
+        BindInternalCall("OrvixEngine.Joint::get_connectedBody", &Joint_get_connectedBody),
+        BindInternalCall("OrvixEngine.Joint::set_connectedBody", &Joint_set_connectedBody),
+        BindInternalCall("OrvixEngine.Joint::INTERNAL_get_axis", &Joint_INTERNAL_get_axis),
+        BindInternalCall("OrvixEngine.Joint::INTERNAL_set_axis", &Joint_INTERNAL_set_axis),
+        BindInternalCall("OrvixEngine.Joint::INTERNAL_get_anchor", &Joint_INTERNAL_get_anchor),
+        BindInternalCall("OrvixEngine.Joint::INTERNAL_set_anchor", &Joint_INTERNAL_set_anchor),
+        BindInternalCall("OrvixEngine.Joint::INTERNAL_get_connectedAnchor", &Joint_INTERNAL_get_connectedAnchor),
+        BindInternalCall("OrvixEngine.Joint::INTERNAL_set_connectedAnchor", &Joint_INTERNAL_set_connectedAnchor),
+        BindInternalCall("OrvixEngine.Joint::get_autoConfigureConnectedAnchor", &Joint_get_autoConfigureConnectedAnchor),
+        BindInternalCall("OrvixEngine.Joint::set_autoConfigureConnectedAnchor", &Joint_set_autoConfigureConnectedAnchor),
+        BindInternalCall("OrvixEngine.Joint::get_breakForce", &Joint_get_breakForce),
+        BindInternalCall("OrvixEngine.Joint::set_breakForce", &Joint_set_breakForce),
+        BindInternalCall("OrvixEngine.Joint::get_breakTorque", &Joint_get_breakTorque),
+        BindInternalCall("OrvixEngine.Joint::set_breakTorque", &Joint_set_breakTorque),
+        BindInternalCall("OrvixEngine.Joint::get_enableCollision", &Joint_get_enableCollision),
+        BindInternalCall("OrvixEngine.Joint::set_enableCollision", &Joint_set_enableCollision),
+        BindInternalCall("OrvixEngine.Joint::get_enablePreprocessing", &Joint_get_enablePreprocessing),
+        BindInternalCall("OrvixEngine.Joint::set_enablePreprocessing", &Joint_set_enablePreprocessing),
+        BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_get_motor", &HingeJoint_INTERNAL_get_motor),
+        BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_set_motor", &HingeJoint_INTERNAL_set_motor),
+        BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_get_limits", &HingeJoint_INTERNAL_get_limits),
+        BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_set_limits", &HingeJoint_INTERNAL_set_limits),
+        BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_get_spring", &HingeJoint_INTERNAL_get_spring),
+        BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_set_spring", &HingeJoint_INTERNAL_set_spring),
+        BindInternalCall("OrvixEngine.HingeJoint::get_useMotor", &HingeJoint_get_useMotor),
+        BindInternalCall("OrvixEngine.HingeJoint::set_useMotor", &HingeJoint_set_useMotor),
+        BindInternalCall("OrvixEngine.HingeJoint::get_useLimits", &HingeJoint_get_useLimits),
+        BindInternalCall("OrvixEngine.HingeJoint::set_useLimits", &HingeJoint_set_useLimits),
+        BindInternalCall("OrvixEngine.HingeJoint::get_useSpring", &HingeJoint_get_useSpring),
+        BindInternalCall("OrvixEngine.HingeJoint::set_useSpring", &HingeJoint_set_useSpring),
+        BindInternalCall("OrvixEngine.HingeJoint::get_velocity", &HingeJoint_get_velocity),
+        BindInternalCall("OrvixEngine.HingeJoint::get_angle", &HingeJoint_get_angle),
+        BindInternalCall("OrvixEngine.SpringJoint::get_spring", &SpringJoint_get_spring),
+        BindInternalCall("OrvixEngine.SpringJoint::set_spring", &SpringJoint_set_spring),
+        BindInternalCall("OrvixEngine.SpringJoint::get_damper", &SpringJoint_get_damper),
+        BindInternalCall("OrvixEngine.SpringJoint::set_damper", &SpringJoint_set_damper),
+        BindInternalCall("OrvixEngine.SpringJoint::get_minDistance", &SpringJoint_get_minDistance),
+        BindInternalCall("OrvixEngine.SpringJoint::set_minDistance", &SpringJoint_set_minDistance),
+        BindInternalCall("OrvixEngine.SpringJoint::get_maxDistance", &SpringJoint_get_maxDistance),
+        BindInternalCall("OrvixEngine.SpringJoint::set_maxDistance", &SpringJoint_set_maxDistance),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_swingAxis", &CharacterJoint_INTERNAL_get_swingAxis),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_swingAxis", &CharacterJoint_INTERNAL_set_swingAxis),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_twistLimitSpring", &CharacterJoint_INTERNAL_get_twistLimitSpring),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_twistLimitSpring", &CharacterJoint_INTERNAL_set_twistLimitSpring),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_swingLimitSpring", &CharacterJoint_INTERNAL_get_swingLimitSpring),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_swingLimitSpring", &CharacterJoint_INTERNAL_set_swingLimitSpring),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_lowTwistLimit", &CharacterJoint_INTERNAL_get_lowTwistLimit),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_lowTwistLimit", &CharacterJoint_INTERNAL_set_lowTwistLimit),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_highTwistLimit", &CharacterJoint_INTERNAL_get_highTwistLimit),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_highTwistLimit", &CharacterJoint_INTERNAL_set_highTwistLimit),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_swing1Limit", &CharacterJoint_INTERNAL_get_swing1Limit),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_swing1Limit", &CharacterJoint_INTERNAL_set_swing1Limit),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_swing2Limit", &CharacterJoint_INTERNAL_get_swing2Limit),
+        BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_swing2Limit", &CharacterJoint_INTERNAL_set_swing2Limit),
+        BindInternalCall("OrvixEngine.CharacterJoint::get_enableProjection", &CharacterJoint_get_enableProjection),
+        BindInternalCall("OrvixEngine.CharacterJoint::set_enableProjection", &CharacterJoint_set_enableProjection),
+        BindInternalCall("OrvixEngine.CharacterJoint::get_projectionDistance", &CharacterJoint_get_projectionDistance),
+        BindInternalCall("OrvixEngine.CharacterJoint::set_projectionDistance", &CharacterJoint_set_projectionDistance),
+        BindInternalCall("OrvixEngine.CharacterJoint::get_projectionAngle", &CharacterJoint_get_projectionAngle),
+        BindInternalCall("OrvixEngine.CharacterJoint::set_projectionAngle", &CharacterJoint_set_projectionAngle),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis", &ConfigurableJoint_INTERNAL_get_secondaryAxis),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_secondaryAxis", &ConfigurableJoint_INTERNAL_set_secondaryAxis),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_xMotion", &ConfigurableJoint_get_xMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_xMotion", &ConfigurableJoint_set_xMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_yMotion", &ConfigurableJoint_get_yMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_yMotion", &ConfigurableJoint_set_yMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_zMotion", &ConfigurableJoint_get_zMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_zMotion", &ConfigurableJoint_set_zMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_angularXMotion", &ConfigurableJoint_get_angularXMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_angularXMotion", &ConfigurableJoint_set_angularXMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_angularYMotion", &ConfigurableJoint_get_angularYMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_angularYMotion", &ConfigurableJoint_set_angularYMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_angularZMotion", &ConfigurableJoint_get_angularZMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_angularZMotion", &ConfigurableJoint_set_angularZMotion),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_linearLimitSpring", &ConfigurableJoint_INTERNAL_get_linearLimitSpring),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_linearLimitSpring", &ConfigurableJoint_INTERNAL_set_linearLimitSpring),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_angularXLimitSpring", &ConfigurableJoint_INTERNAL_get_angularXLimitSpring),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_angularXLimitSpring", &ConfigurableJoint_INTERNAL_set_angularXLimitSpring),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_angularYZLimitSpring", &ConfigurableJoint_INTERNAL_get_angularYZLimitSpring),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_angularYZLimitSpring", &ConfigurableJoint_INTERNAL_set_angularYZLimitSpring),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_linearLimit", &ConfigurableJoint_INTERNAL_get_linearLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_linearLimit", &ConfigurableJoint_INTERNAL_set_linearLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_lowAngularXLimit", &ConfigurableJoint_INTERNAL_get_lowAngularXLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_lowAngularXLimit", &ConfigurableJoint_INTERNAL_set_lowAngularXLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_highAngularXLimit", &ConfigurableJoint_INTERNAL_get_highAngularXLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_highAngularXLimit", &ConfigurableJoint_INTERNAL_set_highAngularXLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_angularYLimit", &ConfigurableJoint_INTERNAL_get_angularYLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_angularYLimit", &ConfigurableJoint_INTERNAL_set_angularYLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_angularZLimit", &ConfigurableJoint_INTERNAL_get_angularZLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_angularZLimit", &ConfigurableJoint_INTERNAL_set_angularZLimit),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_targetPosition", &ConfigurableJoint_INTERNAL_get_targetPosition),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_targetPosition", &ConfigurableJoint_INTERNAL_set_targetPosition),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_targetVelocity", &ConfigurableJoint_INTERNAL_get_targetVelocity),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_targetVelocity", &ConfigurableJoint_INTERNAL_set_targetVelocity),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_xDrive", &ConfigurableJoint_INTERNAL_get_xDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_xDrive", &ConfigurableJoint_INTERNAL_set_xDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_yDrive", &ConfigurableJoint_INTERNAL_get_yDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_yDrive", &ConfigurableJoint_INTERNAL_set_yDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_zDrive", &ConfigurableJoint_INTERNAL_get_zDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_zDrive", &ConfigurableJoint_INTERNAL_set_zDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_targetRotation", &ConfigurableJoint_INTERNAL_get_targetRotation),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_targetRotation", &ConfigurableJoint_INTERNAL_set_targetRotation),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_targetAngularVelocity", &ConfigurableJoint_INTERNAL_get_targetAngularVelocity),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_targetAngularVelocity", &ConfigurableJoint_INTERNAL_set_targetAngularVelocity),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_rotationDriveMode", &ConfigurableJoint_get_rotationDriveMode),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_rotationDriveMode", &ConfigurableJoint_set_rotationDriveMode),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_angularXDrive", &ConfigurableJoint_INTERNAL_get_angularXDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_angularXDrive", &ConfigurableJoint_INTERNAL_set_angularXDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_angularYZDrive", &ConfigurableJoint_INTERNAL_get_angularYZDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_angularYZDrive", &ConfigurableJoint_INTERNAL_set_angularYZDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_slerpDrive", &ConfigurableJoint_INTERNAL_get_slerpDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_slerpDrive", &ConfigurableJoint_INTERNAL_set_slerpDrive),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_projectionMode", &ConfigurableJoint_get_projectionMode),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_projectionMode", &ConfigurableJoint_set_projectionMode),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_projectionDistance", &ConfigurableJoint_get_projectionDistance),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_projectionDistance", &ConfigurableJoint_set_projectionDistance),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_projectionAngle", &ConfigurableJoint_get_projectionAngle),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_projectionAngle", &ConfigurableJoint_set_projectionAngle),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_configuredInWorldSpace", &ConfigurableJoint_get_configuredInWorldSpace),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_configuredInWorldSpace", &ConfigurableJoint_set_configuredInWorldSpace),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::get_swapBodies", &ConfigurableJoint_get_swapBodies),
+        BindInternalCall("OrvixEngine.ConfigurableJoint::set_swapBodies", &ConfigurableJoint_set_swapBodies),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_get_force", &ConstantForce_INTERNAL_get_force),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_set_force", &ConstantForce_INTERNAL_set_force),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_get_relativeForce", &ConstantForce_INTERNAL_get_relativeForce),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_set_relativeForce", &ConstantForce_INTERNAL_set_relativeForce),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_get_torque", &ConstantForce_INTERNAL_get_torque),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_set_torque", &ConstantForce_INTERNAL_set_torque),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_get_relativeTorque", &ConstantForce_INTERNAL_get_relativeTorque),
+        BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_set_relativeTorque", &ConstantForce_INTERNAL_set_relativeTorque),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

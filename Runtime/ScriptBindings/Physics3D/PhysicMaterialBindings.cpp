@@ -2,7 +2,7 @@
 // material properties. A managed material whose native material is gone
 // raises the null-reference exception.
 
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicMaterial.h"
@@ -10,16 +10,6 @@
 
 namespace
 {
-PhysicMaterial* PhysicMaterialOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<PhysicMaterial*>(ScriptingObjectToObjectOrRaise(self));
-}
-
-Collider* MaterialColliderOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<Collider*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 PPtr<PhysicMaterial> MaterialReference(ScriptingObjectPtr managed)
 {
     return PPtr<PhysicMaterial>(dynamic_cast<PhysicMaterial*>(ScriptingObjectToObject(managed)));
@@ -35,57 +25,50 @@ void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingObjectPtr se
     ORVIX_ICALL_GUARD_END
 }
 
-#define MATERIAL_FLOAT(Name)                                                          \
-    float PhysicMaterial_Get_Custom_Prop##Name(ScriptingObjectPtr self)               \
-    {                                                                                 \
-        PhysicMaterial* material = PhysicMaterialOrRaise(self);                             \
-        return material != nullptr ? material->Get##Name() : 0.0f;                    \
-    }                                                                                 \
-    void PhysicMaterial_Set_Custom_Prop##Name(ScriptingObjectPtr self, float value)   \
-    {                                                                                 \
-        if (PhysicMaterial* material = PhysicMaterialOrRaise(self))                         \
-            material->Set##Name(value);                                               \
-    }
-MATERIAL_FLOAT(DynamicFriction)
-MATERIAL_FLOAT(StaticFriction)
-MATERIAL_FLOAT(Bounciness)
-MATERIAL_FLOAT(DynamicFriction2)
-MATERIAL_FLOAT(StaticFriction2)
-#undef MATERIAL_FLOAT
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropDynamicFriction, float, native->GetDynamicFriction())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction, float, native->SetDynamicFriction(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropStaticFriction, float, native->GetStaticFriction())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropStaticFriction, float, native->SetStaticFriction(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropBounciness, float, native->GetBounciness())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropBounciness, float, native->SetBounciness(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropDynamicFriction2, float, native->GetDynamicFriction2())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction2, float, native->SetDynamicFriction2(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropStaticFriction2, float, native->GetStaticFriction2())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropStaticFriction2, float, native->SetStaticFriction2(value))
 
 int PhysicMaterial_Get_Custom_PropFrictionCombine(ScriptingObjectPtr self)
 {
-    PhysicMaterial* material = PhysicMaterialOrRaise(self);
+    PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self);
     return material != nullptr ? material->GetFrictionCombine() : 0;
 }
 
 void PhysicMaterial_Set_Custom_PropFrictionCombine(ScriptingObjectPtr self, int value)
 {
-    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
+    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
         material->SetFrictionCombine(value);
 }
 
 int PhysicMaterial_Get_Custom_PropBounceCombine(ScriptingObjectPtr self)
 {
-    PhysicMaterial* material = PhysicMaterialOrRaise(self);
+    PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self);
     return material != nullptr ? material->GetBounceCombine() : 0;
 }
 
 void PhysicMaterial_Set_Custom_PropBounceCombine(ScriptingObjectPtr self, int value)
 {
-    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
+    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
         material->SetBounceCombine(value);
 }
 
 void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
+    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
         *value = material->GetFrictionDirection2();
 }
 
 void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (PhysicMaterial* material = PhysicMaterialOrRaise(self))
+    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
         material->SetFrictionDirection2(*value);
 }
 
@@ -93,49 +76,46 @@ void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(ScriptingObjectPtr se
 
 ScriptingObjectPtr Collider_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
-    Collider* collider = MaterialColliderOrRaise(self);
+    Collider* collider = NativeOrRaise<Collider>(self);
     return collider != nullptr ? ObjectToScriptingObject(collider->GetMaterialInstance()) : nullptr;
 }
 
 void Collider_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
-    if (Collider* collider = MaterialColliderOrRaise(self))
+    if (Collider* collider = NativeOrRaise<Collider>(self))
         collider->SetMaterial(MaterialReference(value));
 }
 
 ScriptingObjectPtr Collider_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
-    Collider* collider = MaterialColliderOrRaise(self);
+    Collider* collider = NativeOrRaise<Collider>(self);
     return collider != nullptr ? ObjectToScriptingObject(collider->GetMaterialPPtr()) : nullptr;
 }
 
 void RegisterInternalCalls_OrvixEnginePhysicMaterial()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.PhysicMaterial::Internal_CreateDynamicsMaterial",
-         reinterpret_cast<const void*>(&PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial)},
-        {"OrvixEngine.PhysicMaterial::get_dynamicFriction", reinterpret_cast<const void*>(&PhysicMaterial_Get_Custom_PropDynamicFriction)},
-        {"OrvixEngine.PhysicMaterial::set_dynamicFriction", reinterpret_cast<const void*>(&PhysicMaterial_Set_Custom_PropDynamicFriction)},
-        {"OrvixEngine.PhysicMaterial::get_staticFriction", reinterpret_cast<const void*>(&PhysicMaterial_Get_Custom_PropStaticFriction)},
-        {"OrvixEngine.PhysicMaterial::set_staticFriction", reinterpret_cast<const void*>(&PhysicMaterial_Set_Custom_PropStaticFriction)},
-        {"OrvixEngine.PhysicMaterial::get_bounciness", reinterpret_cast<const void*>(&PhysicMaterial_Get_Custom_PropBounciness)},
-        {"OrvixEngine.PhysicMaterial::set_bounciness", reinterpret_cast<const void*>(&PhysicMaterial_Set_Custom_PropBounciness)},
-        {"OrvixEngine.PhysicMaterial::get_dynamicFriction2", reinterpret_cast<const void*>(&PhysicMaterial_Get_Custom_PropDynamicFriction2)},
-        {"OrvixEngine.PhysicMaterial::set_dynamicFriction2", reinterpret_cast<const void*>(&PhysicMaterial_Set_Custom_PropDynamicFriction2)},
-        {"OrvixEngine.PhysicMaterial::get_staticFriction2", reinterpret_cast<const void*>(&PhysicMaterial_Get_Custom_PropStaticFriction2)},
-        {"OrvixEngine.PhysicMaterial::set_staticFriction2", reinterpret_cast<const void*>(&PhysicMaterial_Set_Custom_PropStaticFriction2)},
-        {"OrvixEngine.PhysicMaterial::get_frictionCombine", reinterpret_cast<const void*>(&PhysicMaterial_Get_Custom_PropFrictionCombine)},
-        {"OrvixEngine.PhysicMaterial::set_frictionCombine", reinterpret_cast<const void*>(&PhysicMaterial_Set_Custom_PropFrictionCombine)},
-        {"OrvixEngine.PhysicMaterial::get_bounceCombine", reinterpret_cast<const void*>(&PhysicMaterial_Get_Custom_PropBounceCombine)},
-        {"OrvixEngine.PhysicMaterial::set_bounceCombine", reinterpret_cast<const void*>(&PhysicMaterial_Set_Custom_PropBounceCombine)},
-        {"OrvixEngine.PhysicMaterial::INTERNAL_get_frictionDirection2",
-         reinterpret_cast<const void*>(&PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2)},
-        {"OrvixEngine.PhysicMaterial::INTERNAL_set_frictionDirection2",
-         reinterpret_cast<const void*>(&PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2)},
-        {"OrvixEngine.Collider::get_material", reinterpret_cast<const void*>(&Collider_Get_Custom_PropMaterial)},
-        {"OrvixEngine.Collider::set_material", reinterpret_cast<const void*>(&Collider_Set_Custom_PropMaterial)},
-        {"OrvixEngine.Collider::get_sharedMaterial", reinterpret_cast<const void*>(&Collider_Get_Custom_PropSharedMaterial)},
-        {"OrvixEngine.Collider::set_sharedMaterial", reinterpret_cast<const void*>(&Collider_Set_Custom_PropMaterial)},
+        BindInternalCall("OrvixEngine.PhysicMaterial::Internal_CreateDynamicsMaterial", &PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_dynamicFriction", &PhysicMaterial_Get_Custom_PropDynamicFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_dynamicFriction", &PhysicMaterial_Set_Custom_PropDynamicFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_staticFriction", &PhysicMaterial_Get_Custom_PropStaticFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_staticFriction", &PhysicMaterial_Set_Custom_PropStaticFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_bounciness", &PhysicMaterial_Get_Custom_PropBounciness),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_bounciness", &PhysicMaterial_Set_Custom_PropBounciness),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_dynamicFriction2", &PhysicMaterial_Get_Custom_PropDynamicFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_dynamicFriction2", &PhysicMaterial_Set_Custom_PropDynamicFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_staticFriction2", &PhysicMaterial_Get_Custom_PropStaticFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_staticFriction2", &PhysicMaterial_Set_Custom_PropStaticFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_frictionCombine", &PhysicMaterial_Get_Custom_PropFrictionCombine),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_frictionCombine", &PhysicMaterial_Set_Custom_PropFrictionCombine),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_bounceCombine", &PhysicMaterial_Get_Custom_PropBounceCombine),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_bounceCombine", &PhysicMaterial_Set_Custom_PropBounceCombine),
+        BindInternalCall("OrvixEngine.PhysicMaterial::INTERNAL_get_frictionDirection2", &PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::INTERNAL_set_frictionDirection2", &PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2),
+        BindInternalCall("OrvixEngine.Collider::get_material", &Collider_Get_Custom_PropMaterial),
+        BindInternalCall("OrvixEngine.Collider::set_material", &Collider_Set_Custom_PropMaterial),
+        BindInternalCall("OrvixEngine.Collider::get_sharedMaterial", &Collider_Get_Custom_PropSharedMaterial),
+        BindInternalCall("OrvixEngine.Collider::set_sharedMaterial", &Collider_Set_Custom_PropMaterial),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

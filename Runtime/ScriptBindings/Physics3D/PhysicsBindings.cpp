@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
@@ -170,40 +170,37 @@ bool Physics_CUSTOM_INTERNAL_CALL_CheckSphere(const Vector3f* position, float ra
 void RegisterInternalCalls_OrvixEnginePhysics()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Physics::INTERNAL_get_gravity", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_get_gravity)},
-        {"OrvixEngine.Physics::INTERNAL_set_gravity", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_set_gravity)},
-        {"OrvixEngine.Physics::get_defaultContactOffset", reinterpret_cast<const void*>(&Physics_Get_Custom_PropDefaultContactOffset)},
-        {"OrvixEngine.Physics::set_defaultContactOffset", reinterpret_cast<const void*>(&Physics_Set_Custom_PropDefaultContactOffset)},
-        {"OrvixEngine.Physics::get_bounceThreshold", reinterpret_cast<const void*>(&Physics_Get_Custom_PropBounceThreshold)},
-        {"OrvixEngine.Physics::set_bounceThreshold", reinterpret_cast<const void*>(&Physics_Set_Custom_PropBounceThreshold)},
-        {"OrvixEngine.Physics::get_solverIterationCount", reinterpret_cast<const void*>(&Physics_Get_Custom_PropSolverIterationCount)},
-        {"OrvixEngine.Physics::set_solverIterationCount", reinterpret_cast<const void*>(&Physics_Set_Custom_PropSolverIterationCount)},
-        {"OrvixEngine.Physics::get_sleepThreshold", reinterpret_cast<const void*>(&Physics_Get_Custom_PropSleepThreshold)},
-        {"OrvixEngine.Physics::set_sleepThreshold", reinterpret_cast<const void*>(&Physics_Set_Custom_PropSleepThreshold)},
-        {"OrvixEngine.Physics::get_minPenetrationForPenalty", reinterpret_cast<const void*>(&Physics_Get_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::set_minPenetrationForPenalty", reinterpret_cast<const void*>(&Physics_Set_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::get_sleepVelocity", reinterpret_cast<const void*>(&Physics_Get_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::set_sleepVelocity", reinterpret_cast<const void*>(&Physics_Set_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::get_sleepAngularVelocity", reinterpret_cast<const void*>(&Physics_Get_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::set_sleepAngularVelocity", reinterpret_cast<const void*>(&Physics_Set_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::get_maxAngularVelocity", reinterpret_cast<const void*>(&Physics_Get_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::set_maxAngularVelocity", reinterpret_cast<const void*>(&Physics_Set_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::get_penetrationPenaltyForce", reinterpret_cast<const void*>(&Physics_Get_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::set_penetrationPenaltyForce", reinterpret_cast<const void*>(&Physics_Set_Custom_PropRetiredSetting)},
-        {"OrvixEngine.Physics::IgnoreCollision", reinterpret_cast<const void*>(&Physics_CUSTOM_IgnoreCollision)},
-        {"OrvixEngine.Physics::IgnoreLayerCollision", reinterpret_cast<const void*>(&Physics_CUSTOM_IgnoreLayerCollision)},
-        {"OrvixEngine.Physics::GetIgnoreLayerCollision", reinterpret_cast<const void*>(&Physics_CUSTOM_GetIgnoreLayerCollision)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_Internal_Raycast",
-         reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_Internal_CapsuleCast",
-         reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_Internal_CapsuleCast)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_CapsuleCastAll", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_CheckCapsule", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_CheckCapsule)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_Internal_RaycastTest",
-         reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_RaycastAll", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_RaycastAll)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_OverlapSphere", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_OverlapSphere)},
-        {"OrvixEngine.Physics::INTERNAL_CALL_CheckSphere", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_CheckSphere)},
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_get_gravity", &Physics_CUSTOM_INTERNAL_get_gravity),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_set_gravity", &Physics_CUSTOM_INTERNAL_set_gravity),
+        BindInternalCall("OrvixEngine.Physics::get_defaultContactOffset", &Physics_Get_Custom_PropDefaultContactOffset),
+        BindInternalCall("OrvixEngine.Physics::set_defaultContactOffset", &Physics_Set_Custom_PropDefaultContactOffset),
+        BindInternalCall("OrvixEngine.Physics::get_bounceThreshold", &Physics_Get_Custom_PropBounceThreshold),
+        BindInternalCall("OrvixEngine.Physics::set_bounceThreshold", &Physics_Set_Custom_PropBounceThreshold),
+        BindInternalCall("OrvixEngine.Physics::get_solverIterationCount", &Physics_Get_Custom_PropSolverIterationCount),
+        BindInternalCall("OrvixEngine.Physics::set_solverIterationCount", &Physics_Set_Custom_PropSolverIterationCount),
+        BindInternalCall("OrvixEngine.Physics::get_sleepThreshold", &Physics_Get_Custom_PropSleepThreshold),
+        BindInternalCall("OrvixEngine.Physics::set_sleepThreshold", &Physics_Set_Custom_PropSleepThreshold),
+        BindInternalCall("OrvixEngine.Physics::get_minPenetrationForPenalty", &Physics_Get_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::set_minPenetrationForPenalty", &Physics_Set_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::get_sleepVelocity", &Physics_Get_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::set_sleepVelocity", &Physics_Set_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::get_sleepAngularVelocity", &Physics_Get_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::set_sleepAngularVelocity", &Physics_Set_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::get_maxAngularVelocity", &Physics_Get_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::set_maxAngularVelocity", &Physics_Set_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::get_penetrationPenaltyForce", &Physics_Get_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::set_penetrationPenaltyForce", &Physics_Set_Custom_PropRetiredSetting),
+        BindInternalCall("OrvixEngine.Physics::IgnoreCollision", &Physics_CUSTOM_IgnoreCollision),
+        BindInternalCall("OrvixEngine.Physics::IgnoreLayerCollision", &Physics_CUSTOM_IgnoreLayerCollision),
+        BindInternalCall("OrvixEngine.Physics::GetIgnoreLayerCollision", &Physics_CUSTOM_GetIgnoreLayerCollision),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_Internal_CapsuleCast", &Physics_CUSTOM_INTERNAL_CALL_Internal_CapsuleCast),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_CapsuleCastAll", &Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_CheckCapsule", &Physics_CUSTOM_INTERNAL_CALL_CheckCapsule),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", &Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_CUSTOM_INTERNAL_CALL_RaycastAll),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_OverlapSphere", &Physics_CUSTOM_INTERNAL_CALL_OverlapSphere),
+        BindInternalCall("OrvixEngine.Physics::INTERNAL_CALL_CheckSphere", &Physics_CUSTOM_INTERNAL_CALL_CheckSphere),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

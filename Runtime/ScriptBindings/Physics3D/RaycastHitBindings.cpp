@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/Collider.h"
@@ -73,8 +73,7 @@ void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* result, 
 void RegisterInternalCalls_OrvixEngineRaycastHit()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
-         reinterpret_cast<const void*>(&RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord)},
+        BindInternalCall("OrvixEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord", &RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -178,23 +178,22 @@ void AnimationCurve_Set_Custom_PropPostWrapMode(ScriptingObjectPtr self, int mod
 void RegisterInternalCalls_OrvixEngineAnimationCurve()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.AnimationCurve::Init", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_Init)},
-        {"OrvixEngine.AnimationCurve::Cleanup", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_Cleanup)},
-        {"OrvixEngine.AnimationCurve::Evaluate", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_Evaluate)},
-        {"OrvixEngine.AnimationCurve::AddKey", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_AddKey)},
-        {"OrvixEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal",
-         reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal)},
-        {"OrvixEngine.AnimationCurve::INTERNAL_CALL_MoveKey", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey)},
-        {"OrvixEngine.AnimationCurve::RemoveKey", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_RemoveKey)},
-        {"OrvixEngine.AnimationCurve::get_length", reinterpret_cast<const void*>(&AnimationCurve_Get_Custom_PropLength)},
-        {"OrvixEngine.AnimationCurve::SetKeys", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_SetKeys)},
-        {"OrvixEngine.AnimationCurve::GetKey_Internal", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_GetKey_Internal)},
-        {"OrvixEngine.AnimationCurve::GetKeys", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_GetKeys)},
-        {"OrvixEngine.AnimationCurve::SmoothTangents", reinterpret_cast<const void*>(&AnimationCurve_CUSTOM_SmoothTangents)},
-        {"OrvixEngine.AnimationCurve::get_preWrapMode", reinterpret_cast<const void*>(&AnimationCurve_Get_Custom_PropPreWrapMode)},
-        {"OrvixEngine.AnimationCurve::set_preWrapMode", reinterpret_cast<const void*>(&AnimationCurve_Set_Custom_PropPreWrapMode)},
-        {"OrvixEngine.AnimationCurve::get_postWrapMode", reinterpret_cast<const void*>(&AnimationCurve_Get_Custom_PropPostWrapMode)},
-        {"OrvixEngine.AnimationCurve::set_postWrapMode", reinterpret_cast<const void*>(&AnimationCurve_Set_Custom_PropPostWrapMode)},
+        BindInternalCall("OrvixEngine.AnimationCurve::Init", &AnimationCurve_CUSTOM_Init),
+        BindInternalCall("OrvixEngine.AnimationCurve::Cleanup", &AnimationCurve_CUSTOM_Cleanup),
+        BindInternalCall("OrvixEngine.AnimationCurve::Evaluate", &AnimationCurve_CUSTOM_Evaluate),
+        BindInternalCall("OrvixEngine.AnimationCurve::AddKey", &AnimationCurve_CUSTOM_AddKey),
+        BindInternalCall("OrvixEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal", &AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal),
+        BindInternalCall("OrvixEngine.AnimationCurve::INTERNAL_CALL_MoveKey", &AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey),
+        BindInternalCall("OrvixEngine.AnimationCurve::RemoveKey", &AnimationCurve_CUSTOM_RemoveKey),
+        BindInternalCall("OrvixEngine.AnimationCurve::get_length", &AnimationCurve_Get_Custom_PropLength),
+        BindInternalCall("OrvixEngine.AnimationCurve::SetKeys", &AnimationCurve_CUSTOM_SetKeys),
+        BindInternalCall("OrvixEngine.AnimationCurve::GetKey_Internal", &AnimationCurve_CUSTOM_GetKey_Internal),
+        BindInternalCall("OrvixEngine.AnimationCurve::GetKeys", &AnimationCurve_CUSTOM_GetKeys),
+        BindInternalCall("OrvixEngine.AnimationCurve::SmoothTangents", &AnimationCurve_CUSTOM_SmoothTangents),
+        BindInternalCall("OrvixEngine.AnimationCurve::get_preWrapMode", &AnimationCurve_Get_Custom_PropPreWrapMode),
+        BindInternalCall("OrvixEngine.AnimationCurve::set_preWrapMode", &AnimationCurve_Set_Custom_PropPreWrapMode),
+        BindInternalCall("OrvixEngine.AnimationCurve::get_postWrapMode", &AnimationCurve_Get_Custom_PropPostWrapMode),
+        BindInternalCall("OrvixEngine.AnimationCurve::set_postWrapMode", &AnimationCurve_Set_Custom_PropPostWrapMode),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -20,7 +20,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/AsyncOperationObjects.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -411,7 +411,7 @@ int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
 
 void RegisterInternalCalls_OrvixEngineApplication()
 {
-#define APPLICATION_ICALL(name, body) {"OrvixEngine.Application::" name, reinterpret_cast<const void*>(&body)}
+#define APPLICATION_ICALL(name, body) BindInternalCall("OrvixEngine.Application::" name, &body)
     static const InternalCallEntry kEntries[] = {
         APPLICATION_ICALL("Quit", Application_CUSTOM_Quit),
         APPLICATION_ICALL("CancelQuit", Application_CUSTOM_CancelQuit),

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/AsyncOperationObjects.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -77,15 +77,13 @@ void AsyncOperation_Set_Custom_PropAllowSceneActivation(ScriptingObjectPtr self,
 void RegisterInternalCalls_OrvixEngineAsyncOperation()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.AsyncOperation::InternalDestroy", reinterpret_cast<const void*>(&AsyncOperation_CUSTOM_InternalDestroy)},
-        {"OrvixEngine.AsyncOperation::get_isDone", reinterpret_cast<const void*>(&AsyncOperation_Get_Custom_PropIsDone)},
-        {"OrvixEngine.AsyncOperation::get_progress", reinterpret_cast<const void*>(&AsyncOperation_Get_Custom_PropProgress)},
-        {"OrvixEngine.AsyncOperation::get_priority", reinterpret_cast<const void*>(&AsyncOperation_Get_Custom_PropPriority)},
-        {"OrvixEngine.AsyncOperation::set_priority", reinterpret_cast<const void*>(&AsyncOperation_Set_Custom_PropPriority)},
-        {"OrvixEngine.AsyncOperation::get_allowSceneActivation",
-         reinterpret_cast<const void*>(&AsyncOperation_Get_Custom_PropAllowSceneActivation)},
-        {"OrvixEngine.AsyncOperation::set_allowSceneActivation",
-         reinterpret_cast<const void*>(&AsyncOperation_Set_Custom_PropAllowSceneActivation)},
+        BindInternalCall("OrvixEngine.AsyncOperation::InternalDestroy", &AsyncOperation_CUSTOM_InternalDestroy),
+        BindInternalCall("OrvixEngine.AsyncOperation::get_isDone", &AsyncOperation_Get_Custom_PropIsDone),
+        BindInternalCall("OrvixEngine.AsyncOperation::get_progress", &AsyncOperation_Get_Custom_PropProgress),
+        BindInternalCall("OrvixEngine.AsyncOperation::get_priority", &AsyncOperation_Get_Custom_PropPriority),
+        BindInternalCall("OrvixEngine.AsyncOperation::set_priority", &AsyncOperation_Set_Custom_PropPriority),
+        BindInternalCall("OrvixEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_Get_Custom_PropAllowSceneActivation),
+        BindInternalCall("OrvixEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_Set_Custom_PropAllowSceneActivation),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -4,23 +4,13 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
 {
-Behaviour* BehaviourOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<Behaviour*>(ScriptingObjectToObjectOrRaise(self));
-}
-
-MonoBehaviour* MonoBehaviourOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<MonoBehaviour*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 // Coroutine calls check the class of the native object before anything else.
 MonoBehaviour* CoroutineOwnerOrRaise(ScriptingObjectPtr self, const char* message)
 {
@@ -43,19 +33,19 @@ const char* const kStopCoroutineOnlyOnScripts = "Coroutines can only be stopped 
 
 bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self)
 {
-    Behaviour* behaviour = BehaviourOrRaise(self);
+    Behaviour* behaviour = NativeOrRaise<Behaviour>(self);
     return behaviour != nullptr && behaviour->GetEnabled();
 }
 
 void Behaviour_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
 {
-    if (Behaviour* behaviour = BehaviourOrRaise(self))
+    if (Behaviour* behaviour = NativeOrRaise<Behaviour>(self))
         behaviour->SetEnabled(value);
 }
 
 bool Behaviour_Get_Custom_PropIsActiveAndEnabled(ScriptingObjectPtr self)
 {
-    Behaviour* behaviour = BehaviourOrRaise(self);
+    Behaviour* behaviour = NativeOrRaise<Behaviour>(self);
     return behaviour != nullptr && behaviour->IsAddedToManager();
 }
 
@@ -69,7 +59,7 @@ void MonoBehaviour_CUSTOM_CtorImpl(ScriptingObjectPtr /*self*/)
 void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time, float repeatRate)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
+    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
     if (behaviour == nullptr)
         return;
     // A null name matches no method: nothing is scheduled.
@@ -87,7 +77,7 @@ void MonoBehaviour_CUSTOM_Invoke(ScriptingObjectPtr self, ScriptingStringPtr met
 void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr methodName)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
+    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
     if (behaviour != nullptr && methodName != nullptr)
         behaviour->CancelInvoke(ICallStringToCpp(methodName).c_str());
     ORVIX_ICALL_GUARD_END
@@ -95,14 +85,14 @@ void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringP
 
 void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
 {
-    if (MonoBehaviour* behaviour = MonoBehaviourOrRaise(self))
+    if (MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self))
         behaviour->CancelAllInvokes();
 }
 
 bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr methodName)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
+    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
     return behaviour != nullptr && methodName != nullptr && behaviour->IsInvoking(ICallStringToCpp(methodName).c_str());
     ORVIX_ICALL_GUARD_END
     return false;
@@ -110,7 +100,7 @@ bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr
 
 bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
 {
-    MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
+    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
     return behaviour != nullptr && behaviour->IsInvokingAny();
 }
 
@@ -166,13 +156,13 @@ void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
 
 bool MonoBehaviour_Get_Custom_PropUseGUILayout(ScriptingObjectPtr self)
 {
-    MonoBehaviour* behaviour = MonoBehaviourOrRaise(self);
+    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
     return behaviour != nullptr && behaviour->GetUseGUILayout();
 }
 
 void MonoBehaviour_Set_Custom_PropUseGUILayout(ScriptingObjectPtr self, bool value)
 {
-    if (MonoBehaviour* behaviour = MonoBehaviourOrRaise(self))
+    if (MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self))
         behaviour->SetUseGUILayout(value);
 }
 
@@ -181,28 +171,24 @@ void MonoBehaviour_Set_Custom_PropUseGUILayout(ScriptingObjectPtr self, bool val
 void RegisterInternalCalls_OrvixEngineBehaviour()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_Get_Custom_PropEnabled)},
-        {"OrvixEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_Set_Custom_PropEnabled)},
-        {"OrvixEngine.Behaviour::get_isActiveAndEnabled",
-         reinterpret_cast<const void*>(&Behaviour_Get_Custom_PropIsActiveAndEnabled)},
-        {"OrvixEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_CtorImpl)},
-        {"OrvixEngine.MonoBehaviour::Internal_CancelInvokeAll",
-         reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Internal_CancelInvokeAll)},
-        {"OrvixEngine.MonoBehaviour::Internal_IsInvokingAll",
-         reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Internal_IsInvokingAll)},
-        {"OrvixEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Invoke)},
-        {"OrvixEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_InvokeRepeating)},
-        {"OrvixEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_CancelInvoke)},
-        {"OrvixEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_IsInvoking)},
-        {"OrvixEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StartCoroutine_Auto)},
-        {"OrvixEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StartCoroutine)},
-        {"OrvixEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopCoroutine)},
-        {"OrvixEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
-         reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto)},
-        {"OrvixEngine.MonoBehaviour::StopCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopCoroutine_Auto)},
-        {"OrvixEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopAllCoroutines)},
-        {"OrvixEngine.MonoBehaviour::get_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_Get_Custom_PropUseGUILayout)},
-        {"OrvixEngine.MonoBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_Set_Custom_PropUseGUILayout)},
+        BindInternalCall("OrvixEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),
+        BindInternalCall("OrvixEngine.Behaviour::set_enabled", &Behaviour_Set_Custom_PropEnabled),
+        BindInternalCall("OrvixEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
+        BindInternalCall("OrvixEngine.MonoBehaviour::.ctor", &MonoBehaviour_CUSTOM_CtorImpl),
+        BindInternalCall("OrvixEngine.MonoBehaviour::Internal_CancelInvokeAll", &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll),
+        BindInternalCall("OrvixEngine.MonoBehaviour::Internal_IsInvokingAll", &MonoBehaviour_CUSTOM_Internal_IsInvokingAll),
+        BindInternalCall("OrvixEngine.MonoBehaviour::Invoke", &MonoBehaviour_CUSTOM_Invoke),
+        BindInternalCall("OrvixEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_CUSTOM_InvokeRepeating),
+        BindInternalCall("OrvixEngine.MonoBehaviour::CancelInvoke", &MonoBehaviour_CUSTOM_CancelInvoke),
+        BindInternalCall("OrvixEngine.MonoBehaviour::IsInvoking", &MonoBehaviour_CUSTOM_IsInvoking),
+        BindInternalCall("OrvixEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_CUSTOM_StartCoroutine_Auto),
+        BindInternalCall("OrvixEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_CUSTOM_StartCoroutine),
+        BindInternalCall("OrvixEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_CUSTOM_StopCoroutine),
+        BindInternalCall("OrvixEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto),
+        BindInternalCall("OrvixEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_CUSTOM_StopCoroutine_Auto),
+        BindInternalCall("OrvixEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_CUSTOM_StopAllCoroutines),
+        BindInternalCall("OrvixEngine.MonoBehaviour::get_useGUILayout", &MonoBehaviour_Get_Custom_PropUseGUILayout),
+        BindInternalCall("OrvixEngine.MonoBehaviour::set_useGUILayout", &MonoBehaviour_Set_Custom_PropUseGUILayout),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

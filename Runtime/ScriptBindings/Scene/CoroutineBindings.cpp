@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 // Called by the handle's finalizer, on the runtime's finalizer thread: the
 // record belongs to the main thread, so its release is queued there.
@@ -14,7 +14,7 @@ void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
 void RegisterInternalCalls_OrvixEngineCoroutine()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_CUSTOM_ReleaseCoroutine)},
+        BindInternalCall("OrvixEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -83,19 +83,17 @@ void Debug_CUSTOM_OpenConsoleFile()
 void RegisterInternalCalls_OrvixEngineDebug()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Debug::Internal_Log", reinterpret_cast<const void*>(&Debug_CUSTOM_Internal_Log)},
-        {"OrvixEngine.Debug::Internal_LogException", reinterpret_cast<const void*>(&Debug_CUSTOM_Internal_LogException)},
-        {"OrvixEngine.Debug::INTERNAL_CALL_DrawLine", reinterpret_cast<const void*>(&Debug_CUSTOM_INTERNAL_CALL_DrawLine)},
-        {"OrvixEngine.Debug::Break", reinterpret_cast<const void*>(&Debug_CUSTOM_DoNothing)},
-        {"OrvixEngine.Debug::DebugBreak", reinterpret_cast<const void*>(&Debug_CUSTOM_DoNothing)},
-        {"OrvixEngine.Debug::ClearDeveloperConsole", reinterpret_cast<const void*>(&Debug_CUSTOM_DoNothing)},
-        {"OrvixEngine.Debug::get_developerConsoleVisible",
-         reinterpret_cast<const void*>(&Debug_Get_Custom_PropDeveloperConsoleVisible)},
-        {"OrvixEngine.Debug::set_developerConsoleVisible",
-         reinterpret_cast<const void*>(&Debug_Set_Custom_PropDeveloperConsoleVisible)},
-        {"OrvixEngine.Debug::WriteLineToLogFile", reinterpret_cast<const void*>(&Debug_CUSTOM_WriteLineToLogFile)},
-        {"OrvixEngine.Debug::get_isDebugBuild", reinterpret_cast<const void*>(&Debug_Get_Custom_PropIsDebugBuild)},
-        {"OrvixEngine.Debug::OpenConsoleFile", reinterpret_cast<const void*>(&Debug_CUSTOM_OpenConsoleFile)},
+        BindInternalCall("OrvixEngine.Debug::Internal_Log", &Debug_CUSTOM_Internal_Log),
+        BindInternalCall("OrvixEngine.Debug::Internal_LogException", &Debug_CUSTOM_Internal_LogException),
+        BindInternalCall("OrvixEngine.Debug::INTERNAL_CALL_DrawLine", &Debug_CUSTOM_INTERNAL_CALL_DrawLine),
+        BindInternalCall("OrvixEngine.Debug::Break", &Debug_CUSTOM_DoNothing),
+        BindInternalCall("OrvixEngine.Debug::DebugBreak", &Debug_CUSTOM_DoNothing),
+        BindInternalCall("OrvixEngine.Debug::ClearDeveloperConsole", &Debug_CUSTOM_DoNothing),
+        BindInternalCall("OrvixEngine.Debug::get_developerConsoleVisible", &Debug_Get_Custom_PropDeveloperConsoleVisible),
+        BindInternalCall("OrvixEngine.Debug::set_developerConsoleVisible", &Debug_Set_Custom_PropDeveloperConsoleVisible),
+        BindInternalCall("OrvixEngine.Debug::WriteLineToLogFile", &Debug_CUSTOM_WriteLineToLogFile),
+        BindInternalCall("OrvixEngine.Debug::get_isDebugBuild", &Debug_Get_Custom_PropIsDebugBuild),
+        BindInternalCall("OrvixEngine.Debug::OpenConsoleFile", &Debug_CUSTOM_OpenConsoleFile),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Mono/ComponentQueries.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/AddComponent.h"
@@ -22,11 +22,6 @@
 namespace
 {
 const char* const kNullTypeMessage = "Type cannot be null.";
-
-Orvix::GameObject* GameObjectOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<Orvix::GameObject*>(ScriptingObjectToObjectOrRaise(self));
-}
 
 Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingObjectPtr self)
 {
@@ -124,7 +119,7 @@ ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int type)
 
 ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
         return nullptr;
     if (type == nullptr)
@@ -154,14 +149,14 @@ void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingOb
 
 ScriptingObjectPtr GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return GetComponentNamed(GameObjectOrRaise(self), name);
+    return GetComponentNamed(NativeOrRaise<Orvix::GameObject>(self), name);
 }
 
 ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
                                                           bool useSearchTypeAsArrayType, bool recursive, bool includeInactive,
                                                           bool searchParents, ScriptingObjectPtr resultList)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -173,7 +168,7 @@ ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr sel
 
 ScriptingObjectPtr GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr self, ScriptingStringPtr className)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -192,7 +187,7 @@ ScriptingObjectPtr GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr sel
 
 ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -203,7 +198,7 @@ ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObje
 
 ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
         return nullptr;
     Transform* transform = go->GetTransformComponent();
@@ -216,55 +211,55 @@ ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
 
 int GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     return go != nullptr ? static_cast<int>(go->GetLayer()) : 0;
 }
 
 void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer)
 {
-    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
         go->SetLayer(layer);
 }
 
 bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     return go != nullptr && go->IsActiveInHierarchy();
 }
 
 void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value)
 {
-    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
         go->SetActive(value);
 }
 
 bool GameObject_Get_Custom_PropActiveSelf(ScriptingObjectPtr self)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     return go != nullptr && go->IsActive();
 }
 
 void GameObject_CUSTOM_SetActiveRecursively(ScriptingObjectPtr self, bool state)
 {
-    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
         go->SetActiveRecursively(state);
 }
 
 // Static flags are not supported by the player.
 bool GameObject_Get_Custom_PropIsStatic(ScriptingObjectPtr self)
 {
-    GameObjectOrRaise(self);
+    NativeOrRaise<Orvix::GameObject>(self);
     return false;
 }
 
 void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, bool)
 {
-    GameObjectOrRaise(self);
+    NativeOrRaise<Orvix::GameObject>(self);
 }
 
 ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self)
 {
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -285,7 +280,7 @@ void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr v
     const int tag = TagFromName(value);
     if (tag < 0)
         return;
-    if (Orvix::GameObject* go = GameObjectOrRaise(self))
+    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
         go->SetTag(tag);
     ORVIX_ICALL_GUARD_END
 }
@@ -297,7 +292,7 @@ bool GameObject_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr ta
     const int tagNumber = TagFromName(tag);
     if (tagNumber < 0)
         return false;
-    Orvix::GameObject* go = GameObjectOrRaise(self);
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     return go != nullptr && go->GetTag() == tagNumber;
     ORVIX_ICALL_GUARD_END
     return false;
@@ -354,40 +349,35 @@ ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
 void RegisterInternalCalls_OrvixEngineGameObject()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Component::GetComponentFastPath", reinterpret_cast<const void*>(&Component_CUSTOM_GetComponentFastPath)},
-        {"OrvixEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_CUSTOM_GetComponent)},
-        {"OrvixEngine.Component::GetComponentsForListInternal",
-         reinterpret_cast<const void*>(&Component_CUSTOM_GetComponentsForListInternal)},
-        {"OrvixEngine.GameObject::CreatePrimitive", reinterpret_cast<const void*>(&GameObject_CUSTOM_CreatePrimitive)},
-        {"OrvixEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponent)},
-        {"OrvixEngine.GameObject::GetComponentFastPath", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponentFastPath)},
-        {"OrvixEngine.GameObject::GetComponentByName", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponentByName)},
-        {"OrvixEngine.GameObject::GetComponentsInternal", reinterpret_cast<const void*>(&GameObject_CUSTOM_GetComponentsInternal)},
-        {"OrvixEngine.GameObject::AddComponentInternal", reinterpret_cast<const void*>(&GameObject_CUSTOM_AddComponentInternal)},
-        {"OrvixEngine.GameObject::Internal_AddComponentWithType",
-         reinterpret_cast<const void*>(&GameObject_CUSTOM_Internal_AddComponentWithType)},
-        {"OrvixEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropTransform)},
-        {"OrvixEngine.GameObject::get_layer", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropLayer)},
-        {"OrvixEngine.GameObject::set_layer", reinterpret_cast<const void*>(&GameObject_Set_Custom_PropLayer)},
-        {"OrvixEngine.GameObject::get_active", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropActiveInHierarchy)},
-        {"OrvixEngine.GameObject::set_active", reinterpret_cast<const void*>(&GameObject_CUSTOM_SetActive)},
-        {"OrvixEngine.GameObject::SetActive", reinterpret_cast<const void*>(&GameObject_CUSTOM_SetActive)},
-        {"OrvixEngine.GameObject::get_activeSelf", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropActiveSelf)},
-        {"OrvixEngine.GameObject::get_activeInHierarchy",
-         reinterpret_cast<const void*>(&GameObject_Get_Custom_PropActiveInHierarchy)},
-        {"OrvixEngine.GameObject::SetActiveRecursively", reinterpret_cast<const void*>(&GameObject_CUSTOM_SetActiveRecursively)},
-        {"OrvixEngine.GameObject::get_isStatic", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropIsStatic)},
-        {"OrvixEngine.GameObject::set_isStatic", reinterpret_cast<const void*>(&GameObject_Set_Custom_PropIsStatic)},
-        {"OrvixEngine.GameObject::get_isStaticBatchable", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropIsStatic)},
-        {"OrvixEngine.GameObject::get_tag", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropTag)},
-        {"OrvixEngine.GameObject::set_tag", reinterpret_cast<const void*>(&GameObject_Set_Custom_PropTag)},
-        {"OrvixEngine.GameObject::CompareTag", reinterpret_cast<const void*>(&GameObject_CUSTOM_CompareTag)},
-        {"OrvixEngine.GameObject::FindGameObjectWithTag", reinterpret_cast<const void*>(&GameObject_CUSTOM_FindGameObjectWithTag)},
-        {"OrvixEngine.GameObject::FindGameObjectsWithTag",
-         reinterpret_cast<const void*>(&GameObject_CUSTOM_FindGameObjectsWithTag)},
-        {"OrvixEngine.GameObject::Internal_CreateGameObject",
-         reinterpret_cast<const void*>(&GameObject_CUSTOM_Internal_CreateGameObject)},
-        {"OrvixEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_CUSTOM_Find)},
+        BindInternalCall("OrvixEngine.Component::GetComponentFastPath", &Component_CUSTOM_GetComponentFastPath),
+        BindInternalCall("OrvixEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
+        BindInternalCall("OrvixEngine.Component::GetComponentsForListInternal", &Component_CUSTOM_GetComponentsForListInternal),
+        BindInternalCall("OrvixEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
+        BindInternalCall("OrvixEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
+        BindInternalCall("OrvixEngine.GameObject::GetComponentFastPath", &GameObject_CUSTOM_GetComponentFastPath),
+        BindInternalCall("OrvixEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),
+        BindInternalCall("OrvixEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
+        BindInternalCall("OrvixEngine.GameObject::AddComponentInternal", &GameObject_CUSTOM_AddComponentInternal),
+        BindInternalCall("OrvixEngine.GameObject::Internal_AddComponentWithType", &GameObject_CUSTOM_Internal_AddComponentWithType),
+        BindInternalCall("OrvixEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
+        BindInternalCall("OrvixEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
+        BindInternalCall("OrvixEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer),
+        BindInternalCall("OrvixEngine.GameObject::get_active", &GameObject_Get_Custom_PropActiveInHierarchy),
+        BindInternalCall("OrvixEngine.GameObject::set_active", &GameObject_CUSTOM_SetActive),
+        BindInternalCall("OrvixEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive),
+        BindInternalCall("OrvixEngine.GameObject::get_activeSelf", &GameObject_Get_Custom_PropActiveSelf),
+        BindInternalCall("OrvixEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
+        BindInternalCall("OrvixEngine.GameObject::SetActiveRecursively", &GameObject_CUSTOM_SetActiveRecursively),
+        BindInternalCall("OrvixEngine.GameObject::get_isStatic", &GameObject_Get_Custom_PropIsStatic),
+        BindInternalCall("OrvixEngine.GameObject::set_isStatic", &GameObject_Set_Custom_PropIsStatic),
+        BindInternalCall("OrvixEngine.GameObject::get_isStaticBatchable", &GameObject_Get_Custom_PropIsStatic),
+        BindInternalCall("OrvixEngine.GameObject::get_tag", &GameObject_Get_Custom_PropTag),
+        BindInternalCall("OrvixEngine.GameObject::set_tag", &GameObject_Set_Custom_PropTag),
+        BindInternalCall("OrvixEngine.GameObject::CompareTag", &GameObject_CUSTOM_CompareTag),
+        BindInternalCall("OrvixEngine.GameObject::FindGameObjectWithTag", &GameObject_CUSTOM_FindGameObjectWithTag),
+        BindInternalCall("OrvixEngine.GameObject::FindGameObjectsWithTag", &GameObject_CUSTOM_FindGameObjectsWithTag),
+        BindInternalCall("OrvixEngine.GameObject::Internal_CreateGameObject", &GameObject_CUSTOM_Internal_CreateGameObject),
+        BindInternalCall("OrvixEngine.GameObject::Find", &GameObject_CUSTOM_Find),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

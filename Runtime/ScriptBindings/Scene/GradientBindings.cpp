@@ -6,7 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -143,14 +143,14 @@ void Gradient_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr colorKey
 void RegisterInternalCalls_OrvixEngineGradient()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Gradient::Init", reinterpret_cast<const void*>(&Gradient_CUSTOM_Init)},
-        {"OrvixEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&Gradient_CUSTOM_Cleanup)},
-        {"OrvixEngine.Gradient::Evaluate", reinterpret_cast<const void*>(&Gradient_CUSTOM_Evaluate)},
-        {"OrvixEngine.Gradient::get_colorKeys", reinterpret_cast<const void*>(&Gradient_Get_Custom_PropColorKeys)},
-        {"OrvixEngine.Gradient::set_colorKeys", reinterpret_cast<const void*>(&Gradient_Set_Custom_PropColorKeys)},
-        {"OrvixEngine.Gradient::get_alphaKeys", reinterpret_cast<const void*>(&Gradient_Get_Custom_PropAlphaKeys)},
-        {"OrvixEngine.Gradient::set_alphaKeys", reinterpret_cast<const void*>(&Gradient_Set_Custom_PropAlphaKeys)},
-        {"OrvixEngine.Gradient::SetKeys", reinterpret_cast<const void*>(&Gradient_CUSTOM_SetKeys)},
+        BindInternalCall("OrvixEngine.Gradient::Init", &Gradient_CUSTOM_Init),
+        BindInternalCall("OrvixEngine.Gradient::Cleanup", &Gradient_CUSTOM_Cleanup),
+        BindInternalCall("OrvixEngine.Gradient::Evaluate", &Gradient_CUSTOM_Evaluate),
+        BindInternalCall("OrvixEngine.Gradient::get_colorKeys", &Gradient_Get_Custom_PropColorKeys),
+        BindInternalCall("OrvixEngine.Gradient::set_colorKeys", &Gradient_Set_Custom_PropColorKeys),
+        BindInternalCall("OrvixEngine.Gradient::get_alphaKeys", &Gradient_Get_Custom_PropAlphaKeys),
+        BindInternalCall("OrvixEngine.Gradient::set_alphaKeys", &Gradient_Set_Custom_PropAlphaKeys),
+        BindInternalCall("OrvixEngine.Gradient::SetKeys", &Gradient_CUSTOM_SetKeys),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Hash128: its text form, which is native.
 
 #include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 // The managed value is the native 16 bytes.
@@ -25,8 +25,8 @@ Hash128 Hash128_CUSTOM_Parse(ScriptingStringPtr text)
 void RegisterInternalCalls_OrvixEngineHash128()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Hash128::ToString", reinterpret_cast<const void*>(&Hash128_CUSTOM_ToString)},
-        {"OrvixEngine.Hash128::Parse", reinterpret_cast<const void*>(&Hash128_CUSTOM_Parse)},
+        BindInternalCall("OrvixEngine.Hash128::ToString", &Hash128_CUSTOM_ToString),
+        BindInternalCall("OrvixEngine.Hash128::Parse", &Hash128_CUSTOM_Parse),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -1,6 +1,6 @@
 // Internal calls of OrvixEngine.LayerMask over the tag manager's layer names.
 
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/TagManager.h"
 
@@ -24,8 +24,8 @@ int LayerMask_CUSTOM_NameToLayer(ScriptingStringPtr layerName)
 void RegisterInternalCalls_OrvixEngineLayerMask()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.LayerMask::LayerToName", reinterpret_cast<const void*>(&LayerMask_CUSTOM_LayerToName)},
-        {"OrvixEngine.LayerMask::NameToLayer", reinterpret_cast<const void*>(&LayerMask_CUSTOM_NameToLayer)},
+        BindInternalCall("OrvixEngine.LayerMask::LayerToName", &LayerMask_CUSTOM_LayerToName),
+        BindInternalCall("OrvixEngine.LayerMask::NameToLayer", &LayerMask_CUSTOM_NameToLayer),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -2,7 +2,7 @@
 // OrvixEngine.Component (SendMessage, SendMessageUpwards, BroadcastMessage).
 // The options argument has no effect.
 
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/Component.h"
@@ -69,12 +69,12 @@ void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringP
 void RegisterInternalCalls_OrvixEngineMessages()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.GameObject::SendMessage", reinterpret_cast<const void*>(&GameObject_CUSTOM_SendMessage)},
-        {"OrvixEngine.GameObject::SendMessageUpwards", reinterpret_cast<const void*>(&GameObject_CUSTOM_SendMessageUpwards)},
-        {"OrvixEngine.GameObject::BroadcastMessage", reinterpret_cast<const void*>(&GameObject_CUSTOM_BroadcastMessage)},
-        {"OrvixEngine.Component::SendMessage", reinterpret_cast<const void*>(&Component_CUSTOM_SendMessage)},
-        {"OrvixEngine.Component::SendMessageUpwards", reinterpret_cast<const void*>(&Component_CUSTOM_SendMessageUpwards)},
-        {"OrvixEngine.Component::BroadcastMessage", reinterpret_cast<const void*>(&Component_CUSTOM_BroadcastMessage)},
+        BindInternalCall("OrvixEngine.GameObject::SendMessage", &GameObject_CUSTOM_SendMessage),
+        BindInternalCall("OrvixEngine.GameObject::SendMessageUpwards", &GameObject_CUSTOM_SendMessageUpwards),
+        BindInternalCall("OrvixEngine.GameObject::BroadcastMessage", &GameObject_CUSTOM_BroadcastMessage),
+        BindInternalCall("OrvixEngine.Component::SendMessage", &Component_CUSTOM_SendMessage),
+        BindInternalCall("OrvixEngine.Component::SendMessageUpwards", &Component_CUSTOM_SendMessageUpwards),
+        BindInternalCall("OrvixEngine.Component::BroadcastMessage", &Component_CUSTOM_BroadcastMessage),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

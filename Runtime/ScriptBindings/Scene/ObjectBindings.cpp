@@ -3,7 +3,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/CloneObject.h"
 #include "Runtime/Scene/Component.h"
@@ -161,27 +161,24 @@ bool Component_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag
 void RegisterInternalCalls_OrvixEngineObject()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Object::Internal_CloneSingle", reinterpret_cast<const void*>(&Object_CUSTOM_Internal_CloneSingle)},
-        {"OrvixEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
-         reinterpret_cast<const void*>(&Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle)},
-        {"OrvixEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_CUSTOM_Destroy)},
-        {"OrvixEngine.Object::DestroyImmediate", reinterpret_cast<const void*>(&Object_CUSTOM_DestroyImmediate)},
-        {"OrvixEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&Object_CUSTOM_FindObjectsOfType)},
-        {"OrvixEngine.Object::FindSceneObjectsOfType", reinterpret_cast<const void*>(&Object_CUSTOM_FindSceneObjectsOfType)},
-        {"OrvixEngine.Object::FindObjectsOfTypeIncludingAssets",
-         reinterpret_cast<const void*>(&Object_CUSTOM_FindObjectsOfTypeIncludingAssets)},
-        {"OrvixEngine.Object::get_name", reinterpret_cast<const void*>(&Object_Get_Custom_PropName)},
-        {"OrvixEngine.Object::set_name", reinterpret_cast<const void*>(&Object_Set_Custom_PropName)},
-        {"OrvixEngine.Object::DontDestroyOnLoad", reinterpret_cast<const void*>(&Object_CUSTOM_DontDestroyOnLoad)},
-        {"OrvixEngine.Object::get_hideFlags", reinterpret_cast<const void*>(&Object_Get_Custom_PropHideFlags)},
-        {"OrvixEngine.Object::set_hideFlags", reinterpret_cast<const void*>(&Object_Set_Custom_PropHideFlags)},
-        {"OrvixEngine.Object::DestroyObject", reinterpret_cast<const void*>(&Object_CUSTOM_DestroyObject)},
-        {"OrvixEngine.Object::ToString", reinterpret_cast<const void*>(&Object_CUSTOM_ToString)},
-        {"OrvixEngine.Object::DoesObjectWithInstanceIDExist",
-         reinterpret_cast<const void*>(&Object_CUSTOM_DoesObjectWithInstanceIDExist)},
-        {"OrvixEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_Get_Custom_PropTransform)},
-        {"OrvixEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_Get_Custom_PropGameObject)},
-        {"OrvixEngine.Component::CompareTag", reinterpret_cast<const void*>(&Component_CUSTOM_CompareTag)},
+        BindInternalCall("OrvixEngine.Object::Internal_CloneSingle", &Object_CUSTOM_Internal_CloneSingle),
+        BindInternalCall("OrvixEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
+        BindInternalCall("OrvixEngine.Object::Destroy", &Object_CUSTOM_Destroy),
+        BindInternalCall("OrvixEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
+        BindInternalCall("OrvixEngine.Object::FindObjectsOfType", &Object_CUSTOM_FindObjectsOfType),
+        BindInternalCall("OrvixEngine.Object::FindSceneObjectsOfType", &Object_CUSTOM_FindSceneObjectsOfType),
+        BindInternalCall("OrvixEngine.Object::FindObjectsOfTypeIncludingAssets", &Object_CUSTOM_FindObjectsOfTypeIncludingAssets),
+        BindInternalCall("OrvixEngine.Object::get_name", &Object_Get_Custom_PropName),
+        BindInternalCall("OrvixEngine.Object::set_name", &Object_Set_Custom_PropName),
+        BindInternalCall("OrvixEngine.Object::DontDestroyOnLoad", &Object_CUSTOM_DontDestroyOnLoad),
+        BindInternalCall("OrvixEngine.Object::get_hideFlags", &Object_Get_Custom_PropHideFlags),
+        BindInternalCall("OrvixEngine.Object::set_hideFlags", &Object_Set_Custom_PropHideFlags),
+        BindInternalCall("OrvixEngine.Object::DestroyObject", &Object_CUSTOM_DestroyObject),
+        BindInternalCall("OrvixEngine.Object::ToString", &Object_CUSTOM_ToString),
+        BindInternalCall("OrvixEngine.Object::DoesObjectWithInstanceIDExist", &Object_CUSTOM_DoesObjectWithInstanceIDExist),
+        BindInternalCall("OrvixEngine.Component::get_transform", &Component_Get_Custom_PropTransform),
+        BindInternalCall("OrvixEngine.Component::get_gameObject", &Component_Get_Custom_PropGameObject),
+        BindInternalCall("OrvixEngine.Component::CompareTag", &Component_CUSTOM_CompareTag),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -2,7 +2,7 @@
 // store. A null key or string arrives as the empty string.
 
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 bool PlayerPrefs_CUSTOM_TrySetInt(ScriptingStringPtr key, int value)
@@ -84,16 +84,16 @@ void PlayerPrefs_CUSTOM_Save()
 void RegisterInternalCalls_OrvixEnginePlayerPrefs()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.PlayerPrefs::TrySetInt", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_TrySetInt)},
-        {"OrvixEngine.PlayerPrefs::TrySetFloat", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_TrySetFloat)},
-        {"OrvixEngine.PlayerPrefs::TrySetSetString", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_TrySetSetString)},
-        {"OrvixEngine.PlayerPrefs::GetInt", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_GetInt)},
-        {"OrvixEngine.PlayerPrefs::GetFloat", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_GetFloat)},
-        {"OrvixEngine.PlayerPrefs::GetString", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_GetString)},
-        {"OrvixEngine.PlayerPrefs::HasKey", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_HasKey)},
-        {"OrvixEngine.PlayerPrefs::DeleteKey", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_DeleteKey)},
-        {"OrvixEngine.PlayerPrefs::DeleteAll", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_DeleteAll)},
-        {"OrvixEngine.PlayerPrefs::Save", reinterpret_cast<const void*>(&PlayerPrefs_CUSTOM_Save)},
+        BindInternalCall("OrvixEngine.PlayerPrefs::TrySetInt", &PlayerPrefs_CUSTOM_TrySetInt),
+        BindInternalCall("OrvixEngine.PlayerPrefs::TrySetFloat", &PlayerPrefs_CUSTOM_TrySetFloat),
+        BindInternalCall("OrvixEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_CUSTOM_TrySetSetString),
+        BindInternalCall("OrvixEngine.PlayerPrefs::GetInt", &PlayerPrefs_CUSTOM_GetInt),
+        BindInternalCall("OrvixEngine.PlayerPrefs::GetFloat", &PlayerPrefs_CUSTOM_GetFloat),
+        BindInternalCall("OrvixEngine.PlayerPrefs::GetString", &PlayerPrefs_CUSTOM_GetString),
+        BindInternalCall("OrvixEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey),
+        BindInternalCall("OrvixEngine.PlayerPrefs::DeleteKey", &PlayerPrefs_CUSTOM_DeleteKey),
+        BindInternalCall("OrvixEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll),
+        BindInternalCall("OrvixEngine.PlayerPrefs::Save", &PlayerPrefs_CUSTOM_Save),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

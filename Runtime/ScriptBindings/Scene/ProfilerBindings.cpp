@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
@@ -45,11 +45,15 @@ void Profiler_Set_Custom_PropFlag(bool)
     ReportProfilerMissing();
 }
 
-void Profiler_CUSTOM_Ignore1(void*)
+void Profiler_CUSTOM_AddFramesFromFile(ScriptingStringPtr)
 {
 }
 
-void Profiler_CUSTOM_Ignore2(void*, void*)
+void Profiler_CUSTOM_BeginSample(ScriptingStringPtr, ScriptingObjectPtr)
+{
+}
+
+void Profiler_CUSTOM_BeginSampleOnly(ScriptingStringPtr)
 {
 }
 
@@ -57,7 +61,7 @@ void Profiler_CUSTOM_EndSample()
 {
 }
 
-uint32_t Profiler_CUSTOM_GetRuntimeMemorySize(ScriptingObjectPtr)
+int Profiler_CUSTOM_GetRuntimeMemorySize(ScriptingObjectPtr)
 {
     return 0;
 }
@@ -81,6 +85,14 @@ void RuntimeUndo_CUSTOM_SetTransformParent(ScriptingObjectPtr, ScriptingObjectPt
 {
 }
 
+void RuntimeUndo_CUSTOM_RecordObject(ScriptingObjectPtr, ScriptingStringPtr)
+{
+}
+
+void RuntimeUndo_CUSTOM_RecordObjects(ScriptingArrayPtr, ScriptingStringPtr)
+{
+}
+
 void Reproduction_CUSTOM_CaptureScreenshot()
 {
     RaiseOrvixException("This method only works with internal development builds.");
@@ -88,31 +100,29 @@ void Reproduction_CUSTOM_CaptureScreenshot()
 
 void RegisterInternalCalls_OrvixEngineProfiler()
 {
-#define PROFILER_ICALL(name, body) {name, reinterpret_cast<const void*>(&body)}
     static const InternalCallEntry kEntries[] = {
-        PROFILER_ICALL("OrvixEngine.Profiler::get_supported", ProfilerAnswersFalse),
-        PROFILER_ICALL("OrvixEngine.Profiler::get_logFile", Profiler_Get_Custom_PropLogFile),
-        PROFILER_ICALL("OrvixEngine.Profiler::set_logFile", Profiler_Set_Custom_PropLogFile),
-        PROFILER_ICALL("OrvixEngine.Profiler::get_enableBinaryLog", ProfilerAnswersFalse),
-        PROFILER_ICALL("OrvixEngine.Profiler::set_enableBinaryLog", Profiler_Set_Custom_PropFlag),
-        PROFILER_ICALL("OrvixEngine.Profiler::get_enabled", ProfilerAnswersFalse),
-        PROFILER_ICALL("OrvixEngine.Profiler::set_enabled", Profiler_Set_Custom_PropFlag),
-        PROFILER_ICALL("OrvixEngine.Profiler::AddFramesFromFile", Profiler_CUSTOM_Ignore1),
-        PROFILER_ICALL("OrvixEngine.Profiler::BeginSample", Profiler_CUSTOM_Ignore2),
-        PROFILER_ICALL("OrvixEngine.Profiler::BeginSampleOnly", Profiler_CUSTOM_Ignore1),
-        PROFILER_ICALL("OrvixEngine.Profiler::EndSample", Profiler_CUSTOM_EndSample),
-        PROFILER_ICALL("OrvixEngine.Profiler::get_usedHeapSize", ProfilerAnswersZero),
-        PROFILER_ICALL("OrvixEngine.Profiler::GetRuntimeMemorySize", Profiler_CUSTOM_GetRuntimeMemorySize),
-        PROFILER_ICALL("OrvixEngine.Profiler::GetMonoHeapSize", ProfilerAnswersZero),
-        PROFILER_ICALL("OrvixEngine.Profiler::GetMonoUsedSize", ProfilerAnswersZero),
-        PROFILER_ICALL("OrvixEngine.Profiler::GetTotalAllocatedMemory", Profiler_CUSTOM_GetTotalAllocatedMemory),
-        PROFILER_ICALL("OrvixEngine.Profiler::GetTotalUnusedReservedMemory", Profiler_CUSTOM_GetTotalUnusedReservedMemory),
-        PROFILER_ICALL("OrvixEngine.Profiler::GetTotalReservedMemory", Profiler_CUSTOM_GetTotalReservedMemory),
-        PROFILER_ICALL("OrvixEngine.RuntimeUndo::SetTransformParent", RuntimeUndo_CUSTOM_SetTransformParent),
-        PROFILER_ICALL("OrvixEngine.RuntimeUndo::RecordObject", Profiler_CUSTOM_Ignore2),
-        PROFILER_ICALL("OrvixEngine.RuntimeUndo::RecordObjects", Profiler_CUSTOM_Ignore2),
-        PROFILER_ICALL("OrvixEngineInternal.Reproduction::CaptureScreenshot", Reproduction_CUSTOM_CaptureScreenshot),
+        BindInternalCall("OrvixEngine.Profiler::get_supported", &ProfilerAnswersFalse),
+        BindInternalCall("OrvixEngine.Profiler::get_logFile", &Profiler_Get_Custom_PropLogFile),
+        BindInternalCall("OrvixEngine.Profiler::set_logFile", &Profiler_Set_Custom_PropLogFile),
+        BindInternalCall("OrvixEngine.Profiler::get_enableBinaryLog", &ProfilerAnswersFalse),
+        BindInternalCall("OrvixEngine.Profiler::set_enableBinaryLog", &Profiler_Set_Custom_PropFlag),
+        BindInternalCall("OrvixEngine.Profiler::get_enabled", &ProfilerAnswersFalse),
+        BindInternalCall("OrvixEngine.Profiler::set_enabled", &Profiler_Set_Custom_PropFlag),
+        BindInternalCall("OrvixEngine.Profiler::AddFramesFromFile", &Profiler_CUSTOM_AddFramesFromFile),
+        BindInternalCall("OrvixEngine.Profiler::BeginSample", &Profiler_CUSTOM_BeginSample),
+        BindInternalCall("OrvixEngine.Profiler::BeginSampleOnly", &Profiler_CUSTOM_BeginSampleOnly),
+        BindInternalCall("OrvixEngine.Profiler::EndSample", &Profiler_CUSTOM_EndSample),
+        BindInternalCall("OrvixEngine.Profiler::get_usedHeapSize", &ProfilerAnswersZero),
+        BindInternalCall("OrvixEngine.Profiler::GetRuntimeMemorySize", &Profiler_CUSTOM_GetRuntimeMemorySize),
+        BindInternalCall("OrvixEngine.Profiler::GetMonoHeapSize", &ProfilerAnswersZero),
+        BindInternalCall("OrvixEngine.Profiler::GetMonoUsedSize", &ProfilerAnswersZero),
+        BindInternalCall("OrvixEngine.Profiler::GetTotalAllocatedMemory", &Profiler_CUSTOM_GetTotalAllocatedMemory),
+        BindInternalCall("OrvixEngine.Profiler::GetTotalUnusedReservedMemory", &Profiler_CUSTOM_GetTotalUnusedReservedMemory),
+        BindInternalCall("OrvixEngine.Profiler::GetTotalReservedMemory", &Profiler_CUSTOM_GetTotalReservedMemory),
+        BindInternalCall("OrvixEngine.RuntimeUndo::SetTransformParent", &RuntimeUndo_CUSTOM_SetTransformParent),
+        BindInternalCall("OrvixEngine.RuntimeUndo::RecordObject", &RuntimeUndo_CUSTOM_RecordObject),
+        BindInternalCall("OrvixEngine.RuntimeUndo::RecordObjects", &RuntimeUndo_CUSTOM_RecordObjects),
+        BindInternalCall("OrvixEngineInternal.Reproduction::CaptureScreenshot", &Reproduction_CUSTOM_CaptureScreenshot),
     };
-#undef PROFILER_ICALL
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 int Random_Get_Custom_PropSeed()
 {
@@ -59,16 +59,16 @@ Quaternionf Random_Get_Custom_PropRotationUniform()
 void RegisterInternalCalls_OrvixEngineRandom()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Random::get_seed", reinterpret_cast<const void*>(&Random_Get_Custom_PropSeed)},
-        {"OrvixEngine.Random::set_seed", reinterpret_cast<const void*>(&Random_Set_Custom_PropSeed)},
-        {"OrvixEngine.Random::Range", reinterpret_cast<const void*>(&Random_CUSTOM_Range)},
-        {"OrvixEngine.Random::RandomRangeInt", reinterpret_cast<const void*>(&Random_CUSTOM_RandomRangeInt)},
-        {"OrvixEngine.Random::get_value", reinterpret_cast<const void*>(&Random_Get_Custom_PropValue)},
-        {"OrvixEngine.Random::get_insideUnitSphere", reinterpret_cast<const void*>(&Random_Get_Custom_PropInsideUnitSphere)},
-        {"OrvixEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_CUSTOM_GetRandomUnitCircle)},
-        {"OrvixEngine.Random::get_onUnitSphere", reinterpret_cast<const void*>(&Random_Get_Custom_PropOnUnitSphere)},
-        {"OrvixEngine.Random::get_rotation", reinterpret_cast<const void*>(&Random_Get_Custom_PropRotation)},
-        {"OrvixEngine.Random::get_rotationUniform", reinterpret_cast<const void*>(&Random_Get_Custom_PropRotationUniform)},
+        BindInternalCall("OrvixEngine.Random::get_seed", &Random_Get_Custom_PropSeed),
+        BindInternalCall("OrvixEngine.Random::set_seed", &Random_Set_Custom_PropSeed),
+        BindInternalCall("OrvixEngine.Random::Range", &Random_CUSTOM_Range),
+        BindInternalCall("OrvixEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt),
+        BindInternalCall("OrvixEngine.Random::get_value", &Random_Get_Custom_PropValue),
+        BindInternalCall("OrvixEngine.Random::get_insideUnitSphere", &Random_Get_Custom_PropInsideUnitSphere),
+        BindInternalCall("OrvixEngine.Random::GetRandomUnitCircle", &Random_CUSTOM_GetRandomUnitCircle),
+        BindInternalCall("OrvixEngine.Random::get_onUnitSphere", &Random_Get_Custom_PropOnUnitSphere),
+        BindInternalCall("OrvixEngine.Random::get_rotation", &Random_Get_Custom_PropRotation),
+        BindInternalCall("OrvixEngine.Random::get_rotationUniform", &Random_Get_Custom_PropRotationUniform),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

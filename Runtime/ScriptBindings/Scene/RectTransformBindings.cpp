@@ -5,18 +5,13 @@
 #include <cmath>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
 {
-UI::RectTransform* RectTransformOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<UI::RectTransform*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 // Layout code writes back values it just computed; a change this small is no
 // change and must not re-run the layout or send the dimension message.
 bool RectValueNearlyEqual(float a, float b)
@@ -34,13 +29,13 @@ typedef void (UI::RectTransform::*RectVectorSetter)(const Vector2f&);
 
 void GetRectVector(ScriptingObjectPtr self, Vector2f* value, RectVectorGetter getter)
 {
-    if (UI::RectTransform* t = RectTransformOrRaise(self))
+    if (UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self))
         *value = (t->*getter)();
 }
 
 void SetRectVector(ScriptingObjectPtr self, const Vector2f* value, RectVectorGetter getter, RectVectorSetter setter)
 {
-    UI::RectTransform* t = RectTransformOrRaise(self);
+    UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
     if (t == nullptr || RectVectorNearlyEqual(*value, (t->*getter)()))
         return;
     (t->*setter)(*value);
@@ -49,7 +44,7 @@ void SetRectVector(ScriptingObjectPtr self, const Vector2f* value, RectVectorGet
 
 void RectTransform_CUSTOM_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value)
 {
-    if (UI::RectTransform* t = RectTransformOrRaise(self))
+    if (UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self))
         *value = t->GetRect();
 }
 
@@ -106,56 +101,44 @@ void RectTransform_CUSTOM_INTERNAL_set_pivot(ScriptingObjectPtr self, const Vect
 // No driven-property bookkeeping at run time.
 ScriptingObjectPtr RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
 {
-    RectTransformOrRaise(self);
+    NativeOrRaise<UI::RectTransform>(self);
     return nullptr;
 }
 
 void RectTransform_Set_Custom_PropDrivenByObject(ScriptingObjectPtr self, ScriptingObjectPtr)
 {
-    RectTransformOrRaise(self);
+    NativeOrRaise<UI::RectTransform>(self);
 }
 
 int RectTransform_Get_Custom_PropDrivenProperties(ScriptingObjectPtr self)
 {
-    RectTransformOrRaise(self);
+    NativeOrRaise<UI::RectTransform>(self);
     return 0;
 }
 
 void RectTransform_Set_Custom_PropDrivenProperties(ScriptingObjectPtr self, int)
 {
-    RectTransformOrRaise(self);
+    NativeOrRaise<UI::RectTransform>(self);
 }
 
 void RegisterInternalCalls_OrvixEngineRectTransform()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.RectTransform::INTERNAL_get_rect", reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_rect)},
-        {"OrvixEngine.RectTransform::INTERNAL_get_anchorMin",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_anchorMin)},
-        {"OrvixEngine.RectTransform::INTERNAL_set_anchorMin",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_set_anchorMin)},
-        {"OrvixEngine.RectTransform::INTERNAL_get_anchorMax",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_anchorMax)},
-        {"OrvixEngine.RectTransform::INTERNAL_set_anchorMax",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_set_anchorMax)},
-        {"OrvixEngine.RectTransform::INTERNAL_get_anchoredPosition",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_anchoredPosition)},
-        {"OrvixEngine.RectTransform::INTERNAL_set_anchoredPosition",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_set_anchoredPosition)},
-        {"OrvixEngine.RectTransform::INTERNAL_get_sizeDelta",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_sizeDelta)},
-        {"OrvixEngine.RectTransform::INTERNAL_set_sizeDelta",
-         reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_set_sizeDelta)},
-        {"OrvixEngine.RectTransform::INTERNAL_get_pivot", reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_pivot)},
-        {"OrvixEngine.RectTransform::INTERNAL_set_pivot", reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_set_pivot)},
-        {"OrvixEngine.RectTransform::get_drivenByObject",
-         reinterpret_cast<const void*>(&RectTransform_Get_Custom_PropDrivenByObject)},
-        {"OrvixEngine.RectTransform::set_drivenByObject",
-         reinterpret_cast<const void*>(&RectTransform_Set_Custom_PropDrivenByObject)},
-        {"OrvixEngine.RectTransform::get_drivenProperties",
-         reinterpret_cast<const void*>(&RectTransform_Get_Custom_PropDrivenProperties)},
-        {"OrvixEngine.RectTransform::set_drivenProperties",
-         reinterpret_cast<const void*>(&RectTransform_Set_Custom_PropDrivenProperties)},
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_rect", &RectTransform_CUSTOM_INTERNAL_get_rect),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchorMin", &RectTransform_CUSTOM_INTERNAL_get_anchorMin),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchorMin", &RectTransform_CUSTOM_INTERNAL_set_anchorMin),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchorMax", &RectTransform_CUSTOM_INTERNAL_get_anchorMax),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchorMax", &RectTransform_CUSTOM_INTERNAL_set_anchorMax),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchoredPosition", &RectTransform_CUSTOM_INTERNAL_get_anchoredPosition),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchoredPosition", &RectTransform_CUSTOM_INTERNAL_set_anchoredPosition),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_sizeDelta", &RectTransform_CUSTOM_INTERNAL_get_sizeDelta),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_sizeDelta", &RectTransform_CUSTOM_INTERNAL_set_sizeDelta),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_pivot", &RectTransform_CUSTOM_INTERNAL_get_pivot),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_pivot", &RectTransform_CUSTOM_INTERNAL_set_pivot),
+        BindInternalCall("OrvixEngine.RectTransform::get_drivenByObject", &RectTransform_Get_Custom_PropDrivenByObject),
+        BindInternalCall("OrvixEngine.RectTransform::set_drivenByObject", &RectTransform_Set_Custom_PropDrivenByObject),
+        BindInternalCall("OrvixEngine.RectTransform::get_drivenProperties", &RectTransform_Get_Custom_PropDrivenProperties),
+        BindInternalCall("OrvixEngine.RectTransform::set_drivenProperties", &RectTransform_Set_Custom_PropDrivenProperties),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -8,7 +8,7 @@
 #include "Runtime/Loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Mono/AsyncOperationObjects.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -95,13 +95,13 @@ ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()
 void RegisterInternalCalls_OrvixEngineResources()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_CUSTOM_Load)},
-        {"OrvixEngine.Resources::LoadAll", reinterpret_cast<const void*>(&Resources_CUSTOM_LoadAll)},
-        {"OrvixEngine.Resources::LoadAsync", reinterpret_cast<const void*>(&Resources_CUSTOM_LoadAsync)},
-        {"OrvixEngine.Resources::GetBuiltinResource", reinterpret_cast<const void*>(&Resources_CUSTOM_GetBuiltinResource)},
-        {"OrvixEngine.Resources::FindObjectsOfTypeAll", reinterpret_cast<const void*>(&Resources_CUSTOM_FindObjectsOfTypeAll)},
-        {"OrvixEngine.Resources::UnloadAsset", reinterpret_cast<const void*>(&Resources_CUSTOM_UnloadAsset)},
-        {"OrvixEngine.Resources::UnloadUnusedAssets", reinterpret_cast<const void*>(&Resources_CUSTOM_UnloadUnusedAssets)},
+        BindInternalCall("OrvixEngine.Resources::Load", &Resources_CUSTOM_Load),
+        BindInternalCall("OrvixEngine.Resources::LoadAll", &Resources_CUSTOM_LoadAll),
+        BindInternalCall("OrvixEngine.Resources::LoadAsync", &Resources_CUSTOM_LoadAsync),
+        BindInternalCall("OrvixEngine.Resources::GetBuiltinResource", &Resources_CUSTOM_GetBuiltinResource),
+        BindInternalCall("OrvixEngine.Resources::FindObjectsOfTypeAll", &Resources_CUSTOM_FindObjectsOfTypeAll),
+        BindInternalCall("OrvixEngine.Resources::UnloadAsset", &Resources_CUSTOM_UnloadAsset),
+        BindInternalCall("OrvixEngine.Resources::UnloadUnusedAssets", &Resources_CUSTOM_UnloadUnusedAssets),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -1,11 +1,12 @@
 // Internal calls of OrvixEngine.Screen and OrvixEngine.Cursor over the
 // screen manager of the platform layer.
 
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Misc/CursorState.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -158,9 +159,9 @@ void Screen_Set_Custom_PropSleepTimeout(int timeout)
 // --- Cursor -------------------------------------------------------------------------------
 
 // A null or destroyed texture selects the default cursor; nothing is raised.
-void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const float* hotspot, int /*mode*/)
+void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const Vector2f* hotspot, int /*mode*/)
 {
-    SetCursor(ScriptingObjectToObject(texture), hotspot[0], hotspot[1]);
+    SetCursor(ScriptingObjectToObject(texture), hotspot->x, hotspot->y);
 }
 
 bool Cursor_Get_Custom_PropVisible()
@@ -185,36 +186,32 @@ void Cursor_Set_Custom_PropLockState(int state)
 
 void RegisterInternalCalls_OrvixEngineScreen()
 {
-#define SCREEN_ICALL(name, body) {name, reinterpret_cast<const void*>(&body)}
     static const InternalCallEntry kEntries[] = {
-        SCREEN_ICALL("OrvixEngine.Screen::get_resolutions", Screen_Get_Custom_PropResolutions),
-        SCREEN_ICALL("OrvixEngine.Screen::get_currentResolution", Screen_Get_Custom_PropCurrentResolution),
-        SCREEN_ICALL("OrvixEngine.Screen::SetResolution", Screen_CUSTOM_SetResolution),
-        SCREEN_ICALL("OrvixEngine.Screen::get_width", Screen_Get_Custom_PropWidth),
-        SCREEN_ICALL("OrvixEngine.Screen::get_height", Screen_Get_Custom_PropHeight),
-        SCREEN_ICALL("OrvixEngine.Screen::get_dpi", Screen_Get_Custom_PropDpi),
-        SCREEN_ICALL("OrvixEngine.Screen::get_fullScreen", Screen_Get_Custom_PropFullScreen),
-        SCREEN_ICALL("OrvixEngine.Screen::set_fullScreen", Screen_Set_Custom_PropFullScreen),
-        SCREEN_ICALL("OrvixEngine.Screen::get_autorotateToPortrait", Screen_Get_Custom_PropAutorotateToPortrait),
-        SCREEN_ICALL("OrvixEngine.Screen::set_autorotateToPortrait", Screen_Set_Custom_PropAutorotateToPortrait),
-        SCREEN_ICALL("OrvixEngine.Screen::get_autorotateToPortraitUpsideDown",
-                     Screen_Get_Custom_PropAutorotateToPortraitUpsideDown),
-        SCREEN_ICALL("OrvixEngine.Screen::set_autorotateToPortraitUpsideDown",
-                     Screen_Set_Custom_PropAutorotateToPortraitUpsideDown),
-        SCREEN_ICALL("OrvixEngine.Screen::get_autorotateToLandscapeLeft", Screen_Get_Custom_PropAutorotateToLandscapeLeft),
-        SCREEN_ICALL("OrvixEngine.Screen::set_autorotateToLandscapeLeft", Screen_Set_Custom_PropAutorotateToLandscapeLeft),
-        SCREEN_ICALL("OrvixEngine.Screen::get_autorotateToLandscapeRight", Screen_Get_Custom_PropAutorotateToLandscapeRight),
-        SCREEN_ICALL("OrvixEngine.Screen::set_autorotateToLandscapeRight", Screen_Set_Custom_PropAutorotateToLandscapeRight),
-        SCREEN_ICALL("OrvixEngine.Screen::get_orientation", Screen_Get_Custom_PropOrientation),
-        SCREEN_ICALL("OrvixEngine.Screen::set_orientation", Screen_Set_Custom_PropOrientation),
-        SCREEN_ICALL("OrvixEngine.Screen::get_sleepTimeout", Screen_Get_Custom_PropSleepTimeout),
-        SCREEN_ICALL("OrvixEngine.Screen::set_sleepTimeout", Screen_Set_Custom_PropSleepTimeout),
-        SCREEN_ICALL("OrvixEngine.Cursor::INTERNAL_CALL_SetCursor", Cursor_CUSTOM_INTERNAL_CALL_SetCursor),
-        SCREEN_ICALL("OrvixEngine.Cursor::get_visible", Cursor_Get_Custom_PropVisible),
-        SCREEN_ICALL("OrvixEngine.Cursor::set_visible", Cursor_Set_Custom_PropVisible),
-        SCREEN_ICALL("OrvixEngine.Cursor::get_lockState", Cursor_Get_Custom_PropLockState),
-        SCREEN_ICALL("OrvixEngine.Cursor::set_lockState", Cursor_Set_Custom_PropLockState),
+        BindInternalCall("OrvixEngine.Screen::get_resolutions", &Screen_Get_Custom_PropResolutions),
+        BindInternalCall("OrvixEngine.Screen::get_currentResolution", &Screen_Get_Custom_PropCurrentResolution),
+        BindInternalCall("OrvixEngine.Screen::SetResolution", &Screen_CUSTOM_SetResolution),
+        BindInternalCall("OrvixEngine.Screen::get_width", &Screen_Get_Custom_PropWidth),
+        BindInternalCall("OrvixEngine.Screen::get_height", &Screen_Get_Custom_PropHeight),
+        BindInternalCall("OrvixEngine.Screen::get_dpi", &Screen_Get_Custom_PropDpi),
+        BindInternalCall("OrvixEngine.Screen::get_fullScreen", &Screen_Get_Custom_PropFullScreen),
+        BindInternalCall("OrvixEngine.Screen::set_fullScreen", &Screen_Set_Custom_PropFullScreen),
+        BindInternalCall("OrvixEngine.Screen::get_autorotateToPortrait", &Screen_Get_Custom_PropAutorotateToPortrait),
+        BindInternalCall("OrvixEngine.Screen::set_autorotateToPortrait", &Screen_Set_Custom_PropAutorotateToPortrait),
+        BindInternalCall("OrvixEngine.Screen::get_autorotateToPortraitUpsideDown", &Screen_Get_Custom_PropAutorotateToPortraitUpsideDown),
+        BindInternalCall("OrvixEngine.Screen::set_autorotateToPortraitUpsideDown", &Screen_Set_Custom_PropAutorotateToPortraitUpsideDown),
+        BindInternalCall("OrvixEngine.Screen::get_autorotateToLandscapeLeft", &Screen_Get_Custom_PropAutorotateToLandscapeLeft),
+        BindInternalCall("OrvixEngine.Screen::set_autorotateToLandscapeLeft", &Screen_Set_Custom_PropAutorotateToLandscapeLeft),
+        BindInternalCall("OrvixEngine.Screen::get_autorotateToLandscapeRight", &Screen_Get_Custom_PropAutorotateToLandscapeRight),
+        BindInternalCall("OrvixEngine.Screen::set_autorotateToLandscapeRight", &Screen_Set_Custom_PropAutorotateToLandscapeRight),
+        BindInternalCall("OrvixEngine.Screen::get_orientation", &Screen_Get_Custom_PropOrientation),
+        BindInternalCall("OrvixEngine.Screen::set_orientation", &Screen_Set_Custom_PropOrientation),
+        BindInternalCall("OrvixEngine.Screen::get_sleepTimeout", &Screen_Get_Custom_PropSleepTimeout),
+        BindInternalCall("OrvixEngine.Screen::set_sleepTimeout", &Screen_Set_Custom_PropSleepTimeout),
+        BindInternalCall("OrvixEngine.Cursor::INTERNAL_CALL_SetCursor", &Cursor_CUSTOM_INTERNAL_CALL_SetCursor),
+        BindInternalCall("OrvixEngine.Cursor::get_visible", &Cursor_Get_Custom_PropVisible),
+        BindInternalCall("OrvixEngine.Cursor::set_visible", &Cursor_Set_Custom_PropVisible),
+        BindInternalCall("OrvixEngine.Cursor::get_lockState", &Cursor_Get_Custom_PropLockState),
+        BindInternalCall("OrvixEngine.Cursor::set_lockState", &Cursor_Set_Custom_PropLockState),
     };
-#undef SCREEN_ICALL
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

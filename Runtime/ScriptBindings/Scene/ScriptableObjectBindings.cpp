@@ -1,6 +1,6 @@
 // Internal calls of OrvixEngine.ScriptableObject.
 
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -32,13 +32,10 @@ void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(ScriptingObjectPtr self)
 void RegisterInternalCalls_OrvixEngineScriptableObject()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.ScriptableObject::Internal_CreateScriptableObject",
-         reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_Internal_CreateScriptableObject)},
-        {"OrvixEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
-         reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty)},
-        {"OrvixEngine.ScriptableObject::CreateInstance", reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_CreateInstance)},
-        {"OrvixEngine.ScriptableObject::CreateInstanceFromType",
-         reinterpret_cast<const void*>(&ScriptableObject_CUSTOM_CreateInstanceFromType)},
+        BindInternalCall("OrvixEngine.ScriptableObject::Internal_CreateScriptableObject", &ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
+        BindInternalCall("OrvixEngine.ScriptableObject::INTERNAL_CALL_SetDirty", &ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty),
+        BindInternalCall("OrvixEngine.ScriptableObject::CreateInstance", &ScriptableObject_CUSTOM_CreateInstance),
+        BindInternalCall("OrvixEngine.ScriptableObject::CreateInstanceFromType", &ScriptableObject_CUSTOM_CreateInstanceFromType),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -32,15 +32,19 @@ void* OrvixEventQueueSystem_CUSTOM_GetGlobalEventQueue()
     return nullptr;
 }
 
-// `methods` is a garbage-collector handle (the managed GCHandle passed by
-// value: its handle number in the low bits) whose target is an array of
-// method handles.
-void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, intptr_t methods, ScriptingArrayPtr parameters)
+// The managed GCHandle, passed by value: its one field is the handle number.
+struct ManagedGCHandle
+{
+    uint32_t handle;
+};
+static_assert(sizeof(ManagedGCHandle) == 4, "GCHandle is one 32-bit handle");
+
+// `methods` holds an array of method handles.
+void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, ManagedGCHandle methods, ScriptingArrayPtr parameters)
 {
     if (inst == nullptr)
         return;
-    ScriptingArrayPtr handles =
-        reinterpret_cast<ScriptingArrayPtr>(ScriptingGCHandleGetTarget(static_cast<uint32_t>(methods)));
+    ScriptingArrayPtr handles = reinterpret_cast<ScriptingArrayPtr>(ScriptingGCHandleGetTarget(methods.handle));
     const size_t count = GetScriptingArrayLength(handles);
     for (size_t i = 0; i < count; ++i)
     {
@@ -58,14 +62,10 @@ void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, intptr
 void RegisterInternalCalls_OrvixEngineSupport()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
-         reinterpret_cast<const void*>(&UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler)},
-        {"OrvixEngine.OrvixLogWriter::WriteStringToOrvixLog",
-         reinterpret_cast<const void*>(&OrvixLogWriter_CUSTOM_WriteStringToOrvixLog)},
-        {"OrvixEngine.OrvixEventQueueSystem::GetGlobalEventQueue",
-         reinterpret_cast<const void*>(&OrvixEventQueueSystem_CUSTOM_GetGlobalEventQueue)},
-        {"OrvixEngine.WeakListenerBindings::InvokeCallbacks",
-         reinterpret_cast<const void*>(&WeakListenerBindings_CUSTOM_InvokeCallbacks)},
+        BindInternalCall("OrvixEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler),
+        BindInternalCall("OrvixEngine.OrvixLogWriter::WriteStringToOrvixLog", &OrvixLogWriter_CUSTOM_WriteStringToOrvixLog),
+        BindInternalCall("OrvixEngine.OrvixEventQueueSystem::GetGlobalEventQueue", &OrvixEventQueueSystem_CUSTOM_GetGlobalEventQueue),
+        BindInternalCall("OrvixEngine.WeakListenerBindings::InvokeCallbacks", &WeakListenerBindings_CUSTOM_InvokeCallbacks),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

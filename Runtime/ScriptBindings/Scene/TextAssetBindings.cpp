@@ -3,23 +3,16 @@
 #include <cstring>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
-namespace
-{
-TextAsset* TextAssetOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<TextAsset*>(ScriptingObjectToObjectOrRaise(self));
-}
-}
 
 // The content up to the first zero byte, as UTF-8.
 ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
 {
-    TextAsset* asset = TextAssetOrRaise(self);
+    TextAsset* asset = NativeOrRaise<TextAsset>(self);
     if (asset == nullptr)
         return nullptr;
     const EngineString& content = asset->GetScript();
@@ -28,7 +21,7 @@ ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
 
 ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
 {
-    TextAsset* asset = TextAssetOrRaise(self);
+    TextAsset* asset = NativeOrRaise<TextAsset>(self);
     if (asset == nullptr)
         return nullptr;
     const EngineString& content = asset->GetScript();
@@ -41,8 +34,8 @@ ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
 void RegisterInternalCalls_OrvixEngineTextAsset()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText)},
-        {"OrvixEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes)},
+        BindInternalCall("OrvixEngine.TextAsset::get_text", &TextAsset_Get_Custom_PropText),
+        BindInternalCall("OrvixEngine.TextAsset::get_bytes", &TextAsset_Get_Custom_PropBytes),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

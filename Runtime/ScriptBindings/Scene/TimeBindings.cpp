@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Time: the time manager's clocks, narrowed to
 // float at the moment of the call.
 
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/TimeManager.h"
 
 float Time_Get_Custom_PropTime()
@@ -97,25 +97,24 @@ void Time_Set_Custom_PropCaptureFramerate(int value)
 void RegisterInternalCalls_OrvixEngineTime()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Time::get_time", reinterpret_cast<const void*>(&Time_Get_Custom_PropTime)},
-        {"OrvixEngine.Time::get_timeSinceLevelLoad", reinterpret_cast<const void*>(&Time_Get_Custom_PropTimeSinceLevelLoad)},
-        {"OrvixEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&Time_Get_Custom_PropDeltaTime)},
-        {"OrvixEngine.Time::get_fixedTime", reinterpret_cast<const void*>(&Time_Get_Custom_PropFixedTime)},
-        {"OrvixEngine.Time::get_unscaledTime", reinterpret_cast<const void*>(&Time_Get_Custom_PropUnscaledTime)},
-        {"OrvixEngine.Time::get_unscaledDeltaTime", reinterpret_cast<const void*>(&Time_Get_Custom_PropUnscaledDeltaTime)},
-        {"OrvixEngine.Time::get_fixedDeltaTime", reinterpret_cast<const void*>(&Time_Get_Custom_PropFixedDeltaTime)},
-        {"OrvixEngine.Time::set_fixedDeltaTime", reinterpret_cast<const void*>(&Time_Set_Custom_PropFixedDeltaTime)},
-        {"OrvixEngine.Time::get_maximumDeltaTime", reinterpret_cast<const void*>(&Time_Get_Custom_PropMaximumDeltaTime)},
-        {"OrvixEngine.Time::set_maximumDeltaTime", reinterpret_cast<const void*>(&Time_Set_Custom_PropMaximumDeltaTime)},
-        {"OrvixEngine.Time::get_smoothDeltaTime", reinterpret_cast<const void*>(&Time_Get_Custom_PropSmoothDeltaTime)},
-        {"OrvixEngine.Time::get_timeScale", reinterpret_cast<const void*>(&Time_Get_Custom_PropTimeScale)},
-        {"OrvixEngine.Time::set_timeScale", reinterpret_cast<const void*>(&Time_Set_Custom_PropTimeScale)},
-        {"OrvixEngine.Time::get_frameCount", reinterpret_cast<const void*>(&Time_Get_Custom_PropFrameCount)},
-        {"OrvixEngine.Time::get_renderedFrameCount", reinterpret_cast<const void*>(&Time_Get_Custom_PropRenderedFrameCount)},
-        {"OrvixEngine.Time::get_realtimeSinceStartup",
-         reinterpret_cast<const void*>(&Time_Get_Custom_PropRealtimeSinceStartup)},
-        {"OrvixEngine.Time::get_captureFramerate", reinterpret_cast<const void*>(&Time_Get_Custom_PropCaptureFramerate)},
-        {"OrvixEngine.Time::set_captureFramerate", reinterpret_cast<const void*>(&Time_Set_Custom_PropCaptureFramerate)},
+        BindInternalCall("OrvixEngine.Time::get_time", &Time_Get_Custom_PropTime),
+        BindInternalCall("OrvixEngine.Time::get_timeSinceLevelLoad", &Time_Get_Custom_PropTimeSinceLevelLoad),
+        BindInternalCall("OrvixEngine.Time::get_deltaTime", &Time_Get_Custom_PropDeltaTime),
+        BindInternalCall("OrvixEngine.Time::get_fixedTime", &Time_Get_Custom_PropFixedTime),
+        BindInternalCall("OrvixEngine.Time::get_unscaledTime", &Time_Get_Custom_PropUnscaledTime),
+        BindInternalCall("OrvixEngine.Time::get_unscaledDeltaTime", &Time_Get_Custom_PropUnscaledDeltaTime),
+        BindInternalCall("OrvixEngine.Time::get_fixedDeltaTime", &Time_Get_Custom_PropFixedDeltaTime),
+        BindInternalCall("OrvixEngine.Time::set_fixedDeltaTime", &Time_Set_Custom_PropFixedDeltaTime),
+        BindInternalCall("OrvixEngine.Time::get_maximumDeltaTime", &Time_Get_Custom_PropMaximumDeltaTime),
+        BindInternalCall("OrvixEngine.Time::set_maximumDeltaTime", &Time_Set_Custom_PropMaximumDeltaTime),
+        BindInternalCall("OrvixEngine.Time::get_smoothDeltaTime", &Time_Get_Custom_PropSmoothDeltaTime),
+        BindInternalCall("OrvixEngine.Time::get_timeScale", &Time_Get_Custom_PropTimeScale),
+        BindInternalCall("OrvixEngine.Time::set_timeScale", &Time_Set_Custom_PropTimeScale),
+        BindInternalCall("OrvixEngine.Time::get_frameCount", &Time_Get_Custom_PropFrameCount),
+        BindInternalCall("OrvixEngine.Time::get_renderedFrameCount", &Time_Get_Custom_PropRenderedFrameCount),
+        BindInternalCall("OrvixEngine.Time::get_realtimeSinceStartup", &Time_Get_Custom_PropRealtimeSinceStartup),
+        BindInternalCall("OrvixEngine.Time::get_captureFramerate", &Time_Get_Custom_PropCaptureFramerate),
+        BindInternalCall("OrvixEngine.Time::set_captureFramerate", &Time_Set_Custom_PropCaptureFramerate),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

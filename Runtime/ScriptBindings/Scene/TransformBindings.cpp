@@ -7,18 +7,13 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/Transform.h"
 
 namespace
 {
-Transform* TransformOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<Transform*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 // The cached wrapper when there is one: the hierarchy getters run every frame.
 ScriptingObjectPtr TransformToScriptingObject(Transform* transform)
 {
@@ -33,130 +28,130 @@ ScriptingObjectPtr TransformToScriptingObject(Transform* transform)
 // --- Pose ---------------------------------------------------------------------------------------
 void Transform_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetPosition();
 }
 
 void Transform_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetPosition(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetLocalPosition();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetLocalPosition(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetLocalEulerAngles();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetLocalEulerAngles(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetRotation();
 }
 
 void Transform_CUSTOM_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetRotation(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetLocalRotation();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetLocalRotation(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetLocalScale();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localScale(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetLocalScale(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetWorldScaleLossy();
 }
 
 void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetWorldToLocalMatrix();
 }
 
 void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         *value = t->GetLocalToWorldMatrix();
 }
 
 // --- Hierarchy ----------------------------------------------------------------------------------
 ScriptingObjectPtr Transform_Get_Custom_PropParentInternal(ScriptingObjectPtr self)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? TransformToScriptingObject(t->GetParent()) : nullptr;
 }
 
 // A null or destroyed parent makes the transform a root.
 void Transform_Set_Custom_PropParentInternal(ScriptingObjectPtr self, ScriptingObjectPtr parent)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         (void)t->SetParent(static_cast<Transform*>(ScriptingObjectToObject(parent)), kWorldPositionStays);
 }
 
 void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         (void)t->SetParent(static_cast<Transform*>(ScriptingObjectToObject(parent)),
                            worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
 }
 
 ScriptingObjectPtr Transform_Get_Custom_PropRoot(ScriptingObjectPtr self)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? TransformToScriptingObject(&t->GetRoot()) : nullptr;
 }
 
 int Transform_Get_Custom_PropChildCount(ScriptingObjectPtr self)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? static_cast<int>(t->GetChildrenCount()) : 0;
 }
 
 ScriptingObjectPtr Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
         return nullptr;
     if (index < 0 || static_cast<size_t>(index) >= t->GetChildrenCount())
@@ -169,7 +164,7 @@ ScriptingObjectPtr Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
 
 void Transform_CUSTOM_DetachChildren(ScriptingObjectPtr self)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
         return;
     while (t->GetChildrenCount() > 0)
@@ -181,31 +176,31 @@ void Transform_CUSTOM_DetachChildren(ScriptingObjectPtr self)
 
 void Transform_CUSTOM_SetAsFirstSibling(ScriptingObjectPtr self)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetSiblingIndex(0);
 }
 
 void Transform_CUSTOM_SetAsLastSibling(ScriptingObjectPtr self)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetSiblingIndex(0x7FFFFFFF);
 }
 
 void Transform_CUSTOM_SetSiblingIndex(ScriptingObjectPtr self, int index)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetSiblingIndex(index);
 }
 
 int Transform_CUSTOM_GetSiblingIndex(ScriptingObjectPtr self)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->GetSiblingIndex() : 0;
 }
 
 ScriptingObjectPtr Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -217,7 +212,7 @@ ScriptingObjectPtr Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStrin
 
 bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr parent)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
         return false;
     Transform* other = static_cast<Transform*>(ScriptingObjectToObjectOrRaise(parent));
@@ -226,62 +221,62 @@ bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr pare
 
 bool Transform_Get_Custom_PropHasChanged(ScriptingObjectPtr self)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr && t->GetHasChanged();
 }
 
 void Transform_Set_Custom_PropHasChanged(ScriptingObjectPtr self, bool value)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->SetHasChanged(value);
 }
 
 // --- Conversions and rotations --------------------------------------------------------------------
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f& v)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->TransformDirection(v) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ScriptingObjectPtr self, const Vector3f& v)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->InverseTransformDirection(v) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformVector(ScriptingObjectPtr self, const Vector3f& v)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->TransformVector(v) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector(ScriptingObjectPtr self, const Vector3f& v)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->InverseTransformVector(v) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f& v)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->TransformPoint(v) : Vector3f();
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f& v)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->InverseTransformPoint(v) : Vector3f();
 }
 
 void Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal(ScriptingObjectPtr self, const Vector3f& axis, float angle)
 {
-    if (Transform* t = TransformOrRaise(self))
+    if (Transform* t = NativeOrRaise<Transform>(self))
         t->RotateAround(axis, angle);
 }
 
 void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingObjectPtr self, const Vector3f& axis, float angle)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
         return;
     const float squaredLength = SqrMagnitude(axis);
@@ -291,7 +286,7 @@ void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingObjectPtr self, c
 
 void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f& worldPosition, const Vector3f& worldUp)
 {
-    Transform* t = TransformOrRaise(self);
+    Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
         return;
     const Vector3f forward = worldPosition - t->GetPosition();
@@ -314,64 +309,47 @@ void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector
 void RegisterInternalCalls_OrvixEngineTransform()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Transform::INTERNAL_get_position", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_position)},
-        {"OrvixEngine.Transform::INTERNAL_set_position", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_set_position)},
-        {"OrvixEngine.Transform::INTERNAL_get_localPosition",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_localPosition)},
-        {"OrvixEngine.Transform::INTERNAL_set_localPosition",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_set_localPosition)},
-        {"OrvixEngine.Transform::INTERNAL_get_localEulerAngles",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_localEulerAngles)},
-        {"OrvixEngine.Transform::INTERNAL_set_localEulerAngles",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_set_localEulerAngles)},
-        {"OrvixEngine.Transform::INTERNAL_get_rotation", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_rotation)},
-        {"OrvixEngine.Transform::INTERNAL_set_rotation", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_set_rotation)},
-        {"OrvixEngine.Transform::INTERNAL_get_localRotation",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_localRotation)},
-        {"OrvixEngine.Transform::INTERNAL_set_localRotation",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_set_localRotation)},
-        {"OrvixEngine.Transform::INTERNAL_get_localScale", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_localScale)},
-        {"OrvixEngine.Transform::INTERNAL_set_localScale", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_set_localScale)},
-        {"OrvixEngine.Transform::INTERNAL_get_lossyScale", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_lossyScale)},
-        {"OrvixEngine.Transform::INTERNAL_get_worldToLocalMatrix",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix)},
-        {"OrvixEngine.Transform::INTERNAL_get_localToWorldMatrix",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_get_localToWorldMatrix)},
-        {"OrvixEngine.Transform::get_parentInternal", reinterpret_cast<const void*>(&Transform_Get_Custom_PropParentInternal)},
-        {"OrvixEngine.Transform::set_parentInternal", reinterpret_cast<const void*>(&Transform_Set_Custom_PropParentInternal)},
-        {"OrvixEngine.Transform::SetParent", reinterpret_cast<const void*>(&Transform_CUSTOM_SetParent)},
-        {"OrvixEngine.Transform::get_root", reinterpret_cast<const void*>(&Transform_Get_Custom_PropRoot)},
-        {"OrvixEngine.Transform::get_childCount", reinterpret_cast<const void*>(&Transform_Get_Custom_PropChildCount)},
-        {"OrvixEngine.Transform::GetChildCount", reinterpret_cast<const void*>(&Transform_Get_Custom_PropChildCount)},
-        {"OrvixEngine.Transform::GetChild", reinterpret_cast<const void*>(&Transform_CUSTOM_GetChild)},
-        {"OrvixEngine.Transform::DetachChildren", reinterpret_cast<const void*>(&Transform_CUSTOM_DetachChildren)},
-        {"OrvixEngine.Transform::SetAsFirstSibling", reinterpret_cast<const void*>(&Transform_CUSTOM_SetAsFirstSibling)},
-        {"OrvixEngine.Transform::SetAsLastSibling", reinterpret_cast<const void*>(&Transform_CUSTOM_SetAsLastSibling)},
-        {"OrvixEngine.Transform::SetSiblingIndex", reinterpret_cast<const void*>(&Transform_CUSTOM_SetSiblingIndex)},
-        {"OrvixEngine.Transform::GetSiblingIndex", reinterpret_cast<const void*>(&Transform_CUSTOM_GetSiblingIndex)},
-        {"OrvixEngine.Transform::Find", reinterpret_cast<const void*>(&Transform_CUSTOM_Find)},
-        {"OrvixEngine.Transform::IsChildOf", reinterpret_cast<const void*>(&Transform_CUSTOM_IsChildOf)},
-        {"OrvixEngine.Transform::get_hasChanged", reinterpret_cast<const void*>(&Transform_Get_Custom_PropHasChanged)},
-        {"OrvixEngine.Transform::set_hasChanged", reinterpret_cast<const void*>(&Transform_Set_Custom_PropHasChanged)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_TransformDirection",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_TransformDirection)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_TransformVector",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_TransformVector)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_InverseTransformVector",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_TransformPoint",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_TransformPoint)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_RotateAroundInternal",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_RotateAround",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_RotateAroundLocal",
-         reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal)},
-        {"OrvixEngine.Transform::INTERNAL_CALL_LookAt", reinterpret_cast<const void*>(&Transform_CUSTOM_INTERNAL_CALL_LookAt)},
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_position", &Transform_CUSTOM_INTERNAL_get_position),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_position", &Transform_CUSTOM_INTERNAL_set_position),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localPosition", &Transform_CUSTOM_INTERNAL_get_localPosition),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localPosition", &Transform_CUSTOM_INTERNAL_set_localPosition),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localEulerAngles", &Transform_CUSTOM_INTERNAL_get_localEulerAngles),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localEulerAngles", &Transform_CUSTOM_INTERNAL_set_localEulerAngles),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_rotation", &Transform_CUSTOM_INTERNAL_get_rotation),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_rotation", &Transform_CUSTOM_INTERNAL_set_rotation),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localRotation", &Transform_CUSTOM_INTERNAL_get_localRotation),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localRotation", &Transform_CUSTOM_INTERNAL_set_localRotation),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localScale", &Transform_CUSTOM_INTERNAL_get_localScale),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localScale", &Transform_CUSTOM_INTERNAL_set_localScale),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_lossyScale", &Transform_CUSTOM_INTERNAL_get_lossyScale),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_worldToLocalMatrix", &Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localToWorldMatrix", &Transform_CUSTOM_INTERNAL_get_localToWorldMatrix),
+        BindInternalCall("OrvixEngine.Transform::get_parentInternal", &Transform_Get_Custom_PropParentInternal),
+        BindInternalCall("OrvixEngine.Transform::set_parentInternal", &Transform_Set_Custom_PropParentInternal),
+        BindInternalCall("OrvixEngine.Transform::SetParent", &Transform_CUSTOM_SetParent),
+        BindInternalCall("OrvixEngine.Transform::get_root", &Transform_Get_Custom_PropRoot),
+        BindInternalCall("OrvixEngine.Transform::get_childCount", &Transform_Get_Custom_PropChildCount),
+        BindInternalCall("OrvixEngine.Transform::GetChildCount", &Transform_Get_Custom_PropChildCount),
+        BindInternalCall("OrvixEngine.Transform::GetChild", &Transform_CUSTOM_GetChild),
+        BindInternalCall("OrvixEngine.Transform::DetachChildren", &Transform_CUSTOM_DetachChildren),
+        BindInternalCall("OrvixEngine.Transform::SetAsFirstSibling", &Transform_CUSTOM_SetAsFirstSibling),
+        BindInternalCall("OrvixEngine.Transform::SetAsLastSibling", &Transform_CUSTOM_SetAsLastSibling),
+        BindInternalCall("OrvixEngine.Transform::SetSiblingIndex", &Transform_CUSTOM_SetSiblingIndex),
+        BindInternalCall("OrvixEngine.Transform::GetSiblingIndex", &Transform_CUSTOM_GetSiblingIndex),
+        BindInternalCall("OrvixEngine.Transform::Find", &Transform_CUSTOM_Find),
+        BindInternalCall("OrvixEngine.Transform::IsChildOf", &Transform_CUSTOM_IsChildOf),
+        BindInternalCall("OrvixEngine.Transform::get_hasChanged", &Transform_Get_Custom_PropHasChanged),
+        BindInternalCall("OrvixEngine.Transform::set_hasChanged", &Transform_Set_Custom_PropHasChanged),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformDirection", &Transform_CUSTOM_INTERNAL_CALL_TransformDirection),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformDirection", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformVector", &Transform_CUSTOM_INTERNAL_CALL_TransformVector),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformVector", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformPoint", &Transform_CUSTOM_INTERNAL_CALL_TransformPoint),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformPoint", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAroundInternal", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAround", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAroundLocal", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_LookAt", &Transform_CUSTOM_INTERNAL_CALL_LookAt),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

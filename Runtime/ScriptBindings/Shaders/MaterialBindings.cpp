@@ -5,18 +5,13 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace
 {
-Orvix::Material* MaterialOrRaise(ScriptingObjectPtr self)
-{
-    return dynamic_cast<Orvix::Material*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 int PropertyIDOfString(ScriptingStringPtr name)
 {
     return FastPropertyName::Intern(ICallStringToCpp(name).c_str());
@@ -27,7 +22,7 @@ int PropertyIDOfString(ScriptingStringPtr name)
 // the missing-object rule.
 void Material_CUSTOM_Internal_CreateWithMaterial(ScriptingObjectPtr mono, ScriptingObjectPtr source)
 {
-    Orvix::Material* original = MaterialOrRaise(source);
+    Orvix::Material* original = NativeOrRaise<Orvix::Material>(source);
     if (original == nullptr)
         return;
     Orvix::Material* copy = Orvix::Material::CreateCopy(original, 0);
@@ -38,7 +33,7 @@ void Material_CUSTOM_Internal_CreateWithMaterial(ScriptingObjectPtr mono, Script
 void Material_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* color)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         material->SetColor(nameID, *color);
     ORVIX_ICALL_GUARD_END
 }
@@ -46,7 +41,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID,
 ColorRGBAf Material_CUSTOM_GetColor(ScriptingObjectPtr self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         return material->GetColor(nameID);
     ORVIX_ICALL_GUARD_END
     return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
@@ -55,7 +50,7 @@ ColorRGBAf Material_CUSTOM_GetColor(ScriptingObjectPtr self, int nameID)
 void Material_CUSTOM_SetFloat(ScriptingObjectPtr self, int nameID, float value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         material->SetFloat(nameID, value);
     ORVIX_ICALL_GUARD_END
 }
@@ -63,7 +58,7 @@ void Material_CUSTOM_SetFloat(ScriptingObjectPtr self, int nameID, float value)
 float Material_CUSTOM_GetFloat(ScriptingObjectPtr self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         return material->GetFloat(nameID);
     ORVIX_ICALL_GUARD_END
     return 0.0f;
@@ -72,7 +67,7 @@ float Material_CUSTOM_GetFloat(ScriptingObjectPtr self, int nameID)
 void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector2f* offset)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         material->SetTextureOffset(PropertyIDOfString(name), *offset);
     ORVIX_ICALL_GUARD_END
 }
@@ -80,7 +75,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(ScriptingObjectPtr self, Scr
 void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector2f* scale)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         material->SetTextureScale(PropertyIDOfString(name), *scale);
     ORVIX_ICALL_GUARD_END
 }
@@ -89,7 +84,7 @@ void Material_CUSTOM_Internal_GetTextureOffset(ScriptingObjectPtr self, Scriptin
 {
     *output = Vector2f(0.0f, 0.0f);
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         *output = material->GetTextureOffset(PropertyIDOfString(name));
     ORVIX_ICALL_GUARD_END
 }
@@ -98,7 +93,7 @@ void Material_CUSTOM_Internal_GetTextureScale(ScriptingObjectPtr self, Scripting
 {
     *output = Vector2f(1.0f, 1.0f);
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = MaterialOrRaise(self))
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         *output = material->GetTextureScale(PropertyIDOfString(name));
     ORVIX_ICALL_GUARD_END
 }
@@ -106,20 +101,15 @@ void Material_CUSTOM_Internal_GetTextureScale(ScriptingObjectPtr self, Scripting
 void RegisterInternalCalls_OrvixEngineMaterial()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Material::Internal_CreateWithMaterial",
-         reinterpret_cast<const void*>(&Material_CUSTOM_Internal_CreateWithMaterial)},
-        {"OrvixEngine.Material::INTERNAL_CALL_SetColor", reinterpret_cast<const void*>(&Material_CUSTOM_INTERNAL_CALL_SetColor)},
-        {"OrvixEngine.Material::GetColor", reinterpret_cast<const void*>(&Material_CUSTOM_GetColor)},
-        {"OrvixEngine.Material::SetFloat", reinterpret_cast<const void*>(&Material_CUSTOM_SetFloat)},
-        {"OrvixEngine.Material::GetFloat", reinterpret_cast<const void*>(&Material_CUSTOM_GetFloat)},
-        {"OrvixEngine.Material::INTERNAL_CALL_SetTextureOffset",
-         reinterpret_cast<const void*>(&Material_CUSTOM_INTERNAL_CALL_SetTextureOffset)},
-        {"OrvixEngine.Material::INTERNAL_CALL_SetTextureScale",
-         reinterpret_cast<const void*>(&Material_CUSTOM_INTERNAL_CALL_SetTextureScale)},
-        {"OrvixEngine.Material::Internal_GetTextureOffset",
-         reinterpret_cast<const void*>(&Material_CUSTOM_Internal_GetTextureOffset)},
-        {"OrvixEngine.Material::Internal_GetTextureScale",
-         reinterpret_cast<const void*>(&Material_CUSTOM_Internal_GetTextureScale)},
+        BindInternalCall("OrvixEngine.Material::Internal_CreateWithMaterial", &Material_CUSTOM_Internal_CreateWithMaterial),
+        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetColor", &Material_CUSTOM_INTERNAL_CALL_SetColor),
+        BindInternalCall("OrvixEngine.Material::GetColor", &Material_CUSTOM_GetColor),
+        BindInternalCall("OrvixEngine.Material::SetFloat", &Material_CUSTOM_SetFloat),
+        BindInternalCall("OrvixEngine.Material::GetFloat", &Material_CUSTOM_GetFloat),
+        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetTextureOffset", &Material_CUSTOM_INTERNAL_CALL_SetTextureOffset),
+        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetTextureScale", &Material_CUSTOM_INTERNAL_CALL_SetTextureScale),
+        BindInternalCall("OrvixEngine.Material::Internal_GetTextureOffset", &Material_CUSTOM_Internal_GetTextureOffset),
+        BindInternalCall("OrvixEngine.Material::Internal_GetTextureScale", &Material_CUSTOM_Internal_GetTextureScale),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

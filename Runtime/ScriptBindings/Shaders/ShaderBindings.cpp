@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Shader: property names.
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 int Shader_CUSTOM_PropertyToID(ScriptingStringPtr name)
@@ -15,7 +15,7 @@ int Shader_CUSTOM_PropertyToID(ScriptingStringPtr name)
 void RegisterInternalCalls_OrvixEngineShader()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&Shader_CUSTOM_PropertyToID)},
+        BindInternalCall("OrvixEngine.Shader::PropertyToID", &Shader_CUSTOM_PropertyToID),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

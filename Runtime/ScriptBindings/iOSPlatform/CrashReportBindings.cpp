@@ -10,7 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -93,9 +93,9 @@ bool CrashReport_CUSTOM_RemoveReport(ScriptingStringPtr name)
 void RegisterInternalCalls_OrvixEngineCrashReport()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.CrashReport::GetReports", reinterpret_cast<const void*>(&CrashReport_CUSTOM_GetReports)},
-        {"OrvixEngine.CrashReport::GetReportData", reinterpret_cast<const void*>(&CrashReport_CUSTOM_GetReportData)},
-        {"OrvixEngine.CrashReport::RemoveReport", reinterpret_cast<const void*>(&CrashReport_CUSTOM_RemoveReport)},
+        BindInternalCall("OrvixEngine.CrashReport::GetReports", &CrashReport_CUSTOM_GetReports),
+        BindInternalCall("OrvixEngine.CrashReport::GetReportData", &CrashReport_CUSTOM_GetReportData),
+        BindInternalCall("OrvixEngine.CrashReport::RemoveReport", &CrashReport_CUSTOM_RemoveReport),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

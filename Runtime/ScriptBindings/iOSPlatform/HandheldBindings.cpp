@@ -10,7 +10,7 @@
 #include "Runtime/Core/Services/HandheldServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
@@ -91,21 +91,15 @@ void Handheld_CUSTOM_ClearShaderCache()
 void RegisterInternalCalls_OrvixEngineHandheld()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie",
-         reinterpret_cast<const void*>(&Handheld_CUSTOM_INTERNAL_CALL_PlayFullScreenMovie)},
-        {"OrvixEngine.Handheld::Vibrate", reinterpret_cast<const void*>(&Handheld_CUSTOM_Vibrate)},
-        {"OrvixEngine.Handheld::get_use32BitDisplayBuffer",
-         reinterpret_cast<const void*>(&Handheld_Get_Custom_PropUse32BitDisplayBuffer)},
-        {"OrvixEngine.Handheld::set_use32BitDisplayBuffer",
-         reinterpret_cast<const void*>(&Handheld_Set_Custom_PropUse32BitDisplayBuffer)},
-        {"OrvixEngine.Handheld::SetActivityIndicatorStyleImpl",
-         reinterpret_cast<const void*>(&Handheld_CUSTOM_SetActivityIndicatorStyleImpl)},
-        {"OrvixEngine.Handheld::GetActivityIndicatorStyle",
-         reinterpret_cast<const void*>(&Handheld_CUSTOM_GetActivityIndicatorStyle)},
-        {"OrvixEngine.Handheld::StartActivityIndicator",
-         reinterpret_cast<const void*>(&Handheld_CUSTOM_StartActivityIndicator)},
-        {"OrvixEngine.Handheld::StopActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StopActivityIndicator)},
-        {"OrvixEngine.Handheld::ClearShaderCache", reinterpret_cast<const void*>(&Handheld_CUSTOM_ClearShaderCache)},
+        BindInternalCall("OrvixEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie", &Handheld_CUSTOM_INTERNAL_CALL_PlayFullScreenMovie),
+        BindInternalCall("OrvixEngine.Handheld::Vibrate", &Handheld_CUSTOM_Vibrate),
+        BindInternalCall("OrvixEngine.Handheld::get_use32BitDisplayBuffer", &Handheld_Get_Custom_PropUse32BitDisplayBuffer),
+        BindInternalCall("OrvixEngine.Handheld::set_use32BitDisplayBuffer", &Handheld_Set_Custom_PropUse32BitDisplayBuffer),
+        BindInternalCall("OrvixEngine.Handheld::SetActivityIndicatorStyleImpl", &Handheld_CUSTOM_SetActivityIndicatorStyleImpl),
+        BindInternalCall("OrvixEngine.Handheld::GetActivityIndicatorStyle", &Handheld_CUSTOM_GetActivityIndicatorStyle),
+        BindInternalCall("OrvixEngine.Handheld::StartActivityIndicator", &Handheld_CUSTOM_StartActivityIndicator),
+        BindInternalCall("OrvixEngine.Handheld::StopActivityIndicator", &Handheld_CUSTOM_StopActivityIndicator),
+        BindInternalCall("OrvixEngine.Handheld::ClearShaderCache", &Handheld_CUSTOM_ClearShaderCache),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Services/SocialServices.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -246,10 +246,9 @@ void GcLeaderboard_CUSTOM_Dispose(ScriptingObjectPtr self)
 void RegisterInternalCalls_OrvixEngineSocialPlatforms()
 {
 #define SOCIAL_PLATFORM_ICALL(name) \
-    {"OrvixEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #name, \
-     reinterpret_cast<const void*>(&GameCenterPlatform_CUSTOM_##name)}
+    BindInternalCall("OrvixEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #name, &GameCenterPlatform_CUSTOM_##name)
 #define GC_LEADERBOARD_ICALL(name) \
-    {"OrvixEngine.SocialPlatforms.GameCenter.GcLeaderboard::" #name, reinterpret_cast<const void*>(&GcLeaderboard_CUSTOM_##name)}
+    BindInternalCall("OrvixEngine.SocialPlatforms.GameCenter.GcLeaderboard::" #name, &GcLeaderboard_CUSTOM_##name)
     static const InternalCallEntry kEntries[] = {
         SOCIAL_PLATFORM_ICALL(Internal_Authenticate),
         SOCIAL_PLATFORM_ICALL(Internal_Authenticated),

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace
@@ -223,7 +223,7 @@ int SystemInfo_Get_Custom_PropMaxTextureSize()
 
 void RegisterInternalCalls_OrvixEngineSystemInfo()
 {
-#define SYSTEMINFO_ICALL(name, body) {"OrvixEngine.SystemInfo::" name, reinterpret_cast<const void*>(&body)}
+#define SYSTEMINFO_ICALL(name, body) BindInternalCall("OrvixEngine.SystemInfo::" name, &body)
     static const InternalCallEntry kEntries[] = {
         SYSTEMINFO_ICALL("get_operatingSystem", SystemInfo_Get_Custom_PropOperatingSystem),
         SYSTEMINFO_ICALL("get_processorType", SystemInfo_Get_Custom_PropProcessorType),

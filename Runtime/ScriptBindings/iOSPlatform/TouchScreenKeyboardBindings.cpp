@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Services/PlatformInputServices.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -162,7 +162,7 @@ bool TouchScreenKeyboard_Get_Custom_PropVisible()
 
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard()
 {
-#define KEYBOARD_ICALL(name, body) {"OrvixEngine.TouchScreenKeyboard::" name, reinterpret_cast<const void*>(&body)}
+#define KEYBOARD_ICALL(name, body) BindInternalCall("OrvixEngine.TouchScreenKeyboard::" name, &body)
     static const InternalCallEntry kEntries[] = {
         KEYBOARD_ICALL("TouchScreenKeyboard_InternalConstructorHelper",
                        TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper),

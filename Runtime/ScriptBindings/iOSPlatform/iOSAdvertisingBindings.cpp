@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Services/AdvertisingServices.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace
 {
@@ -119,8 +119,8 @@ void ADInterstitialAd_CUSTOM_Native_DestroyInterstitial(intptr_t interstitial)
 
 void RegisterInternalCalls_OrvixEngineiOSAdvertising()
 {
-#define AD_BANNER_ICALL(name, body) {"OrvixEngine.iOS.ADBannerView::" name, reinterpret_cast<const void*>(&body)}
-#define AD_INTERSTITIAL_ICALL(name, body) {"OrvixEngine.iOS.ADInterstitialAd::" name, reinterpret_cast<const void*>(&body)}
+#define AD_BANNER_ICALL(name, body) BindInternalCall("OrvixEngine.iOS.ADBannerView::" name, &body)
+#define AD_INTERSTITIAL_ICALL(name, body) BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::" name, &body)
     static const InternalCallEntry kEntries[] = {
         AD_BANNER_ICALL("Native_CreateBanner", ADBannerView_CUSTOM_Native_CreateBanner),
         AD_BANNER_ICALL("Native_ShowBanner", ADBannerView_CUSTOM_Native_ShowBanner),

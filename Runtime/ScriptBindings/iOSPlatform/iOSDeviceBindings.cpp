@@ -2,7 +2,7 @@
 // device answers. Texts are never null: what the platform cannot give is "".
 
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 int Device_Get_Custom_PropGeneration()
@@ -56,15 +56,13 @@ void Device_CUSTOM_ResetNoBackupFlag(ScriptingStringPtr path)
 void RegisterInternalCalls_OrvixEngineiOSDevice()
 {
     static const InternalCallEntry kEntries[] = {
-        {"OrvixEngine.iOS.Device::get_generation", reinterpret_cast<const void*>(&Device_Get_Custom_PropGeneration)},
-        {"OrvixEngine.iOS.Device::get_systemVersion", reinterpret_cast<const void*>(&Device_Get_Custom_PropSystemVersion)},
-        {"OrvixEngine.iOS.Device::get_vendorIdentifier", reinterpret_cast<const void*>(&Device_Get_Custom_PropVendorIdentifier)},
-        {"OrvixEngine.iOS.Device::get_advertisingIdentifier",
-         reinterpret_cast<const void*>(&Device_Get_Custom_PropAdvertisingIdentifier)},
-        {"OrvixEngine.iOS.Device::get_advertisingTrackingEnabled",
-         reinterpret_cast<const void*>(&Device_Get_Custom_PropAdvertisingTrackingEnabled)},
-        {"OrvixEngine.iOS.Device::SetNoBackupFlag", reinterpret_cast<const void*>(&Device_CUSTOM_SetNoBackupFlag)},
-        {"OrvixEngine.iOS.Device::ResetNoBackupFlag", reinterpret_cast<const void*>(&Device_CUSTOM_ResetNoBackupFlag)},
+        BindInternalCall("OrvixEngine.iOS.Device::get_generation", &Device_Get_Custom_PropGeneration),
+        BindInternalCall("OrvixEngine.iOS.Device::get_systemVersion", &Device_Get_Custom_PropSystemVersion),
+        BindInternalCall("OrvixEngine.iOS.Device::get_vendorIdentifier", &Device_Get_Custom_PropVendorIdentifier),
+        BindInternalCall("OrvixEngine.iOS.Device::get_advertisingIdentifier", &Device_Get_Custom_PropAdvertisingIdentifier),
+        BindInternalCall("OrvixEngine.iOS.Device::get_advertisingTrackingEnabled", &Device_Get_Custom_PropAdvertisingTrackingEnabled),
+        BindInternalCall("OrvixEngine.iOS.Device::SetNoBackupFlag", &Device_CUSTOM_SetNoBackupFlag),
+        BindInternalCall("OrvixEngine.iOS.Device::ResetNoBackupFlag", &Device_CUSTOM_ResetNoBackupFlag),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

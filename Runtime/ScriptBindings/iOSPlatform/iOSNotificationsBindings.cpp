@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Core/Services/NotificationServices.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -374,7 +374,7 @@ ScriptingStringPtr NotificationServices_Get_Custom_PropRegistrationError()
 
 void RegisterInternalCalls_OrvixEngineiOSNotifications()
 {
-#define NOTIFICATION_ICALL(name, body) {"OrvixEngine.iOS." name, reinterpret_cast<const void*>(&body)}
+#define NOTIFICATION_ICALL(name, body) BindInternalCall("OrvixEngine.iOS." name, &body)
     static const InternalCallEntry kEntries[] = {
         NOTIFICATION_ICALL("LocalNotification::InitWrapper", LocalNotification_CUSTOM_InitWrapper),
         NOTIFICATION_ICALL("LocalNotification::Destroy", LocalNotification_CUSTOM_Destroy),
