@@ -129,11 +129,8 @@ ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromFile(ScriptingStringPtr path)
 
 // --- Contents -----------------------------------------------------------------------------
 
-ScriptingObjectPtr AssetBundle_Get_Custom_PropMainAsset(ScriptingObjectPtr self)
-{
-    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
-    return bundle != nullptr ? ObjectToScriptingObject(bundle->GetMainAsset()) : nullptr;
-}
+ORVIX_BINDING_GET(AssetBundle, AssetBundle_Get_Custom_PropMainAsset, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetMainAsset()))
 
 bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
@@ -269,7 +266,8 @@ void RegisterInternalCalls_OrvixEngineAssetBundle()
 {
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.AssetBundle::CreateFromMemory", &AssetBundle_CUSTOM_CreateFromMemory),
-        BindInternalCall("OrvixEngine.AssetBundle::CreateFromMemoryImmediate", &AssetBundle_CUSTOM_CreateFromMemoryImmediate),
+        BindInternalCall("OrvixEngine.AssetBundle::CreateFromMemoryImmediate",
+                         &AssetBundle_CUSTOM_CreateFromMemoryImmediate),
         BindInternalCall("OrvixEngine.AssetBundle::CreateFromFile", &AssetBundle_CUSTOM_CreateFromFile),
         BindInternalCall("OrvixEngine.AssetBundle::get_mainAsset", &AssetBundle_Get_Custom_PropMainAsset),
         BindInternalCall("OrvixEngine.AssetBundle::Contains", &AssetBundle_CUSTOM_Contains),
@@ -277,19 +275,29 @@ void RegisterInternalCalls_OrvixEngineAssetBundle()
         BindInternalCall("OrvixEngine.AssetBundle::LoadAsync", &AssetBundle_CUSTOM_Load),
         BindInternalCall("OrvixEngine.AssetBundle::LoadAll", &AssetBundle_CUSTOM_LoadAll),
         BindInternalCall("OrvixEngine.AssetBundle::LoadAsset_Internal", &AssetBundle_CUSTOM_LoadAsset_Internal),
-        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetAsync_Internal", &AssetBundle_CUSTOM_LoadAssetAsync_Internal),
-        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssets_Internal", &AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal),
-        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal", &AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetAsync_Internal",
+                         &AssetBundle_CUSTOM_LoadAssetAsync_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
+                         &AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal",
+                         &AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal),
         BindInternalCall("OrvixEngine.AssetBundle::Unload", &AssetBundle_CUSTOM_Unload),
         BindInternalCall("OrvixEngine.AssetBundle::GetAllAssetNames", &AssetBundle_CUSTOM_GetAllAssetNames),
         BindInternalCall("OrvixEngine.AssetBundle::GetAllScenePaths", &AssetBundle_CUSTOM_GetAllScenePaths),
-        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
-        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::DisableCompatibilityChecks", &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
-        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundles", &AssetBundleManifest_CUSTOM_GetAllAssetBundles),
-        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant", &AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant),
-        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAssetBundleHash", &AssetBundleManifest_CUSTOM_GetAssetBundleHash),
-        BindInternalCall("OrvixEngine.AssetBundleManifest::GetDirectDependencies", &AssetBundleManifest_CUSTOM_GetDirectDependencies),
-        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllDependencies", &AssetBundleManifest_CUSTOM_GetAllDependencies),
+        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::get_assetBundle",
+                         &AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
+        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+                         &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundles",
+                         &AssetBundleManifest_CUSTOM_GetAllAssetBundles),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant",
+                         &AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAssetBundleHash",
+                         &AssetBundleManifest_CUSTOM_GetAssetBundleHash),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetDirectDependencies",
+                         &AssetBundleManifest_CUSTOM_GetDirectDependencies),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllDependencies",
+                         &AssetBundleManifest_CUSTOM_GetAllDependencies),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -137,8 +137,10 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropUseOcclusionCulling, bool, nativ
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropUseOcclusionCulling, bool, native->SetUseOcclusionCulling(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepthTextureMode, int, native->GetDepthTextureMode())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepthTextureMode, int, native->SetDepthTextureMode(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearStencilAfterLightingPass, bool, native->GetClearStencilAfterLightingPass())
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearStencilAfterLightingPass, bool, native->SetClearStencilAfterLightingPass(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearStencilAfterLightingPass, bool,
+                  native->GetClearStencilAfterLightingPass())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearStencilAfterLightingPass, bool,
+                  native->SetClearStencilAfterLightingPass(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropCullingMask, int, static_cast<int>(native->GetCullingMask()))
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropCullingMask, int, native->SetCullingMask(static_cast<uint32_t>(value)))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropEventMask, int, static_cast<int>(native->GetEventMask()))
@@ -148,18 +150,15 @@ ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropLayerCullSpherical, bool, native
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelWidth, int, native->GetPixelWidth())
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelHeight, int, native->GetPixelHeight())
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetDisplay, int, static_cast<int>(native->GetTargetDisplay()))
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTargetDisplay, int, native->SetTargetDisplay(static_cast<uint32_t>(value)))
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTargetDisplay, int,
+                  native->SetTargetDisplay(static_cast<uint32_t>(value)))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoEnabled, bool, native->GetStereoEnabled())
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoSeparation, float, native->GetStereoSeparation())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoSeparation, float, native->SetStereoSeparation(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoConvergence, float, native->GetStereoConvergence())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoConvergence, float, native->SetStereoConvergence(value))
-
-ScriptingObjectPtr Camera_Get_Custom_PropTargetTexture(ScriptingObjectPtr self)
-{
-    Camera* camera = NativeOrRaise<Camera>(self);
-    return camera != nullptr ? ObjectToScriptingObject(camera->GetTargetTexture()) : nullptr;
-}
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetTexture, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetTargetTexture()))
 
 void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
@@ -546,11 +545,7 @@ ScriptingArrayPtr Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, int c
     return array;
 }
 
-int Camera_Get_Custom_PropCommandBufferCount(ScriptingObjectPtr self)
-{
-    Camera* camera = NativeOrRaise<Camera>(self);
-    return camera != nullptr ? camera->GetCommandBuffers().GetCount() : 0;
-}
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropCommandBufferCount, int, native->GetCommandBuffers().GetCount())
 
 // --- Picking ------------------------------------------------------------------------------------
 

@@ -109,9 +109,11 @@ void RegisterInternalCalls_OrvixEngineCommandBuffer()
         BindInternalCall("OrvixEngine.Rendering.CommandBuffer::ReleaseBuffer", &CommandBuffer_CUSTOM_ReleaseBuffer),
         BindInternalCall("OrvixEngine.Rendering.CommandBuffer::get_name", &CommandBuffer_Get_Custom_PropName),
         BindInternalCall("OrvixEngine.Rendering.CommandBuffer::set_name", &CommandBuffer_Set_Custom_PropName),
-        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::get_sizeInBytes", &CommandBuffer_Get_Custom_PropSizeInBytes),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::get_sizeInBytes",
+                         &CommandBuffer_Get_Custom_PropSizeInBytes),
         BindInternalCall("OrvixEngine.Rendering.CommandBuffer::Clear", &CommandBuffer_CUSTOM_Clear),
-        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_ClearRenderTarget", &CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_ClearRenderTarget",
+                         &CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -40,10 +40,13 @@ ORVIX_BINDING_GET(Light, Light_Get_Custom_PropSpotAngle, float, native->GetSpotA
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropSpotAngle, float, native->SetSpotAngle(value))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookieSize, float, native->GetCookieSize())
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookieSize, float, native->SetCookieSize(value))
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookie, ScriptingObjectPtr, ReferencedObject(native->GetCookieInstanceID()))
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookie, ScriptingObjectPtr, native->SetCookie(ScriptingObjectToInstanceID(value)))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookie, ScriptingObjectPtr,
+                  ReferencedObject(native->GetCookieInstanceID()))
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookie, ScriptingObjectPtr,
+                  native->SetCookie(ScriptingObjectToInstanceID(value)))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropFlare, ScriptingObjectPtr, ReferencedObject(native->GetFlareInstanceID()))
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropFlare, ScriptingObjectPtr, native->SetFlare(ScriptingObjectToInstanceID(value)))
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropFlare, ScriptingObjectPtr,
+                  native->SetFlare(ScriptingObjectToInstanceID(value)))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropRenderMode, int, native->GetRenderMode())
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropAlreadyLightmapped, bool, native->GetActuallyLightmapped())
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropAlreadyLightmapped, bool, native->SetActuallyLightmapped(value))
@@ -62,17 +65,8 @@ void Light_Set_Custom_PropRenderMode(ScriptingObjectPtr self, int value)
         light->SetRenderMode(value);
 }
 
-void Light_CUSTOM_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value)
-{
-    if (Light* light = NativeOrRaise<Light>(self))
-        *value = light->GetColor();
-}
-
-void Light_CUSTOM_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
-{
-    if (Light* light = NativeOrRaise<Light>(self))
-        light->SetColor(*value);
-}
+ORVIX_BINDING_GET_REF(Light, Light_CUSTOM_INTERNAL_get_color, ColorRGBAf, native->GetColor())
+ORVIX_BINDING_SET_REF(Light, Light_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(*value))
 
 // Shadow softness is fixed: it reads no light.
 float Light_Get_Custom_PropShadowSoftness(ScriptingObjectPtr)

@@ -15,29 +15,14 @@ void Mesh_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
         BindScriptingObject(mono, mesh);
 }
 
-ScriptingObjectPtr MeshFilter_Get_Custom_PropMesh(ScriptingObjectPtr self)
-{
-    MeshFilter* filter = NativeOrRaise<MeshFilter>(self);
-    return filter != nullptr ? ObjectToScriptingObject(filter->GetInstantiatedMesh()) : nullptr;
-}
-
-void MeshFilter_Set_Custom_PropMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
-{
-    if (MeshFilter* filter = NativeOrRaise<MeshFilter>(self))
-        filter->SetInstantiatedMesh(dynamic_cast<Mesh*>(ScriptingObjectToObject(value)));
-}
-
-ScriptingObjectPtr MeshFilter_Get_Custom_PropSharedMesh(ScriptingObjectPtr self)
-{
-    MeshFilter* filter = NativeOrRaise<MeshFilter>(self);
-    return filter != nullptr ? ObjectToScriptingObject(filter->GetMeshPPtr().Dereference()) : nullptr;
-}
-
-void MeshFilter_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
-{
-    if (MeshFilter* filter = NativeOrRaise<MeshFilter>(self))
-        filter->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0));
-}
+ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetInstantiatedMesh()))
+ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropMesh, ScriptingObjectPtr,
+                  native->SetInstantiatedMesh(dynamic_cast<Mesh*>(ScriptingObjectToObject(value))))
+ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetMeshPPtr().Dereference()))
+ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
+                  native->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
 void RegisterInternalCalls_OrvixEngineMesh()
 {

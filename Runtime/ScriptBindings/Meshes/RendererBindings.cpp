@@ -48,17 +48,8 @@ void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 }
 }
 
-bool Renderer_Get_Custom_PropEnabled(ScriptingObjectPtr self)
-{
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
-    return renderer != nullptr && renderer->GetEnabled();
-}
-
-void Renderer_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
-{
-    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
-        renderer->SetEnabled(value);
-}
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropEnabled, bool, native->GetEnabled())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
 ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
@@ -116,18 +107,11 @@ void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayPt
     ORVIX_ICALL_GUARD_END
 }
 
-int Renderer_Get_Custom_PropSortingOrder(ScriptingObjectPtr self)
-{
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
-    return renderer != nullptr ? renderer->GetSortingOrder() : 0;
-}
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingOrder, int, native->GetSortingOrder())
 
 // The low 16 bits, sign-extended.
-void Renderer_Set_Custom_PropSortingOrder(ScriptingObjectPtr self, int value)
-{
-    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
-        renderer->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)));
-}
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingOrder, int,
+                  native->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF))))
 
 void RegisterInternalCalls_OrvixEngineRenderer()
 {

@@ -83,41 +83,12 @@ ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data)
 
 // --- OrvixEngine.Collider2D --------------------------------------------------------------------
 
-bool Collider2D_Get_Custom_PropIsTrigger(ScriptingObjectPtr self)
-{
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
-    return collider != nullptr && collider->GetIsTrigger();
-}
-
-void Collider2D_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool value)
-{
-    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
-        collider->SetIsTrigger(value);
-}
-
-bool Collider2D_Get_Custom_PropUsedByEffector(ScriptingObjectPtr self)
-{
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
-    return collider != nullptr && collider->GetUsedByEffector();
-}
-
-void Collider2D_Set_Custom_PropUsedByEffector(ScriptingObjectPtr self, bool value)
-{
-    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
-        collider->SetUsedByEffector(value);
-}
-
-void Collider2D_CUSTOM_INTERNAL_get_offset(ScriptingObjectPtr self, Vector2f* value)
-{
-    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
-        *value = collider->GetOffset();
-}
-
-void Collider2D_CUSTOM_INTERNAL_set_offset(ScriptingObjectPtr self, const Vector2f* value)
-{
-    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
-        collider->SetOffset(*value);
-}
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropIsTrigger, bool, native->GetIsTrigger())
+ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropIsTrigger, bool, native->SetIsTrigger(value))
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropUsedByEffector, bool, native->GetUsedByEffector())
+ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropUsedByEffector, bool, native->SetUsedByEffector(value))
+ORVIX_BINDING_GET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_get_offset, Vector2f, native->GetOffset())
+ORVIX_BINDING_SET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_set_offset, Vector2f, native->SetOffset(*value))
 
 ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
@@ -126,23 +97,9 @@ ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPt
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
-int Collider2D_Get_Custom_PropShapeCount(ScriptingObjectPtr self)
-{
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
-    return collider != nullptr ? collider->GetShapeCount() : 0;
-}
-
-void Collider2D_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value)
-{
-    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
-        *value = collider->GetBounds();
-}
-
-int Collider2D_Get_Custom_PropErrorState(ScriptingObjectPtr self)
-{
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
-    return collider != nullptr ? collider->GetErrorState() : 0;
-}
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropShapeCount, int, native->GetShapeCount())
+ORVIX_BINDING_GET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_get_bounds, AABB, native->GetBounds())
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropErrorState, int, native->GetErrorState())
 
 bool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingObjectPtr self, const Vector2f* point)
 {
@@ -174,11 +131,8 @@ ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr s
 }
 
 // Existing shapes keep their friction and bounciness until they are rebuilt.
-void Collider2D_Set_Custom_PropSharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
-{
-    if (Collider2D* collider = NativeOrRaise<Collider2D>(self))
-        collider->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? dynamic_cast<PhysicsMaterial2D*>(ScriptingObjectToObject(value)) : nullptr));
-}
+ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropSharedMaterial, ScriptingObjectPtr,
+                  native->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? dynamic_cast<PhysicsMaterial2D*>(ScriptingObjectToObject(value)) : nullptr)))
 
 // --- OrvixEngine.PhysicsMaterial2D -------------------------------------------------------------
 
@@ -191,55 +145,17 @@ void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, Scripting
     ORVIX_ICALL_GUARD_END
 }
 
-float PhysicsMaterial2D_Get_Custom_PropFriction(ScriptingObjectPtr self)
-{
-    PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self);
-    return material != nullptr ? material->GetFriction() : 0.0f;
-}
-
-void PhysicsMaterial2D_Set_Custom_PropFriction(ScriptingObjectPtr self, float value)
-{
-    if (PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self))
-        material->SetFriction(value);
-}
-
-float PhysicsMaterial2D_Get_Custom_PropBounciness(ScriptingObjectPtr self)
-{
-    PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self);
-    return material != nullptr ? material->GetBounciness() : 0.0f;
-}
-
-void PhysicsMaterial2D_Set_Custom_PropBounciness(ScriptingObjectPtr self, float value)
-{
-    if (PhysicsMaterial2D* material = NativeOrRaise<PhysicsMaterial2D>(self))
-        material->SetBounciness(value);
-}
+ORVIX_BINDING_GET(PhysicsMaterial2D, PhysicsMaterial2D_Get_Custom_PropFriction, float, native->GetFriction())
+ORVIX_BINDING_SET(PhysicsMaterial2D, PhysicsMaterial2D_Set_Custom_PropFriction, float, native->SetFriction(value))
+ORVIX_BINDING_GET(PhysicsMaterial2D, PhysicsMaterial2D_Get_Custom_PropBounciness, float, native->GetBounciness())
+ORVIX_BINDING_SET(PhysicsMaterial2D, PhysicsMaterial2D_Set_Custom_PropBounciness, float, native->SetBounciness(value))
 
 // --- The box, circle and edge colliders ---------------------------------------------------------
 
-void BoxCollider2D_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector2f* value)
-{
-    if (BoxCollider2D* box = NativeOrRaise<BoxCollider2D>(self))
-        *value = box->GetSize();
-}
-
-void BoxCollider2D_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector2f* value)
-{
-    if (BoxCollider2D* box = NativeOrRaise<BoxCollider2D>(self))
-        box->SetSize(*value);
-}
-
-float CircleCollider2D_Get_Custom_PropRadius(ScriptingObjectPtr self)
-{
-    CircleCollider2D* circle = NativeOrRaise<CircleCollider2D>(self);
-    return circle != nullptr ? circle->GetRadius() : 0.0f;
-}
-
-void CircleCollider2D_Set_Custom_PropRadius(ScriptingObjectPtr self, float value)
-{
-    if (CircleCollider2D* circle = NativeOrRaise<CircleCollider2D>(self))
-        circle->SetRadius(value);
-}
+ORVIX_BINDING_GET_REF(BoxCollider2D, BoxCollider2D_CUSTOM_INTERNAL_get_size, Vector2f, native->GetSize())
+ORVIX_BINDING_SET_REF(BoxCollider2D, BoxCollider2D_CUSTOM_INTERNAL_set_size, Vector2f, native->SetSize(*value))
+ORVIX_BINDING_GET(CircleCollider2D, CircleCollider2D_Get_Custom_PropRadius, float, native->GetRadius())
+ORVIX_BINDING_SET(CircleCollider2D, CircleCollider2D_Set_Custom_PropRadius, float, native->SetRadius(value))
 
 void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
 {
@@ -247,17 +163,8 @@ void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
         edge->Reset();
 }
 
-int EdgeCollider2D_Get_Custom_PropPointCount(ScriptingObjectPtr self)
-{
-    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
-    return edge != nullptr ? edge->GetPointCount() : 0;
-}
-
-int EdgeCollider2D_Get_Custom_PropEdgeCount(ScriptingObjectPtr self)
-{
-    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
-    return edge != nullptr ? edge->GetEdgeCount() : 0;
-}
+ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropPointCount, int, native->GetPointCount())
+ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropEdgeCount, int, native->GetEdgeCount())
 
 ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 {
@@ -309,7 +216,8 @@ void RegisterInternalCalls_OrvixEngineCollider2D()
         BindInternalCall("OrvixEngine.Collider2D::get_shapeCount", &Collider2D_Get_Custom_PropShapeCount),
         BindInternalCall("OrvixEngine.Collider2D::INTERNAL_get_bounds", &Collider2D_CUSTOM_INTERNAL_get_bounds),
         BindInternalCall("OrvixEngine.Collider2D::get_errorState", &Collider2D_Get_Custom_PropErrorState),
-        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_CALL_OverlapPoint", &Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_CALL_OverlapPoint",
+                         &Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint),
         BindInternalCall("OrvixEngine.Collider2D::IsTouching", &Collider2D_CUSTOM_IsTouching),
         BindInternalCall("OrvixEngine.Collider2D::IsTouchingLayers", &Collider2D_CUSTOM_IsTouchingLayers),
         BindInternalCall("OrvixEngine.Collider2D::get_sharedMaterial", &Collider2D_Get_Custom_PropSharedMaterial),
@@ -328,7 +236,8 @@ void RegisterInternalCalls_OrvixEngineCollider2D()
         BindInternalCall("OrvixEngine.EdgeCollider2D::get_edgeCount", &EdgeCollider2D_Get_Custom_PropEdgeCount),
         BindInternalCall("OrvixEngine.EdgeCollider2D::get_points", &EdgeCollider2D_Get_Custom_PropPoints),
         BindInternalCall("OrvixEngine.EdgeCollider2D::set_points", &EdgeCollider2D_Set_Custom_PropPoints),
-        BindInternalCall("OrvixEngine.ContactPoint2D::ColliderFromInstanceId", &ContactPoint2D_CUSTOM_ColliderFromInstanceId),
+        BindInternalCall("OrvixEngine.ContactPoint2D::ColliderFromInstanceId",
+                         &ContactPoint2D_CUSTOM_ColliderFromInstanceId),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
     SetManagedCollision2DMaker(&MakeManagedCollision2D);

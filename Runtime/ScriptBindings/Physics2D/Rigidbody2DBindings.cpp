@@ -14,203 +14,43 @@ const float kRigidbody2DBindingDegreesToRadians = 0.0174533f;
 
 // --- OrvixEngine.Rigidbody2D -------------------------------------------------------------------
 
-float Rigidbody2D_Get_Custom_PropMass(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetMass() : 0.0f;
-}
-
-void Rigidbody2D_Set_Custom_PropMass(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetMass(value);
-}
-
-float Rigidbody2D_Get_Custom_PropDrag(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetLinearDrag() : 0.0f;
-}
-
-void Rigidbody2D_Set_Custom_PropDrag(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetLinearDrag(value);
-}
-
-float Rigidbody2D_Get_Custom_PropAngularDrag(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetAngularDrag() : 0.0f;
-}
-
-void Rigidbody2D_Set_Custom_PropAngularDrag(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetAngularDrag(value);
-}
-
-float Rigidbody2D_Get_Custom_PropGravityScale(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetGravityScale() : 0.0f;
-}
-
-void Rigidbody2D_Set_Custom_PropGravityScale(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetGravityScale(value);
-}
-
-float Rigidbody2D_Get_Custom_PropInertia(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetInertia() : 0.0f;
-}
-
-void Rigidbody2D_Set_Custom_PropInertia(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetInertia(value);
-}
-
-float Rigidbody2D_Get_Custom_PropRotation(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetRotation() : 0.0f;
-}
-
-void Rigidbody2D_Set_Custom_PropRotation(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetRotation(value);
-}
-
-float Rigidbody2D_Get_Custom_PropAngularVelocity(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetAngularVelocity() : 0.0f;
-}
-
-void Rigidbody2D_Set_Custom_PropAngularVelocity(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetAngularVelocity(value);
-}
-
-bool Rigidbody2D_Get_Custom_PropIsKinematic(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetIsKinematic() : false;
-}
-
-void Rigidbody2D_Set_Custom_PropIsKinematic(ScriptingObjectPtr self, bool value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetIsKinematic(value);
-}
-
-bool Rigidbody2D_Get_Custom_PropFixedAngle(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetFixedAngle() : false;
-}
-
-void Rigidbody2D_Set_Custom_PropFixedAngle(ScriptingObjectPtr self, bool value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetFixedAngle(value);
-}
-
-bool Rigidbody2D_Get_Custom_PropSimulated(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->IsSimulated() : false;
-}
-
-void Rigidbody2D_Set_Custom_PropSimulated(ScriptingObjectPtr self, bool value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetSimulated(value);
-}
-
-int Rigidbody2D_Get_Custom_PropInterpolation(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetInterpolation() : 0;
-}
-
-void Rigidbody2D_Set_Custom_PropInterpolation(ScriptingObjectPtr self, int value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetInterpolation(value);
-}
-
-int Rigidbody2D_Get_Custom_PropSleepMode(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetSleepMode() : 0;
-}
-
-void Rigidbody2D_Set_Custom_PropSleepMode(ScriptingObjectPtr self, int value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetSleepMode(value);
-}
-
-int Rigidbody2D_Get_Custom_PropCollisionDetectionMode(ScriptingObjectPtr self)
-{
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
-    return body != nullptr ? body->GetCollisionDetectionMode() : 0;
-}
-
-void Rigidbody2D_Set_Custom_PropCollisionDetectionMode(ScriptingObjectPtr self, int value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetCollisionDetectionMode(value);
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_get_centerOfMass(ScriptingObjectPtr self, Vector2f* value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        *value = body->GetCenterOfMass();
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, const Vector2f* value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetCenterOfMass(*value);
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_get_worldCenterOfMass(ScriptingObjectPtr self, Vector2f* value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        *value = body->GetWorldCenterOfMass();
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector2f* value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        *value = body->GetPosition();
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector2f* value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetPosition(*value);
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector2f* value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        *value = body->GetVelocity();
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_set_velocity(ScriptingObjectPtr self, const Vector2f* value)
-{
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
-        body->SetVelocity(*value);
-}
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropMass, float, native->GetMass())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropMass, float, native->SetMass(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropDrag, float, native->GetLinearDrag())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropDrag, float, native->SetLinearDrag(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropAngularDrag, float, native->GetAngularDrag())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropAngularDrag, float, native->SetAngularDrag(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropGravityScale, float, native->GetGravityScale())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropGravityScale, float, native->SetGravityScale(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropInertia, float, native->GetInertia())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropInertia, float, native->SetInertia(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropRotation, float, native->GetRotation())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropRotation, float, native->SetRotation(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropAngularVelocity, float, native->GetAngularVelocity())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropAngularVelocity, float, native->SetAngularVelocity(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropIsKinematic, bool, native->GetIsKinematic())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropIsKinematic, bool, native->SetIsKinematic(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropFixedAngle, bool, native->GetFixedAngle())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropFixedAngle, bool, native->SetFixedAngle(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropSimulated, bool, native->IsSimulated())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropSimulated, bool, native->SetSimulated(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropInterpolation, int, native->GetInterpolation())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropInterpolation, int, native->SetInterpolation(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropSleepMode, int, native->GetSleepMode())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropSleepMode, int, native->SetSleepMode(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropCollisionDetectionMode, int,
+                  native->GetCollisionDetectionMode())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropCollisionDetectionMode, int,
+                  native->SetCollisionDetectionMode(value))
+ORVIX_BINDING_GET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_get_centerOfMass, Vector2f, native->GetCenterOfMass())
+ORVIX_BINDING_SET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_set_centerOfMass, Vector2f,
+                  native->SetCenterOfMass(*value))
+ORVIX_BINDING_GET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_get_worldCenterOfMass, Vector2f,
+                  native->GetWorldCenterOfMass())
+ORVIX_BINDING_GET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_get_position, Vector2f, native->GetPosition())
+ORVIX_BINDING_SET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_set_position, Vector2f, native->SetPosition(*value))
+ORVIX_BINDING_GET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_get_velocity, Vector2f, native->GetVelocity())
+ORVIX_BINDING_SET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_set_velocity, Vector2f, native->SetVelocity(*value))
 
 bool Rigidbody2D_CUSTOM_IsSleeping(ScriptingObjectPtr self)
 {
@@ -337,11 +177,16 @@ void RegisterInternalCalls_OrvixEngineRigidbody2D()
         BindInternalCall("OrvixEngine.Rigidbody2D::set_interpolation", &Rigidbody2D_Set_Custom_PropInterpolation),
         BindInternalCall("OrvixEngine.Rigidbody2D::get_sleepMode", &Rigidbody2D_Get_Custom_PropSleepMode),
         BindInternalCall("OrvixEngine.Rigidbody2D::set_sleepMode", &Rigidbody2D_Set_Custom_PropSleepMode),
-        BindInternalCall("OrvixEngine.Rigidbody2D::get_collisionDetectionMode", &Rigidbody2D_Get_Custom_PropCollisionDetectionMode),
-        BindInternalCall("OrvixEngine.Rigidbody2D::set_collisionDetectionMode", &Rigidbody2D_Set_Custom_PropCollisionDetectionMode),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_get_centerOfMass", &Rigidbody2D_CUSTOM_INTERNAL_get_centerOfMass),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_set_centerOfMass", &Rigidbody2D_CUSTOM_INTERNAL_set_centerOfMass),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_get_worldCenterOfMass", &Rigidbody2D_CUSTOM_INTERNAL_get_worldCenterOfMass),
+        BindInternalCall("OrvixEngine.Rigidbody2D::get_collisionDetectionMode",
+                         &Rigidbody2D_Get_Custom_PropCollisionDetectionMode),
+        BindInternalCall("OrvixEngine.Rigidbody2D::set_collisionDetectionMode",
+                         &Rigidbody2D_Set_Custom_PropCollisionDetectionMode),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_get_centerOfMass",
+                         &Rigidbody2D_CUSTOM_INTERNAL_get_centerOfMass),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_set_centerOfMass",
+                         &Rigidbody2D_CUSTOM_INTERNAL_set_centerOfMass),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_get_worldCenterOfMass",
+                         &Rigidbody2D_CUSTOM_INTERNAL_get_worldCenterOfMass),
         BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_get_position", &Rigidbody2D_CUSTOM_INTERNAL_get_position),
         BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_set_position", &Rigidbody2D_CUSTOM_INTERNAL_set_position),
         BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_get_velocity", &Rigidbody2D_CUSTOM_INTERNAL_get_velocity),
@@ -350,18 +195,28 @@ void RegisterInternalCalls_OrvixEngineRigidbody2D()
         BindInternalCall("OrvixEngine.Rigidbody2D::IsAwake", &Rigidbody2D_CUSTOM_IsAwake),
         BindInternalCall("OrvixEngine.Rigidbody2D::Sleep", &Rigidbody2D_CUSTOM_Sleep),
         BindInternalCall("OrvixEngine.Rigidbody2D::WakeUp", &Rigidbody2D_CUSTOM_WakeUp),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_MovePosition", &Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_MoveRotation", &Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_MovePosition",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_MoveRotation",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation),
         BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_AddForce", &Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_AddRelativeForce", &Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_AddForceAtPosition", &Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_AddRelativeForce",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_AddForceAtPosition",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition),
         BindInternalCall("OrvixEngine.Rigidbody2D::AddTorque", &Rigidbody2D_CUSTOM_AddTorque),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint", &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint", &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector", &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector", &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity", &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity),
-        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity", &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody2D::INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity",
+                         &Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -19,17 +19,8 @@
 
 // --- OrvixEngine.Collider ----------------------------------------------------------------------
 
-bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self)
-{
-    Collider* collider = NativeOrRaise<Collider>(self);
-    return collider != nullptr && collider->GetEnabled();
-}
-
-void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
-{
-    if (Collider* collider = NativeOrRaise<Collider>(self))
-        collider->SetEnabled(value);
-}
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropEnabled, bool, native->GetEnabled())
+ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
 ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
@@ -38,29 +29,10 @@ ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr 
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
-bool Collider_Get_Custom_PropIsTrigger(ScriptingObjectPtr self)
-{
-    Collider* collider = NativeOrRaise<Collider>(self);
-    return collider != nullptr && collider->GetIsTrigger();
-}
-
-void Collider_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool value)
-{
-    if (Collider* collider = NativeOrRaise<Collider>(self))
-        collider->SetIsTrigger(value);
-}
-
-float Collider_Get_Custom_PropContactOffset(ScriptingObjectPtr self)
-{
-    Collider* collider = NativeOrRaise<Collider>(self);
-    return collider != nullptr ? collider->GetContactOffset() : 0.0f;
-}
-
-void Collider_Set_Custom_PropContactOffset(ScriptingObjectPtr self, float value)
-{
-    if (Collider* collider = NativeOrRaise<Collider>(self))
-        collider->SetContactOffset(value);
-}
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropIsTrigger, bool, native->GetIsTrigger())
+ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropIsTrigger, bool, native->SetIsTrigger(value))
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropContactOffset, float, native->GetContactOffset())
+ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropContactOffset, float, native->SetContactOffset(value))
 
 Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingObjectPtr self, const Vector3f* position)
 {
@@ -73,11 +45,7 @@ Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingObjectPtr s
     return closest;
 }
 
-void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value)
-{
-    if (Collider* collider = NativeOrRaise<Collider>(self))
-        *value = collider->GetBounds();
-}
+ORVIX_BINDING_GET_REF(Collider, Collider_CUSTOM_INTERNAL_get_bounds, AABB, native->GetBounds())
 
 bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingObjectPtr self, const Ray* ray, ManagedRaycastHit* hitInfo,
                                                     float maxDistance)
@@ -97,107 +65,33 @@ bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingObjectPtr self, con
 // --- OrvixEngine.BoxCollider -------------------------------------------------------------------
 
 // The centre of a box, sphere or capsule.
-void PrimitiveCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (PrimitiveCollider* collider = NativeOrRaise<PrimitiveCollider>(self))
-        *value = collider->GetCenter();
-}
-
-void PrimitiveCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (PrimitiveCollider* collider = NativeOrRaise<PrimitiveCollider>(self))
-        collider->SetCenter(*value);
-}
-
-void BoxCollider_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (BoxCollider* box = NativeOrRaise<BoxCollider>(self))
-        *value = box->GetSize();
-}
-
-void BoxCollider_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (BoxCollider* box = NativeOrRaise<BoxCollider>(self))
-        box->SetSize(*value);
-}
+ORVIX_BINDING_GET_REF(PrimitiveCollider, PrimitiveCollider_CUSTOM_INTERNAL_get_center, Vector3f, native->GetCenter())
+ORVIX_BINDING_SET_REF(PrimitiveCollider, PrimitiveCollider_CUSTOM_INTERNAL_set_center, Vector3f,
+                  native->SetCenter(*value))
+ORVIX_BINDING_GET_REF(BoxCollider, BoxCollider_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())
+ORVIX_BINDING_SET_REF(BoxCollider, BoxCollider_CUSTOM_INTERNAL_set_size, Vector3f, native->SetSize(*value))
 
 // --- OrvixEngine.SphereCollider and OrvixEngine.CapsuleCollider ---------------------------------
 
-float SphereCollider_Get_Custom_PropRadius(ScriptingObjectPtr self)
-{
-    SphereCollider* sphere = NativeOrRaise<SphereCollider>(self);
-    return sphere != nullptr ? sphere->GetRadius() : 0.0f;
-}
-
-void SphereCollider_Set_Custom_PropRadius(ScriptingObjectPtr self, float value)
-{
-    if (SphereCollider* sphere = NativeOrRaise<SphereCollider>(self))
-        sphere->SetRadius(value);
-}
-
-float CapsuleCollider_Get_Custom_PropRadius(ScriptingObjectPtr self)
-{
-    CapsuleCollider* capsule = NativeOrRaise<CapsuleCollider>(self);
-    return capsule != nullptr ? capsule->GetRadius() : 0.0f;
-}
-
-void CapsuleCollider_Set_Custom_PropRadius(ScriptingObjectPtr self, float value)
-{
-    if (CapsuleCollider* capsule = NativeOrRaise<CapsuleCollider>(self))
-        capsule->SetRadius(value);
-}
-
-float CapsuleCollider_Get_Custom_PropHeight(ScriptingObjectPtr self)
-{
-    CapsuleCollider* capsule = NativeOrRaise<CapsuleCollider>(self);
-    return capsule != nullptr ? capsule->GetHeight() : 0.0f;
-}
-
-void CapsuleCollider_Set_Custom_PropHeight(ScriptingObjectPtr self, float value)
-{
-    if (CapsuleCollider* capsule = NativeOrRaise<CapsuleCollider>(self))
-        capsule->SetHeight(value);
-}
-
-int CapsuleCollider_Get_Custom_PropDirection(ScriptingObjectPtr self)
-{
-    CapsuleCollider* capsule = NativeOrRaise<CapsuleCollider>(self);
-    return capsule != nullptr ? capsule->GetDirection() : 0;
-}
-
-void CapsuleCollider_Set_Custom_PropDirection(ScriptingObjectPtr self, int value)
-{
-    if (CapsuleCollider* capsule = NativeOrRaise<CapsuleCollider>(self))
-        capsule->SetDirection(value);
-}
+ORVIX_BINDING_GET(SphereCollider, SphereCollider_Get_Custom_PropRadius, float, native->GetRadius())
+ORVIX_BINDING_SET(SphereCollider, SphereCollider_Set_Custom_PropRadius, float, native->SetRadius(value))
+ORVIX_BINDING_GET(CapsuleCollider, CapsuleCollider_Get_Custom_PropRadius, float, native->GetRadius())
+ORVIX_BINDING_SET(CapsuleCollider, CapsuleCollider_Set_Custom_PropRadius, float, native->SetRadius(value))
+ORVIX_BINDING_GET(CapsuleCollider, CapsuleCollider_Get_Custom_PropHeight, float, native->GetHeight())
+ORVIX_BINDING_SET(CapsuleCollider, CapsuleCollider_Set_Custom_PropHeight, float, native->SetHeight(value))
+ORVIX_BINDING_GET(CapsuleCollider, CapsuleCollider_Get_Custom_PropDirection, int, native->GetDirection())
+ORVIX_BINDING_SET(CapsuleCollider, CapsuleCollider_Set_Custom_PropDirection, int, native->SetDirection(value))
 
 // --- Registration ------------------------------------------------------------------------------
 
 // --- OrvixEngine.MeshCollider ------------------------------------------------------------------
 
-ScriptingObjectPtr MeshCollider_Get_Custom_PropSharedMesh(ScriptingObjectPtr self)
-{
-    MeshCollider* collider = NativeOrRaise<MeshCollider>(self);
-    return collider != nullptr ? ObjectToScriptingObject(collider->GetSharedMeshObject()) : nullptr;
-}
-
-void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
-{
-    if (MeshCollider* collider = NativeOrRaise<MeshCollider>(self))
-        collider->SetSharedMesh(PPtr<Mesh>(ScriptingObjectToInstanceID(value)));
-}
-
-bool MeshCollider_Get_Custom_PropConvex(ScriptingObjectPtr self)
-{
-    MeshCollider* collider = NativeOrRaise<MeshCollider>(self);
-    return collider != nullptr && collider->GetConvex();
-}
-
-void MeshCollider_Set_Custom_PropConvex(ScriptingObjectPtr self, bool value)
-{
-    if (MeshCollider* collider = NativeOrRaise<MeshCollider>(self))
-        collider->SetConvex(value);
-}
+ORVIX_BINDING_GET(MeshCollider, MeshCollider_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetSharedMeshObject()))
+ORVIX_BINDING_SET(MeshCollider, MeshCollider_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
+                  native->SetSharedMesh(PPtr<Mesh>(ScriptingObjectToInstanceID(value))))
+ORVIX_BINDING_GET(MeshCollider, MeshCollider_Get_Custom_PropConvex, bool, native->GetConvex())
+ORVIX_BINDING_SET(MeshCollider, MeshCollider_Set_Custom_PropConvex, bool, native->SetConvex(value))
 
 void RegisterInternalCalls_OrvixEngineCollider()
 {
@@ -209,9 +103,11 @@ void RegisterInternalCalls_OrvixEngineCollider()
         BindInternalCall("OrvixEngine.Collider::set_isTrigger", &Collider_Set_Custom_PropIsTrigger),
         BindInternalCall("OrvixEngine.Collider::get_contactOffset", &Collider_Get_Custom_PropContactOffset),
         BindInternalCall("OrvixEngine.Collider::set_contactOffset", &Collider_Set_Custom_PropContactOffset),
-        BindInternalCall("OrvixEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds", &Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds),
+        BindInternalCall("OrvixEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds",
+                         &Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds),
         BindInternalCall("OrvixEngine.Collider::INTERNAL_get_bounds", &Collider_CUSTOM_INTERNAL_get_bounds),
-        BindInternalCall("OrvixEngine.Collider::INTERNAL_CALL_Internal_Raycast", &Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast),
+        BindInternalCall("OrvixEngine.Collider::INTERNAL_CALL_Internal_Raycast",
+                         &Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast),
         BindInternalCall("OrvixEngine.MeshCollider::get_sharedMesh", &MeshCollider_Get_Custom_PropSharedMesh),
         BindInternalCall("OrvixEngine.MeshCollider::set_sharedMesh", &MeshCollider_Set_Custom_PropSharedMesh),
         BindInternalCall("OrvixEngine.MeshCollider::get_convex", &MeshCollider_Get_Custom_PropConvex),
@@ -220,12 +116,16 @@ void RegisterInternalCalls_OrvixEngineCollider()
         BindInternalCall("OrvixEngine.BoxCollider::INTERNAL_set_center", &PrimitiveCollider_CUSTOM_INTERNAL_set_center),
         BindInternalCall("OrvixEngine.BoxCollider::INTERNAL_get_size", &BoxCollider_CUSTOM_INTERNAL_get_size),
         BindInternalCall("OrvixEngine.BoxCollider::INTERNAL_set_size", &BoxCollider_CUSTOM_INTERNAL_set_size),
-        BindInternalCall("OrvixEngine.SphereCollider::INTERNAL_get_center", &PrimitiveCollider_CUSTOM_INTERNAL_get_center),
-        BindInternalCall("OrvixEngine.SphereCollider::INTERNAL_set_center", &PrimitiveCollider_CUSTOM_INTERNAL_set_center),
+        BindInternalCall("OrvixEngine.SphereCollider::INTERNAL_get_center",
+                         &PrimitiveCollider_CUSTOM_INTERNAL_get_center),
+        BindInternalCall("OrvixEngine.SphereCollider::INTERNAL_set_center",
+                         &PrimitiveCollider_CUSTOM_INTERNAL_set_center),
         BindInternalCall("OrvixEngine.SphereCollider::get_radius", &SphereCollider_Get_Custom_PropRadius),
         BindInternalCall("OrvixEngine.SphereCollider::set_radius", &SphereCollider_Set_Custom_PropRadius),
-        BindInternalCall("OrvixEngine.CapsuleCollider::INTERNAL_get_center", &PrimitiveCollider_CUSTOM_INTERNAL_get_center),
-        BindInternalCall("OrvixEngine.CapsuleCollider::INTERNAL_set_center", &PrimitiveCollider_CUSTOM_INTERNAL_set_center),
+        BindInternalCall("OrvixEngine.CapsuleCollider::INTERNAL_get_center",
+                         &PrimitiveCollider_CUSTOM_INTERNAL_get_center),
+        BindInternalCall("OrvixEngine.CapsuleCollider::INTERNAL_set_center",
+                         &PrimitiveCollider_CUSTOM_INTERNAL_set_center),
         BindInternalCall("OrvixEngine.CapsuleCollider::get_radius", &CapsuleCollider_Get_Custom_PropRadius),
         BindInternalCall("OrvixEngine.CapsuleCollider::set_radius", &CapsuleCollider_Set_Custom_PropRadius),
         BindInternalCall("OrvixEngine.CapsuleCollider::get_height", &CapsuleCollider_Get_Custom_PropHeight),

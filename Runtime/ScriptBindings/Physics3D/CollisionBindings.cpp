@@ -75,7 +75,8 @@ ScriptingObjectPtr ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
 void RegisterInternalCalls_OrvixEngineCollision()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.ContactPoint::ColliderFromInstanceId", &ContactPoint_CUSTOM_ColliderFromInstanceId),
+        BindInternalCall("OrvixEngine.ContactPoint::ColliderFromInstanceId",
+                         &ContactPoint_CUSTOM_ColliderFromInstanceId),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
     SetManagedCollisionMaker(&MakeManagedCollision);

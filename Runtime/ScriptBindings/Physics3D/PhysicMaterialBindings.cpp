@@ -26,92 +26,69 @@ void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingObjectPtr se
 }
 
 ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropDynamicFriction, float, native->GetDynamicFriction())
-ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction, float, native->SetDynamicFriction(value))
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction, float,
+                  native->SetDynamicFriction(value))
 ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropStaticFriction, float, native->GetStaticFriction())
 ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropStaticFriction, float, native->SetStaticFriction(value))
 ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropBounciness, float, native->GetBounciness())
 ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropBounciness, float, native->SetBounciness(value))
 ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropDynamicFriction2, float, native->GetDynamicFriction2())
-ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction2, float, native->SetDynamicFriction2(value))
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction2, float,
+                  native->SetDynamicFriction2(value))
 ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropStaticFriction2, float, native->GetStaticFriction2())
-ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropStaticFriction2, float, native->SetStaticFriction2(value))
-
-int PhysicMaterial_Get_Custom_PropFrictionCombine(ScriptingObjectPtr self)
-{
-    PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self);
-    return material != nullptr ? material->GetFrictionCombine() : 0;
-}
-
-void PhysicMaterial_Set_Custom_PropFrictionCombine(ScriptingObjectPtr self, int value)
-{
-    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
-        material->SetFrictionCombine(value);
-}
-
-int PhysicMaterial_Get_Custom_PropBounceCombine(ScriptingObjectPtr self)
-{
-    PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self);
-    return material != nullptr ? material->GetBounceCombine() : 0;
-}
-
-void PhysicMaterial_Set_Custom_PropBounceCombine(ScriptingObjectPtr self, int value)
-{
-    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
-        material->SetBounceCombine(value);
-}
-
-void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
-        *value = material->GetFrictionDirection2();
-}
-
-void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (PhysicMaterial* material = NativeOrRaise<PhysicMaterial>(self))
-        material->SetFrictionDirection2(*value);
-}
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropStaticFriction2, float,
+                  native->SetStaticFriction2(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropFrictionCombine, int, native->GetFrictionCombine())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropFrictionCombine, int, native->SetFrictionCombine(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropBounceCombine, int, native->GetBounceCombine())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropBounceCombine, int, native->SetBounceCombine(value))
+ORVIX_BINDING_GET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2, Vector3f,
+                  native->GetFrictionDirection2())
+ORVIX_BINDING_SET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2, Vector3f,
+                  native->SetFrictionDirection2(*value))
 
 // --- OrvixEngine.Collider's material --------------------------------------------------------
 
-ScriptingObjectPtr Collider_Get_Custom_PropMaterial(ScriptingObjectPtr self)
-{
-    Collider* collider = NativeOrRaise<Collider>(self);
-    return collider != nullptr ? ObjectToScriptingObject(collider->GetMaterialInstance()) : nullptr;
-}
-
-void Collider_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
-{
-    if (Collider* collider = NativeOrRaise<Collider>(self))
-        collider->SetMaterial(MaterialReference(value));
-}
-
-ScriptingObjectPtr Collider_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
-{
-    Collider* collider = NativeOrRaise<Collider>(self);
-    return collider != nullptr ? ObjectToScriptingObject(collider->GetMaterialPPtr()) : nullptr;
-}
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropMaterial, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetMaterialInstance()))
+ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropMaterial, ScriptingObjectPtr,
+                  native->SetMaterial(MaterialReference(value)))
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropSharedMaterial, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetMaterialPPtr()))
 
 void RegisterInternalCalls_OrvixEnginePhysicMaterial()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.PhysicMaterial::Internal_CreateDynamicsMaterial", &PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial),
-        BindInternalCall("OrvixEngine.PhysicMaterial::get_dynamicFriction", &PhysicMaterial_Get_Custom_PropDynamicFriction),
-        BindInternalCall("OrvixEngine.PhysicMaterial::set_dynamicFriction", &PhysicMaterial_Set_Custom_PropDynamicFriction),
-        BindInternalCall("OrvixEngine.PhysicMaterial::get_staticFriction", &PhysicMaterial_Get_Custom_PropStaticFriction),
-        BindInternalCall("OrvixEngine.PhysicMaterial::set_staticFriction", &PhysicMaterial_Set_Custom_PropStaticFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::Internal_CreateDynamicsMaterial",
+                         &PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_dynamicFriction",
+                         &PhysicMaterial_Get_Custom_PropDynamicFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_dynamicFriction",
+                         &PhysicMaterial_Set_Custom_PropDynamicFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_staticFriction",
+                         &PhysicMaterial_Get_Custom_PropStaticFriction),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_staticFriction",
+                         &PhysicMaterial_Set_Custom_PropStaticFriction),
         BindInternalCall("OrvixEngine.PhysicMaterial::get_bounciness", &PhysicMaterial_Get_Custom_PropBounciness),
         BindInternalCall("OrvixEngine.PhysicMaterial::set_bounciness", &PhysicMaterial_Set_Custom_PropBounciness),
-        BindInternalCall("OrvixEngine.PhysicMaterial::get_dynamicFriction2", &PhysicMaterial_Get_Custom_PropDynamicFriction2),
-        BindInternalCall("OrvixEngine.PhysicMaterial::set_dynamicFriction2", &PhysicMaterial_Set_Custom_PropDynamicFriction2),
-        BindInternalCall("OrvixEngine.PhysicMaterial::get_staticFriction2", &PhysicMaterial_Get_Custom_PropStaticFriction2),
-        BindInternalCall("OrvixEngine.PhysicMaterial::set_staticFriction2", &PhysicMaterial_Set_Custom_PropStaticFriction2),
-        BindInternalCall("OrvixEngine.PhysicMaterial::get_frictionCombine", &PhysicMaterial_Get_Custom_PropFrictionCombine),
-        BindInternalCall("OrvixEngine.PhysicMaterial::set_frictionCombine", &PhysicMaterial_Set_Custom_PropFrictionCombine),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_dynamicFriction2",
+                         &PhysicMaterial_Get_Custom_PropDynamicFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_dynamicFriction2",
+                         &PhysicMaterial_Set_Custom_PropDynamicFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_staticFriction2",
+                         &PhysicMaterial_Get_Custom_PropStaticFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_staticFriction2",
+                         &PhysicMaterial_Set_Custom_PropStaticFriction2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::get_frictionCombine",
+                         &PhysicMaterial_Get_Custom_PropFrictionCombine),
+        BindInternalCall("OrvixEngine.PhysicMaterial::set_frictionCombine",
+                         &PhysicMaterial_Set_Custom_PropFrictionCombine),
         BindInternalCall("OrvixEngine.PhysicMaterial::get_bounceCombine", &PhysicMaterial_Get_Custom_PropBounceCombine),
         BindInternalCall("OrvixEngine.PhysicMaterial::set_bounceCombine", &PhysicMaterial_Set_Custom_PropBounceCombine),
-        BindInternalCall("OrvixEngine.PhysicMaterial::INTERNAL_get_frictionDirection2", &PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2),
-        BindInternalCall("OrvixEngine.PhysicMaterial::INTERNAL_set_frictionDirection2", &PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::INTERNAL_get_frictionDirection2",
+                         &PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2),
+        BindInternalCall("OrvixEngine.PhysicMaterial::INTERNAL_set_frictionDirection2",
+                         &PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2),
         BindInternalCall("OrvixEngine.Collider::get_material", &Collider_Get_Custom_PropMaterial),
         BindInternalCall("OrvixEngine.Collider::set_material", &Collider_Set_Custom_PropMaterial),
         BindInternalCall("OrvixEngine.Collider::get_sharedMaterial", &Collider_Get_Custom_PropSharedMaterial),

@@ -73,7 +73,8 @@ void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* result, 
 void RegisterInternalCalls_OrvixEngineRaycastHit()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord", &RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord),
+        BindInternalCall("OrvixEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
+                         &RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

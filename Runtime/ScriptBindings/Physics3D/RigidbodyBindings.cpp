@@ -28,65 +28,17 @@ uint8_t InterpolationByte(int mode)
 
 // --- OrvixEngine.Rigidbody ---------------------------------------------------------------------
 
-void Rigidbody_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetVelocity();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_set_velocity(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetVelocity(*value);
-}
-
-void Rigidbody_CUSTOM_INTERNAL_get_angularVelocity(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetAngularVelocity();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_set_angularVelocity(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetAngularVelocity(*value);
-}
-
-float Rigidbody_Get_Custom_PropDrag(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetDrag() : 0.0f;
-}
-
-void Rigidbody_Set_Custom_PropDrag(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetDrag(value);
-}
-
-float Rigidbody_Get_Custom_PropAngularDrag(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetAngularDrag() : 0.0f;
-}
-
-void Rigidbody_Set_Custom_PropAngularDrag(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetAngularDrag(value);
-}
-
-float Rigidbody_Get_Custom_PropMass(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetMass() : 0.0f;
-}
-
-void Rigidbody_Set_Custom_PropMass(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetMass(value);
-}
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_velocity, Vector3f, native->GetVelocity())
+ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_velocity, Vector3f, native->SetVelocity(*value))
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_angularVelocity, Vector3f, native->GetAngularVelocity())
+ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_angularVelocity, Vector3f,
+                  native->SetAngularVelocity(*value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropDrag, float, native->GetDrag())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropDrag, float, native->SetDrag(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropAngularDrag, float, native->GetAngularDrag())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropAngularDrag, float, native->SetAngularDrag(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMass, float, native->GetMass())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropMass, float, native->SetMass(value))
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(ScriptingObjectPtr self, float density)
 {
@@ -94,77 +46,21 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(ScriptingObjectPtr self, float de
         body->SetDensity(density);
 }
 
-bool Rigidbody_Get_Custom_PropUseGravity(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetUseGravity() : false;
-}
-
-void Rigidbody_Set_Custom_PropUseGravity(ScriptingObjectPtr self, bool value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetUseGravity(value);
-}
-
-float Rigidbody_Get_Custom_PropMaxDepenetrationVelocity(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetMaxDepenetrationVelocity() : 0.0f;
-}
-
-void Rigidbody_Set_Custom_PropMaxDepenetrationVelocity(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetMaxDepenetrationVelocity(value);
-}
-
-bool Rigidbody_Get_Custom_PropIsKinematic(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetIsKinematic() : false;
-}
-
-void Rigidbody_Set_Custom_PropIsKinematic(ScriptingObjectPtr self, bool value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetIsKinematic(value);
-}
-
-bool Rigidbody_Get_Custom_PropFreezeRotation(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetFreezeRotation() : false;
-}
-
-void Rigidbody_Set_Custom_PropFreezeRotation(ScriptingObjectPtr self, bool value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetFreezeRotation(value);
-}
-
-int Rigidbody_Get_Custom_PropConstraints(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetConstraints() : 0;
-}
-
-void Rigidbody_Set_Custom_PropConstraints(ScriptingObjectPtr self, int value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetConstraints(value);
-}
-
-int Rigidbody_Get_Custom_PropCollisionDetectionMode(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetCollisionDetectionMode() : 0;
-}
-
-void Rigidbody_Set_Custom_PropCollisionDetectionMode(ScriptingObjectPtr self, int value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetCollisionDetectionMode(value);
-}
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropUseGravity, bool, native->GetUseGravity())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropUseGravity, bool, native->SetUseGravity(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMaxDepenetrationVelocity, float,
+                  native->GetMaxDepenetrationVelocity())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropMaxDepenetrationVelocity, float,
+                  native->SetMaxDepenetrationVelocity(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropIsKinematic, bool, native->GetIsKinematic())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropIsKinematic, bool, native->SetIsKinematic(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropFreezeRotation, bool, native->GetFreezeRotation())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropFreezeRotation, bool, native->SetFreezeRotation(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropConstraints, int, native->GetConstraints())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropConstraints, int, native->SetConstraints(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropCollisionDetectionMode, int, native->GetCollisionDetectionMode())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropCollisionDetectionMode, int,
+                  native->SetCollisionDetectionMode(value))
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, const Vector3f* force, int mode)
 {
@@ -226,83 +122,23 @@ Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(ScriptingObjectPtr self
     return body != nullptr ? body->GetPointVelocity(*worldPoint) : Vector3f::zero;
 }
 
-void Rigidbody_CUSTOM_INTERNAL_get_centerOfMass(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetCenterOfMass();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetCenterOfMass(*value);
-}
-
-void Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetWorldCenterOfMass();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation(ScriptingObjectPtr self, Quaternionf* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetInertiaTensorRotation();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(ScriptingObjectPtr self, const Quaternionf* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetInertiaTensorRotation(*value);
-}
-
-void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetInertiaTensor();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetInertiaTensor(*value);
-}
-
-bool Rigidbody_Get_Custom_PropDetectCollisions(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetDetectCollisions() : false;
-}
-
-void Rigidbody_Set_Custom_PropDetectCollisions(ScriptingObjectPtr self, bool value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetDetectCollisions(value);
-}
-
-void Rigidbody_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetPosition();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetPosition(*value);
-}
-
-void Rigidbody_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        *value = body->GetRotation();
-}
-
-void Rigidbody_CUSTOM_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetRotation(*value);
-}
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_centerOfMass, Vector3f, native->GetCenterOfMass())
+ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_centerOfMass, Vector3f, native->SetCenterOfMass(*value))
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass, Vector3f,
+                  native->GetWorldCenterOfMass())
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation, Quaternionf,
+                  native->GetInertiaTensorRotation())
+ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation, Quaternionf,
+                  native->SetInertiaTensorRotation(*value))
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor, Vector3f, native->GetInertiaTensor())
+ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor, Vector3f,
+                  native->SetInertiaTensor(*value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropDetectCollisions, bool, native->GetDetectCollisions())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropDetectCollisions, bool, native->SetDetectCollisions(value))
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_position, Vector3f, native->GetPosition())
+ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_position, Vector3f, native->SetPosition(*value))
+ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_rotation, Quaternionf, native->GetRotation())
+ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_rotation, Quaternionf, native->SetRotation(*value))
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, const Vector3f* position)
 {
@@ -316,17 +152,9 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, const 
         body->MoveRotation(*rotation);
 }
 
-int Rigidbody_Get_Custom_PropInterpolation(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? static_cast<int>(body->GetInterpolation()) : 0;
-}
-
-void Rigidbody_Set_Custom_PropInterpolation(ScriptingObjectPtr self, int value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetInterpolation(InterpolationByte(value));
-}
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropInterpolation, int, static_cast<int>(native->GetInterpolation()))
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropInterpolation, int,
+                  native->SetInterpolation(InterpolationByte(value)))
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_Sleep(ScriptingObjectPtr self)
 {
@@ -346,41 +174,12 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp(ScriptingObjectPtr self)
         body->WakeUp();
 }
 
-int Rigidbody_Get_Custom_PropSolverIterationCount(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetSolverIterationCount() : 0;
-}
-
-void Rigidbody_Set_Custom_PropSolverIterationCount(ScriptingObjectPtr self, int value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetSolverIterationCount(value);
-}
-
-float Rigidbody_Get_Custom_PropSleepThreshold(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetSleepThreshold() : 0.0f;
-}
-
-void Rigidbody_Set_Custom_PropSleepThreshold(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetSleepThreshold(value);
-}
-
-float Rigidbody_Get_Custom_PropMaxAngularVelocity(ScriptingObjectPtr self)
-{
-    Rigidbody* body = NativeOrRaise<Rigidbody>(self);
-    return body != nullptr ? body->GetMaxAngularVelocity() : 0.0f;
-}
-
-void Rigidbody_Set_Custom_PropMaxAngularVelocity(ScriptingObjectPtr self, float value)
-{
-    if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
-        body->SetMaxAngularVelocity(value);
-}
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropSolverIterationCount, int, native->GetSolverIterationCount())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropSolverIterationCount, int, native->SetSolverIterationCount(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropSleepThreshold, float, native->GetSleepThreshold())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropSleepThreshold, float, native->SetSleepThreshold(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMaxAngularVelocity, float, native->GetMaxAngularVelocity())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropMaxAngularVelocity, float, native->SetMaxAngularVelocity(value))
 
 // The retired settings: the body must exist, the value is not kept.
 float Rigidbody_Get_Custom_PropRetiredFloat(ScriptingObjectPtr self)
@@ -431,8 +230,10 @@ void RegisterInternalCalls_OrvixEngineRigidbody()
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_CUSTOM_INTERNAL_get_velocity),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_CUSTOM_INTERNAL_set_velocity),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_angularVelocity", &Rigidbody_CUSTOM_INTERNAL_get_angularVelocity),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_angularVelocity", &Rigidbody_CUSTOM_INTERNAL_set_angularVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_angularVelocity",
+                         &Rigidbody_CUSTOM_INTERNAL_get_angularVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_angularVelocity",
+                         &Rigidbody_CUSTOM_INTERNAL_set_angularVelocity),
         BindInternalCall("OrvixEngine.Rigidbody::get_drag", &Rigidbody_Get_Custom_PropDrag),
         BindInternalCall("OrvixEngine.Rigidbody::set_drag", &Rigidbody_Set_Custom_PropDrag),
         BindInternalCall("OrvixEngine.Rigidbody::get_angularDrag", &Rigidbody_Get_Custom_PropAngularDrag),
@@ -442,47 +243,69 @@ void RegisterInternalCalls_OrvixEngineRigidbody()
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_SetDensity", &Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity),
         BindInternalCall("OrvixEngine.Rigidbody::get_useGravity", &Rigidbody_Get_Custom_PropUseGravity),
         BindInternalCall("OrvixEngine.Rigidbody::set_useGravity", &Rigidbody_Set_Custom_PropUseGravity),
-        BindInternalCall("OrvixEngine.Rigidbody::get_maxDepenetrationVelocity", &Rigidbody_Get_Custom_PropMaxDepenetrationVelocity),
-        BindInternalCall("OrvixEngine.Rigidbody::set_maxDepenetrationVelocity", &Rigidbody_Set_Custom_PropMaxDepenetrationVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody::get_maxDepenetrationVelocity",
+                         &Rigidbody_Get_Custom_PropMaxDepenetrationVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody::set_maxDepenetrationVelocity",
+                         &Rigidbody_Set_Custom_PropMaxDepenetrationVelocity),
         BindInternalCall("OrvixEngine.Rigidbody::get_isKinematic", &Rigidbody_Get_Custom_PropIsKinematic),
         BindInternalCall("OrvixEngine.Rigidbody::set_isKinematic", &Rigidbody_Set_Custom_PropIsKinematic),
         BindInternalCall("OrvixEngine.Rigidbody::get_freezeRotation", &Rigidbody_Get_Custom_PropFreezeRotation),
         BindInternalCall("OrvixEngine.Rigidbody::set_freezeRotation", &Rigidbody_Set_Custom_PropFreezeRotation),
         BindInternalCall("OrvixEngine.Rigidbody::get_constraints", &Rigidbody_Get_Custom_PropConstraints),
         BindInternalCall("OrvixEngine.Rigidbody::set_constraints", &Rigidbody_Set_Custom_PropConstraints),
-        BindInternalCall("OrvixEngine.Rigidbody::get_collisionDetectionMode", &Rigidbody_Get_Custom_PropCollisionDetectionMode),
-        BindInternalCall("OrvixEngine.Rigidbody::set_collisionDetectionMode", &Rigidbody_Set_Custom_PropCollisionDetectionMode),
+        BindInternalCall("OrvixEngine.Rigidbody::get_collisionDetectionMode",
+                         &Rigidbody_Get_Custom_PropCollisionDetectionMode),
+        BindInternalCall("OrvixEngine.Rigidbody::set_collisionDetectionMode",
+                         &Rigidbody_Set_Custom_PropCollisionDetectionMode),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddForce", &Rigidbody_CUSTOM_INTERNAL_CALL_AddForce),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddRelativeForce", &Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddRelativeForce",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddTorque", &Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque", &Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce", &Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_ClosestPointOnBounds", &Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_GetRelativePointVelocity", &Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_GetPointVelocity", &Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_get_centerOfMass),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_worldCenterOfMass", &Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation", &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation", &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_inertiaTensor", &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_inertiaTensor", &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_ClosestPointOnBounds",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_GetRelativePointVelocity",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_GetPointVelocity",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_centerOfMass",
+                         &Rigidbody_CUSTOM_INTERNAL_get_centerOfMass),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_centerOfMass",
+                         &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_worldCenterOfMass",
+                         &Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation",
+                         &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation",
+                         &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_inertiaTensor",
+                         &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_inertiaTensor",
+                         &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor),
         BindInternalCall("OrvixEngine.Rigidbody::get_detectCollisions", &Rigidbody_Get_Custom_PropDetectCollisions),
         BindInternalCall("OrvixEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_Custom_PropDetectCollisions),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_position", &Rigidbody_CUSTOM_INTERNAL_get_position),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_position", &Rigidbody_CUSTOM_INTERNAL_set_position),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_get_rotation", &Rigidbody_CUSTOM_INTERNAL_get_rotation),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_set_rotation", &Rigidbody_CUSTOM_INTERNAL_set_rotation),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_MovePosition", &Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_MovePosition",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_MoveRotation",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation),
         BindInternalCall("OrvixEngine.Rigidbody::get_interpolation", &Rigidbody_Get_Custom_PropInterpolation),
         BindInternalCall("OrvixEngine.Rigidbody::set_interpolation", &Rigidbody_Set_Custom_PropInterpolation),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_Sleep", &Rigidbody_CUSTOM_INTERNAL_CALL_Sleep),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_IsSleeping", &Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_WakeUp", &Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp),
-        BindInternalCall("OrvixEngine.Rigidbody::get_solverIterationCount", &Rigidbody_Get_Custom_PropSolverIterationCount),
-        BindInternalCall("OrvixEngine.Rigidbody::set_solverIterationCount", &Rigidbody_Set_Custom_PropSolverIterationCount),
+        BindInternalCall("OrvixEngine.Rigidbody::get_solverIterationCount",
+                         &Rigidbody_Get_Custom_PropSolverIterationCount),
+        BindInternalCall("OrvixEngine.Rigidbody::set_solverIterationCount",
+                         &Rigidbody_Set_Custom_PropSolverIterationCount),
         BindInternalCall("OrvixEngine.Rigidbody::get_sleepThreshold", &Rigidbody_Get_Custom_PropSleepThreshold),
         BindInternalCall("OrvixEngine.Rigidbody::set_sleepThreshold", &Rigidbody_Set_Custom_PropSleepThreshold),
         BindInternalCall("OrvixEngine.Rigidbody::get_maxAngularVelocity", &Rigidbody_Get_Custom_PropMaxAngularVelocity),
@@ -494,7 +317,8 @@ void RegisterInternalCalls_OrvixEngineRigidbody()
         BindInternalCall("OrvixEngine.Rigidbody::get_useConeFriction", &Rigidbody_Get_Custom_PropRetiredBool),
         BindInternalCall("OrvixEngine.Rigidbody::set_useConeFriction", &Rigidbody_Set_Custom_PropRetiredBool),
         BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_SweepTest", &Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest),
-        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_SweepTestAll", &Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll),
+        BindInternalCall("OrvixEngine.Rigidbody::INTERNAL_CALL_SweepTestAll",
+                         &Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -82,8 +82,10 @@ void RegisterInternalCalls_OrvixEngineAsyncOperation()
         BindInternalCall("OrvixEngine.AsyncOperation::get_progress", &AsyncOperation_Get_Custom_PropProgress),
         BindInternalCall("OrvixEngine.AsyncOperation::get_priority", &AsyncOperation_Get_Custom_PropPriority),
         BindInternalCall("OrvixEngine.AsyncOperation::set_priority", &AsyncOperation_Set_Custom_PropPriority),
-        BindInternalCall("OrvixEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_Get_Custom_PropAllowSceneActivation),
-        BindInternalCall("OrvixEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_Set_Custom_PropAllowSceneActivation),
+        BindInternalCall("OrvixEngine.AsyncOperation::get_allowSceneActivation",
+                         &AsyncOperation_Get_Custom_PropAllowSceneActivation),
+        BindInternalCall("OrvixEngine.AsyncOperation::set_allowSceneActivation",
+                         &AsyncOperation_Set_Custom_PropAllowSceneActivation),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -31,23 +31,9 @@ const char* const kStopCoroutineOnlyOnScripts = "Coroutines can only be stopped 
 
 // --- OrvixEngine.Behaviour -----------------------------------------------------------------
 
-bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self)
-{
-    Behaviour* behaviour = NativeOrRaise<Behaviour>(self);
-    return behaviour != nullptr && behaviour->GetEnabled();
-}
-
-void Behaviour_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
-{
-    if (Behaviour* behaviour = NativeOrRaise<Behaviour>(self))
-        behaviour->SetEnabled(value);
-}
-
-bool Behaviour_Get_Custom_PropIsActiveAndEnabled(ScriptingObjectPtr self)
-{
-    Behaviour* behaviour = NativeOrRaise<Behaviour>(self);
-    return behaviour != nullptr && behaviour->IsAddedToManager();
-}
+ORVIX_BINDING_GET(Behaviour, Behaviour_Get_Custom_PropEnabled, bool, native->GetEnabled())
+ORVIX_BINDING_SET(Behaviour, Behaviour_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
+ORVIX_BINDING_GET(Behaviour, Behaviour_Get_Custom_PropIsActiveAndEnabled, bool, native->IsAddedToManager())
 
 // --- OrvixEngine.MonoBehaviour ---------------------------------------------------------------
 
@@ -154,17 +140,8 @@ void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
         behaviour->StopAllCoroutines();
 }
 
-bool MonoBehaviour_Get_Custom_PropUseGUILayout(ScriptingObjectPtr self)
-{
-    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
-    return behaviour != nullptr && behaviour->GetUseGUILayout();
-}
-
-void MonoBehaviour_Set_Custom_PropUseGUILayout(ScriptingObjectPtr self, bool value)
-{
-    if (MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self))
-        behaviour->SetUseGUILayout(value);
-}
+ORVIX_BINDING_GET(MonoBehaviour, MonoBehaviour_Get_Custom_PropUseGUILayout, bool, native->GetUseGUILayout())
+ORVIX_BINDING_SET(MonoBehaviour, MonoBehaviour_Set_Custom_PropUseGUILayout, bool, native->SetUseGUILayout(value))
 
 // --- Registration ------------------------------------------------------------------------------
 
@@ -175,8 +152,10 @@ void RegisterInternalCalls_OrvixEngineBehaviour()
         BindInternalCall("OrvixEngine.Behaviour::set_enabled", &Behaviour_Set_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
         BindInternalCall("OrvixEngine.MonoBehaviour::.ctor", &MonoBehaviour_CUSTOM_CtorImpl),
-        BindInternalCall("OrvixEngine.MonoBehaviour::Internal_CancelInvokeAll", &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll),
-        BindInternalCall("OrvixEngine.MonoBehaviour::Internal_IsInvokingAll", &MonoBehaviour_CUSTOM_Internal_IsInvokingAll),
+        BindInternalCall("OrvixEngine.MonoBehaviour::Internal_CancelInvokeAll",
+                         &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll),
+        BindInternalCall("OrvixEngine.MonoBehaviour::Internal_IsInvokingAll",
+                         &MonoBehaviour_CUSTOM_Internal_IsInvokingAll),
         BindInternalCall("OrvixEngine.MonoBehaviour::Invoke", &MonoBehaviour_CUSTOM_Invoke),
         BindInternalCall("OrvixEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_CUSTOM_InvokeRepeating),
         BindInternalCall("OrvixEngine.MonoBehaviour::CancelInvoke", &MonoBehaviour_CUSTOM_CancelInvoke),
@@ -184,7 +163,8 @@ void RegisterInternalCalls_OrvixEngineBehaviour()
         BindInternalCall("OrvixEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_CUSTOM_StartCoroutine_Auto),
         BindInternalCall("OrvixEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_CUSTOM_StartCoroutine),
         BindInternalCall("OrvixEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_CUSTOM_StopCoroutine),
-        BindInternalCall("OrvixEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto),
+        BindInternalCall("OrvixEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
+                         &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto),
         BindInternalCall("OrvixEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_CUSTOM_StopCoroutine_Auto),
         BindInternalCall("OrvixEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_CUSTOM_StopAllCoroutines),
         BindInternalCall("OrvixEngine.MonoBehaviour::get_useGUILayout", &MonoBehaviour_Get_Custom_PropUseGUILayout),

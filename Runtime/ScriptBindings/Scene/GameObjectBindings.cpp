@@ -209,23 +209,9 @@ ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
     return ObjectToScriptingObject(transform);
 }
 
-int GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self)
-{
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
-    return go != nullptr ? static_cast<int>(go->GetLayer()) : 0;
-}
-
-void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer)
-{
-    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
-        go->SetLayer(layer);
-}
-
-bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self)
-{
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
-    return go != nullptr && go->IsActiveInHierarchy();
-}
+ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropLayer, int, static_cast<int>(native->GetLayer()))
+ORVIX_BINDING_SET(Orvix::GameObject, GameObject_Set_Custom_PropLayer, int, native->SetLayer(value))
+ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropActiveInHierarchy, bool, native->IsActiveInHierarchy())
 
 void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value)
 {
@@ -233,11 +219,7 @@ void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value)
         go->SetActive(value);
 }
 
-bool GameObject_Get_Custom_PropActiveSelf(ScriptingObjectPtr self)
-{
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
-    return go != nullptr && go->IsActive();
-}
+ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropActiveSelf, bool, native->IsActive())
 
 void GameObject_CUSTOM_SetActiveRecursively(ScriptingObjectPtr self, bool state)
 {
@@ -351,14 +333,16 @@ void RegisterInternalCalls_OrvixEngineGameObject()
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Component::GetComponentFastPath", &Component_CUSTOM_GetComponentFastPath),
         BindInternalCall("OrvixEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
-        BindInternalCall("OrvixEngine.Component::GetComponentsForListInternal", &Component_CUSTOM_GetComponentsForListInternal),
+        BindInternalCall("OrvixEngine.Component::GetComponentsForListInternal",
+                         &Component_CUSTOM_GetComponentsForListInternal),
         BindInternalCall("OrvixEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
         BindInternalCall("OrvixEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
         BindInternalCall("OrvixEngine.GameObject::GetComponentFastPath", &GameObject_CUSTOM_GetComponentFastPath),
         BindInternalCall("OrvixEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),
         BindInternalCall("OrvixEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
         BindInternalCall("OrvixEngine.GameObject::AddComponentInternal", &GameObject_CUSTOM_AddComponentInternal),
-        BindInternalCall("OrvixEngine.GameObject::Internal_AddComponentWithType", &GameObject_CUSTOM_Internal_AddComponentWithType),
+        BindInternalCall("OrvixEngine.GameObject::Internal_AddComponentWithType",
+                         &GameObject_CUSTOM_Internal_AddComponentWithType),
         BindInternalCall("OrvixEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
         BindInternalCall("OrvixEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
         BindInternalCall("OrvixEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer),
@@ -376,7 +360,8 @@ void RegisterInternalCalls_OrvixEngineGameObject()
         BindInternalCall("OrvixEngine.GameObject::CompareTag", &GameObject_CUSTOM_CompareTag),
         BindInternalCall("OrvixEngine.GameObject::FindGameObjectWithTag", &GameObject_CUSTOM_FindGameObjectWithTag),
         BindInternalCall("OrvixEngine.GameObject::FindGameObjectsWithTag", &GameObject_CUSTOM_FindGameObjectsWithTag),
-        BindInternalCall("OrvixEngine.GameObject::Internal_CreateGameObject", &GameObject_CUSTOM_Internal_CreateGameObject),
+        BindInternalCall("OrvixEngine.GameObject::Internal_CreateGameObject",
+                         &GameObject_CUSTOM_Internal_CreateGameObject),
         BindInternalCall("OrvixEngine.GameObject::Find", &GameObject_CUSTOM_Find),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

@@ -42,11 +42,7 @@ void SetRectVector(ScriptingObjectPtr self, const Vector2f* value, RectVectorGet
 }
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value)
-{
-    if (UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self))
-        *value = t->GetRect();
-}
+ORVIX_BINDING_GET_REF(UI::RectTransform, RectTransform_CUSTOM_INTERNAL_get_rect, Rectf, native->GetRect())
 
 void RectTransform_CUSTOM_INTERNAL_get_anchorMin(ScriptingObjectPtr self, Vector2f* value)
 {
@@ -125,20 +121,30 @@ void RegisterInternalCalls_OrvixEngineRectTransform()
 {
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_rect", &RectTransform_CUSTOM_INTERNAL_get_rect),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchorMin", &RectTransform_CUSTOM_INTERNAL_get_anchorMin),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchorMin", &RectTransform_CUSTOM_INTERNAL_set_anchorMin),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchorMax", &RectTransform_CUSTOM_INTERNAL_get_anchorMax),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchorMax", &RectTransform_CUSTOM_INTERNAL_set_anchorMax),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchoredPosition", &RectTransform_CUSTOM_INTERNAL_get_anchoredPosition),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchoredPosition", &RectTransform_CUSTOM_INTERNAL_set_anchoredPosition),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_sizeDelta", &RectTransform_CUSTOM_INTERNAL_get_sizeDelta),
-        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_sizeDelta", &RectTransform_CUSTOM_INTERNAL_set_sizeDelta),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchorMin",
+                         &RectTransform_CUSTOM_INTERNAL_get_anchorMin),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchorMin",
+                         &RectTransform_CUSTOM_INTERNAL_set_anchorMin),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchorMax",
+                         &RectTransform_CUSTOM_INTERNAL_get_anchorMax),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchorMax",
+                         &RectTransform_CUSTOM_INTERNAL_set_anchorMax),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_anchoredPosition",
+                         &RectTransform_CUSTOM_INTERNAL_get_anchoredPosition),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_anchoredPosition",
+                         &RectTransform_CUSTOM_INTERNAL_set_anchoredPosition),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_sizeDelta",
+                         &RectTransform_CUSTOM_INTERNAL_get_sizeDelta),
+        BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_sizeDelta",
+                         &RectTransform_CUSTOM_INTERNAL_set_sizeDelta),
         BindInternalCall("OrvixEngine.RectTransform::INTERNAL_get_pivot", &RectTransform_CUSTOM_INTERNAL_get_pivot),
         BindInternalCall("OrvixEngine.RectTransform::INTERNAL_set_pivot", &RectTransform_CUSTOM_INTERNAL_set_pivot),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenByObject", &RectTransform_Get_Custom_PropDrivenByObject),
         BindInternalCall("OrvixEngine.RectTransform::set_drivenByObject", &RectTransform_Set_Custom_PropDrivenByObject),
-        BindInternalCall("OrvixEngine.RectTransform::get_drivenProperties", &RectTransform_Get_Custom_PropDrivenProperties),
-        BindInternalCall("OrvixEngine.RectTransform::set_drivenProperties", &RectTransform_Set_Custom_PropDrivenProperties),
+        BindInternalCall("OrvixEngine.RectTransform::get_drivenProperties",
+                         &RectTransform_Get_Custom_PropDrivenProperties),
+        BindInternalCall("OrvixEngine.RectTransform::set_drivenProperties",
+                         &RectTransform_Set_Custom_PropDrivenProperties),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -32,10 +32,13 @@ void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(ScriptingObjectPtr self)
 void RegisterInternalCalls_OrvixEngineScriptableObject()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.ScriptableObject::Internal_CreateScriptableObject", &ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
-        BindInternalCall("OrvixEngine.ScriptableObject::INTERNAL_CALL_SetDirty", &ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty),
+        BindInternalCall("OrvixEngine.ScriptableObject::Internal_CreateScriptableObject",
+                         &ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
+        BindInternalCall("OrvixEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+                         &ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty),
         BindInternalCall("OrvixEngine.ScriptableObject::CreateInstance", &ScriptableObject_CUSTOM_CreateInstance),
-        BindInternalCall("OrvixEngine.ScriptableObject::CreateInstanceFromType", &ScriptableObject_CUSTOM_CreateInstanceFromType),
+        BindInternalCall("OrvixEngine.ScriptableObject::CreateInstanceFromType",
+                         &ScriptableObject_CUSTOM_CreateInstanceFromType),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -62,10 +62,14 @@ void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, Manage
 void RegisterInternalCalls_OrvixEngineSupport()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler),
-        BindInternalCall("OrvixEngine.OrvixLogWriter::WriteStringToOrvixLog", &OrvixLogWriter_CUSTOM_WriteStringToOrvixLog),
-        BindInternalCall("OrvixEngine.OrvixEventQueueSystem::GetGlobalEventQueue", &OrvixEventQueueSystem_CUSTOM_GetGlobalEventQueue),
-        BindInternalCall("OrvixEngine.WeakListenerBindings::InvokeCallbacks", &WeakListenerBindings_CUSTOM_InvokeCallbacks),
+        BindInternalCall("OrvixEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+                         &UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler),
+        BindInternalCall("OrvixEngine.OrvixLogWriter::WriteStringToOrvixLog",
+                         &OrvixLogWriter_CUSTOM_WriteStringToOrvixLog),
+        BindInternalCall("OrvixEngine.OrvixEventQueueSystem::GetGlobalEventQueue",
+                         &OrvixEventQueueSystem_CUSTOM_GetGlobalEventQueue),
+        BindInternalCall("OrvixEngine.WeakListenerBindings::InvokeCallbacks",
+                         &WeakListenerBindings_CUSTOM_InvokeCallbacks),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -26,109 +26,35 @@ ScriptingObjectPtr TransformToScriptingObject(Transform* transform)
 }
 
 // --- Pose ---------------------------------------------------------------------------------------
-void Transform_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetPosition();
-}
-
-void Transform_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        t->SetPosition(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetLocalPosition();
-}
-
-void Transform_CUSTOM_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        t->SetLocalPosition(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetLocalEulerAngles();
-}
-
-void Transform_CUSTOM_INTERNAL_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        t->SetLocalEulerAngles(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetRotation();
-}
-
-void Transform_CUSTOM_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        t->SetRotation(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quaternionf* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetLocalRotation();
-}
-
-void Transform_CUSTOM_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        t->SetLocalRotation(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetLocalScale();
-}
-
-void Transform_CUSTOM_INTERNAL_set_localScale(ScriptingObjectPtr self, const Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        t->SetLocalScale(*value);
-}
-
-void Transform_CUSTOM_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetWorldScaleLossy();
-}
-
-void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetWorldToLocalMatrix();
-}
-
-void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        *value = t->GetLocalToWorldMatrix();
-}
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_position, Vector3f, native->GetPosition())
+ORVIX_BINDING_SET_REF(Transform, Transform_CUSTOM_INTERNAL_set_position, Vector3f, native->SetPosition(*value))
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_localPosition, Vector3f, native->GetLocalPosition())
+ORVIX_BINDING_SET_REF(Transform, Transform_CUSTOM_INTERNAL_set_localPosition, Vector3f,
+                  native->SetLocalPosition(*value))
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_localEulerAngles, Vector3f,
+                  native->GetLocalEulerAngles())
+ORVIX_BINDING_SET_REF(Transform, Transform_CUSTOM_INTERNAL_set_localEulerAngles, Vector3f,
+                  native->SetLocalEulerAngles(*value))
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_rotation, Quaternionf, native->GetRotation())
+ORVIX_BINDING_SET_REF(Transform, Transform_CUSTOM_INTERNAL_set_rotation, Quaternionf, native->SetRotation(*value))
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_localRotation, Quaternionf, native->GetLocalRotation())
+ORVIX_BINDING_SET_REF(Transform, Transform_CUSTOM_INTERNAL_set_localRotation, Quaternionf,
+                  native->SetLocalRotation(*value))
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_localScale, Vector3f, native->GetLocalScale())
+ORVIX_BINDING_SET_REF(Transform, Transform_CUSTOM_INTERNAL_set_localScale, Vector3f, native->SetLocalScale(*value))
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_lossyScale, Vector3f, native->GetWorldScaleLossy())
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix, Matrix4x4f,
+                  native->GetWorldToLocalMatrix())
+ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_localToWorldMatrix, Matrix4x4f,
+                  native->GetLocalToWorldMatrix())
 
 // --- Hierarchy ----------------------------------------------------------------------------------
-ScriptingObjectPtr Transform_Get_Custom_PropParentInternal(ScriptingObjectPtr self)
-{
-    Transform* t = NativeOrRaise<Transform>(self);
-    return t != nullptr ? TransformToScriptingObject(t->GetParent()) : nullptr;
-}
+ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropParentInternal, ScriptingObjectPtr,
+                  TransformToScriptingObject(native->GetParent()))
 
 // A null or destroyed parent makes the transform a root.
-void Transform_Set_Custom_PropParentInternal(ScriptingObjectPtr self, ScriptingObjectPtr parent)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        (void)t->SetParent(static_cast<Transform*>(ScriptingObjectToObject(parent)), kWorldPositionStays);
-}
+ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropParentInternal, ScriptingObjectPtr,
+                  (void)native->SetParent(static_cast<Transform*>(ScriptingObjectToObject(value)), kWorldPositionStays))
 
 void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays)
 {
@@ -137,17 +63,9 @@ void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr pare
                            worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
 }
 
-ScriptingObjectPtr Transform_Get_Custom_PropRoot(ScriptingObjectPtr self)
-{
-    Transform* t = NativeOrRaise<Transform>(self);
-    return t != nullptr ? TransformToScriptingObject(&t->GetRoot()) : nullptr;
-}
-
-int Transform_Get_Custom_PropChildCount(ScriptingObjectPtr self)
-{
-    Transform* t = NativeOrRaise<Transform>(self);
-    return t != nullptr ? static_cast<int>(t->GetChildrenCount()) : 0;
-}
+ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropRoot, ScriptingObjectPtr,
+                  TransformToScriptingObject(&native->GetRoot()))
+ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropChildCount, int, static_cast<int>(native->GetChildrenCount()))
 
 ScriptingObjectPtr Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
 {
@@ -219,17 +137,8 @@ bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr pare
     return other != nullptr && t->IsChildOf(*other);
 }
 
-bool Transform_Get_Custom_PropHasChanged(ScriptingObjectPtr self)
-{
-    Transform* t = NativeOrRaise<Transform>(self);
-    return t != nullptr && t->GetHasChanged();
-}
-
-void Transform_Set_Custom_PropHasChanged(ScriptingObjectPtr self, bool value)
-{
-    if (Transform* t = NativeOrRaise<Transform>(self))
-        t->SetHasChanged(value);
-}
+ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropHasChanged, bool, native->GetHasChanged())
+ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropHasChanged, bool, native->SetHasChanged(value))
 
 // --- Conversions and rotations --------------------------------------------------------------------
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f& v)
@@ -311,19 +220,27 @@ void RegisterInternalCalls_OrvixEngineTransform()
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Transform::INTERNAL_get_position", &Transform_CUSTOM_INTERNAL_get_position),
         BindInternalCall("OrvixEngine.Transform::INTERNAL_set_position", &Transform_CUSTOM_INTERNAL_set_position),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localPosition", &Transform_CUSTOM_INTERNAL_get_localPosition),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localPosition", &Transform_CUSTOM_INTERNAL_set_localPosition),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localEulerAngles", &Transform_CUSTOM_INTERNAL_get_localEulerAngles),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localEulerAngles", &Transform_CUSTOM_INTERNAL_set_localEulerAngles),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localPosition",
+                         &Transform_CUSTOM_INTERNAL_get_localPosition),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localPosition",
+                         &Transform_CUSTOM_INTERNAL_set_localPosition),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localEulerAngles",
+                         &Transform_CUSTOM_INTERNAL_get_localEulerAngles),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localEulerAngles",
+                         &Transform_CUSTOM_INTERNAL_set_localEulerAngles),
         BindInternalCall("OrvixEngine.Transform::INTERNAL_get_rotation", &Transform_CUSTOM_INTERNAL_get_rotation),
         BindInternalCall("OrvixEngine.Transform::INTERNAL_set_rotation", &Transform_CUSTOM_INTERNAL_set_rotation),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localRotation", &Transform_CUSTOM_INTERNAL_get_localRotation),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localRotation", &Transform_CUSTOM_INTERNAL_set_localRotation),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localRotation",
+                         &Transform_CUSTOM_INTERNAL_get_localRotation),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localRotation",
+                         &Transform_CUSTOM_INTERNAL_set_localRotation),
         BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localScale", &Transform_CUSTOM_INTERNAL_get_localScale),
         BindInternalCall("OrvixEngine.Transform::INTERNAL_set_localScale", &Transform_CUSTOM_INTERNAL_set_localScale),
         BindInternalCall("OrvixEngine.Transform::INTERNAL_get_lossyScale", &Transform_CUSTOM_INTERNAL_get_lossyScale),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_worldToLocalMatrix", &Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localToWorldMatrix", &Transform_CUSTOM_INTERNAL_get_localToWorldMatrix),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_worldToLocalMatrix",
+                         &Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_get_localToWorldMatrix",
+                         &Transform_CUSTOM_INTERNAL_get_localToWorldMatrix),
         BindInternalCall("OrvixEngine.Transform::get_parentInternal", &Transform_Get_Custom_PropParentInternal),
         BindInternalCall("OrvixEngine.Transform::set_parentInternal", &Transform_Set_Custom_PropParentInternal),
         BindInternalCall("OrvixEngine.Transform::SetParent", &Transform_CUSTOM_SetParent),
@@ -340,15 +257,24 @@ void RegisterInternalCalls_OrvixEngineTransform()
         BindInternalCall("OrvixEngine.Transform::IsChildOf", &Transform_CUSTOM_IsChildOf),
         BindInternalCall("OrvixEngine.Transform::get_hasChanged", &Transform_Get_Custom_PropHasChanged),
         BindInternalCall("OrvixEngine.Transform::set_hasChanged", &Transform_Set_Custom_PropHasChanged),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformDirection", &Transform_CUSTOM_INTERNAL_CALL_TransformDirection),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformDirection", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformVector", &Transform_CUSTOM_INTERNAL_CALL_TransformVector),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformVector", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformPoint", &Transform_CUSTOM_INTERNAL_CALL_TransformPoint),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformPoint", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAroundInternal", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAround", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
-        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAroundLocal", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformDirection",
+                         &Transform_CUSTOM_INTERNAL_CALL_TransformDirection),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
+                         &Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformVector",
+                         &Transform_CUSTOM_INTERNAL_CALL_TransformVector),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformVector",
+                         &Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_TransformPoint",
+                         &Transform_CUSTOM_INTERNAL_CALL_TransformPoint),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
+                         &Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAroundInternal",
+                         &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAround",
+                         &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
+        BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_RotateAroundLocal",
+                         &Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal),
         BindInternalCall("OrvixEngine.Transform::INTERNAL_CALL_LookAt", &Transform_CUSTOM_INTERNAL_CALL_LookAt),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

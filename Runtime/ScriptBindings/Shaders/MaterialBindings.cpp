@@ -101,13 +101,16 @@ void Material_CUSTOM_Internal_GetTextureScale(ScriptingObjectPtr self, Scripting
 void RegisterInternalCalls_OrvixEngineMaterial()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.Material::Internal_CreateWithMaterial", &Material_CUSTOM_Internal_CreateWithMaterial),
+        BindInternalCall("OrvixEngine.Material::Internal_CreateWithMaterial",
+                         &Material_CUSTOM_Internal_CreateWithMaterial),
         BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetColor", &Material_CUSTOM_INTERNAL_CALL_SetColor),
         BindInternalCall("OrvixEngine.Material::GetColor", &Material_CUSTOM_GetColor),
         BindInternalCall("OrvixEngine.Material::SetFloat", &Material_CUSTOM_SetFloat),
         BindInternalCall("OrvixEngine.Material::GetFloat", &Material_CUSTOM_GetFloat),
-        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetTextureOffset", &Material_CUSTOM_INTERNAL_CALL_SetTextureOffset),
-        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetTextureScale", &Material_CUSTOM_INTERNAL_CALL_SetTextureScale),
+        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetTextureOffset",
+                         &Material_CUSTOM_INTERNAL_CALL_SetTextureOffset),
+        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetTextureScale",
+                         &Material_CUSTOM_INTERNAL_CALL_SetTextureScale),
         BindInternalCall("OrvixEngine.Material::Internal_GetTextureOffset", &Material_CUSTOM_Internal_GetTextureOffset),
         BindInternalCall("OrvixEngine.Material::Internal_GetTextureScale", &Material_CUSTOM_Internal_GetTextureScale),
     };

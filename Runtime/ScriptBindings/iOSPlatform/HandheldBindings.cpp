@@ -91,11 +91,15 @@ void Handheld_CUSTOM_ClearShaderCache()
 void RegisterInternalCalls_OrvixEngineHandheld()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie", &Handheld_CUSTOM_INTERNAL_CALL_PlayFullScreenMovie),
+        BindInternalCall("OrvixEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie",
+                         &Handheld_CUSTOM_INTERNAL_CALL_PlayFullScreenMovie),
         BindInternalCall("OrvixEngine.Handheld::Vibrate", &Handheld_CUSTOM_Vibrate),
-        BindInternalCall("OrvixEngine.Handheld::get_use32BitDisplayBuffer", &Handheld_Get_Custom_PropUse32BitDisplayBuffer),
-        BindInternalCall("OrvixEngine.Handheld::set_use32BitDisplayBuffer", &Handheld_Set_Custom_PropUse32BitDisplayBuffer),
-        BindInternalCall("OrvixEngine.Handheld::SetActivityIndicatorStyleImpl", &Handheld_CUSTOM_SetActivityIndicatorStyleImpl),
+        BindInternalCall("OrvixEngine.Handheld::get_use32BitDisplayBuffer",
+                         &Handheld_Get_Custom_PropUse32BitDisplayBuffer),
+        BindInternalCall("OrvixEngine.Handheld::set_use32BitDisplayBuffer",
+                         &Handheld_Set_Custom_PropUse32BitDisplayBuffer),
+        BindInternalCall("OrvixEngine.Handheld::SetActivityIndicatorStyleImpl",
+                         &Handheld_CUSTOM_SetActivityIndicatorStyleImpl),
         BindInternalCall("OrvixEngine.Handheld::GetActivityIndicatorStyle", &Handheld_CUSTOM_GetActivityIndicatorStyle),
         BindInternalCall("OrvixEngine.Handheld::StartActivityIndicator", &Handheld_CUSTOM_StartActivityIndicator),
         BindInternalCall("OrvixEngine.Handheld::StopActivityIndicator", &Handheld_CUSTOM_StopActivityIndicator),

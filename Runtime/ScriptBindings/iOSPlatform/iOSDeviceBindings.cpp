@@ -59,8 +59,10 @@ void RegisterInternalCalls_OrvixEngineiOSDevice()
         BindInternalCall("OrvixEngine.iOS.Device::get_generation", &Device_Get_Custom_PropGeneration),
         BindInternalCall("OrvixEngine.iOS.Device::get_systemVersion", &Device_Get_Custom_PropSystemVersion),
         BindInternalCall("OrvixEngine.iOS.Device::get_vendorIdentifier", &Device_Get_Custom_PropVendorIdentifier),
-        BindInternalCall("OrvixEngine.iOS.Device::get_advertisingIdentifier", &Device_Get_Custom_PropAdvertisingIdentifier),
-        BindInternalCall("OrvixEngine.iOS.Device::get_advertisingTrackingEnabled", &Device_Get_Custom_PropAdvertisingTrackingEnabled),
+        BindInternalCall("OrvixEngine.iOS.Device::get_advertisingIdentifier",
+                         &Device_Get_Custom_PropAdvertisingIdentifier),
+        BindInternalCall("OrvixEngine.iOS.Device::get_advertisingTrackingEnabled",
+                         &Device_Get_Custom_PropAdvertisingTrackingEnabled),
         BindInternalCall("OrvixEngine.iOS.Device::SetNoBackupFlag", &Device_CUSTOM_SetNoBackupFlag),
         BindInternalCall("OrvixEngine.iOS.Device::ResetNoBackupFlag", &Device_CUSTOM_ResetNoBackupFlag),
     };
