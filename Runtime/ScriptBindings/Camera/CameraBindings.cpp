@@ -19,6 +19,12 @@
 
 namespace
 {
+// The ray queries' receiver check.
+Camera* CameraOrRaise(ScriptingObjectPtr self)
+{
+    return NativeOrRaise<Camera>(self);
+}
+
 // The lists in the order scripts see them: on-screen cameras, then off-screen ones.
 size_t CountRegisteredCameras()
 {
@@ -56,7 +62,7 @@ ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, 
 {
     if (distance < 1.1920929e-7f || Magnitude(ray.direction) <= 0.00001f)
         return nullptr;
-    NativeOrRaise<Camera>(self);
+    CameraOrRaise(self);
     return nullptr;
 }
 
