@@ -15,7 +15,8 @@
 //   - a read-only property is a getter without a setter; a method is a plain
 //     function that starts with NativeOrRaise;
 //   - BindInternalCall(name, &body): one table entry, carrying the body's
-//     C++ signature so a test can hold it against the managed extern.
+//     C++ signature so a test can hold it against the managed extern;
+//     ORVIX_BIND_PROPERTY: the two entries of a property.
 // Inside the property macros the native object is named `native` and a
 // setter's value `value`.
 
@@ -146,6 +147,11 @@ InternalCallEntry BindInternalCall(const char* name, R (*body)(Args...))
 {
     return InternalCallEntry{name, reinterpret_cast<const void*>(body), InternalCallSignatureOf(body)};
 }
+
+// A property's two entries: ORVIX_BIND_PROPERTY("OrvixEngine.Light", "range", getter, setter)
+// binds "OrvixEngine.Light::get_range" and "OrvixEngine.Light::set_range".
+#define ORVIX_BIND_PROPERTY(ManagedClass, property, Getter, Setter) \
+    BindInternalCall(ManagedClass "::get_" property, &Getter), BindInternalCall(ManagedClass "::set_" property, &Setter)
 
 // Each bindings file's registrar, run by the bindings module in this order.
 void RegisterAllInternalCalls();

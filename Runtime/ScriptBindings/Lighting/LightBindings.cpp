@@ -108,26 +108,34 @@ ScriptingArrayPtr Light_CUSTOM_GetLights(int type, int layer)
 
 void RegisterInternalCalls_OrvixEngineLight()
 {
-#define LIGHT_PROPERTY(name, Name)                                                 \
-    BindInternalCall("OrvixEngine.Light::get_" name, &Light_Get_Custom_Prop##Name), \
-    BindInternalCall("OrvixEngine.Light::set_" name, &Light_Set_Custom_Prop##Name)
     static const InternalCallEntry kEntries[] = {
-        LIGHT_PROPERTY("type", Type),
-        LIGHT_PROPERTY("intensity", Intensity),
-        LIGHT_PROPERTY("bounceIntensity", BounceIntensity),
-        LIGHT_PROPERTY("shadows", Shadows),
-        LIGHT_PROPERTY("shadowStrength", ShadowStrength),
-        LIGHT_PROPERTY("shadowBias", ShadowBias),
-        LIGHT_PROPERTY("shadowNormalBias", ShadowNormalBias),
-        LIGHT_PROPERTY("range", Range),
-        LIGHT_PROPERTY("spotAngle", SpotAngle),
-        LIGHT_PROPERTY("cookieSize", CookieSize),
-        LIGHT_PROPERTY("cookie", Cookie),
-        LIGHT_PROPERTY("flare", Flare),
-        LIGHT_PROPERTY("renderMode", RenderMode),
-        LIGHT_PROPERTY("alreadyLightmapped", AlreadyLightmapped),
-        LIGHT_PROPERTY("cullingMask", CullingMask),
-        LIGHT_PROPERTY("pixelLightCount", PixelLightCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "type", Light_Get_Custom_PropType, Light_Set_Custom_PropType),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "intensity",
+                            Light_Get_Custom_PropIntensity, Light_Set_Custom_PropIntensity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "bounceIntensity",
+                            Light_Get_Custom_PropBounceIntensity, Light_Set_Custom_PropBounceIntensity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "shadows", Light_Get_Custom_PropShadows, Light_Set_Custom_PropShadows),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "shadowStrength",
+                            Light_Get_Custom_PropShadowStrength, Light_Set_Custom_PropShadowStrength),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "shadowBias",
+                            Light_Get_Custom_PropShadowBias, Light_Set_Custom_PropShadowBias),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "shadowNormalBias",
+                            Light_Get_Custom_PropShadowNormalBias, Light_Set_Custom_PropShadowNormalBias),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "range", Light_Get_Custom_PropRange, Light_Set_Custom_PropRange),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "spotAngle",
+                            Light_Get_Custom_PropSpotAngle, Light_Set_Custom_PropSpotAngle),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "cookieSize",
+                            Light_Get_Custom_PropCookieSize, Light_Set_Custom_PropCookieSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "cookie", Light_Get_Custom_PropCookie, Light_Set_Custom_PropCookie),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "flare", Light_Get_Custom_PropFlare, Light_Set_Custom_PropFlare),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "renderMode",
+                            Light_Get_Custom_PropRenderMode, Light_Set_Custom_PropRenderMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "alreadyLightmapped",
+                            Light_Get_Custom_PropAlreadyLightmapped, Light_Set_Custom_PropAlreadyLightmapped),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "cullingMask",
+                            Light_Get_Custom_PropCullingMask, Light_Set_Custom_PropCullingMask),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Light", "pixelLightCount",
+                            Light_Get_Custom_PropPixelLightCount, Light_Set_Custom_PropPixelLightCount),
         BindInternalCall("OrvixEngine.Light::INTERNAL_get_color", &Light_CUSTOM_INTERNAL_get_color),
         BindInternalCall("OrvixEngine.Light::INTERNAL_set_color", &Light_CUSTOM_INTERNAL_set_color),
         BindInternalCall("OrvixEngine.Light::get_shadowSoftness", &Light_Get_Custom_PropShadowSoftness),
@@ -136,6 +144,5 @@ void RegisterInternalCalls_OrvixEngineLight()
         BindInternalCall("OrvixEngine.Light::set_shadowSoftnessFade", &Light_Set_Custom_PropIgnoredValue),
         BindInternalCall("OrvixEngine.Light::GetLights", &Light_CUSTOM_GetLights),
     };
-#undef LIGHT_PROPERTY
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -183,8 +183,10 @@ void RegisterInternalCalls_OrvixEngineJoint2D()
 
         BindInternalCall("OrvixEngine.AnchoredJoint2D::INTERNAL_get_anchor", &AnchoredJoint2D_INTERNAL_get_anchor),
         BindInternalCall("OrvixEngine.AnchoredJoint2D::INTERNAL_set_anchor", &AnchoredJoint2D_INTERNAL_set_anchor),
-        BindInternalCall("OrvixEngine.AnchoredJoint2D::INTERNAL_get_connectedAnchor", &AnchoredJoint2D_INTERNAL_get_connectedAnchor),
-        BindInternalCall("OrvixEngine.AnchoredJoint2D::INTERNAL_set_connectedAnchor", &AnchoredJoint2D_INTERNAL_set_connectedAnchor),
+        BindInternalCall("OrvixEngine.AnchoredJoint2D::INTERNAL_get_connectedAnchor",
+                         &AnchoredJoint2D_INTERNAL_get_connectedAnchor),
+        BindInternalCall("OrvixEngine.AnchoredJoint2D::INTERNAL_set_connectedAnchor",
+                         &AnchoredJoint2D_INTERNAL_set_connectedAnchor),
 
         BindInternalCall("OrvixEngine.DistanceJoint2D::get_distance", &DistanceJoint2D_get_distance),
         BindInternalCall("OrvixEngine.DistanceJoint2D::set_distance", &DistanceJoint2D_set_distance),
@@ -261,8 +263,10 @@ void RegisterInternalCalls_OrvixEngineConstantForce2D()
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.ConstantForce2D::INTERNAL_get_force", &ConstantForce2D_INTERNAL_get_force),
         BindInternalCall("OrvixEngine.ConstantForce2D::INTERNAL_set_force", &ConstantForce2D_INTERNAL_set_force),
-        BindInternalCall("OrvixEngine.ConstantForce2D::INTERNAL_get_relativeForce", &ConstantForce2D_INTERNAL_get_relativeForce),
-        BindInternalCall("OrvixEngine.ConstantForce2D::INTERNAL_set_relativeForce", &ConstantForce2D_INTERNAL_set_relativeForce),
+        BindInternalCall("OrvixEngine.ConstantForce2D::INTERNAL_get_relativeForce",
+                         &ConstantForce2D_INTERNAL_get_relativeForce),
+        BindInternalCall("OrvixEngine.ConstantForce2D::INTERNAL_set_relativeForce",
+                         &ConstantForce2D_INTERNAL_set_relativeForce),
         BindInternalCall("OrvixEngine.ConstantForce2D::get_torque", &ConstantForce2D_get_torque),
         BindInternalCall("OrvixEngine.ConstantForce2D::set_torque", &ConstantForce2D_set_torque),
     };
@@ -314,8 +318,10 @@ void RegisterInternalCalls_OrvixEngineEffector2D()
         BindInternalCall("OrvixEngine.PlatformEffector2D::set_sideFriction", &PlatformEffector2D_set_sideFriction),
         BindInternalCall("OrvixEngine.PlatformEffector2D::get_sideBounce", &PlatformEffector2D_get_sideBounce),
         BindInternalCall("OrvixEngine.PlatformEffector2D::set_sideBounce", &PlatformEffector2D_set_sideBounce),
-        BindInternalCall("OrvixEngine.PlatformEffector2D::get_sideAngleVariance", &PlatformEffector2D_get_sideAngleVariance),
-        BindInternalCall("OrvixEngine.PlatformEffector2D::set_sideAngleVariance", &PlatformEffector2D_set_sideAngleVariance),
+        BindInternalCall("OrvixEngine.PlatformEffector2D::get_sideAngleVariance",
+                         &PlatformEffector2D_get_sideAngleVariance),
+        BindInternalCall("OrvixEngine.PlatformEffector2D::set_sideAngleVariance",
+                         &PlatformEffector2D_set_sideAngleVariance),
 
         BindInternalCall("OrvixEngine.SurfaceEffector2D::get_speed", &SurfaceEffector2D_get_speed),
         BindInternalCall("OrvixEngine.SurfaceEffector2D::set_speed", &SurfaceEffector2D_set_speed),

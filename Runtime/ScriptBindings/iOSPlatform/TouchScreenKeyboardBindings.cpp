@@ -162,22 +162,24 @@ bool TouchScreenKeyboard_Get_Custom_PropVisible()
 
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard()
 {
-#define KEYBOARD_ICALL(name, body) BindInternalCall("OrvixEngine.TouchScreenKeyboard::" name, &body)
     static const InternalCallEntry kEntries[] = {
-        KEYBOARD_ICALL("TouchScreenKeyboard_InternalConstructorHelper",
-                       TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper),
-        KEYBOARD_ICALL("Destroy", TouchScreenKeyboard_CUSTOM_Destroy),
-        KEYBOARD_ICALL("get_text", TouchScreenKeyboard_Get_Custom_PropText),
-        KEYBOARD_ICALL("set_text", TouchScreenKeyboard_Set_Custom_PropText),
-        KEYBOARD_ICALL("get_active", TouchScreenKeyboard_Get_Custom_PropActive),
-        KEYBOARD_ICALL("set_active", TouchScreenKeyboard_Set_Custom_PropActive),
-        KEYBOARD_ICALL("get_done", TouchScreenKeyboard_Get_Custom_PropDone),
-        KEYBOARD_ICALL("get_wasCanceled", TouchScreenKeyboard_Get_Custom_PropWasCanceled),
-        KEYBOARD_ICALL("get_hideInput", TouchScreenKeyboard_Get_Custom_PropHideInput),
-        KEYBOARD_ICALL("set_hideInput", TouchScreenKeyboard_Set_Custom_PropHideInput),
-        KEYBOARD_ICALL("INTERNAL_get_area", TouchScreenKeyboard_CUSTOM_INTERNAL_get_area),
-        KEYBOARD_ICALL("get_visible", TouchScreenKeyboard_Get_Custom_PropVisible),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+                         &TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::Destroy", &TouchScreenKeyboard_CUSTOM_Destroy),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_text", &TouchScreenKeyboard_Get_Custom_PropText),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::set_text", &TouchScreenKeyboard_Set_Custom_PropText),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_active", &TouchScreenKeyboard_Get_Custom_PropActive),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::set_active", &TouchScreenKeyboard_Set_Custom_PropActive),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_done", &TouchScreenKeyboard_Get_Custom_PropDone),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_wasCanceled",
+                         &TouchScreenKeyboard_Get_Custom_PropWasCanceled),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_hideInput",
+                         &TouchScreenKeyboard_Get_Custom_PropHideInput),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::set_hideInput",
+                         &TouchScreenKeyboard_Set_Custom_PropHideInput),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::INTERNAL_get_area",
+                         &TouchScreenKeyboard_CUSTOM_INTERNAL_get_area),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_visible", &TouchScreenKeyboard_Get_Custom_PropVisible),
     };
-#undef KEYBOARD_ICALL
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

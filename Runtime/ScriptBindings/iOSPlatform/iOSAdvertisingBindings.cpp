@@ -119,27 +119,35 @@ void ADInterstitialAd_CUSTOM_Native_DestroyInterstitial(intptr_t interstitial)
 
 void RegisterInternalCalls_OrvixEngineiOSAdvertising()
 {
-#define AD_BANNER_ICALL(name, body) BindInternalCall("OrvixEngine.iOS.ADBannerView::" name, &body)
-#define AD_INTERSTITIAL_ICALL(name, body) BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::" name, &body)
     static const InternalCallEntry kEntries[] = {
-        AD_BANNER_ICALL("Native_CreateBanner", ADBannerView_CUSTOM_Native_CreateBanner),
-        AD_BANNER_ICALL("Native_ShowBanner", ADBannerView_CUSTOM_Native_ShowBanner),
-        AD_BANNER_ICALL("INTERNAL_CALL_Native_MoveBanner", ADBannerView_CUSTOM_INTERNAL_CALL_Native_MoveBanner),
-        AD_BANNER_ICALL("Native_LayoutBanner", ADBannerView_CUSTOM_Native_LayoutBanner),
-        AD_BANNER_ICALL("Native_BannerTypeAvailable", ADBannerView_CUSTOM_Native_BannerTypeAvailable),
-        AD_BANNER_ICALL("Native_BannerPosition", ADBannerView_CUSTOM_Native_BannerPosition),
-        AD_BANNER_ICALL("Native_BannerSize", ADBannerView_CUSTOM_Native_BannerSize),
-        AD_BANNER_ICALL("Native_BannerAdLoaded", ADBannerView_CUSTOM_Native_BannerAdLoaded),
-        AD_BANNER_ICALL("Native_BannerAdVisible", ADBannerView_CUSTOM_Native_BannerAdVisible),
-        AD_BANNER_ICALL("Native_DestroyBanner", ADBannerView_CUSTOM_Native_DestroyBanner),
-        AD_INTERSTITIAL_ICALL("Native_CreateInterstitial", ADInterstitialAd_CUSTOM_Native_CreateInterstitial),
-        AD_INTERSTITIAL_ICALL("Native_ShowInterstitial", ADInterstitialAd_CUSTOM_Native_ShowInterstitial),
-        AD_INTERSTITIAL_ICALL("Native_ReloadInterstitial", ADInterstitialAd_CUSTOM_Native_ReloadInterstitial),
-        AD_INTERSTITIAL_ICALL("Native_InterstitialAdLoaded", ADInterstitialAd_CUSTOM_Native_InterstitialAdLoaded),
-        AD_INTERSTITIAL_ICALL("Native_InterstitialAvailable", ADInterstitialAd_CUSTOM_Native_InterstitialAvailable),
-        AD_INTERSTITIAL_ICALL("Native_DestroyInterstitial", ADInterstitialAd_CUSTOM_Native_DestroyInterstitial),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_CreateBanner", &ADBannerView_CUSTOM_Native_CreateBanner),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_ShowBanner", &ADBannerView_CUSTOM_Native_ShowBanner),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::INTERNAL_CALL_Native_MoveBanner",
+                         &ADBannerView_CUSTOM_INTERNAL_CALL_Native_MoveBanner),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_LayoutBanner", &ADBannerView_CUSTOM_Native_LayoutBanner),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_BannerTypeAvailable",
+                         &ADBannerView_CUSTOM_Native_BannerTypeAvailable),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_BannerPosition",
+                         &ADBannerView_CUSTOM_Native_BannerPosition),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_BannerSize", &ADBannerView_CUSTOM_Native_BannerSize),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_BannerAdLoaded",
+                         &ADBannerView_CUSTOM_Native_BannerAdLoaded),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_BannerAdVisible",
+                         &ADBannerView_CUSTOM_Native_BannerAdVisible),
+        BindInternalCall("OrvixEngine.iOS.ADBannerView::Native_DestroyBanner",
+                         &ADBannerView_CUSTOM_Native_DestroyBanner),
+        BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::Native_CreateInterstitial",
+                         &ADInterstitialAd_CUSTOM_Native_CreateInterstitial),
+        BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::Native_ShowInterstitial",
+                         &ADInterstitialAd_CUSTOM_Native_ShowInterstitial),
+        BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::Native_ReloadInterstitial",
+                         &ADInterstitialAd_CUSTOM_Native_ReloadInterstitial),
+        BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::Native_InterstitialAdLoaded",
+                         &ADInterstitialAd_CUSTOM_Native_InterstitialAdLoaded),
+        BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::Native_InterstitialAvailable",
+                         &ADInterstitialAd_CUSTOM_Native_InterstitialAvailable),
+        BindInternalCall("OrvixEngine.iOS.ADInterstitialAd::Native_DestroyInterstitial",
+                         &ADInterstitialAd_CUSTOM_Native_DestroyInterstitial),
     };
-#undef AD_BANNER_ICALL
-#undef AD_INTERSTITIAL_ICALL
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }
