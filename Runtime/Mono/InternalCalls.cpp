@@ -7,26 +7,39 @@ namespace
 {
 // Registered once per process and read until its end: never freed, so no
 // static destructor runs after the memory manager shut down.
-dynamic_array<const char*>& RegisteredInternalCallNames()
+dynamic_array<InternalCallEntry>& RegisteredInternalCalls()
 {
-    static dynamic_array<const char*>* names = new dynamic_array<const char*>(kMemMono);
-    return *names;
+    static dynamic_array<InternalCallEntry>* entries = new dynamic_array<InternalCallEntry>(kMemMono);
+    return *entries;
 }
+
+void (*s_InternalCallRegistrar)() = nullptr;
 }
 
 void RegisterInternalCalls(const InternalCallEntry* entries, size_t count)
 {
-    dynamic_array<const char*>& names = RegisteredInternalCallNames();
+    dynamic_array<InternalCallEntry>& registered = RegisteredInternalCalls();
     for (size_t i = 0; i < count; ++i)
     {
         mono_add_internal_call(entries[i].name, entries[i].body);
-        names.push_back(entries[i].name);
+        registered.push_back(entries[i]);
     }
 }
 
-const dynamic_array<const char*>& GetRegisteredInternalCallNames()
+void SetInternalCallRegistrar(void (*registrar)())
 {
-    return RegisteredInternalCallNames();
+    s_InternalCallRegistrar = registrar;
+}
+
+void RunInternalCallRegistrar()
+{
+    if (s_InternalCallRegistrar != nullptr)
+        s_InternalCallRegistrar();
+}
+
+const dynamic_array<InternalCallEntry>& GetRegisteredInternalCalls()
+{
+    return RegisteredInternalCalls();
 }
 
 void RaiseManagedFromNativeException(const char* what)

@@ -170,7 +170,7 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
     mono_thread_set_main(mono_thread_current());
     SetScriptingRuntime(&GetMonoScriptingRuntime());
     UseInvariantCulture();
-    RegisterAllInternalCalls();
+    RunInternalCallRegistrar();
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
-#include "artifacts/generated/common/runtime/ScriptingRenderHandles.h"
+#include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 namespace camera_script_tests
 {

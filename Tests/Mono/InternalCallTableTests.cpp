@@ -1,39 +1,285 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "Runtime/Mono/InternalCalls.h"
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/tokentype.h>
+#include <mono/utils/mono-publib.h>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace internal_call_table_tests
 {
 using namespace MonoTest;
 
-// Reflection over the engine assembly: every extern method has a registered
-// body, every registered body has its extern, and no name is registered twice.
-TEST(InternalCallTable, EveryExternHasABodyAndEveryBodyAnExtern)
+// --- The managed side, through the runtime's reflection --------------------------------------
+
+// "Namespace.Outer/Inner": the class part of the name the runtime looks a body up by.
+std::string ManagedClassName(MonoClass* klass)
 {
-    CapturedConsole console;
-    ASSERT_TRUE(LaunchPlayerWithTestScripts());
-    std::set<std::string> externs;
-    std::istringstream lines(CallStringProbe("Reflection", "EngineInternalCalls"));
-    for (std::string line; std::getline(lines, line);)
-        externs.insert(line);
-    ASSERT_FALSE(externs.empty());
+    if (MonoClass* outer = mono_class_get_nesting_type(klass))
+        return ManagedClassName(outer) + "/" + mono_class_get_name(klass);
+    const std::string space = mono_class_get_namespace(klass);
+    return space.empty() ? std::string(mono_class_get_name(klass)) : space + "." + mono_class_get_name(klass);
+}
 
-    const dynamic_array<const char*>& registered = GetRegisteredInternalCallNames();
+// Every extern method of the image by its internal-call name; overloads share one name.
+std::map<std::string, std::vector<MonoMethod*>> ExternMethods(MonoImage* image)
+{
+    std::map<std::string, std::vector<MonoMethod*>> externs;
+    const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+    for (int row = 1; row <= rows; ++row)
+    {
+        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row));
+        if (klass == nullptr)
+            continue;
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            uint32_t implFlags = 0;
+            mono_method_get_flags(method, &implFlags);
+            if ((implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0)
+                externs[ManagedClassName(klass) + "::" + mono_method_get_name(method)].push_back(method);
+        }
+    }
+    return externs;
+}
+
+InternalCallType ManagedShape(MonoType* type)
+{
+    InternalCallType shape{kICallVoid, mono_type_is_byref(type) != 0, 0};
+    switch (mono_type_get_type(type))
+    {
+        case MONO_TYPE_VOID: shape.kind = kICallVoid; break;
+        case MONO_TYPE_BOOLEAN: shape.kind = kICallBool; break;
+        case MONO_TYPE_CHAR: shape.kind = kICallUInt16; break;
+        case MONO_TYPE_I1: shape.kind = kICallInt8; break;
+        case MONO_TYPE_U1: shape.kind = kICallUInt8; break;
+        case MONO_TYPE_I2: shape.kind = kICallInt16; break;
+        case MONO_TYPE_U2: shape.kind = kICallUInt16; break;
+        case MONO_TYPE_I4: shape.kind = kICallInt32; break;
+        case MONO_TYPE_U4: shape.kind = kICallUInt32; break;
+        case MONO_TYPE_I8: shape.kind = kICallInt64; break;
+        case MONO_TYPE_U8: shape.kind = kICallUInt64; break;
+        case MONO_TYPE_R4: shape.kind = kICallFloat; break;
+        case MONO_TYPE_R8: shape.kind = kICallDouble; break;
+        case MONO_TYPE_I:
+        case MONO_TYPE_U:
+        case MONO_TYPE_PTR:
+        case MONO_TYPE_FNPTR: shape.kind = kICallNativeInt; break;
+        case MONO_TYPE_STRING: shape.kind = kICallString; break;
+        case MONO_TYPE_SZARRAY:
+        case MONO_TYPE_ARRAY: shape.kind = kICallArray; break;
+        case MONO_TYPE_CLASS:
+        {
+            // System.Array, the base of every array, holds nothing but arrays.
+            MonoClass* klass = mono_class_from_mono_type(type);
+            const bool array = std::string(mono_class_get_namespace(klass)) == "System" &&
+                               std::string(mono_class_get_name(klass)) == "Array";
+            shape.kind = array ? kICallArray : kICallObject;
+            break;
+        }
+        case MONO_TYPE_VALUETYPE:
+        case MONO_TYPE_GENERICINST:
+        {
+            MonoClass* klass = mono_class_from_mono_type(type);
+            if (mono_class_is_enum(klass))
+            {
+                const InternalCallType underlying = ManagedShape(mono_class_enum_basetype(klass));
+                shape.kind = underlying.kind;
+            }
+            else if (mono_class_is_valuetype(klass))
+            {
+                shape.kind = kICallStruct;
+                shape.size = static_cast<uint16_t>(mono_class_value_size(klass, nullptr));
+            }
+            else
+                shape.kind = kICallObject;
+            break;
+        }
+        default: shape.kind = kICallObject; break;
+    }
+    return shape;
+}
+
+// Whether a native parameter of shape `native` reads what the runtime passes
+// for a managed one of shape `managed`.
+bool Agrees(const InternalCallType& native, const InternalCallType& managed)
+{
+    // An untyped slot: the body writes through it with the type it knows.
+    if (native.kind == kICallNativeInt && !native.byRef && managed.byRef)
+        return true;
+    if (native.byRef != managed.byRef)
+        return false;
+    switch (native.kind)
+    {
+        // intptr_t is a 64-bit integer on this host, as wide as IntPtr.
+        case kICallInt64:
+        case kICallUInt64:
+            return managed.kind == native.kind || managed.kind == kICallNativeInt;
+        case kICallObject:
+            return managed.kind == kICallObject || managed.kind == kICallString || managed.kind == kICallArray;
+        case kICallUInt8: // MonoBoolean
+            return managed.kind == kICallUInt8 || managed.kind == kICallBool;
+        case kICallStruct: return managed.kind == kICallStruct && managed.size == native.size;
+        default: return native.kind == managed.kind;
+    }
+}
+
+std::string Describe(const InternalCallType& type)
+{
+    static const char* const kNames[] = {"void",   "bool",  "int8",   "uint8 (or MonoBoolean)", "int16", "uint16",
+                                         "int32",  "uint32", "int64", "uint64",                 "float", "double",
+                                         "native int", "object", "string", "array",             "struct"};
+    std::string text = kNames[type.kind];
+    if (type.kind == kICallStruct)
+        text += " of " + std::to_string(type.size) + " bytes";
+    return type.byRef ? "ref " + text : text;
+}
+
+std::string ManagedTypeName(MonoType* type)
+{
+    char* name = mono_type_get_name(type);
+    std::string text = name != nullptr ? name : "?";
+    mono_free(name);
+    return text;
+}
+
+// Every way the body's C++ signature differs from one managed extern, one line each.
+std::vector<std::string> SignatureProblems(const InternalCallEntry& entry, MonoMethod* method)
+{
+    std::vector<std::string> problems;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    std::vector<MonoType*> managed;
+    std::vector<InternalCallType> shapes;
+    // The receiver comes first: an object, or a value type's address.
+    if (mono_signature_is_instance(signature))
+    {
+        MonoClass* klass = mono_method_get_class(method);
+        MonoType* self = mono_class_get_type(klass);
+        managed.push_back(self);
+        InternalCallType shape = ManagedShape(self);
+        shape.byRef = mono_class_is_valuetype(klass) != 0;
+        shapes.push_back(shape);
+    }
+    void* iterator = nullptr;
+    while (MonoType* parameter = mono_signature_get_params(signature, &iterator))
+    {
+        managed.push_back(parameter);
+        shapes.push_back(ManagedShape(parameter));
+    }
+    const std::string name = entry.name;
+    const size_t nativeCount = entry.signature.count - 1;
+    if (nativeCount != managed.size())
+    {
+        problems.push_back(name + ": C++ takes " + std::to_string(nativeCount) + " parameters, C# passes " +
+                           std::to_string(managed.size()));
+        return problems;
+    }
+    MonoType* returnType = mono_signature_get_return_type(signature);
+    if (!Agrees(entry.signature.types[0], ManagedShape(returnType)))
+        problems.push_back(name + ": returns " + Describe(entry.signature.types[0]) + " in C++ but " +
+                           ManagedTypeName(returnType) + " in C#");
+    for (size_t i = 0; i < managed.size(); ++i)
+    {
+        if (!Agrees(entry.signature.types[i + 1], shapes[i]))
+            problems.push_back(name + ": parameter " + std::to_string(i + 1) + " is " +
+                               Describe(entry.signature.types[i + 1]) + " in C++ but " + ManagedTypeName(managed[i]) + " (" +
+                               Describe(shapes[i]) + ") in C#");
+    }
+    return problems;
+}
+
+MonoImage* EngineImage()
+{
+    return mono_class_get_image(reinterpret_cast<MonoClass*>(EngineClass("Object")));
+}
+
+class InternalCallTable : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(LaunchPlayerWithTestScripts()); }
+    CapturedConsole m_Console;
+};
+
+// Every registered body against its extern, and the other way round: a body
+// whose parameters differ from the extern's corrupts memory when it is called.
+TEST_F(InternalCallTable, EveryBodyMatchesItsExternAndEveryExternHasABody)
+{
+    const std::map<std::string, std::vector<MonoMethod*>> externs = ExternMethods(EngineImage());
+    ASSERT_EQ(1u, externs.count("OrvixEngine.Object::get_name"));
+    ASSERT_EQ(1u, externs.count("OrvixEngine.MonoBehaviour::.ctor"));
+
     std::set<std::string> bodies;
-    for (const char* name : registered)
-        EXPECT_TRUE(bodies.insert(name).second) << "registered twice: " << name;
+    for (const InternalCallEntry& entry : GetRegisteredInternalCalls())
+    {
+        EXPECT_TRUE(bodies.insert(entry.name).second) << "registered twice: " << entry.name;
+        const auto found = externs.find(entry.name);
+        if (found == externs.end())
+        {
+            ADD_FAILURE() << "registered call without a managed extern: " << entry.name;
+            continue;
+        }
+        for (MonoMethod* method : found->second)
+            for (const std::string& problem : SignatureProblems(entry, method))
+                ADD_FAILURE() << problem;
+    }
+    for (const auto& named : externs)
+        EXPECT_EQ(1u, bodies.count(named.first)) << "managed extern without a registered call: " << named.first;
+}
 
-    for (const std::string& name : externs)
-        EXPECT_EQ(1u, bodies.count(name)) << "extern without a body: " << name;
-    for (const std::string& name : bodies)
-        EXPECT_EQ(1u, externs.count(name)) << "body without an extern: " << name;
-    EXPECT_EQ(1u, externs.count("OrvixEngine.Object::get_name"));
-    EXPECT_EQ(1u, externs.count("OrvixEngine.MonoBehaviour::.ctor"));
+// The check itself: bodies declared with the wrong C++ types are caught, and
+// each failure names the call and the parameter.
+float WrongSetParent(ScriptingObjectPtr, ScriptingObjectPtr, int)
+{
+    return 0;
+}
+void WrongPositionGetter(ScriptingObjectPtr, Quaternionf*)
+{
+}
+void WrongArgumentCount(ScriptingObjectPtr)
+{
+}
+void RightPositionGetter(ScriptingObjectPtr, Vector3f*)
+{
+}
+
+TEST_F(InternalCallTable, MismatchesAreNamed)
+{
+    const std::map<std::string, std::vector<MonoMethod*>> externs = ExternMethods(EngineImage());
+    struct Case
+    {
+        InternalCallEntry entry;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {BindInternalCall("OrvixEngine.Transform::SetParent", &WrongSetParent),
+         {"OrvixEngine.Transform::SetParent: returns float in C++ but System.Void in C#",
+          "OrvixEngine.Transform::SetParent: parameter 3 is int32 in C++ but System.Boolean (bool) in C#"}},
+        {BindInternalCall("OrvixEngine.Transform::INTERNAL_get_position", &WrongPositionGetter),
+         {"OrvixEngine.Transform::INTERNAL_get_position: parameter 2 is ref struct of 16 bytes in C++ but "
+          "OrvixEngine.Vector3& (ref struct of 12 bytes) in C#"}},
+        {BindInternalCall("OrvixEngine.Transform::INTERNAL_get_position", &WrongArgumentCount),
+         {"OrvixEngine.Transform::INTERNAL_get_position: C++ takes 1 parameters, C# passes 2"}},
+        {BindInternalCall("OrvixEngine.Transform::INTERNAL_get_position", &RightPositionGetter), {}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto found = externs.find(c.entry.name);
+        ASSERT_NE(externs.end(), found) << c.entry.name;
+        ASSERT_EQ(1u, found->second.size());
+        EXPECT_EQ(c.expected, SignatureProblems(c.entry, found->second[0])) << c.entry.name;
+    }
 }
 } // namespace internal_call_table_tests

@@ -7,7 +7,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include "artifacts/generated/common/runtime/PhysicsHitRecords.h"
+#include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
 #include "Tests/Mono/MonoTestSupport.h"

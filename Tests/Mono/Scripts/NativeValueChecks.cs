@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.Serialization;
 using OrvixEngine;
 
 namespace TestScripts
@@ -171,6 +172,12 @@ namespace TestScripts
             e.True("none is one style", ReferenceEquals(GUIStyle.none, GUIStyle.none));
             e.Throws<NullReferenceException>("a copy of null", () => new GUIStyle(null));
             e.Throws<NullReferenceException>("a null state", () => { a.normal = null; });
+            // Made without a constructor, as a deserializer may: no native record behind them.
+            GUIStyleState bareState = (GUIStyleState)FormatterServices.GetUninitializedObject(typeof(GUIStyleState));
+            e.Throws<NullReferenceException>("a state without a record", () => { a.normal = bareState; });
+            RectOffset bareOffset = (RectOffset)FormatterServices.GetUninitializedObject(typeof(RectOffset));
+            e.Throws<NullReferenceException>("an offset without a record", () => { a.margin = bareOffset; });
+            e.Equal("the style keeps its own", "1", a.margin.left.ToString());
             return e.Report();
         }
     }

@@ -1,0 +1,303 @@
+// Internal calls of OrvixEngine.AssetBundle, AssetBundleCreateRequest and
+// AssetBundleManifest over the native bundle code.
+
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundleCreateRequest.h"
+#include "Runtime/Bundles/AssetBundleManifest.h"
+#include "Runtime/Bundles/AssetBundleOpeningScriptInterface.h"
+#include "Runtime/Bundles/LoadAssetBundleOperation.h"
+#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Mono/AsyncOperationObjects.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+// A request's operation; a handle without one raises rather than being read.
+AssetBundleCreateRequest* CreateRequestOrRaise(ScriptingObjectPtr self)
+{
+    AssetBundleCreateRequest* request = dynamic_cast<AssetBundleCreateRequest*>(GetAsyncOperationOfObject(self));
+    if (request == nullptr)
+        RaiseNullException("GetRef");
+    return request;
+}
+
+ScriptingArrayPtr BundleNameList(ScriptingObjectPtr self, void (AssetBundle::*list)(AssetBundleNameArray&) const)
+{
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    if (bundle == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    AssetBundleNameArray names;
+    (bundle->*list)(names);
+    return StringsToScriptingArray(names.data(), names.size());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingArrayPtr ManifestNameList(ScriptingObjectPtr self, void (AssetBundleManifest::*list)(AssetBundleNameArray&) const)
+{
+    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
+    if (manifest == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    AssetBundleNameArray names;
+    (manifest->*list)(names);
+    return StringsToScriptingArray(names.data(), names.size());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingArrayPtr ManifestDependencyList(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                         void (AssetBundleManifest::*list)(const char*, AssetBundleNameArray&) const)
+{
+    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
+    if (manifest == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    AssetBundleNameArray names;
+    (manifest->*list)(ICallStringToCpp(name).c_str(), names);
+    return StringsToScriptingArray(names.data(), names.size());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+// A new managed request over the load, holding the bundle, the very name string and the type.
+ScriptingObjectPtr BundleLoadRequest(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr systemType,
+                                     bool withSubAssets)
+{
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    if (bundle == nullptr)
+        return nullptr;
+    LoadAssetBundleOperation* operation = bundle->LoadAssetAsync(ICallStringToCpp(name).c_str(), withSubAssets);
+    ScriptingObjectPtr request = CreateAsyncOperationObject(operation, kCommon_assetBundleRequest);
+    SetScriptingObjectReferenceField(request, "m_AssetBundle", self);
+    SetScriptingObjectReferenceField(request, "m_Path", reinterpret_cast<ScriptingObjectPtr>(name));
+    SetScriptingObjectReferenceField(request, "m_Type", systemType);
+    return request;
+}
+
+// The old loading calls answer null: scripts use the LoadAsset family.
+ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr)
+{
+    return nullptr;
+}
+
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingObjectPtr)
+{
+    return nullptr;
+}
+}
+
+// --- Opening ------------------------------------------------------------------------------
+
+ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromMemory(ScriptingArrayPtr binary)
+{
+    if (binary == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const size_t length = GetScriptingArrayLength(binary);
+    AssetBundleCreateRequest* request =
+        AssetBundleScriptInterface::CreateFromMemory(GetScriptingArrayElementPtr(binary, 0, 1), length);
+    return CreateAsyncOperationObject(request, kCommon_assetBundleCreateRequest);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromMemoryImmediate(ScriptingArrayPtr binary)
+{
+    if (binary == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const size_t length = GetScriptingArrayLength(binary);
+    return ObjectToScriptingObject(
+        AssetBundleScriptInterface::CreateFromMemoryImmediate(GetScriptingArrayElementPtr(binary, 0, 1), length));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromFile(ScriptingStringPtr path)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return ObjectToScriptingObject(AssetBundleScriptInterface::CreateFromFile(ICallStringToCpp(path).c_str()));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+// --- Contents -----------------------------------------------------------------------------
+
+ORVIX_BINDING_GET(AssetBundle, AssetBundle_Get_Custom_PropMainAsset, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetMainAsset()))
+
+bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    if (bundle == nullptr)
+        return false;
+    ORVIX_ICALL_GUARD_BEGIN
+    return bundle->Contains(ICallStringToCpp(name).c_str());
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                         ScriptingObjectPtr systemType)
+{
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    if (bundle == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = nullptr;
+    const int classID = QueryClassIDOfSystemType(systemType, klass);
+    if (classID < 0)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    return QueryObjectOfClass(bundle->LoadAsset(ICallStringToCpp(name).c_str(), classID), klass);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                                     ScriptingObjectPtr systemType)
+{
+    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    if (bundle == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = nullptr;
+    const int classID = QueryClassIDOfSystemType(systemType, klass);
+    if (classID == kQueryTypeMissing)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    dynamic_array<Object*> found(kMemTempAlloc);
+    if (classID >= 0)
+        bundle->LoadAssetWithSubAssets(ICallStringToCpp(name).c_str(), classID, found);
+    return QueryObjectsOfClass(found, klass);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                              ScriptingObjectPtr systemType)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return BundleLoadRequest(self, name, systemType, false);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(ScriptingObjectPtr self,
+                                                                           ScriptingStringPtr name,
+                                                                           ScriptingObjectPtr systemType)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return BundleLoadRequest(self, name, systemType, true);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void AssetBundle_CUSTOM_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObjects)
+{
+    if (AssetBundle* bundle = NativeOrRaise<AssetBundle>(self))
+        (void)bundle->Unload(unloadAllLoadedObjects);
+}
+
+ScriptingArrayPtr AssetBundle_CUSTOM_GetAllAssetNames(ScriptingObjectPtr self)
+{
+    return BundleNameList(self, &AssetBundle::GetAllAssetNames);
+}
+
+ScriptingArrayPtr AssetBundle_CUSTOM_GetAllScenePaths(ScriptingObjectPtr self)
+{
+    return BundleNameList(self, &AssetBundle::GetAllScenePaths);
+}
+
+// --- The create request -------------------------------------------------------------------
+
+ScriptingObjectPtr AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
+{
+    AssetBundleCreateRequest* request = CreateRequestOrRaise(self);
+    if (request == nullptr)
+        return nullptr;
+    return ObjectToScriptingObject(AssetBundleCreateRequestScriptInterface::get_assetBundle(*request));
+}
+
+void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectPtr self)
+{
+    if (AssetBundleCreateRequest* request = CreateRequestOrRaise(self))
+        AssetBundleCreateRequestScriptInterface::DisableCompatibilityChecks(*request);
+}
+
+// --- The manifest -----------------------------------------------------------------------------
+
+ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingObjectPtr self)
+{
+    return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundles);
+}
+
+ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingObjectPtr self)
+{
+    return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundlesWithVariant);
+}
+
+Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
+    if (manifest == nullptr)
+        return Hash128();
+    ORVIX_ICALL_GUARD_BEGIN
+    return manifest->GetAssetBundleHash(ICallStringToCpp(name).c_str());
+    ORVIX_ICALL_GUARD_END
+    return Hash128();
+}
+
+ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return ManifestDependencyList(self, name, &AssetBundleManifest::GetDirectDependencies);
+}
+
+ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return ManifestDependencyList(self, name, &AssetBundleManifest::GetAllDependencies);
+}
+
+void RegisterInternalCalls_OrvixEngineAssetBundle()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.AssetBundle::CreateFromMemory", &AssetBundle_CUSTOM_CreateFromMemory),
+        BindInternalCall("OrvixEngine.AssetBundle::CreateFromMemoryImmediate",
+                         &AssetBundle_CUSTOM_CreateFromMemoryImmediate),
+        BindInternalCall("OrvixEngine.AssetBundle::CreateFromFile", &AssetBundle_CUSTOM_CreateFromFile),
+        BindInternalCall("OrvixEngine.AssetBundle::get_mainAsset", &AssetBundle_Get_Custom_PropMainAsset),
+        BindInternalCall("OrvixEngine.AssetBundle::Contains", &AssetBundle_CUSTOM_Contains),
+        BindInternalCall("OrvixEngine.AssetBundle::Load", &AssetBundle_CUSTOM_Load),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAsync", &AssetBundle_CUSTOM_Load),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAll", &AssetBundle_CUSTOM_LoadAll),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAsset_Internal", &AssetBundle_CUSTOM_LoadAsset_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetAsync_Internal",
+                         &AssetBundle_CUSTOM_LoadAssetAsync_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
+                         &AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal",
+                         &AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal),
+        BindInternalCall("OrvixEngine.AssetBundle::Unload", &AssetBundle_CUSTOM_Unload),
+        BindInternalCall("OrvixEngine.AssetBundle::GetAllAssetNames", &AssetBundle_CUSTOM_GetAllAssetNames),
+        BindInternalCall("OrvixEngine.AssetBundle::GetAllScenePaths", &AssetBundle_CUSTOM_GetAllScenePaths),
+        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::get_assetBundle",
+                         &AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
+        BindInternalCall("OrvixEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+                         &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundles",
+                         &AssetBundleManifest_CUSTOM_GetAllAssetBundles),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant",
+                         &AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAssetBundleHash",
+                         &AssetBundleManifest_CUSTOM_GetAssetBundleHash),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetDirectDependencies",
+                         &AssetBundleManifest_CUSTOM_GetDirectDependencies),
+        BindInternalCall("OrvixEngine.AssetBundleManifest::GetAllDependencies",
+                         &AssetBundleManifest_CUSTOM_GetAllDependencies),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

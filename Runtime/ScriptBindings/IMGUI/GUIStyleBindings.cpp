@@ -1,0 +1,336 @@
+// Internal calls of OrvixEngine.GUIStyleState, OrvixEngine.RectOffset and
+// OrvixEngine.GUIStyle: each managed object points at a native record in
+// its first field, its own or (states and offsets of a style) the style's.
+
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+template<class Record>
+Record* RecordOrRaise(ScriptingObjectPtr self)
+{
+    return static_cast<Record*>(GetNativeHandleRecordOrRaise(self));
+}
+
+// The instance ID of a managed engine object's live native object; 0 for
+// null or a destroyed object.
+int LiveInstanceID(ScriptingObjectPtr managed)
+{
+    Object* object = ScriptingObjectToObject(managed);
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// The managed object of a stored reference when it is of the engine class
+// the field declares; a reference to anything else (damaged or foreign
+// data) reads as none rather than as a managed value of the wrong type.
+ScriptingObjectPtr StoredReferenceOfClass(int instanceID, const char* className)
+{
+    ScriptingObjectPtr managed = instanceID != 0 ? InstanceIDToScriptingObject(instanceID) : nullptr;
+    if (managed == nullptr)
+        return nullptr;
+    ScriptingClassPtr expected = GetOrvixEngineClass(className, false);
+    ScriptingClassPtr actual = ScriptingObjectGetClass(managed);
+    return expected != nullptr && (actual == expected || ScriptingClassIsSubclassOf(actual, expected)) ? managed : nullptr;
+}
+
+struct ScriptRectValue
+{
+    float x, y, width, height;
+};
+}
+
+// Reads and writes of one field of a record, raising "GetRef" without one.
+#define ORVIX_RECORD_FIELD(Prefix, Record, Type, Property, field)                 \
+    Type Prefix##_Get_Custom_Prop##Property(ScriptingObjectPtr self)               \
+    {                                                                              \
+        Record* record = RecordOrRaise<Record>(self);                              \
+        return record != nullptr ? static_cast<Type>(record->field) : Type();      \
+    }                                                                              \
+    void Prefix##_Set_Custom_Prop##Property(ScriptingObjectPtr self, Type value)   \
+    {                                                                              \
+        if (Record* record = RecordOrRaise<Record>(self))                          \
+            record->field = value;                                                 \
+    }
+
+// --- OrvixEngine.GUIStyleState ------------------------------------------------------------------
+void GUIStyleState_CUSTOM_Init(ScriptingObjectPtr self)
+{
+    SetOwnedNativeHandleRecord(self, new GUIStyleState());
+}
+
+void GUIStyleState_CUSTOM_Cleanup(ScriptingObjectPtr self)
+{
+    DeleteNativeHandleRecord<GUIStyleState>(self);
+}
+
+void GUIStyleState_CUSTOM_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    if (GUIStyleState* state = RecordOrRaise<GUIStyleState>(self))
+        state->background = LiveInstanceID(texture);
+}
+
+ScriptingObjectPtr GUIStyleState_CUSTOM_GetBackgroundInternal(ScriptingObjectPtr self)
+{
+    GUIStyleState* state = RecordOrRaise<GUIStyleState>(self);
+    return state != nullptr ? StoredReferenceOfClass(state->background, "Texture2D") : nullptr;
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_get_textColor(ScriptingObjectPtr self, ColorRGBAf* value)
+{
+    if (GUIStyleState* state = RecordOrRaise<GUIStyleState>(self))
+        *value = state->textColor;
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_set_textColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    if (GUIStyleState* state = RecordOrRaise<GUIStyleState>(self))
+        state->textColor = *value;
+}
+
+// --- OrvixEngine.RectOffset ---------------------------------------------------------------------
+void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
+{
+    SetOwnedNativeHandleRecord(self, new RectOffset());
+}
+
+void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self)
+{
+    DeleteNativeHandleRecord<RectOffset>(self);
+}
+
+ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Left, left)
+ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Right, right)
+ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Top, top)
+ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Bottom, bottom)
+
+int RectOffset_Get_Custom_PropHorizontal(ScriptingObjectPtr self)
+{
+    RectOffset* offset = RecordOrRaise<RectOffset>(self);
+    return offset != nullptr ? offset->left + offset->right : 0;
+}
+
+int RectOffset_Get_Custom_PropVertical(ScriptingObjectPtr self)
+{
+    RectOffset* offset = RecordOrRaise<RectOffset>(self);
+    return offset != nullptr ? offset->top + offset->bottom : 0;
+}
+
+ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Add(ScriptingObjectPtr self, const ScriptRectValue* rect)
+{
+    RectOffset* o = RecordOrRaise<RectOffset>(self);
+    if (o == nullptr)
+        return ScriptRectValue();
+    return {rect->x - (float)o->left, rect->y - (float)o->top, rect->width + (float)o->left + (float)o->right,
+            rect->height + (float)o->top + (float)o->bottom};
+}
+
+ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingObjectPtr self, const ScriptRectValue* rect)
+{
+    RectOffset* o = RecordOrRaise<RectOffset>(self);
+    if (o == nullptr)
+        return ScriptRectValue();
+    return {rect->x + (float)o->left, rect->y + (float)o->top, rect->width - (float)o->left - (float)o->right,
+            rect->height - (float)o->top - (float)o->bottom};
+}
+
+// --- OrvixEngine.GUIStyle -----------------------------------------------------------------------
+void GUIStyle_CUSTOM_Init(ScriptingObjectPtr self)
+{
+    SetOwnedNativeHandleRecord(self, new GUIStyle());
+}
+
+void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    GUIStyle* source = RecordOrRaise<GUIStyle>(other);
+    if (source == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    SetOwnedNativeHandleRecord(self, new GUIStyle(*source));
+    ORVIX_ICALL_GUARD_END
+}
+
+void GUIStyle_CUSTOM_Cleanup(ScriptingObjectPtr self)
+{
+    DeleteNativeHandleRecord<GUIStyle>(self);
+}
+
+ScriptingStringPtr GUIStyle_Get_Custom_PropName(ScriptingObjectPtr self)
+{
+    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    return style != nullptr ? ScriptingStringFromEngineString(style->m_Name) : nullptr;
+}
+
+void GUIStyle_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    if (style == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    style->m_Name = ICallStringToCpp(value);
+    ORVIX_ICALL_GUARD_END
+}
+
+// The managed class passes indices 0..7 and 0..3 only.
+void* GUIStyle_CUSTOM_GetStyleStatePtr(ScriptingObjectPtr self, int index)
+{
+    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    return style != nullptr ? &style->m_States[index] : nullptr;
+}
+
+// `source` is the native record of the managed state (an IntPtr there); a
+// disposed one has none.
+void GUIStyle_CUSTOM_AssignStyleState(ScriptingObjectPtr self, int index, void* source)
+{
+    if (source == nullptr)
+    {
+        RaiseNullException("The GUIStyleState has no native record");
+        return;
+    }
+    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+        style->m_States[index] = *static_cast<const GUIStyleState*>(source);
+}
+
+void* GUIStyle_CUSTOM_GetRectOffsetPtr(ScriptingObjectPtr self, int index)
+{
+    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    return style != nullptr ? &style->m_Offsets[index] : nullptr;
+}
+
+void GUIStyle_CUSTOM_AssignRectOffset(ScriptingObjectPtr self, int index, void* source)
+{
+    if (source == nullptr)
+    {
+        RaiseNullException("The RectOffset has no native record");
+        return;
+    }
+    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+        style->m_Offsets[index] = *static_cast<const RectOffset*>(source);
+}
+
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, ImagePosition, m_ImagePosition)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, Alignment, m_Alignment)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, WordWrap, m_WordWrap)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, Clipping, m_Clipping)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, float, FixedWidth, m_FixedWidth)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, float, FixedHeight, m_FixedHeight)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, StretchWidth, m_StretchWidth)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, StretchHeight, m_StretchHeight)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, FontSize, m_FontSize)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, FontStyle, m_FontStyle)
+ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, RichText, m_RichText)
+#undef ORVIX_RECORD_FIELD
+
+void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(ScriptingObjectPtr self, Vector2f* value)
+{
+    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+        *value = style->m_ContentOffset;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(ScriptingObjectPtr self, const Vector2f* value)
+{
+    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+        style->m_ContentOffset = *value;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value)
+{
+    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+        *value = style->m_ClipOffset;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, const Vector2f* value)
+{
+    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+        style->m_ClipOffset = *value;
+}
+
+void GUIStyle_CUSTOM_SetFontInternal(ScriptingObjectPtr self, ScriptingObjectPtr font)
+{
+    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+        style->m_Font = LiveInstanceID(font);
+}
+
+ScriptingObjectPtr GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
+{
+    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    return style != nullptr ? StoredReferenceOfClass(style->m_Font, "Font") : nullptr;
+}
+
+
+void RegisterInternalCalls_OrvixEngineGUIStyle()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.GUIStyleState::Init", &GUIStyleState_CUSTOM_Init),
+        BindInternalCall("OrvixEngine.GUIStyleState::Cleanup", &GUIStyleState_CUSTOM_Cleanup),
+        BindInternalCall("OrvixEngine.GUIStyleState::SetBackgroundInternal",
+                         &GUIStyleState_CUSTOM_SetBackgroundInternal),
+        BindInternalCall("OrvixEngine.GUIStyleState::GetBackgroundInternal",
+                         &GUIStyleState_CUSTOM_GetBackgroundInternal),
+        BindInternalCall("OrvixEngine.GUIStyleState::INTERNAL_get_textColor",
+                         &GUIStyleState_CUSTOM_INTERNAL_get_textColor),
+        BindInternalCall("OrvixEngine.GUIStyleState::INTERNAL_set_textColor",
+                         &GUIStyleState_CUSTOM_INTERNAL_set_textColor),
+
+        BindInternalCall("OrvixEngine.RectOffset::Init", &RectOffset_CUSTOM_Init),
+        BindInternalCall("OrvixEngine.RectOffset::Cleanup", &RectOffset_CUSTOM_Cleanup),
+        ORVIX_BIND_PROPERTY("OrvixEngine.RectOffset", "left",
+                            RectOffset_Get_Custom_PropLeft, RectOffset_Set_Custom_PropLeft),
+        ORVIX_BIND_PROPERTY("OrvixEngine.RectOffset", "right",
+                            RectOffset_Get_Custom_PropRight, RectOffset_Set_Custom_PropRight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.RectOffset", "top",
+                            RectOffset_Get_Custom_PropTop, RectOffset_Set_Custom_PropTop),
+        ORVIX_BIND_PROPERTY("OrvixEngine.RectOffset", "bottom",
+                            RectOffset_Get_Custom_PropBottom, RectOffset_Set_Custom_PropBottom),
+        BindInternalCall("OrvixEngine.RectOffset::get_horizontal", &RectOffset_Get_Custom_PropHorizontal),
+        BindInternalCall("OrvixEngine.RectOffset::get_vertical", &RectOffset_Get_Custom_PropVertical),
+        BindInternalCall("OrvixEngine.RectOffset::INTERNAL_CALL_Add", &RectOffset_CUSTOM_INTERNAL_CALL_Add),
+        BindInternalCall("OrvixEngine.RectOffset::INTERNAL_CALL_Remove", &RectOffset_CUSTOM_INTERNAL_CALL_Remove),
+
+        BindInternalCall("OrvixEngine.GUIStyle::Init", &GUIStyle_CUSTOM_Init),
+        BindInternalCall("OrvixEngine.GUIStyle::InitCopy", &GUIStyle_CUSTOM_InitCopy),
+        BindInternalCall("OrvixEngine.GUIStyle::Cleanup", &GUIStyle_CUSTOM_Cleanup),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "name", GUIStyle_Get_Custom_PropName, GUIStyle_Set_Custom_PropName),
+        BindInternalCall("OrvixEngine.GUIStyle::GetStyleStatePtr", &GUIStyle_CUSTOM_GetStyleStatePtr),
+        BindInternalCall("OrvixEngine.GUIStyle::AssignStyleState", &GUIStyle_CUSTOM_AssignStyleState),
+        BindInternalCall("OrvixEngine.GUIStyle::GetRectOffsetPtr", &GUIStyle_CUSTOM_GetRectOffsetPtr),
+        BindInternalCall("OrvixEngine.GUIStyle::AssignRectOffset", &GUIStyle_CUSTOM_AssignRectOffset),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "imagePosition",
+                            GUIStyle_Get_Custom_PropImagePosition, GUIStyle_Set_Custom_PropImagePosition),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "alignment",
+                            GUIStyle_Get_Custom_PropAlignment, GUIStyle_Set_Custom_PropAlignment),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "wordWrap",
+                            GUIStyle_Get_Custom_PropWordWrap, GUIStyle_Set_Custom_PropWordWrap),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "clipping",
+                            GUIStyle_Get_Custom_PropClipping, GUIStyle_Set_Custom_PropClipping),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_get_contentOffset",
+                         &GUIStyle_CUSTOM_INTERNAL_get_contentOffset),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_set_contentOffset",
+                         &GUIStyle_CUSTOM_INTERNAL_set_contentOffset),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_get_Internal_clipOffset",
+                         &GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_set_Internal_clipOffset",
+                         &GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fixedWidth",
+                            GUIStyle_Get_Custom_PropFixedWidth, GUIStyle_Set_Custom_PropFixedWidth),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fixedHeight",
+                            GUIStyle_Get_Custom_PropFixedHeight, GUIStyle_Set_Custom_PropFixedHeight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "stretchWidth",
+                            GUIStyle_Get_Custom_PropStretchWidth, GUIStyle_Set_Custom_PropStretchWidth),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "stretchHeight",
+                            GUIStyle_Get_Custom_PropStretchHeight, GUIStyle_Set_Custom_PropStretchHeight),
+        BindInternalCall("OrvixEngine.GUIStyle::SetFontInternal", &GUIStyle_CUSTOM_SetFontInternal),
+        BindInternalCall("OrvixEngine.GUIStyle::GetFontInternal", &GUIStyle_CUSTOM_GetFontInternal),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fontSize",
+                            GUIStyle_Get_Custom_PropFontSize, GUIStyle_Set_Custom_PropFontSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fontStyle",
+                            GUIStyle_Get_Custom_PropFontStyle, GUIStyle_Set_Custom_PropFontStyle),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "richText",
+                            GUIStyle_Get_Custom_PropRichText, GUIStyle_Set_Custom_PropRichText),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,244 @@
+// Internal calls of OrvixEngine.Collider2D, its box, circle and edge
+// colliders and ContactPoint2D, and the managed Collision2D that 2D collision
+// messages hand to scripts. A managed collider whose native collider is gone
+// raises the null-reference exception.
+
+#include <cstring>
+
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/CollisionArguments.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PrimitiveColliders2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+// OrvixEngine.ContactPoint2D as the engine assembly lays it out.
+struct ManagedContactPoint2D
+{
+    Vector2f point;
+    Vector2f normal;
+    int32_t colliderInstanceID;      // the other side's
+    int32_t otherColliderInstanceID; // the receiver's own
+};
+static_assert(sizeof(ManagedContactPoint2D) == 24, "ContactPoint2D is 24 bytes");
+
+int InstanceIDOf2D(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+char* Collision2DFieldAddress(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
+}
+
+ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (data.type != kMessageParameterCollision2D || data.GetRecord() == nullptr || manager == nullptr)
+        return nullptr;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    if (common.collision2D == nullptr || common.contactPoint2D == nullptr)
+        return nullptr;
+    Collision2DView view;
+    BuildCollision2DView(*static_cast<const ContactRecord2D*>(data.GetRecord()), view);
+    ScriptingArrayPtr contacts =
+        ScriptingArrayNew(common.contactPoint2D, sizeof(ManagedContactPoint2D), static_cast<size_t>(view.pointCount));
+    ScriptingObjectPtr collision = ScriptingObjectNew(common.collision2D);
+    if (contacts == nullptr || collision == nullptr)
+        return nullptr;
+    // Contact points hold no references: plain copies are safe.
+    for (int i = 0; i < view.pointCount; ++i)
+    {
+        ManagedContactPoint2D point = {view.contacts[i].point, view.contacts[i].normal, InstanceIDOf2D(view.contacts[i].collider),
+                                       InstanceIDOf2D(view.contacts[i].otherCollider)};
+        std::memcpy(GetScriptingArrayElementPtr(contacts, static_cast<size_t>(i), sizeof(point)), &point, sizeof(point));
+    }
+    if (char* body = Collision2DFieldAddress(collision, common.collision2D, "m_Rigidbody"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(body), ObjectToScriptingObject(view.rigidbody));
+    if (char* collider = Collision2DFieldAddress(collision, common.collision2D, "m_Collider"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(collider), ObjectToScriptingObject(view.collider));
+    if (char* array = Collision2DFieldAddress(collision, common.collision2D, "m_Contacts"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(array), reinterpret_cast<ScriptingObjectPtr>(contacts));
+    if (char* velocity = Collision2DFieldAddress(collision, common.collision2D, "m_RelativeVelocity"))
+        std::memcpy(velocity, &view.relativeVelocity, sizeof(Vector2f));
+    if (char* enabled = Collision2DFieldAddress(collision, common.collision2D, "m_Enabled"))
+        *reinterpret_cast<bool*>(enabled) = view.enabled;
+    return collision;
+}
+}
+
+// --- OrvixEngine.Collider2D --------------------------------------------------------------------
+
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropIsTrigger, bool, native->GetIsTrigger())
+ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropIsTrigger, bool, native->SetIsTrigger(value))
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropUsedByEffector, bool, native->GetUsedByEffector())
+ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropUsedByEffector, bool, native->SetUsedByEffector(value))
+ORVIX_BINDING_GET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_get_offset, Vector2f, native->GetOffset())
+ORVIX_BINDING_SET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_set_offset, Vector2f, native->SetOffset(*value))
+
+ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+{
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    Rigidbody2D* body = collider != nullptr ? collider->GetAttachedRigidbody() : nullptr;
+    return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
+}
+
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropShapeCount, int, native->GetShapeCount())
+ORVIX_BINDING_GET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_get_bounds, AABB, native->GetBounds())
+ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropErrorState, int, native->GetErrorState())
+
+bool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingObjectPtr self, const Vector2f* point)
+{
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    return collider != nullptr && collider->OverlapPoint(*point);
+}
+
+bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    if (collider == nullptr)
+        return false;
+    // A null or destroyed other collider touches nothing.
+    Collider2D* otherCollider = other != nullptr ? dynamic_cast<Collider2D*>(ScriptingObjectToObject(other)) : nullptr;
+    return collider->IsTouching(otherCollider);
+}
+
+bool Collider2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr self, int layerMask)
+{
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    return collider != nullptr && collider->IsTouchingLayers(layerMask);
+}
+
+ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+{
+    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    PhysicsMaterial2D* material = collider != nullptr ? static_cast<PhysicsMaterial2D*>(collider->GetMaterial()) : nullptr;
+    return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
+}
+
+// Existing shapes keep their friction and bounciness until they are rebuilt.
+ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropSharedMaterial, ScriptingObjectPtr,
+                  native->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? dynamic_cast<PhysicsMaterial2D*>(ScriptingObjectToObject(value)) : nullptr)))
+
+// --- OrvixEngine.PhysicsMaterial2D -------------------------------------------------------------
+
+void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("");
+    if (PhysicsMaterial2D* material = PhysicsMaterial2D::Create(text.c_str()))
+        BindScriptingObject(self, material);
+    ORVIX_ICALL_GUARD_END
+}
+
+ORVIX_BINDING_GET(PhysicsMaterial2D, PhysicsMaterial2D_Get_Custom_PropFriction, float, native->GetFriction())
+ORVIX_BINDING_SET(PhysicsMaterial2D, PhysicsMaterial2D_Set_Custom_PropFriction, float, native->SetFriction(value))
+ORVIX_BINDING_GET(PhysicsMaterial2D, PhysicsMaterial2D_Get_Custom_PropBounciness, float, native->GetBounciness())
+ORVIX_BINDING_SET(PhysicsMaterial2D, PhysicsMaterial2D_Set_Custom_PropBounciness, float, native->SetBounciness(value))
+
+// --- The box, circle and edge colliders ---------------------------------------------------------
+
+ORVIX_BINDING_GET_REF(BoxCollider2D, BoxCollider2D_CUSTOM_INTERNAL_get_size, Vector2f, native->GetSize())
+ORVIX_BINDING_SET_REF(BoxCollider2D, BoxCollider2D_CUSTOM_INTERNAL_set_size, Vector2f, native->SetSize(*value))
+ORVIX_BINDING_GET(CircleCollider2D, CircleCollider2D_Get_Custom_PropRadius, float, native->GetRadius())
+ORVIX_BINDING_SET(CircleCollider2D, CircleCollider2D_Set_Custom_PropRadius, float, native->SetRadius(value))
+
+void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
+{
+    if (EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self))
+        edge->Reset();
+}
+
+ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropPointCount, int, native->GetPointCount())
+ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropEdgeCount, int, native->GetEdgeCount())
+
+ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+{
+    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
+    MonoManager* manager = GetMonoManagerPtr();
+    if (edge == nullptr || manager == nullptr)
+        return nullptr;
+    const dynamic_array<Vector2f>& points = edge->GetPoints();
+    ScriptingArrayPtr array = ScriptingArrayNew(manager->GetCommonClasses().vector2, sizeof(Vector2f), points.size());
+    if (array != nullptr && !points.empty())
+        std::memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(Vector2f)), points.data(), points.size() * sizeof(Vector2f));
+    return array;
+}
+
+void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
+    if (edge == nullptr)
+        return;
+    const size_t count = GetScriptingArrayLength(value);
+    const Vector2f* points = count != 0 ? static_cast<const Vector2f*>(GetScriptingArrayElementPtr(value, 0, sizeof(Vector2f))) : nullptr;
+    if (!edge->SetPoints(points, static_cast<int>(count)))
+        ErrorStringWithContext("Invalid points assigned to 2D edge collider.", edge->GetInstanceID());
+}
+
+// --- OrvixEngine.ContactPoint2D ----------------------------------------------------------------
+
+// Null for 0, an ID that names no object, or an object that is no 2D collider.
+ScriptingObjectPtr ContactPoint2D_CUSTOM_ColliderFromInstanceId(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Collider2D* collider = dynamic_cast<Collider2D*>(Object::IDToPointer(instanceID));
+    return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+void RegisterInternalCalls_OrvixEngineCollider2D()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Collider2D::get_isTrigger", &Collider2D_Get_Custom_PropIsTrigger),
+        BindInternalCall("OrvixEngine.Collider2D::set_isTrigger", &Collider2D_Set_Custom_PropIsTrigger),
+        BindInternalCall("OrvixEngine.Collider2D::get_usedByEffector", &Collider2D_Get_Custom_PropUsedByEffector),
+        BindInternalCall("OrvixEngine.Collider2D::set_usedByEffector", &Collider2D_Set_Custom_PropUsedByEffector),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_get_offset", &Collider2D_CUSTOM_INTERNAL_get_offset),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_set_offset", &Collider2D_CUSTOM_INTERNAL_set_offset),
+        BindInternalCall("OrvixEngine.Collider2D::get_attachedRigidbody", &Collider2D_Get_Custom_PropAttachedRigidbody),
+        BindInternalCall("OrvixEngine.Collider2D::get_shapeCount", &Collider2D_Get_Custom_PropShapeCount),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_get_bounds", &Collider2D_CUSTOM_INTERNAL_get_bounds),
+        BindInternalCall("OrvixEngine.Collider2D::get_errorState", &Collider2D_Get_Custom_PropErrorState),
+        BindInternalCall("OrvixEngine.Collider2D::INTERNAL_CALL_OverlapPoint",
+                         &Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint),
+        BindInternalCall("OrvixEngine.Collider2D::IsTouching", &Collider2D_CUSTOM_IsTouching),
+        BindInternalCall("OrvixEngine.Collider2D::IsTouchingLayers", &Collider2D_CUSTOM_IsTouchingLayers),
+        BindInternalCall("OrvixEngine.Collider2D::get_sharedMaterial", &Collider2D_Get_Custom_PropSharedMaterial),
+        BindInternalCall("OrvixEngine.Collider2D::set_sharedMaterial", &Collider2D_Set_Custom_PropSharedMaterial),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::Internal_Create", &PhysicsMaterial2D_CUSTOM_Internal_Create),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::get_friction", &PhysicsMaterial2D_Get_Custom_PropFriction),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::set_friction", &PhysicsMaterial2D_Set_Custom_PropFriction),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::get_bounciness", &PhysicsMaterial2D_Get_Custom_PropBounciness),
+        BindInternalCall("OrvixEngine.PhysicsMaterial2D::set_bounciness", &PhysicsMaterial2D_Set_Custom_PropBounciness),
+        BindInternalCall("OrvixEngine.BoxCollider2D::INTERNAL_get_size", &BoxCollider2D_CUSTOM_INTERNAL_get_size),
+        BindInternalCall("OrvixEngine.BoxCollider2D::INTERNAL_set_size", &BoxCollider2D_CUSTOM_INTERNAL_set_size),
+        BindInternalCall("OrvixEngine.CircleCollider2D::get_radius", &CircleCollider2D_Get_Custom_PropRadius),
+        BindInternalCall("OrvixEngine.CircleCollider2D::set_radius", &CircleCollider2D_Set_Custom_PropRadius),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::Reset", &EdgeCollider2D_CUSTOM_Reset),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::get_pointCount", &EdgeCollider2D_Get_Custom_PropPointCount),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::get_edgeCount", &EdgeCollider2D_Get_Custom_PropEdgeCount),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::get_points", &EdgeCollider2D_Get_Custom_PropPoints),
+        BindInternalCall("OrvixEngine.EdgeCollider2D::set_points", &EdgeCollider2D_Set_Custom_PropPoints),
+        BindInternalCall("OrvixEngine.ContactPoint2D::ColliderFromInstanceId",
+                         &ContactPoint2D_CUSTOM_ColliderFromInstanceId),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+    SetManagedCollision2DMaker(&MakeManagedCollision2D);
+}

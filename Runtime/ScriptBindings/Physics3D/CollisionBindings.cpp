@@ -1,0 +1,83 @@
+// Internal calls of OrvixEngine.ContactPoint, and the managed Collision that
+// collision messages hand to scripts. The Collision's fields are found by
+// name in the runtime's metadata (the runtime orders class fields itself);
+// references are stored only through the write barrier.
+
+#include <cstring>
+
+#include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/CollisionArguments.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Physics3D/Collider.h"
+#include "Runtime/Physics3D/PhysicsReports.h"
+#include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+// The address of a named field inside a managed object; null when the class lacks it.
+char* CollisionFieldAddress(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
+}
+
+ScriptingObjectPtr MakeManagedCollision(const MessageData& data)
+{
+    const CollisionRecord* record = GetCollisionRecord(data);
+    MonoManager* manager = GetMonoManagerPtr();
+    if (record == nullptr || manager == nullptr)
+        return nullptr;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    if (common.collision == nullptr || common.contactPoint == nullptr)
+        return nullptr;
+    CollisionView view;
+    BuildCollisionView(*record, view);
+
+    ScriptingArrayPtr contacts = ScriptingArrayNew(common.contactPoint, sizeof(ContactPoint), static_cast<size_t>(view.contactCount));
+    ScriptingObjectPtr collision = ScriptingObjectNew(common.collision);
+    if (contacts == nullptr || collision == nullptr)
+        return nullptr;
+    // Contact points hold no references: plain copies are safe.
+    for (int i = 0; i < view.contactCount; ++i)
+        std::memcpy(GetScriptingArrayElementPtr(contacts, static_cast<size_t>(i), sizeof(ContactPoint)), &view.contacts[i],
+                    sizeof(ContactPoint));
+
+    if (char* velocity = CollisionFieldAddress(collision, common.collision, "m_RelativeVelocity"))
+        std::memcpy(velocity, &view.relativeVelocity, sizeof(Vector3f));
+    if (char* body = CollisionFieldAddress(collision, common.collision, "m_Rigidbody"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(body), ObjectToScriptingObject(view.rigidbody));
+    if (char* collider = CollisionFieldAddress(collision, common.collision, "m_Collider"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(collider), ObjectToScriptingObject(view.collider));
+    if (char* array = CollisionFieldAddress(collision, common.collision, "m_Contacts"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(array), reinterpret_cast<ScriptingObjectPtr>(contacts));
+    return collision;
+}
+}
+
+// --- OrvixEngine.ContactPoint ------------------------------------------------------------------
+
+// Null for 0, an ID that names no object, or an object that is no collider.
+ScriptingObjectPtr ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Collider* collider = dynamic_cast<Collider*>(Object::IDToPointer(instanceID));
+    return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+void RegisterInternalCalls_OrvixEngineCollision()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.ContactPoint::ColliderFromInstanceId",
+                         &ContactPoint_CUSTOM_ColliderFromInstanceId),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+    SetManagedCollisionMaker(&MakeManagedCollision);
+}

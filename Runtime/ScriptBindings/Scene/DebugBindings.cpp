@@ -1,0 +1,101 @@
+// Internal calls of OrvixEngine.Debug. Script log messages carry a fixed
+// source name and line, not this file's path: log readers match on them.
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Scene/GameObjectLookup.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Settings/BuildSettings.h"
+
+namespace
+{
+const char* const kDebugLogSourceFile = "artifacts/generated/common/runtime/OrvixEngineDebug";
+const int kDebugLogSourceLine = 56;
+
+// Level 0 log, 1 warning, anything else error.
+int DebugLogMode(int level)
+{
+    if (level == 0)
+        return kLogModeScriptingLog;
+    if (level == 1)
+        return kLogModeScriptingWarning;
+    return kLogModeScriptingError;
+}
+}
+
+void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingObjectPtr context)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = ICallStringToCpp(message);
+    ReportMessage(text.c_str(), 0, kDebugLogSourceFile, kDebugLogSourceLine, DebugLogMode(level),
+                  GetInstanceIDFromScriptingObject(context), 0, 0);
+    ORVIX_ICALL_GUARD_END
+}
+
+// A null exception logs nothing.
+void Debug_CUSTOM_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
+{
+    LogScriptingExceptionWithInstanceID(exception, GetInstanceIDFromScriptingObject(context));
+}
+
+// No lines are drawn in the player.
+void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f*, const Vector3f*, const ColorRGBAf*, float, bool)
+{
+}
+
+// Break, DebugBreak and ClearDeveloperConsole: no debugger or console here.
+void Debug_CUSTOM_DoNothing()
+{
+}
+
+bool Debug_Get_Custom_PropDeveloperConsoleVisible()
+{
+    return false;
+}
+
+void Debug_Set_Custom_PropDeveloperConsoleVisible(bool)
+{
+}
+
+// Plain output: no mode, file, line or context.
+void Debug_CUSTOM_WriteLineToLogFile(ScriptingStringPtr message)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = ICallStringToCpp(message);
+    PrintConsoleLog("%s\n", text.c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+bool Debug_Get_Custom_PropIsDebugBuild()
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->isDebugBuild;
+}
+
+void Debug_CUSTOM_OpenConsoleFile()
+{
+    OpenConsoleFile();
+}
+
+void RegisterInternalCalls_OrvixEngineDebug()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Debug::Internal_Log", &Debug_CUSTOM_Internal_Log),
+        BindInternalCall("OrvixEngine.Debug::Internal_LogException", &Debug_CUSTOM_Internal_LogException),
+        BindInternalCall("OrvixEngine.Debug::INTERNAL_CALL_DrawLine", &Debug_CUSTOM_INTERNAL_CALL_DrawLine),
+        BindInternalCall("OrvixEngine.Debug::Break", &Debug_CUSTOM_DoNothing),
+        BindInternalCall("OrvixEngine.Debug::DebugBreak", &Debug_CUSTOM_DoNothing),
+        BindInternalCall("OrvixEngine.Debug::ClearDeveloperConsole", &Debug_CUSTOM_DoNothing),
+        BindInternalCall("OrvixEngine.Debug::get_developerConsoleVisible",
+                         &Debug_Get_Custom_PropDeveloperConsoleVisible),
+        BindInternalCall("OrvixEngine.Debug::set_developerConsoleVisible",
+                         &Debug_Set_Custom_PropDeveloperConsoleVisible),
+        BindInternalCall("OrvixEngine.Debug::WriteLineToLogFile", &Debug_CUSTOM_WriteLineToLogFile),
+        BindInternalCall("OrvixEngine.Debug::get_isDebugBuild", &Debug_Get_Custom_PropIsDebugBuild),
+        BindInternalCall("OrvixEngine.Debug::OpenConsoleFile", &Debug_CUSTOM_OpenConsoleFile),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,368 @@
+// Internal calls of OrvixEngine.GameObject and the component lookups of
+// OrvixEngine.Component.
+
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Mono/ComponentQueries.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObjectLookup.h"
+#include "Runtime/Scene/Primitives.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+const char* const kNullTypeMessage = "Type cannot be null.";
+
+Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingObjectPtr self)
+{
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    if (component == nullptr)
+        return nullptr;
+    Orvix::GameObject* go = component->GetGameObjectPtr();
+    if (go == nullptr)
+        RaiseMissingObjectException();
+    return go;
+}
+
+// The multi-result lookup of both classes (ComponentQueries); null type
+// raises. A list receives the result and null is returned, otherwise a new array.
+ScriptingArrayPtr GetComponentsImplementation(Orvix::GameObject& go, ScriptingObjectPtr type, bool useSearchTypeAsArrayType,
+                                              bool recursive, bool includeInactive, bool searchParents,
+                                              ScriptingObjectPtr resultList)
+{
+    ComponentQueryRequest request;
+    request.gameObject = &go;
+    request.type = type;
+    request.resultList = resultList;
+    request.recursive = recursive;
+    request.includeInactive = includeInactive;
+    request.direction = searchParents ? 1 : 0;
+    request.arrayOfRequestedType = useSearchTypeAsArrayType;
+    return reinterpret_cast<ScriptingArrayPtr>(GetComponents(request));
+}
+
+// Writes into the reference slot just before resultSlot.
+void WriteFastPathResult(void* resultSlot, ScriptingObjectPtr value)
+{
+    ScriptingObjectPtr* slot = static_cast<ScriptingObjectPtr*>(resultSlot) - 1;
+    mono_gc_wbarrier_generic_store(slot, reinterpret_cast<MonoObject*>(value));
+}
+
+void WriteFirstComponent(Orvix::GameObject* go, ScriptingObjectPtr type, void* resultSlot)
+{
+    WriteFastPathResult(resultSlot, nullptr);
+    if (go == nullptr)
+        return;
+    if (type == nullptr)
+    {
+        RaiseArgumentException("%s", kNullTypeMessage);
+        return;
+    }
+    WriteFastPathResult(resultSlot, GetComponentFastPath(*go, type));
+}
+
+ScriptingObjectPtr GetComponentNamed(Orvix::GameObject* go, ScriptingStringPtr name)
+{
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = ICallStringToCpp(name);
+    return GetComponentByName(*go, text.c_str());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+}
+
+// --- OrvixEngine.Component --------------------------------------------------------------------
+void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* resultSlot)
+{
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObject(self));
+    if (component == nullptr)
+    {
+        WriteFastPathResult(resultSlot, nullptr);
+        RaiseMissingObjectException();
+        return;
+    }
+    WriteFirstComponent(component->GetGameObjectPtr(), type, resultSlot);
+}
+
+ScriptingObjectPtr Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return GetComponentNamed(GameObjectOfComponentOrRaise(self), name);
+}
+
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results)
+{
+    Orvix::GameObject* go = GameObjectOfComponentOrRaise(self);
+    if (go == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    GetComponentsImplementation(*go, type, false, false, true, false, results);
+    ORVIX_ICALL_GUARD_END
+}
+
+// --- OrvixEngine.GameObject -------------------------------------------------------------------
+ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int type)
+{
+    return ObjectToScriptingObject(CreatePrimitive(type));
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    if (go == nullptr)
+        return nullptr;
+    if (type == nullptr)
+    {
+        RaiseArgumentException("%s", kNullTypeMessage);
+        return nullptr;
+    }
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetComponentFastPath(*go, type);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* resultSlot)
+{
+    Orvix::GameObject* go = static_cast<Orvix::GameObject*>(ScriptingObjectToObject(self));
+    if (go == nullptr)
+    {
+        WriteFastPathResult(resultSlot, nullptr);
+        RaiseMissingObjectException();
+        return;
+    }
+    ORVIX_ICALL_GUARD_BEGIN
+    WriteFirstComponent(go, type, resultSlot);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return GetComponentNamed(NativeOrRaise<Orvix::GameObject>(self), name);
+}
+
+ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
+                                                          bool useSearchTypeAsArrayType, bool recursive, bool includeInactive,
+                                                          bool searchParents, ScriptingObjectPtr resultList)
+{
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetComponentsImplementation(*go, type, useSearchTypeAsArrayType, recursive, includeInactive, searchParents,
+                                       resultList);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr self, ScriptingStringPtr className)
+{
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString name = ICallStringToCpp(className);
+    EngineString error;
+    Orvix::Component* component = AddComponentByName(*go, name.c_str(), &error);
+    if (component == nullptr)
+    {
+        ReportMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeLog, go->GetInstanceID(), 0, 0);
+        return nullptr;
+    }
+    return ObjectToScriptingObject(component);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    return AddComponentWithType(*go, type);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
+{
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    if (go == nullptr)
+        return nullptr;
+    Transform* transform = go->GetTransformComponent();
+    if (transform == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr cached = transform->GetCachedScriptingObject())
+        return cached;
+    return ObjectToScriptingObject(transform);
+}
+
+ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropLayer, int, static_cast<int>(native->GetLayer()))
+ORVIX_BINDING_SET(Orvix::GameObject, GameObject_Set_Custom_PropLayer, int, native->SetLayer(value))
+ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropActiveInHierarchy, bool, native->IsActiveInHierarchy())
+
+void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value)
+{
+    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
+        go->SetActive(value);
+}
+
+ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropActiveSelf, bool, native->IsActive())
+
+void GameObject_CUSTOM_SetActiveRecursively(ScriptingObjectPtr self, bool state)
+{
+    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
+        go->SetActiveRecursively(state);
+}
+
+// Static flags are not supported by the player.
+bool GameObject_Get_Custom_PropIsStatic(ScriptingObjectPtr self)
+{
+    NativeOrRaise<Orvix::GameObject>(self);
+    return false;
+}
+
+void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, bool)
+{
+    NativeOrRaise<Orvix::GameObject>(self);
+}
+
+ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self)
+{
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    if (go == nullptr)
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString& name = TagToString(go->GetTag());
+    if (name.empty())
+    {
+        RaiseOrvixException("GameObject has undefined tag!");
+        return nullptr;
+    }
+    return ScriptingStringFromEngineString(name);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tag = TagFromName(value);
+    if (tag < 0)
+        return;
+    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
+        go->SetTag(tag);
+    ORVIX_ICALL_GUARD_END
+}
+
+// The tag is converted first: its exceptions come before the missing-object one.
+bool GameObject_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tagNumber = TagFromName(tag);
+    if (tagNumber < 0)
+        return false;
+    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    return go != nullptr && go->GetTag() == tagNumber;
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_FindGameObjectWithTag(ScriptingStringPtr tag)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tagNumber = TagFromName(tag);
+    if (tagNumber < 0)
+        return nullptr;
+    return ObjectToScriptingObject(FindGameObjectWithTag(tagNumber));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tagNumber = TagFromName(tag);
+    if (tagNumber < 0)
+        return nullptr;
+    dynamic_array<Orvix::GameObject*> found;
+    FindGameObjectsWithTag(tagNumber, found);
+    dynamic_array<ScriptingObjectPtr> managed;
+    managed.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        managed.push_back(ObjectToScriptingObject(found[i]));
+    return CreateScriptingArray(managed.data(), managed.size(), GetScriptingClassOfClassID(ClassID_GameObject));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("New Game Object");
+    Orvix::GameObject* go = Internal_CreateGameObject(text.c_str());
+    if (go != nullptr)
+        BindScriptingObject(self, go);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString path = ICallStringToCpp(name);
+    Transform* found = Transform::FindFromRoot(path.c_str());
+    return found != nullptr ? ObjectToScriptingObject(found->GetGameObjectPtr()) : nullptr;
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void RegisterInternalCalls_OrvixEngineGameObject()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Component::GetComponentFastPath", &Component_CUSTOM_GetComponentFastPath),
+        BindInternalCall("OrvixEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
+        BindInternalCall("OrvixEngine.Component::GetComponentsForListInternal",
+                         &Component_CUSTOM_GetComponentsForListInternal),
+        BindInternalCall("OrvixEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
+        BindInternalCall("OrvixEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
+        BindInternalCall("OrvixEngine.GameObject::GetComponentFastPath", &GameObject_CUSTOM_GetComponentFastPath),
+        BindInternalCall("OrvixEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),
+        BindInternalCall("OrvixEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
+        BindInternalCall("OrvixEngine.GameObject::AddComponentInternal", &GameObject_CUSTOM_AddComponentInternal),
+        BindInternalCall("OrvixEngine.GameObject::Internal_AddComponentWithType",
+                         &GameObject_CUSTOM_Internal_AddComponentWithType),
+        BindInternalCall("OrvixEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
+        BindInternalCall("OrvixEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
+        BindInternalCall("OrvixEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer),
+        BindInternalCall("OrvixEngine.GameObject::get_active", &GameObject_Get_Custom_PropActiveInHierarchy),
+        BindInternalCall("OrvixEngine.GameObject::set_active", &GameObject_CUSTOM_SetActive),
+        BindInternalCall("OrvixEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive),
+        BindInternalCall("OrvixEngine.GameObject::get_activeSelf", &GameObject_Get_Custom_PropActiveSelf),
+        BindInternalCall("OrvixEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
+        BindInternalCall("OrvixEngine.GameObject::SetActiveRecursively", &GameObject_CUSTOM_SetActiveRecursively),
+        BindInternalCall("OrvixEngine.GameObject::get_isStatic", &GameObject_Get_Custom_PropIsStatic),
+        BindInternalCall("OrvixEngine.GameObject::set_isStatic", &GameObject_Set_Custom_PropIsStatic),
+        BindInternalCall("OrvixEngine.GameObject::get_isStaticBatchable", &GameObject_Get_Custom_PropIsStatic),
+        BindInternalCall("OrvixEngine.GameObject::get_tag", &GameObject_Get_Custom_PropTag),
+        BindInternalCall("OrvixEngine.GameObject::set_tag", &GameObject_Set_Custom_PropTag),
+        BindInternalCall("OrvixEngine.GameObject::CompareTag", &GameObject_CUSTOM_CompareTag),
+        BindInternalCall("OrvixEngine.GameObject::FindGameObjectWithTag", &GameObject_CUSTOM_FindGameObjectWithTag),
+        BindInternalCall("OrvixEngine.GameObject::FindGameObjectsWithTag", &GameObject_CUSTOM_FindGameObjectsWithTag),
+        BindInternalCall("OrvixEngine.GameObject::Internal_CreateGameObject",
+                         &GameObject_CUSTOM_Internal_CreateGameObject),
+        BindInternalCall("OrvixEngine.GameObject::Find", &GameObject_CUSTOM_Find),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

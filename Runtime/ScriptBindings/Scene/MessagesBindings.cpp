@@ -1,0 +1,80 @@
+// Internal calls of the calls by name of OrvixEngine.GameObject and
+// OrvixEngine.Component (SendMessage, SendMessageUpwards, BroadcastMessage).
+// The options argument has no effect.
+
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject.h"
+
+namespace
+{
+typedef bool (*GameObjectMessageFunction)(Orvix::GameObject&, const char*, ScriptingObjectPtr);
+
+void SendToGameObject(Orvix::GameObject* go, ScriptingStringPtr methodName, ScriptingObjectPtr value, GameObjectMessageFunction send)
+{
+    if (go == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    (void)send(*go, ICallStringToCpp(methodName).c_str(), value);
+    ORVIX_ICALL_GUARD_END
+}
+
+Orvix::GameObject* MessageTargetOfGameObject(ScriptingObjectPtr self)
+{
+    return static_cast<Orvix::GameObject*>(ScriptingObjectToObjectOrRaise(self));
+}
+
+// A component without a game object has nobody to send to.
+Orvix::GameObject* MessageTargetOfComponent(ScriptingObjectPtr self)
+{
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+}
+}
+
+void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectSendMessage);
+}
+
+void GameObject_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectSendMessageUpwards);
+}
+
+void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectBroadcastMessage);
+}
+
+void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectSendMessage);
+}
+
+void Component_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectSendMessageUpwards);
+}
+
+void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectBroadcastMessage);
+}
+
+// Called from RegisterAllInternalCalls once GameObject.cs and Component.cs
+// declare the six externs (methodName, value, SendMessageOptions options).
+void RegisterInternalCalls_OrvixEngineMessages()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.GameObject::SendMessage", &GameObject_CUSTOM_SendMessage),
+        BindInternalCall("OrvixEngine.GameObject::SendMessageUpwards", &GameObject_CUSTOM_SendMessageUpwards),
+        BindInternalCall("OrvixEngine.GameObject::BroadcastMessage", &GameObject_CUSTOM_BroadcastMessage),
+        BindInternalCall("OrvixEngine.Component::SendMessage", &Component_CUSTOM_SendMessage),
+        BindInternalCall("OrvixEngine.Component::SendMessageUpwards", &Component_CUSTOM_SendMessageUpwards),
+        BindInternalCall("OrvixEngine.Component::BroadcastMessage", &Component_CUSTOM_BroadcastMessage),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

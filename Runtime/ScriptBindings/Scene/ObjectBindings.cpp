@@ -1,0 +1,187 @@
+// Internal calls of OrvixEngine.Object and OrvixEngine.Component.
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/CloneObject.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectLookup.h"
+#include "Runtime/Scene/Player/PlayerStartup.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform.h"
+
+// --- OrvixEngine.Object -------------------------------------------------------------------
+
+ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr data)
+{
+    Object* original = ScriptingObjectToObjectOrRaise(data);
+    if (original == nullptr)
+        return nullptr;
+    return ObjectToScriptingObject(InstantiateObject(original));
+}
+
+ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr data, Vector3f* position,
+                                                                          Quaternionf* rotation)
+{
+    Object* original = ScriptingObjectToObjectOrRaise(data);
+    if (original == nullptr)
+        return nullptr;
+    return ObjectToScriptingObject(InstantiateObjectAt(original, *position, *rotation));
+}
+
+// A null or destroyed object names no object: nothing happens.
+void Object_CUSTOM_Destroy(ScriptingObjectPtr obj, float t)
+{
+    const int instanceID = GetInstanceIDFromScriptingObject(obj);
+    Object* object = instanceID != 0 ? DereferenceInstanceID(instanceID, kDereferenceMainThread) : nullptr;
+    if (object != nullptr)
+        DestroyObjectFromScript(object, t);
+}
+
+void Object_CUSTOM_DestroyObject(ScriptingObjectPtr obj, float t)
+{
+    Object_CUSTOM_Destroy(obj, t);
+}
+
+void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr obj, bool allowDestroyingAssets)
+{
+    DestroyObjectImmediateFromScript(ScriptingObjectToObject(obj), allowDestroyingAssets);
+}
+
+ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingObjectPtr type)
+{
+    return FindAllObjectsOfType(type, kFindSceneObjects);
+}
+
+ScriptingArrayPtr Object_CUSTOM_FindSceneObjectsOfType(ScriptingObjectPtr type)
+{
+    return FindAllObjectsOfType(type, kFindSceneObjects);
+}
+
+ScriptingArrayPtr Object_CUSTOM_FindObjectsOfTypeIncludingAssets(ScriptingObjectPtr type)
+{
+    return FindAllObjectsOfType(type, kFindAssets);
+}
+
+ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self)
+{
+    Object* object = ScriptingObjectToObjectOrRaise(self);
+    return object != nullptr ? ScriptingStringNew(object->GetName()) : nullptr;
+}
+
+void Object_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Object* object = ScriptingObjectToObjectOrRaise(self);
+    if (object != nullptr)
+        object->SetName(ICallStringToCpp(value).c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
+{
+    if (Object* object = ScriptingObjectToObject(target))
+        AddDontDestroyOnLoad(object);
+}
+
+int Object_Get_Custom_PropHideFlags(ScriptingObjectPtr self)
+{
+    Object* object = ScriptingObjectToObjectOrRaise(self);
+    return object != nullptr ? object->GetHideFlags() : 0;
+}
+
+void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
+{
+    if (Object* object = ScriptingObjectToObjectOrRaise(self))
+        object->SetHideFlags(value);
+}
+
+// Never raises: a gone object reads "null".
+ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return ScriptingStringFromEngineString(ObjectToString(ScriptingObjectToObject(self)));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+bool Object_CUSTOM_DoesObjectWithInstanceIDExist(int instanceID)
+{
+    return instanceID != 0 && DoesObjectWithInstanceIDExist(instanceID);
+}
+
+// --- OrvixEngine.Component ------------------------------------------------------------------
+
+ScriptingObjectPtr Component_Get_Custom_PropTransform(ScriptingObjectPtr self)
+{
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    if (component == nullptr)
+        return nullptr;
+    Orvix::GameObject* go = component->GetGameObjectPtr();
+    if (go == nullptr)
+    {
+        RaiseOrvixException("The component is not attached to any game object!");
+        return nullptr;
+    }
+    Transform* transform = go->GetTransformComponent();
+    if (transform == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr cached = transform->GetCachedScriptingObject())
+        return cached;
+    return ObjectToScriptingObject(transform);
+}
+
+ScriptingObjectPtr Component_Get_Custom_PropGameObject(ScriptingObjectPtr self)
+{
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    return component != nullptr ? ObjectToScriptingObject(component->GetGameObjectPtr()) : nullptr;
+}
+
+// The tag is converted first: its exceptions come before the missing-object one.
+bool Component_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const int tagNumber = TagFromName(tag);
+    if (tagNumber < 0)
+        return false;
+    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    if (component == nullptr)
+        return false;
+    Orvix::GameObject* go = component->GetGameObjectPtr();
+    return go != nullptr && go->GetTag() == tagNumber;
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+void RegisterInternalCalls_OrvixEngineObject()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Object::Internal_CloneSingle", &Object_CUSTOM_Internal_CloneSingle),
+        BindInternalCall("OrvixEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+                         &Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
+        BindInternalCall("OrvixEngine.Object::Destroy", &Object_CUSTOM_Destroy),
+        BindInternalCall("OrvixEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
+        BindInternalCall("OrvixEngine.Object::FindObjectsOfType", &Object_CUSTOM_FindObjectsOfType),
+        BindInternalCall("OrvixEngine.Object::FindSceneObjectsOfType", &Object_CUSTOM_FindSceneObjectsOfType),
+        BindInternalCall("OrvixEngine.Object::FindObjectsOfTypeIncludingAssets",
+                         &Object_CUSTOM_FindObjectsOfTypeIncludingAssets),
+        BindInternalCall("OrvixEngine.Object::get_name", &Object_Get_Custom_PropName),
+        BindInternalCall("OrvixEngine.Object::set_name", &Object_Set_Custom_PropName),
+        BindInternalCall("OrvixEngine.Object::DontDestroyOnLoad", &Object_CUSTOM_DontDestroyOnLoad),
+        BindInternalCall("OrvixEngine.Object::get_hideFlags", &Object_Get_Custom_PropHideFlags),
+        BindInternalCall("OrvixEngine.Object::set_hideFlags", &Object_Set_Custom_PropHideFlags),
+        BindInternalCall("OrvixEngine.Object::DestroyObject", &Object_CUSTOM_DestroyObject),
+        BindInternalCall("OrvixEngine.Object::ToString", &Object_CUSTOM_ToString),
+        BindInternalCall("OrvixEngine.Object::DoesObjectWithInstanceIDExist",
+                         &Object_CUSTOM_DoesObjectWithInstanceIDExist),
+        BindInternalCall("OrvixEngine.Component::get_transform", &Component_Get_Custom_PropTransform),
+        BindInternalCall("OrvixEngine.Component::get_gameObject", &Component_Get_Custom_PropGameObject),
+        BindInternalCall("OrvixEngine.Component::CompareTag", &Component_CUSTOM_CompareTag),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,99 @@
+// Internal calls of OrvixEngine.PlayerPrefs over the platform's preference
+// store. A null key or string arrives as the empty string.
+
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+bool PlayerPrefs_CUSTOM_TrySetInt(ScriptingStringPtr key, int value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetPlatformShellServices().PlayerPrefsSetInt(ICallStringToCpp(key).c_str(), value);
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+bool PlayerPrefs_CUSTOM_TrySetFloat(ScriptingStringPtr key, float value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetPlatformShellServices().PlayerPrefsSetFloat(ICallStringToCpp(key).c_str(), value);
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+// The misspelled name is the managed class's.
+bool PlayerPrefs_CUSTOM_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetPlatformShellServices().PlayerPrefsSetString(ICallStringToCpp(key).c_str(), ICallStringToCpp(value).c_str());
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+int PlayerPrefs_CUSTOM_GetInt(ScriptingStringPtr key, int defaultValue)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetPlatformShellServices().PlayerPrefsGetInt(ICallStringToCpp(key).c_str(), defaultValue);
+    ORVIX_ICALL_GUARD_END
+    return defaultValue;
+}
+
+float PlayerPrefs_CUSTOM_GetFloat(ScriptingStringPtr key, float defaultValue)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetPlatformShellServices().PlayerPrefsGetFloat(ICallStringToCpp(key).c_str(), defaultValue);
+    ORVIX_ICALL_GUARD_END
+    return defaultValue;
+}
+
+ScriptingStringPtr PlayerPrefs_CUSTOM_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString fallback = ICallStringToCpp(defaultValue);
+    return ScriptingStringFromEngineString(
+        GetPlatformShellServices().PlayerPrefsGetString(ICallStringToCpp(key).c_str(), fallback.c_str()));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+bool PlayerPrefs_CUSTOM_HasKey(ScriptingStringPtr key)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetPlatformShellServices().PlayerPrefsHasKey(ICallStringToCpp(key).c_str());
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+void PlayerPrefs_CUSTOM_DeleteKey(ScriptingStringPtr key)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    GetPlatformShellServices().PlayerPrefsDeleteKey(ICallStringToCpp(key).c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+void PlayerPrefs_CUSTOM_DeleteAll()
+{
+    GetPlatformShellServices().PlayerPrefsDeleteAll();
+}
+
+void PlayerPrefs_CUSTOM_Save()
+{
+    (void)GetPlatformShellServices().PlayerPrefsSave();
+}
+
+void RegisterInternalCalls_OrvixEnginePlayerPrefs()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.PlayerPrefs::TrySetInt", &PlayerPrefs_CUSTOM_TrySetInt),
+        BindInternalCall("OrvixEngine.PlayerPrefs::TrySetFloat", &PlayerPrefs_CUSTOM_TrySetFloat),
+        BindInternalCall("OrvixEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_CUSTOM_TrySetSetString),
+        BindInternalCall("OrvixEngine.PlayerPrefs::GetInt", &PlayerPrefs_CUSTOM_GetInt),
+        BindInternalCall("OrvixEngine.PlayerPrefs::GetFloat", &PlayerPrefs_CUSTOM_GetFloat),
+        BindInternalCall("OrvixEngine.PlayerPrefs::GetString", &PlayerPrefs_CUSTOM_GetString),
+        BindInternalCall("OrvixEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey),
+        BindInternalCall("OrvixEngine.PlayerPrefs::DeleteKey", &PlayerPrefs_CUSTOM_DeleteKey),
+        BindInternalCall("OrvixEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll),
+        BindInternalCall("OrvixEngine.PlayerPrefs::Save", &PlayerPrefs_CUSTOM_Save),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,44 @@
+// Internal calls of OrvixEngine.ScriptableObject.
+
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+// The managed constructor: made with `new`, the object gets its native side here.
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr self)
+{
+    ConstructScriptableObject(self);
+}
+
+ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return CreateScriptableObjectByName(ICallStringToCpp(className).c_str());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingObjectPtr type)
+{
+    return CreateScriptableObject(type);
+}
+
+// Nothing to mark in a player; only the missing object is reported.
+void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(ScriptingObjectPtr self)
+{
+    (void)ScriptingObjectToObjectOrRaise(self);
+}
+
+void RegisterInternalCalls_OrvixEngineScriptableObject()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.ScriptableObject::Internal_CreateScriptableObject",
+                         &ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
+        BindInternalCall("OrvixEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+                         &ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty),
+        BindInternalCall("OrvixEngine.ScriptableObject::CreateInstance", &ScriptableObject_CUSTOM_CreateInstance),
+        BindInternalCall("OrvixEngine.ScriptableObject::CreateInstanceFromType",
+                         &ScriptableObject_CUSTOM_CreateInstanceFromType),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,13 @@
+// The internal-call bindings' registration (see Core/Startup/EngineModules.def).
+// Listed last: a binding calls into the areas before it, so every area it
+// reaches has registered before its body can run.
+
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+void RegisterEngineModule_ScriptBindings()
+{
+    // Internal calls go to the runtime once it has started (the root domain
+    // must exist), so the module hands over the registrar instead of running it.
+    SetInternalCallRegistrar(&RegisterAllInternalCalls);
+}
