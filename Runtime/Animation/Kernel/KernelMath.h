@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "Runtime/Core/Math/ComponentIndex.h"
+
 // Four-wide float arithmetic of the animation kernel. Positions keep 0 and
 // scales 1 in the fourth lane; quaternions are (x, y, z, w) with the Hamilton
 // product. Trigonometry inside the kernel goes through the polynomial
@@ -16,18 +18,8 @@ struct alignas(16) float4
     float4(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
     explicit float4(float s) : x(s), y(s), z(s), w(s) {}
 
-    // Lanes x, y, z, w for 0 to 3; any other index is a caller's bug and gets
-    // w rather than memory outside the value.
-    float& operator[](int i)
-    {
-        switch (i)
-        {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            default: return w;
-        }
-    }
+    // Lanes x, y, z, w for 0 to 3; any other index gets w (see ComponentIndex.h).
+    float& operator[](int i) { return PickComponent(i, x, y, z, w); }
     float operator[](int i) const { return const_cast<float4&>(*this)[i]; }
 };
 static_assert(sizeof(float4) == 16 && alignof(float4) == 16, "float4 is four packed floats, 16-byte aligned");

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 
+#include "Runtime/Core/Math/ComponentIndex.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 // Four floats, 16 bytes; shared with serialized data and the managed Vector4.
@@ -12,18 +13,8 @@ struct Vector4f
     constexpr Vector4f(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
     constexpr Vector4f(const Vector3f& v, float inW) : x(v.x), y(v.y), z(v.z), w(inW) {}
 
-    // x, y, z, w for 0 to 3; any other index is a caller's bug and gets w
-    // rather than memory outside the vector (see Vector3f).
-    float& operator[](int i)
-    {
-        switch (i)
-        {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            default: return w;
-        }
-    }
+    // x, y, z, w for 0 to 3; any other index gets w (see ComponentIndex.h).
+    float& operator[](int i) { return PickComponent(i, x, y, z, w); }
     const float& operator[](int i) const { return const_cast<Vector4f&>(*this)[i]; }
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
