@@ -20,7 +20,7 @@ void RegisterNavigationClasses(void*)
         RecordClassCallbacks(classID);
 }
 
-void NavigationFirstStep()
+void NavigationUpdate()
 {
     if (NavMeshManager* manager = GetNavMeshManager())
         manager->Update();
@@ -35,6 +35,6 @@ void RegisterEngineModule_Navigation()
     OverrideRegisterClassFunction(ClassID_NavMeshSettings, &RegisterClass_NavMeshSettings, &CreateNavMeshManager, nullptr,
                                   &DestroyNavMeshManager);
     OverrideRegisterClassFunction(ClassID_NavMeshObsolete, &RegisterClass_NavMeshObsolete);
-    AddFramePhaseCallback(kFramePhaseNavigationFirstStep, &NavigationFirstStep);
+    AddFramePhaseCallback(kFramePhaseNavigationUpdate, &NavigationUpdate);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
 }
