@@ -163,12 +163,12 @@ void NavMeshManager::Initialize(const NavMeshData& data)
     m_BakeSettings = data.GetNavMeshParams();
     m_QueryExtents = Vector3f(m_BakeSettings.walkableRadius, m_BakeSettings.walkableHeight, m_BakeSettings.walkableRadius);
     int failed = -1;
-    m_Mesh = dtNavMesh::create();
+    m_Mesh = dtNavMesh::Create();
     if (m_Mesh == nullptr)
         failed = 0;
     else if (NavStatusFailed(m_Mesh->init(m_BakeSettings)))
         failed = 1;
-    else if ((m_Query = dtNavMeshQuery::create(m_Mesh, kManagerQueryNodes)) == nullptr)
+    else if ((m_Query = dtNavMeshQuery::Create(m_Mesh, kManagerQueryNodes)) == nullptr)
         failed = 2;
     else if ((m_HeightQuery = new (std::nothrow) HeightMeshQuery()) == nullptr)
         failed = 3;

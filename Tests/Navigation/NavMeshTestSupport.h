@@ -291,10 +291,10 @@ protected:
         dtNavMeshQuery::destroy(query);
         dtNavMesh::destroy(mesh);
         blobs.clear();
-        mesh = dtNavMesh::create();
+        mesh = dtNavMesh::Create();
         ASSERT_NE(nullptr, mesh);
         ASSERT_EQ(kNavStatusSuccess, mesh->init(params));
-        query = dtNavMeshQuery::create(mesh, 2048);
+        query = dtNavMeshQuery::Create(mesh, 2048);
         ASSERT_NE(nullptr, query);
     }
 

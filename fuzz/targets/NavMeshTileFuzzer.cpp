@@ -49,7 +49,7 @@ Vector3f NavFuzzCorner(const TileHeader& header, bool upper)
 
 void RunNavFuzzQueries(const dtNavMesh& mesh, const TileHeader& header)
 {
-    dtNavMeshQuery* query = dtNavMeshQuery::create(&mesh, kNavFuzzQueryNodes);
+    dtNavMeshQuery* query = dtNavMeshQuery::Create(&mesh, kNavFuzzQueryNodes);
     if (query == nullptr)
         return;
     const dtQueryFilter filter;
@@ -137,7 +137,7 @@ void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size)
                             !dtNavMeshDataSwapEndian(block.Bytes(), block.size)))
         return;
 
-    dtNavMesh* mesh = dtNavMesh::create();
+    dtNavMesh* mesh = dtNavMesh::Create();
     if (mesh == nullptr)
         abort();
     NavMeshParams params;

@@ -164,14 +164,14 @@ bool CrowdManager::SetNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQ
         return false;
     m_CurrentRequest = 0;
     dtNavMeshQuery::destroy(m_CrowdQuery);
-    m_CrowdQuery = dtNavMeshQuery::create(navMesh, maxNodes < kCrowdQueryMaxNodes ? maxNodes : kCrowdQueryMaxNodes);
+    m_CrowdQuery = dtNavMeshQuery::Create(navMesh, maxNodes < kCrowdQueryMaxNodes ? maxNodes : kCrowdQueryMaxNodes);
     if (m_CrowdQuery == nullptr)
         return false;
     // A job whose query could not be made skips its slice; the crowd still works on the main thread.
     for (int i = 0; i < kJobQueryCount; ++i)
     {
         dtNavMeshQuery::destroy(m_JobQueries[i]);
-        m_JobQueries[i] = dtNavMeshQuery::create(navMesh, kCrowdJobQueryNodes);
+        m_JobQueries[i] = dtNavMeshQuery::Create(navMesh, kCrowdJobQueryNodes);
     }
     m_NavMesh = navMesh;
     m_HeightQuery = heightQuery;

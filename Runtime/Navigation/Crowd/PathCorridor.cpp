@@ -303,7 +303,7 @@ bool PathRequestQueue::Init(int growthStep, int maxNodes, const dtNavMesh* mesh)
     m_Slot.handle = 0;
     m_Slot.status = 0;
     m_GrowthStep = growthStep > 0 ? growthStep : 32;
-    m_Query = dtNavMeshQuery::create(mesh, maxNodes);
+    m_Query = dtNavMeshQuery::Create(mesh, maxNodes);
     if (m_Query == nullptr)
         return false;
     m_Slot.path = static_cast<PolyRef*>(navAlloc(sizeof(PolyRef) * static_cast<size_t>(m_GrowthStep)));

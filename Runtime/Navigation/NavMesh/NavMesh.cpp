@@ -274,7 +274,7 @@ dtNavMesh::~dtNavMesh()
     navFree(m_Tiles);
 }
 
-dtNavMesh* dtNavMesh::create()
+dtNavMesh* dtNavMesh::Create()
 {
     void* memory = navAlloc(sizeof(dtNavMesh));
     return memory ? new (memory) dtNavMesh() : nullptr;

@@ -19,7 +19,7 @@ class dtNavMesh
 {
 public:
     // Made and freed through the allocation hooks; null when memory runs out.
-    static dtNavMesh* create();
+    static dtNavMesh* Create();
     static void destroy(dtNavMesh* mesh);
 
     NavStatus init(const NavMeshParams& params);

@@ -43,7 +43,7 @@ float ClampNavFloat(float value, float lo, float hi)
 }
 }
 
-SearchNodePool* SearchNodePool::create(int maxNodes, int hashSize)
+SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
 {
     if (maxNodes <= 0 || maxNodes > kMaxSearchPoolNodes || hashSize <= 0 || (hashSize & (hashSize - 1)) != 0)
         return nullptr;
@@ -115,7 +115,7 @@ SearchNode* SearchNodePool::acquireNode(PolyRef ref)
 
 // ---- open heap -------------------------------------------------------------------
 
-OpenHeap* OpenHeap::create(int capacity)
+OpenHeap* OpenHeap::Create(int capacity)
 {
     if (capacity <= 0)
         return nullptr;
@@ -217,7 +217,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
     OpenHeap::destroy(m_OpenHeap);
 }
 
-dtNavMeshQuery* dtNavMeshQuery::create(const dtNavMesh* mesh, int maxNodes)
+dtNavMeshQuery* dtNavMeshQuery::Create(const dtNavMesh* mesh, int maxNodes)
 {
     void* memory = navAlloc(sizeof(dtNavMeshQuery));
     if (memory == nullptr)
@@ -248,7 +248,7 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     clearSearchState();
     if (m_SmallPool == nullptr)
     {
-        m_SmallPool = SearchNodePool::create(kSmallPoolNodes, kSmallPoolBuckets);
+        m_SmallPool = SearchNodePool::Create(kSmallPoolNodes, kSmallPoolBuckets);
         if (m_SmallPool == nullptr)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }
@@ -258,12 +258,12 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     {
         SearchNodePool::destroy(m_MainPool);
         const int hashSize = NextPowerOfTwo(maxNodes / 4 > 0 ? maxNodes / 4 : 1);
-        m_MainPool = SearchNodePool::create(maxNodes, hashSize);
+        m_MainPool = SearchNodePool::Create(maxNodes, hashSize);
         if (m_MainPool == nullptr)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }
     OpenHeap::destroy(m_OpenHeap);
-    m_OpenHeap = OpenHeap::create(maxNodes);
+    m_OpenHeap = OpenHeap::Create(maxNodes);
     if (m_OpenHeap == nullptr)
         return kNavStatusFailure | kNavStatusOutOfMemory;
     return kNavStatusSuccess;

@@ -27,7 +27,7 @@ enum : uint32_t
 class SearchNodePool
 {
 public:
-    static SearchNodePool* create(int maxNodes, int hashSize);
+    static SearchNodePool* Create(int maxNodes, int hashSize);
     static void destroy(SearchNodePool* pool);
 
     void clear();
@@ -52,7 +52,7 @@ private:
 class OpenHeap
 {
 public:
-    static OpenHeap* create(int capacity);
+    static OpenHeap* Create(int capacity);
     static void destroy(OpenHeap* heap);
 
     void clear() { m_Count = 0; }
@@ -94,7 +94,7 @@ class dtNavMeshQuery
 {
 public:
     // Null when memory runs out or init fails.
-    static dtNavMeshQuery* create(const dtNavMesh* mesh, int maxNodes);
+    static dtNavMeshQuery* Create(const dtNavMesh* mesh, int maxNodes);
     static void destroy(dtNavMeshQuery* query);
 
     NavStatus init(const dtNavMesh* mesh, int maxNodes);

@@ -125,7 +125,7 @@ TEST_F(NavMeshPathSearchTest, BeginRefusesStaleReferencesAndFilteredStart)
 
 TEST_F(NavMeshPathSearchTest, OutOfNodesIsReportedAndTheSearchGoesOn)
 {
-    dtNavMeshQuery* small = dtNavMeshQuery::create(mesh, 4);
+    dtNavMeshQuery* small = dtNavMeshQuery::Create(mesh, 4);
     ASSERT_NE(nullptr, small);
     Add(MakeGridTile(0, 0, 4.0f, 4));
     const PolyRef start = PolyAt(0.5f, 0.5f);
