@@ -116,8 +116,8 @@ void NavMeshManager::Cleanup()
                 int handle = i;
                 m_Crowd->RemoveAgent(handle);
             }
-    dtNavMeshQuery::destroy(m_Query);
-    dtNavMesh::destroy(m_Mesh);
+    dtNavMeshQuery::Destroy(m_Query);
+    dtNavMesh::Destroy(m_Mesh);
     delete m_HeightQuery;
     m_Query = nullptr;
     m_Mesh = nullptr;

@@ -280,16 +280,16 @@ protected:
 
     void TearDown() override
     {
-        dtNavMeshQuery::destroy(query);
-        dtNavMesh::destroy(mesh);
+        dtNavMeshQuery::Destroy(query);
+        dtNavMesh::Destroy(mesh);
         query = nullptr;
         mesh = nullptr;
     }
 
     void MakeMesh(const NavMeshParams& params)
     {
-        dtNavMeshQuery::destroy(query);
-        dtNavMesh::destroy(mesh);
+        dtNavMeshQuery::Destroy(query);
+        dtNavMesh::Destroy(mesh);
         blobs.clear();
         mesh = dtNavMesh::Create();
         ASSERT_NE(nullptr, mesh);

@@ -65,7 +65,7 @@ void RunNavFuzzQueries(const dtNavMesh& mesh, const TileHeader& header)
     static_cast<void>(mesh.findNearestPoly((low + high) * 0.5f, extents, nullptr));
     if (startRef == 0)
     {
-        dtNavMeshQuery::destroy(query);
+        dtNavMeshQuery::Destroy(query);
         return;
     }
 
@@ -107,7 +107,7 @@ void RunNavFuzzQueries(const dtNavMesh& mesh, const TileHeader& header)
     static_cast<void>(query->distanceToWall(startRef, startPos, filter, wallDistance, wallPos, wallNormal, nullptr));
     float height = 0.0f;
     static_cast<void>(query->polyHeight(startRef, startPos, height));
-    dtNavMeshQuery::destroy(query);
+    dtNavMeshQuery::Destroy(query);
 }
 
 // Detaches the tile attached at `base`; it must hand back the same block.
@@ -169,5 +169,5 @@ void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size)
         if (mesh->tileCount() != 0)
             abort();
     }
-    dtNavMesh::destroy(mesh);
+    dtNavMesh::Destroy(mesh);
 }

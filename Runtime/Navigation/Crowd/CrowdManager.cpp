@@ -83,9 +83,9 @@ CrowdManager::~CrowdManager()
 {
     FreeAll();
     delete m_Grid;
-    dtNavMeshQuery::destroy(m_CrowdQuery);
+    dtNavMeshQuery::Destroy(m_CrowdQuery);
     for (int i = 0; i < kJobQueryCount; ++i)
-        dtNavMeshQuery::destroy(m_JobQueries[i]);
+        dtNavMeshQuery::Destroy(m_JobQueries[i]);
 }
 
 void CrowdManager::FreeAll()
@@ -163,14 +163,14 @@ bool CrowdManager::SetNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQ
     if (!m_PathQueue.Init(kCrowdPathBufferStep, maxNodes, navMesh))
         return false;
     m_CurrentRequest = 0;
-    dtNavMeshQuery::destroy(m_CrowdQuery);
+    dtNavMeshQuery::Destroy(m_CrowdQuery);
     m_CrowdQuery = dtNavMeshQuery::Create(navMesh, maxNodes < kCrowdQueryMaxNodes ? maxNodes : kCrowdQueryMaxNodes);
     if (m_CrowdQuery == nullptr)
         return false;
     // A job whose query could not be made skips its slice; the crowd still works on the main thread.
     for (int i = 0; i < kJobQueryCount; ++i)
     {
-        dtNavMeshQuery::destroy(m_JobQueries[i]);
+        dtNavMeshQuery::Destroy(m_JobQueries[i]);
         m_JobQueries[i] = dtNavMeshQuery::Create(navMesh, kCrowdJobQueryNodes);
     }
     m_NavMesh = navMesh;

@@ -288,13 +288,13 @@ PathRequestQueue::PathRequestQueue() : m_NextHandle(1), m_GrowthStep(32), m_Quer
 
 PathRequestQueue::~PathRequestQueue()
 {
-    dtNavMeshQuery::destroy(m_Query);
+    dtNavMeshQuery::Destroy(m_Query);
     navFree(m_Slot.path);
 }
 
 bool PathRequestQueue::Init(int growthStep, int maxNodes, const dtNavMesh* mesh)
 {
-    dtNavMeshQuery::destroy(m_Query);
+    dtNavMeshQuery::Destroy(m_Query);
     m_Query = nullptr;
     navFree(m_Slot.path);
     m_Slot.path = nullptr;

@@ -280,7 +280,7 @@ dtNavMesh* dtNavMesh::Create()
     return memory ? new (memory) dtNavMesh() : nullptr;
 }
 
-void dtNavMesh::destroy(dtNavMesh* mesh)
+void dtNavMesh::Destroy(dtNavMesh* mesh)
 {
     if (mesh == nullptr)
         return;

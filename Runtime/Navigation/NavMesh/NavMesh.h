@@ -20,7 +20,7 @@ class dtNavMesh
 public:
     // Made and freed through the allocation hooks; null when memory runs out.
     static dtNavMesh* Create();
-    static void destroy(dtNavMesh* mesh);
+    static void Destroy(dtNavMesh* mesh);
 
     NavStatus init(const NavMeshParams& params);
     const NavMeshParams& params() const { return m_Params; }

@@ -59,7 +59,7 @@ SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
     pool->m_Next = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(maxNodes)));
     if (pool->m_Nodes == nullptr || pool->m_First == nullptr || pool->m_Next == nullptr)
     {
-        destroy(pool);
+        Destroy(pool);
         return nullptr;
     }
     memset(pool->m_First, 0xFF, sizeof(uint16_t) * static_cast<size_t>(hashSize));
@@ -67,7 +67,7 @@ SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
     return pool;
 }
 
-void SearchNodePool::destroy(SearchNodePool* pool)
+void SearchNodePool::Destroy(SearchNodePool* pool)
 {
     if (pool == nullptr)
         return;
@@ -128,13 +128,13 @@ OpenHeap* OpenHeap::Create(int capacity)
     heap->m_Heap = static_cast<SearchNode**>(navAlloc(sizeof(SearchNode*) * static_cast<size_t>(capacity + 1)));
     if (heap->m_Heap == nullptr)
     {
-        destroy(heap);
+        Destroy(heap);
         return nullptr;
     }
     return heap;
 }
 
-void OpenHeap::destroy(OpenHeap* heap)
+void OpenHeap::Destroy(OpenHeap* heap)
 {
     if (heap == nullptr)
         return;
@@ -212,9 +212,9 @@ dtNavMeshQuery::dtNavMeshQuery()
 
 dtNavMeshQuery::~dtNavMeshQuery()
 {
-    SearchNodePool::destroy(m_SmallPool);
-    SearchNodePool::destroy(m_MainPool);
-    OpenHeap::destroy(m_OpenHeap);
+    SearchNodePool::Destroy(m_SmallPool);
+    SearchNodePool::Destroy(m_MainPool);
+    OpenHeap::Destroy(m_OpenHeap);
 }
 
 dtNavMeshQuery* dtNavMeshQuery::Create(const dtNavMesh* mesh, int maxNodes)
@@ -226,13 +226,13 @@ dtNavMeshQuery* dtNavMeshQuery::Create(const dtNavMesh* mesh, int maxNodes)
     dtNavMeshQuery* query = new (memory) dtNavMeshQuery();
     if (NavStatusFailed(query->init(mesh, maxNodes)))
     {
-        destroy(query);
+        Destroy(query);
         return nullptr;
     }
     return query;
 }
 
-void dtNavMeshQuery::destroy(dtNavMeshQuery* query)
+void dtNavMeshQuery::Destroy(dtNavMeshQuery* query)
 {
     if (query == nullptr)
         return;
@@ -256,13 +256,13 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
         return kNavStatusSuccess;
     if (m_MainPool == nullptr || m_MainPool->maxNodes() < maxNodes)
     {
-        SearchNodePool::destroy(m_MainPool);
+        SearchNodePool::Destroy(m_MainPool);
         const int hashSize = NextPowerOfTwo(maxNodes / 4 > 0 ? maxNodes / 4 : 1);
         m_MainPool = SearchNodePool::Create(maxNodes, hashSize);
         if (m_MainPool == nullptr)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }
-    OpenHeap::destroy(m_OpenHeap);
+    OpenHeap::Destroy(m_OpenHeap);
     m_OpenHeap = OpenHeap::Create(maxNodes);
     if (m_OpenHeap == nullptr)
         return kNavStatusFailure | kNavStatusOutOfMemory;

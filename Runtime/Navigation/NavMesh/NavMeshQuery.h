@@ -28,7 +28,7 @@ class SearchNodePool
 {
 public:
     static SearchNodePool* Create(int maxNodes, int hashSize);
-    static void destroy(SearchNodePool* pool);
+    static void Destroy(SearchNodePool* pool);
 
     void clear();
     SearchNode* lookupNode(PolyRef ref);
@@ -53,7 +53,7 @@ class OpenHeap
 {
 public:
     static OpenHeap* Create(int capacity);
-    static void destroy(OpenHeap* heap);
+    static void Destroy(OpenHeap* heap);
 
     void clear() { m_Count = 0; }
     bool empty() const { return m_Count == 0; }
@@ -95,7 +95,7 @@ class dtNavMeshQuery
 public:
     // Null when memory runs out or init fails.
     static dtNavMeshQuery* Create(const dtNavMesh* mesh, int maxNodes);
-    static void destroy(dtNavMeshQuery* query);
+    static void Destroy(dtNavMeshQuery* query);
 
     NavStatus init(const dtNavMesh* mesh, int maxNodes);
     const dtNavMesh* navMesh() const { return m_Mesh; }

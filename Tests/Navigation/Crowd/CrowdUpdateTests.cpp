@@ -357,7 +357,7 @@ std::vector<Vector3f> RunField(int frames, int* jobCount)
         for (int h : handles)
             out.push_back(crowd.Agent(h)->position);
     }
-    dtNavMesh::destroy(mesh);
+    dtNavMesh::Destroy(mesh);
     return out;
 }
 

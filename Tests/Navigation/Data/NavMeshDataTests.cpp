@@ -118,7 +118,7 @@ TEST_F(NavMeshDataTest, RoundTripsUnderEveryTransferKind)
         for (NavMeshTileData& tile : destination->GetNavMeshTiles())
             EXPECT_EQ(kNavStatusSuccess, mesh->attachTile(tile.m_MeshData.data(), static_cast<int>(tile.m_MeshData.size()), 0, 1, nullptr))
                 << cases[i].label;
-        dtNavMesh::destroy(mesh);
+        dtNavMesh::Destroy(mesh);
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(NavMeshDataTest, BigEndianTileOfNeitherOrderIsReportedAndLaterRefused)
     dtNavMesh* mesh = dtNavMesh::Create();
     ASSERT_EQ(kNavStatusSuccess, mesh->init(DefaultParams()));
     EXPECT_EQ(kNavStatusFailure | kNavStatusWrongMagic, mesh->attachTile(kept.data(), static_cast<int>(kept.size()), 0, 1, nullptr));
-    dtNavMesh::destroy(mesh);
+    dtNavMesh::Destroy(mesh);
 }
 
 TEST_F(NavMeshDataTest, TruncatedStreamReadsWithoutCrashing)
@@ -204,7 +204,7 @@ TEST_F(NavMeshDataTest, TruncatedStreamReadsWithoutCrashing)
         for (NavMeshTileData& tile : destination->GetNavMeshTiles())
             if (!tile.m_MeshData.empty())
                 (void)mesh->attachTile(tile.m_MeshData.data(), static_cast<int>(tile.m_MeshData.size()), 0, 1, nullptr);
-        dtNavMesh::destroy(mesh);
+        dtNavMesh::Destroy(mesh);
     }
 }
 }

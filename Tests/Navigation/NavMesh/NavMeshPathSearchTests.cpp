@@ -138,7 +138,7 @@ TEST_F(NavMeshPathSearchTest, OutOfNodesIsReportedAndTheSearchGoesOn)
     int count = 0;
     status = small->endPathSearch(count);
     EXPECT_TRUE(NavStatusHasDetail(status, kNavStatusPartialResult));
-    dtNavMeshQuery::destroy(small);
+    dtNavMeshQuery::Destroy(small);
 }
 
 TEST_F(NavMeshPathSearchTest, PortalPointsFollowPartialBorderLinks)
