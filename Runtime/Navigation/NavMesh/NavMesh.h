@@ -23,7 +23,7 @@ public:
     static void Destroy(dtNavMesh* mesh);
 
     NavStatus init(const NavMeshParams& params);
-    const NavMeshParams& params() const { return m_Params; }
+    const NavMeshParams& Params() const { return m_Params; }
 
     // data must stay alive (and in native byte order) while the tile is loaded.
     NavStatus attachTile(uint8_t* data, int dataSize, int flags, int surfaceID, PolyRef* outBase);
