@@ -435,7 +435,7 @@ void NavMeshManager::Triangulate(NavMeshTriangulation& out) const
     out.areas.clear();
     if (m_Mesh == nullptr)
         return;
-    for (int t = 0; t < m_Mesh->tileCapacity(); ++t)
+    for (int t = 0; t < m_Mesh->TileCapacity(); ++t)
     {
         const dtMeshTile* tile = m_Mesh->tileByIndex(t);
         if (tile->header == nullptr)

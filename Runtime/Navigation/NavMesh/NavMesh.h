@@ -35,7 +35,7 @@ public:
     PolyRef tileRefAt(int x, int y, int surfaceID) const;
     const dtMeshTile* tileByRef(PolyRef ref) const;
     const dtMeshTile* tileByIndex(int index) const { return &m_Tiles[index]; }
-    int tileCapacity() const { return m_TileCapacity; }
+    int TileCapacity() const { return m_TileCapacity; }
     int tileCount() const { return m_TileCount; }
     PolyRef polyRefBase(const dtMeshTile* tile) const;
 
