@@ -166,7 +166,7 @@ void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size)
         if (neighbourBase != 0)
             DetachNavFuzzTile(*mesh, neighbourBase, neighbour);
         DetachNavFuzzTile(*mesh, base, block);
-        if (mesh->tileCount() != 0)
+        if (mesh->TileCount() != 0)
             abort();
     }
     dtNavMesh::Destroy(mesh);

@@ -36,7 +36,7 @@ public:
     const dtMeshTile* tileByRef(PolyRef ref) const;
     const dtMeshTile* tileByIndex(int index) const { return &m_Tiles[index]; }
     int TileCapacity() const { return m_TileCapacity; }
-    int tileCount() const { return m_TileCount; }
+    int TileCount() const { return m_TileCount; }
     PolyRef polyRefBase(const dtMeshTile* tile) const;
 
     NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;

@@ -175,7 +175,7 @@ TEST_F(NavMeshManagerTest, BrokenTilesAreReportedAndLeaveNothingBehind)
         {
             ASSERT_NE(nullptr, m.GetNavMesh());
             EXPECT_EQ(1, m.GetSurfaceCount());
-            EXPECT_EQ(1, m.GetNavMesh()->tileCount());
+            EXPECT_EQ(1, m.GetNavMesh()->TileCount());
         }
     }
 }
@@ -349,12 +349,12 @@ TEST_F(NavMeshManagerTest, CarvingSwapsTilesAndRestoresTheBakedOne)
     EXPECT_EQ(64, manager.GetNavMesh()->tileAt(0, 0, id)->header->polyCount);
     // Restoring the baked tile again changes nothing.
     manager.RestoreBakedTile(id, 0, 0);
-    EXPECT_EQ(1, manager.GetNavMesh()->tileCount());
+    EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
     // Bytes the mesh refuses are released, not leaked.
     uint8_t* junk = static_cast<uint8_t*>(navAlloc(16));
     memset(junk, 0, 16);
     manager.AddCarvedTile(junk, 16, id);
-    EXPECT_EQ(1, manager.GetNavMesh()->tileCount());
+    EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
 }
 
 TEST_F(NavMeshManagerTest, CrowdStepsOnlyWithTime)

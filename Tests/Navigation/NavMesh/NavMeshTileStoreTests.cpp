@@ -31,7 +31,7 @@ TEST_F(NavMeshTileStoreTest, ReferencesResolveToTheirPolygonsAndFailAfterRemoval
 {
     const PolyRef base = Add(MakeGridTile(0, 0, 4.0f, 2));
     ASSERT_NE(0u, base);
-    EXPECT_EQ(1, mesh->tileCount());
+    EXPECT_EQ(1, mesh->TileCount());
     EXPECT_EQ(base, mesh->tileRefAt(0, 0, 0));
     const dtMeshTile* tile;
     const TilePoly* poly;
@@ -154,7 +154,7 @@ TEST_F(NavMeshTileStoreTest, CorruptTileDataIsRefusedWithAClearError)
         {
             EXPECT_TRUE(console.Contains(c.message)) << c.name << ": " << console.Text();
         }
-        EXPECT_EQ(0, mesh->tileCount()) << c.name;
+        EXPECT_EQ(0, mesh->TileCount()) << c.name;
     }
     // The store is still sound: a good tile loads where the bad ones were refused.
     EXPECT_NE(0u, Add(MakeGridTile(0, 0, 4.0f, 2)));
