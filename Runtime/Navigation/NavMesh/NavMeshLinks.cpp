@@ -189,7 +189,7 @@ int* dtNavMesh::linkHeadOf(PolyRef ref)
 const PolyLink* dtNavMesh::firstLink(PolyRef ref) const
 {
     int* head = const_cast<dtNavMesh*>(this)->linkHeadOf(ref);
-    return head ? linkAt(*head) : nullptr;
+    return head ? LinkAt(*head) : nullptr;
 }
 
 void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax)
