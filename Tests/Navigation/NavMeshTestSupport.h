@@ -321,14 +321,14 @@ protected:
     std::vector<PolyRef> LinksOf(PolyRef ref)
     {
         std::vector<PolyRef> out;
-        for (const PolyLink* link = mesh->firstLink(ref); link != nullptr; link = mesh->nextLink(link))
+        for (const PolyLink* link = mesh->firstLink(ref); link != nullptr; link = mesh->NextLink(link))
             out.push_back(link->ref);
         return out;
     }
 
     const PolyLink* LinkTo(PolyRef from, PolyRef to)
     {
-        for (const PolyLink* link = mesh->firstLink(from); link != nullptr; link = mesh->nextLink(link))
+        for (const PolyLink* link = mesh->firstLink(from); link != nullptr; link = mesh->NextLink(link))
             if (link->ref == to)
                 return link;
         return nullptr;

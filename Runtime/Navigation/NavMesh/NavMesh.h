@@ -53,7 +53,7 @@ public:
     // Links.
     const PolyLink* firstLink(PolyRef ref) const;
     const PolyLink* LinkAt(int index) const { return index >= 0 ? &m_Links[index] : nullptr; }
-    const PolyLink* nextLink(const PolyLink* link) const { return LinkAt(link->next); }
+    const PolyLink* NextLink(const PolyLink* link) const { return LinkAt(link->next); }
     // Vertex count of the polygon (0 for an off-mesh reference); neis gets perEdge targets per edge.
     int polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* neis, int perEdge) const;
 

@@ -378,7 +378,7 @@ int dtNavMesh::polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* nei
         return nv;
     for (int k = 0; k < nv * perEdge; ++k)
         neis[k] = 0;
-    for (const PolyLink* link = firstLink(ref); link != nullptr; link = nextLink(link))
+    for (const PolyLink* link = firstLink(ref); link != nullptr; link = NextLink(link))
     {
         if (link->ref == 0 || IsOffMeshLinkRef(link->ref) || link->edge >= nv)
             continue;

@@ -450,7 +450,7 @@ NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left,
     if (IsOffMeshLinkRef(from) || IsOffMeshLinkRef(to))
     {
         const PolyLink* found = nullptr;
-        for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->NextLink(link))
         {
             if (link->ref == to)
             {
@@ -474,7 +474,7 @@ NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left,
         NavStatusFailed(m_Mesh->resolveRef(to, &toTile, &toPoly)))
         return kNavStatusFailure | kNavStatusInvalidParam;
     const PolyLink* found = nullptr;
-    for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->nextLink(link))
+    for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->NextLink(link))
     {
         if (link->ref == to)
         {
@@ -643,7 +643,7 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_Status;
         }
-        for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->NextLink(link))
             expandNeighbour(link->ref, parentRef, bestRef, best);
     }
     if (m_OpenHeap->empty())

@@ -326,7 +326,7 @@ NavStatus dtNavMeshQuery::castRay(PolyRef start, const Vector3f& startPos, const
         next = 0;
         const Vector3f& v0 = verts[leaving];
         const Vector3f& v1 = verts[(leaving + 1) % nv];
-        for (const PolyLink* link = m_Mesh->firstLink(cur); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(cur); link != nullptr; link = m_Mesh->NextLink(link))
         {
             if (link->ref == 0 || IsOffMeshLinkRef(link->ref) || link->edge != leaving)
                 continue;
@@ -536,7 +536,7 @@ NavStatus dtNavMeshQuery::collectNeighbourhood(PolyRef start, const Vector3f& ce
     {
         SearchNode* cur = queue.pop();
         const PolyRef curRef = cur->id;
-        for (const PolyLink* link = m_Mesh->firstLink(curRef); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(curRef); link != nullptr; link = m_Mesh->NextLink(link))
         {
             const PolyRef target = link->ref;
             if (target == 0 || IsOffMeshLinkRef(target))
@@ -560,7 +560,7 @@ NavStatus dtNavMeshQuery::collectNeighbourhood(PolyRef start, const Vector3f& ce
             for (int k = 0; k < n && !overlaps; ++k)
             {
                 bool linkedFromCur = false;
-                for (const PolyLink* l = m_Mesh->firstLink(curRef); l != nullptr; l = m_Mesh->nextLink(l))
+                for (const PolyLink* l = m_Mesh->firstLink(curRef); l != nullptr; l = m_Mesh->NextLink(l))
                 {
                     if (l->ref == refs[k])
                     {
@@ -664,7 +664,7 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
         {
             WallInterval intervals[kMaxWallIntervals + 2];
             int n = 0;
-            for (const PolyLink* link = m_Mesh->firstLink(ref); link != nullptr; link = m_Mesh->nextLink(link))
+            for (const PolyLink* link = m_Mesh->firstLink(ref); link != nullptr; link = m_Mesh->NextLink(link))
             {
                 if (link->edge != j || link->ref == 0 || !filter.passFilter(m_Mesh->polyFlags(link->ref)))
                     continue;
