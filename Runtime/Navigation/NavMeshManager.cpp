@@ -393,7 +393,7 @@ int NavMeshManager::CalculatePath(NavMeshPath& path, const Vector3f& source, con
         count = copied;
     }
     path.polygons.resize_uninitialized(count);
-    path.stamp = m_Mesh->offMeshChangeCounter();
+    path.stamp = m_Mesh->OffMeshChangeCounter();
     path.sourcePosition = startPos;
     path.targetPosition = endPos;
     if (count == 0)

@@ -44,7 +44,7 @@ bool AgentCorridor::Init(const dtNavMesh* mesh, int newCapacity)
     capacity = growthStep;
     pathCount = 0;
     flags = kCorridorValid;
-    stamp = mesh ? mesh->offMeshChangeCounter() : 0;
+    stamp = mesh ? mesh->OffMeshChangeCounter() : 0;
     return true;
 }
 
@@ -72,7 +72,7 @@ void AgentCorridor::Reset(PolyRef ref, const Vector3f& pos)
     {
         flags = 0;
     }
-    stamp = navMesh ? navMesh->offMeshChangeCounter() : 0;
+    stamp = navMesh ? navMesh->OffMeshChangeCounter() : 0;
 }
 
 void AgentCorridor::SnapToTarget()
@@ -162,12 +162,12 @@ bool AgentCorridor::RetargetInLastPolygon(PolyRef ref, const Vector3f& pos)
 
 bool AgentCorridor::IsStale() const
 {
-    return stamp == 0 || navMesh == nullptr || stamp != navMesh->offMeshChangeCounter();
+    return stamp == 0 || navMesh == nullptr || stamp != navMesh->OffMeshChangeCounter();
 }
 
 void AgentCorridor::SetStale(bool stale)
 {
-    stamp = stale || navMesh == nullptr ? 0 : navMesh->offMeshChangeCounter();
+    stamp = stale || navMesh == nullptr ? 0 : navMesh->OffMeshChangeCounter();
 }
 
 void AgentCorridor::SetValid(bool valid)
@@ -351,7 +351,7 @@ void PathRequestQueue::Update(int maxIterations, int* done)
     {
         m_Slot.status = m_Query->beginPathSearch(m_Slot.startRef, m_Slot.endRef, m_Slot.startPos, m_Slot.endPos,
                                                  &m_Slot.filter);
-        m_Slot.stamp = m_Query->navMesh() ? m_Query->navMesh()->offMeshChangeCounter() : 0;
+        m_Slot.stamp = m_Query->navMesh() ? m_Query->navMesh()->OffMeshChangeCounter() : 0;
     }
     if (NavStatusInProgress(m_Slot.status))
     {

@@ -65,7 +65,7 @@ public:
     NavStatus setOffMeshLinkCost(PolyRef ref, float cost);
     NavStatus setOffMeshLinkFlags(PolyRef ref, uint32_t flags);
     NavStatus offMeshLinkUserId(PolyRef ref, uint32_t& userId) const;
-    int offMeshChangeCounter() const { return m_OffMeshChangeCounter; }
+    int OffMeshChangeCounter() const { return m_OffMeshChangeCounter; }
 
     // The tile-coordinate bounds of every tile ever added (never narrowed).
     void tileBounds(int& minX, int& minY, int& maxX, int& maxY) const

@@ -188,7 +188,7 @@ TEST_F(NavMeshManagerTest, PathsCompletePartialOrNotAtAll)
     EXPECT_EQ(kPathInvalid, path.status);
     ASSERT_GT(manager.CalculatePath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(7.5f, 0, 7.5f), filter), 0);
     EXPECT_EQ(kPathComplete, path.status);
-    EXPECT_EQ(manager.GetNavMesh()->offMeshChangeCounter(), path.stamp);
+    EXPECT_EQ(manager.GetNavMesh()->OffMeshChangeCounter(), path.stamp);
     Vector3f corners[8];
     EXPECT_EQ(2, manager.CalculateCorners(corners, 8, path));
     EXPECT_EQ(0, manager.CalculateCorners(corners, 1, path));
@@ -281,9 +281,9 @@ TEST_F(NavMeshManagerTest, OffMeshConnectionsOfAnAreaBeyondTheTableStayOff)
     const PolyRef link = manager.AddOffMeshConnection(Vector3f(1.5f, 0, 1.5f), Vector3f(5.5f, 0, 5.5f), 78, 1, 3);
     ASSERT_NE(0u, link);
     EXPECT_EQ(8u, manager.GetNavMesh()->offMeshLinkByRef(link)->flags);
-    const int stamp = manager.GetNavMesh()->offMeshChangeCounter();
+    const int stamp = manager.GetNavMesh()->OffMeshChangeCounter();
     manager.SetOffMeshConnectionActive(link, true); // unchanged: the stamp stays
-    EXPECT_EQ(stamp, manager.GetNavMesh()->offMeshChangeCounter());
+    EXPECT_EQ(stamp, manager.GetNavMesh()->OffMeshChangeCounter());
     manager.SetOffMeshConnectionActive(link, false);
     EXPECT_EQ(0u, manager.GetNavMesh()->offMeshLinkByRef(link)->flags);
     manager.SetOffMeshConnectionActive(link, true);
