@@ -68,7 +68,7 @@ public:
     int OffMeshChangeCounter() const { return m_OffMeshChangeCounter; }
 
     // The tile-coordinate bounds of every tile ever added (never narrowed).
-    void tileBounds(int& minX, int& minY, int& maxX, int& maxY) const
+    void TileBounds(int& minX, int& minY, int& maxX, int& maxY) const
     {
         minX = m_MinX;
         minY = m_MinY;
