@@ -302,7 +302,7 @@ NavStatus dtNavMesh::init(const NavMeshParams& params)
     return kNavStatusSuccess;
 }
 
-int dtNavMesh::allocTileSlot()
+int dtNavMesh::AllocTileSlot()
 {
     if (m_TileFreeList == -1)
     {
@@ -370,7 +370,7 @@ NavStatus dtNavMesh::attachTile(uint8_t* data, int dataSize, int flags, int surf
     if (!ValidateTileContents(*header, sections))
         return kNavStatusFailure | kNavStatusInvalidParam;
 
-    const int index = allocTileSlot();
+    const int index = AllocTileSlot();
     if (index < 0)
         return kNavStatusFailure | kNavStatusOutOfMemory;
     dtMeshTile* tile = &m_Tiles[index];

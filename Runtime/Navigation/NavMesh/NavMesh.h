@@ -85,7 +85,7 @@ private:
     dtNavMesh(const dtNavMesh&) = delete;
     dtNavMesh& operator=(const dtNavMesh&) = delete;
 
-    int allocTileSlot();
+    int AllocTileSlot();
     int allocLink();
     void freeLink(int index);
     int allocOffMeshSlot();
