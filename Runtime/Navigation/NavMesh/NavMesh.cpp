@@ -318,7 +318,7 @@ int dtNavMesh::AllocTileSlot()
     return index;
 }
 
-int dtNavMesh::allocLink()
+int dtNavMesh::AllocLink()
 {
     if (m_LinkFreeList == -1 && !GrowNavPool(m_Links, m_LinkCapacity, m_LinkFreeList))
         return -1;

@@ -86,7 +86,7 @@ private:
     dtNavMesh& operator=(const dtNavMesh&) = delete;
 
     int AllocTileSlot();
-    int allocLink();
+    int AllocLink();
     void freeLink(int index);
     int allocOffMeshSlot();
     int tileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }

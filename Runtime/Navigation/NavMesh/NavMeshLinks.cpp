@@ -194,7 +194,7 @@ const PolyLink* dtNavMesh::firstLink(PolyRef ref) const
 
 void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax)
 {
-    const int index = allocLink();
+    const int index = AllocLink();
     if (index < 0)
         return;
     PolyLink& link = m_Links[index];
