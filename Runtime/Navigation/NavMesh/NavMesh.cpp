@@ -328,7 +328,7 @@ int dtNavMesh::AllocLink()
     return index;
 }
 
-void dtNavMesh::freeLink(int index)
+void dtNavMesh::FreeLink(int index)
 {
     m_Links[index].next = m_LinkFreeList;
     m_LinkFreeList = index;

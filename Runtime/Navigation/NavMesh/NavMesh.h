@@ -87,7 +87,7 @@ private:
 
     int AllocTileSlot();
     int AllocLink();
-    void freeLink(int index);
+    void FreeLink(int index);
     int allocOffMeshSlot();
     int tileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
     dtMeshTile* mutableTile(const dtMeshTile* tile) { return &m_Tiles[tileIndexOf(tile)]; }

@@ -337,7 +337,7 @@ void dtNavMesh::removeLinkTo(PolyRef from, PolyRef to)
             if (record != nullptr && m_Links[cur].edge < 2)
                 record->ends[m_Links[cur].edge].connected = 0;
         }
-        freeLink(cur);
+        FreeLink(cur);
         return;
     }
 }
@@ -356,7 +356,7 @@ void dtNavMesh::unlinkTile(dtMeshTile* tile)
         {
             const int next = m_Links[cur].next;
             removeLinkTo(m_Links[cur].ref, base | static_cast<PolyRef>(p));
-            freeLink(cur);
+            FreeLink(cur);
             cur = next;
         }
     }
@@ -528,7 +528,7 @@ void dtNavMesh::disconnectOffMeshLink(int index)
     {
         const int next = m_Links[cur].next;
         removeLinkTo(m_Links[cur].ref, linkRef);
-        freeLink(cur);
+        FreeLink(cur);
         cur = next;
     }
     m_OffMeshLinks[index].ends[0].connected = 0;
