@@ -334,7 +334,7 @@ void dtNavMesh::FreeLink(int index)
     m_LinkFreeList = index;
 }
 
-int dtNavMesh::allocOffMeshSlot()
+int dtNavMesh::AllocOffMeshSlot()
 {
     if (m_OffMeshFreeList == -1)
     {

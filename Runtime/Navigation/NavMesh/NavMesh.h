@@ -88,7 +88,7 @@ private:
     int AllocTileSlot();
     int AllocLink();
     void FreeLink(int index);
-    int allocOffMeshSlot();
+    int AllocOffMeshSlot();
     int tileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
     dtMeshTile* mutableTile(const dtMeshTile* tile) { return &m_Tiles[tileIndexOf(tile)]; }
     int* linkHeadOf(PolyRef ref);

@@ -493,7 +493,7 @@ PolyRef dtNavMesh::addOffMeshLink(const OffMeshLinkParams& params)
 {
     if (m_TileCount == 0)
         return 0;
-    const int index = allocOffMeshSlot();
+    const int index = AllocOffMeshSlot();
     if (index < 0)
         return 0;
     OffMeshLinkRecord& record = m_OffMeshLinks[index];
