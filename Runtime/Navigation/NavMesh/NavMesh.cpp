@@ -558,7 +558,7 @@ PolyRef dtNavMesh::polyRefBase(const dtMeshTile* tile) const
 {
     if (tile == nullptr)
         return 0;
-    return MakeTileBaseRef(tile->salt, static_cast<uint32_t>(tileIndexOf(tile)));
+    return MakeTileBaseRef(tile->salt, static_cast<uint32_t>(TileIndexOf(tile)));
 }
 
 NavStatus dtNavMesh::resolveRef(PolyRef ref, const dtMeshTile** outTile, const TilePoly** outPoly) const

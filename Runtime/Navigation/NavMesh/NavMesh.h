@@ -89,8 +89,8 @@ private:
     int AllocLink();
     void FreeLink(int index);
     int AllocOffMeshSlot();
-    int tileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
-    dtMeshTile* mutableTile(const dtMeshTile* tile) { return &m_Tiles[tileIndexOf(tile)]; }
+    int TileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
+    dtMeshTile* mutableTile(const dtMeshTile* tile) { return &m_Tiles[TileIndexOf(tile)]; }
     int* linkHeadOf(PolyRef ref);
     OffMeshLinkRecord* mutableOffMeshLink(PolyRef ref);
     void bumpOffMeshChangeCounter();

@@ -183,7 +183,7 @@ int* dtNavMesh::linkHeadOf(PolyRef ref)
     const TilePoly* poly;
     if (NavStatusFailed(resolveRef(ref, &tile, &poly)) || tile->linkHeads == nullptr)
         return nullptr;
-    return &m_Tiles[tileIndexOf(tile)].linkHeads[PolyRefPolyIndex(ref)];
+    return &m_Tiles[TileIndexOf(tile)].linkHeads[PolyRefPolyIndex(ref)];
 }
 
 const PolyLink* dtNavMesh::firstLink(PolyRef ref) const
@@ -272,7 +272,7 @@ void dtNavMesh::linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int s
 {
     if (tile == nullptr || target == nullptr || tile->surfaceID != target->surfaceID)
         return;
-    const int tileIndex = tileIndexOf(tile);
+    const int tileIndex = TileIndexOf(tile);
     for (int p = 0; p < tile->header->polyCount; ++p)
     {
         const TilePoly& poly = tile->polys[p];
@@ -460,7 +460,7 @@ void dtNavMesh::reconnectOffMeshLinks(const dtMeshTile* tile)
 
 void dtNavMesh::detachOffMeshLinksFromTile(const dtMeshTile* tile)
 {
-    const uint32_t tileIndex = static_cast<uint32_t>(tileIndexOf(tile));
+    const uint32_t tileIndex = static_cast<uint32_t>(TileIndexOf(tile));
     for (int cur = m_OffMeshUsedList; cur != -1; cur = m_OffMeshLinks[cur].next)
     {
         const PolyRef linkRef = MakeOffMeshLinkRef(m_OffMeshLinks[cur].salt, static_cast<uint32_t>(cur));
