@@ -409,7 +409,7 @@ NavStatus dtNavMesh::attachTile(uint8_t* data, int dataSize, int flags, int surf
         if (others[i] == tile)
             continue;
         linkTileToTile(tile, others[i], -1);
-        linkTileToTile(mutableTile(others[i]), tile, -1);
+        linkTileToTile(MutableTile(others[i]), tile, -1);
     }
     for (int d = 0; d < 8; ++d)
     {
@@ -417,7 +417,7 @@ NavStatus dtNavMesh::attachTile(uint8_t* data, int dataSize, int flags, int surf
         for (int i = 0; i < count; ++i)
         {
             linkTileToTile(tile, others[i], d);
-            linkTileToTile(mutableTile(others[i]), tile, (d + 4) & 7);
+            linkTileToTile(MutableTile(others[i]), tile, (d + 4) & 7);
         }
     }
     // The bounds take the tile in before off-mesh links are snapped to it:

@@ -90,7 +90,7 @@ private:
     void FreeLink(int index);
     int AllocOffMeshSlot();
     int TileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
-    dtMeshTile* mutableTile(const dtMeshTile* tile) { return &m_Tiles[TileIndexOf(tile)]; }
+    dtMeshTile* MutableTile(const dtMeshTile* tile) { return &m_Tiles[TileIndexOf(tile)]; }
     int* linkHeadOf(PolyRef ref);
     OffMeshLinkRecord* mutableOffMeshLink(PolyRef ref);
     void bumpOffMeshChangeCounter();
