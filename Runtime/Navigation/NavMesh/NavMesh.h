@@ -91,7 +91,7 @@ private:
     int AllocOffMeshSlot();
     int TileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
     dtMeshTile* MutableTile(const dtMeshTile* tile) { return &m_Tiles[TileIndexOf(tile)]; }
-    int* linkHeadOf(PolyRef ref);
+    int* LinkHeadOf(PolyRef ref);
     OffMeshLinkRecord* mutableOffMeshLink(PolyRef ref);
     void bumpOffMeshChangeCounter();
 

@@ -172,7 +172,7 @@ int detailEdgePolyline(const dtMeshTile* tile, const TilePoly* poly, int edge, V
     return count;
 }
 
-int* dtNavMesh::linkHeadOf(PolyRef ref)
+int* dtNavMesh::LinkHeadOf(PolyRef ref)
 {
     if (IsOffMeshLinkRef(ref))
     {
@@ -188,7 +188,7 @@ int* dtNavMesh::linkHeadOf(PolyRef ref)
 
 const PolyLink* dtNavMesh::firstLink(PolyRef ref) const
 {
-    int* head = const_cast<dtNavMesh*>(this)->linkHeadOf(ref);
+    int* head = const_cast<dtNavMesh*>(this)->LinkHeadOf(ref);
     return head ? LinkAt(*head) : nullptr;
 }
 
@@ -319,7 +319,7 @@ void dtNavMesh::linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int s
 
 void dtNavMesh::removeLinkTo(PolyRef from, PolyRef to)
 {
-    int* head = linkHeadOf(from);
+    int* head = LinkHeadOf(from);
     if (head == nullptr)
         return;
     int previous = -1;
@@ -433,7 +433,7 @@ void dtNavMesh::connectOffMeshLink(int index)
         if (distanceSqr2D(end.pos, nearest) > m_Params.walkableRadius * m_Params.walkableRadius ||
             std::fabs(end.pos.y - nearest.y) > m_Params.walkableClimb)
             continue;
-        int* polyHead = linkHeadOf(polyRef);
+        int* polyHead = LinkHeadOf(polyRef);
         if (polyHead == nullptr)
             continue;
         end.snappedPos = nearest;
