@@ -92,7 +92,7 @@ private:
     int TileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
     dtMeshTile* MutableTile(const dtMeshTile* tile) { return &m_Tiles[TileIndexOf(tile)]; }
     int* LinkHeadOf(PolyRef ref);
-    OffMeshLinkRecord* mutableOffMeshLink(PolyRef ref);
+    OffMeshLinkRecord* MutableOffMeshLink(PolyRef ref);
     void bumpOffMeshChangeCounter();
 
     void collectPolysInTile(const dtMeshTile* tile, const Vector3f& qmin, const Vector3f& qmax,

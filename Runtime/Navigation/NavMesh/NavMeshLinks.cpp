@@ -176,7 +176,7 @@ int* dtNavMesh::LinkHeadOf(PolyRef ref)
 {
     if (IsOffMeshLinkRef(ref))
     {
-        OffMeshLinkRecord* record = mutableOffMeshLink(ref);
+        OffMeshLinkRecord* record = MutableOffMeshLink(ref);
         return record ? &record->firstLink : nullptr;
     }
     const dtMeshTile* tile;
@@ -333,7 +333,7 @@ void dtNavMesh::removeLinkTo(PolyRef from, PolyRef to)
             m_Links[previous].next = m_Links[cur].next;
         if (IsOffMeshLinkRef(from))
         {
-            OffMeshLinkRecord* record = mutableOffMeshLink(from);
+            OffMeshLinkRecord* record = MutableOffMeshLink(from);
             if (record != nullptr && m_Links[cur].edge < 2)
                 record->ends[m_Links[cur].edge].connected = 0;
         }
@@ -397,7 +397,7 @@ int dtNavMesh::polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* nei
 
 // ---- off-mesh links ----------------------------------------------------------------
 
-OffMeshLinkRecord* dtNavMesh::mutableOffMeshLink(PolyRef ref)
+OffMeshLinkRecord* dtNavMesh::MutableOffMeshLink(PolyRef ref)
 {
     if (!IsOffMeshLinkRef(ref))
         return nullptr;
@@ -409,7 +409,7 @@ OffMeshLinkRecord* dtNavMesh::mutableOffMeshLink(PolyRef ref)
 
 const OffMeshLinkRecord* dtNavMesh::offMeshLinkByRef(PolyRef ref) const
 {
-    return const_cast<dtNavMesh*>(this)->mutableOffMeshLink(ref);
+    return const_cast<dtNavMesh*>(this)->MutableOffMeshLink(ref);
 }
 
 void dtNavMesh::bumpOffMeshChangeCounter()
@@ -537,7 +537,7 @@ void dtNavMesh::disconnectOffMeshLink(int index)
 
 NavStatus dtNavMesh::removeOffMeshLink(PolyRef ref)
 {
-    if (mutableOffMeshLink(ref) == nullptr)
+    if (MutableOffMeshLink(ref) == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     const int index = static_cast<int>(PolyRefPolyIndex(ref));
     // A record on the free list has a newer salt, so a used record is certain here.
@@ -582,7 +582,7 @@ NavStatus dtNavMesh::offMeshLinkEndPoints(PolyRef previous, PolyRef link, Vector
 
 NavStatus dtNavMesh::setOffMeshLinkCost(PolyRef ref, float cost)
 {
-    OffMeshLinkRecord* record = mutableOffMeshLink(ref);
+    OffMeshLinkRecord* record = MutableOffMeshLink(ref);
     if (record == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     record->costModifier = cost >= 0.0f ? cost : -1.0f;
@@ -592,7 +592,7 @@ NavStatus dtNavMesh::setOffMeshLinkCost(PolyRef ref, float cost)
 
 NavStatus dtNavMesh::setOffMeshLinkFlags(PolyRef ref, uint32_t flags)
 {
-    OffMeshLinkRecord* record = mutableOffMeshLink(ref);
+    OffMeshLinkRecord* record = MutableOffMeshLink(ref);
     if (record == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     record->flags = flags;
