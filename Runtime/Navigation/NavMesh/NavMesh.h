@@ -93,7 +93,7 @@ private:
     dtMeshTile* MutableTile(const dtMeshTile* tile) { return &m_Tiles[TileIndexOf(tile)]; }
     int* LinkHeadOf(PolyRef ref);
     OffMeshLinkRecord* MutableOffMeshLink(PolyRef ref);
-    void bumpOffMeshChangeCounter();
+    void BumpOffMeshChangeCounter();
 
     void collectPolysInTile(const dtMeshTile* tile, const Vector3f& qmin, const Vector3f& qmax,
                             dtQueryCallback& callback) const;

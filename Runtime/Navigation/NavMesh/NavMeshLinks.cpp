@@ -412,7 +412,7 @@ const OffMeshLinkRecord* dtNavMesh::offMeshLinkByRef(PolyRef ref) const
     return const_cast<dtNavMesh*>(this)->MutableOffMeshLink(ref);
 }
 
-void dtNavMesh::bumpOffMeshChangeCounter()
+void dtNavMesh::BumpOffMeshChangeCounter()
 {
     BumpOffMeshCounter(m_OffMeshChangeCounter);
 }
@@ -515,7 +515,7 @@ PolyRef dtNavMesh::addOffMeshLink(const OffMeshLinkParams& params)
     for (int e = 0; e < 2; ++e)
         tileLocation(record.ends[e].pos, record.ends[e].tileX, record.ends[e].tileY);
     connectOffMeshLink(index);
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return MakeOffMeshLinkRef(salt, static_cast<uint32_t>(index));
 }
 
@@ -559,7 +559,7 @@ NavStatus dtNavMesh::removeOffMeshLink(PolyRef ref)
         record.salt = 1;
     record.next = m_OffMeshFreeList;
     m_OffMeshFreeList = index;
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return kNavStatusSuccess;
 }
 
@@ -586,7 +586,7 @@ NavStatus dtNavMesh::setOffMeshLinkCost(PolyRef ref, float cost)
     if (record == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     record->costModifier = cost >= 0.0f ? cost : -1.0f;
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return kNavStatusSuccess;
 }
 
@@ -596,7 +596,7 @@ NavStatus dtNavMesh::setOffMeshLinkFlags(PolyRef ref, uint32_t flags)
     if (record == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     record->flags = flags;
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return kNavStatusSuccess;
 }
 
