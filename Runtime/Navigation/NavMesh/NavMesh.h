@@ -105,7 +105,7 @@ private:
                              float* ranges, int max) const;
     void unlinkTile(dtMeshTile* tile);
     void removeLinkTo(PolyRef from, PolyRef to);
-    void pushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax);
+    void PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax);
     void connectOffMeshLink(int index);
     void reconnectOffMeshLinks(const dtMeshTile* tile);
     void detachOffMeshLinksFromTile(const dtMeshTile* tile);

@@ -192,7 +192,7 @@ const PolyLink* dtNavMesh::firstLink(PolyRef ref) const
     return head ? LinkAt(*head) : nullptr;
 }
 
-void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax)
+void dtNavMesh::PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax)
 {
     const int index = AllocLink();
     if (index < 0)
@@ -224,7 +224,7 @@ bool dtNavMesh::linkTileInterior(dtMeshTile* tile)
             const int16_t code = static_cast<int16_t>(poly.neis[j]);
             if (code <= 0)
                 continue;
-            pushLink(&tile->linkHeads[p], base | static_cast<PolyRef>(code - 1), j, kNavMeshLinkInternal, 0, 0);
+            PushLink(&tile->linkHeads[p], base | static_cast<PolyRef>(code - 1), j, kNavMeshLinkInternal, 0, 0);
         }
     }
     return true;
@@ -311,7 +311,7 @@ void dtNavMesh::linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int s
                     bmax = EdgeFraction255(t1);
                 }
                 // The tile array does not move while links are taken, but re-read the head through it anyway.
-                pushLink(&m_Tiles[tileIndex].linkHeads[p], refs[k], j, dir, bmin, bmax);
+                PushLink(&m_Tiles[tileIndex].linkHeads[p], refs[k], j, dir, bmin, bmax);
             }
         }
     }
@@ -437,9 +437,9 @@ void dtNavMesh::connectOffMeshLink(int index)
         if (polyHead == nullptr)
             continue;
         end.snappedPos = nearest;
-        pushLink(&m_OffMeshLinks[index].firstLink, polyRef, e, kNavMeshLinkInternal, 0, 0);
+        PushLink(&m_OffMeshLinks[index].firstLink, polyRef, e, kNavMeshLinkInternal, 0, 0);
         if (e == 0 || (m_OffMeshLinks[index].linkDirection & 1))
-            pushLink(polyHead, linkRef, e, kNavMeshLinkInternal, 0, 0);
+            PushLink(polyHead, linkRef, e, kNavMeshLinkInternal, 0, 0);
         end.connected = 1;
     }
 }
