@@ -49,7 +49,7 @@ void WallSegmentCache::AddSegment(float squaredDistance, const Vector3f& p, cons
 void WallSegmentCache::Update(PolyRef ref, const Vector3f& position, float range, dtNavMeshQuery* query,
                               const dtQueryFilter& filter)
 {
-    if (ref == 0 || query == nullptr || query->navMesh() == nullptr)
+    if (ref == 0 || query == nullptr || query->GetNavMesh() == nullptr)
     {
         Reset();
         return;
@@ -59,7 +59,7 @@ void WallSegmentCache::Update(PolyRef ref, const Vector3f& position, float range
     int polyCount = 0;
     query->collectNeighbourhood(ref, position, range, filter, polys, nullptr, polyCount, kBoundaryMaxPolys);
     segmentCount = 0;
-    const dtNavMesh* mesh = query->navMesh();
+    const dtNavMesh* mesh = query->GetNavMesh();
     for (int i = 0; i < polyCount; ++i)
     {
         float walls[kBoundaryMaxSegments * 6];

@@ -273,7 +273,7 @@ bool AgentCorridor::CrossOffMeshLink(PolyRef link, Vector3f& start, Vector3f& en
     if (rest > 0)
         memmove(path, path + at + 1, sizeof(PolyRef) * static_cast<size_t>(rest));
     pathCount = rest;
-    const dtNavMesh* mesh = query ? query->navMesh() : navMesh;
+    const dtNavMesh* mesh = query ? query->GetNavMesh() : navMesh;
     if (mesh == nullptr || NavStatusFailed(mesh->offMeshLinkEndPoints(previous, link, start, end)))
         return false;
     position = end;
@@ -351,7 +351,7 @@ void PathRequestQueue::Update(int maxIterations, int* done)
     {
         m_Slot.status = m_Query->beginPathSearch(m_Slot.startRef, m_Slot.endRef, m_Slot.startPos, m_Slot.endPos,
                                                  &m_Slot.filter);
-        m_Slot.stamp = m_Query->navMesh() ? m_Query->navMesh()->OffMeshChangeCounter() : 0;
+        m_Slot.stamp = m_Query->GetNavMesh() ? m_Query->GetNavMesh()->OffMeshChangeCounter() : 0;
     }
     if (NavStatusInProgress(m_Slot.status))
     {

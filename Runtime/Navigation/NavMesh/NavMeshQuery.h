@@ -98,7 +98,7 @@ public:
     static void Destroy(dtNavMeshQuery* query);
 
     NavStatus init(const dtNavMesh* mesh, int maxNodes);
-    const dtNavMesh* navMesh() const { return m_Mesh; }
+    const dtNavMesh* GetNavMesh() const { return m_Mesh; }
 
     // Sliced path search: begin, continue until no longer in progress, end
     // (or end partial), then copy, which also resets the search.
