@@ -245,7 +245,7 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     if (mesh == nullptr || maxNodes < 0 || maxNodes > kMaxSearchPoolNodes)
         return kNavStatusFailure | kNavStatusInvalidParam;
     m_Mesh = mesh;
-    clearSearchState();
+    ClearSearchState();
     if (m_SmallPool == nullptr)
     {
         m_SmallPool = SearchNodePool::Create(kSmallPoolNodes, kSmallPoolBuckets);
@@ -269,7 +269,7 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     return kNavStatusSuccess;
 }
 
-void dtNavMeshQuery::clearSearchState()
+void dtNavMeshQuery::ClearSearchState()
 {
     m_Status = 0;
     m_LastBestNode = nullptr;
@@ -503,7 +503,7 @@ NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left,
 NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
                                           const dtQueryFilter* filter)
 {
-    clearSearchState();
+    ClearSearchState();
     m_StartRef = start;
     m_EndRef = end;
     m_StartPos = startPos;
@@ -678,7 +678,7 @@ NavStatus dtNavMeshQuery::endPathSearch(int& pathCount)
     pathCount = 0;
     if (NavStatusFailed(m_Status) || m_Status == 0)
     {
-        clearSearchState();
+        ClearSearchState();
         return kNavStatusFailure;
     }
     if (m_StartRef == m_EndRef)
@@ -687,7 +687,7 @@ NavStatus dtNavMeshQuery::endPathSearch(int& pathCount)
     {
         if (m_LastBestNode == nullptr)
         {
-            clearSearchState();
+            ClearSearchState();
             return kNavStatusFailure;
         }
         if (m_LastBestNode->id != m_EndRef)
@@ -704,7 +704,7 @@ NavStatus dtNavMeshQuery::endPathSearchPartial(const PolyRef* existing, int exis
         return kNavStatusFailure;
     if (NavStatusFailed(m_Status) || m_Status == 0)
     {
-        clearSearchState();
+        ClearSearchState();
         return kNavStatusFailure;
     }
     if (m_StartRef == m_EndRef)
@@ -726,7 +726,7 @@ NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxP
     pathCount = 0;
     if (NavStatusFailed(m_Status) || m_Status == 0)
     {
-        clearSearchState();
+        ClearSearchState();
         return kNavStatusFailure;
     }
     int count = 0;
@@ -759,7 +759,7 @@ NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxP
         }
     }
     const NavStatus result = (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
-    clearSearchState();
+    ClearSearchState();
     pathCount = count;
     return result;
 }

@@ -139,7 +139,7 @@ private:
     dtNavMeshQuery(const dtNavMeshQuery&) = delete;
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
-    void clearSearchState();
+    void ClearSearchState();
     void expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode);
     // Reverses the parent chain from node so every node points to its successor; returns the count.
     int reverseChain(SearchNode* node);
