@@ -653,7 +653,7 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
     return m_Status;
 }
 
-int dtNavMeshQuery::reverseChain(SearchNode* node)
+int dtNavMeshQuery::ReverseChain(SearchNode* node)
 {
     uint32_t previous = 0;
     int count = 0;
@@ -692,7 +692,7 @@ NavStatus dtNavMeshQuery::endPathSearch(int& pathCount)
         }
         if (m_LastBestNode->id != m_EndRef)
             m_Status |= kNavStatusPartialResult;
-        pathCount = reverseChain(m_LastBestNode);
+        pathCount = ReverseChain(m_LastBestNode);
     }
     return (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
 }
@@ -717,7 +717,7 @@ NavStatus dtNavMeshQuery::endPathSearchPartial(const PolyRef* existing, int exis
         node = m_MainPool->lookupNode(existing[i]);
     if (node == nullptr)
         return kNavStatusFailure;
-    pathCount = reverseChain(node);
+    pathCount = ReverseChain(node);
     return (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
 }
 

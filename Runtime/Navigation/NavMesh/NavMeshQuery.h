@@ -142,7 +142,7 @@ private:
     void ClearSearchState();
     void expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode);
     // Reverses the parent chain from node so every node points to its successor; returns the count.
-    int reverseChain(SearchNode* node);
+    int ReverseChain(SearchNode* node);
 
     const dtNavMesh* m_Mesh;
     // The search state.
