@@ -634,7 +634,7 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_Status;
         }
-        const SearchNode* parent = m_MainPool->nodeAtIndex(best->flags & kSearchNodeParentMask);
+        const SearchNode* parent = m_MainPool->NodeAtIndex(best->flags & kSearchNodeParentMask);
         const PolyRef parentRef = parent ? parent->id : 0;
         if (!m_Mesh->isRefValid(bestRef) || (parent != nullptr && !m_Mesh->isRefValid(parentRef)))
         {
@@ -660,7 +660,7 @@ int dtNavMeshQuery::ReverseChain(SearchNode* node)
     SearchNode* cur = node;
     while (cur != nullptr)
     {
-        SearchNode* next = m_MainPool->nodeAtIndex(cur->flags & kSearchNodeParentMask);
+        SearchNode* next = m_MainPool->NodeAtIndex(cur->flags & kSearchNodeParentMask);
         cur->flags = (cur->flags & ~kSearchNodeParentMask) | previous;
         previous = m_MainPool->indexPlusOne(cur);
         cur = next;
@@ -669,7 +669,7 @@ int dtNavMeshQuery::ReverseChain(SearchNode* node)
         if (count > m_MainPool->nodeCount())
             break;
     }
-    m_PathHead = m_MainPool->nodeAtIndex(previous);
+    m_PathHead = m_MainPool->NodeAtIndex(previous);
     return count;
 }
 
@@ -743,7 +743,7 @@ NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxP
             return kNavStatusFailure;
         const int limit = m_MainPool->nodeCount();
         for (SearchNode* node = m_PathHead; node != nullptr && count <= limit;
-             node = m_MainPool->nodeAtIndex(node->flags & kSearchNodeParentMask))
+             node = m_MainPool->NodeAtIndex(node->flags & kSearchNodeParentMask))
         {
             if (count >= maxPath)
             {

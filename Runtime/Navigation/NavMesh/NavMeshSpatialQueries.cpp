@@ -477,7 +477,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     SearchNode* node = bestNode;
     for (int guard = 0; node != nullptr && guard <= m_SmallPool->nodeCount(); ++guard)
     {
-        SearchNode* parent = m_SmallPool->nodeAtIndex(node->flags & kSearchNodeParentMask);
+        SearchNode* parent = m_SmallPool->NodeAtIndex(node->flags & kSearchNodeParentMask);
         SetNodeParent(node, previous);
         previous = m_SmallPool->indexPlusOne(node);
         node = parent;
@@ -485,8 +485,8 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     resultPos = bestPos;
     NavStatus status = kNavStatusSuccess;
     int count = 0;
-    for (node = m_SmallPool->nodeAtIndex(previous); node != nullptr && count <= m_SmallPool->nodeCount();
-         node = m_SmallPool->nodeAtIndex(node->flags & kSearchNodeParentMask))
+    for (node = m_SmallPool->NodeAtIndex(previous); node != nullptr && count <= m_SmallPool->nodeCount();
+         node = m_SmallPool->NodeAtIndex(node->flags & kSearchNodeParentMask))
     {
         if (count >= maxVisited || visited == nullptr)
         {
@@ -725,7 +725,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
     {
         SearchNode* cur = m_OpenHeap->pop();
         cur->flags = (cur->flags & ~kSearchNodeOpen) | kSearchNodeClosed;
-        const SearchNode* parent = m_MainPool->nodeAtIndex(cur->flags & kSearchNodeParentMask);
+        const SearchNode* parent = m_MainPool->NodeAtIndex(cur->flags & kSearchNodeParentMask);
         const PolyRef parentRef = parent ? parent->id : 0;
         const int nv = m_Mesh->polyVertsAndNeighbours(cur->id, verts, neis, kNeighboursPerEdge);
 
