@@ -591,7 +591,7 @@ void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyR
     const float total = cost + heuristic;
     if (visited && total >= node->total)
         return;
-    node->flags = (node->flags & kSearchNodeOpen) | (m_MainPool->indexPlusOne(bestNode) & kSearchNodeParentMask);
+    node->flags = (node->flags & kSearchNodeOpen) | (m_MainPool->IndexPlusOne(bestNode) & kSearchNodeParentMask);
     node->id = neighbour;
     node->cost = cost;
     node->total = total;
@@ -662,7 +662,7 @@ int dtNavMeshQuery::ReverseChain(SearchNode* node)
     {
         SearchNode* next = m_MainPool->NodeAtIndex(cur->flags & kSearchNodeParentMask);
         cur->flags = (cur->flags & ~kSearchNodeParentMask) | previous;
-        previous = m_MainPool->indexPlusOne(cur);
+        previous = m_MainPool->IndexPlusOne(cur);
         cur = next;
         ++count;
         // A chain never holds more nodes than the pool; anything longer is a loop.

@@ -454,7 +454,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
                 if (distancePointSegmentSqr2D(center, verts[j], verts[i], t) > radiusSqr)
                     continue;
                 node->flags = kSearchNodeClosed;
-                SetNodeParent(node, m_SmallPool->indexPlusOne(cur));
+                SetNodeParent(node, m_SmallPool->IndexPlusOne(cur));
                 queue.push(node);
                 ++counted;
             }
@@ -479,7 +479,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     {
         SearchNode* parent = m_SmallPool->NodeAtIndex(node->flags & kSearchNodeParentMask);
         SetNodeParent(node, previous);
-        previous = m_SmallPool->indexPlusOne(node);
+        previous = m_SmallPool->IndexPlusOne(node);
         node = parent;
     }
     resultPos = bestPos;
@@ -553,7 +553,7 @@ NavStatus dtNavMeshQuery::collectNeighbourhood(PolyRef start, const Vector3f& ce
             if (distancePointSegmentSqr2D(centerPos, va, vb, t) > radiusSqr)
                 continue;
             node->flags = kSearchNodeClosed;
-            SetNodeParent(node, m_SmallPool->indexPlusOne(cur));
+            SetNodeParent(node, m_SmallPool->IndexPlusOne(cur));
 
             const int nt = m_Mesh->polyVertsAndNeighbours(target, targetVerts, nullptr, 0);
             bool overlaps = false;
@@ -782,7 +782,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
                     continue;
                 node->id = nei;
                 node->total = total;
-                SetNodeParent(node, m_MainPool->indexPlusOne(cur));
+                SetNodeParent(node, m_MainPool->IndexPlusOne(cur));
                 node->flags &= ~kSearchNodeClosed;
                 if (open)
                     m_OpenHeap->modify(node);
