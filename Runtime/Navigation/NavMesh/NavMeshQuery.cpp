@@ -666,7 +666,7 @@ int dtNavMeshQuery::ReverseChain(SearchNode* node)
         cur = next;
         ++count;
         // A chain never holds more nodes than the pool; anything longer is a loop.
-        if (count > m_MainPool->nodeCount())
+        if (count > m_MainPool->NodeCount())
             break;
     }
     m_PathHead = m_MainPool->NodeAtIndex(previous);
@@ -741,7 +741,7 @@ NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxP
     {
         if (m_PathHead == nullptr)
             return kNavStatusFailure;
-        const int limit = m_MainPool->nodeCount();
+        const int limit = m_MainPool->NodeCount();
         for (SearchNode* node = m_PathHead; node != nullptr && count <= limit;
              node = m_MainPool->NodeAtIndex(node->flags & kSearchNodeParentMask))
         {

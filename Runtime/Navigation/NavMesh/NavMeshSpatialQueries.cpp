@@ -475,7 +475,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     // Reverse the chain so it runs from the start to the best node.
     uint32_t previous = 0;
     SearchNode* node = bestNode;
-    for (int guard = 0; node != nullptr && guard <= m_SmallPool->nodeCount(); ++guard)
+    for (int guard = 0; node != nullptr && guard <= m_SmallPool->NodeCount(); ++guard)
     {
         SearchNode* parent = m_SmallPool->NodeAtIndex(node->flags & kSearchNodeParentMask);
         SetNodeParent(node, previous);
@@ -485,7 +485,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     resultPos = bestPos;
     NavStatus status = kNavStatusSuccess;
     int count = 0;
-    for (node = m_SmallPool->NodeAtIndex(previous); node != nullptr && count <= m_SmallPool->nodeCount();
+    for (node = m_SmallPool->NodeAtIndex(previous); node != nullptr && count <= m_SmallPool->NodeCount();
          node = m_SmallPool->NodeAtIndex(node->flags & kSearchNodeParentMask))
     {
         if (count >= maxVisited || visited == nullptr)
