@@ -254,7 +254,7 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     }
     if (maxNodes == 0)
         return kNavStatusSuccess;
-    if (m_MainPool == nullptr || m_MainPool->maxNodes() < maxNodes)
+    if (m_MainPool == nullptr || m_MainPool->MaxNodes() < maxNodes)
     {
         SearchNodePool::Destroy(m_MainPool);
         const int hashSize = NextPowerOfTwo(maxNodes / 4 > 0 ? maxNodes / 4 : 1);

@@ -36,7 +36,7 @@ public:
     SearchNode* NodeAtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
     uint32_t IndexPlusOne(const SearchNode* node) const { return node ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
     int NodeCount() const { return m_NodeCount; }
-    int maxNodes() const { return m_MaxNodes; }
+    int MaxNodes() const { return m_MaxNodes; }
 
 private:
     SearchNodePool() {}
