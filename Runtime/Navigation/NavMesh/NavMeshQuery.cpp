@@ -143,7 +143,7 @@ void OpenHeap::Destroy(OpenHeap* heap)
     navFree(heap);
 }
 
-void OpenHeap::siftUp(int slot, SearchNode* node)
+void OpenHeap::SiftUp(int slot, SearchNode* node)
 {
     while (slot > 0)
     {
@@ -167,7 +167,7 @@ void OpenHeap::siftDown(int slot, SearchNode* node)
         slot = child;
         child = slot * 2 + 1;
     }
-    siftUp(slot, node);
+    SiftUp(slot, node);
 }
 
 void OpenHeap::push(SearchNode* node)
@@ -176,7 +176,7 @@ void OpenHeap::push(SearchNode* node)
     if (m_Count >= m_Capacity + 1)
         return;
     ++m_Count;
-    siftUp(m_Count - 1, node);
+    SiftUp(m_Count - 1, node);
 }
 
 SearchNode* OpenHeap::pop()
@@ -196,7 +196,7 @@ void OpenHeap::modify(SearchNode* node)
     {
         if (m_Heap[i] == node)
         {
-            siftUp(i, node);
+            SiftUp(i, node);
             return;
         }
     }

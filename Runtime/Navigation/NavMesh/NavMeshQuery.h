@@ -64,7 +64,7 @@ public:
 
 private:
     OpenHeap() {}
-    void siftUp(int slot, SearchNode* node);
+    void SiftUp(int slot, SearchNode* node);
     void siftDown(int slot, SearchNode* node);
     SearchNode** m_Heap; // capacity + 1
     int m_Capacity;
