@@ -156,7 +156,7 @@ void OpenHeap::SiftUp(int slot, SearchNode* node)
     m_Heap[slot] = node;
 }
 
-void OpenHeap::siftDown(int slot, SearchNode* node)
+void OpenHeap::SiftDown(int slot, SearchNode* node)
 {
     int child = slot * 2 + 1;
     while (child < m_Count)
@@ -186,7 +186,7 @@ SearchNode* OpenHeap::pop()
     SearchNode* result = m_Heap[0];
     --m_Count;
     if (m_Count > 0)
-        siftDown(0, m_Heap[m_Count]);
+        SiftDown(0, m_Heap[m_Count]);
     return result;
 }
 

@@ -65,7 +65,7 @@ public:
 private:
     OpenHeap() {}
     void SiftUp(int slot, SearchNode* node);
-    void siftDown(int slot, SearchNode* node);
+    void SiftDown(int slot, SearchNode* node);
     SearchNode** m_Heap; // capacity + 1
     int m_Capacity;
     int m_Count;
