@@ -532,7 +532,7 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
     if (found >= 0)
     {
         for (int i = found; i < count; ++i)
-            if (m_NavMesh == nullptr || !filter.passFilter(m_NavMesh->polyFlags(polys[i])))
+            if (m_NavMesh == nullptr || !filter.PassFilter(m_NavMesh->polyFlags(polys[i])))
             {
                 CollapseCorridor(*agent);
                 return;

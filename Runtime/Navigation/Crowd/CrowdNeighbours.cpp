@@ -68,7 +68,7 @@ void WallSegmentCache::Update(PolyRef ref, const Vector3f& position, float range
         query->wallSegments(polys[i], filter, walls, across, n, kBoundaryMaxSegments);
         for (int k = 0; k < n; ++k)
         {
-            if (across[k] != 0 && filter.passFilter(mesh->polyFlags(across[k])))
+            if (across[k] != 0 && filter.PassFilter(mesh->polyFlags(across[k])))
                 continue;
             const float* s = walls + 6 * k;
             const Vector3f p(s[0], s[1], s[2]), q(s[3], s[4], s[5]);

@@ -183,7 +183,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     const dtQueryFilter& filter = m_AgentFilters[index];
     AgentCorridor& corridor = agent.corridor;
     PolyRef agentRef = corridor.FirstPoly();
-    if (agentRef == 0 || !filter.passFilter(m_NavMesh->polyFlags(agentRef)))
+    if (agentRef == 0 || !filter.PassFilter(m_NavMesh->polyFlags(agentRef)))
     {
         Vector3f nearest;
         agentRef = 0;
@@ -198,7 +198,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     const int count = corridor.pathCount;
     const int checked = count < kUpdateCheckedPolys ? count : kUpdateCheckedPolys;
     int firstBad = 0;
-    while (firstBad < checked && filter.passFilter(m_NavMesh->polyFlags(corridor.path[firstBad])))
+    while (firstBad < checked && filter.PassFilter(m_NavMesh->polyFlags(corridor.path[firstBad])))
         ++firstBad;
     if (firstBad == checked && count > 0)
         return true;
@@ -214,7 +214,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     Vector3f endPos = corridor.target;
     const int windowEnd = firstBad + kUpdateRepairWindow < count ? firstBad + kUpdateRepairWindow : count;
     for (int j = firstBad + 1; j < windowEnd && endIndex < 0; ++j)
-        if (filter.passFilter(m_NavMesh->polyFlags(corridor.path[j])))
+        if (filter.PassFilter(m_NavMesh->polyFlags(corridor.path[j])))
         {
             end = corridor.path[j];
             endIndex = j;

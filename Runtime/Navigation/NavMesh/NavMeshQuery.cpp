@@ -512,7 +512,7 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     m_Status = kNavStatusFailure;
     if (start == 0 || end == 0 || !m_Mesh->isRefValid(start) || !m_Mesh->isRefValid(end) || filter == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
-    if (!filter->passFilter(m_Mesh->polyFlags(start)))
+    if (!filter->PassFilter(m_Mesh->polyFlags(start)))
         return kNavStatusFailure;
     if (start == end)
     {
@@ -544,7 +544,7 @@ void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyR
 {
     if (neighbour == 0 || neighbour == parentRef)
         return;
-    if (!m_Filter->passFilter(m_Mesh->polyFlags(neighbour)))
+    if (!m_Filter->PassFilter(m_Mesh->polyFlags(neighbour)))
         return;
     SearchNode* node = m_MainPool->acquireNode(neighbour);
     if (node == nullptr)

@@ -64,7 +64,7 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            if (!m_Filter.passFilter(polys[i]->flags))
+            if (!m_Filter.PassFilter(polys[i]->flags))
                 continue;
             Vector3f closest;
             if (NavStatusFailed(m_Query.nearestPointOnPoly(tile, polys[i], center, closest)))
@@ -356,7 +356,7 @@ NavStatus dtNavMeshQuery::castRay(PolyRef start, const Vector3f& startPos, const
                 break;
             }
         }
-        if (next == 0 || !filter.passFilter(m_Mesh->polyFlags(next)))
+        if (next == 0 || !filter.PassFilter(m_Mesh->polyFlags(next)))
         {
             outcome = kRayHitWall;
             break;
@@ -408,7 +408,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     visitedCount = 0;
     if (start == 0 || !m_Mesh->isRefValid(start))
         return kNavStatusFailure | kNavStatusInvalidParam;
-    if (!filter.passFilter(m_Mesh->polyFlags(start)))
+    if (!filter.PassFilter(m_Mesh->polyFlags(start)))
         return kNavStatusFailure;
 
     m_SmallPool->clear();
@@ -448,7 +448,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
                 SearchNode* node = m_SmallPool->acquireNode(nei);
                 if (node == nullptr || (node->flags & kSearchNodeClosed))
                     continue;
-                if (!filter.passFilter(m_Mesh->polyFlags(nei)))
+                if (!filter.PassFilter(m_Mesh->polyFlags(nei)))
                     continue;
                 float t;
                 if (distancePointSegmentSqr2D(center, verts[j], verts[i], t) > radiusSqr)
@@ -544,7 +544,7 @@ NavStatus dtNavMeshQuery::collectNeighbourhood(PolyRef start, const Vector3f& ce
             SearchNode* node = m_SmallPool->acquireNode(target);
             if (node == nullptr || (node->flags & kSearchNodeClosed))
                 continue;
-            if (!filter.passFilter(m_Mesh->polyFlags(target)))
+            if (!filter.PassFilter(m_Mesh->polyFlags(target)))
                 continue;
             Vector3f va, vb;
             if (NavStatusFailed(portalPoints(curRef, target, va, vb)))
@@ -666,7 +666,7 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
             int n = 0;
             for (const PolyLink* link = m_Mesh->firstLink(ref); link != nullptr; link = m_Mesh->NextLink(link))
             {
-                if (link->edge != j || link->ref == 0 || !filter.passFilter(m_Mesh->polyFlags(link->ref)))
+                if (link->edge != j || link->ref == 0 || !filter.PassFilter(m_Mesh->polyFlags(link->ref)))
                     continue;
                 InsertWallInterval(intervals, n, kMaxWallIntervals, link->ref, link->bmin, link->bmax);
             }
@@ -687,7 +687,7 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
             const PolyRef neighbour = base | static_cast<PolyRef>(code - 1);
             if (segmentRefs)
                 out.emit(vj, vi, neighbour);
-            else if (!filter.passFilter(m_Mesh->polyFlags(neighbour)))
+            else if (!filter.PassFilter(m_Mesh->polyFlags(neighbour)))
                 out.emit(vj, vi, 0);
         }
         else
@@ -737,7 +737,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
                 const PolyRef nei = neis[j * kNeighboursPerEdge + k];
                 if (nei == 0)
                     break;
-                passable = filter.passFilter(m_Mesh->polyFlags(nei));
+                passable = filter.PassFilter(m_Mesh->polyFlags(nei));
             }
             if (passable)
                 continue;
@@ -764,7 +764,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
                 float t;
                 if (distancePointSegmentSqr2D(centerPos, verts[j], verts[i], t) > best)
                     continue;
-                if (!filter.passFilter(m_Mesh->polyFlags(nei)))
+                if (!filter.PassFilter(m_Mesh->polyFlags(nei)))
                     continue;
                 SearchNode* node = m_MainPool->acquireNode(nei);
                 if (node == nullptr)

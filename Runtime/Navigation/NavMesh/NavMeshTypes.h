@@ -148,7 +148,7 @@ struct dtQueryFilter
     uint32_t areaMask;
 
     dtQueryFilter();
-    bool passFilter(uint32_t flags) const { return (flags & areaMask) != 0; }
+    bool PassFilter(uint32_t flags) const { return (flags & areaMask) != 0; }
 };
 
 // A link from a polygon (or off-mesh link) to another one. Lives in the mesh's link pool.

@@ -254,7 +254,7 @@ TEST_F(NavMeshLinkTest, DeactivatedOffMeshLinkStaysLinkedButFailsFilters)
     const PolyRef link = mesh->addOffMeshLink(LinkParams(Vector3f(1, 0, 1), Vector3f(3, 0, 3), 1));
     ASSERT_EQ(kNavStatusSuccess, mesh->setOffMeshLinkFlags(link, 0));
     EXPECT_NE(nullptr, LinkTo(a, link));
-    EXPECT_FALSE(filter.passFilter(mesh->polyFlags(link)));
+    EXPECT_FALSE(filter.PassFilter(mesh->polyFlags(link)));
     ASSERT_EQ(kNavStatusSuccess, mesh->setOffMeshLinkCost(link, -5.0f));
     EXPECT_EQ(-1.0f, mesh->offMeshLinkByRef(link)->costModifier);
 }
