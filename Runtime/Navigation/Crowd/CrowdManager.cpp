@@ -131,7 +131,7 @@ bool CrowdManager::Init(int agentCapacity)
         m_AvoidanceParams[i] = DefaultAvoidanceParams();
     if (agentCapacity > 0 && (!GrowAgents(agentCapacity) || !GrowObstacles(agentCapacity)))
         return false;
-    m_PathBuffer = static_cast<PolyRef*>(navAlloc(sizeof(PolyRef) * kCrowdPathBufferStep));
+    m_PathBuffer = static_cast<PolyRef*>(NavAlloc(sizeof(PolyRef) * kCrowdPathBufferStep));
     if (m_PathBuffer == nullptr)
         return false;
     m_PathBufferCapacity = kCrowdPathBufferStep;

@@ -38,7 +38,7 @@ bool AgentCorridor::Init(const dtNavMesh* mesh, int newCapacity)
     Free();
     navMesh = mesh;
     growthStep = newCapacity > 0 ? newCapacity : 1;
-    path = static_cast<PolyRef*>(navAlloc(sizeof(PolyRef) * static_cast<size_t>(growthStep)));
+    path = static_cast<PolyRef*>(NavAlloc(sizeof(PolyRef) * static_cast<size_t>(growthStep)));
     if (path == nullptr)
         return false;
     capacity = growthStep;
@@ -306,7 +306,7 @@ bool PathRequestQueue::Init(int growthStep, int maxNodes, const dtNavMesh* mesh)
     m_Query = dtNavMeshQuery::Create(mesh, maxNodes);
     if (m_Query == nullptr)
         return false;
-    m_Slot.path = static_cast<PolyRef*>(navAlloc(sizeof(PolyRef) * static_cast<size_t>(m_GrowthStep)));
+    m_Slot.path = static_cast<PolyRef*>(NavAlloc(sizeof(PolyRef) * static_cast<size_t>(m_GrowthStep)));
     if (m_Slot.path == nullptr)
         return false;
     m_Slot.pathCapacity = m_GrowthStep;

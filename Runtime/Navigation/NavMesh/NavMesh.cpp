@@ -53,7 +53,7 @@ void setNavAllocHooks(NavAllocFunction allocate, NavFreeFunction free, NavAllocF
     s_NavAllocHooks.reallocate = reallocate;
 }
 
-void* navAlloc(size_t size)
+void* NavAlloc(size_t size)
 {
     return s_NavAllocHooks.allocate ? s_NavAllocHooks.allocate(size) : DefaultNavAlloc(size);
 }
@@ -276,7 +276,7 @@ dtNavMesh::~dtNavMesh()
 
 dtNavMesh* dtNavMesh::Create()
 {
-    void* memory = navAlloc(sizeof(dtNavMesh));
+    void* memory = NavAlloc(sizeof(dtNavMesh));
     return memory ? new (memory) dtNavMesh() : nullptr;
 }
 
@@ -293,7 +293,7 @@ NavStatus dtNavMesh::init(const NavMeshParams& params)
     m_Params = params;
     if (m_Buckets == nullptr)
     {
-        m_Buckets = static_cast<int32_t*>(navAlloc(sizeof(int32_t) * static_cast<size_t>(m_HashSize)));
+        m_Buckets = static_cast<int32_t*>(NavAlloc(sizeof(int32_t) * static_cast<size_t>(m_HashSize)));
         if (m_Buckets == nullptr)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }

@@ -210,7 +210,7 @@ void dtNavMesh::PushLink(int* head, PolyRef target, int edge, int side, int bmin
 bool dtNavMesh::linkTileInterior(dtMeshTile* tile)
 {
     const int polyCount = tile->header->polyCount;
-    tile->linkHeads = static_cast<int32_t*>(navAlloc(sizeof(int32_t) * static_cast<size_t>(polyCount > 0 ? polyCount : 1)));
+    tile->linkHeads = static_cast<int32_t*>(NavAlloc(sizeof(int32_t) * static_cast<size_t>(polyCount > 0 ? polyCount : 1)));
     if (tile->linkHeads == nullptr)
         return false;
     for (int p = 0; p < polyCount; ++p)

@@ -47,16 +47,16 @@ SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
 {
     if (maxNodes <= 0 || maxNodes > kMaxSearchPoolNodes || hashSize <= 0 || (hashSize & (hashSize - 1)) != 0)
         return nullptr;
-    void* memory = navAlloc(sizeof(SearchNodePool));
+    void* memory = NavAlloc(sizeof(SearchNodePool));
     if (memory == nullptr)
         return nullptr;
     SearchNodePool* pool = new (memory) SearchNodePool();
     pool->m_MaxNodes = maxNodes;
     pool->m_HashSize = hashSize;
     pool->m_NodeCount = 0;
-    pool->m_Nodes = static_cast<SearchNode*>(navAlloc(sizeof(SearchNode) * static_cast<size_t>(maxNodes)));
-    pool->m_First = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(hashSize)));
-    pool->m_Next = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(maxNodes)));
+    pool->m_Nodes = static_cast<SearchNode*>(NavAlloc(sizeof(SearchNode) * static_cast<size_t>(maxNodes)));
+    pool->m_First = static_cast<uint16_t*>(NavAlloc(sizeof(uint16_t) * static_cast<size_t>(hashSize)));
+    pool->m_Next = static_cast<uint16_t*>(NavAlloc(sizeof(uint16_t) * static_cast<size_t>(maxNodes)));
     if (pool->m_Nodes == nullptr || pool->m_First == nullptr || pool->m_Next == nullptr)
     {
         Destroy(pool);
@@ -119,13 +119,13 @@ OpenHeap* OpenHeap::Create(int capacity)
 {
     if (capacity <= 0)
         return nullptr;
-    void* memory = navAlloc(sizeof(OpenHeap));
+    void* memory = NavAlloc(sizeof(OpenHeap));
     if (memory == nullptr)
         return nullptr;
     OpenHeap* heap = new (memory) OpenHeap();
     heap->m_Capacity = capacity;
     heap->m_Count = 0;
-    heap->m_Heap = static_cast<SearchNode**>(navAlloc(sizeof(SearchNode*) * static_cast<size_t>(capacity + 1)));
+    heap->m_Heap = static_cast<SearchNode**>(NavAlloc(sizeof(SearchNode*) * static_cast<size_t>(capacity + 1)));
     if (heap->m_Heap == nullptr)
     {
         Destroy(heap);
@@ -219,7 +219,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
 
 dtNavMeshQuery* dtNavMeshQuery::Create(const dtNavMesh* mesh, int maxNodes)
 {
-    void* memory = navAlloc(sizeof(dtNavMeshQuery));
+    void* memory = NavAlloc(sizeof(dtNavMeshQuery));
     if (memory == nullptr)
         return nullptr;
     memset(memory, 0, sizeof(dtNavMeshQuery));

@@ -233,7 +233,7 @@ typedef void* (*NavReallocFunction)(void* pointer, size_t size); // null on fail
 
 void setNavAllocHooks(NavAllocFunction allocate, NavFreeFunction free, NavAllocFunction tempAllocate,
                       NavFreeFunction tempFree, NavReallocFunction reallocate);
-void* navAlloc(size_t size);
+void* NavAlloc(size_t size);
 void navFree(void* pointer);
 void* navTempAlloc(size_t size);
 void navTempFree(void* pointer);

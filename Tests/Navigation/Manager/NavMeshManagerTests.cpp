@@ -337,7 +337,7 @@ TEST_F(NavMeshManagerTest, CarvingSwapsTilesAndRestoresTheBakedOne)
 
     // A carved replacement owned by the mesh.
     const TileBlob carved = MakeGridTile(0, 0, 8.0f, 8, {0});
-    uint8_t* bytes = static_cast<uint8_t*>(navAlloc(static_cast<size_t>(carved.size())));
+    uint8_t* bytes = static_cast<uint8_t*>(NavAlloc(static_cast<size_t>(carved.size())));
     memcpy(bytes, carved.data(), static_cast<size_t>(carved.size()));
     manager.RemoveTileAt(id, 0, 0);
     EXPECT_EQ(nullptr, manager.GetNavMesh()->tileAt(0, 0, id));
@@ -351,7 +351,7 @@ TEST_F(NavMeshManagerTest, CarvingSwapsTilesAndRestoresTheBakedOne)
     manager.RestoreBakedTile(id, 0, 0);
     EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
     // Bytes the mesh refuses are released, not leaked.
-    uint8_t* junk = static_cast<uint8_t*>(navAlloc(16));
+    uint8_t* junk = static_cast<uint8_t*>(NavAlloc(16));
     memset(junk, 0, 16);
     manager.AddCarvedTile(junk, 16, id);
     EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
