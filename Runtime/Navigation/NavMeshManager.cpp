@@ -606,7 +606,7 @@ void NavMeshManager::RestoreBakedTile(int surfaceID, int x, int y)
 void NavMeshManager::AddCarvedTile(uint8_t* bytes, int size, int surfaceID)
 {
     if (m_Mesh == nullptr || NavStatusFailed(m_Mesh->attachTile(bytes, size, kTileFreeData, surfaceID, nullptr)))
-        navFree(bytes);
+        NavFree(bytes);
 }
 
 void NavMeshManager::Update()

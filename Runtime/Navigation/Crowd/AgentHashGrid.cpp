@@ -31,8 +31,8 @@ AgentHashGrid::~AgentHashGrid()
 
 void AgentHashGrid::FreeArrays()
 {
-    navFree(m_Pool);
-    navFree(m_Buckets);
+    NavFree(m_Pool);
+    NavFree(m_Buckets);
     m_Pool = nullptr;
     m_Buckets = nullptr;
     m_PoolSize = 0;

@@ -92,14 +92,14 @@ void CrowdManager::FreeAll()
 {
     for (int i = 0; i < m_AgentCapacity; ++i)
         m_Agents[i].corridor.Free();
-    navFree(m_Agents);
-    navFree(m_LinkTraversals);
-    navFree(m_AgentFilters);
-    navFree(m_ActiveAgents);
-    navFree(m_RequestQueue);
-    navFree(m_Obstacles);
-    navFree(m_ActiveObstacles);
-    navFree(m_PathBuffer);
+    NavFree(m_Agents);
+    NavFree(m_LinkTraversals);
+    NavFree(m_AgentFilters);
+    NavFree(m_ActiveAgents);
+    NavFree(m_RequestQueue);
+    NavFree(m_Obstacles);
+    NavFree(m_ActiveObstacles);
+    NavFree(m_PathBuffer);
     m_Agents = nullptr;
     m_LinkTraversals = nullptr;
     m_AgentFilters = nullptr;

@@ -50,7 +50,7 @@ bool AgentCorridor::Init(const dtNavMesh* mesh, int newCapacity)
 
 void AgentCorridor::Free()
 {
-    navFree(path);
+    NavFree(path);
     path = nullptr;
     pathCount = 0;
     capacity = 0;
@@ -289,14 +289,14 @@ PathRequestQueue::PathRequestQueue() : m_NextHandle(1), m_GrowthStep(32), m_Quer
 PathRequestQueue::~PathRequestQueue()
 {
     dtNavMeshQuery::Destroy(m_Query);
-    navFree(m_Slot.path);
+    NavFree(m_Slot.path);
 }
 
 bool PathRequestQueue::Init(int growthStep, int maxNodes, const dtNavMesh* mesh)
 {
     dtNavMeshQuery::Destroy(m_Query);
     m_Query = nullptr;
-    navFree(m_Slot.path);
+    NavFree(m_Slot.path);
     m_Slot.path = nullptr;
     m_Slot.pathCapacity = 0;
     m_Slot.pathCount = 0;

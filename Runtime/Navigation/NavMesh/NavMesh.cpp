@@ -58,7 +58,7 @@ void* NavAlloc(size_t size)
     return s_NavAllocHooks.allocate ? s_NavAllocHooks.allocate(size) : DefaultNavAlloc(size);
 }
 
-void navFree(void* pointer)
+void NavFree(void* pointer)
 {
     if (pointer == nullptr)
         return;
@@ -264,14 +264,14 @@ dtNavMesh::~dtNavMesh()
     for (int i = 0; i < m_TileCapacity; ++i)
     {
         dtMeshTile& tile = m_Tiles[i];
-        navFree(tile.linkHeads);
+        NavFree(tile.linkHeads);
         if (tile.header != nullptr && (tile.flags & kTileFreeData))
-            navFree(tile.data);
+            NavFree(tile.data);
     }
-    navFree(m_Buckets);
-    navFree(m_OffMeshLinks);
-    navFree(m_Links);
-    navFree(m_Tiles);
+    NavFree(m_Buckets);
+    NavFree(m_OffMeshLinks);
+    NavFree(m_Links);
+    NavFree(m_Tiles);
 }
 
 dtNavMesh* dtNavMesh::Create()
@@ -285,7 +285,7 @@ void dtNavMesh::Destroy(dtNavMesh* mesh)
     if (mesh == nullptr)
         return;
     mesh->~dtNavMesh();
-    navFree(mesh);
+    NavFree(mesh);
 }
 
 NavStatus dtNavMesh::init(const NavMeshParams& params)
@@ -461,7 +461,7 @@ NavStatus dtNavMesh::detachTile(PolyRef ref, uint8_t** outData, int* outSize)
 
     if (tile->flags & kTileFreeData)
     {
-        navFree(tile->data);
+        NavFree(tile->data);
         if (outData)
             *outData = nullptr;
         if (outSize)
@@ -475,7 +475,7 @@ NavStatus dtNavMesh::detachTile(PolyRef ref, uint8_t** outData, int* outSize)
             *outSize = tile->dataSize;
     }
 
-    navFree(tile->linkHeads);
+    NavFree(tile->linkHeads);
     tile->linkHeads = nullptr;
     tile->flags = 0;
     tile->header = nullptr;

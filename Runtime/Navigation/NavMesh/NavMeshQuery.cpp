@@ -71,11 +71,11 @@ void SearchNodePool::Destroy(SearchNodePool* pool)
 {
     if (pool == nullptr)
         return;
-    navFree(pool->m_Nodes);
-    navFree(pool->m_First);
-    navFree(pool->m_Next);
+    NavFree(pool->m_Nodes);
+    NavFree(pool->m_First);
+    NavFree(pool->m_Next);
     pool->~SearchNodePool();
-    navFree(pool);
+    NavFree(pool);
 }
 
 void SearchNodePool::clear()
@@ -138,9 +138,9 @@ void OpenHeap::Destroy(OpenHeap* heap)
 {
     if (heap == nullptr)
         return;
-    navFree(heap->m_Heap);
+    NavFree(heap->m_Heap);
     heap->~OpenHeap();
-    navFree(heap);
+    NavFree(heap);
 }
 
 void OpenHeap::SiftUp(int slot, SearchNode* node)
@@ -237,7 +237,7 @@ void dtNavMeshQuery::Destroy(dtNavMeshQuery* query)
     if (query == nullptr)
         return;
     query->~dtNavMeshQuery();
-    navFree(query);
+    NavFree(query);
 }
 
 NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)

@@ -234,7 +234,7 @@ typedef void* (*NavReallocFunction)(void* pointer, size_t size); // null on fail
 void setNavAllocHooks(NavAllocFunction allocate, NavFreeFunction free, NavAllocFunction tempAllocate,
                       NavFreeFunction tempFree, NavReallocFunction reallocate);
 void* NavAlloc(size_t size);
-void navFree(void* pointer);
+void NavFree(void* pointer);
 void* navTempAlloc(size_t size);
 void navTempFree(void* pointer);
 void* navRealloc(void* pointer, size_t size);
