@@ -262,7 +262,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     }
     const int tail = count - 1 - endIndex;
     const int total = 1 + lastValid + (foundCount - 1) + (tail > 0 ? tail : 0);
-    PolyRef* repaired = static_cast<PolyRef*>(navTempAlloc(sizeof(PolyRef) * static_cast<size_t>(total)));
+    PolyRef* repaired = static_cast<PolyRef*>(NavTempAlloc(sizeof(PolyRef) * static_cast<size_t>(total)));
     if (repaired == nullptr)
     {
         FailCorridor(agent, agentRef);

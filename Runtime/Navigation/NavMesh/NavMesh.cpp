@@ -68,7 +68,7 @@ void NavFree(void* pointer)
         DefaultNavFree(pointer);
 }
 
-void* navTempAlloc(size_t size)
+void* NavTempAlloc(size_t size)
 {
     return s_NavAllocHooks.tempAllocate ? s_NavAllocHooks.tempAllocate(size) : DefaultNavAlloc(size);
 }

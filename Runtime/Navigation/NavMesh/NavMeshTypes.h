@@ -235,6 +235,6 @@ void setNavAllocHooks(NavAllocFunction allocate, NavFreeFunction free, NavAllocF
                       NavFreeFunction tempFree, NavReallocFunction reallocate);
 void* NavAlloc(size_t size);
 void NavFree(void* pointer);
-void* navTempAlloc(size_t size);
+void* NavTempAlloc(size_t size);
 void navTempFree(void* pointer);
 void* navRealloc(void* pointer, size_t size);
