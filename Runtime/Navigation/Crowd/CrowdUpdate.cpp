@@ -54,7 +54,7 @@ float UpdatePriorityFactor(uint8_t self, uint8_t other, float equal, float large
 void UpdateCorridorScratchFree(PolyRef* buffer)
 {
     if (buffer != nullptr)
-        navTempFree(buffer);
+        NavTempFree(buffer);
 }
 }
 

@@ -73,7 +73,7 @@ void* NavTempAlloc(size_t size)
     return s_NavAllocHooks.tempAllocate ? s_NavAllocHooks.tempAllocate(size) : DefaultNavAlloc(size);
 }
 
-void navTempFree(void* pointer)
+void NavTempFree(void* pointer)
 {
     if (pointer == nullptr)
         return;

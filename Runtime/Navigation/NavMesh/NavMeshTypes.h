@@ -236,5 +236,5 @@ void setNavAllocHooks(NavAllocFunction allocate, NavFreeFunction free, NavAllocF
 void* NavAlloc(size_t size);
 void NavFree(void* pointer);
 void* NavTempAlloc(size_t size);
-void navTempFree(void* pointer);
+void NavTempFree(void* pointer);
 void* navRealloc(void* pointer, size_t size);
