@@ -23,7 +23,7 @@ const int kCrowdQueryMaxNodes = 512;
 template <typename T>
 bool CrowdReallocArray(T*& array, int newCount)
 {
-    void* grown = navRealloc(array, sizeof(T) * static_cast<size_t>(newCount));
+    void* grown = NavRealloc(array, sizeof(T) * static_cast<size_t>(newCount));
     if (grown == nullptr)
         return false;
     array = static_cast<T*>(grown);

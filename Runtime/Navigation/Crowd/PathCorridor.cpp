@@ -18,7 +18,7 @@ bool GrowPolyBuffer(PolyRef*& buffer, int& capacity, int needed, int step)
     if (needed <= capacity)
         return true;
     const int newCapacity = CorridorRoundUp(needed, step);
-    PolyRef* grown = static_cast<PolyRef*>(navRealloc(buffer, sizeof(PolyRef) * static_cast<size_t>(newCapacity)));
+    PolyRef* grown = static_cast<PolyRef*>(NavRealloc(buffer, sizeof(PolyRef) * static_cast<size_t>(newCapacity)));
     if (grown == nullptr)
         return false;
     buffer = grown;

@@ -83,7 +83,7 @@ void NavTempFree(void* pointer)
         DefaultNavFree(pointer);
 }
 
-void* navRealloc(void* pointer, size_t size)
+void* NavRealloc(void* pointer, size_t size)
 {
     return s_NavAllocHooks.reallocate ? s_NavAllocHooks.reallocate(pointer, size) : DefaultNavRealloc(pointer, size);
 }
@@ -227,7 +227,7 @@ bool GrowNavPool(Record*& records, int& capacity, int& freeList)
     const int newCapacity = capacity == 0 ? 4 : capacity * 2;
     if (newCapacity <= capacity)
         return false;
-    Record* grown = static_cast<Record*>(navRealloc(records, sizeof(Record) * static_cast<size_t>(newCapacity)));
+    Record* grown = static_cast<Record*>(NavRealloc(records, sizeof(Record) * static_cast<size_t>(newCapacity)));
     if (grown == nullptr)
         return false;
     for (int i = capacity; i < newCapacity; ++i)

@@ -237,4 +237,4 @@ void* NavAlloc(size_t size);
 void NavFree(void* pointer);
 void* NavTempAlloc(size_t size);
 void NavTempFree(void* pointer);
-void* navRealloc(void* pointer, size_t size);
+void* NavRealloc(void* pointer, size_t size);
