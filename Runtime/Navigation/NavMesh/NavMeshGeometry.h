@@ -35,7 +35,7 @@ inline float triArea2D(const Vector3f& a, const Vector3f& b, const Vector3f& c)
     return (c.x - a.x) * (b.z - a.z) - (b.x - a.x) * (c.z - a.z);
 }
 
-inline float distanceSqr2D(const Vector3f& a, const Vector3f& b)
+inline float DistanceSqr2D(const Vector3f& a, const Vector3f& b)
 {
     const float dx = b.x - a.x;
     const float dz = b.z - a.z;

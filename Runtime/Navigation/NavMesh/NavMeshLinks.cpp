@@ -117,7 +117,7 @@ int detailEdgePolyline(const dtMeshTile* tile, const TilePoly* poly, int edge, V
         return 0;
     const Vector3f& va = tile->verts[poly->verts[edge]];
     const Vector3f& vb = tile->verts[poly->verts[(edge + 1) % nv]];
-    const float len = std::sqrt(distanceSqr2D(va, vb));
+    const float len = std::sqrt(DistanceSqr2D(va, vb));
     const float invLen = len > 0.0f ? 1.0f / len : 0.0f;
 
     static const float kOnEdgeDistanceSqr = 0.0001f;
@@ -136,7 +136,7 @@ int detailEdgePolyline(const dtMeshTile* tile, const TilePoly* poly, int edge, V
         float segT;
         if (distancePointSegmentSqr2D(v, va, vb, segT) >= kOnEdgeDistanceSqr)
             continue;
-        const float t = std::sqrt(distanceSqr2D(va, v)) * invLen;
+        const float t = std::sqrt(DistanceSqr2D(va, v)) * invLen;
         if (t < 0.0001f || t > 0.9999f || count > kMaxEdgeCandidates - 1)
             continue;
         int at = 0;
@@ -430,7 +430,7 @@ void dtNavMesh::connectOffMeshLink(int index)
         const PolyRef polyRef = findNearestPoly(end.pos, extents, &nearest);
         if (polyRef == 0)
             continue;
-        if (distanceSqr2D(end.pos, nearest) > m_Params.walkableRadius * m_Params.walkableRadius ||
+        if (DistanceSqr2D(end.pos, nearest) > m_Params.walkableRadius * m_Params.walkableRadius ||
             std::fabs(end.pos.y - nearest.y) > m_Params.walkableClimb)
             continue;
         int* polyHead = LinkHeadOf(polyRef);
