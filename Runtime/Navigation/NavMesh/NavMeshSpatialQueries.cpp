@@ -219,9 +219,9 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
             {
                 FunnelSide& narrowing = sides[side];
                 const FunnelSide& other = sides[1 - side];
-                if (sideSign[side] * triArea2D(apex, narrowing.portal, next[side]) > 0.0f)
+                if (sideSign[side] * TriArea2D(apex, narrowing.portal, next[side]) > 0.0f)
                     continue;
-                if (StraightPathPointsEqual(apex, narrowing.portal) || sideSign[side] * triArea2D(apex, other.portal, next[side]) > 0.0f)
+                if (StraightPathPointsEqual(apex, narrowing.portal) || sideSign[side] * TriArea2D(apex, other.portal, next[side]) > 0.0f)
                 {
                     narrowing.portal = next[side];
                     narrowing.ref = nextRef;
