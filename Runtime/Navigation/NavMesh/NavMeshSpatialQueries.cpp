@@ -29,11 +29,11 @@ struct NodeQueue
     int count;
 
     NodeQueue() : head(0), count(0) {}
-    bool full() const { return count >= kBreadthFirstQueueSize; }
+    bool Full() const { return count >= kBreadthFirstQueueSize; }
     bool empty() const { return count == 0; }
     void push(SearchNode* node)
     {
-        if (full())
+        if (Full())
             return;
         nodes[(head + count) % kBreadthFirstQueueSize] = node;
         ++count;
