@@ -99,7 +99,7 @@ struct StraightPathOut
     int count;
     int maxPoints;
 
-    void write(int at, const Vector3f& point, uint8_t flag, PolyRef ref)
+    void Write(int at, const Vector3f& point, uint8_t flag, PolyRef ref)
     {
         points[at] = point;
         if (flags)
@@ -115,11 +115,11 @@ struct StraightPathOut
         const uint8_t flag = ref == 0 ? kStraightPathEnd : (IsOffMeshLinkRef(ref) ? kStraightPathOffMeshConnection : 0);
         if (count > 0 && StraightPathPointsEqual(points[count - 1], point))
         {
-            write(count - 1, point, flag, ref);
+            Write(count - 1, point, flag, ref);
             return false;
         }
         if (count < maxPoints)
-            write(count++, point, flag, ref);
+            Write(count++, point, flag, ref);
         if (flag != kStraightPathEnd && count < maxPoints)
             return false;
         status = count >= maxPoints ? (kNavStatusSuccess | kNavStatusBufferTooSmall) : kNavStatusSuccess;
@@ -129,9 +129,9 @@ struct StraightPathOut
     void putOrReplace(const Vector3f& point, uint8_t flag, PolyRef ref)
     {
         if (count > 0 && StraightPathPointsEqual(points[count - 1], point))
-            write(count - 1, point, flag, ref);
+            Write(count - 1, point, flag, ref);
         else if (count < maxPoints)
-            write(count++, point, flag, ref);
+            Write(count++, point, flag, ref);
     }
 };
 }
@@ -157,7 +157,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
         return kNavStatusFailure | kNavStatusInvalidParam;
 
     StraightPathOut out = {points, flags, refs, 0, maxPoints};
-    out.write(out.count++, startPos, kStraightPathStart, path[0]);
+    out.Write(out.count++, startPos, kStraightPathStart, path[0]);
 
     // The funnel's two sides, right (0) and left (1). The left side is the
     // right one mirrored: its area tests take the opposite sign.
@@ -194,7 +194,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
                         return kNavStatusFailure | kNavStatusInvalidParam;
                     }
                     if (out.count < maxPoints)
-                        out.write(out.count++, p, 0, path[i]);
+                        out.Write(out.count++, p, 0, path[i]);
                     count = out.count;
                     return out.count >= maxPoints ? (kNavStatusSuccess | kNavStatusPartialResult | kNavStatusBufferTooSmall)
                                                   : (kNavStatusSuccess | kNavStatusPartialResult);
