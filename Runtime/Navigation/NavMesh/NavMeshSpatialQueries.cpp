@@ -110,7 +110,7 @@ struct StraightPathOut
     // Emits a new apex of the funnel: an equal last point only takes its flag
     // and reference. True when the path is complete (an end point, or the
     // buffer is full), with the result in status.
-    bool emitApex(const Vector3f& point, PolyRef ref, NavStatus& status)
+    bool EmitApex(const Vector3f& point, PolyRef ref, NavStatus& status)
     {
         const uint8_t flag = ref == 0 ? kStraightPathEnd : (IsOffMeshLinkRef(ref) ? kStraightPathOffMeshConnection : 0);
         if (count > 0 && StraightPathPointsEqual(points[count - 1], point))
@@ -232,7 +232,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
                 apex = other.portal;
                 apexIndex = other.index;
                 NavStatus done = 0;
-                if (out.emitApex(apex, other.ref, done))
+                if (out.EmitApex(apex, other.ref, done))
                 {
                     count = out.count;
                     return done;
