@@ -126,7 +126,7 @@ struct StraightPathOut
         return true;
     }
     // Replaces the last point when equal to it, else appends when room is left.
-    void putOrReplace(const Vector3f& point, uint8_t flag, PolyRef ref)
+    void PutOrReplace(const Vector3f& point, uint8_t flag, PolyRef ref)
     {
         if (count > 0 && StraightPathPointsEqual(points[count - 1], point))
             Write(count - 1, point, flag, ref);
@@ -203,7 +203,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
                 if (i == 0 && distancePointSegmentSqr2D(apex, left, right, t) < 0.000001f)
                 {
                     if (IsOffMeshLinkRef(path[1]))
-                        out.putOrReplace(left, kStraightPathOffMeshConnection, path[1]);
+                        out.PutOrReplace(left, kStraightPathOffMeshConnection, path[1]);
                     continue;
                 }
             }
@@ -248,7 +248,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
         }
     }
 
-    out.putOrReplace(endPos, kStraightPathEnd, 0);
+    out.PutOrReplace(endPos, kStraightPathEnd, 0);
     count = out.count;
     return out.count >= maxPoints ? (kNavStatusSuccess | kNavStatusBufferTooSmall) : kNavStatusSuccess;
 }
