@@ -608,7 +608,7 @@ struct WallSegmentOut
     int maxSegments;
     NavStatus status;
 
-    void emit(const Vector3f& a, const Vector3f& b, PolyRef ref)
+    void Emit(const Vector3f& a, const Vector3f& b, PolyRef ref)
     {
         if (count >= maxSegments || segments == nullptr)
         {
@@ -675,10 +675,10 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
             for (int k = 1; k < n; ++k)
             {
                 if (segmentRefs && intervals[k].ref)
-                    out.emit(vj + (vi - vj) * (intervals[k].tmin / 255.0f), vj + (vi - vj) * (intervals[k].tmax / 255.0f),
+                    out.Emit(vj + (vi - vj) * (intervals[k].tmin / 255.0f), vj + (vi - vj) * (intervals[k].tmax / 255.0f),
                              intervals[k].ref);
                 if (intervals[k - 1].tmax != intervals[k].tmin)
-                    out.emit(vj + (vi - vj) * (intervals[k - 1].tmax / 255.0f), vj + (vi - vj) * (intervals[k].tmin / 255.0f),
+                    out.Emit(vj + (vi - vj) * (intervals[k - 1].tmax / 255.0f), vj + (vi - vj) * (intervals[k].tmin / 255.0f),
                              0);
             }
         }
@@ -686,12 +686,12 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
         {
             const PolyRef neighbour = base | static_cast<PolyRef>(code - 1);
             if (segmentRefs)
-                out.emit(vj, vi, neighbour);
+                out.Emit(vj, vi, neighbour);
             else if (!filter.PassFilter(m_Mesh->polyFlags(neighbour)))
-                out.emit(vj, vi, 0);
+                out.Emit(vj, vi, 0);
         }
         else
-            out.emit(vj, vi, 0);
+            out.Emit(vj, vi, 0);
     }
     count = out.count;
     return out.status;
