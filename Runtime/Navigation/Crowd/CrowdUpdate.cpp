@@ -117,7 +117,7 @@ void CrowdManager::Update(float dt)
 {
     if (!(dt > 0.0f) || m_NavMesh == nullptr)
         return;
-    // 1-2: the active agents and obstacles, and the links in use.
+    // The active agents and obstacles, and the links in use.
     RebuildActiveLists();
     m_OccupiedLinks.clear();
     for (int i = 0; i < m_ActiveAgentCount; ++i)
@@ -128,13 +128,14 @@ void CrowdManager::Update(float dt)
         m_LastJobCount = 0;
         return;
     }
-    // 3: the slices.
+    // One slice of the active agents per job.
     const JobScheduler* scheduler = GetJobScheduler();
     m_LastJobCount = JobCount(m_ActiveAgentCount, scheduler ? scheduler->GetWorkerCount() : 0);
     JobSlices(m_ActiveAgentCount, m_LastJobCount, m_SliceFirst, m_SliceCount);
 
-    RunAgentStep(&CrowdManager::CheckPathValidity, dt); // 4
-    for (int i = 0; i < m_ActiveAgentCount; ++i)        // 5
+    RunAgentStep(&CrowdManager::CheckPathValidity, dt);
+    // Agents whose path went bad ask for a new one.
+    for (int i = 0; i < m_ActiveAgentCount; ++i)
     {
         const int index = m_ActiveAgents[i];
         CrowdAgent& agent = m_Agents[index];
@@ -145,21 +146,22 @@ void CrowdManager::Update(float dt)
         if (agent.flags & FlagHasDestination)
             SetDestination(index, agent.destination);
     }
-    UpdatePathRequests();                                  // 6
-    UpdateTopologyOptimization(dt);                        // 7
-    UpdateProximityGrid();                                 // 8
-    RunAgentStep(&CrowdManager::FindNeighboursAndWalls, dt); // 9
-    RunAgentStep(&CrowdManager::SteerAlongCorners, dt);    // 10
+    UpdatePathRequests();
+    UpdateTopologyOptimization(dt);
+    UpdateProximityGrid();
+    RunAgentStep(&CrowdManager::FindNeighboursAndWalls, dt);
+    RunAgentStep(&CrowdManager::SteerAlongCorners, dt);
     RunAgentStep(&CrowdManager::SteerAgent, dt);
     // Arrivals move agents only after every job has read its neighbours' positions.
     RunAgentStep(&CrowdManager::ApplyArrivalSnap, dt);
-    RunAgentStep(&CrowdManager::AvoidNeighbours, dt);      // 11: avoidance reads the velocities from before
-    RunAgentStep(&CrowdManager::IntegrateAgent, dt);       //     integration writes them
-    ResolveCollisions();                                   // 12
-    RunAgentStep(&CrowdManager::FollowCorridor, dt);       // 13
-    EnterOffMeshLinks(dt);                                 // 14
-    TravelOffMeshLinks(dt);                                // 15
-    RunAgentStep(&CrowdManager::MeasureVelocity, dt);      // 16
+    // Avoidance reads the velocities from before; integration then writes them.
+    RunAgentStep(&CrowdManager::AvoidNeighbours, dt);
+    RunAgentStep(&CrowdManager::IntegrateAgent, dt);
+    ResolveCollisions();
+    RunAgentStep(&CrowdManager::FollowCorridor, dt);
+    EnterOffMeshLinks(dt);
+    TravelOffMeshLinks(dt);
+    RunAgentStep(&CrowdManager::MeasureVelocity, dt);
 }
 
 void CrowdManager::FailCorridor(CrowdAgent& agent, PolyRef agentRef)
