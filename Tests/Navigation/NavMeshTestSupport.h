@@ -314,7 +314,9 @@ protected:
     {
         PolyRef ref = 0;
         Vector3f nearest;
-        query->findNearestPoly(Vector3f(x, y, z), Vector3f(0.01f, 2.0f, 0.01f), filter, &ref, &nearest);
+        const NavStatus status =
+            query->findNearestPoly(Vector3f(x, y, z), Vector3f(0.01f, 2.0f, 0.01f), filter, &ref, &nearest);
+        EXPECT_FALSE(NavStatusFailed(status)) << std::hex << status;
         return ref;
     }
 

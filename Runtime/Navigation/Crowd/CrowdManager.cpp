@@ -509,7 +509,7 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
         link.linkRef = 0;
         PolyRef ref = 0;
         Vector3f nearest;
-        FindNearest(agent->position, filter, ref, nearest);
+        static_cast<void>(FindNearest(agent->position, filter, ref, nearest)); // off the mesh, ref stays 0
         agent->corridor.Reset(ref, agent->position);
         agent->corridor.SetValid(false);
         agent->state = AgentStateInvalid;
@@ -559,8 +559,9 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
         }
     }
     int cornerCount = 0;
-    agent->corridor.ComputeCorners(agent->cornerVerts, agent->cornerFlags, agent->cornerPolys, cornerCount,
-                                   kCrowdMaxCorners, m_CrowdQuery);
+    // A corridor without corners (count 0) is what a failure leaves; the next update repairs it.
+    static_cast<void>(agent->corridor.ComputeCorners(agent->cornerVerts, agent->cornerFlags, agent->cornerPolys,
+                                                     cornerCount, kCrowdMaxCorners, m_CrowdQuery));
     agent->cornerCount = cornerCount;
     agent->state = AgentStateWalking;
     agent->remainingDistance = -1.0f;
@@ -854,11 +855,17 @@ void CrowdManager::UpdatePathRequests()
             if (FindNearest(agent.destination, filter, agent.requestRef, endPos) && start != 0)
             {
                 m_CurrentRequest = m_PathQueue.Request(start, agent.requestRef, startPos, endPos, filter);
-                if (m_CurrentRequest != 0)
+                if (m_CurrentRequest != 0 && agent.corridor.SetPath(startPos, m_CrowdQuery, &start, 1, false))
                 {
                     agent.requestState = RequestSearching;
-                    agent.corridor.SetPath(startPos, m_CrowdQuery, &start, 1, false);
                     keep = true;
+                }
+                else if (m_CurrentRequest != 0)
+                {
+                    // No memory for the corridor: give the slot back and fail like a failed search.
+                    m_PathQueue.Cancel();
+                    m_CurrentRequest = 0;
+                    agent.corridor.SetValid(false);
                 }
             }
         }
@@ -922,6 +929,7 @@ void CrowdManager::TakeFinishedPath(int index, NavStatus status)
             return;
         endPos = closest;
     }
-    agent.corridor.SetPath(endPos, m_CrowdQuery, m_PathBuffer, count,
-                           (status & kNavStatusPartialResult) != 0);
+    // Out of memory for the new path: the old corridor must not pass for it.
+    if (!agent.corridor.SetPath(endPos, m_CrowdQuery, m_PathBuffer, count, (status & kNavStatusPartialResult) != 0))
+        agent.corridor.SetValid(false);
 }

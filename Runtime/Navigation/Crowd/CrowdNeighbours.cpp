@@ -57,7 +57,9 @@ void WallSegmentCache::Update(PolyRef ref, const Vector3f& position, float range
     centre = position;
     PolyRef polys[kBoundaryMaxPolys];
     int polyCount = 0;
-    query->collectNeighbourhood(ref, position, range, filter, polys, nullptr, polyCount, kBoundaryMaxPolys);
+    // Failures leave the counts at 0: no walls is the answer for a reference that went stale.
+    static_cast<void>(
+        query->collectNeighbourhood(ref, position, range, filter, polys, nullptr, polyCount, kBoundaryMaxPolys));
     segmentCount = 0;
     const dtNavMesh* mesh = query->GetNavMesh();
     for (int i = 0; i < polyCount; ++i)
@@ -65,7 +67,7 @@ void WallSegmentCache::Update(PolyRef ref, const Vector3f& position, float range
         float walls[kBoundaryMaxSegments * 6];
         PolyRef across[kBoundaryMaxSegments];
         int n = 0;
-        query->wallSegments(polys[i], filter, walls, across, n, kBoundaryMaxSegments);
+        static_cast<void>(query->wallSegments(polys[i], filter, walls, across, n, kBoundaryMaxSegments));
         for (int k = 0; k < n; ++k)
         {
             if (across[k] != 0 && filter.PassFilter(mesh->polyFlags(across[k])))

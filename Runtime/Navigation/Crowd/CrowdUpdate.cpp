@@ -143,8 +143,9 @@ void CrowdManager::Update(float dt)
             continue;
         agent.flags &= static_cast<uint8_t>(~FlagRepathRequested);
         // Only an agent that has somewhere to go asks again.
+        // A destination off the mesh leaves the agent without a request, as when it was set.
         if (agent.flags & FlagHasDestination)
-            SetDestination(index, agent.destination);
+            static_cast<void>(SetDestination(index, agent.destination));
     }
     UpdatePathRequests();
     UpdateTopologyOptimization(dt);
@@ -281,8 +282,13 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     const PolyRef oldLast = corridor.LastPoly();
     if (n <= kUpdateShortRepair && (agent.params.behaviourFlags & kCrowdBehaviourAutoRepath) && repaired[n - 1] != oldLast)
         agent.flags |= FlagRepathRequested;
-    corridor.SetPath(endPos, query, repaired, n, corridor.IsPartial());
+    const bool set = corridor.SetPath(endPos, query, repaired, n, corridor.IsPartial());
     UpdateCorridorScratchFree(repaired);
+    if (!set)
+    {
+        FailCorridor(agent, agentRef);
+        return false;
+    }
     return true;
 }
 
@@ -292,7 +298,7 @@ void CrowdManager::CheckPathValidity(int activeIndex, dtNavMeshQuery* query, flo
     CrowdAgent& agent = m_Agents[index];
     if (agent.state == AgentStateOffMesh)
         return;
-    RepairCorridor(index, query);
+    static_cast<void>(RepairCorridor(index, query)); // a failed repair has already failed the corridor
     if ((agent.flags & FlagHasDestination) == 0 || (agent.params.behaviourFlags & kCrowdBehaviourAutoRepath) == 0)
         return;
     const AgentCorridor& corridor = agent.corridor;
@@ -386,14 +392,19 @@ void CrowdManager::SteerAlongCorners(int activeIndex, dtNavMeshQuery* query, flo
     else if (corners >= 2 &&
              UpdateHorizontalDistanceSqr(corridor.position, agent.cornerVerts[1]) >= kUpdateMinCornerDistanceSqr)
     {
+        // A ray that cannot start reports t = 0, which never makes the shortcut look shorter.
         RayHit hit;
-        query->castRay(corridor.FirstPoly(), corridor.position, agent.cornerVerts[1], filter, hit, nullptr, nullptr, 0);
+        const PolyRef first = corridor.FirstPoly();
+        static_cast<void>(
+            query->castRay(first, corridor.position, agent.cornerVerts[1], filter, hit, nullptr, nullptr, 0));
         const float t1 = hit.t;
         if (t1 < 1.0f)
             return;
-        query->castRay(corridor.FirstPoly(), corridor.position, agent.cornerVerts[0], filter, hit, nullptr, nullptr, 0);
+        static_cast<void>(
+            query->castRay(first, corridor.position, agent.cornerVerts[0], filter, hit, nullptr, nullptr, 0));
         const float t0 = hit.t;
-        query->castRay(agent.cornerPolys[0], agent.cornerVerts[0], agent.cornerVerts[1], filter, hit, nullptr, nullptr, 0);
+        static_cast<void>(query->castRay(agent.cornerPolys[0], agent.cornerVerts[0], agent.cornerVerts[1], filter, hit,
+                                         nullptr, nullptr, 0));
         const float t01 = hit.t;
         if (t1 < t0 + t01)
             corridor.ShortcutVisible(agent.cornerVerts[1], query, &filter);
@@ -660,8 +671,9 @@ void CrowdManager::FollowCorridor(int activeIndex, dtNavMeshQuery* query, float)
     if (agent.state == AgentStateInvalid)
         agent.corridor.Reset(agent.corridor.FirstPoly(), agent.position);
     int corners = 0;
-    agent.corridor.ComputeCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, corners, kCrowdMaxCorners,
-                                  query);
+    // A failure leaves no corners; the next update repairs the corridor.
+    static_cast<void>(agent.corridor.ComputeCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, corners,
+                                                    kCrowdMaxCorners, query));
     agent.cornerCount = corners;
     agent.remainingDistance = RemainingDistance(agent.position, corners, agent.cornerFlags, agent.cornerVerts, agent);
     if (m_HeightQuery != nullptr && m_HeightQuery->HasData() && m_LinkTraversals[index].linkRef == 0)

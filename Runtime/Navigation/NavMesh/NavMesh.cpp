@@ -837,7 +837,7 @@ public:
 PolyRef dtNavMesh::findNearestPoly(const Vector3f& center, const Vector3f& extents, Vector3f* nearestPt) const
 {
     MeshNearestQuery query(center);
-    collectPolys(center, extents, query);
+    static_cast<void>(collectPolys(center, extents, query)); // never fails; nothing found leaves ref 0
     if (nearestPt)
         *nearestPt = query.nearestPoint;
     return query.nearestRef;

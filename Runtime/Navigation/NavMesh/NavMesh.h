@@ -19,15 +19,15 @@ class dtNavMesh
 {
 public:
     // Made and freed through the allocation hooks; null when memory runs out.
-    static dtNavMesh* Create();
+    [[nodiscard]] static dtNavMesh* Create();
     static void Destroy(dtNavMesh* mesh);
 
-    NavStatus init(const NavMeshParams& params);
+    [[nodiscard]] NavStatus init(const NavMeshParams& params);
     const NavMeshParams& Params() const { return m_Params; }
 
     // data must stay alive (and in native byte order) while the tile is loaded.
-    NavStatus attachTile(uint8_t* data, int dataSize, int flags, int surfaceID, PolyRef* outBase);
-    NavStatus detachTile(PolyRef ref, uint8_t** outData, int* outSize);
+    [[nodiscard]] NavStatus attachTile(uint8_t* data, int dataSize, int flags, int surfaceID, PolyRef* outBase);
+    [[nodiscard]] NavStatus detachTile(PolyRef ref, uint8_t** outData, int* outSize);
 
     const dtMeshTile* tileAt(int x, int y, int surfaceID) const;
     int tilesAt(int x, int y, const dtMeshTile** out, int max) const;
@@ -39,14 +39,14 @@ public:
     int TileCount() const { return m_TileCount; }
     PolyRef polyRefBase(const dtMeshTile* tile) const;
 
-    NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
+    [[nodiscard]] NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
     void resolveRefUnchecked(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
     bool isRefValid(PolyRef ref) const;
     uint32_t polyFlags(PolyRef ref) const;
     uint8_t polyArea(PolyRef ref) const;
     void polyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const;
 
-    NavStatus collectPolys(const Vector3f& center, const Vector3f& extents, dtQueryCallback& callback) const;
+    [[nodiscard]] NavStatus collectPolys(const Vector3f& center, const Vector3f& extents, dtQueryCallback& callback) const;
     // Nearest polygon of any surface, no filter; nearestPt written when given.
     PolyRef findNearestPoly(const Vector3f& center, const Vector3f& extents, Vector3f* nearestPt) const;
 
@@ -58,13 +58,13 @@ public:
     int polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* neis, int perEdge) const;
 
     // Off-mesh links.
-    PolyRef addOffMeshLink(const OffMeshLinkParams& params);
-    NavStatus removeOffMeshLink(PolyRef ref);
+    [[nodiscard]] PolyRef addOffMeshLink(const OffMeshLinkParams& params);
+    [[nodiscard]] NavStatus removeOffMeshLink(PolyRef ref);
     const OffMeshLinkRecord* offMeshLinkByRef(PolyRef ref) const;
-    NavStatus offMeshLinkEndPoints(PolyRef previous, PolyRef link, Vector3f& start, Vector3f& end) const;
-    NavStatus setOffMeshLinkCost(PolyRef ref, float cost);
-    NavStatus setOffMeshLinkFlags(PolyRef ref, uint32_t flags);
-    NavStatus offMeshLinkUserId(PolyRef ref, uint32_t& userId) const;
+    [[nodiscard]] NavStatus offMeshLinkEndPoints(PolyRef previous, PolyRef link, Vector3f& start, Vector3f& end) const;
+    [[nodiscard]] NavStatus setOffMeshLinkCost(PolyRef ref, float cost);
+    [[nodiscard]] NavStatus setOffMeshLinkFlags(PolyRef ref, uint32_t flags);
+    [[nodiscard]] NavStatus offMeshLinkUserId(PolyRef ref, uint32_t& userId) const;
     int OffMeshChangeCounter() const { return m_OffMeshChangeCounter; }
 
     // The tile-coordinate bounds of every tile ever added (never narrowed).
@@ -99,7 +99,7 @@ private:
                             dtQueryCallback& callback) const;
 
     // Linking (NavMeshLinks.cpp).
-    bool linkTileInterior(dtMeshTile* tile);
+    [[nodiscard]] bool linkTileInterior(dtMeshTile* tile);
     void linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int side);
     int findBorderNeighbours(const Vector3f* polyline, int n, const dtMeshTile* target, int side, PolyRef* refs,
                              float* ranges, int max) const;
@@ -143,5 +143,5 @@ void nearestPointOnPolyDetail(const dtMeshTile* tile, const TilePoly* poly, cons
 
 // Byte-order conversion of a tile block. From the other byte order:
 // header first, then data; to the other byte order: data first, then header.
-bool dtNavMeshHeaderSwapEndian(uint8_t* data, int dataSize);
-bool dtNavMeshDataSwapEndian(uint8_t* data, int dataSize);
+[[nodiscard]] bool dtNavMeshHeaderSwapEndian(uint8_t* data, int dataSize);
+[[nodiscard]] bool dtNavMeshDataSwapEndian(uint8_t* data, int dataSize);

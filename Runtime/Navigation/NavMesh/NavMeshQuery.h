@@ -27,7 +27,7 @@ enum : uint32_t
 class SearchNodePool
 {
 public:
-    static SearchNodePool* Create(int maxNodes, int hashSize);
+    [[nodiscard]] static SearchNodePool* Create(int maxNodes, int hashSize);
     static void Destroy(SearchNodePool* pool);
 
     void clear();
@@ -52,7 +52,7 @@ private:
 class OpenHeap
 {
 public:
-    static OpenHeap* Create(int capacity);
+    [[nodiscard]] static OpenHeap* Create(int capacity);
     static void Destroy(OpenHeap* heap);
 
     void clear() { m_Count = 0; }
@@ -94,43 +94,43 @@ class dtNavMeshQuery
 {
 public:
     // Null when memory runs out or init fails.
-    static dtNavMeshQuery* Create(const dtNavMesh* mesh, int maxNodes);
+    [[nodiscard]] static dtNavMeshQuery* Create(const dtNavMesh* mesh, int maxNodes);
     static void Destroy(dtNavMeshQuery* query);
 
-    NavStatus init(const dtNavMesh* mesh, int maxNodes);
+    [[nodiscard]] NavStatus init(const dtNavMesh* mesh, int maxNodes);
     const dtNavMesh* GetNavMesh() const { return m_Mesh; }
 
     // Sliced path search: begin, continue until no longer in progress, end
     // (or end partial), then copy, which also resets the search.
-    NavStatus beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
+    [[nodiscard]] NavStatus beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
                               const dtQueryFilter* filter);
-    NavStatus continuePathSearch(int maxIter, int* doneIters);
-    NavStatus endPathSearch(int& pathCount);
-    NavStatus endPathSearchPartial(const PolyRef* existing, int existingSize, int& pathCount);
-    NavStatus copySearchPath(PolyRef* path, int& pathCount, int maxPath);
+    [[nodiscard]] NavStatus continuePathSearch(int maxIter, int* doneIters);
+    [[nodiscard]] NavStatus endPathSearch(int& pathCount);
+    [[nodiscard]] NavStatus endPathSearchPartial(const PolyRef* existing, int existingSize, int& pathCount);
+    [[nodiscard]] NavStatus copySearchPath(PolyRef* path, int& pathCount, int maxPath);
 
-    NavStatus portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const;
-    NavStatus nearestPointOnPoly(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
-    NavStatus nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest) const;
-    NavStatus nearestPointOnPolyEdge(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
-    NavStatus polyHeight(PolyRef ref, const Vector3f& pos, float& height) const;
+    [[nodiscard]] NavStatus portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const;
+    [[nodiscard]] NavStatus nearestPointOnPoly(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
+    [[nodiscard]] NavStatus nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest) const;
+    [[nodiscard]] NavStatus nearestPointOnPolyEdge(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
+    [[nodiscard]] NavStatus polyHeight(PolyRef ref, const Vector3f& pos, float& height) const;
     // The filter's cost factor of a valid reference.
     float traversalCost(PolyRef ref, const dtQueryFilter& filter) const;
 
     // Spatial queries.
-    NavStatus findNearestPoly(const Vector3f& center, const Vector3f& extents, const dtQueryFilter& filter,
+    [[nodiscard]] NavStatus findNearestPoly(const Vector3f& center, const Vector3f& extents, const dtQueryFilter& filter,
                               PolyRef* nearestRef, Vector3f* nearestPt) const;
-    NavStatus buildStraightPath(const Vector3f& startPos, const Vector3f& endPos, const PolyRef* path, int pathSize,
+    [[nodiscard]] NavStatus buildStraightPath(const Vector3f& startPos, const Vector3f& endPos, const PolyRef* path, int pathSize,
                                 Vector3f* points, uint8_t* flags, PolyRef* refs, int& count, int maxPoints) const;
-    NavStatus castRay(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
+    [[nodiscard]] NavStatus castRay(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
                       RayHit& hit, PolyRef* path, int* pathCount, int maxPath) const;
-    NavStatus slideAlongSurface(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
+    [[nodiscard]] NavStatus slideAlongSurface(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
                                 Vector3f& resultPos, PolyRef* visited, int& visitedCount, int maxVisited);
-    NavStatus collectNeighbourhood(PolyRef start, const Vector3f& centerPos, float radius, const dtQueryFilter& filter,
+    [[nodiscard]] NavStatus collectNeighbourhood(PolyRef start, const Vector3f& centerPos, float radius, const dtQueryFilter& filter,
                                    PolyRef* refs, PolyRef* parents, int& count, int maxResult);
-    NavStatus wallSegments(PolyRef ref, const dtQueryFilter& filter, float* segments, PolyRef* segmentRefs, int& count,
+    [[nodiscard]] NavStatus wallSegments(PolyRef ref, const dtQueryFilter& filter, float* segments, PolyRef* segmentRefs, int& count,
                            int maxSegments) const;
-    NavStatus distanceToWall(PolyRef start, const Vector3f& centerPos, const dtQueryFilter& filter, float& hitDist,
+    [[nodiscard]] NavStatus distanceToWall(PolyRef start, const Vector3f& centerPos, const dtQueryFilter& filter, float& hitDist,
                              Vector3f& hitPos, Vector3f& hitNormal, uint32_t* hitFlags);
 
 private:

@@ -140,7 +140,7 @@ NavStatus dtNavMeshQuery::findNearestPoly(const Vector3f& center, const Vector3f
                                           PolyRef* nearestRef, Vector3f* nearestPt) const
 {
     FilteredNearestQuery query(*this, filter, center);
-    m_Mesh->collectPolys(center, extents, query);
+    static_cast<void>(m_Mesh->collectPolys(center, extents, query)); // never fails; nothing found leaves ref 0
     if (nearestRef)
         *nearestRef = query.nearestRef;
     if (nearestPt)

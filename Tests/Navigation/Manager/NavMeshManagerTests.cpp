@@ -341,20 +341,50 @@ TEST_F(NavMeshManagerTest, CarvingSwapsTilesAndRestoresTheBakedOne)
     memcpy(bytes, carved.data(), static_cast<size_t>(carved.size()));
     manager.RemoveTileAt(id, 0, 0);
     EXPECT_EQ(nullptr, manager.GetNavMesh()->tileAt(0, 0, id));
-    manager.AddCarvedTile(bytes, carved.size(), id);
+    EXPECT_TRUE(manager.AddCarvedTile(bytes, carved.size(), id));
     ASSERT_NE(nullptr, manager.GetNavMesh()->tileAt(0, 0, id));
     EXPECT_EQ(63, manager.GetNavMesh()->tileAt(0, 0, id)->header->polyCount);
-    manager.RestoreBakedTile(id, 0, 0);
+    EXPECT_TRUE(manager.RestoreBakedTile(id, 0, 0));
     EXPECT_EQ(baked->m_MeshData.data(), manager.GetNavMesh()->tileAt(0, 0, id)->data);
     EXPECT_EQ(64, manager.GetNavMesh()->tileAt(0, 0, id)->header->polyCount);
     // Restoring the baked tile again changes nothing.
-    manager.RestoreBakedTile(id, 0, 0);
+    EXPECT_TRUE(manager.RestoreBakedTile(id, 0, 0));
     EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
-    // Bytes the mesh refuses are released, not leaked.
+    // Bytes the mesh refuses are released, not leaked, and the refusal is reported once.
     uint8_t* junk = static_cast<uint8_t*>(NavAlloc(16));
     memset(junk, 0, 16);
-    manager.AddCarvedTile(junk, 16, id);
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(manager.AddCarvedTile(junk, 16, id));
+        EXPECT_EQ(1, console.Count("Adding a carved NavMesh tile failed. Error code: 80000008")) << console.Text();
+    }
     EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
+}
+
+// Off-mesh link costs: a known link takes the cost; a stale reference or a
+// missing mesh is a failure the caller sees and the log names, never a success.
+TEST_F(NavMeshManagerTest, OffMeshLinkCostReportsStaleLinksAndMissingMeshes)
+{
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(manager.SetOffMeshConnectionCostModifier(1, 2.0f));
+        EXPECT_TRUE(console.Contains("Setting the off-mesh link cost failed: no NavMesh is loaded.")) << console.Text();
+    }
+    ASSERT_NE(0, manager.LoadData(*MakeFloor()));
+    const PolyRef link = manager.AddOffMeshConnection(Vector3f(0.5f, 0, 0.5f), Vector3f(6.5f, 0, 6.5f), 7, 1, 0);
+    ASSERT_NE(0u, link);
+    {
+        CapturedConsole console;
+        EXPECT_TRUE(manager.SetOffMeshConnectionCostModifier(link, 3.0f));
+        EXPECT_TRUE(console.Text().empty()) << console.Text();
+    }
+    EXPECT_EQ(3.0f, manager.GetNavMesh()->offMeshLinkByRef(link)->costModifier);
+    manager.RemoveOffMeshConnection(link);
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(manager.SetOffMeshConnectionCostModifier(link, 4.0f));
+        EXPECT_EQ(1, console.Count("Setting the off-mesh link cost failed. Error code: 80000008")) << console.Text();
+    }
 }
 
 TEST_F(NavMeshManagerTest, CrowdStepsOnlyWithTime)

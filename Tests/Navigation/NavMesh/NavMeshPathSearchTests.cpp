@@ -216,7 +216,7 @@ TEST_F(NavMeshPathSearchTest, PartialEndContinuesFromTheFurthestKnownPolygon)
     const PolyRef start = PolyAt(0.5f, 0.5f);
     const PolyRef end = PolyAt(2.5f, 0.5f);
     ASSERT_EQ(kNavStatusInProgress, query->beginPathSearch(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), &filter));
-    query->continuePathSearch(3, nullptr);
+    EXPECT_EQ(kNavStatusInProgress, query->continuePathSearch(3, nullptr));
     const PolyRef existing[] = {start, PolyAt(0.5f, 1.5f), PolyAt(3.5f, 3.5f)};
     int count = 0;
     EXPECT_EQ(kNavStatusSuccess, query->endPathSearchPartial(existing, 3, count));

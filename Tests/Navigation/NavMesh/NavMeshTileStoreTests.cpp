@@ -165,19 +165,19 @@ TEST_F(NavMeshTileStoreTest, CollectPolysUsesTheTreeAndBatchesOf32)
     const PolyRef base = Add(MakeGridTile(0, 0, 8.0f, 8));
     ASSERT_NE(0u, base);
     CountingCallback all;
-    mesh->collectPolys(Vector3f(4, 0, 4), Vector3f(10, 1, 10), all);
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(4, 0, 4), Vector3f(10, 1, 10), all));
     EXPECT_EQ(64u, all.refs_.size());
     EXPECT_EQ(2, all.calls);
     EXPECT_EQ(32, all.maxBatch);
 
     CountingCallback one;
-    mesh->collectPolys(Vector3f(0.5f, 0, 0.5f), Vector3f(0.2f, 1, 0.2f), one);
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(0.5f, 0, 0.5f), Vector3f(0.2f, 1, 0.2f), one));
     ASSERT_FALSE(one.refs_.empty());
     EXPECT_LE(one.refs_.size(), 4u);
     EXPECT_EQ(base | 0, one.refs_[0]);
 
     CountingCallback outside;
-    mesh->collectPolys(Vector3f(40, 0, 40), Vector3f(1, 1, 1), outside);
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(40, 0, 40), Vector3f(1, 1, 1), outside));
     EXPECT_EQ(0, outside.calls);
 }
 
@@ -189,7 +189,7 @@ TEST_F(NavMeshTileStoreTest, CollectPolysWithoutTreeUsesPolygonBounds)
     builder.WithoutTree();
     const PolyRef base = Add(builder.Build());
     CountingCallback hits;
-    mesh->collectPolys(Vector3f(2.5f, 0, 2.5f), Vector3f(0.1f, 1, 0.1f), hits);
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(2.5f, 0, 2.5f), Vector3f(0.1f, 1, 0.1f), hits));
     ASSERT_EQ(1u, hits.refs_.size());
     EXPECT_EQ(base | 1, hits.refs_[0]);
 }
