@@ -28,7 +28,8 @@ struct NavMeshHit
     bool hit;
 };
 
-enum NavMeshPathStatus
+// A 32-bit int in the path record, as scripts read it.
+enum NavMeshPathStatus : int32_t
 {
     kPathComplete = 0,
     kPathPartial = 1,
@@ -40,7 +41,7 @@ struct NavMeshPath
 {
     NavMeshPath();
     int stamp;  // the mesh's off-mesh change counter when the path was made
-    int status; // NavMeshPathStatus
+    NavMeshPathStatus status;
     dynamic_array<PolyRef> polygons;
     Vector3f sourcePosition;
     Vector3f targetPosition;
