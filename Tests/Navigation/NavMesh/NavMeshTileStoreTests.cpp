@@ -20,11 +20,11 @@ public:
         ++calls;
         maxBatch = count > maxBatch ? count : maxBatch;
         for (int i = 0; i < count; ++i)
-            refs_.push_back(refs[i]);
+            collected.push_back(refs[i]);
     }
     int calls = 0;
     int maxBatch = 0;
-    std::vector<PolyRef> refs_;
+    std::vector<PolyRef> collected;
 };
 
 TEST_F(NavMeshTileStoreTest, ReferencesResolveToTheirPolygonsAndFailAfterRemoval)
@@ -166,15 +166,15 @@ TEST_F(NavMeshTileStoreTest, CollectPolysUsesTheTreeAndBatchesOf32)
     ASSERT_NE(0u, base);
     CountingCallback all;
     EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(4, 0, 4), Vector3f(10, 1, 10), all));
-    EXPECT_EQ(64u, all.refs_.size());
+    EXPECT_EQ(64u, all.collected.size());
     EXPECT_EQ(2, all.calls);
     EXPECT_EQ(32, all.maxBatch);
 
     CountingCallback one;
     EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(0.5f, 0, 0.5f), Vector3f(0.2f, 1, 0.2f), one));
-    ASSERT_FALSE(one.refs_.empty());
-    EXPECT_LE(one.refs_.size(), 4u);
-    EXPECT_EQ(base | 0, one.refs_[0]);
+    ASSERT_FALSE(one.collected.empty());
+    EXPECT_LE(one.collected.size(), 4u);
+    EXPECT_EQ(base | 0, one.collected[0]);
 
     CountingCallback outside;
     EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(40, 0, 40), Vector3f(1, 1, 1), outside));
@@ -190,8 +190,8 @@ TEST_F(NavMeshTileStoreTest, CollectPolysWithoutTreeUsesPolygonBounds)
     const PolyRef base = Add(builder.Build());
     CountingCallback hits;
     EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(2.5f, 0, 2.5f), Vector3f(0.1f, 1, 0.1f), hits));
-    ASSERT_EQ(1u, hits.refs_.size());
-    EXPECT_EQ(base | 1, hits.refs_[0]);
+    ASSERT_EQ(1u, hits.collected.size());
+    EXPECT_EQ(base | 1, hits.collected[0]);
 }
 
 TEST_F(NavMeshTileStoreTest, FindNearestPolyOfTheMeshIgnoresFilters)
