@@ -176,8 +176,8 @@ public:
     void CompleteOffMeshLink(int handle, bool moveToEnd);
     const CrowdAgentLinkTraversal* AgentLinkTraversal(int handle) const;
     void SetAgentLink(int handle, PolyRef ref);
-    bool AgentDestination(int handle, Vector3f& out) const;
-    bool AgentSteeringTarget(int handle, Vector3f& out) const;
+    [[nodiscard]] bool AgentDestination(int handle, Vector3f& out) const;
+    [[nodiscard]] bool AgentSteeringTarget(int handle, Vector3f& out) const;
     bool AgentHasPath(int handle) const;
     bool AgentPathPending(int handle) const;
     bool AgentPathStale(int handle) const;
