@@ -616,8 +616,9 @@ bool NavMeshManager::RestoreBakedTile(int surfaceID, int x, int y)
             return true;
         RemoveTileAt(surfaceID, x, y);
     }
-    return ManagerReportStatus(m_Mesh->attachTile(bytes, static_cast<int>(baked->m_MeshData.size()), 0, surfaceID, nullptr),
-                               "Restoring a baked NavMesh tile");
+    return ManagerReportStatus(
+        m_Mesh->attachTile(bytes, static_cast<int>(baked->m_MeshData.size()), 0, surfaceID, nullptr),
+        "Restoring a baked NavMesh tile");
 }
 
 bool NavMeshManager::AddCarvedTile(uint8_t* bytes, int size, int surfaceID)
@@ -628,7 +629,8 @@ bool NavMeshManager::AddCarvedTile(uint8_t* bytes, int size, int surfaceID)
         NavFree(bytes);
         return false;
     }
-    if (ManagerReportStatus(m_Mesh->attachTile(bytes, size, kTileFreeData, surfaceID, nullptr), "Adding a carved NavMesh tile"))
+    if (ManagerReportStatus(m_Mesh->attachTile(bytes, size, kTileFreeData, surfaceID, nullptr),
+                            "Adding a carved NavMesh tile"))
         return true;
     NavFree(bytes);
     return false;

@@ -84,11 +84,14 @@ public:
     void Cleanup();
     void CollectLoadedData(std::set<int>& instanceIDs) const;
 
-    [[nodiscard]] bool Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const;
+    [[nodiscard]] bool Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target,
+                               const dtQueryFilter& filter) const;
     [[nodiscard]] bool FindClosestEdge(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter) const;
-    [[nodiscard]] bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter, float maxDistance) const;
+    [[nodiscard]] bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter,
+                                      float maxDistance) const;
     // Polygon count; 0 (path untouched) when either end is not near the mesh.
-    [[nodiscard]] int CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const;
+    [[nodiscard]] int CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
+                                    const dtQueryFilter& filter) const;
     [[nodiscard]] int CalculateCorners(Vector3f* corners, int maxCorners, const NavMeshPath& path) const;
     void Triangulate(NavMeshTriangulation& out) const;
 
@@ -98,7 +101,8 @@ public:
     int GetPathfindingIterationsPerFrame() const { return m_PathfindingIterationsPerFrame; }
     void SetAreaCost(int area, float cost);
 
-    [[nodiscard]] PolyRef AddOffMeshConnection(const Vector3f& start, const Vector3f& end, int userID, uint8_t bidirectional, int area);
+    [[nodiscard]] PolyRef AddOffMeshConnection(const Vector3f& start, const Vector3f& end, int userID,
+                                               uint8_t bidirectional, int area);
     void RemoveOffMeshConnection(PolyRef ref);
     void SetOffMeshConnectionActive(PolyRef ref, bool active);
     // A negative cost removes the modifier. False (reported) without a mesh or for a stale reference.
@@ -135,7 +139,8 @@ private:
     void Initialize(const NavMeshData& data);
     [[nodiscard]] bool InitializeCrowd();
     [[nodiscard]] int AddSurface(NavMeshData& data);
-    [[nodiscard]] bool SnapToMesh(const Vector3f& position, const dtQueryFilter& filter, PolyRef& ref, Vector3f& nearest) const;
+    [[nodiscard]] bool SnapToMesh(const Vector3f& position, const dtQueryFilter& filter, PolyRef& ref,
+                                  Vector3f& nearest) const;
 
     NavMeshParams m_BakeSettings;
     Vector3f m_QueryExtents;

@@ -34,8 +34,8 @@ struct AgentCorridor
     // False (corridor unchanged) when the path does not fit and growing fails.
     [[nodiscard]] bool SetPath(const Vector3f& target, const dtNavMeshQuery* query, const PolyRef* polys, int count,
                                bool partial);
-    [[nodiscard]] NavStatus ComputeCorners(Vector3f* verts, uint8_t* cornerFlags, PolyRef* polys, int& count, int maxCorners,
-                             const dtNavMeshQuery* query) const;
+    [[nodiscard]] NavStatus ComputeCorners(Vector3f* verts, uint8_t* cornerFlags, PolyRef* polys, int& count,
+                                           int maxCorners, const dtNavMeshQuery* query) const;
     void MoveStart(const Vector3f& pos, dtNavMeshQuery* query, const dtQueryFilter* filter);
     // Replaces the front of the path by the polygons a ray towards next crosses, when it gets there.
     void ShortcutVisible(const Vector3f& next, const dtNavMeshQuery* query, const dtQueryFilter* filter);
@@ -73,7 +73,8 @@ public:
     void Update(int maxIterations, int* done);
     [[nodiscard]] NavStatus RequestStatus(int handle) const;
     int PathCount(int handle) const;
-    [[nodiscard]] NavStatus TakeResult(int handle, PolyRef* path, int& count, Vector3f& endPos, int& stamp, int maxCount);
+    [[nodiscard]] NavStatus TakeResult(int handle, PolyRef* path, int& count, Vector3f& endPos, int& stamp,
+                                       int maxCount);
     void Cancel();
     void MarkStale(int handle);
     bool IsBusy() const { return m_Slot.handle != 0; }

@@ -46,7 +46,8 @@ public:
     uint8_t polyArea(PolyRef ref) const;
     void polyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const;
 
-    [[nodiscard]] NavStatus collectPolys(const Vector3f& center, const Vector3f& extents, dtQueryCallback& callback) const;
+    [[nodiscard]] NavStatus collectPolys(const Vector3f& center, const Vector3f& extents,
+                                         dtQueryCallback& callback) const;
     // Nearest polygon of any surface, no filter; nearestPt written when given.
     PolyRef findNearestPoly(const Vector3f& center, const Vector3f& extents, Vector3f* nearestPt) const;
 

@@ -102,8 +102,8 @@ public:
 
     // Sliced path search: begin, continue until no longer in progress, end
     // (or end partial), then copy, which also resets the search.
-    [[nodiscard]] NavStatus beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
-                              const dtQueryFilter* filter);
+    [[nodiscard]] NavStatus beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos,
+                                            const Vector3f& endPos, const dtQueryFilter* filter);
     [[nodiscard]] NavStatus continuePathSearch(int maxIter, int* doneIters);
     [[nodiscard]] NavStatus endPathSearch(int& pathCount);
     [[nodiscard]] NavStatus endPathSearchPartial(const PolyRef* existing, int existingSize, int& pathCount);
@@ -111,27 +111,33 @@ public:
 
     [[nodiscard]] NavStatus portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const;
     [[nodiscard]] NavStatus nearestPointOnPoly(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
-    [[nodiscard]] NavStatus nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest) const;
+    [[nodiscard]] NavStatus nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos,
+                                               Vector3f& closest) const;
     [[nodiscard]] NavStatus nearestPointOnPolyEdge(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
     [[nodiscard]] NavStatus polyHeight(PolyRef ref, const Vector3f& pos, float& height) const;
     // The filter's cost factor of a valid reference.
     float traversalCost(PolyRef ref, const dtQueryFilter& filter) const;
 
     // Spatial queries.
-    [[nodiscard]] NavStatus findNearestPoly(const Vector3f& center, const Vector3f& extents, const dtQueryFilter& filter,
-                              PolyRef* nearestRef, Vector3f* nearestPt) const;
-    [[nodiscard]] NavStatus buildStraightPath(const Vector3f& startPos, const Vector3f& endPos, const PolyRef* path, int pathSize,
-                                Vector3f* points, uint8_t* flags, PolyRef* refs, int& count, int maxPoints) const;
-    [[nodiscard]] NavStatus castRay(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
-                      RayHit& hit, PolyRef* path, int* pathCount, int maxPath) const;
-    [[nodiscard]] NavStatus slideAlongSurface(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
-                                Vector3f& resultPos, PolyRef* visited, int& visitedCount, int maxVisited);
-    [[nodiscard]] NavStatus collectNeighbourhood(PolyRef start, const Vector3f& centerPos, float radius, const dtQueryFilter& filter,
-                                   PolyRef* refs, PolyRef* parents, int& count, int maxResult);
-    [[nodiscard]] NavStatus wallSegments(PolyRef ref, const dtQueryFilter& filter, float* segments, PolyRef* segmentRefs, int& count,
-                           int maxSegments) const;
-    [[nodiscard]] NavStatus distanceToWall(PolyRef start, const Vector3f& centerPos, const dtQueryFilter& filter, float& hitDist,
-                             Vector3f& hitPos, Vector3f& hitNormal, uint32_t* hitFlags);
+    [[nodiscard]] NavStatus findNearestPoly(const Vector3f& center, const Vector3f& extents,
+                                            const dtQueryFilter& filter, PolyRef* nearestRef,
+                                            Vector3f* nearestPt) const;
+    [[nodiscard]] NavStatus buildStraightPath(const Vector3f& startPos, const Vector3f& endPos, const PolyRef* path,
+                                              int pathSize, Vector3f* points, uint8_t* flags, PolyRef* refs, int& count,
+                                              int maxPoints) const;
+    [[nodiscard]] NavStatus castRay(PolyRef start, const Vector3f& startPos, const Vector3f& endPos,
+                                    const dtQueryFilter& filter, RayHit& hit, PolyRef* path, int* pathCount,
+                                    int maxPath) const;
+    [[nodiscard]] NavStatus slideAlongSurface(PolyRef start, const Vector3f& startPos, const Vector3f& endPos,
+                                              const dtQueryFilter& filter, Vector3f& resultPos, PolyRef* visited,
+                                              int& visitedCount, int maxVisited);
+    [[nodiscard]] NavStatus collectNeighbourhood(PolyRef start, const Vector3f& centerPos, float radius,
+                                                 const dtQueryFilter& filter, PolyRef* refs, PolyRef* parents,
+                                                 int& count, int maxResult);
+    [[nodiscard]] NavStatus wallSegments(PolyRef ref, const dtQueryFilter& filter, float* segments,
+                                         PolyRef* segmentRefs, int& count, int maxSegments) const;
+    [[nodiscard]] NavStatus distanceToWall(PolyRef start, const Vector3f& centerPos, const dtQueryFilter& filter,
+                                           float& hitDist, Vector3f& hitPos, Vector3f& hitNormal, uint32_t* hitFlags);
 
 private:
     dtNavMeshQuery();
