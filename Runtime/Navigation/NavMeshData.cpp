@@ -94,9 +94,7 @@ void NavMeshTileData::Transfer(TransferFunction& transfer)
     {
         dynamic_array<uint8_t> swapped(m_MeshData);
         const int size = static_cast<int>(swapped.size());
-        if (dtNavMeshDataSwapEndian(&swapped[0], size))
-            dtNavMeshHeaderSwapEndian(&swapped[0], size);
-        else
+        if (!dtNavMeshDataSwapEndian(&swapped[0], size) || !dtNavMeshHeaderSwapEndian(&swapped[0], size))
             swapped = m_MeshData;
         NavMeshTileBytesField field = {&swapped};
         transfer.Transfer(field, "m_MeshData");

@@ -49,6 +49,16 @@ void* ManagerNavRealloc(void* pointer, size_t size)
     return ReallocInternal(pointer, size, 16, kMemAI, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
 }
 
+// The boundary between the mesh's status words and the engine's true/false:
+// a failed status is reported once here, with its detail bits.
+bool ManagerReportStatus(NavStatus status, const char* what)
+{
+    if (!NavStatusFailed(status))
+        return true;
+    ErrorString(Format("%s failed. Error code: %x", what, status).c_str());
+    return false;
+}
+
 void ManagerFailedHit(NavMeshHit& hit)
 {
     hit.position = Vector3f(INFINITY, INFINITY, INFINITY);
@@ -116,8 +126,8 @@ void NavMeshManager::Cleanup()
                 int handle = i;
                 m_Crowd->RemoveAgent(handle);
             }
-    dtNavMeshQuery::destroy(m_Query);
-    dtNavMesh::destroy(m_Mesh);
+    dtNavMeshQuery::Destroy(m_Query);
+    dtNavMesh::Destroy(m_Mesh);
     delete m_HeightQuery;
     m_Query = nullptr;
     m_Mesh = nullptr;
@@ -163,12 +173,12 @@ void NavMeshManager::Initialize(const NavMeshData& data)
     m_BakeSettings = data.GetNavMeshParams();
     m_QueryExtents = Vector3f(m_BakeSettings.walkableRadius, m_BakeSettings.walkableHeight, m_BakeSettings.walkableRadius);
     int failed = -1;
-    m_Mesh = dtNavMesh::create();
+    m_Mesh = dtNavMesh::Create();
     if (m_Mesh == nullptr)
         failed = 0;
     else if (NavStatusFailed(m_Mesh->init(m_BakeSettings)))
         failed = 1;
-    else if ((m_Query = dtNavMeshQuery::create(m_Mesh, kManagerQueryNodes)) == nullptr)
+    else if ((m_Query = dtNavMeshQuery::Create(m_Mesh, kManagerQueryNodes)) == nullptr)
         failed = 2;
     else if ((m_HeightQuery = new (std::nothrow) HeightMeshQuery()) == nullptr)
         failed = 3;
@@ -264,7 +274,7 @@ void NavMeshManager::RemoveSurface(int surfaceID)
     for (const std::pair<int, int>& xy : it->second.tiles)
         RemoveTileAt(surfaceID, xy.first, xy.second);
     for (PolyRef ref : it->second.connections)
-        m_Mesh->removeOffMeshLink(ref);
+        static_cast<void>(m_Mesh->removeOffMeshLink(ref)); // a link already gone needs no removal
     m_Surfaces.erase(it);
     if (m_Surfaces.empty())
         Cleanup();
@@ -393,7 +403,7 @@ int NavMeshManager::CalculatePath(NavMeshPath& path, const Vector3f& source, con
         count = copied;
     }
     path.polygons.resize_uninitialized(count);
-    path.stamp = m_Mesh->offMeshChangeCounter();
+    path.stamp = m_Mesh->OffMeshChangeCounter();
     path.sourcePosition = startPos;
     path.targetPosition = endPos;
     if (count == 0)
@@ -435,7 +445,7 @@ void NavMeshManager::Triangulate(NavMeshTriangulation& out) const
     out.areas.clear();
     if (m_Mesh == nullptr)
         return;
-    for (int t = 0; t < m_Mesh->tileCapacity(); ++t)
+    for (int t = 0; t < m_Mesh->TileCapacity(); ++t)
     {
         const dtMeshTile* tile = m_Mesh->tileByIndex(t);
         if (tile->header == nullptr)
@@ -507,7 +517,7 @@ PolyRef NavMeshManager::AddOffMeshConnection(const Vector3f& start, const Vector
 void NavMeshManager::RemoveOffMeshConnection(PolyRef ref)
 {
     if (m_Mesh != nullptr)
-        m_Mesh->removeOffMeshLink(ref);
+        static_cast<void>(m_Mesh->removeOffMeshLink(ref)); // a link already gone needs no removal
 }
 
 void NavMeshManager::SetOffMeshConnectionActive(PolyRef ref, bool active)
@@ -518,12 +528,18 @@ void NavMeshManager::SetOffMeshConnectionActive(PolyRef ref, bool active)
     const bool wasActive = link->flags != 0;
     if (active == wasActive)
         return;
-    m_Mesh->setOffMeshLinkFlags(ref, active ? ManagerAreaFlags(link->area) : 0u);
+    // The reference was just resolved, so the change cannot fail.
+    static_cast<void>(m_Mesh->setOffMeshLinkFlags(ref, active ? ManagerAreaFlags(link->area) : 0u));
 }
 
-NavStatus NavMeshManager::SetOffMeshConnectionCostModifier(PolyRef ref, float cost)
+bool NavMeshManager::SetOffMeshConnectionCostModifier(PolyRef ref, float cost)
 {
-    return m_Mesh != nullptr ? m_Mesh->setOffMeshLinkCost(ref, cost) : 0;
+    if (m_Mesh == nullptr)
+    {
+        ErrorString("Setting the off-mesh link cost failed: no NavMesh is loaded.");
+        return false;
+    }
+    return ManagerReportStatus(m_Mesh->setOffMeshLinkCost(ref, cost), "Setting the off-mesh link cost");
 }
 
 bool NavMeshManager::GetOffMeshConnectionEndPoints(PolyRef ref, Vector3f& start, Vector3f& end, float& width) const
@@ -585,28 +601,39 @@ void NavMeshManager::RemoveTileAt(int surfaceID, int x, int y)
         return;
     const PolyRef ref = m_Mesh->tileRefAt(x, y, surfaceID);
     if (ref != 0)
-        m_Mesh->detachTile(ref, nullptr, nullptr);
+        static_cast<void>(m_Mesh->detachTile(ref, nullptr, nullptr)); // a reference just looked up cannot fail
 }
 
-void NavMeshManager::RestoreBakedTile(int surfaceID, int x, int y)
+bool NavMeshManager::RestoreBakedTile(int surfaceID, int x, int y)
 {
     const NavMeshTileData* baked = FindBakedTile(surfaceID, x, y);
     if (m_Mesh == nullptr || baked == nullptr || baked->m_MeshData.empty())
-        return;
+        return true;
     uint8_t* bytes = const_cast<uint8_t*>(baked->m_MeshData.data());
     if (const dtMeshTile* held = m_Mesh->tileAt(x, y, surfaceID))
     {
         if (held->data == bytes)
-            return;
+            return true;
         RemoveTileAt(surfaceID, x, y);
     }
-    m_Mesh->attachTile(bytes, static_cast<int>(baked->m_MeshData.size()), 0, surfaceID, nullptr);
+    return ManagerReportStatus(
+        m_Mesh->attachTile(bytes, static_cast<int>(baked->m_MeshData.size()), 0, surfaceID, nullptr),
+        "Restoring a baked NavMesh tile");
 }
 
-void NavMeshManager::AddCarvedTile(uint8_t* bytes, int size, int surfaceID)
+bool NavMeshManager::AddCarvedTile(uint8_t* bytes, int size, int surfaceID)
 {
-    if (m_Mesh == nullptr || NavStatusFailed(m_Mesh->attachTile(bytes, size, kTileFreeData, surfaceID, nullptr)))
-        navFree(bytes);
+    if (m_Mesh == nullptr)
+    {
+        ErrorString("Adding a carved NavMesh tile failed: no NavMesh is loaded.");
+        NavFree(bytes);
+        return false;
+    }
+    if (ManagerReportStatus(m_Mesh->attachTile(bytes, size, kTileFreeData, surfaceID, nullptr),
+                            "Adding a carved NavMesh tile"))
+        return true;
+    NavFree(bytes);
+    return false;
 }
 
 void NavMeshManager::Update()

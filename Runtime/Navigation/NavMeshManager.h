@@ -28,7 +28,8 @@ struct NavMeshHit
     bool hit;
 };
 
-enum NavMeshPathStatus
+// A 32-bit int in the path record, as scripts read it.
+enum NavMeshPathStatus : int32_t
 {
     kPathComplete = 0,
     kPathPartial = 1,
@@ -40,7 +41,7 @@ struct NavMeshPath
 {
     NavMeshPath();
     int stamp;  // the mesh's off-mesh change counter when the path was made
-    int status; // NavMeshPathStatus
+    NavMeshPathStatus status;
     dynamic_array<PolyRef> polygons;
     Vector3f sourcePosition;
     Vector3f targetPosition;
@@ -77,18 +78,21 @@ public:
     ~NavMeshManager();
 
     // Surface ID, 0 when nothing was loaded.
-    int LoadData(NavMeshData& data);
+    [[nodiscard]] int LoadData(NavMeshData& data);
     void RemoveSurface(int surfaceID);
     void UnloadData(const NavMeshData& data);
     void Cleanup();
     void CollectLoadedData(std::set<int>& instanceIDs) const;
 
-    bool Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const;
-    bool FindClosestEdge(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter) const;
-    bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter, float maxDistance) const;
+    [[nodiscard]] bool Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target,
+                               const dtQueryFilter& filter) const;
+    [[nodiscard]] bool FindClosestEdge(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter) const;
+    [[nodiscard]] bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter,
+                                      float maxDistance) const;
     // Polygon count; 0 (path untouched) when either end is not near the mesh.
-    int CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const;
-    int CalculateCorners(Vector3f* corners, int maxCorners, const NavMeshPath& path) const;
+    [[nodiscard]] int CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
+                                    const dtQueryFilter& filter) const;
+    [[nodiscard]] int CalculateCorners(Vector3f* corners, int maxCorners, const NavMeshPath& path) const;
     void Triangulate(NavMeshTriangulation& out) const;
 
     void SetAvoidancePredictionTime(float seconds);
@@ -97,20 +101,24 @@ public:
     int GetPathfindingIterationsPerFrame() const { return m_PathfindingIterationsPerFrame; }
     void SetAreaCost(int area, float cost);
 
-    PolyRef AddOffMeshConnection(const Vector3f& start, const Vector3f& end, int userID, uint8_t bidirectional, int area);
+    [[nodiscard]] PolyRef AddOffMeshConnection(const Vector3f& start, const Vector3f& end, int userID,
+                                               uint8_t bidirectional, int area);
     void RemoveOffMeshConnection(PolyRef ref);
     void SetOffMeshConnectionActive(PolyRef ref, bool active);
-    NavStatus SetOffMeshConnectionCostModifier(PolyRef ref, float cost);
-    bool GetOffMeshConnectionEndPoints(PolyRef ref, Vector3f& start, Vector3f& end, float& width) const;
+    // A negative cost removes the modifier. False (reported) without a mesh or for a stale reference.
+    [[nodiscard]] bool SetOffMeshConnectionCostModifier(PolyRef ref, float cost);
+    [[nodiscard]] bool GetOffMeshConnectionEndPoints(PolyRef ref, Vector3f& start, Vector3f& end, float& width) const;
     bool IsOffMeshConnectionOccupied(PolyRef ref) const;
 
     // Tiles for carving.
     void CollectTiles(std::vector<NavMeshTileRecord>& out) const;
     const NavMeshTileData* FindBakedTile(int surfaceID, int x, int y) const;
     void RemoveTileAt(int surfaceID, int x, int y);
-    void RestoreBakedTile(int surfaceID, int x, int y);
-    // The mesh takes the bytes over (allocated through the navigation hooks).
-    void AddCarvedTile(uint8_t* bytes, int size, int surfaceID);
+    // True when the baked tile is in place afterwards, or when there is none to restore.
+    [[nodiscard]] bool RestoreBakedTile(int surfaceID, int x, int y);
+    // The mesh takes the bytes over (allocated through the navigation hooks);
+    // bytes it refuses are released and the refusal is reported.
+    [[nodiscard]] bool AddCarvedTile(uint8_t* bytes, int size, int surfaceID);
 
     // The frame's navigation step: the crowd moves by the time manager's delta time.
     void Update();
@@ -129,9 +137,10 @@ private:
     NavMeshManager& operator=(const NavMeshManager&) = delete;
 
     void Initialize(const NavMeshData& data);
-    bool InitializeCrowd();
-    int AddSurface(NavMeshData& data);
-    bool SnapToMesh(const Vector3f& position, const dtQueryFilter& filter, PolyRef& ref, Vector3f& nearest) const;
+    [[nodiscard]] bool InitializeCrowd();
+    [[nodiscard]] int AddSurface(NavMeshData& data);
+    [[nodiscard]] bool SnapToMesh(const Vector3f& position, const dtQueryFilter& filter, PolyRef& ref,
+                                  Vector3f& nearest) const;
 
     NavMeshParams m_BakeSettings;
     Vector3f m_QueryExtents;

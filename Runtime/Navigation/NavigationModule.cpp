@@ -22,7 +22,7 @@ void RegisterNavigationClasses(void*)
     RecordModuleClasses(kNavigationClasses, sizeof(kNavigationClasses) / sizeof(kNavigationClasses[0]));
 }
 
-void NavigationFirstStep()
+void NavigationUpdate()
 {
     if (NavMeshManager* manager = GetNavMeshManager())
         manager->Update();
@@ -37,6 +37,6 @@ void RegisterEngineModule_Navigation()
     OverrideRegisterClassFunction(ClassID_NavMeshSettings, &RegisterClass_NavMeshSettings, &CreateNavMeshManager, nullptr,
                                   &DestroyNavMeshManager);
     OverrideRegisterClassFunction(ClassID_NavMeshObsolete, &RegisterClass_NavMeshObsolete);
-    AddFramePhaseCallback(kFramePhaseNavigationFirstStep, &NavigationFirstStep);
+    AddFramePhaseCallback(kFramePhaseNavigationUpdate, &NavigationUpdate);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
 }

@@ -280,21 +280,21 @@ protected:
 
     void TearDown() override
     {
-        dtNavMeshQuery::destroy(query);
-        dtNavMesh::destroy(mesh);
+        dtNavMeshQuery::Destroy(query);
+        dtNavMesh::Destroy(mesh);
         query = nullptr;
         mesh = nullptr;
     }
 
     void MakeMesh(const NavMeshParams& params)
     {
-        dtNavMeshQuery::destroy(query);
-        dtNavMesh::destroy(mesh);
+        dtNavMeshQuery::Destroy(query);
+        dtNavMesh::Destroy(mesh);
         blobs.clear();
-        mesh = dtNavMesh::create();
+        mesh = dtNavMesh::Create();
         ASSERT_NE(nullptr, mesh);
         ASSERT_EQ(kNavStatusSuccess, mesh->init(params));
-        query = dtNavMeshQuery::create(mesh, 2048);
+        query = dtNavMeshQuery::Create(mesh, 2048);
         ASSERT_NE(nullptr, query);
     }
 
@@ -314,21 +314,23 @@ protected:
     {
         PolyRef ref = 0;
         Vector3f nearest;
-        query->findNearestPoly(Vector3f(x, y, z), Vector3f(0.01f, 2.0f, 0.01f), filter, &ref, &nearest);
+        const NavStatus status =
+            query->findNearestPoly(Vector3f(x, y, z), Vector3f(0.01f, 2.0f, 0.01f), filter, &ref, &nearest);
+        EXPECT_FALSE(NavStatusFailed(status)) << std::hex << status;
         return ref;
     }
 
     std::vector<PolyRef> LinksOf(PolyRef ref)
     {
         std::vector<PolyRef> out;
-        for (const PolyLink* link = mesh->firstLink(ref); link != nullptr; link = mesh->nextLink(link))
+        for (const PolyLink* link = mesh->firstLink(ref); link != nullptr; link = mesh->NextLink(link))
             out.push_back(link->ref);
         return out;
     }
 
     const PolyLink* LinkTo(PolyRef from, PolyRef to)
     {
-        for (const PolyLink* link = mesh->firstLink(from); link != nullptr; link = mesh->nextLink(link))
+        for (const PolyLink* link = mesh->firstLink(from); link != nullptr; link = mesh->NextLink(link))
             if (link->ref == to)
                 return link;
         return nullptr;

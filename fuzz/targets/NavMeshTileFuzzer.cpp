@@ -49,7 +49,7 @@ Vector3f NavFuzzCorner(const TileHeader& header, bool upper)
 
 void RunNavFuzzQueries(const dtNavMesh& mesh, const TileHeader& header)
 {
-    dtNavMeshQuery* query = dtNavMeshQuery::create(&mesh, kNavFuzzQueryNodes);
+    dtNavMeshQuery* query = dtNavMeshQuery::Create(&mesh, kNavFuzzQueryNodes);
     if (query == nullptr)
         return;
     const dtQueryFilter filter;
@@ -65,7 +65,7 @@ void RunNavFuzzQueries(const dtNavMesh& mesh, const TileHeader& header)
     static_cast<void>(mesh.findNearestPoly((low + high) * 0.5f, extents, nullptr));
     if (startRef == 0)
     {
-        dtNavMeshQuery::destroy(query);
+        dtNavMeshQuery::Destroy(query);
         return;
     }
 
@@ -107,7 +107,7 @@ void RunNavFuzzQueries(const dtNavMesh& mesh, const TileHeader& header)
     static_cast<void>(query->distanceToWall(startRef, startPos, filter, wallDistance, wallPos, wallNormal, nullptr));
     float height = 0.0f;
     static_cast<void>(query->polyHeight(startRef, startPos, height));
-    dtNavMeshQuery::destroy(query);
+    dtNavMeshQuery::Destroy(query);
 }
 
 // Detaches the tile attached at `base`; it must hand back the same block.
@@ -137,7 +137,7 @@ void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size)
                             !dtNavMeshDataSwapEndian(block.Bytes(), block.size)))
         return;
 
-    dtNavMesh* mesh = dtNavMesh::create();
+    dtNavMesh* mesh = dtNavMesh::Create();
     if (mesh == nullptr)
         abort();
     NavMeshParams params;
@@ -166,8 +166,8 @@ void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size)
         if (neighbourBase != 0)
             DetachNavFuzzTile(*mesh, neighbourBase, neighbour);
         DetachNavFuzzTile(*mesh, base, block);
-        if (mesh->tileCount() != 0)
+        if (mesh->TileCount() != 0)
             abort();
     }
-    dtNavMesh::destroy(mesh);
+    dtNavMesh::Destroy(mesh);
 }

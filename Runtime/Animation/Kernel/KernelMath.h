@@ -1,5 +1,8 @@
 #pragma once
 #include <cmath>
+#include <cstddef>
+
+#include "Runtime/Core/Math/ComponentIndex.h"
 
 // Four-wide float arithmetic of the animation kernel. Positions keep 0 and
 // scales 1 in the fourth lane; quaternions are (x, y, z, w) with the Hamilton
@@ -15,10 +18,13 @@ struct alignas(16) float4
     float4(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
     explicit float4(float s) : x(s), y(s), z(s), w(s) {}
 
-    float& operator[](int i) { return (&x)[i]; }
-    float operator[](int i) const { return (&x)[i]; }
+    // Lanes x, y, z, w for 0 to 3; any other index gets w (see ComponentIndex.h).
+    float& operator[](int i) { return PickComponent(i, x, y, z, w); }
+    float operator[](int i) const { return const_cast<float4&>(*this)[i]; }
 };
-static_assert(sizeof(float4) == 16, "float4 is four packed floats");
+static_assert(sizeof(float4) == 16 && alignof(float4) == 16, "float4 is four packed floats, 16-byte aligned");
+static_assert(offsetof(float4, y) == 4 && offsetof(float4, z) == 8 && offsetof(float4, w) == 12,
+              "lanes x, y, z, w in that order");
 
 inline float4 operator+(const float4& a, const float4& b) { return float4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
 inline float4 operator-(const float4& a, const float4& b) { return float4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }

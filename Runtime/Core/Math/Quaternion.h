@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include "Runtime/Core/Math/ComponentIndex.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 // Rotation quaternion x, y, z, w (16 bytes, in that order in memory and in
@@ -12,18 +13,8 @@ struct Quaternionf
     constexpr Quaternionf() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
     constexpr Quaternionf(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
 
-    // x, y, z, w for 0 to 3, picked by name (see Vector3f); any other index
-    // gets w.
-    float& operator[](int i)
-    {
-        switch (i)
-        {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            default: return w;
-        }
-    }
+    // x, y, z, w for 0 to 3; any other index gets w (see ComponentIndex.h).
+    float& operator[](int i) { return PickComponent(i, x, y, z, w); }
     const float& operator[](int i) const { return const_cast<Quaternionf&>(*this)[i]; }
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstddef>
 
 // Two floats, 8 bytes; shared with serialized data and the managed Vector2.
 struct Vector2f
@@ -9,8 +10,11 @@ struct Vector2f
     constexpr Vector2f() : x(0.0f), y(0.0f) {}
     constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
 
-    float& operator[](int i) { return (&x)[i]; }
-    const float& operator[](int i) const { return (&x)[i]; }
+    // x, y for 0, 1. Two named members are not an array, so an index picks a
+    // member by name; any other index is a caller's bug and gets y rather than
+    // memory outside the vector.
+    float& operator[](int i) { return i == 0 ? x : y; }
+    const float& operator[](int i) const { return i == 0 ? x : y; }
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
     void Set(float inX, float inY) { x = inX; y = inY; }
@@ -24,6 +28,7 @@ struct Vector2f
     bool operator!=(const Vector2f& v) const { return !(*this == v); }
 };
 static_assert(sizeof(Vector2f) == 8, "Vector2f is two packed floats");
+static_assert(offsetof(Vector2f, y) == 4, "x, y in that order");
 
 inline Vector2f operator+(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x + b.x, a.y + b.y); }
 inline Vector2f operator-(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x - b.x, a.y - b.y); }

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+
+#include "Runtime/Core/Math/ComponentIndex.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 // Four floats, 16 bytes; shared with serialized data and the managed Vector4.
@@ -10,8 +13,9 @@ struct Vector4f
     constexpr Vector4f(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
     constexpr Vector4f(const Vector3f& v, float inW) : x(v.x), y(v.y), z(v.z), w(inW) {}
 
-    float& operator[](int i) { return (&x)[i]; }
-    const float& operator[](int i) const { return (&x)[i]; }
+    // x, y, z, w for 0 to 3; any other index gets w (see ComponentIndex.h).
+    float& operator[](int i) { return PickComponent(i, x, y, z, w); }
+    const float& operator[](int i) const { return const_cast<Vector4f&>(*this)[i]; }
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
     void Set(float inX, float inY, float inZ, float inW) { x = inX; y = inY; z = inZ; w = inW; }
@@ -25,6 +29,8 @@ struct Vector4f
     bool operator!=(const Vector4f& v) const { return !(*this == v); }
 };
 static_assert(sizeof(Vector4f) == 16, "Vector4f is four packed floats");
+static_assert(offsetof(Vector4f, y) == 4 && offsetof(Vector4f, z) == 8 && offsetof(Vector4f, w) == 12,
+              "x, y, z, w in that order");
 
 inline Vector4f operator+(const Vector4f& a, const Vector4f& b) { return Vector4f(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
 inline Vector4f operator-(const Vector4f& a, const Vector4f& b) { return Vector4f(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }

@@ -25,7 +25,7 @@ struct CarveTileView
     const Vector3f* detailVerts;
     const uint16_t* detailTris; // 4 per triangle
     // False when the block is too short, not a tile, or its detail records point outside it.
-    bool Parse(const uint8_t* data, int size);
+    [[nodiscard]] bool Parse(const uint8_t* data, int size);
 };
 
 struct DetailBVNode

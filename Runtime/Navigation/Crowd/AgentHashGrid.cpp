@@ -31,8 +31,8 @@ AgentHashGrid::~AgentHashGrid()
 
 void AgentHashGrid::FreeArrays()
 {
-    navFree(m_Pool);
-    navFree(m_Buckets);
+    NavFree(m_Pool);
+    NavFree(m_Buckets);
     m_Pool = nullptr;
     m_Buckets = nullptr;
     m_PoolSize = 0;
@@ -47,8 +47,8 @@ bool AgentHashGrid::Init(int maxItems)
     int buckets = 1;
     while (buckets < size)
         buckets <<= 1;
-    m_Pool = static_cast<Item*>(navAlloc(sizeof(Item) * static_cast<size_t>(size)));
-    m_Buckets = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(buckets)));
+    m_Pool = static_cast<Item*>(NavAlloc(sizeof(Item) * static_cast<size_t>(size)));
+    m_Buckets = static_cast<uint16_t*>(NavAlloc(sizeof(uint16_t) * static_cast<size_t>(buckets)));
     if (m_Pool == nullptr || m_Buckets == nullptr)
     {
         FreeArrays();

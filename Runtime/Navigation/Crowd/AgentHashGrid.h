@@ -9,7 +9,7 @@ public:
     AgentHashGrid();
     ~AgentHashGrid();
 
-    bool Init(int maxItems);
+    [[nodiscard]] bool Init(int maxItems);
     void Clear(float cellSizeX, float cellSizeZ);
     void AddItem(uint16_t id, float minX, float minZ, float maxX, float maxZ);
     // Each id once, nearest cells first; returns the count.

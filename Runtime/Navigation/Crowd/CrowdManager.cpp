@@ -23,7 +23,7 @@ const int kCrowdQueryMaxNodes = 512;
 template <typename T>
 bool CrowdReallocArray(T*& array, int newCount)
 {
-    void* grown = navRealloc(array, sizeof(T) * static_cast<size_t>(newCount));
+    void* grown = NavRealloc(array, sizeof(T) * static_cast<size_t>(newCount));
     if (grown == nullptr)
         return false;
     array = static_cast<T*>(grown);
@@ -83,23 +83,23 @@ CrowdManager::~CrowdManager()
 {
     FreeAll();
     delete m_Grid;
-    dtNavMeshQuery::destroy(m_CrowdQuery);
+    dtNavMeshQuery::Destroy(m_CrowdQuery);
     for (int i = 0; i < kJobQueryCount; ++i)
-        dtNavMeshQuery::destroy(m_JobQueries[i]);
+        dtNavMeshQuery::Destroy(m_JobQueries[i]);
 }
 
 void CrowdManager::FreeAll()
 {
     for (int i = 0; i < m_AgentCapacity; ++i)
         m_Agents[i].corridor.Free();
-    navFree(m_Agents);
-    navFree(m_LinkTraversals);
-    navFree(m_AgentFilters);
-    navFree(m_ActiveAgents);
-    navFree(m_RequestQueue);
-    navFree(m_Obstacles);
-    navFree(m_ActiveObstacles);
-    navFree(m_PathBuffer);
+    NavFree(m_Agents);
+    NavFree(m_LinkTraversals);
+    NavFree(m_AgentFilters);
+    NavFree(m_ActiveAgents);
+    NavFree(m_RequestQueue);
+    NavFree(m_Obstacles);
+    NavFree(m_ActiveObstacles);
+    NavFree(m_PathBuffer);
     m_Agents = nullptr;
     m_LinkTraversals = nullptr;
     m_AgentFilters = nullptr;
@@ -131,7 +131,7 @@ bool CrowdManager::Init(int agentCapacity)
         m_AvoidanceParams[i] = DefaultAvoidanceParams();
     if (agentCapacity > 0 && (!GrowAgents(agentCapacity) || !GrowObstacles(agentCapacity)))
         return false;
-    m_PathBuffer = static_cast<PolyRef*>(navAlloc(sizeof(PolyRef) * kCrowdPathBufferStep));
+    m_PathBuffer = static_cast<PolyRef*>(NavAlloc(sizeof(PolyRef) * kCrowdPathBufferStep));
     if (m_PathBuffer == nullptr)
         return false;
     m_PathBufferCapacity = kCrowdPathBufferStep;
@@ -163,15 +163,15 @@ bool CrowdManager::SetNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQ
     if (!m_PathQueue.Init(kCrowdPathBufferStep, maxNodes, navMesh))
         return false;
     m_CurrentRequest = 0;
-    dtNavMeshQuery::destroy(m_CrowdQuery);
-    m_CrowdQuery = dtNavMeshQuery::create(navMesh, maxNodes < kCrowdQueryMaxNodes ? maxNodes : kCrowdQueryMaxNodes);
+    dtNavMeshQuery::Destroy(m_CrowdQuery);
+    m_CrowdQuery = dtNavMeshQuery::Create(navMesh, maxNodes < kCrowdQueryMaxNodes ? maxNodes : kCrowdQueryMaxNodes);
     if (m_CrowdQuery == nullptr)
         return false;
     // A job whose query could not be made skips its slice; the crowd still works on the main thread.
     for (int i = 0; i < kJobQueryCount; ++i)
     {
-        dtNavMeshQuery::destroy(m_JobQueries[i]);
-        m_JobQueries[i] = dtNavMeshQuery::create(navMesh, kCrowdJobQueryNodes);
+        dtNavMeshQuery::Destroy(m_JobQueries[i]);
+        m_JobQueries[i] = dtNavMeshQuery::Create(navMesh, kCrowdJobQueryNodes);
     }
     m_NavMesh = navMesh;
     m_HeightQuery = heightQuery;
@@ -509,7 +509,7 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
         link.linkRef = 0;
         PolyRef ref = 0;
         Vector3f nearest;
-        FindNearest(agent->position, filter, ref, nearest);
+        static_cast<void>(FindNearest(agent->position, filter, ref, nearest)); // off the mesh, ref stays 0
         agent->corridor.Reset(ref, agent->position);
         agent->corridor.SetValid(false);
         agent->state = AgentStateInvalid;
@@ -532,7 +532,7 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
     if (found >= 0)
     {
         for (int i = found; i < count; ++i)
-            if (m_NavMesh == nullptr || !filter.passFilter(m_NavMesh->polyFlags(polys[i])))
+            if (m_NavMesh == nullptr || !filter.PassFilter(m_NavMesh->polyFlags(polys[i])))
             {
                 CollapseCorridor(*agent);
                 return;
@@ -559,8 +559,9 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
         }
     }
     int cornerCount = 0;
-    agent->corridor.ComputeCorners(agent->cornerVerts, agent->cornerFlags, agent->cornerPolys, cornerCount,
-                                   kCrowdMaxCorners, m_CrowdQuery);
+    // A corridor without corners (count 0) is what a failure leaves; the next update repairs it.
+    static_cast<void>(agent->corridor.ComputeCorners(agent->cornerVerts, agent->cornerFlags, agent->cornerPolys,
+                                                     cornerCount, kCrowdMaxCorners, m_CrowdQuery));
     agent->cornerCount = cornerCount;
     agent->state = AgentStateWalking;
     agent->remainingDistance = -1.0f;
@@ -854,11 +855,17 @@ void CrowdManager::UpdatePathRequests()
             if (FindNearest(agent.destination, filter, agent.requestRef, endPos) && start != 0)
             {
                 m_CurrentRequest = m_PathQueue.Request(start, agent.requestRef, startPos, endPos, filter);
-                if (m_CurrentRequest != 0)
+                if (m_CurrentRequest != 0 && agent.corridor.SetPath(startPos, m_CrowdQuery, &start, 1, false))
                 {
                     agent.requestState = RequestSearching;
-                    agent.corridor.SetPath(startPos, m_CrowdQuery, &start, 1, false);
                     keep = true;
+                }
+                else if (m_CurrentRequest != 0)
+                {
+                    // No memory for the corridor: give the slot back and fail like a failed search.
+                    m_PathQueue.Cancel();
+                    m_CurrentRequest = 0;
+                    agent.corridor.SetValid(false);
                 }
             }
         }
@@ -922,6 +929,7 @@ void CrowdManager::TakeFinishedPath(int index, NavStatus status)
             return;
         endPos = closest;
     }
-    agent.corridor.SetPath(endPos, m_CrowdQuery, m_PathBuffer, count,
-                           (status & kNavStatusPartialResult) != 0);
+    // Out of memory for the new path: the old corridor must not pass for it.
+    if (!agent.corridor.SetPath(endPos, m_CrowdQuery, m_PathBuffer, count, (status & kNavStatusPartialResult) != 0))
+        agent.corridor.SetValid(false);
 }

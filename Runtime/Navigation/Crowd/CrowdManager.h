@@ -152,19 +152,20 @@ public:
     CrowdManager();
     ~CrowdManager();
 
-    bool Init(int agentCapacity);
+    [[nodiscard]] bool Init(int agentCapacity);
     void SetAvoidanceParams(int index, const AvoidanceSamplingParams& params);
     const AvoidanceSamplingParams* AvoidanceParams(int index) const;
-    bool SetNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQuery, float searchRadius, int maxNodes);
+    [[nodiscard]] bool SetNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQuery, float searchRadius,
+                                  int maxNodes);
 
     float m_AvoidancePredictionTime;
     int m_PathfindingIterationsPerFrame;
 
     // Agents.
-    bool AddAgent(int& handle, const Vector3f& position, const CrowdAgentSettings& params);
+    [[nodiscard]] bool AddAgent(int& handle, const Vector3f& position, const CrowdAgentSettings& params);
     void RemoveAgent(int& handle);
     void UpdateAgentParameters(int handle, const CrowdAgentSettings& params);
-    bool SetDestination(int handle, const Vector3f& position);
+    [[nodiscard]] bool SetDestination(int handle, const Vector3f& position);
     void ResetAgentPath(int handle);
     void SetAgentPath(int handle, const Vector3f& sourcePos, const Vector3f& targetPos, const PolyRef* polys, int count,
                       bool partial);
@@ -175,8 +176,8 @@ public:
     void CompleteOffMeshLink(int handle, bool moveToEnd);
     const CrowdAgentLinkTraversal* AgentLinkTraversal(int handle) const;
     void SetAgentLink(int handle, PolyRef ref);
-    bool AgentDestination(int handle, Vector3f& out) const;
-    bool AgentSteeringTarget(int handle, Vector3f& out) const;
+    [[nodiscard]] bool AgentDestination(int handle, Vector3f& out) const;
+    [[nodiscard]] bool AgentSteeringTarget(int handle, Vector3f& out) const;
     bool AgentHasPath(int handle) const;
     bool AgentPathPending(int handle) const;
     bool AgentPathStale(int handle) const;
@@ -190,7 +191,7 @@ public:
     void MarkLinkOccupied(PolyRef ref) { m_OccupiedLinks.insert(ref); }
 
     // Obstacles.
-    bool AddObstacle(int& handle);
+    [[nodiscard]] bool AddObstacle(int& handle);
     void RemoveObstacle(int& handle);
     void SetObstacleMotion(int handle, const Vector3f& position, const Vector3f& velocity);
     void SetObstacleCapsule(int handle, const Vector3f& halfExtents, const Vector3f& xAxis, const Vector3f& yAxis,
@@ -245,7 +246,7 @@ private:
     static void RunJobSlice(void* context, unsigned slice);
     void RunAgentStep(AgentStep step, float dt);
     void CheckPathValidity(int activeIndex, dtNavMeshQuery* query, float dt);
-    bool RepairCorridor(int index, dtNavMeshQuery* query);
+    [[nodiscard]] bool RepairCorridor(int index, dtNavMeshQuery* query);
     void FailCorridor(CrowdAgent& agent, PolyRef agentRef);
     void FindNeighboursAndWalls(int activeIndex, dtNavMeshQuery* query, float dt);
     void SteerAlongCorners(int activeIndex, dtNavMeshQuery* query, float dt);
@@ -263,11 +264,12 @@ private:
 
     void FreeAll();
     void RecreateGrid();
-    bool GrowAgents(int newCapacity);
-    bool GrowObstacles(int newCapacity);
+    [[nodiscard]] bool GrowAgents(int newCapacity);
+    [[nodiscard]] bool GrowObstacles(int newCapacity);
     CrowdAgent* CheckedAgent(int handle, const char* operation) const;
     CrowdObstacle* CheckedObstacle(int handle, const char* operation) const;
-    bool FindNearest(const Vector3f& pos, const dtQueryFilter& filter, PolyRef& ref, Vector3f& nearest) const;
+    [[nodiscard]] bool FindNearest(const Vector3f& pos, const dtQueryFilter& filter, PolyRef& ref,
+                                   Vector3f& nearest) const;
     void QueueMoveRequest(int index, PolyRef ref, const Vector3f& point);
     void DropRequestEntry(int index);
     void MarkFilterChanged(int index);

@@ -49,7 +49,7 @@ void WallSegmentCache::AddSegment(float squaredDistance, const Vector3f& p, cons
 void WallSegmentCache::Update(PolyRef ref, const Vector3f& position, float range, dtNavMeshQuery* query,
                               const dtQueryFilter& filter)
 {
-    if (ref == 0 || query == nullptr || query->navMesh() == nullptr)
+    if (ref == 0 || query == nullptr || query->GetNavMesh() == nullptr)
     {
         Reset();
         return;
@@ -57,18 +57,20 @@ void WallSegmentCache::Update(PolyRef ref, const Vector3f& position, float range
     centre = position;
     PolyRef polys[kBoundaryMaxPolys];
     int polyCount = 0;
-    query->collectNeighbourhood(ref, position, range, filter, polys, nullptr, polyCount, kBoundaryMaxPolys);
+    // Failures leave the counts at 0: no walls is the answer for a reference that went stale.
+    static_cast<void>(
+        query->collectNeighbourhood(ref, position, range, filter, polys, nullptr, polyCount, kBoundaryMaxPolys));
     segmentCount = 0;
-    const dtNavMesh* mesh = query->navMesh();
+    const dtNavMesh* mesh = query->GetNavMesh();
     for (int i = 0; i < polyCount; ++i)
     {
         float walls[kBoundaryMaxSegments * 6];
         PolyRef across[kBoundaryMaxSegments];
         int n = 0;
-        query->wallSegments(polys[i], filter, walls, across, n, kBoundaryMaxSegments);
+        static_cast<void>(query->wallSegments(polys[i], filter, walls, across, n, kBoundaryMaxSegments));
         for (int k = 0; k < n; ++k)
         {
-            if (across[k] != 0 && filter.passFilter(mesh->polyFlags(across[k])))
+            if (across[k] != 0 && filter.PassFilter(mesh->polyFlags(across[k])))
                 continue;
             const float* s = walls + 6 * k;
             const Vector3f p(s[0], s[1], s[2]), q(s[3], s[4], s[5]);

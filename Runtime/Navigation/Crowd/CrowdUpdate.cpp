@@ -54,7 +54,7 @@ float UpdatePriorityFactor(uint8_t self, uint8_t other, float equal, float large
 void UpdateCorridorScratchFree(PolyRef* buffer)
 {
     if (buffer != nullptr)
-        navTempFree(buffer);
+        NavTempFree(buffer);
 }
 }
 
@@ -117,7 +117,7 @@ void CrowdManager::Update(float dt)
 {
     if (!(dt > 0.0f) || m_NavMesh == nullptr)
         return;
-    // 1-2: the active agents and obstacles, and the links in use.
+    // The active agents and obstacles, and the links in use.
     RebuildActiveLists();
     m_OccupiedLinks.clear();
     for (int i = 0; i < m_ActiveAgentCount; ++i)
@@ -128,13 +128,14 @@ void CrowdManager::Update(float dt)
         m_LastJobCount = 0;
         return;
     }
-    // 3: the slices.
+    // One slice of the active agents per job.
     const JobScheduler* scheduler = GetJobScheduler();
     m_LastJobCount = JobCount(m_ActiveAgentCount, scheduler ? scheduler->GetWorkerCount() : 0);
     JobSlices(m_ActiveAgentCount, m_LastJobCount, m_SliceFirst, m_SliceCount);
 
-    RunAgentStep(&CrowdManager::CheckPathValidity, dt); // 4
-    for (int i = 0; i < m_ActiveAgentCount; ++i)        // 5
+    RunAgentStep(&CrowdManager::CheckPathValidity, dt);
+    // Agents whose path went bad ask for a new one.
+    for (int i = 0; i < m_ActiveAgentCount; ++i)
     {
         const int index = m_ActiveAgents[i];
         CrowdAgent& agent = m_Agents[index];
@@ -142,24 +143,26 @@ void CrowdManager::Update(float dt)
             continue;
         agent.flags &= static_cast<uint8_t>(~FlagRepathRequested);
         // Only an agent that has somewhere to go asks again.
+        // A destination off the mesh leaves the agent without a request, as when it was set.
         if (agent.flags & FlagHasDestination)
-            SetDestination(index, agent.destination);
+            static_cast<void>(SetDestination(index, agent.destination));
     }
-    UpdatePathRequests();                                  // 6
-    UpdateTopologyOptimization(dt);                        // 7
-    UpdateProximityGrid();                                 // 8
-    RunAgentStep(&CrowdManager::FindNeighboursAndWalls, dt); // 9
-    RunAgentStep(&CrowdManager::SteerAlongCorners, dt);    // 10
+    UpdatePathRequests();
+    UpdateTopologyOptimization(dt);
+    UpdateProximityGrid();
+    RunAgentStep(&CrowdManager::FindNeighboursAndWalls, dt);
+    RunAgentStep(&CrowdManager::SteerAlongCorners, dt);
     RunAgentStep(&CrowdManager::SteerAgent, dt);
     // Arrivals move agents only after every job has read its neighbours' positions.
     RunAgentStep(&CrowdManager::ApplyArrivalSnap, dt);
-    RunAgentStep(&CrowdManager::AvoidNeighbours, dt);      // 11: avoidance reads the velocities from before
-    RunAgentStep(&CrowdManager::IntegrateAgent, dt);       //     integration writes them
-    ResolveCollisions();                                   // 12
-    RunAgentStep(&CrowdManager::FollowCorridor, dt);       // 13
-    EnterOffMeshLinks(dt);                                 // 14
-    TravelOffMeshLinks(dt);                                // 15
-    RunAgentStep(&CrowdManager::MeasureVelocity, dt);      // 16
+    // Avoidance reads the velocities from before; integration then writes them.
+    RunAgentStep(&CrowdManager::AvoidNeighbours, dt);
+    RunAgentStep(&CrowdManager::IntegrateAgent, dt);
+    ResolveCollisions();
+    RunAgentStep(&CrowdManager::FollowCorridor, dt);
+    EnterOffMeshLinks(dt);
+    TravelOffMeshLinks(dt);
+    RunAgentStep(&CrowdManager::MeasureVelocity, dt);
 }
 
 void CrowdManager::FailCorridor(CrowdAgent& agent, PolyRef agentRef)
@@ -183,7 +186,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     const dtQueryFilter& filter = m_AgentFilters[index];
     AgentCorridor& corridor = agent.corridor;
     PolyRef agentRef = corridor.FirstPoly();
-    if (agentRef == 0 || !filter.passFilter(m_NavMesh->polyFlags(agentRef)))
+    if (agentRef == 0 || !filter.PassFilter(m_NavMesh->polyFlags(agentRef)))
     {
         Vector3f nearest;
         agentRef = 0;
@@ -198,7 +201,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     const int count = corridor.pathCount;
     const int checked = count < kUpdateCheckedPolys ? count : kUpdateCheckedPolys;
     int firstBad = 0;
-    while (firstBad < checked && filter.passFilter(m_NavMesh->polyFlags(corridor.path[firstBad])))
+    while (firstBad < checked && filter.PassFilter(m_NavMesh->polyFlags(corridor.path[firstBad])))
         ++firstBad;
     if (firstBad == checked && count > 0)
         return true;
@@ -214,7 +217,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     Vector3f endPos = corridor.target;
     const int windowEnd = firstBad + kUpdateRepairWindow < count ? firstBad + kUpdateRepairWindow : count;
     for (int j = firstBad + 1; j < windowEnd && endIndex < 0; ++j)
-        if (filter.passFilter(m_NavMesh->polyFlags(corridor.path[j])))
+        if (filter.PassFilter(m_NavMesh->polyFlags(corridor.path[j])))
         {
             end = corridor.path[j];
             endIndex = j;
@@ -262,7 +265,7 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     }
     const int tail = count - 1 - endIndex;
     const int total = 1 + lastValid + (foundCount - 1) + (tail > 0 ? tail : 0);
-    PolyRef* repaired = static_cast<PolyRef*>(navTempAlloc(sizeof(PolyRef) * static_cast<size_t>(total)));
+    PolyRef* repaired = static_cast<PolyRef*>(NavTempAlloc(sizeof(PolyRef) * static_cast<size_t>(total)));
     if (repaired == nullptr)
     {
         FailCorridor(agent, agentRef);
@@ -279,8 +282,13 @@ bool CrowdManager::RepairCorridor(int index, dtNavMeshQuery* query)
     const PolyRef oldLast = corridor.LastPoly();
     if (n <= kUpdateShortRepair && (agent.params.behaviourFlags & kCrowdBehaviourAutoRepath) && repaired[n - 1] != oldLast)
         agent.flags |= FlagRepathRequested;
-    corridor.SetPath(endPos, query, repaired, n, corridor.IsPartial());
+    const bool set = corridor.SetPath(endPos, query, repaired, n, corridor.IsPartial());
     UpdateCorridorScratchFree(repaired);
+    if (!set)
+    {
+        FailCorridor(agent, agentRef);
+        return false;
+    }
     return true;
 }
 
@@ -290,7 +298,7 @@ void CrowdManager::CheckPathValidity(int activeIndex, dtNavMeshQuery* query, flo
     CrowdAgent& agent = m_Agents[index];
     if (agent.state == AgentStateOffMesh)
         return;
-    RepairCorridor(index, query);
+    static_cast<void>(RepairCorridor(index, query)); // a failed repair has already failed the corridor
     if ((agent.flags & FlagHasDestination) == 0 || (agent.params.behaviourFlags & kCrowdBehaviourAutoRepath) == 0)
         return;
     const AgentCorridor& corridor = agent.corridor;
@@ -384,14 +392,19 @@ void CrowdManager::SteerAlongCorners(int activeIndex, dtNavMeshQuery* query, flo
     else if (corners >= 2 &&
              UpdateHorizontalDistanceSqr(corridor.position, agent.cornerVerts[1]) >= kUpdateMinCornerDistanceSqr)
     {
+        // A ray that cannot start reports t = 0, which never makes the shortcut look shorter.
         RayHit hit;
-        query->castRay(corridor.FirstPoly(), corridor.position, agent.cornerVerts[1], filter, hit, nullptr, nullptr, 0);
+        const PolyRef first = corridor.FirstPoly();
+        static_cast<void>(
+            query->castRay(first, corridor.position, agent.cornerVerts[1], filter, hit, nullptr, nullptr, 0));
         const float t1 = hit.t;
         if (t1 < 1.0f)
             return;
-        query->castRay(corridor.FirstPoly(), corridor.position, agent.cornerVerts[0], filter, hit, nullptr, nullptr, 0);
+        static_cast<void>(
+            query->castRay(first, corridor.position, agent.cornerVerts[0], filter, hit, nullptr, nullptr, 0));
         const float t0 = hit.t;
-        query->castRay(agent.cornerPolys[0], agent.cornerVerts[0], agent.cornerVerts[1], filter, hit, nullptr, nullptr, 0);
+        static_cast<void>(query->castRay(agent.cornerPolys[0], agent.cornerVerts[0], agent.cornerVerts[1], filter, hit,
+                                         nullptr, nullptr, 0));
         const float t01 = hit.t;
         if (t1 < t0 + t01)
             corridor.ShortcutVisible(agent.cornerVerts[1], query, &filter);
@@ -658,8 +671,9 @@ void CrowdManager::FollowCorridor(int activeIndex, dtNavMeshQuery* query, float)
     if (agent.state == AgentStateInvalid)
         agent.corridor.Reset(agent.corridor.FirstPoly(), agent.position);
     int corners = 0;
-    agent.corridor.ComputeCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, corners, kCrowdMaxCorners,
-                                  query);
+    // A failure leaves no corners; the next update repairs the corridor.
+    static_cast<void>(agent.corridor.ComputeCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, corners,
+                                                    kCrowdMaxCorners, query));
     agent.cornerCount = corners;
     agent.remainingDistance = RemainingDistance(agent.position, corners, agent.cornerFlags, agent.cornerVerts, agent);
     if (m_HeightQuery != nullptr && m_HeightQuery->HasData() && m_LinkTraversals[index].linkRef == 0)

@@ -18,7 +18,7 @@ bool GrowPolyBuffer(PolyRef*& buffer, int& capacity, int needed, int step)
     if (needed <= capacity)
         return true;
     const int newCapacity = CorridorRoundUp(needed, step);
-    PolyRef* grown = static_cast<PolyRef*>(navRealloc(buffer, sizeof(PolyRef) * static_cast<size_t>(newCapacity)));
+    PolyRef* grown = static_cast<PolyRef*>(NavRealloc(buffer, sizeof(PolyRef) * static_cast<size_t>(newCapacity)));
     if (grown == nullptr)
         return false;
     buffer = grown;
@@ -38,19 +38,19 @@ bool AgentCorridor::Init(const dtNavMesh* mesh, int newCapacity)
     Free();
     navMesh = mesh;
     growthStep = newCapacity > 0 ? newCapacity : 1;
-    path = static_cast<PolyRef*>(navAlloc(sizeof(PolyRef) * static_cast<size_t>(growthStep)));
+    path = static_cast<PolyRef*>(NavAlloc(sizeof(PolyRef) * static_cast<size_t>(growthStep)));
     if (path == nullptr)
         return false;
     capacity = growthStep;
     pathCount = 0;
     flags = kCorridorValid;
-    stamp = mesh ? mesh->offMeshChangeCounter() : 0;
+    stamp = mesh ? mesh->OffMeshChangeCounter() : 0;
     return true;
 }
 
 void AgentCorridor::Free()
 {
-    navFree(path);
+    NavFree(path);
     path = nullptr;
     pathCount = 0;
     capacity = 0;
@@ -72,7 +72,7 @@ void AgentCorridor::Reset(PolyRef ref, const Vector3f& pos)
     {
         flags = 0;
     }
-    stamp = navMesh ? navMesh->offMeshChangeCounter() : 0;
+    stamp = navMesh ? navMesh->OffMeshChangeCounter() : 0;
 }
 
 void AgentCorridor::SnapToTarget()
@@ -162,12 +162,12 @@ bool AgentCorridor::RetargetInLastPolygon(PolyRef ref, const Vector3f& pos)
 
 bool AgentCorridor::IsStale() const
 {
-    return stamp == 0 || navMesh == nullptr || stamp != navMesh->offMeshChangeCounter();
+    return stamp == 0 || navMesh == nullptr || stamp != navMesh->OffMeshChangeCounter();
 }
 
 void AgentCorridor::SetStale(bool stale)
 {
-    stamp = stale || navMesh == nullptr ? 0 : navMesh->offMeshChangeCounter();
+    stamp = stale || navMesh == nullptr ? 0 : navMesh->OffMeshChangeCounter();
 }
 
 void AgentCorridor::SetValid(bool valid)
@@ -273,7 +273,7 @@ bool AgentCorridor::CrossOffMeshLink(PolyRef link, Vector3f& start, Vector3f& en
     if (rest > 0)
         memmove(path, path + at + 1, sizeof(PolyRef) * static_cast<size_t>(rest));
     pathCount = rest;
-    const dtNavMesh* mesh = query ? query->navMesh() : navMesh;
+    const dtNavMesh* mesh = query ? query->GetNavMesh() : navMesh;
     if (mesh == nullptr || NavStatusFailed(mesh->offMeshLinkEndPoints(previous, link, start, end)))
         return false;
     position = end;
@@ -288,25 +288,25 @@ PathRequestQueue::PathRequestQueue() : m_NextHandle(1), m_GrowthStep(32), m_Quer
 
 PathRequestQueue::~PathRequestQueue()
 {
-    dtNavMeshQuery::destroy(m_Query);
-    navFree(m_Slot.path);
+    dtNavMeshQuery::Destroy(m_Query);
+    NavFree(m_Slot.path);
 }
 
 bool PathRequestQueue::Init(int growthStep, int maxNodes, const dtNavMesh* mesh)
 {
-    dtNavMeshQuery::destroy(m_Query);
+    dtNavMeshQuery::Destroy(m_Query);
     m_Query = nullptr;
-    navFree(m_Slot.path);
+    NavFree(m_Slot.path);
     m_Slot.path = nullptr;
     m_Slot.pathCapacity = 0;
     m_Slot.pathCount = 0;
     m_Slot.handle = 0;
     m_Slot.status = 0;
     m_GrowthStep = growthStep > 0 ? growthStep : 32;
-    m_Query = dtNavMeshQuery::create(mesh, maxNodes);
+    m_Query = dtNavMeshQuery::Create(mesh, maxNodes);
     if (m_Query == nullptr)
         return false;
-    m_Slot.path = static_cast<PolyRef*>(navAlloc(sizeof(PolyRef) * static_cast<size_t>(m_GrowthStep)));
+    m_Slot.path = static_cast<PolyRef*>(NavAlloc(sizeof(PolyRef) * static_cast<size_t>(m_GrowthStep)));
     if (m_Slot.path == nullptr)
         return false;
     m_Slot.pathCapacity = m_GrowthStep;
@@ -351,7 +351,7 @@ void PathRequestQueue::Update(int maxIterations, int* done)
     {
         m_Slot.status = m_Query->beginPathSearch(m_Slot.startRef, m_Slot.endRef, m_Slot.startPos, m_Slot.endPos,
                                                  &m_Slot.filter);
-        m_Slot.stamp = m_Query->navMesh() ? m_Query->navMesh()->offMeshChangeCounter() : 0;
+        m_Slot.stamp = m_Query->GetNavMesh() ? m_Query->GetNavMesh()->OffMeshChangeCounter() : 0;
     }
     if (NavStatusInProgress(m_Slot.status))
     {

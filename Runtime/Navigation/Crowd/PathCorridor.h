@@ -27,21 +27,22 @@ struct AgentCorridor
     int stamp; // the mesh's off-mesh change counter when the path was made; 0 = stale
 
     // Allocates capacity references; false when that fails.
-    bool Init(const dtNavMesh* mesh, int capacity);
+    [[nodiscard]] bool Init(const dtNavMesh* mesh, int capacity);
     void Free();
     void Reset(PolyRef ref, const Vector3f& pos);
     void SnapToTarget();
     // False (corridor unchanged) when the path does not fit and growing fails.
-    bool SetPath(const Vector3f& target, const dtNavMeshQuery* query, const PolyRef* polys, int count, bool partial);
-    NavStatus ComputeCorners(Vector3f* verts, uint8_t* cornerFlags, PolyRef* polys, int& count, int maxCorners,
-                             const dtNavMeshQuery* query) const;
+    [[nodiscard]] bool SetPath(const Vector3f& target, const dtNavMeshQuery* query, const PolyRef* polys, int count,
+                               bool partial);
+    [[nodiscard]] NavStatus ComputeCorners(Vector3f* verts, uint8_t* cornerFlags, PolyRef* polys, int& count,
+                                           int maxCorners, const dtNavMeshQuery* query) const;
     void MoveStart(const Vector3f& pos, dtNavMeshQuery* query, const dtQueryFilter* filter);
     // Replaces the front of the path by the polygons a ray towards next crosses, when it gets there.
     void ShortcutVisible(const Vector3f& next, const dtNavMeshQuery* query, const dtQueryFilter* filter);
     // A short search from the position towards the target that may find a better way onto the path.
     bool ShortcutLocalSearch(dtNavMeshQuery* query, const dtQueryFilter* filter);
     // Drops the path up to the link and returns the link's ends as entered; false when it is not on the path.
-    bool CrossOffMeshLink(PolyRef link, Vector3f& start, Vector3f& end, const dtNavMeshQuery* query);
+    [[nodiscard]] bool CrossOffMeshLink(PolyRef link, Vector3f& start, Vector3f& end, const dtNavMeshQuery* query);
     bool RetargetInLastPolygon(PolyRef ref, const Vector3f& pos);
     bool IsStale() const;
     void SetStale(bool stale);
@@ -65,13 +66,15 @@ public:
     PathRequestQueue();
     ~PathRequestQueue();
 
-    bool Init(int growthStep, int maxNodes, const dtNavMesh* mesh);
+    [[nodiscard]] bool Init(int growthStep, int maxNodes, const dtNavMesh* mesh);
     // 0 when the slot is busy.
-    int Request(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter);
+    [[nodiscard]] int Request(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
+                              const dtQueryFilter& filter);
     void Update(int maxIterations, int* done);
-    NavStatus RequestStatus(int handle) const;
+    [[nodiscard]] NavStatus RequestStatus(int handle) const;
     int PathCount(int handle) const;
-    NavStatus TakeResult(int handle, PolyRef* path, int& count, Vector3f& endPos, int& stamp, int maxCount);
+    [[nodiscard]] NavStatus TakeResult(int handle, PolyRef* path, int& count, Vector3f& endPos, int& stamp,
+                                       int maxCount);
     void Cancel();
     void MarkStale(int handle);
     bool IsBusy() const { return m_Slot.handle != 0; }

@@ -53,12 +53,12 @@ void setNavAllocHooks(NavAllocFunction allocate, NavFreeFunction free, NavAllocF
     s_NavAllocHooks.reallocate = reallocate;
 }
 
-void* navAlloc(size_t size)
+void* NavAlloc(size_t size)
 {
     return s_NavAllocHooks.allocate ? s_NavAllocHooks.allocate(size) : DefaultNavAlloc(size);
 }
 
-void navFree(void* pointer)
+void NavFree(void* pointer)
 {
     if (pointer == nullptr)
         return;
@@ -68,12 +68,12 @@ void navFree(void* pointer)
         DefaultNavFree(pointer);
 }
 
-void* navTempAlloc(size_t size)
+void* NavTempAlloc(size_t size)
 {
     return s_NavAllocHooks.tempAllocate ? s_NavAllocHooks.tempAllocate(size) : DefaultNavAlloc(size);
 }
 
-void navTempFree(void* pointer)
+void NavTempFree(void* pointer)
 {
     if (pointer == nullptr)
         return;
@@ -83,7 +83,7 @@ void navTempFree(void* pointer)
         DefaultNavFree(pointer);
 }
 
-void* navRealloc(void* pointer, size_t size)
+void* NavRealloc(void* pointer, size_t size)
 {
     return s_NavAllocHooks.reallocate ? s_NavAllocHooks.reallocate(pointer, size) : DefaultNavRealloc(pointer, size);
 }
@@ -227,7 +227,7 @@ bool GrowNavPool(Record*& records, int& capacity, int& freeList)
     const int newCapacity = capacity == 0 ? 4 : capacity * 2;
     if (newCapacity <= capacity)
         return false;
-    Record* grown = static_cast<Record*>(navRealloc(records, sizeof(Record) * static_cast<size_t>(newCapacity)));
+    Record* grown = static_cast<Record*>(NavRealloc(records, sizeof(Record) * static_cast<size_t>(newCapacity)));
     if (grown == nullptr)
         return false;
     for (int i = capacity; i < newCapacity; ++i)
@@ -264,28 +264,28 @@ dtNavMesh::~dtNavMesh()
     for (int i = 0; i < m_TileCapacity; ++i)
     {
         dtMeshTile& tile = m_Tiles[i];
-        navFree(tile.linkHeads);
+        NavFree(tile.linkHeads);
         if (tile.header != nullptr && (tile.flags & kTileFreeData))
-            navFree(tile.data);
+            NavFree(tile.data);
     }
-    navFree(m_Buckets);
-    navFree(m_OffMeshLinks);
-    navFree(m_Links);
-    navFree(m_Tiles);
+    NavFree(m_Buckets);
+    NavFree(m_OffMeshLinks);
+    NavFree(m_Links);
+    NavFree(m_Tiles);
 }
 
-dtNavMesh* dtNavMesh::create()
+dtNavMesh* dtNavMesh::Create()
 {
-    void* memory = navAlloc(sizeof(dtNavMesh));
+    void* memory = NavAlloc(sizeof(dtNavMesh));
     return memory ? new (memory) dtNavMesh() : nullptr;
 }
 
-void dtNavMesh::destroy(dtNavMesh* mesh)
+void dtNavMesh::Destroy(dtNavMesh* mesh)
 {
     if (mesh == nullptr)
         return;
     mesh->~dtNavMesh();
-    navFree(mesh);
+    NavFree(mesh);
 }
 
 NavStatus dtNavMesh::init(const NavMeshParams& params)
@@ -293,7 +293,7 @@ NavStatus dtNavMesh::init(const NavMeshParams& params)
     m_Params = params;
     if (m_Buckets == nullptr)
     {
-        m_Buckets = static_cast<int32_t*>(navAlloc(sizeof(int32_t) * static_cast<size_t>(m_HashSize)));
+        m_Buckets = static_cast<int32_t*>(NavAlloc(sizeof(int32_t) * static_cast<size_t>(m_HashSize)));
         if (m_Buckets == nullptr)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }
@@ -302,7 +302,7 @@ NavStatus dtNavMesh::init(const NavMeshParams& params)
     return kNavStatusSuccess;
 }
 
-int dtNavMesh::allocTileSlot()
+int dtNavMesh::AllocTileSlot()
 {
     if (m_TileFreeList == -1)
     {
@@ -318,7 +318,7 @@ int dtNavMesh::allocTileSlot()
     return index;
 }
 
-int dtNavMesh::allocLink()
+int dtNavMesh::AllocLink()
 {
     if (m_LinkFreeList == -1 && !GrowNavPool(m_Links, m_LinkCapacity, m_LinkFreeList))
         return -1;
@@ -328,13 +328,13 @@ int dtNavMesh::allocLink()
     return index;
 }
 
-void dtNavMesh::freeLink(int index)
+void dtNavMesh::FreeLink(int index)
 {
     m_Links[index].next = m_LinkFreeList;
     m_LinkFreeList = index;
 }
 
-int dtNavMesh::allocOffMeshSlot()
+int dtNavMesh::AllocOffMeshSlot()
 {
     if (m_OffMeshFreeList == -1)
     {
@@ -370,7 +370,7 @@ NavStatus dtNavMesh::attachTile(uint8_t* data, int dataSize, int flags, int surf
     if (!ValidateTileContents(*header, sections))
         return kNavStatusFailure | kNavStatusInvalidParam;
 
-    const int index = allocTileSlot();
+    const int index = AllocTileSlot();
     if (index < 0)
         return kNavStatusFailure | kNavStatusOutOfMemory;
     dtMeshTile* tile = &m_Tiles[index];
@@ -409,7 +409,7 @@ NavStatus dtNavMesh::attachTile(uint8_t* data, int dataSize, int flags, int surf
         if (others[i] == tile)
             continue;
         linkTileToTile(tile, others[i], -1);
-        linkTileToTile(mutableTile(others[i]), tile, -1);
+        linkTileToTile(MutableTile(others[i]), tile, -1);
     }
     for (int d = 0; d < 8; ++d)
     {
@@ -417,7 +417,7 @@ NavStatus dtNavMesh::attachTile(uint8_t* data, int dataSize, int flags, int surf
         for (int i = 0; i < count; ++i)
         {
             linkTileToTile(tile, others[i], d);
-            linkTileToTile(mutableTile(others[i]), tile, (d + 4) & 7);
+            linkTileToTile(MutableTile(others[i]), tile, (d + 4) & 7);
         }
     }
     // The bounds take the tile in before off-mesh links are snapped to it:
@@ -461,7 +461,7 @@ NavStatus dtNavMesh::detachTile(PolyRef ref, uint8_t** outData, int* outSize)
 
     if (tile->flags & kTileFreeData)
     {
-        navFree(tile->data);
+        NavFree(tile->data);
         if (outData)
             *outData = nullptr;
         if (outSize)
@@ -475,7 +475,7 @@ NavStatus dtNavMesh::detachTile(PolyRef ref, uint8_t** outData, int* outSize)
             *outSize = tile->dataSize;
     }
 
-    navFree(tile->linkHeads);
+    NavFree(tile->linkHeads);
     tile->linkHeads = nullptr;
     tile->flags = 0;
     tile->header = nullptr;
@@ -558,7 +558,7 @@ PolyRef dtNavMesh::polyRefBase(const dtMeshTile* tile) const
 {
     if (tile == nullptr)
         return 0;
-    return MakeTileBaseRef(tile->salt, static_cast<uint32_t>(tileIndexOf(tile)));
+    return MakeTileBaseRef(tile->salt, static_cast<uint32_t>(TileIndexOf(tile)));
 }
 
 NavStatus dtNavMesh::resolveRef(PolyRef ref, const dtMeshTile** outTile, const TilePoly** outPoly) const
@@ -837,7 +837,7 @@ public:
 PolyRef dtNavMesh::findNearestPoly(const Vector3f& center, const Vector3f& extents, Vector3f* nearestPt) const
 {
     MeshNearestQuery query(center);
-    collectPolys(center, extents, query);
+    static_cast<void>(collectPolys(center, extents, query)); // never fails; nothing found leaves ref 0
     if (nearestPt)
         *nearestPt = query.nearestPoint;
     return query.nearestRef;

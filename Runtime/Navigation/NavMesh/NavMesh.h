@@ -19,15 +19,15 @@ class dtNavMesh
 {
 public:
     // Made and freed through the allocation hooks; null when memory runs out.
-    static dtNavMesh* create();
-    static void destroy(dtNavMesh* mesh);
+    [[nodiscard]] static dtNavMesh* Create();
+    static void Destroy(dtNavMesh* mesh);
 
-    NavStatus init(const NavMeshParams& params);
-    const NavMeshParams& params() const { return m_Params; }
+    [[nodiscard]] NavStatus init(const NavMeshParams& params);
+    const NavMeshParams& Params() const { return m_Params; }
 
     // data must stay alive (and in native byte order) while the tile is loaded.
-    NavStatus attachTile(uint8_t* data, int dataSize, int flags, int surfaceID, PolyRef* outBase);
-    NavStatus detachTile(PolyRef ref, uint8_t** outData, int* outSize);
+    [[nodiscard]] NavStatus attachTile(uint8_t* data, int dataSize, int flags, int surfaceID, PolyRef* outBase);
+    [[nodiscard]] NavStatus detachTile(PolyRef ref, uint8_t** outData, int* outSize);
 
     const dtMeshTile* tileAt(int x, int y, int surfaceID) const;
     int tilesAt(int x, int y, const dtMeshTile** out, int max) const;
@@ -35,40 +35,41 @@ public:
     PolyRef tileRefAt(int x, int y, int surfaceID) const;
     const dtMeshTile* tileByRef(PolyRef ref) const;
     const dtMeshTile* tileByIndex(int index) const { return &m_Tiles[index]; }
-    int tileCapacity() const { return m_TileCapacity; }
-    int tileCount() const { return m_TileCount; }
+    int TileCapacity() const { return m_TileCapacity; }
+    int TileCount() const { return m_TileCount; }
     PolyRef polyRefBase(const dtMeshTile* tile) const;
 
-    NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
+    [[nodiscard]] NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
     void resolveRefUnchecked(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
     bool isRefValid(PolyRef ref) const;
     uint32_t polyFlags(PolyRef ref) const;
     uint8_t polyArea(PolyRef ref) const;
     void polyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const;
 
-    NavStatus collectPolys(const Vector3f& center, const Vector3f& extents, dtQueryCallback& callback) const;
+    [[nodiscard]] NavStatus collectPolys(const Vector3f& center, const Vector3f& extents,
+                                         dtQueryCallback& callback) const;
     // Nearest polygon of any surface, no filter; nearestPt written when given.
     PolyRef findNearestPoly(const Vector3f& center, const Vector3f& extents, Vector3f* nearestPt) const;
 
     // Links.
     const PolyLink* firstLink(PolyRef ref) const;
-    const PolyLink* linkAt(int index) const { return index >= 0 ? &m_Links[index] : nullptr; }
-    const PolyLink* nextLink(const PolyLink* link) const { return linkAt(link->next); }
+    const PolyLink* LinkAt(int index) const { return index >= 0 ? &m_Links[index] : nullptr; }
+    const PolyLink* NextLink(const PolyLink* link) const { return LinkAt(link->next); }
     // Vertex count of the polygon (0 for an off-mesh reference); neis gets perEdge targets per edge.
     int polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* neis, int perEdge) const;
 
     // Off-mesh links.
-    PolyRef addOffMeshLink(const OffMeshLinkParams& params);
-    NavStatus removeOffMeshLink(PolyRef ref);
+    [[nodiscard]] PolyRef addOffMeshLink(const OffMeshLinkParams& params);
+    [[nodiscard]] NavStatus removeOffMeshLink(PolyRef ref);
     const OffMeshLinkRecord* offMeshLinkByRef(PolyRef ref) const;
-    NavStatus offMeshLinkEndPoints(PolyRef previous, PolyRef link, Vector3f& start, Vector3f& end) const;
-    NavStatus setOffMeshLinkCost(PolyRef ref, float cost);
-    NavStatus setOffMeshLinkFlags(PolyRef ref, uint32_t flags);
-    NavStatus offMeshLinkUserId(PolyRef ref, uint32_t& userId) const;
-    int offMeshChangeCounter() const { return m_OffMeshChangeCounter; }
+    [[nodiscard]] NavStatus offMeshLinkEndPoints(PolyRef previous, PolyRef link, Vector3f& start, Vector3f& end) const;
+    [[nodiscard]] NavStatus setOffMeshLinkCost(PolyRef ref, float cost);
+    [[nodiscard]] NavStatus setOffMeshLinkFlags(PolyRef ref, uint32_t flags);
+    [[nodiscard]] NavStatus offMeshLinkUserId(PolyRef ref, uint32_t& userId) const;
+    int OffMeshChangeCounter() const { return m_OffMeshChangeCounter; }
 
     // The tile-coordinate bounds of every tile ever added (never narrowed).
-    void tileBounds(int& minX, int& minY, int& maxX, int& maxY) const
+    void TileBounds(int& minX, int& minY, int& maxX, int& maxY) const
     {
         minX = m_MinX;
         minY = m_MinY;
@@ -85,27 +86,27 @@ private:
     dtNavMesh(const dtNavMesh&) = delete;
     dtNavMesh& operator=(const dtNavMesh&) = delete;
 
-    int allocTileSlot();
-    int allocLink();
-    void freeLink(int index);
-    int allocOffMeshSlot();
-    int tileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
-    dtMeshTile* mutableTile(const dtMeshTile* tile) { return &m_Tiles[tileIndexOf(tile)]; }
-    int* linkHeadOf(PolyRef ref);
-    OffMeshLinkRecord* mutableOffMeshLink(PolyRef ref);
-    void bumpOffMeshChangeCounter();
+    int AllocTileSlot();
+    int AllocLink();
+    void FreeLink(int index);
+    int AllocOffMeshSlot();
+    int TileIndexOf(const dtMeshTile* tile) const { return static_cast<int>(tile - m_Tiles); }
+    dtMeshTile* MutableTile(const dtMeshTile* tile) { return &m_Tiles[TileIndexOf(tile)]; }
+    int* LinkHeadOf(PolyRef ref);
+    OffMeshLinkRecord* MutableOffMeshLink(PolyRef ref);
+    void BumpOffMeshChangeCounter();
 
     void collectPolysInTile(const dtMeshTile* tile, const Vector3f& qmin, const Vector3f& qmax,
                             dtQueryCallback& callback) const;
 
     // Linking (NavMeshLinks.cpp).
-    bool linkTileInterior(dtMeshTile* tile);
+    [[nodiscard]] bool linkTileInterior(dtMeshTile* tile);
     void linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int side);
     int findBorderNeighbours(const Vector3f* polyline, int n, const dtMeshTile* target, int side, PolyRef* refs,
                              float* ranges, int max) const;
     void unlinkTile(dtMeshTile* tile);
     void removeLinkTo(PolyRef from, PolyRef to);
-    void pushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax);
+    void PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax);
     void connectOffMeshLink(int index);
     void reconnectOffMeshLinks(const dtMeshTile* tile);
     void detachOffMeshLinksFromTile(const dtMeshTile* tile);
@@ -143,5 +144,5 @@ void nearestPointOnPolyDetail(const dtMeshTile* tile, const TilePoly* poly, cons
 
 // Byte-order conversion of a tile block. From the other byte order:
 // header first, then data; to the other byte order: data first, then header.
-bool dtNavMeshHeaderSwapEndian(uint8_t* data, int dataSize);
-bool dtNavMeshDataSwapEndian(uint8_t* data, int dataSize);
+[[nodiscard]] bool dtNavMeshHeaderSwapEndian(uint8_t* data, int dataSize);
+[[nodiscard]] bool dtNavMeshDataSwapEndian(uint8_t* data, int dataSize);

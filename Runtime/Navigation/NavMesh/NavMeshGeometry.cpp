@@ -60,7 +60,7 @@ float distancePointSegmentSqr2D(const Vector3f& p, const Vector3f& a, const Vect
     if (d == 0.0f)
     {
         t = 0.0f;
-        return distanceSqr2D(p, a);
+        return DistanceSqr2D(p, a);
     }
     t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / d;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);

@@ -30,12 +30,12 @@ void boxCorners(Vector3f* out, const Vector3f& center, const Vector3f& halfExten
 
 // Twice the signed horizontal area of abc as the funnel and links use it:
 // (c.x - a.x)(b.z - a.z) - (b.x - a.x)(c.z - a.z).
-inline float triArea2D(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+inline float TriArea2D(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     return (c.x - a.x) * (b.z - a.z) - (b.x - a.x) * (c.z - a.z);
 }
 
-inline float distanceSqr2D(const Vector3f& a, const Vector3f& b)
+inline float DistanceSqr2D(const Vector3f& a, const Vector3f& b)
 {
     const float dx = b.x - a.x;
     const float dz = b.z - a.z;

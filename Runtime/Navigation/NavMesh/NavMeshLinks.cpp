@@ -117,7 +117,7 @@ int detailEdgePolyline(const dtMeshTile* tile, const TilePoly* poly, int edge, V
         return 0;
     const Vector3f& va = tile->verts[poly->verts[edge]];
     const Vector3f& vb = tile->verts[poly->verts[(edge + 1) % nv]];
-    const float len = std::sqrt(distanceSqr2D(va, vb));
+    const float len = std::sqrt(DistanceSqr2D(va, vb));
     const float invLen = len > 0.0f ? 1.0f / len : 0.0f;
 
     static const float kOnEdgeDistanceSqr = 0.0001f;
@@ -136,7 +136,7 @@ int detailEdgePolyline(const dtMeshTile* tile, const TilePoly* poly, int edge, V
         float segT;
         if (distancePointSegmentSqr2D(v, va, vb, segT) >= kOnEdgeDistanceSqr)
             continue;
-        const float t = std::sqrt(distanceSqr2D(va, v)) * invLen;
+        const float t = std::sqrt(DistanceSqr2D(va, v)) * invLen;
         if (t < 0.0001f || t > 0.9999f || count > kMaxEdgeCandidates - 1)
             continue;
         int at = 0;
@@ -172,29 +172,29 @@ int detailEdgePolyline(const dtMeshTile* tile, const TilePoly* poly, int edge, V
     return count;
 }
 
-int* dtNavMesh::linkHeadOf(PolyRef ref)
+int* dtNavMesh::LinkHeadOf(PolyRef ref)
 {
     if (IsOffMeshLinkRef(ref))
     {
-        OffMeshLinkRecord* record = mutableOffMeshLink(ref);
+        OffMeshLinkRecord* record = MutableOffMeshLink(ref);
         return record ? &record->firstLink : nullptr;
     }
     const dtMeshTile* tile;
     const TilePoly* poly;
     if (NavStatusFailed(resolveRef(ref, &tile, &poly)) || tile->linkHeads == nullptr)
         return nullptr;
-    return &m_Tiles[tileIndexOf(tile)].linkHeads[PolyRefPolyIndex(ref)];
+    return &m_Tiles[TileIndexOf(tile)].linkHeads[PolyRefPolyIndex(ref)];
 }
 
 const PolyLink* dtNavMesh::firstLink(PolyRef ref) const
 {
-    int* head = const_cast<dtNavMesh*>(this)->linkHeadOf(ref);
-    return head ? linkAt(*head) : nullptr;
+    int* head = const_cast<dtNavMesh*>(this)->LinkHeadOf(ref);
+    return head ? LinkAt(*head) : nullptr;
 }
 
-void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax)
+void dtNavMesh::PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax)
 {
-    const int index = allocLink();
+    const int index = AllocLink();
     if (index < 0)
         return;
     PolyLink& link = m_Links[index];
@@ -210,7 +210,7 @@ void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int bmin
 bool dtNavMesh::linkTileInterior(dtMeshTile* tile)
 {
     const int polyCount = tile->header->polyCount;
-    tile->linkHeads = static_cast<int32_t*>(navAlloc(sizeof(int32_t) * static_cast<size_t>(polyCount > 0 ? polyCount : 1)));
+    tile->linkHeads = static_cast<int32_t*>(NavAlloc(sizeof(int32_t) * static_cast<size_t>(polyCount > 0 ? polyCount : 1)));
     if (tile->linkHeads == nullptr)
         return false;
     for (int p = 0; p < polyCount; ++p)
@@ -224,7 +224,7 @@ bool dtNavMesh::linkTileInterior(dtMeshTile* tile)
             const int16_t code = static_cast<int16_t>(poly.neis[j]);
             if (code <= 0)
                 continue;
-            pushLink(&tile->linkHeads[p], base | static_cast<PolyRef>(code - 1), j, kNavMeshLinkInternal, 0, 0);
+            PushLink(&tile->linkHeads[p], base | static_cast<PolyRef>(code - 1), j, kNavMeshLinkInternal, 0, 0);
         }
     }
     return true;
@@ -272,7 +272,7 @@ void dtNavMesh::linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int s
 {
     if (tile == nullptr || target == nullptr || tile->surfaceID != target->surfaceID)
         return;
-    const int tileIndex = tileIndexOf(tile);
+    const int tileIndex = TileIndexOf(tile);
     for (int p = 0; p < tile->header->polyCount; ++p)
     {
         const TilePoly& poly = tile->polys[p];
@@ -311,7 +311,7 @@ void dtNavMesh::linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int s
                     bmax = EdgeFraction255(t1);
                 }
                 // The tile array does not move while links are taken, but re-read the head through it anyway.
-                pushLink(&m_Tiles[tileIndex].linkHeads[p], refs[k], j, dir, bmin, bmax);
+                PushLink(&m_Tiles[tileIndex].linkHeads[p], refs[k], j, dir, bmin, bmax);
             }
         }
     }
@@ -319,7 +319,7 @@ void dtNavMesh::linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int s
 
 void dtNavMesh::removeLinkTo(PolyRef from, PolyRef to)
 {
-    int* head = linkHeadOf(from);
+    int* head = LinkHeadOf(from);
     if (head == nullptr)
         return;
     int previous = -1;
@@ -333,11 +333,11 @@ void dtNavMesh::removeLinkTo(PolyRef from, PolyRef to)
             m_Links[previous].next = m_Links[cur].next;
         if (IsOffMeshLinkRef(from))
         {
-            OffMeshLinkRecord* record = mutableOffMeshLink(from);
+            OffMeshLinkRecord* record = MutableOffMeshLink(from);
             if (record != nullptr && m_Links[cur].edge < 2)
                 record->ends[m_Links[cur].edge].connected = 0;
         }
-        freeLink(cur);
+        FreeLink(cur);
         return;
     }
 }
@@ -356,7 +356,7 @@ void dtNavMesh::unlinkTile(dtMeshTile* tile)
         {
             const int next = m_Links[cur].next;
             removeLinkTo(m_Links[cur].ref, base | static_cast<PolyRef>(p));
-            freeLink(cur);
+            FreeLink(cur);
             cur = next;
         }
     }
@@ -378,7 +378,7 @@ int dtNavMesh::polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* nei
         return nv;
     for (int k = 0; k < nv * perEdge; ++k)
         neis[k] = 0;
-    for (const PolyLink* link = firstLink(ref); link != nullptr; link = nextLink(link))
+    for (const PolyLink* link = firstLink(ref); link != nullptr; link = NextLink(link))
     {
         if (link->ref == 0 || IsOffMeshLinkRef(link->ref) || link->edge >= nv)
             continue;
@@ -397,7 +397,7 @@ int dtNavMesh::polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* nei
 
 // ---- off-mesh links ----------------------------------------------------------------
 
-OffMeshLinkRecord* dtNavMesh::mutableOffMeshLink(PolyRef ref)
+OffMeshLinkRecord* dtNavMesh::MutableOffMeshLink(PolyRef ref)
 {
     if (!IsOffMeshLinkRef(ref))
         return nullptr;
@@ -409,10 +409,10 @@ OffMeshLinkRecord* dtNavMesh::mutableOffMeshLink(PolyRef ref)
 
 const OffMeshLinkRecord* dtNavMesh::offMeshLinkByRef(PolyRef ref) const
 {
-    return const_cast<dtNavMesh*>(this)->mutableOffMeshLink(ref);
+    return const_cast<dtNavMesh*>(this)->MutableOffMeshLink(ref);
 }
 
-void dtNavMesh::bumpOffMeshChangeCounter()
+void dtNavMesh::BumpOffMeshChangeCounter()
 {
     BumpOffMeshCounter(m_OffMeshChangeCounter);
 }
@@ -430,16 +430,16 @@ void dtNavMesh::connectOffMeshLink(int index)
         const PolyRef polyRef = findNearestPoly(end.pos, extents, &nearest);
         if (polyRef == 0)
             continue;
-        if (distanceSqr2D(end.pos, nearest) > m_Params.walkableRadius * m_Params.walkableRadius ||
+        if (DistanceSqr2D(end.pos, nearest) > m_Params.walkableRadius * m_Params.walkableRadius ||
             std::fabs(end.pos.y - nearest.y) > m_Params.walkableClimb)
             continue;
-        int* polyHead = linkHeadOf(polyRef);
+        int* polyHead = LinkHeadOf(polyRef);
         if (polyHead == nullptr)
             continue;
         end.snappedPos = nearest;
-        pushLink(&m_OffMeshLinks[index].firstLink, polyRef, e, kNavMeshLinkInternal, 0, 0);
+        PushLink(&m_OffMeshLinks[index].firstLink, polyRef, e, kNavMeshLinkInternal, 0, 0);
         if (e == 0 || (m_OffMeshLinks[index].linkDirection & 1))
-            pushLink(polyHead, linkRef, e, kNavMeshLinkInternal, 0, 0);
+            PushLink(polyHead, linkRef, e, kNavMeshLinkInternal, 0, 0);
         end.connected = 1;
     }
 }
@@ -460,7 +460,7 @@ void dtNavMesh::reconnectOffMeshLinks(const dtMeshTile* tile)
 
 void dtNavMesh::detachOffMeshLinksFromTile(const dtMeshTile* tile)
 {
-    const uint32_t tileIndex = static_cast<uint32_t>(tileIndexOf(tile));
+    const uint32_t tileIndex = static_cast<uint32_t>(TileIndexOf(tile));
     for (int cur = m_OffMeshUsedList; cur != -1; cur = m_OffMeshLinks[cur].next)
     {
         const PolyRef linkRef = MakeOffMeshLinkRef(m_OffMeshLinks[cur].salt, static_cast<uint32_t>(cur));
@@ -493,7 +493,7 @@ PolyRef dtNavMesh::addOffMeshLink(const OffMeshLinkParams& params)
 {
     if (m_TileCount == 0)
         return 0;
-    const int index = allocOffMeshSlot();
+    const int index = AllocOffMeshSlot();
     if (index < 0)
         return 0;
     OffMeshLinkRecord& record = m_OffMeshLinks[index];
@@ -515,7 +515,7 @@ PolyRef dtNavMesh::addOffMeshLink(const OffMeshLinkParams& params)
     for (int e = 0; e < 2; ++e)
         tileLocation(record.ends[e].pos, record.ends[e].tileX, record.ends[e].tileY);
     connectOffMeshLink(index);
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return MakeOffMeshLinkRef(salt, static_cast<uint32_t>(index));
 }
 
@@ -528,7 +528,7 @@ void dtNavMesh::disconnectOffMeshLink(int index)
     {
         const int next = m_Links[cur].next;
         removeLinkTo(m_Links[cur].ref, linkRef);
-        freeLink(cur);
+        FreeLink(cur);
         cur = next;
     }
     m_OffMeshLinks[index].ends[0].connected = 0;
@@ -537,7 +537,7 @@ void dtNavMesh::disconnectOffMeshLink(int index)
 
 NavStatus dtNavMesh::removeOffMeshLink(PolyRef ref)
 {
-    if (mutableOffMeshLink(ref) == nullptr)
+    if (MutableOffMeshLink(ref) == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     const int index = static_cast<int>(PolyRefPolyIndex(ref));
     // A record on the free list has a newer salt, so a used record is certain here.
@@ -559,7 +559,7 @@ NavStatus dtNavMesh::removeOffMeshLink(PolyRef ref)
         record.salt = 1;
     record.next = m_OffMeshFreeList;
     m_OffMeshFreeList = index;
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return kNavStatusSuccess;
 }
 
@@ -582,21 +582,21 @@ NavStatus dtNavMesh::offMeshLinkEndPoints(PolyRef previous, PolyRef link, Vector
 
 NavStatus dtNavMesh::setOffMeshLinkCost(PolyRef ref, float cost)
 {
-    OffMeshLinkRecord* record = mutableOffMeshLink(ref);
+    OffMeshLinkRecord* record = MutableOffMeshLink(ref);
     if (record == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     record->costModifier = cost >= 0.0f ? cost : -1.0f;
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return kNavStatusSuccess;
 }
 
 NavStatus dtNavMesh::setOffMeshLinkFlags(PolyRef ref, uint32_t flags)
 {
-    OffMeshLinkRecord* record = mutableOffMeshLink(ref);
+    OffMeshLinkRecord* record = MutableOffMeshLink(ref);
     if (record == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
     record->flags = flags;
-    bumpOffMeshChangeCounter();
+    BumpOffMeshChangeCounter();
     return kNavStatusSuccess;
 }
 

@@ -43,23 +43,23 @@ float ClampNavFloat(float value, float lo, float hi)
 }
 }
 
-SearchNodePool* SearchNodePool::create(int maxNodes, int hashSize)
+SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
 {
     if (maxNodes <= 0 || maxNodes > kMaxSearchPoolNodes || hashSize <= 0 || (hashSize & (hashSize - 1)) != 0)
         return nullptr;
-    void* memory = navAlloc(sizeof(SearchNodePool));
+    void* memory = NavAlloc(sizeof(SearchNodePool));
     if (memory == nullptr)
         return nullptr;
     SearchNodePool* pool = new (memory) SearchNodePool();
     pool->m_MaxNodes = maxNodes;
     pool->m_HashSize = hashSize;
     pool->m_NodeCount = 0;
-    pool->m_Nodes = static_cast<SearchNode*>(navAlloc(sizeof(SearchNode) * static_cast<size_t>(maxNodes)));
-    pool->m_First = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(hashSize)));
-    pool->m_Next = static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * static_cast<size_t>(maxNodes)));
+    pool->m_Nodes = static_cast<SearchNode*>(NavAlloc(sizeof(SearchNode) * static_cast<size_t>(maxNodes)));
+    pool->m_First = static_cast<uint16_t*>(NavAlloc(sizeof(uint16_t) * static_cast<size_t>(hashSize)));
+    pool->m_Next = static_cast<uint16_t*>(NavAlloc(sizeof(uint16_t) * static_cast<size_t>(maxNodes)));
     if (pool->m_Nodes == nullptr || pool->m_First == nullptr || pool->m_Next == nullptr)
     {
-        destroy(pool);
+        Destroy(pool);
         return nullptr;
     }
     memset(pool->m_First, 0xFF, sizeof(uint16_t) * static_cast<size_t>(hashSize));
@@ -67,15 +67,15 @@ SearchNodePool* SearchNodePool::create(int maxNodes, int hashSize)
     return pool;
 }
 
-void SearchNodePool::destroy(SearchNodePool* pool)
+void SearchNodePool::Destroy(SearchNodePool* pool)
 {
     if (pool == nullptr)
         return;
-    navFree(pool->m_Nodes);
-    navFree(pool->m_First);
-    navFree(pool->m_Next);
+    NavFree(pool->m_Nodes);
+    NavFree(pool->m_First);
+    NavFree(pool->m_Next);
     pool->~SearchNodePool();
-    navFree(pool);
+    NavFree(pool);
 }
 
 void SearchNodePool::clear()
@@ -115,35 +115,35 @@ SearchNode* SearchNodePool::acquireNode(PolyRef ref)
 
 // ---- open heap -------------------------------------------------------------------
 
-OpenHeap* OpenHeap::create(int capacity)
+OpenHeap* OpenHeap::Create(int capacity)
 {
     if (capacity <= 0)
         return nullptr;
-    void* memory = navAlloc(sizeof(OpenHeap));
+    void* memory = NavAlloc(sizeof(OpenHeap));
     if (memory == nullptr)
         return nullptr;
     OpenHeap* heap = new (memory) OpenHeap();
     heap->m_Capacity = capacity;
     heap->m_Count = 0;
-    heap->m_Heap = static_cast<SearchNode**>(navAlloc(sizeof(SearchNode*) * static_cast<size_t>(capacity + 1)));
+    heap->m_Heap = static_cast<SearchNode**>(NavAlloc(sizeof(SearchNode*) * static_cast<size_t>(capacity + 1)));
     if (heap->m_Heap == nullptr)
     {
-        destroy(heap);
+        Destroy(heap);
         return nullptr;
     }
     return heap;
 }
 
-void OpenHeap::destroy(OpenHeap* heap)
+void OpenHeap::Destroy(OpenHeap* heap)
 {
     if (heap == nullptr)
         return;
-    navFree(heap->m_Heap);
+    NavFree(heap->m_Heap);
     heap->~OpenHeap();
-    navFree(heap);
+    NavFree(heap);
 }
 
-void OpenHeap::siftUp(int slot, SearchNode* node)
+void OpenHeap::SiftUp(int slot, SearchNode* node)
 {
     while (slot > 0)
     {
@@ -156,7 +156,7 @@ void OpenHeap::siftUp(int slot, SearchNode* node)
     m_Heap[slot] = node;
 }
 
-void OpenHeap::siftDown(int slot, SearchNode* node)
+void OpenHeap::SiftDown(int slot, SearchNode* node)
 {
     int child = slot * 2 + 1;
     while (child < m_Count)
@@ -167,7 +167,7 @@ void OpenHeap::siftDown(int slot, SearchNode* node)
         slot = child;
         child = slot * 2 + 1;
     }
-    siftUp(slot, node);
+    SiftUp(slot, node);
 }
 
 void OpenHeap::push(SearchNode* node)
@@ -176,7 +176,7 @@ void OpenHeap::push(SearchNode* node)
     if (m_Count >= m_Capacity + 1)
         return;
     ++m_Count;
-    siftUp(m_Count - 1, node);
+    SiftUp(m_Count - 1, node);
 }
 
 SearchNode* OpenHeap::pop()
@@ -186,7 +186,7 @@ SearchNode* OpenHeap::pop()
     SearchNode* result = m_Heap[0];
     --m_Count;
     if (m_Count > 0)
-        siftDown(0, m_Heap[m_Count]);
+        SiftDown(0, m_Heap[m_Count]);
     return result;
 }
 
@@ -196,7 +196,7 @@ void OpenHeap::modify(SearchNode* node)
     {
         if (m_Heap[i] == node)
         {
-            siftUp(i, node);
+            SiftUp(i, node);
             return;
         }
     }
@@ -212,32 +212,32 @@ dtNavMeshQuery::dtNavMeshQuery()
 
 dtNavMeshQuery::~dtNavMeshQuery()
 {
-    SearchNodePool::destroy(m_SmallPool);
-    SearchNodePool::destroy(m_MainPool);
-    OpenHeap::destroy(m_OpenHeap);
+    SearchNodePool::Destroy(m_SmallPool);
+    SearchNodePool::Destroy(m_MainPool);
+    OpenHeap::Destroy(m_OpenHeap);
 }
 
-dtNavMeshQuery* dtNavMeshQuery::create(const dtNavMesh* mesh, int maxNodes)
+dtNavMeshQuery* dtNavMeshQuery::Create(const dtNavMesh* mesh, int maxNodes)
 {
-    void* memory = navAlloc(sizeof(dtNavMeshQuery));
+    void* memory = NavAlloc(sizeof(dtNavMeshQuery));
     if (memory == nullptr)
         return nullptr;
     memset(memory, 0, sizeof(dtNavMeshQuery));
     dtNavMeshQuery* query = new (memory) dtNavMeshQuery();
     if (NavStatusFailed(query->init(mesh, maxNodes)))
     {
-        destroy(query);
+        Destroy(query);
         return nullptr;
     }
     return query;
 }
 
-void dtNavMeshQuery::destroy(dtNavMeshQuery* query)
+void dtNavMeshQuery::Destroy(dtNavMeshQuery* query)
 {
     if (query == nullptr)
         return;
     query->~dtNavMeshQuery();
-    navFree(query);
+    NavFree(query);
 }
 
 NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
@@ -245,31 +245,31 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     if (mesh == nullptr || maxNodes < 0 || maxNodes > kMaxSearchPoolNodes)
         return kNavStatusFailure | kNavStatusInvalidParam;
     m_Mesh = mesh;
-    clearSearchState();
+    ClearSearchState();
     if (m_SmallPool == nullptr)
     {
-        m_SmallPool = SearchNodePool::create(kSmallPoolNodes, kSmallPoolBuckets);
+        m_SmallPool = SearchNodePool::Create(kSmallPoolNodes, kSmallPoolBuckets);
         if (m_SmallPool == nullptr)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }
     if (maxNodes == 0)
         return kNavStatusSuccess;
-    if (m_MainPool == nullptr || m_MainPool->maxNodes() < maxNodes)
+    if (m_MainPool == nullptr || m_MainPool->MaxNodes() < maxNodes)
     {
-        SearchNodePool::destroy(m_MainPool);
+        SearchNodePool::Destroy(m_MainPool);
         const int hashSize = NextPowerOfTwo(maxNodes / 4 > 0 ? maxNodes / 4 : 1);
-        m_MainPool = SearchNodePool::create(maxNodes, hashSize);
+        m_MainPool = SearchNodePool::Create(maxNodes, hashSize);
         if (m_MainPool == nullptr)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }
-    OpenHeap::destroy(m_OpenHeap);
-    m_OpenHeap = OpenHeap::create(maxNodes);
+    OpenHeap::Destroy(m_OpenHeap);
+    m_OpenHeap = OpenHeap::Create(maxNodes);
     if (m_OpenHeap == nullptr)
         return kNavStatusFailure | kNavStatusOutOfMemory;
     return kNavStatusSuccess;
 }
 
-void dtNavMeshQuery::clearSearchState()
+void dtNavMeshQuery::ClearSearchState()
 {
     m_Status = 0;
     m_LastBestNode = nullptr;
@@ -450,7 +450,7 @@ NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left,
     if (IsOffMeshLinkRef(from) || IsOffMeshLinkRef(to))
     {
         const PolyLink* found = nullptr;
-        for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->NextLink(link))
         {
             if (link->ref == to)
             {
@@ -474,7 +474,7 @@ NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left,
         NavStatusFailed(m_Mesh->resolveRef(to, &toTile, &toPoly)))
         return kNavStatusFailure | kNavStatusInvalidParam;
     const PolyLink* found = nullptr;
-    for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->nextLink(link))
+    for (const PolyLink* link = m_Mesh->firstLink(from); link != nullptr; link = m_Mesh->NextLink(link))
     {
         if (link->ref == to)
         {
@@ -503,7 +503,7 @@ NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left,
 NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
                                           const dtQueryFilter* filter)
 {
-    clearSearchState();
+    ClearSearchState();
     m_StartRef = start;
     m_EndRef = end;
     m_StartPos = startPos;
@@ -512,7 +512,7 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     m_Status = kNavStatusFailure;
     if (start == 0 || end == 0 || !m_Mesh->isRefValid(start) || !m_Mesh->isRefValid(end) || filter == nullptr)
         return kNavStatusFailure | kNavStatusInvalidParam;
-    if (!filter->passFilter(m_Mesh->polyFlags(start)))
+    if (!filter->PassFilter(m_Mesh->polyFlags(start)))
         return kNavStatusFailure;
     if (start == end)
     {
@@ -544,7 +544,7 @@ void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyR
 {
     if (neighbour == 0 || neighbour == parentRef)
         return;
-    if (!m_Filter->passFilter(m_Mesh->polyFlags(neighbour)))
+    if (!m_Filter->PassFilter(m_Mesh->polyFlags(neighbour)))
         return;
     SearchNode* node = m_MainPool->acquireNode(neighbour);
     if (node == nullptr)
@@ -591,7 +591,7 @@ void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyR
     const float total = cost + heuristic;
     if (visited && total >= node->total)
         return;
-    node->flags = (node->flags & kSearchNodeOpen) | (m_MainPool->indexPlusOne(bestNode) & kSearchNodeParentMask);
+    node->flags = (node->flags & kSearchNodeOpen) | (m_MainPool->IndexPlusOne(bestNode) & kSearchNodeParentMask);
     node->id = neighbour;
     node->cost = cost;
     node->total = total;
@@ -634,7 +634,7 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_Status;
         }
-        const SearchNode* parent = m_MainPool->nodeAtIndex(best->flags & kSearchNodeParentMask);
+        const SearchNode* parent = m_MainPool->NodeAtIndex(best->flags & kSearchNodeParentMask);
         const PolyRef parentRef = parent ? parent->id : 0;
         if (!m_Mesh->isRefValid(bestRef) || (parent != nullptr && !m_Mesh->isRefValid(parentRef)))
         {
@@ -643,7 +643,7 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_Status;
         }
-        for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->NextLink(link))
             expandNeighbour(link->ref, parentRef, bestRef, best);
     }
     if (m_OpenHeap->empty())
@@ -653,23 +653,23 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
     return m_Status;
 }
 
-int dtNavMeshQuery::reverseChain(SearchNode* node)
+int dtNavMeshQuery::ReverseChain(SearchNode* node)
 {
     uint32_t previous = 0;
     int count = 0;
     SearchNode* cur = node;
     while (cur != nullptr)
     {
-        SearchNode* next = m_MainPool->nodeAtIndex(cur->flags & kSearchNodeParentMask);
+        SearchNode* next = m_MainPool->NodeAtIndex(cur->flags & kSearchNodeParentMask);
         cur->flags = (cur->flags & ~kSearchNodeParentMask) | previous;
-        previous = m_MainPool->indexPlusOne(cur);
+        previous = m_MainPool->IndexPlusOne(cur);
         cur = next;
         ++count;
         // A chain never holds more nodes than the pool; anything longer is a loop.
-        if (count > m_MainPool->nodeCount())
+        if (count > m_MainPool->NodeCount())
             break;
     }
-    m_PathHead = m_MainPool->nodeAtIndex(previous);
+    m_PathHead = m_MainPool->NodeAtIndex(previous);
     return count;
 }
 
@@ -678,7 +678,7 @@ NavStatus dtNavMeshQuery::endPathSearch(int& pathCount)
     pathCount = 0;
     if (NavStatusFailed(m_Status) || m_Status == 0)
     {
-        clearSearchState();
+        ClearSearchState();
         return kNavStatusFailure;
     }
     if (m_StartRef == m_EndRef)
@@ -687,12 +687,12 @@ NavStatus dtNavMeshQuery::endPathSearch(int& pathCount)
     {
         if (m_LastBestNode == nullptr)
         {
-            clearSearchState();
+            ClearSearchState();
             return kNavStatusFailure;
         }
         if (m_LastBestNode->id != m_EndRef)
             m_Status |= kNavStatusPartialResult;
-        pathCount = reverseChain(m_LastBestNode);
+        pathCount = ReverseChain(m_LastBestNode);
     }
     return (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
 }
@@ -704,7 +704,7 @@ NavStatus dtNavMeshQuery::endPathSearchPartial(const PolyRef* existing, int exis
         return kNavStatusFailure;
     if (NavStatusFailed(m_Status) || m_Status == 0)
     {
-        clearSearchState();
+        ClearSearchState();
         return kNavStatusFailure;
     }
     if (m_StartRef == m_EndRef)
@@ -717,7 +717,7 @@ NavStatus dtNavMeshQuery::endPathSearchPartial(const PolyRef* existing, int exis
         node = m_MainPool->lookupNode(existing[i]);
     if (node == nullptr)
         return kNavStatusFailure;
-    pathCount = reverseChain(node);
+    pathCount = ReverseChain(node);
     return (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
 }
 
@@ -726,7 +726,7 @@ NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxP
     pathCount = 0;
     if (NavStatusFailed(m_Status) || m_Status == 0)
     {
-        clearSearchState();
+        ClearSearchState();
         return kNavStatusFailure;
     }
     int count = 0;
@@ -741,9 +741,9 @@ NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxP
     {
         if (m_PathHead == nullptr)
             return kNavStatusFailure;
-        const int limit = m_MainPool->nodeCount();
+        const int limit = m_MainPool->NodeCount();
         for (SearchNode* node = m_PathHead; node != nullptr && count <= limit;
-             node = m_MainPool->nodeAtIndex(node->flags & kSearchNodeParentMask))
+             node = m_MainPool->NodeAtIndex(node->flags & kSearchNodeParentMask))
         {
             if (count >= maxPath)
             {
@@ -759,7 +759,7 @@ NavStatus dtNavMeshQuery::copySearchPath(PolyRef* path, int& pathCount, int maxP
         }
     }
     const NavStatus result = (m_Status & kNavStatusDetailMask) | kNavStatusSuccess;
-    clearSearchState();
+    ClearSearchState();
     pathCount = count;
     return result;
 }

@@ -27,16 +27,16 @@ enum : uint32_t
 class SearchNodePool
 {
 public:
-    static SearchNodePool* create(int maxNodes, int hashSize);
-    static void destroy(SearchNodePool* pool);
+    [[nodiscard]] static SearchNodePool* Create(int maxNodes, int hashSize);
+    static void Destroy(SearchNodePool* pool);
 
     void clear();
     SearchNode* lookupNode(PolyRef ref);
     SearchNode* acquireNode(PolyRef ref);
-    SearchNode* nodeAtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
-    uint32_t indexPlusOne(const SearchNode* node) const { return node ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
-    int nodeCount() const { return m_NodeCount; }
-    int maxNodes() const { return m_MaxNodes; }
+    SearchNode* NodeAtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
+    uint32_t IndexPlusOne(const SearchNode* node) const { return node ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
+    int NodeCount() const { return m_NodeCount; }
+    int MaxNodes() const { return m_MaxNodes; }
 
 private:
     SearchNodePool() {}
@@ -52,8 +52,8 @@ private:
 class OpenHeap
 {
 public:
-    static OpenHeap* create(int capacity);
-    static void destroy(OpenHeap* heap);
+    [[nodiscard]] static OpenHeap* Create(int capacity);
+    static void Destroy(OpenHeap* heap);
 
     void clear() { m_Count = 0; }
     bool empty() const { return m_Count == 0; }
@@ -64,8 +64,8 @@ public:
 
 private:
     OpenHeap() {}
-    void siftUp(int slot, SearchNode* node);
-    void siftDown(int slot, SearchNode* node);
+    void SiftUp(int slot, SearchNode* node);
+    void SiftDown(int slot, SearchNode* node);
     SearchNode** m_Heap; // capacity + 1
     int m_Capacity;
     int m_Count;
@@ -94,44 +94,50 @@ class dtNavMeshQuery
 {
 public:
     // Null when memory runs out or init fails.
-    static dtNavMeshQuery* create(const dtNavMesh* mesh, int maxNodes);
-    static void destroy(dtNavMeshQuery* query);
+    [[nodiscard]] static dtNavMeshQuery* Create(const dtNavMesh* mesh, int maxNodes);
+    static void Destroy(dtNavMeshQuery* query);
 
-    NavStatus init(const dtNavMesh* mesh, int maxNodes);
-    const dtNavMesh* navMesh() const { return m_Mesh; }
+    [[nodiscard]] NavStatus init(const dtNavMesh* mesh, int maxNodes);
+    const dtNavMesh* GetNavMesh() const { return m_Mesh; }
 
     // Sliced path search: begin, continue until no longer in progress, end
     // (or end partial), then copy, which also resets the search.
-    NavStatus beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos, const Vector3f& endPos,
-                              const dtQueryFilter* filter);
-    NavStatus continuePathSearch(int maxIter, int* doneIters);
-    NavStatus endPathSearch(int& pathCount);
-    NavStatus endPathSearchPartial(const PolyRef* existing, int existingSize, int& pathCount);
-    NavStatus copySearchPath(PolyRef* path, int& pathCount, int maxPath);
+    [[nodiscard]] NavStatus beginPathSearch(PolyRef start, PolyRef end, const Vector3f& startPos,
+                                            const Vector3f& endPos, const dtQueryFilter* filter);
+    [[nodiscard]] NavStatus continuePathSearch(int maxIter, int* doneIters);
+    [[nodiscard]] NavStatus endPathSearch(int& pathCount);
+    [[nodiscard]] NavStatus endPathSearchPartial(const PolyRef* existing, int existingSize, int& pathCount);
+    [[nodiscard]] NavStatus copySearchPath(PolyRef* path, int& pathCount, int maxPath);
 
-    NavStatus portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const;
-    NavStatus nearestPointOnPoly(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
-    NavStatus nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest) const;
-    NavStatus nearestPointOnPolyEdge(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
-    NavStatus polyHeight(PolyRef ref, const Vector3f& pos, float& height) const;
+    [[nodiscard]] NavStatus portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const;
+    [[nodiscard]] NavStatus nearestPointOnPoly(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
+    [[nodiscard]] NavStatus nearestPointOnPoly(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos,
+                                               Vector3f& closest) const;
+    [[nodiscard]] NavStatus nearestPointOnPolyEdge(PolyRef ref, const Vector3f& pos, Vector3f& closest) const;
+    [[nodiscard]] NavStatus polyHeight(PolyRef ref, const Vector3f& pos, float& height) const;
     // The filter's cost factor of a valid reference.
     float traversalCost(PolyRef ref, const dtQueryFilter& filter) const;
 
     // Spatial queries.
-    NavStatus findNearestPoly(const Vector3f& center, const Vector3f& extents, const dtQueryFilter& filter,
-                              PolyRef* nearestRef, Vector3f* nearestPt) const;
-    NavStatus buildStraightPath(const Vector3f& startPos, const Vector3f& endPos, const PolyRef* path, int pathSize,
-                                Vector3f* points, uint8_t* flags, PolyRef* refs, int& count, int maxPoints) const;
-    NavStatus castRay(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
-                      RayHit& hit, PolyRef* path, int* pathCount, int maxPath) const;
-    NavStatus slideAlongSurface(PolyRef start, const Vector3f& startPos, const Vector3f& endPos, const dtQueryFilter& filter,
-                                Vector3f& resultPos, PolyRef* visited, int& visitedCount, int maxVisited);
-    NavStatus collectNeighbourhood(PolyRef start, const Vector3f& centerPos, float radius, const dtQueryFilter& filter,
-                                   PolyRef* refs, PolyRef* parents, int& count, int maxResult);
-    NavStatus wallSegments(PolyRef ref, const dtQueryFilter& filter, float* segments, PolyRef* segmentRefs, int& count,
-                           int maxSegments) const;
-    NavStatus distanceToWall(PolyRef start, const Vector3f& centerPos, const dtQueryFilter& filter, float& hitDist,
-                             Vector3f& hitPos, Vector3f& hitNormal, uint32_t* hitFlags);
+    [[nodiscard]] NavStatus findNearestPoly(const Vector3f& center, const Vector3f& extents,
+                                            const dtQueryFilter& filter, PolyRef* nearestRef,
+                                            Vector3f* nearestPt) const;
+    [[nodiscard]] NavStatus buildStraightPath(const Vector3f& startPos, const Vector3f& endPos, const PolyRef* path,
+                                              int pathSize, Vector3f* points, uint8_t* flags, PolyRef* refs, int& count,
+                                              int maxPoints) const;
+    [[nodiscard]] NavStatus castRay(PolyRef start, const Vector3f& startPos, const Vector3f& endPos,
+                                    const dtQueryFilter& filter, RayHit& hit, PolyRef* path, int* pathCount,
+                                    int maxPath) const;
+    [[nodiscard]] NavStatus slideAlongSurface(PolyRef start, const Vector3f& startPos, const Vector3f& endPos,
+                                              const dtQueryFilter& filter, Vector3f& resultPos, PolyRef* visited,
+                                              int& visitedCount, int maxVisited);
+    [[nodiscard]] NavStatus collectNeighbourhood(PolyRef start, const Vector3f& centerPos, float radius,
+                                                 const dtQueryFilter& filter, PolyRef* refs, PolyRef* parents,
+                                                 int& count, int maxResult);
+    [[nodiscard]] NavStatus wallSegments(PolyRef ref, const dtQueryFilter& filter, float* segments,
+                                         PolyRef* segmentRefs, int& count, int maxSegments) const;
+    [[nodiscard]] NavStatus distanceToWall(PolyRef start, const Vector3f& centerPos, const dtQueryFilter& filter,
+                                           float& hitDist, Vector3f& hitPos, Vector3f& hitNormal, uint32_t* hitFlags);
 
 private:
     dtNavMeshQuery();
@@ -139,10 +145,10 @@ private:
     dtNavMeshQuery(const dtNavMeshQuery&) = delete;
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
-    void clearSearchState();
+    void ClearSearchState();
     void expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode);
     // Reverses the parent chain from node so every node points to its successor; returns the count.
-    int reverseChain(SearchNode* node);
+    int ReverseChain(SearchNode* node);
 
     const dtNavMesh* m_Mesh;
     // The search state.

@@ -29,11 +29,11 @@ struct NodeQueue
     int count;
 
     NodeQueue() : head(0), count(0) {}
-    bool full() const { return count >= kBreadthFirstQueueSize; }
+    bool Full() const { return count >= kBreadthFirstQueueSize; }
     bool empty() const { return count == 0; }
     void push(SearchNode* node)
     {
-        if (full())
+        if (Full())
             return;
         nodes[(head + count) % kBreadthFirstQueueSize] = node;
         ++count;
@@ -64,7 +64,7 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            if (!m_Filter.passFilter(polys[i]->flags))
+            if (!m_Filter.PassFilter(polys[i]->flags))
                 continue;
             Vector3f closest;
             if (NavStatusFailed(m_Query.nearestPointOnPoly(tile, polys[i], center, closest)))
@@ -99,7 +99,7 @@ struct StraightPathOut
     int count;
     int maxPoints;
 
-    void write(int at, const Vector3f& point, uint8_t flag, PolyRef ref)
+    void Write(int at, const Vector3f& point, uint8_t flag, PolyRef ref)
     {
         points[at] = point;
         if (flags)
@@ -110,28 +110,28 @@ struct StraightPathOut
     // Emits a new apex of the funnel: an equal last point only takes its flag
     // and reference. True when the path is complete (an end point, or the
     // buffer is full), with the result in status.
-    bool emitApex(const Vector3f& point, PolyRef ref, NavStatus& status)
+    bool EmitApex(const Vector3f& point, PolyRef ref, NavStatus& status)
     {
         const uint8_t flag = ref == 0 ? kStraightPathEnd : (IsOffMeshLinkRef(ref) ? kStraightPathOffMeshConnection : 0);
         if (count > 0 && StraightPathPointsEqual(points[count - 1], point))
         {
-            write(count - 1, point, flag, ref);
+            Write(count - 1, point, flag, ref);
             return false;
         }
         if (count < maxPoints)
-            write(count++, point, flag, ref);
+            Write(count++, point, flag, ref);
         if (flag != kStraightPathEnd && count < maxPoints)
             return false;
         status = count >= maxPoints ? (kNavStatusSuccess | kNavStatusBufferTooSmall) : kNavStatusSuccess;
         return true;
     }
     // Replaces the last point when equal to it, else appends when room is left.
-    void putOrReplace(const Vector3f& point, uint8_t flag, PolyRef ref)
+    void PutOrReplace(const Vector3f& point, uint8_t flag, PolyRef ref)
     {
         if (count > 0 && StraightPathPointsEqual(points[count - 1], point))
-            write(count - 1, point, flag, ref);
+            Write(count - 1, point, flag, ref);
         else if (count < maxPoints)
-            write(count++, point, flag, ref);
+            Write(count++, point, flag, ref);
     }
 };
 }
@@ -140,7 +140,7 @@ NavStatus dtNavMeshQuery::findNearestPoly(const Vector3f& center, const Vector3f
                                           PolyRef* nearestRef, Vector3f* nearestPt) const
 {
     FilteredNearestQuery query(*this, filter, center);
-    m_Mesh->collectPolys(center, extents, query);
+    static_cast<void>(m_Mesh->collectPolys(center, extents, query)); // never fails; nothing found leaves ref 0
     if (nearestRef)
         *nearestRef = query.nearestRef;
     if (nearestPt)
@@ -157,7 +157,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
         return kNavStatusFailure | kNavStatusInvalidParam;
 
     StraightPathOut out = {points, flags, refs, 0, maxPoints};
-    out.write(out.count++, startPos, kStraightPathStart, path[0]);
+    out.Write(out.count++, startPos, kStraightPathStart, path[0]);
 
     // The funnel's two sides, right (0) and left (1). The left side is the
     // right one mirrored: its area tests take the opposite sign.
@@ -194,7 +194,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
                         return kNavStatusFailure | kNavStatusInvalidParam;
                     }
                     if (out.count < maxPoints)
-                        out.write(out.count++, p, 0, path[i]);
+                        out.Write(out.count++, p, 0, path[i]);
                     count = out.count;
                     return out.count >= maxPoints ? (kNavStatusSuccess | kNavStatusPartialResult | kNavStatusBufferTooSmall)
                                                   : (kNavStatusSuccess | kNavStatusPartialResult);
@@ -203,7 +203,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
                 if (i == 0 && distancePointSegmentSqr2D(apex, left, right, t) < 0.000001f)
                 {
                     if (IsOffMeshLinkRef(path[1]))
-                        out.putOrReplace(left, kStraightPathOffMeshConnection, path[1]);
+                        out.PutOrReplace(left, kStraightPathOffMeshConnection, path[1]);
                     continue;
                 }
             }
@@ -219,9 +219,9 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
             {
                 FunnelSide& narrowing = sides[side];
                 const FunnelSide& other = sides[1 - side];
-                if (sideSign[side] * triArea2D(apex, narrowing.portal, next[side]) > 0.0f)
+                if (sideSign[side] * TriArea2D(apex, narrowing.portal, next[side]) > 0.0f)
                     continue;
-                if (StraightPathPointsEqual(apex, narrowing.portal) || sideSign[side] * triArea2D(apex, other.portal, next[side]) > 0.0f)
+                if (StraightPathPointsEqual(apex, narrowing.portal) || sideSign[side] * TriArea2D(apex, other.portal, next[side]) > 0.0f)
                 {
                     narrowing.portal = next[side];
                     narrowing.ref = nextRef;
@@ -232,7 +232,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
                 apex = other.portal;
                 apexIndex = other.index;
                 NavStatus done = 0;
-                if (out.emitApex(apex, other.ref, done))
+                if (out.EmitApex(apex, other.ref, done))
                 {
                     count = out.count;
                     return done;
@@ -248,7 +248,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const Vector3f& startPos, const Vect
         }
     }
 
-    out.putOrReplace(endPos, kStraightPathEnd, 0);
+    out.PutOrReplace(endPos, kStraightPathEnd, 0);
     count = out.count;
     return out.count >= maxPoints ? (kNavStatusSuccess | kNavStatusBufferTooSmall) : kNavStatusSuccess;
 }
@@ -326,7 +326,7 @@ NavStatus dtNavMeshQuery::castRay(PolyRef start, const Vector3f& startPos, const
         next = 0;
         const Vector3f& v0 = verts[leaving];
         const Vector3f& v1 = verts[(leaving + 1) % nv];
-        for (const PolyLink* link = m_Mesh->firstLink(cur); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(cur); link != nullptr; link = m_Mesh->NextLink(link))
         {
             if (link->ref == 0 || IsOffMeshLinkRef(link->ref) || link->edge != leaving)
                 continue;
@@ -356,7 +356,7 @@ NavStatus dtNavMeshQuery::castRay(PolyRef start, const Vector3f& startPos, const
                 break;
             }
         }
-        if (next == 0 || !filter.passFilter(m_Mesh->polyFlags(next)))
+        if (next == 0 || !filter.PassFilter(m_Mesh->polyFlags(next)))
         {
             outcome = kRayHitWall;
             break;
@@ -408,7 +408,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     visitedCount = 0;
     if (start == 0 || !m_Mesh->isRefValid(start))
         return kNavStatusFailure | kNavStatusInvalidParam;
-    if (!filter.passFilter(m_Mesh->polyFlags(start)))
+    if (!filter.PassFilter(m_Mesh->polyFlags(start)))
         return kNavStatusFailure;
 
     m_SmallPool->clear();
@@ -448,13 +448,13 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
                 SearchNode* node = m_SmallPool->acquireNode(nei);
                 if (node == nullptr || (node->flags & kSearchNodeClosed))
                     continue;
-                if (!filter.passFilter(m_Mesh->polyFlags(nei)))
+                if (!filter.PassFilter(m_Mesh->polyFlags(nei)))
                     continue;
                 float t;
                 if (distancePointSegmentSqr2D(center, verts[j], verts[i], t) > radiusSqr)
                     continue;
                 node->flags = kSearchNodeClosed;
-                SetNodeParent(node, m_SmallPool->indexPlusOne(cur));
+                SetNodeParent(node, m_SmallPool->IndexPlusOne(cur));
                 queue.push(node);
                 ++counted;
             }
@@ -475,18 +475,18 @@ NavStatus dtNavMeshQuery::slideAlongSurface(PolyRef start, const Vector3f& start
     // Reverse the chain so it runs from the start to the best node.
     uint32_t previous = 0;
     SearchNode* node = bestNode;
-    for (int guard = 0; node != nullptr && guard <= m_SmallPool->nodeCount(); ++guard)
+    for (int guard = 0; node != nullptr && guard <= m_SmallPool->NodeCount(); ++guard)
     {
-        SearchNode* parent = m_SmallPool->nodeAtIndex(node->flags & kSearchNodeParentMask);
+        SearchNode* parent = m_SmallPool->NodeAtIndex(node->flags & kSearchNodeParentMask);
         SetNodeParent(node, previous);
-        previous = m_SmallPool->indexPlusOne(node);
+        previous = m_SmallPool->IndexPlusOne(node);
         node = parent;
     }
     resultPos = bestPos;
     NavStatus status = kNavStatusSuccess;
     int count = 0;
-    for (node = m_SmallPool->nodeAtIndex(previous); node != nullptr && count <= m_SmallPool->nodeCount();
-         node = m_SmallPool->nodeAtIndex(node->flags & kSearchNodeParentMask))
+    for (node = m_SmallPool->NodeAtIndex(previous); node != nullptr && count <= m_SmallPool->NodeCount();
+         node = m_SmallPool->NodeAtIndex(node->flags & kSearchNodeParentMask))
     {
         if (count >= maxVisited || visited == nullptr)
         {
@@ -536,7 +536,7 @@ NavStatus dtNavMeshQuery::collectNeighbourhood(PolyRef start, const Vector3f& ce
     {
         SearchNode* cur = queue.pop();
         const PolyRef curRef = cur->id;
-        for (const PolyLink* link = m_Mesh->firstLink(curRef); link != nullptr; link = m_Mesh->nextLink(link))
+        for (const PolyLink* link = m_Mesh->firstLink(curRef); link != nullptr; link = m_Mesh->NextLink(link))
         {
             const PolyRef target = link->ref;
             if (target == 0 || IsOffMeshLinkRef(target))
@@ -544,7 +544,7 @@ NavStatus dtNavMeshQuery::collectNeighbourhood(PolyRef start, const Vector3f& ce
             SearchNode* node = m_SmallPool->acquireNode(target);
             if (node == nullptr || (node->flags & kSearchNodeClosed))
                 continue;
-            if (!filter.passFilter(m_Mesh->polyFlags(target)))
+            if (!filter.PassFilter(m_Mesh->polyFlags(target)))
                 continue;
             Vector3f va, vb;
             if (NavStatusFailed(portalPoints(curRef, target, va, vb)))
@@ -553,14 +553,14 @@ NavStatus dtNavMeshQuery::collectNeighbourhood(PolyRef start, const Vector3f& ce
             if (distancePointSegmentSqr2D(centerPos, va, vb, t) > radiusSqr)
                 continue;
             node->flags = kSearchNodeClosed;
-            SetNodeParent(node, m_SmallPool->indexPlusOne(cur));
+            SetNodeParent(node, m_SmallPool->IndexPlusOne(cur));
 
             const int nt = m_Mesh->polyVertsAndNeighbours(target, targetVerts, nullptr, 0);
             bool overlaps = false;
             for (int k = 0; k < n && !overlaps; ++k)
             {
                 bool linkedFromCur = false;
-                for (const PolyLink* l = m_Mesh->firstLink(curRef); l != nullptr; l = m_Mesh->nextLink(l))
+                for (const PolyLink* l = m_Mesh->firstLink(curRef); l != nullptr; l = m_Mesh->NextLink(l))
                 {
                     if (l->ref == refs[k])
                     {
@@ -608,7 +608,7 @@ struct WallSegmentOut
     int maxSegments;
     NavStatus status;
 
-    void emit(const Vector3f& a, const Vector3f& b, PolyRef ref)
+    void Emit(const Vector3f& a, const Vector3f& b, PolyRef ref)
     {
         if (count >= maxSegments || segments == nullptr)
         {
@@ -664,9 +664,9 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
         {
             WallInterval intervals[kMaxWallIntervals + 2];
             int n = 0;
-            for (const PolyLink* link = m_Mesh->firstLink(ref); link != nullptr; link = m_Mesh->nextLink(link))
+            for (const PolyLink* link = m_Mesh->firstLink(ref); link != nullptr; link = m_Mesh->NextLink(link))
             {
-                if (link->edge != j || link->ref == 0 || !filter.passFilter(m_Mesh->polyFlags(link->ref)))
+                if (link->edge != j || link->ref == 0 || !filter.PassFilter(m_Mesh->polyFlags(link->ref)))
                     continue;
                 InsertWallInterval(intervals, n, kMaxWallIntervals, link->ref, link->bmin, link->bmax);
             }
@@ -675,10 +675,10 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
             for (int k = 1; k < n; ++k)
             {
                 if (segmentRefs && intervals[k].ref)
-                    out.emit(vj + (vi - vj) * (intervals[k].tmin / 255.0f), vj + (vi - vj) * (intervals[k].tmax / 255.0f),
+                    out.Emit(vj + (vi - vj) * (intervals[k].tmin / 255.0f), vj + (vi - vj) * (intervals[k].tmax / 255.0f),
                              intervals[k].ref);
                 if (intervals[k - 1].tmax != intervals[k].tmin)
-                    out.emit(vj + (vi - vj) * (intervals[k - 1].tmax / 255.0f), vj + (vi - vj) * (intervals[k].tmin / 255.0f),
+                    out.Emit(vj + (vi - vj) * (intervals[k - 1].tmax / 255.0f), vj + (vi - vj) * (intervals[k].tmin / 255.0f),
                              0);
             }
         }
@@ -686,12 +686,12 @@ NavStatus dtNavMeshQuery::wallSegments(PolyRef ref, const dtQueryFilter& filter,
         {
             const PolyRef neighbour = base | static_cast<PolyRef>(code - 1);
             if (segmentRefs)
-                out.emit(vj, vi, neighbour);
-            else if (!filter.passFilter(m_Mesh->polyFlags(neighbour)))
-                out.emit(vj, vi, 0);
+                out.Emit(vj, vi, neighbour);
+            else if (!filter.PassFilter(m_Mesh->polyFlags(neighbour)))
+                out.Emit(vj, vi, 0);
         }
         else
-            out.emit(vj, vi, 0);
+            out.Emit(vj, vi, 0);
     }
     count = out.count;
     return out.status;
@@ -725,7 +725,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
     {
         SearchNode* cur = m_OpenHeap->pop();
         cur->flags = (cur->flags & ~kSearchNodeOpen) | kSearchNodeClosed;
-        const SearchNode* parent = m_MainPool->nodeAtIndex(cur->flags & kSearchNodeParentMask);
+        const SearchNode* parent = m_MainPool->NodeAtIndex(cur->flags & kSearchNodeParentMask);
         const PolyRef parentRef = parent ? parent->id : 0;
         const int nv = m_Mesh->polyVertsAndNeighbours(cur->id, verts, neis, kNeighboursPerEdge);
 
@@ -737,7 +737,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
                 const PolyRef nei = neis[j * kNeighboursPerEdge + k];
                 if (nei == 0)
                     break;
-                passable = filter.passFilter(m_Mesh->polyFlags(nei));
+                passable = filter.PassFilter(m_Mesh->polyFlags(nei));
             }
             if (passable)
                 continue;
@@ -764,7 +764,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
                 float t;
                 if (distancePointSegmentSqr2D(centerPos, verts[j], verts[i], t) > best)
                     continue;
-                if (!filter.passFilter(m_Mesh->polyFlags(nei)))
+                if (!filter.PassFilter(m_Mesh->polyFlags(nei)))
                     continue;
                 SearchNode* node = m_MainPool->acquireNode(nei);
                 if (node == nullptr)
@@ -782,7 +782,7 @@ NavStatus dtNavMeshQuery::distanceToWall(PolyRef start, const Vector3f& centerPo
                     continue;
                 node->id = nei;
                 node->total = total;
-                SetNodeParent(node, m_MainPool->indexPlusOne(cur));
+                SetNodeParent(node, m_MainPool->IndexPlusOne(cur));
                 node->flags &= ~kSearchNodeClosed;
                 if (open)
                     m_OpenHeap->modify(node);

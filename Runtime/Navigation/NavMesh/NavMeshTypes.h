@@ -148,7 +148,7 @@ struct dtQueryFilter
     uint32_t areaMask;
 
     dtQueryFilter();
-    bool passFilter(uint32_t flags) const { return (flags & areaMask) != 0; }
+    bool PassFilter(uint32_t flags) const { return (flags & areaMask) != 0; }
 };
 
 // A link from a polygon (or off-mesh link) to another one. Lives in the mesh's link pool.
@@ -233,8 +233,8 @@ typedef void* (*NavReallocFunction)(void* pointer, size_t size); // null on fail
 
 void setNavAllocHooks(NavAllocFunction allocate, NavFreeFunction free, NavAllocFunction tempAllocate,
                       NavFreeFunction tempFree, NavReallocFunction reallocate);
-void* navAlloc(size_t size);
-void navFree(void* pointer);
-void* navTempAlloc(size_t size);
-void navTempFree(void* pointer);
-void* navRealloc(void* pointer, size_t size);
+void* NavAlloc(size_t size);
+void NavFree(void* pointer);
+void* NavTempAlloc(size_t size);
+void NavTempFree(void* pointer);
+void* NavRealloc(void* pointer, size_t size);

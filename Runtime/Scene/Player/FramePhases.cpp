@@ -7,8 +7,8 @@ namespace
 CallbackArray<FramePhaseCallback, kFramePhaseCapacity> s_FramePhases[kFramePhaseCount];
 
 const char* const kFramePhaseNames[kFramePhaseCount] = {
-    "ScriptReleases", "TextRendering", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationFirstStep", "Wind",
-    "NavigationSecondStep", "Animation", "ParticleJobsStart", "LegacyParticles", "ParticlesFinish",
+    "ScriptReleases", "TextRendering", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationUpdate", "Wind",
+    "NavigationObstacles", "Animation", "ParticleJobsStart", "LegacyParticles", "ParticlesFinish",
     "GlobalIllumination"};
 
 bool IsValidPhase(FramePhase phase)

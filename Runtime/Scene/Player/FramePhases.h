@@ -15,9 +15,9 @@ enum FramePhase
     kFramePhaseFixedAnimation,         // each fixed step, after FixedUpdate: animator fixed pass, legacy animation
     kFramePhaseFixedPhysics,           // each fixed step: one 3D physics step, then one 2D physics step
     kFramePhasePhysicsFrameUpdate,     // after the fixed steps, play mode: 3D, then 2D physics per-frame update
-    kFramePhaseNavigationFirstStep,    // before Update: navigation's first per-frame step
+    kFramePhaseNavigationUpdate,       // before Update: carving results, off-mesh links, crowd and agents
     kFramePhaseWind,                   // before Update: the wind update with the current game time
-    kFramePhaseNavigationSecondStep,   // after Update and its delayed calls: navigation's second step
+    kFramePhaseNavigationObstacles,    // after Update and its delayed calls: obstacles, their carving jobs
     kFramePhaseAnimation,              // after Update, play mode: legacy animation's update
     kFramePhaseParticleJobsStart,      // before LateUpdate: the particle update jobs start
     kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update

@@ -178,11 +178,11 @@ void ProcessGUIInput(FrameContext& frame)
 
 void RunUpdate()
 {
-    RunFramePhase(kFramePhaseNavigationFirstStep);
+    RunFramePhase(kFramePhaseNavigationUpdate);
     RunFramePhase(kFramePhaseWind);
     RunBehaviourManager(GetBehaviourManagerPtr(), s_FrameTimingStats.behaviourTicks);
     RunDelayedCalls(kRunDynamicFrameRate);
-    RunFramePhase(kFramePhaseNavigationSecondStep);
+    RunFramePhase(kFramePhaseNavigationObstacles);
 }
 
 void UpdateNetworkManager(int index)

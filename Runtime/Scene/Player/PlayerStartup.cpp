@@ -42,7 +42,7 @@ namespace
 // Data built by this engine version or older gets no focus messages.
 const char* const kLastVersionWithoutFocusEvents = "2.6.1f3";
 
-int s_PlayerPauseState = kPlayerRunning;
+PlayerPauseState s_PlayerPauseState = kPlayerRunning;
 LoadedLevelInfo s_LoadedLevelInfo;
 EngineString s_PlayerDataFolder;
 EngineString s_HardwareStatsEndpoint;
@@ -272,7 +272,7 @@ bool CleanupPlayer(bool forceQuit)
     return true;
 }
 
-void SetPlayerPause(int state)
+void SetPlayerPause(PlayerPauseState state)
 {
     if (state == s_PlayerPauseState || (s_PlayerPauseState == kPlayerPausedByPlatform && state == kPlayerPaused))
         return;
@@ -294,7 +294,7 @@ void SetPlayerPause(int state)
     s_PlayerPauseState = state;
 }
 
-int GetPlayerPause()
+PlayerPauseState GetPlayerPause()
 {
     return s_PlayerPauseState;
 }

@@ -62,8 +62,8 @@ bool PlayerSendApplicationQuit(bool forceQuit);
 bool CleanupPlayer(bool forceQuit);
 
 // A request for 1 never replaces 2; nothing happens before the build settings exist.
-void SetPlayerPause(int state);
-int GetPlayerPause();
+void SetPlayerPause(PlayerPauseState state);
+PlayerPauseState GetPlayerPause();
 void PlayerSendApplicationFocus(bool focused);
 bool GetRunInBackground();
 void SetRunInBackground(bool runInBackground);

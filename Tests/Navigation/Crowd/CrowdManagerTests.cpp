@@ -697,4 +697,65 @@ TEST_F(CrowdTest, DefaultsOfANewCrowd)
         EXPECT_NE(nullptr, crowd->JobQuery(i));
     EXPECT_NE(nullptr, crowd->CrowdQuery());
 }
+
+// A finished search whose path the agent's corridor has no memory to hold
+// must fail the corridor (so the agent asks again), not leave the start
+// polygon standing as a valid path.
+void* s_RefusedBlock = nullptr;
+
+void* ReallocRefusingOneBlock(void* pointer, size_t size)
+{
+    if (pointer != nullptr && pointer == s_RefusedBlock)
+        return nullptr;
+    setNavAllocHooks(nullptr, nullptr, nullptr, nullptr, nullptr);
+    void* grown = NavRealloc(pointer, size);
+    setNavAllocHooks(nullptr, nullptr, nullptr, nullptr, &ReallocRefusingOneBlock);
+    return grown;
 }
+
+// The crowd's strip continued to twelve tiles (x 0..48): a path along the
+// first row of cells has 48 polygons, more than a new corridor holds.
+class CrowdLongPathTest : public CrowdTest
+{
+protected:
+    void SetUp() override
+    {
+        CrowdTest::SetUp();
+        for (int x = 3; x < 12; ++x)
+            ASSERT_NE(0u, Add(MakeGridTile(x, 0, 4.0f, 4)));
+    }
+
+    void TearDown() override
+    {
+        setNavAllocHooks(nullptr, nullptr, nullptr, nullptr, nullptr);
+        s_RefusedBlock = nullptr;
+        CrowdTest::TearDown();
+    }
+};
+
+TEST_F(CrowdLongPathTest, PathTheCorridorCannotGrowForFailsTheCorridor)
+{
+    const int agent = AddAgentAt(0.5f, 0.5f);
+    ASSERT_LT(crowd->Agent(agent)->corridor.capacity, 48);
+
+    s_RefusedBlock = crowd->Agent(agent)->corridor.path;
+    setNavAllocHooks(nullptr, nullptr, nullptr, nullptr, &ReallocRefusingOneBlock);
+    ASSERT_TRUE(crowd->SetDestination(agent, Vector3f(47.5f, 0, 0.5f)));
+    for (int i = 0; i < 100 && crowd->AgentPathPending(agent); ++i)
+        crowd->UpdatePathRequests();
+    ASSERT_FALSE(crowd->AgentPathPending(agent));
+    setNavAllocHooks(nullptr, nullptr, nullptr, nullptr, nullptr);
+
+    const CrowdAgent& a = *crowd->Agent(agent);
+    EXPECT_FALSE(a.corridor.IsValid());
+    EXPECT_EQ(1, a.corridor.pathCount);
+    EXPECT_FALSE(crowd->AgentHasPath(agent));
+
+    // With memory back, the next update asks again and the path arrives whole.
+    crowd->Update(0.02f);
+    for (int i = 0; i < 100 && crowd->AgentPathPending(agent); ++i)
+        crowd->UpdatePathRequests();
+    EXPECT_TRUE(a.corridor.IsValid());
+    EXPECT_EQ(48, a.corridor.pathCount);
+}
+} // namespace crowd_manager_tests

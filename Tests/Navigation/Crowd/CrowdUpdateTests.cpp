@@ -322,7 +322,7 @@ TEST_F(CrowdUpdateTest, StoppedAgentKeepsItsPlaceOnALink)
 std::vector<Vector3f> RunField(int frames, int* jobCount)
 {
     NavMeshParams params = NavMeshTest::DefaultParams(32.0f);
-    dtNavMesh* mesh = dtNavMesh::create();
+    dtNavMesh* mesh = dtNavMesh::Create();
     EXPECT_EQ(kNavStatusSuccess, mesh->init(params));
     NavMeshTest::TileBlob tile = MakeGridTile(0, 0, 32.0f, 16);
     PolyRef base = 0;
@@ -357,7 +357,7 @@ std::vector<Vector3f> RunField(int frames, int* jobCount)
         for (int h : handles)
             out.push_back(crowd.Agent(h)->position);
     }
-    dtNavMesh::destroy(mesh);
+    dtNavMesh::Destroy(mesh);
     return out;
 }
 

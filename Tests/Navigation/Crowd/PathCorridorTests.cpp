@@ -189,7 +189,7 @@ TEST_F(PathCorridorTest, QueueRunsOneSearchAndFreesUnclaimedResults)
     ASSERT_TRUE(NavStatusSucceeded(queue.TakeResult(h2, path, count, endPos, stamp, 3)));
     EXPECT_EQ(3, count); // cut to the caller's room
     EXPECT_EQ(start, path[0]);
-    EXPECT_EQ(mesh->offMeshChangeCounter(), stamp);
+    EXPECT_EQ(mesh->OffMeshChangeCounter(), stamp);
     EXPECT_FALSE(queue.IsBusy());
 }
 

@@ -113,12 +113,12 @@ TEST_F(NavMeshDataTest, RoundTripsUnderEveryTransferKind)
         EXPECT_EQ("", console.Text()) << cases[i].label;
         ExpectSame(*source, *destination, cases[i].label);
         // The tiles read back load into a mesh in native byte order.
-        dtNavMesh* mesh = dtNavMesh::create();
+        dtNavMesh* mesh = dtNavMesh::Create();
         ASSERT_EQ(kNavStatusSuccess, mesh->init(destination->GetNavMeshParams()));
         for (NavMeshTileData& tile : destination->GetNavMeshTiles())
             EXPECT_EQ(kNavStatusSuccess, mesh->attachTile(tile.m_MeshData.data(), static_cast<int>(tile.m_MeshData.size()), 0, 1, nullptr))
                 << cases[i].label;
-        dtNavMesh::destroy(mesh);
+        dtNavMesh::Destroy(mesh);
     }
 }
 
@@ -179,10 +179,10 @@ TEST_F(NavMeshDataTest, BigEndianTileOfNeitherOrderIsReportedAndLaterRefused)
     ASSERT_EQ(1u, destination->GetNavMeshTiles().size());
     dynamic_array<uint8_t>& kept = destination->GetNavMeshTiles()[0].m_MeshData;
     EXPECT_EQ(static_cast<size_t>(blob.size()), kept.size());
-    dtNavMesh* mesh = dtNavMesh::create();
+    dtNavMesh* mesh = dtNavMesh::Create();
     ASSERT_EQ(kNavStatusSuccess, mesh->init(DefaultParams()));
     EXPECT_EQ(kNavStatusFailure | kNavStatusWrongMagic, mesh->attachTile(kept.data(), static_cast<int>(kept.size()), 0, 1, nullptr));
-    dtNavMesh::destroy(mesh);
+    dtNavMesh::Destroy(mesh);
 }
 
 TEST_F(NavMeshDataTest, TruncatedStreamReadsWithoutCrashing)
@@ -199,12 +199,12 @@ TEST_F(NavMeshDataTest, TruncatedStreamReadsWithoutCrashing)
         CapturedConsole console;
         (void)ReadObjectFromVector(*destination, part, 0);
         // Whatever tiles came back are refused or loaded, never read out of bounds.
-        dtNavMesh* mesh = dtNavMesh::create();
+        dtNavMesh* mesh = dtNavMesh::Create();
         ASSERT_EQ(kNavStatusSuccess, mesh->init(DefaultParams()));
         for (NavMeshTileData& tile : destination->GetNavMeshTiles())
             if (!tile.m_MeshData.empty())
                 (void)mesh->attachTile(tile.m_MeshData.data(), static_cast<int>(tile.m_MeshData.size()), 0, 1, nullptr);
-        dtNavMesh::destroy(mesh);
+        dtNavMesh::Destroy(mesh);
     }
 }
 }

@@ -175,7 +175,7 @@ TEST_F(NavMeshManagerTest, BrokenTilesAreReportedAndLeaveNothingBehind)
         {
             ASSERT_NE(nullptr, m.GetNavMesh());
             EXPECT_EQ(1, m.GetSurfaceCount());
-            EXPECT_EQ(1, m.GetNavMesh()->tileCount());
+            EXPECT_EQ(1, m.GetNavMesh()->TileCount());
         }
     }
 }
@@ -188,7 +188,7 @@ TEST_F(NavMeshManagerTest, PathsCompletePartialOrNotAtAll)
     EXPECT_EQ(kPathInvalid, path.status);
     ASSERT_GT(manager.CalculatePath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(7.5f, 0, 7.5f), filter), 0);
     EXPECT_EQ(kPathComplete, path.status);
-    EXPECT_EQ(manager.GetNavMesh()->offMeshChangeCounter(), path.stamp);
+    EXPECT_EQ(manager.GetNavMesh()->OffMeshChangeCounter(), path.stamp);
     Vector3f corners[8];
     EXPECT_EQ(2, manager.CalculateCorners(corners, 8, path));
     EXPECT_EQ(0, manager.CalculateCorners(corners, 1, path));
@@ -281,9 +281,9 @@ TEST_F(NavMeshManagerTest, OffMeshConnectionsOfAnAreaBeyondTheTableStayOff)
     const PolyRef link = manager.AddOffMeshConnection(Vector3f(1.5f, 0, 1.5f), Vector3f(5.5f, 0, 5.5f), 78, 1, 3);
     ASSERT_NE(0u, link);
     EXPECT_EQ(8u, manager.GetNavMesh()->offMeshLinkByRef(link)->flags);
-    const int stamp = manager.GetNavMesh()->offMeshChangeCounter();
+    const int stamp = manager.GetNavMesh()->OffMeshChangeCounter();
     manager.SetOffMeshConnectionActive(link, true); // unchanged: the stamp stays
-    EXPECT_EQ(stamp, manager.GetNavMesh()->offMeshChangeCounter());
+    EXPECT_EQ(stamp, manager.GetNavMesh()->OffMeshChangeCounter());
     manager.SetOffMeshConnectionActive(link, false);
     EXPECT_EQ(0u, manager.GetNavMesh()->offMeshLinkByRef(link)->flags);
     manager.SetOffMeshConnectionActive(link, true);
@@ -337,24 +337,54 @@ TEST_F(NavMeshManagerTest, CarvingSwapsTilesAndRestoresTheBakedOne)
 
     // A carved replacement owned by the mesh.
     const TileBlob carved = MakeGridTile(0, 0, 8.0f, 8, {0});
-    uint8_t* bytes = static_cast<uint8_t*>(navAlloc(static_cast<size_t>(carved.size())));
+    uint8_t* bytes = static_cast<uint8_t*>(NavAlloc(static_cast<size_t>(carved.size())));
     memcpy(bytes, carved.data(), static_cast<size_t>(carved.size()));
     manager.RemoveTileAt(id, 0, 0);
     EXPECT_EQ(nullptr, manager.GetNavMesh()->tileAt(0, 0, id));
-    manager.AddCarvedTile(bytes, carved.size(), id);
+    EXPECT_TRUE(manager.AddCarvedTile(bytes, carved.size(), id));
     ASSERT_NE(nullptr, manager.GetNavMesh()->tileAt(0, 0, id));
     EXPECT_EQ(63, manager.GetNavMesh()->tileAt(0, 0, id)->header->polyCount);
-    manager.RestoreBakedTile(id, 0, 0);
+    EXPECT_TRUE(manager.RestoreBakedTile(id, 0, 0));
     EXPECT_EQ(baked->m_MeshData.data(), manager.GetNavMesh()->tileAt(0, 0, id)->data);
     EXPECT_EQ(64, manager.GetNavMesh()->tileAt(0, 0, id)->header->polyCount);
     // Restoring the baked tile again changes nothing.
-    manager.RestoreBakedTile(id, 0, 0);
-    EXPECT_EQ(1, manager.GetNavMesh()->tileCount());
-    // Bytes the mesh refuses are released, not leaked.
-    uint8_t* junk = static_cast<uint8_t*>(navAlloc(16));
+    EXPECT_TRUE(manager.RestoreBakedTile(id, 0, 0));
+    EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
+    // Bytes the mesh refuses are released, not leaked, and the refusal is reported once.
+    uint8_t* junk = static_cast<uint8_t*>(NavAlloc(16));
     memset(junk, 0, 16);
-    manager.AddCarvedTile(junk, 16, id);
-    EXPECT_EQ(1, manager.GetNavMesh()->tileCount());
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(manager.AddCarvedTile(junk, 16, id));
+        EXPECT_EQ(1, console.Count("Adding a carved NavMesh tile failed. Error code: 80000008")) << console.Text();
+    }
+    EXPECT_EQ(1, manager.GetNavMesh()->TileCount());
+}
+
+// Off-mesh link costs: a known link takes the cost; a stale reference or a
+// missing mesh is a failure the caller sees and the log names, never a success.
+TEST_F(NavMeshManagerTest, OffMeshLinkCostReportsStaleLinksAndMissingMeshes)
+{
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(manager.SetOffMeshConnectionCostModifier(1, 2.0f));
+        EXPECT_TRUE(console.Contains("Setting the off-mesh link cost failed: no NavMesh is loaded.")) << console.Text();
+    }
+    ASSERT_NE(0, manager.LoadData(*MakeFloor()));
+    const PolyRef link = manager.AddOffMeshConnection(Vector3f(0.5f, 0, 0.5f), Vector3f(6.5f, 0, 6.5f), 7, 1, 0);
+    ASSERT_NE(0u, link);
+    {
+        CapturedConsole console;
+        EXPECT_TRUE(manager.SetOffMeshConnectionCostModifier(link, 3.0f));
+        EXPECT_TRUE(console.Text().empty()) << console.Text();
+    }
+    EXPECT_EQ(3.0f, manager.GetNavMesh()->offMeshLinkByRef(link)->costModifier);
+    manager.RemoveOffMeshConnection(link);
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(manager.SetOffMeshConnectionCostModifier(link, 4.0f));
+        EXPECT_EQ(1, console.Count("Setting the off-mesh link cost failed. Error code: 80000008")) << console.Text();
+    }
 }
 
 TEST_F(NavMeshManagerTest, CrowdStepsOnlyWithTime)

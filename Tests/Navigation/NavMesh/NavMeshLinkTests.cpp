@@ -150,11 +150,11 @@ TEST_F(NavMeshLinkTest, OffMeshLinkNeedsALoadedTile)
 TEST_F(NavMeshLinkTest, OffMeshLinkEndsConnectWhenTheirTileArrivesAndDisconnectWhenItGoes)
 {
     const PolyRef start = Add(MakeGridTile(0, 0, 4.0f, 1));
-    const int counterBefore = mesh->offMeshChangeCounter();
+    const int counterBefore = mesh->OffMeshChangeCounter();
     const PolyRef link = mesh->addOffMeshLink(LinkParams(Vector3f(1, 0.2f, 1), Vector3f(9, 0, 1), 1));
     ASSERT_NE(0u, link);
     EXPECT_TRUE(IsOffMeshLinkRef(link));
-    EXPECT_NE(counterBefore, mesh->offMeshChangeCounter());
+    EXPECT_NE(counterBefore, mesh->OffMeshChangeCounter());
     const OffMeshLinkRecord* record = mesh->offMeshLinkByRef(link);
     ASSERT_NE(nullptr, record);
     EXPECT_TRUE(record->ends[0].connected);
@@ -254,7 +254,7 @@ TEST_F(NavMeshLinkTest, DeactivatedOffMeshLinkStaysLinkedButFailsFilters)
     const PolyRef link = mesh->addOffMeshLink(LinkParams(Vector3f(1, 0, 1), Vector3f(3, 0, 3), 1));
     ASSERT_EQ(kNavStatusSuccess, mesh->setOffMeshLinkFlags(link, 0));
     EXPECT_NE(nullptr, LinkTo(a, link));
-    EXPECT_FALSE(filter.passFilter(mesh->polyFlags(link)));
+    EXPECT_FALSE(filter.PassFilter(mesh->polyFlags(link)));
     ASSERT_EQ(kNavStatusSuccess, mesh->setOffMeshLinkCost(link, -5.0f));
     EXPECT_EQ(-1.0f, mesh->offMeshLinkByRef(link)->costModifier);
 }

@@ -125,7 +125,7 @@ TEST_F(NavMeshPathSearchTest, BeginRefusesStaleReferencesAndFilteredStart)
 
 TEST_F(NavMeshPathSearchTest, OutOfNodesIsReportedAndTheSearchGoesOn)
 {
-    dtNavMeshQuery* small = dtNavMeshQuery::create(mesh, 4);
+    dtNavMeshQuery* small = dtNavMeshQuery::Create(mesh, 4);
     ASSERT_NE(nullptr, small);
     Add(MakeGridTile(0, 0, 4.0f, 4));
     const PolyRef start = PolyAt(0.5f, 0.5f);
@@ -138,7 +138,7 @@ TEST_F(NavMeshPathSearchTest, OutOfNodesIsReportedAndTheSearchGoesOn)
     int count = 0;
     status = small->endPathSearch(count);
     EXPECT_TRUE(NavStatusHasDetail(status, kNavStatusPartialResult));
-    dtNavMeshQuery::destroy(small);
+    dtNavMeshQuery::Destroy(small);
 }
 
 TEST_F(NavMeshPathSearchTest, PortalPointsFollowPartialBorderLinks)
@@ -216,7 +216,7 @@ TEST_F(NavMeshPathSearchTest, PartialEndContinuesFromTheFurthestKnownPolygon)
     const PolyRef start = PolyAt(0.5f, 0.5f);
     const PolyRef end = PolyAt(2.5f, 0.5f);
     ASSERT_EQ(kNavStatusInProgress, query->beginPathSearch(start, end, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), &filter));
-    query->continuePathSearch(3, nullptr);
+    EXPECT_EQ(kNavStatusInProgress, query->continuePathSearch(3, nullptr));
     const PolyRef existing[] = {start, PolyAt(0.5f, 1.5f), PolyAt(3.5f, 3.5f)};
     int count = 0;
     EXPECT_EQ(kNavStatusSuccess, query->endPathSearchPartial(existing, 3, count));

@@ -20,18 +20,18 @@ public:
         ++calls;
         maxBatch = count > maxBatch ? count : maxBatch;
         for (int i = 0; i < count; ++i)
-            refs_.push_back(refs[i]);
+            collected.push_back(refs[i]);
     }
     int calls = 0;
     int maxBatch = 0;
-    std::vector<PolyRef> refs_;
+    std::vector<PolyRef> collected;
 };
 
 TEST_F(NavMeshTileStoreTest, ReferencesResolveToTheirPolygonsAndFailAfterRemoval)
 {
     const PolyRef base = Add(MakeGridTile(0, 0, 4.0f, 2));
     ASSERT_NE(0u, base);
-    EXPECT_EQ(1, mesh->tileCount());
+    EXPECT_EQ(1, mesh->TileCount());
     EXPECT_EQ(base, mesh->tileRefAt(0, 0, 0));
     const dtMeshTile* tile;
     const TilePoly* poly;
@@ -154,7 +154,7 @@ TEST_F(NavMeshTileStoreTest, CorruptTileDataIsRefusedWithAClearError)
         {
             EXPECT_TRUE(console.Contains(c.message)) << c.name << ": " << console.Text();
         }
-        EXPECT_EQ(0, mesh->tileCount()) << c.name;
+        EXPECT_EQ(0, mesh->TileCount()) << c.name;
     }
     // The store is still sound: a good tile loads where the bad ones were refused.
     EXPECT_NE(0u, Add(MakeGridTile(0, 0, 4.0f, 2)));
@@ -165,19 +165,19 @@ TEST_F(NavMeshTileStoreTest, CollectPolysUsesTheTreeAndBatchesOf32)
     const PolyRef base = Add(MakeGridTile(0, 0, 8.0f, 8));
     ASSERT_NE(0u, base);
     CountingCallback all;
-    mesh->collectPolys(Vector3f(4, 0, 4), Vector3f(10, 1, 10), all);
-    EXPECT_EQ(64u, all.refs_.size());
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(4, 0, 4), Vector3f(10, 1, 10), all));
+    EXPECT_EQ(64u, all.collected.size());
     EXPECT_EQ(2, all.calls);
     EXPECT_EQ(32, all.maxBatch);
 
     CountingCallback one;
-    mesh->collectPolys(Vector3f(0.5f, 0, 0.5f), Vector3f(0.2f, 1, 0.2f), one);
-    ASSERT_FALSE(one.refs_.empty());
-    EXPECT_LE(one.refs_.size(), 4u);
-    EXPECT_EQ(base | 0, one.refs_[0]);
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(0.5f, 0, 0.5f), Vector3f(0.2f, 1, 0.2f), one));
+    ASSERT_FALSE(one.collected.empty());
+    EXPECT_LE(one.collected.size(), 4u);
+    EXPECT_EQ(base | 0, one.collected[0]);
 
     CountingCallback outside;
-    mesh->collectPolys(Vector3f(40, 0, 40), Vector3f(1, 1, 1), outside);
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(40, 0, 40), Vector3f(1, 1, 1), outside));
     EXPECT_EQ(0, outside.calls);
 }
 
@@ -189,9 +189,9 @@ TEST_F(NavMeshTileStoreTest, CollectPolysWithoutTreeUsesPolygonBounds)
     builder.WithoutTree();
     const PolyRef base = Add(builder.Build());
     CountingCallback hits;
-    mesh->collectPolys(Vector3f(2.5f, 0, 2.5f), Vector3f(0.1f, 1, 0.1f), hits);
-    ASSERT_EQ(1u, hits.refs_.size());
-    EXPECT_EQ(base | 1, hits.refs_[0]);
+    EXPECT_EQ(kNavStatusSuccess, mesh->collectPolys(Vector3f(2.5f, 0, 2.5f), Vector3f(0.1f, 1, 0.1f), hits));
+    ASSERT_EQ(1u, hits.collected.size());
+    EXPECT_EQ(base | 1, hits.collected[0]);
 }
 
 TEST_F(NavMeshTileStoreTest, FindNearestPolyOfTheMeshIgnoresFilters)

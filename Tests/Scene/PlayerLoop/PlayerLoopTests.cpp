@@ -292,7 +292,7 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
         // one fixed step
         "audio:FixedUpdate", "FixedUpdate:b", "phase:FixedAnimation", "phase:FixedPhysics",
         "phase:PhysicsFrameUpdate", "gui:ProcessInput",
-        "phase:NavigationFirstStep", "phase:Wind", "Update:b", "phase:NavigationSecondStep",
+        "phase:NavigationUpdate", "phase:Wind", "Update:b", "phase:NavigationObstacles",
         "phase:Animation",
         "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
         "phase:ParticleJobsStart", "LateUpdate:b", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",

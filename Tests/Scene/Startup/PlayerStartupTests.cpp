@@ -308,13 +308,13 @@ TEST_F(PlayerStartupTest, HardwareStatsGoOnlyToAConfiguredEndpointAndOnce)
 TEST_F(PlayerStartupTest, PauseByThePlatformIsNotReplacedByAPause)
 {
     SetPlayerPause(kPlayerPausedByPlatform);
-    EXPECT_EQ(2, GetPlayerPause());
+    EXPECT_EQ(kPlayerPausedByPlatform, GetPlayerPause());
     SetPlayerPause(kPlayerPaused);
-    EXPECT_EQ(2, GetPlayerPause());
+    EXPECT_EQ(kPlayerPausedByPlatform, GetPlayerPause());
     SetPlayerPause(kPlayerRunning);
-    EXPECT_EQ(0, GetPlayerPause());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
     SetPlayerPause(kPlayerPaused);
-    EXPECT_EQ(1, GetPlayerPause());
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
     SetPlayerPause(kPlayerPaused); // unchanged: nothing happens
     SetPlayerPause(kPlayerRunning);
     EXPECT_EQ((Lines{"audio:pause", "audio:resume", "audio:pause", "audio:resume"}), EventsStartingWith("audio:"));
@@ -347,7 +347,7 @@ TEST_F(PlayerStartupTest, PauseAndFocusDoNothingBeforeTheBuildSettingsExist)
     SetPlayerPause(kPlayerPausedByPlatform);
     PlayerSendApplicationFocus(true);
     SetManagerInContext(kBuildSettingsIndex, buildSettings);
-    EXPECT_EQ(0, GetPlayerPause());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
     EXPECT_TRUE(Events().empty());
 }
 
@@ -389,7 +389,7 @@ TEST_F(PlayerStartupTest, AScriptThatCancelsAnUnforcedQuitKeepsThePlayerRunning)
             GetInputManager().CancelQuitApplication();
     };
     EXPECT_FALSE(CleanupPlayer(false));
-    EXPECT_EQ(0, GetPlayerPause());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
     EXPECT_EQ((Lines{"OnApplicationQuit:b"}), Events());
     EXPECT_FALSE(GetInputManager().ShouldQuit());
     // Frames go on.
@@ -449,7 +449,7 @@ TEST_F(PlayerStartupTest, RunInBackgroundResumesThePlayer)
     SetPlayerPause(kPlayerPausedByPlatform);
     SetRunInBackground(true);
     EXPECT_TRUE(GetRunInBackground());
-    EXPECT_EQ(0, GetPlayerPause());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
     SetRunInBackground(false);
     EXPECT_FALSE(GetRunInBackground());
 }
