@@ -63,7 +63,7 @@ TEST_F(GLESCreationTest, OpenGLES3MakesTheLevelThreeDeviceAndInstallsTheDeviceSe
 
     EXPECT_TRUE(console.Contains("GLES:     3\n"));
     EXPECT_TRUE(console.Contains("Creating OpenGL ES 3.0 graphics device\n"));
-    EXPECT_TRUE(console.Contains("GL_OES_"));
+    EXPECT_FALSE(console.Contains("GL_OES_")) << "the extension list is printed only at verbose level";
 
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevicePresent());
