@@ -2,6 +2,7 @@
 
 #include "Classes/InputEventFile.h"
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/PlayerConsole.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
@@ -62,8 +63,11 @@ void OrvixAppController::renderFrameWithoutPresent()
     OrvixShellState& state = GetShellState();
     const bool wasSuppressed = state.presentSuppressed;
     state.presentSuppressed = true;
+    // A frame nobody sees is not written out either.
+    SetGLESFrameDumpSuspended(true);
     if (!PlayerIsPaused())
         renderFrame();
+    SetGLESFrameDumpSuspended(wasSuppressed);
     state.presentSuppressed = wasSuppressed;
 }
 
@@ -75,6 +79,7 @@ void OrvixAppController::setInputEvents(std::unique_ptr<InputEventPlayer> events
 void OrvixAppController::renderFrame()
 {
     ++m_RenderedFrames;
+    SetConsoleFrameNumber(m_RenderedFrames);
     if (m_InputEvents != nullptr && m_OrvixView != nullptr)
         m_InputEvents->DeliverDue(m_RenderedFrames, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();

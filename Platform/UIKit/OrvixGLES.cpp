@@ -49,6 +49,7 @@ struct GLESDisplayState
     int displayHeight = kDefaultDisplayHeight;
     EngineString dumpFolder;
     int dumpedFrames = 0;
+    bool dumpSuspended = false;
     PresentCallback presentCallback = nullptr;
 };
 GLESDisplayState s_GLES;
@@ -381,6 +382,11 @@ void SetGLESFrameDumpFolder(const char* folder)
     s_GLES.dumpedFrames = 0;
 }
 
+void SetGLESFrameDumpSuspended(bool suspended)
+{
+    s_GLES.dumpSuspended = suspended;
+}
+
 bool PrepareGLESView(int majorVersion)
 {
     if (s_GLES.mainContext == EGL_NO_CONTEXT && !CreateMainGLESContext(majorVersion))
@@ -454,7 +460,7 @@ void GLESPresent()
     {
         if (IsScreenshotPending())
             CaptureScreenshot();
-        if (!s_GLES.dumpFolder.empty())
+        if (!s_GLES.dumpFolder.empty() && !s_GLES.dumpSuspended)
             DumpPresentedFrame();
     }
     if (s_GLES.backBuffer != EGL_NO_SURFACE)

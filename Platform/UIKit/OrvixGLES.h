@@ -41,6 +41,8 @@ void GetRenderingResolution(int& outWidth, int& outHeight);
 // Each presented frame is also written as "frame_NNNNN.png" into the
 // folder (empty: no dump).
 void SetGLESFrameDumpFolder(const char* folder);
+// While set, frames are rendered but not dumped (frames the shell does not present).
+void SetGLESFrameDumpSuspended(bool suspended);
 
 // Before the OpenGL ES device is made: the main context for the major
 // version (made when there is none yet) and the display's back buffer,
