@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
