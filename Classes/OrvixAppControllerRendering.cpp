@@ -10,6 +10,8 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 

@@ -15,6 +15,7 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/iOSPlatform/CrashReports.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"

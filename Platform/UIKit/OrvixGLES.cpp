@@ -12,16 +12,6 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ImagePNG.h"
-#include "Runtime/GfxDevice/ScreenshotCapture.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Scene/Player/PlayerLoop.h"
-#include "Runtime/Settings/PlayerSettings.h"
-#include "Platform/UIKit/UIDevice.h"
 
 namespace
 {
@@ -47,10 +37,6 @@ struct GLESDisplayState
     int selectedAPI = 0;
     int displayWidth = kDefaultDisplayWidth;
     int displayHeight = kDefaultDisplayHeight;
-    EngineString dumpFolder;
-    int dumpedFrames = 0;
-    bool dumpSuspended = false;
-    PresentCallback presentCallback = nullptr;
 };
 GLESDisplayState s_GLES;
 
@@ -173,67 +159,6 @@ bool FillContextSlot(int index)
     return s_GLES.slots[index] != EGL_NO_CONTEXT;
 }
 
-uint64_t SecondsToMicroseconds(double seconds)
-{
-    return seconds > 0.0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
-}
-
-void FillFrameStats(OrvixFrameStats& stats)
-{
-    memset(&stats, 0, sizeof(stats));
-    if (const FrameTimingStats* timing = GetFrameTimingStats())
-    {
-        stats.phaseTicks[0] = timing->fixedBehaviourTicks;
-        stats.phaseTicks[1] = timing->physicsTicks;
-        stats.phaseTicks[2] = timing->behaviourTicks;
-        stats.phaseTicks[3] = timing->delayedCallTicks;
-        stats.phaseTicks[4] = timing->skinningTicks;
-        stats.phaseTicks[5] = timing->animationTicks;
-        stats.phaseTicks[6] = timing->renderTicks;
-        stats.fixedStepCount = timing->fixedStepCount;
-    }
-    if (!IsGfxDevicePresent())
-        return;
-    const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
-    const GfxDeviceStats::DrawStats& draw = device.GetDrawStats();
-    stats.batchTicks = static_cast<uint64_t>(draw.batchTicks);
-    stats.frameTimeMicroseconds = SecondsToMicroseconds(device.GetFrameTime());
-    stats.drawCalls = draw.calls;
-    stats.screenBytes = static_cast<uint64_t>(device.GetScreenBytes());
-    stats.draws = draw.draws;
-    stats.triangles = draw.triangles;
-    stats.vertices = draw.vertices;
-    stats.renderThreadTimeMicroseconds = SecondsToMicroseconds(device.GetRenderThreadTime());
-    stats.dynamicBatches = draw.dynamicBatches;
-    stats.dynamicBatchedObjects = draw.dynamicBatchedObjects;
-    stats.staticBatches = draw.staticBatches;
-    stats.staticBatchedSubmeshes = draw.staticBatchedSubmeshes;
-    stats.batches = draw.batches;
-    stats.renderTargetChanges = draw.renderTargetChanges;
-    stats.screenWidth = device.GetScreenWidth();
-    stats.screenHeight = device.GetScreenHeight();
-}
-
-void DumpPresentedFrame()
-{
-    const int width = s_GLES.backBufferWidth;
-    const int height = s_GLES.backBufferHeight;
-    if (width <= 0 || height <= 0)
-        return;
-    dynamic_array<uint8_t> pixels(kMemTempAlloc);
-    pixels.resize_uninitialized(size_t(width) * height * 4);
-    if (!GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels.data()))
-        return;
-    // The display shows the frame opaque whatever alpha the back buffer
-    // holds (a camera's background alpha is 5/255): the file shows it so too.
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255;
-    char name[32];
-    snprintf(name, sizeof(name), "frame_%05d.png", s_GLES.dumpedFrames++);
-    ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
-    if (!WriteImageToPNGFile(image, JoinPath(s_GLES.dumpFolder, name).c_str()))
-        s_GLES.dumpFolder.clear(); // reported once; later frames are not dumped
-}
 }
 
 int OrvixSelectedRenderingAPI()
@@ -241,39 +166,9 @@ int OrvixSelectedRenderingAPI()
     return s_GLES.selectedAPI;
 }
 
-bool IsRenderingAPIAllowed(int api)
+void SetOrvixSelectedRenderingAPI(int api)
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr || settings->targetIOSGraphics == -1)
-        return true;
-    return settings->targetIOSGraphics >= api;
-}
-
-bool SelectRenderingAPI()
-{
-    if (s_GLES.selectedAPI != 0)
-        ErrorString("[OrvixAppController selectRenderingApi] called twice");
-    s_GLES.selectedAPI = 0;
-    const PlatformVersionFlags& flags = GetPlatformVersionFlags();
-    struct Candidate
-    {
-        int api;
-        bool enabled;
-    };
-    const Candidate candidates[] = {{4, flags.ios80orNewer}, {3, flags.ios70orNewer}, {2, true}};
-    for (const Candidate& candidate : candidates)
-    {
-        if (!candidate.enabled || !IsRenderingAPIAllowed(candidate.api))
-            continue;
-        // No Metal framework on this platform: its creator always fails.
-        const bool created = candidate.api == 4 ? false : CreateMainGLESContext(candidate.api);
-        if (created)
-        {
-            s_GLES.selectedAPI = candidate.api;
-            return true;
-        }
-    }
-    return false;
+    s_GLES.selectedAPI = api;
 }
 
 bool CreateMainGLESContext(int api)
@@ -376,17 +271,6 @@ void GetRenderingResolution(int& outWidth, int& outHeight)
     outHeight = s_GLES.backBufferHeight;
 }
 
-void SetGLESFrameDumpFolder(const char* folder)
-{
-    s_GLES.dumpFolder = folder != nullptr ? folder : "";
-    s_GLES.dumpedFrames = 0;
-}
-
-void SetGLESFrameDumpSuspended(bool suspended)
-{
-    s_GLES.dumpSuspended = suspended;
-}
-
 bool PrepareGLESView(int majorVersion)
 {
     if (s_GLES.mainContext == EGL_NO_CONTEXT && !CreateMainGLESContext(majorVersion))
@@ -454,20 +338,10 @@ void GLESClearCurrentContext()
         eglMakeCurrent(s_GLES.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-void GLESPresent()
+void GLESSwapBuffers()
 {
-    if (IsGfxDevicePresent())
-    {
-        if (IsScreenshotPending())
-            CaptureScreenshot();
-        if (!s_GLES.dumpFolder.empty() && !s_GLES.dumpSuspended)
-            DumpPresentedFrame();
-    }
     if (s_GLES.backBuffer != EGL_NO_SURFACE)
         eglSwapBuffers(s_GLES.display, s_GLES.backBuffer);
-    OrvixFrameStats stats;
-    FillFrameStats(stats);
-    NotifyPresent(stats);
 }
 
 bool ExtensionListContains(const char* list, const char* name)
@@ -498,15 +372,4 @@ void* LookupProcessSymbol(const char* name)
             return symbol;
     }
     return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
-
-void SetPresentCallback(PresentCallback callback)
-{
-    s_GLES.presentCallback = callback;
-}
-
-void NotifyPresent(const OrvixFrameStats& stats)
-{
-    if (s_GLES.presentCallback != nullptr)
-        s_GLES.presentCallback(stats);
 }
