@@ -7,6 +7,7 @@
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/NativeWindow.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -82,6 +83,8 @@ void OrvixAppController::renderFrame()
 {
     ++m_RenderedFrames;
     SetConsoleFrameNumber(m_RenderedFrames);
+    if (m_OrvixView != nullptr && HasNativeWindow())
+        PumpNativeWindowEvents(*m_OrvixView, GetTimeSinceStartup());
     if (m_InputEvents != nullptr && m_OrvixView != nullptr)
         m_InputEvents->DeliverDue(m_RenderedFrames, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();

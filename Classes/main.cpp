@@ -12,6 +12,7 @@
 #include "Classes/PlayerOptions.h"
 #include "Classes/Orvix/WWWConnection.h"
 #include "Classes/ShellEntry.h"
+#include "Platform/UIKit/NativeWindow.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -97,6 +98,14 @@ int main(int argc, char** argv)
     // link until SIGINT or SIGTERM (or the frame limit), then termination
     // through the life cycle.
     PlayerAppController controller(options.frames);
+    // A window when a display exists; batch mode stays headless.
+    if (!options.batchmode)
+    {
+        int width = 0;
+        int height = 0;
+        GetHeadlessDisplaySize(width, height);
+        OpenNativeWindow(width, height, "orvix-player");
+    }
     // Touches, keyboard, sensors and the rest played into the frames
     // (Classes/InputEventFile.h says how).
     if (!options.inputEvents.empty())
@@ -111,6 +120,7 @@ int main(int argc, char** argv)
         UninstallWWWConnection();
     UninstallShellServices();
     DestroyMainGLESContext();
+    CloseNativeWindow();
     UninstallPlayerConsole();
     return kPlayerExitNormal;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Platform/UIKit/NativeWindow.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
@@ -82,14 +83,22 @@ int KeepDriverModuleLoaded(dl_phdr_info* info, size_t, void*)
 }
 #endif
 
-// The surfaceless platform needs no window system; without it the default
+// With a native window the display is the window's X11 one; headless, the
+// surfaceless platform needs no window system; without either the default
 // display is tried.
 bool OpenDisplay()
 {
     if (s_GLES.display != EGL_NO_DISPLAY)
         return true;
     EGLDisplay display = EGL_NO_DISPLAY;
-    if (HasClientExtension("EGL_MESA_platform_surfaceless"))
+    if (HasNativeWindow())
+    {
+        PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay != nullptr && HasClientExtension("EGL_EXT_platform_x11"))
+            display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, GetNativeWindowDisplay(), nullptr);
+    }
+    else if (HasClientExtension("EGL_MESA_platform_surfaceless"))
     {
         PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -133,8 +142,18 @@ void DestroyBackBuffer()
 bool CreateBackBuffer(int width, int height)
 {
     DestroyBackBuffer();
-    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    s_GLES.backBuffer = eglCreatePbufferSurface(s_GLES.display, s_GLES.config, attributes);
+    if (HasNativeWindow())
+    {
+        // The window takes the rendering resolution; its surface is the back buffer.
+        ResizeNativeWindow(width, height);
+        s_GLES.backBuffer = eglCreateWindowSurface(s_GLES.display, s_GLES.config,
+                                                   static_cast<EGLNativeWindowType>(GetNativeWindowHandle()), nullptr);
+    }
+    else
+    {
+        const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        s_GLES.backBuffer = eglCreatePbufferSurface(s_GLES.display, s_GLES.config, attributes);
+    }
     if (s_GLES.backBuffer == EGL_NO_SURFACE)
     {
         ReportEGLFailure("Creating the back buffer");
@@ -182,7 +201,8 @@ bool CreateMainGLESContext(int api)
         ReportEGLFailure("eglBindAPI");
         return false;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+    const EGLint surfaceType = HasNativeWindow() ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT;
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, surfaceType,
                                        EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                                        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};

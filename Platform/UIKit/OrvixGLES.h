@@ -1,9 +1,10 @@
 #pragma once
 
 // The platform's OpenGL ES layer: the main context, its surface and the
-// hooks the OpenGL ES device calls. Here it is EGL on Mesa, headless: a
-// surfaceless display, one context whose back buffer is a pbuffer the size
-// of the rendering resolution. The choice of API (Runtime/GfxDeviceGLES/
+// hooks the OpenGL ES device calls. Here it is EGL on Mesa: with a native
+// window (NativeWindow.h) the back buffer is the window's surface; headless,
+// a surfaceless display whose back buffer is a pbuffer the size of the
+// rendering resolution. The choice of API (Runtime/GfxDeviceGLES/
 // RenderingAPISelection.h) and what a presented frame is used for
 // (GLESFramePresentation.h there) sit above it.
 

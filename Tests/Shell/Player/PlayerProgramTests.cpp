@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -231,6 +232,59 @@ TEST_F(PlayerProgram, VerboseSaysTheDetailsOnceEachOnOneLine)
     EXPECT_EQ(1u, CountOf(run.output, "\nGlobal managers the data does not hold, made from code (class IDs): "))
         << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Loading manager failed")) << run.output;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool OnPath(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+// Under an X server the player shows its frames in a window: a click there is
+// a touch the engine sees, and the window's frame is the headless one. One
+// server for the whole check, so parallel tests do not race for a display.
+TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool are installed by scripts/install-deps.sh";
+    std::ofstream(folder / "windowed.sh") <<
+        "./orvix-player -verbose > clicked.txt 2>&1 &\n"
+        "pid=$!\n"
+        "window=$(timeout 20 xdotool search --sync --name '^orvix-player$' | head -1)\n"
+        "for i in $(seq 1 200); do grep -q 'Initialize engine version' clicked.txt && break; sleep 0.05; done\n"
+        "sleep 0.3\n"
+        "xdotool mousemove --window \"$window\" 100 50 click 1\n"
+        "for i in $(seq 1 200); do grep -q 'began at' clicked.txt && break; sleep 0.05; done\n"
+        "kill -TERM $pid\n"
+        "wait $pid\n"
+        "echo \"exit code $?\" >> clicked.txt\n"
+        "./orvix-player -frames 2 -dumpframes windowed > windowed.txt 2>&1\n";
+    const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + folder.string() +
+                                "' XDG_CACHE_HOME='" + folder.string() + "' LP_NUM_THREADS=1 xvfb-run -a sh windowed.sh > xvfb.txt 2>&1";
+    ASSERT_EQ(0, system(command.c_str())) << ReadFile(folder / "xvfb.txt");
+
+    const std::string clicked = ReadFile(folder / "clicked.txt");
+    EXPECT_NE(std::string::npos, clicked.find("Window: 640x480 on display ")) << clicked;
+    EXPECT_NE(std::string::npos, clicked.find("] Touch 0 began at (100, 50) in view points\n")) << clicked;
+    EXPECT_NE(std::string::npos, clicked.find("exit code 0")) << clicked;
+
+    const ChildResult headless = Run({"-batchmode", "-frames", "2", "-dumpframes", "headless"});
+    ASSERT_EQ(0, headless.exitCode) << headless.output;
+    EXPECT_EQ(std::string::npos, headless.output.find("Window:")) << headless.output;
+    const std::string windowedLog = ReadFile(folder / "windowed.txt");
+    EXPECT_NE(std::string::npos, windowedLog.find("Window: 640x480")) << windowedLog;
+    for (const char* frame : {"frame_00000.png", "frame_00001.png"})
+    {
+        const std::string windowed = ReadFile(folder / "windowed" / frame);
+        ASSERT_FALSE(windowed.empty()) << frame << ": " << windowedLog;
+        EXPECT_TRUE(windowed == ReadFile(folder / "headless" / frame)) << frame << " differs";
+    }
 }
 
 // The options record, read directly: values are kept as given, names in any case.
