@@ -115,12 +115,14 @@ bool InputEventPlayer::Load(const char* path)
     }
     if (!file && !file.eof())
     {
-        ErrorString("Input events: the file cannot be read.");
+        const std::string message = std::string("Input events: cannot read the file '") + path + "'.";
+        ErrorString(message.c_str());
         return false;
     }
     if (text.size() > kInputEventFileMaxSize)
     {
-        ErrorString("Input events: the file is larger than 16 MB.");
+        const std::string message = std::string("Input events: the file '") + path + "' is larger than 16 MB.";
+        ErrorString(message.c_str());
         return false;
     }
     std::vector<InputFileEvent> events;

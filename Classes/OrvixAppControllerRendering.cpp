@@ -2,13 +2,17 @@
 
 #include "Classes/InputEventFile.h"
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/PlayerConsole.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/CADisplayLink.h"
 #include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/NativeWindow.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 
@@ -62,8 +66,11 @@ void OrvixAppController::renderFrameWithoutPresent()
     OrvixShellState& state = GetShellState();
     const bool wasSuppressed = state.presentSuppressed;
     state.presentSuppressed = true;
+    // A frame nobody sees is not written out either.
+    SetGLESFrameDumpSuspended(true);
     if (!PlayerIsPaused())
         renderFrame();
+    SetGLESFrameDumpSuspended(wasSuppressed);
     state.presentSuppressed = wasSuppressed;
 }
 
@@ -75,6 +82,9 @@ void OrvixAppController::setInputEvents(std::unique_ptr<InputEventPlayer> events
 void OrvixAppController::renderFrame()
 {
     ++m_RenderedFrames;
+    SetConsoleFrameNumber(m_RenderedFrames);
+    if (m_OrvixView != nullptr && HasNativeWindow())
+        PumpNativeWindowEvents(*m_OrvixView, GetTimeSinceStartup());
     if (m_InputEvents != nullptr && m_OrvixView != nullptr)
         m_InputEvents->DeliverDue(m_RenderedFrames, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();

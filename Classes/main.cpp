@@ -1,14 +1,22 @@
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "Classes/InputEventFile.h"
 #include "Classes/OrvixAppController.h"
+#include "Classes/PlayerConsole.h"
+#include "Classes/PlayerOptions.h"
 #include "Classes/Orvix/WWWConnection.h"
 #include "Classes/ShellEntry.h"
+#include "Platform/UIKit/NativeWindow.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/iOSPlatform/CrashReports.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
@@ -17,17 +25,6 @@
 
 namespace
 {
-// "-frames <n>": the run ends after n presented frames (0, the default, runs until stopped).
-int GetFrameLimit()
-{
-    const EngineString value = GetArgumentValue("frames");
-    if (value.empty())
-        return 0;
-    char* end = nullptr;
-    const long frames = strtol(value.c_str(), &end, 10);
-    return end != value.c_str() && *end == 0 && frames > 0 && frames < 0x7FFFFFFF ? static_cast<int>(frames) : 0;
-}
-
 class PlayerAppController : public OrvixAppController
 {
 public:
@@ -43,12 +40,41 @@ public:
 private:
     int m_FrameLimit;
 };
+
+// Makes the frame folder; false (said with its name) when it cannot be made.
+bool MakeFrameFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && std::filesystem::is_directory(folder, error))
+        return true;
+    fprintf(stderr, "orvix-player: cannot make the frame folder '%s': %s\n", folder.c_str(),
+            error ? error.message().c_str() : "not a folder");
+    return false;
+}
 }
 
 int main(int argc, char** argv)
 {
+    PlayerOptions options;
+    std::string usageError;
+    if (!ParsePlayerOptions(argc, argv, options, usageError))
+    {
+        fprintf(stderr, "orvix-player: %s\nRun '%s -help' for the list of options.\n", usageError.c_str(), argv[0]);
+        return kPlayerExitUsage;
+    }
+    if (options.help)
+    {
+        fputs(PlayerUsageText(argv[0]).c_str(), stdout);
+        return kPlayerExitNormal;
+    }
+    if (!options.dumpFolder.empty() && !MakeFrameFolder(options.dumpFolder))
+        return kPlayerExitFailure;
+
     InstallUncaughtExceptionHandler();
     InitPlatformEarly();
+    SetVerboseLogging(options.verbose);
+    InstallPlayerConsole();
     PlayerEarlyInit(argc, argv);
     // Before the script runtime, which chains to the handlers it finds.
     (void)StartCrashReporter();
@@ -59,40 +85,42 @@ int main(int argc, char** argv)
     // A peer closing a socket must not end the process.
     signal(SIGPIPE, SIG_IGN);
     if (!InstallShellServices())
-        return 1;
+        return kPlayerExitFailure;
     // Without it web requests end with an error at once; the rest still runs.
     const bool webRequests = InstallWWWConnection();
 
-    // "-dumpframes <folder>": every presented frame is written there as
+    // Every presented frame is written to the dump folder as
     // frame_00000.png, frame_00001.png, ... so a person can look at them.
-    // Engine texts read here are freed before the application loop: its
-    // termination ends the engine's memory manager.
-    {
-        const EngineString dumpFolder = GetArgumentValue("dumpframes");
-        if (!dumpFolder.empty())
-            SetGLESFrameDumpFolder(dumpFolder.c_str());
-    }
+    if (!options.dumpFolder.empty())
+        SetGLESFrameDumpFolder(options.dumpFolder.c_str());
 
     // The application loop: launch, activation, frames from the display
     // link until SIGINT or SIGTERM (or the frame limit), then termination
     // through the life cycle.
-    PlayerAppController controller(GetFrameLimit());
-    // "-inputevents <file>": touches, keyboard, sensors and the rest played
-    // into the frames (Classes/InputEventFile.h says how).
+    PlayerAppController controller(options.frames);
+    // A window when a display exists; batch mode stays headless.
+    if (!options.batchmode)
     {
-        const EngineString inputEvents = GetArgumentValue("inputevents");
-        if (!inputEvents.empty())
-        {
-            std::unique_ptr<InputEventPlayer> events(new InputEventPlayer());
-            if (!events->Load(inputEvents.c_str()))
-                return 1;
-            controller.setInputEvents(std::move(events));
-        }
+        int width = 0;
+        int height = 0;
+        GetHeadlessDisplaySize(width, height);
+        OpenNativeWindow(width, height, "orvix-player");
+    }
+    // Touches, keyboard, sensors and the rest played into the frames
+    // (Classes/InputEventFile.h says how).
+    if (!options.inputEvents.empty())
+    {
+        std::unique_ptr<InputEventPlayer> events(new InputEventPlayer());
+        if (!events->Load(options.inputEvents.c_str()))
+            return kPlayerExitFailure;
+        controller.setInputEvents(std::move(events));
     }
     UIApplicationMain(argc, argv, &controller);
     if (webRequests)
         UninstallWWWConnection();
     UninstallShellServices();
     DestroyMainGLESContext();
-    return 0;
+    CloseNativeWindow();
+    UninstallPlayerConsole();
+    return kPlayerExitNormal;
 }

@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
   libbox2d-dev lzma-dev liblzma-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libx11-dev xvfb xauth xdotool
   libbullet-dev
   nlohmann-json3-dev
   libssl-dev

@@ -8,20 +8,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "Platform/UIKit/NativeWindow.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ImagePNG.h"
-#include "Runtime/GfxDevice/ScreenshotCapture.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Scene/Player/PlayerLoop.h"
-#include "Runtime/Settings/PlayerSettings.h"
-#include "Platform/UIKit/UIDevice.h"
 
 namespace
 {
@@ -47,9 +38,6 @@ struct GLESDisplayState
     int selectedAPI = 0;
     int displayWidth = kDefaultDisplayWidth;
     int displayHeight = kDefaultDisplayHeight;
-    EngineString dumpFolder;
-    int dumpedFrames = 0;
-    PresentCallback presentCallback = nullptr;
 };
 GLESDisplayState s_GLES;
 
@@ -95,14 +83,22 @@ int KeepDriverModuleLoaded(dl_phdr_info* info, size_t, void*)
 }
 #endif
 
-// The surfaceless platform needs no window system; without it the default
+// With a native window the display is the window's X11 one; headless, the
+// surfaceless platform needs no window system; without either the default
 // display is tried.
 bool OpenDisplay()
 {
     if (s_GLES.display != EGL_NO_DISPLAY)
         return true;
     EGLDisplay display = EGL_NO_DISPLAY;
-    if (HasClientExtension("EGL_MESA_platform_surfaceless"))
+    if (HasNativeWindow())
+    {
+        PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay != nullptr && HasClientExtension("EGL_EXT_platform_x11"))
+            display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, GetNativeWindowDisplay(), nullptr);
+    }
+    else if (HasClientExtension("EGL_MESA_platform_surfaceless"))
     {
         PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -146,8 +142,18 @@ void DestroyBackBuffer()
 bool CreateBackBuffer(int width, int height)
 {
     DestroyBackBuffer();
-    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    s_GLES.backBuffer = eglCreatePbufferSurface(s_GLES.display, s_GLES.config, attributes);
+    if (HasNativeWindow())
+    {
+        // The window takes the rendering resolution; its surface is the back buffer.
+        ResizeNativeWindow(width, height);
+        s_GLES.backBuffer = eglCreateWindowSurface(s_GLES.display, s_GLES.config,
+                                                   static_cast<EGLNativeWindowType>(GetNativeWindowHandle()), nullptr);
+    }
+    else
+    {
+        const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        s_GLES.backBuffer = eglCreatePbufferSurface(s_GLES.display, s_GLES.config, attributes);
+    }
     if (s_GLES.backBuffer == EGL_NO_SURFACE)
     {
         ReportEGLFailure("Creating the back buffer");
@@ -172,67 +178,6 @@ bool FillContextSlot(int index)
     return s_GLES.slots[index] != EGL_NO_CONTEXT;
 }
 
-uint64_t SecondsToMicroseconds(double seconds)
-{
-    return seconds > 0.0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
-}
-
-void FillFrameStats(OrvixFrameStats& stats)
-{
-    memset(&stats, 0, sizeof(stats));
-    if (const FrameTimingStats* timing = GetFrameTimingStats())
-    {
-        stats.phaseTicks[0] = timing->fixedBehaviourTicks;
-        stats.phaseTicks[1] = timing->physicsTicks;
-        stats.phaseTicks[2] = timing->behaviourTicks;
-        stats.phaseTicks[3] = timing->delayedCallTicks;
-        stats.phaseTicks[4] = timing->skinningTicks;
-        stats.phaseTicks[5] = timing->animationTicks;
-        stats.phaseTicks[6] = timing->renderTicks;
-        stats.fixedStepCount = timing->fixedStepCount;
-    }
-    if (!IsGfxDevicePresent())
-        return;
-    const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
-    const GfxDeviceStats::DrawStats& draw = device.GetDrawStats();
-    stats.batchTicks = static_cast<uint64_t>(draw.batchTicks);
-    stats.frameTimeMicroseconds = SecondsToMicroseconds(device.GetFrameTime());
-    stats.drawCalls = draw.calls;
-    stats.screenBytes = static_cast<uint64_t>(device.GetScreenBytes());
-    stats.draws = draw.draws;
-    stats.triangles = draw.triangles;
-    stats.vertices = draw.vertices;
-    stats.renderThreadTimeMicroseconds = SecondsToMicroseconds(device.GetRenderThreadTime());
-    stats.dynamicBatches = draw.dynamicBatches;
-    stats.dynamicBatchedObjects = draw.dynamicBatchedObjects;
-    stats.staticBatches = draw.staticBatches;
-    stats.staticBatchedSubmeshes = draw.staticBatchedSubmeshes;
-    stats.batches = draw.batches;
-    stats.renderTargetChanges = draw.renderTargetChanges;
-    stats.screenWidth = device.GetScreenWidth();
-    stats.screenHeight = device.GetScreenHeight();
-}
-
-void DumpPresentedFrame()
-{
-    const int width = s_GLES.backBufferWidth;
-    const int height = s_GLES.backBufferHeight;
-    if (width <= 0 || height <= 0)
-        return;
-    dynamic_array<uint8_t> pixels(kMemTempAlloc);
-    pixels.resize_uninitialized(size_t(width) * height * 4);
-    if (!GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels.data()))
-        return;
-    // The display shows the frame opaque whatever alpha the back buffer
-    // holds (a camera's background alpha is 5/255): the file shows it so too.
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255;
-    char name[32];
-    snprintf(name, sizeof(name), "frame_%05d.png", s_GLES.dumpedFrames++);
-    ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
-    if (!WriteImageToPNGFile(image, JoinPath(s_GLES.dumpFolder, name).c_str()))
-        s_GLES.dumpFolder.clear(); // reported once; later frames are not dumped
-}
 }
 
 int OrvixSelectedRenderingAPI()
@@ -240,39 +185,9 @@ int OrvixSelectedRenderingAPI()
     return s_GLES.selectedAPI;
 }
 
-bool IsRenderingAPIAllowed(int api)
+void SetOrvixSelectedRenderingAPI(int api)
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr || settings->targetIOSGraphics == -1)
-        return true;
-    return settings->targetIOSGraphics >= api;
-}
-
-bool SelectRenderingAPI()
-{
-    if (s_GLES.selectedAPI != 0)
-        ErrorString("[OrvixAppController selectRenderingApi] called twice");
-    s_GLES.selectedAPI = 0;
-    const PlatformVersionFlags& flags = GetPlatformVersionFlags();
-    struct Candidate
-    {
-        int api;
-        bool enabled;
-    };
-    const Candidate candidates[] = {{4, flags.ios80orNewer}, {3, flags.ios70orNewer}, {2, true}};
-    for (const Candidate& candidate : candidates)
-    {
-        if (!candidate.enabled || !IsRenderingAPIAllowed(candidate.api))
-            continue;
-        // No Metal framework on this platform: its creator always fails.
-        const bool created = candidate.api == 4 ? false : CreateMainGLESContext(candidate.api);
-        if (created)
-        {
-            s_GLES.selectedAPI = candidate.api;
-            return true;
-        }
-    }
-    return false;
+    s_GLES.selectedAPI = api;
 }
 
 bool CreateMainGLESContext(int api)
@@ -286,7 +201,8 @@ bool CreateMainGLESContext(int api)
         ReportEGLFailure("eglBindAPI");
         return false;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+    const EGLint surfaceType = HasNativeWindow() ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT;
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, surfaceType,
                                        EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                                        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
@@ -375,12 +291,6 @@ void GetRenderingResolution(int& outWidth, int& outHeight)
     outHeight = s_GLES.backBufferHeight;
 }
 
-void SetGLESFrameDumpFolder(const char* folder)
-{
-    s_GLES.dumpFolder = folder != nullptr ? folder : "";
-    s_GLES.dumpedFrames = 0;
-}
-
 bool PrepareGLESView(int majorVersion)
 {
     if (s_GLES.mainContext == EGL_NO_CONTEXT && !CreateMainGLESContext(majorVersion))
@@ -448,20 +358,10 @@ void GLESClearCurrentContext()
         eglMakeCurrent(s_GLES.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-void GLESPresent()
+void GLESSwapBuffers()
 {
-    if (IsGfxDevicePresent())
-    {
-        if (IsScreenshotPending())
-            CaptureScreenshot();
-        if (!s_GLES.dumpFolder.empty())
-            DumpPresentedFrame();
-    }
     if (s_GLES.backBuffer != EGL_NO_SURFACE)
         eglSwapBuffers(s_GLES.display, s_GLES.backBuffer);
-    OrvixFrameStats stats;
-    FillFrameStats(stats);
-    NotifyPresent(stats);
 }
 
 bool ExtensionListContains(const char* list, const char* name)
@@ -492,15 +392,4 @@ void* LookupProcessSymbol(const char* name)
             return symbol;
     }
     return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
-
-void SetPresentCallback(PresentCallback callback)
-{
-    s_GLES.presentCallback = callback;
-}
-
-void NotifyPresent(const OrvixFrameStats& stats)
-{
-    if (s_GLES.presentCallback != nullptr)
-        s_GLES.presentCallback(stats);
 }

@@ -1,25 +1,18 @@
 #pragma once
-#include <cstdint>
 
-// The platform's OpenGL ES layer: the rendering-API choice, the main
-// context and the hooks the OpenGL ES device calls. Here it is EGL on Mesa,
-// headless: a surfaceless display, one context whose back buffer is a
-// pbuffer the size of the rendering resolution.
+// The platform's OpenGL ES layer: the main context, its surface and the
+// hooks the OpenGL ES device calls. Here it is EGL on Mesa: with a native
+// window (NativeWindow.h) the back buffer is the window's surface; headless,
+// a surfaceless display whose back buffer is a pbuffer the size of the
+// rendering resolution. The choice of API (Runtime/GfxDeviceGLES/
+// RenderingAPISelection.h) and what a presented frame is used for
+// (GLESFramePresentation.h there) sit above it.
 
 // --- Rendering API -------------------------------------------------------------------------
 
 // The chosen API: 0 none, 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
 int OrvixSelectedRenderingAPI();
-// Tries the candidates in order and keeps the first whose creator succeeds:
-// Metal (system 8.0 or later; there is no Metal device here), OpenGL ES 3
-// (system 7.0 or later), OpenGL ES 2; a candidate the player settings do not
-// allow is skipped. False when none could: the API stays 0 and the graphics
-// device cannot be created. Choosing twice reports
-// "[OrvixAppController selectRenderingApi] called twice" and chooses again.
-bool SelectRenderingAPI();
-// True when the player settings' highest rendering API is -1 (no limit),
-// absent, or not lower than the API.
-bool IsRenderingAPIAllowed(int api);
+void SetOrvixSelectedRenderingAPI(int api);
 // Makes the main context for API 2 or 3, replacing an earlier one.
 bool CreateMainGLESContext(int api);
 // Releases the context, its back buffer and the display (shutdown, tests).
@@ -37,10 +30,6 @@ void GetRequestedRenderingResolution(int& outWidth, int& outHeight);
 void RequestRenderingResolutionMain(unsigned width, unsigned height);
 // The size of the back buffer made by GLESContextInit.
 void GetRenderingResolution(int& outWidth, int& outHeight);
-
-// Each presented frame is also written as "frame_NNNNN.png" into the
-// folder (empty: no dump).
-void SetGLESFrameDumpFolder(const char* folder);
 
 // Before the OpenGL ES device is made: the main context for the major
 // version (made when there is none yet) and the display's back buffer,
@@ -62,9 +51,8 @@ bool GLESCreateContext(int index);
 // Makes the slot's context current on the calling thread (any thread).
 bool GLESMakeContextCurrent(int index);
 void GLESClearCurrentContext();
-// Captures a pending screenshot, dumps the frame when asked, swaps and hands
-// the frame's statistics to the present callback.
-void GLESPresent();
+// Shows the back buffer.
+void GLESSwapBuffers();
 
 // Whether a blank-separated extension list names the extension (whole
 // names only: "GL_EXT_sRGB" is not "GL_EXT_sRGB_write_control").
@@ -74,39 +62,3 @@ bool ExtensionListContains(const char* list, const char* name);
 // first, then EGL's. Null when neither knows it. EGL answers for any name
 // starting with "gl", so optional entries must be gated on their extension.
 void* LookupProcessSymbol(const char* name);
-
-// --- Presenting ---------------------------------------------------------------------------------
-
-// The record handed to the present callback. Only its layout is fixed: nine
-// unsigned 64-bit values, two 32-bit ints, one unsigned 64-bit value, three
-// 32-bit ints, one unsigned 64-bit value, eight 32-bit ints.
-struct OrvixFrameStats
-{
-    // Host-clock ticks of the frame's phases (fixed behaviours, physics,
-    // behaviours, delayed calls, skinning, animation, rendering), the ticks
-    // spent building dynamic batches, and the device's frame time in microseconds.
-    uint64_t phaseTicks[7];
-    uint64_t batchTicks;
-    uint64_t frameTimeMicroseconds;
-    int32_t fixedStepCount;
-    int32_t drawCalls;
-    uint64_t screenBytes;
-    int32_t draws;
-    int32_t triangles;
-    int32_t vertices;
-    uint64_t renderThreadTimeMicroseconds;
-    int32_t dynamicBatches;
-    int32_t dynamicBatchedObjects;
-    int32_t staticBatches;
-    int32_t staticBatchedSubmeshes;
-    int32_t batches;
-    int32_t renderTargetChanges;
-    int32_t screenWidth;
-    int32_t screenHeight;
-};
-static_assert(sizeof(OrvixFrameStats) == 144, "the frame statistics record has a fixed layout");
-
-typedef void (*PresentCallback)(const OrvixFrameStats& stats);
-// The application delegate's present callback; null for none.
-void SetPresentCallback(PresentCallback callback);
-void NotifyPresent(const OrvixFrameStats& stats);

@@ -152,8 +152,13 @@ void InitGLESCaps(int renderer, GpuCapabilities& caps)
     PrintConsoleLog("Vendor:   %s\n", caps.vendorString.c_str());
     PrintConsoleLog("Version:  %s\n", caps.driverVersionString.c_str());
     PrintConsoleLog("GLES:     %d\n", caps.gles.majorVersion);
+    // The driver's list runs to thousands of characters: one line, and only
+    // when asked for.
     if (GL().glGetString(GL_EXTENSIONS) != nullptr)
-        PrintLongTextToConsole(GetGLExtensionString(), 1023);
+    {
+        if (IsVerboseLogging())
+            PrintConsoleLog("GL extensions: %s\n", GetGLExtensionString());
+    }
     else
         PrintConsoleLog("glGetString(GL_EXTENSIONS) - failure\n");
 }

@@ -9,7 +9,8 @@ struct GLExtensionFunctions;
 // entry points, the texture formats, then the level's remaining values.
 
 // Strings, limits, vendor tests and debug extensions; prints the renderer,
-// vendor, version, "GLES:     %d" and the extension string.
+// vendor, version and "GLES:     %d", and at verbose level the extension
+// string on one line.
 void InitGLESCaps(int renderer, GpuCapabilities& caps);
 // OpenGL ES 2.0: the extension entry points by name and the multisample paths.
 void LoadGLES20Extensions(GpuCapabilities& caps, GLFunctions& gl, GLExtensionFunctions& ext);

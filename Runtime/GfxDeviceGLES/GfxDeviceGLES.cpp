@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLES.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLSLParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
@@ -1135,7 +1136,7 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentFrame()
 {
-    GLESPresent();
+    PresentGLESFrame();
 }
 
 bool GfxDeviceGLES::RecoverLostDevice()

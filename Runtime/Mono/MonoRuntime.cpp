@@ -35,6 +35,7 @@ enum RuntimeState
 };
 
 RuntimeState s_RuntimeState = kRuntimeNotStarted;
+bool s_EndsWithProcess = false;
 MonoDomain* s_RootDomain = nullptr;
 // The folders whose assemblies count as platform code.
 std::vector<EngineString>* s_PlatformFolders = nullptr;
@@ -174,6 +175,11 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
     return true;
 }
 
+void SetScriptingRuntimeEndsWithProcess(bool endsWithProcess)
+{
+    s_EndsWithProcess = endsWithProcess;
+}
+
 void CleanupScriptingRuntime()
 {
     if (s_RuntimeState != kRuntimeRunning)
@@ -182,9 +188,22 @@ void CleanupScriptingRuntime()
     SetScriptingRuntime(nullptr);
     GetMonoScriptingRuntime().SetEngineObjectClass(nullptr);
     GetMonoScriptingRuntime().ClearClassUserData();
-    // The runtime's own shutdown marks itself as shutting down, cleans up its
-    // thread pool and stops the other managed threads before the root domain goes.
-    mono_jit_cleanup(s_RootDomain);
+    if (s_EndsWithProcess)
+    {
+        // Mono 6.8's Boehm flavour never takes an exited runtime thread off its
+        // count of threads still to be joined (only the other collector's
+        // detach does), so mono_jit_cleanup always sits out its 2-second
+        // timeout once the finalizer thread has stopped. A process that ends
+        // next leaves the runtime to the system: the finalizers already due
+        // run here, on this thread, and nothing managed runs afterwards.
+        mono_gc_invoke_finalizers();
+    }
+    else
+    {
+        // The runtime's own shutdown marks itself as shutting down, cleans up its
+        // thread pool and stops the other managed threads before the root domain goes.
+        mono_jit_cleanup(s_RootDomain);
+    }
     s_RootDomain = nullptr;
     // Handles the last finalizers gave back, then the records no finalizer will.
     DrainMainThreadReleases();

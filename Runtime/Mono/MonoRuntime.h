@@ -15,6 +15,9 @@
 bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, const char* configFolder);
 // The player's shutdown: once, after the managers are gone. Cannot be undone.
 void CleanupScriptingRuntime();
+// Set when the process ends right after the shutdown: the runtime's own
+// teardown is then left to the system (see CleanupScriptingRuntime).
+void SetScriptingRuntimeEndsWithProcess(bool endsWithProcess);
 bool IsScriptingRuntimeInitialized();
 ScriptingDomainPtr GetScriptingRootDomain();
 

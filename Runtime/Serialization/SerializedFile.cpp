@@ -24,6 +24,13 @@ EngineString ResourceImagePath(const char* path, int kind)
     return result;
 }
 
+static std::atomic<UnreadableSerializedFileHandler> s_UnreadableFileHandler{nullptr};
+
+void SetUnreadableSerializedFileHandler(UnreadableSerializedFileHandler handler)
+{
+    s_UnreadableFileHandler.store(handler);
+}
+
 namespace
 {
 uint32_t FromBigEndian(uint32_t value)
@@ -120,6 +127,8 @@ bool RejectSerializedFile(const char* path, const char* reason)
 {
     EngineString message = Format("Failed to read the serialized file \"%s\": %s.", path, reason);
     ErrorString(message.c_str());
+    if (UnreadableSerializedFileHandler handler = s_UnreadableFileHandler.load())
+        handler(path);
     return false;
 }
 

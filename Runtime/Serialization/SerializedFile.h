@@ -10,6 +10,11 @@
 
 class CacheReaderBase;
 class Object;
+
+// Told the path of every serialized file refused as unreadable, on whatever
+// thread read it; null for none. The player stops on a damaged data folder.
+typedef void (*UnreadableSerializedFileHandler)(const char* path);
+void SetUnreadableSerializedFileHandler(UnreadableSerializedFileHandler handler);
 class TypeTree;
 struct ResourceImage;
 

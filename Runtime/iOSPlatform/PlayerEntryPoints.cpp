@@ -2,13 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
@@ -16,6 +22,7 @@
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
+#include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/HardwareStatistics.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
@@ -28,6 +35,50 @@ namespace
 PlayMovieHook s_PlayMovieHook = nullptr;
 StopMovieHook s_StopMovieHook = nullptr;
 
+// The first file of the bundle's data folder that could not be read. Files
+// elsewhere (downloaded bundles, caches) are the scripts' business.
+struct DataFolderFailure
+{
+    std::mutex mutex;
+    char dataFolder[1024] = {};
+    char unreadableFile[1024] = {};
+};
+DataFolderFailure s_DataFailure;
+
+void NoteUnreadableSerializedFile(const char* path)
+{
+    std::lock_guard<std::mutex> lock(s_DataFailure.mutex);
+    const size_t folderLength = strlen(s_DataFailure.dataFolder);
+    if (s_DataFailure.unreadableFile[0] != '\0' || folderLength == 0 || path == nullptr ||
+        strncmp(path, s_DataFailure.dataFolder, folderLength) != 0 || path[folderLength] != '/')
+        return;
+    snprintf(s_DataFailure.unreadableFile, sizeof(s_DataFailure.unreadableFile), "%s", path);
+}
+
+void WatchDataFolder(const EngineString& dataFolder)
+{
+    std::lock_guard<std::mutex> lock(s_DataFailure.mutex);
+    snprintf(s_DataFailure.dataFolder, sizeof(s_DataFailure.dataFolder), "%s", dataFolder.c_str());
+    s_DataFailure.unreadableFile[0] = '\0';
+    SetUnreadableSerializedFileHandler(&NoteUnreadableSerializedFile);
+}
+
+// Damaged data ends the run: whatever else was logged, the last line names the file.
+bool PrintDataFailure()
+{
+    std::lock_guard<std::mutex> lock(s_DataFailure.mutex);
+    if (s_DataFailure.unreadableFile[0] == '\0')
+        return false;
+    PrintConsoleLog("The data file \"%s\" cannot be read; the player stops.\n", s_DataFailure.unreadableFile);
+    return true;
+}
+
+bool HasDataFailure()
+{
+    std::lock_guard<std::mutex> lock(s_DataFailure.mutex);
+    return s_DataFailure.unreadableFile[0] != '\0';
+}
+
 // Start-up failures and fatal errors have printed their line; the process ends here.
 [[noreturn]] void ExitAfterFailure(int exitCode)
 {
@@ -37,8 +88,22 @@ StopMovieHook s_StopMovieHook = nullptr;
 
 void ExitIfLaunchFailed(int exitCode)
 {
-    if (exitCode != 0)
-        ExitAfterFailure(exitCode);
+    if (exitCode == 0)
+        return;
+    PrintDataFailure();
+    ExitAfterFailure(exitCode);
+}
+
+// Without the engine's assembly no script can run: a start-up failure, said
+// with the file it looked for (after the engine's own start-up, whose
+// failures come first).
+void ExitIfEngineAssemblyMissing(const EngineString& dataFolder)
+{
+    const EngineString assembly = JoinPath(JoinPath(dataFolder, "Managed"), "OrvixEngine.dll");
+    if (FileExists(assembly.c_str()))
+        return;
+    PrintConsoleLog("The managed assembly \"%s\" is missing; the player stops.\n", assembly.c_str());
+    ExitAfterFailure(1);
 }
 
 bool StartDeviceAndTellDelegate()
@@ -78,7 +143,11 @@ void PlayerInitNoGraphics(const char* bundlePath)
 {
     // The statistics report goes only where the bundle says.
     SetHardwareStatsEndpoint(GetHardwareStatisticsEndpointSetting().c_str());
-    ExitIfLaunchFailed(PlayerLaunchNoGraphics(EngineString(bundlePath != nullptr ? bundlePath : "")));
+    const EngineString bundle(bundlePath != nullptr ? bundlePath : "");
+    const EngineString dataFolder = JoinPath(bundle, "Data");
+    WatchDataFolder(dataFolder);
+    ExitIfLaunchFailed(PlayerLaunchNoGraphics(bundle));
+    ExitIfEngineAssemblyMissing(dataFolder);
     ConfigureScreenOrientations();
 }
 
@@ -102,6 +171,12 @@ void PlayerLoopOnce()
 void PlayerLoopStep(bool batchMode)
 {
     PlayerLoop(batchMode, !batchMode, nullptr);
+    if (HasDataFailure())
+    {
+        PlayerShutdown();
+        PrintDataFailure();
+        ExitAfterFailure(1);
+    }
     const InputManager* input = GetInputManagerPtr();
     if (input == nullptr || !input->ShouldQuit())
         return;
@@ -120,6 +195,8 @@ void PlayerExitAtOnce(int exitCode)
 
 void PlayerShutdown()
 {
+    // The shell's process ends after this shutdown.
+    SetScriptingRuntimeEndsWithProcess(true);
     CleanupPlayer(true);
     CleanupInput();
     EngineRuntimeShutdown();

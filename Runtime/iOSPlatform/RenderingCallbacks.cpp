@@ -1,7 +1,7 @@
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
 
-#include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 
 namespace
 {

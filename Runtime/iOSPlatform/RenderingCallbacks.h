@@ -17,7 +17,7 @@ public:
 OrvixRenderingDelegate* GetRenderingDelegate();
 
 // Send the callbacks to the application's delegate; nothing without one.
-// (The present goes through NotifyPresent of Platform/UIKit/OrvixGLES.h,
+// (The present goes through NotifyPresent of Runtime/GfxDeviceGLES/GLESFramePresentation.h,
 // which the delegate connects with ConnectPresentToRenderingDelegate.)
 void NotifyGfxInited();
 void NotifyFramerateChange(int framesPerSecond);

@@ -251,6 +251,16 @@ void UpdateTouchInput()
     }
     pool.snapshotCount = pool.workingCount;
     std::copy(pool.working, pool.working + pool.workingCount, pool.snapshot);
+    if (IsVerboseLogging())
+    {
+        for (int i = 0; i < pool.snapshotCount; ++i)
+        {
+            const TouchRecord& touch = pool.snapshot[i].script;
+            if (touch.phase == kTouchBegan)
+                PrintConsoleLog("Touch %d began at (%.0f, %.0f) in view points\n", touch.fingerId,
+                                touch.rawPosition.x, touch.rawPosition.y);
+        }
+    }
     s_InputFrameNumber.store(frame + 1);
 
     UpdateMouseFromTouches();

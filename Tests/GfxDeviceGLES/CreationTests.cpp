@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace creation_tests
@@ -63,7 +65,7 @@ TEST_F(GLESCreationTest, OpenGLES3MakesTheLevelThreeDeviceAndInstallsTheDeviceSe
 
     EXPECT_TRUE(console.Contains("GLES:     3\n"));
     EXPECT_TRUE(console.Contains("Creating OpenGL ES 3.0 graphics device\n"));
-    EXPECT_TRUE(console.Contains("GL_OES_"));
+    EXPECT_FALSE(console.Contains("GL_OES_")) << "the extension list is printed only at verbose level";
 
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevicePresent());

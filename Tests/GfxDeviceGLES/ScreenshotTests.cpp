@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"

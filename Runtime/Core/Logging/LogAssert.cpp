@@ -24,6 +24,7 @@ const int kDefaultLongTextPiece = 1023;
 
 // Installed on the main thread at start-up and shutdown, read by any thread.
 std::atomic<ConsolePrintHook> s_ConsolePrintHook(nullptr);
+std::atomic<bool> s_VerboseLogging(false);
 std::atomic<LogMessageHook> s_LogMessageHook(nullptr);
 std::atomic<bool> s_LogMessageHookAnyThread(false);
 std::atomic<ReportMessagePreHook> s_ReportMessagePreHook(nullptr);
@@ -173,6 +174,21 @@ void SetConsolePrintHook(ConsolePrintHook hook)
     s_ConsolePrintHook = hook;
 }
 
+ConsolePrintHook GetConsolePrintHook()
+{
+    return s_ConsolePrintHook.load();
+}
+
+void SetVerboseLogging(bool verbose)
+{
+    s_VerboseLogging = verbose;
+}
+
+bool IsVerboseLogging()
+{
+    return s_VerboseLogging.load();
+}
+
 void SetLogMessageHook(LogMessageHook hook, bool anyThread)
 {
     s_LogMessageHookAnyThread = anyThread;
@@ -216,7 +232,17 @@ void LogMessageCore(const char* message, const char* strippedStackTrace, const c
     bool multiLine = text.find('\n') != EngineString::npos;
 
     LogType printer = PrinterTypeForMode(mode);
-    if (errorNumber != 0)
+    if (file == nullptr || file[0] == '\0')
+    {
+        // No file to name: the message alone, without an empty location suffix.
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (errorNumber != 0)
+            PrintWithType(printer, "%s (Error: %i)\n", text.c_str(), errorNumber);
+        else
+            PrintWithType(printer, "%s\n", text.c_str());
+    }
+    else if (errorNumber != 0)
     {
         if (multiLine)
             PrintWithType(printer, "%s \n(Error: %i Filename: %s Line: %i)\n\n", text.c_str(), errorNumber, file, line);

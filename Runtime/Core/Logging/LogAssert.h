@@ -48,6 +48,12 @@ void ConsolePrintV(LogType type, const char* format, va_list args) __attribute__
 // anything else when it handled the line itself.
 typedef int (*ConsolePrintHook)(LogType type, const char* format, va_list args);
 void SetConsolePrintHook(ConsolePrintHook hook);
+ConsolePrintHook GetConsolePrintHook();
+
+// Details a normal run keeps quiet (the driver's extension list and the
+// like) are printed only when verbose logging is on; off by default.
+void SetVerboseLogging(bool verbose);
+bool IsVerboseLogging();
 
 // ReportMessage after the pre-hook. A null stack trace means none (the console
 // line is then one line); an empty one still adds a newline. Messages made

@@ -85,7 +85,7 @@ TEST_F(LoggerTest, ReportMessageWithoutPreHookPrintsMessageNewlineAndLocation)
 {
     testing::internal::CaptureStdout();
     ReportMessage("x", 0, "", 12, 1, 0, 0, 0);
-    EXPECT_EQ("x\n \n(Filename:  Line: 12)\n\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("x\n", testing::internal::GetCapturedStdout()) << "no empty location suffix without a file";
 }
 
 TEST_F(LoggerTest, ReportMessageWithErrorNumberNamesIt)
@@ -117,6 +117,33 @@ TEST_F(LoggerTest, LogMessageCoreChoosesFormatByStackTraceAndErrorNumber)
         testing::internal::CaptureStdout();
         LogMessageCore(c.message, nullptr, c.stackTrace, c.errorNumber, "f.cpp", 3, 1, 0, 0, 0);
         EXPECT_EQ(c.expected, testing::internal::GetCapturedStdout()) << c.message << " / " << c.errorNumber;
+    }
+}
+
+// Without a file the location suffix would be empty: the message stands alone.
+TEST_F(LoggerTest, WithoutAFileNoLocationSuffixIsPrinted)
+{
+    struct Case
+    {
+        const char* message;
+        const char* stackTrace;
+        int errorNumber;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"x", nullptr, 0, "x\n"},
+        {"x", "", 0, "x\n"},
+        {"x", nullptr, 5, "x (Error: 5)\n"},
+        {"x", "at A()", 0, "x\nat A()\n"},
+        {"a\nb", nullptr, 0, "a\nb\n"},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        LogMessageCore(c.message, nullptr, c.stackTrace, c.errorNumber, "", 3, 1, 0, 0, 0);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.expected, printed) << c.message << " / " << c.errorNumber;
+        EXPECT_EQ(std::string::npos, printed.find("Filename")) << printed;
     }
 }
 
@@ -207,7 +234,7 @@ TEST_F(LoggerTest, ReportFromMessageHookPrintsNothing)
     // The hook's own console print is not a log message: only the report is dropped.
     ASSERT_EQ(2u, g_ConsoleLines.size());
     EXPECT_EQ("inner console\n", g_ConsoleLines[0].text);
-    EXPECT_EQ("outer\n \n(Filename:  Line: 1)\n\n", g_ConsoleLines[1].text);
+    EXPECT_EQ("outer\n", g_ConsoleLines[1].text);
 
     // The guard is released afterwards.
     ReportMessage("again", 0, "", 1, 1, 0, 0, 0);
@@ -231,7 +258,7 @@ TEST_F(LoggerTest, ReportFromConsoleHookPrintsNothing)
     EXPECT_EQ(2, g_HookCalls);
     ASSERT_EQ(2u, g_ConsoleLines.size());
     EXPECT_EQ("plain\n", g_ConsoleLines[0].text);
-    EXPECT_EQ("reported\n \n(Filename:  Line: 1)\n\n", g_ConsoleLines[1].text);
+    EXPECT_EQ("reported\n", g_ConsoleLines[1].text);
 }
 
 void StackTracePreHook(const EngineString& message, EngineString& stripped, EngineString& stackTrace,
@@ -296,7 +323,7 @@ TEST_F(LoggerTest, ReportMessageOnceReportsEachTripleOnceUntilCleared)
     ReportMessageOnce(text, 1, 10);
     EXPECT_EQ(5u, g_ConsoleLines.size());
     // Reported with line 0 and no file.
-    EXPECT_EQ("Keyword limit reached\n \n(Filename:  Line: 0)\n\n", g_ConsoleLines.back().text);
+    EXPECT_EQ("Keyword limit reached\n", g_ConsoleLines.back().text);
     ClearReportMessageOnce();
 }
 

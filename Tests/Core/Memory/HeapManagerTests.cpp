@@ -364,7 +364,8 @@ TEST_F(OutOfMemoryReport, PrintsTheRequestAndTheAllocatorTableThenReportsOneErro
     EXPECT_EQ(kLogTypeError, messages[0].type);
     std::string printed = capture.Console().substr(0, messages[0].text.size());
     EXPECT_EQ(printed, messages[0].text);
-    EXPECT_NE(std::string::npos, capture.Console().find("Line: 963)"));
+    // Reported without a file: no empty location suffix.
+    EXPECT_EQ(std::string::npos, capture.Console().find("(Filename:"));
 }
 
 TEST_F(OutOfMemoryReport, NoReportOptionFailsQuietly)

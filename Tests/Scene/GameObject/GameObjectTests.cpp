@@ -422,7 +422,7 @@ TEST_F(GameObjectTest, CheckConsistencyAddsMissingTransformAtFront)
     CapturedConsole console;
     go->CheckConsistency();
     EXPECT_TRUE(console.Contains("Transform component could not be found on game object. Adding one!"));
-    EXPECT_EQ(console.Count("(Filename:"), 1) << "no other report: " << console.Text();
+    EXPECT_EQ(console.Count("\n"), 1) << "no other report: " << console.Text();
     ASSERT_EQ(go->GetComponentCount(), 2u);
     EXPECT_EQ(go->GetComponentClassIDAtIndex(0), ClassID_Transform);
     EXPECT_EQ(&go->GetComponentAtIndex(1), mesh);

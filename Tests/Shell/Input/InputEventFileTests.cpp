@@ -88,6 +88,6 @@ TEST(InputEventFile, AMissingFileIsReported)
     CapturedConsole console;
     InputEventPlayer player;
     EXPECT_FALSE(player.Load("/nonexistent/folder/events.txt"));
-    EXPECT_EQ(1, console.Count("Input events: the file cannot be read."));
+    EXPECT_EQ(1, console.Count("Input events: cannot read the file '/nonexistent/folder/events.txt'."));
 }
 }

@@ -10,6 +10,7 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"

@@ -1,0 +1,127 @@
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ImagePNG.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Scene/Player/PlayerLoop.h"
+
+namespace
+{
+struct FramePresentationState
+{
+    EngineString dumpFolder;
+    int dumpedFrames = 0;
+    bool dumpSuspended = false;
+    PresentCallback presentCallback = nullptr;
+};
+FramePresentationState s_Presentation;
+
+uint64_t SecondsToMicroseconds(double seconds)
+{
+    return seconds > 0.0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
+}
+
+void FillFrameStats(OrvixFrameStats& stats)
+{
+    memset(&stats, 0, sizeof(stats));
+    if (const FrameTimingStats* timing = GetFrameTimingStats())
+    {
+        stats.phaseTicks[0] = timing->fixedBehaviourTicks;
+        stats.phaseTicks[1] = timing->physicsTicks;
+        stats.phaseTicks[2] = timing->behaviourTicks;
+        stats.phaseTicks[3] = timing->delayedCallTicks;
+        stats.phaseTicks[4] = timing->skinningTicks;
+        stats.phaseTicks[5] = timing->animationTicks;
+        stats.phaseTicks[6] = timing->renderTicks;
+        stats.fixedStepCount = timing->fixedStepCount;
+    }
+    if (!IsGfxDevicePresent())
+        return;
+    const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
+    const GfxDeviceStats::DrawStats& draw = device.GetDrawStats();
+    stats.batchTicks = static_cast<uint64_t>(draw.batchTicks);
+    stats.frameTimeMicroseconds = SecondsToMicroseconds(device.GetFrameTime());
+    stats.drawCalls = draw.calls;
+    stats.screenBytes = static_cast<uint64_t>(device.GetScreenBytes());
+    stats.draws = draw.draws;
+    stats.triangles = draw.triangles;
+    stats.vertices = draw.vertices;
+    stats.renderThreadTimeMicroseconds = SecondsToMicroseconds(device.GetRenderThreadTime());
+    stats.dynamicBatches = draw.dynamicBatches;
+    stats.dynamicBatchedObjects = draw.dynamicBatchedObjects;
+    stats.staticBatches = draw.staticBatches;
+    stats.staticBatchedSubmeshes = draw.staticBatchedSubmeshes;
+    stats.batches = draw.batches;
+    stats.renderTargetChanges = draw.renderTargetChanges;
+    stats.screenWidth = device.GetScreenWidth();
+    stats.screenHeight = device.GetScreenHeight();
+}
+
+void DumpPresentedFrame()
+{
+    int width = 0;
+    int height = 0;
+    GetRenderingResolution(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    dynamic_array<uint8_t> pixels(kMemTempAlloc);
+    pixels.resize_uninitialized(size_t(width) * height * 4);
+    if (!GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels.data()))
+        return;
+    // The display shows the frame opaque whatever alpha the back buffer
+    // holds (a camera's background alpha is 5/255): the file shows it so too.
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    char name[32];
+    snprintf(name, sizeof(name), "frame_%05d.png", s_Presentation.dumpedFrames++);
+    ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
+    if (!WriteImageToPNGFile(image, JoinPath(s_Presentation.dumpFolder, name).c_str()))
+        s_Presentation.dumpFolder.clear(); // reported once; later frames are not dumped
+}
+}
+
+void SetGLESFrameDumpFolder(const char* folder)
+{
+    s_Presentation.dumpFolder = folder != nullptr ? folder : "";
+    s_Presentation.dumpedFrames = 0;
+}
+
+void SetGLESFrameDumpSuspended(bool suspended)
+{
+    s_Presentation.dumpSuspended = suspended;
+}
+
+void SetPresentCallback(PresentCallback callback)
+{
+    s_Presentation.presentCallback = callback;
+}
+
+void NotifyPresent(const OrvixFrameStats& stats)
+{
+    if (s_Presentation.presentCallback != nullptr)
+        s_Presentation.presentCallback(stats);
+}
+
+void PresentGLESFrame()
+{
+    if (IsGfxDevicePresent())
+    {
+        if (IsScreenshotPending())
+            CaptureScreenshot();
+        if (!s_Presentation.dumpFolder.empty() && !s_Presentation.dumpSuspended)
+            DumpPresentedFrame();
+    }
+    GLESSwapBuffers();
+    OrvixFrameStats stats;
+    FillFrameStats(stats);
+    NotifyPresent(stats);
+}

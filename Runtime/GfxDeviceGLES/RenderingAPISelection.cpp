@@ -1,0 +1,41 @@
+#include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
+
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Settings/PlayerSettings.h"
+
+bool IsRenderingAPIAllowed(int api)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->targetIOSGraphics == -1)
+        return true;
+    return settings->targetIOSGraphics >= api;
+}
+
+bool SelectRenderingAPI()
+{
+    if (OrvixSelectedRenderingAPI() != 0)
+        ErrorString("[OrvixAppController selectRenderingApi] called twice");
+    SetOrvixSelectedRenderingAPI(0);
+    const PlatformVersionFlags& flags = GetPlatformVersionFlags();
+    struct Candidate
+    {
+        int api;
+        bool enabled;
+    };
+    const Candidate candidates[] = {{4, flags.ios80orNewer}, {3, flags.ios70orNewer}, {2, true}};
+    for (const Candidate& candidate : candidates)
+    {
+        if (!candidate.enabled || !IsRenderingAPIAllowed(candidate.api))
+            continue;
+        // No Metal framework on this platform: its creator always fails.
+        const bool created = candidate.api == 4 ? false : CreateMainGLESContext(candidate.api);
+        if (created)
+        {
+            SetOrvixSelectedRenderingAPI(candidate.api);
+            return true;
+        }
+    }
+    return false;
+}

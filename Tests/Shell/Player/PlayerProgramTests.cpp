@@ -1,0 +1,316 @@
+// The player as a command-line program: its options, its exit codes and its
+// last word on damaged data. Each run is the built program in a folder of its
+// own, next to a copy of the built "Data".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "Classes/PlayerOptions.h"
+#include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/TestTempFolder.h"
+
+namespace player_program_tests
+{
+namespace fs = std::filesystem;
+
+fs::path BuildFolder()
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+// The last line of the output that is not empty.
+std::string LastLine(const std::string& output)
+{
+    size_t end = output.find_last_not_of("\n ");
+    if (end == std::string::npos)
+        return std::string();
+    const size_t start = output.rfind('\n', end);
+    return output.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+class PlayerProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = MakeTestTempFolder("orvix_player_program");
+        ASSERT_FALSE(folder.empty());
+        const fs::path player = BuildFolder() / "orvix-player";
+        ASSERT_TRUE(fs::exists(player)) << player;
+        ASSERT_TRUE(fs::exists(BuildFolder() / "Data" / "mainData"));
+        fs::copy_file(player, folder / "orvix-player");
+        fs::copy(BuildFolder() / "Data", folder / "Data", fs::copy_options::recursive);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // Runs the program in its folder with the arguments; standard output and
+    // standard error both land in the result.
+    ChildResult Run(const std::vector<std::string>& arguments)
+    {
+        int fd = -1;
+        const pid_t pid = ForkWithCapturedOutput(fd);
+        if (pid < 0)
+            return ChildResult();
+        if (pid == 0)
+        {
+            dup2(STDOUT_FILENO, STDERR_FILENO);
+            if (chdir(folder.c_str()) != 0)
+                _exit(126);
+            // Preferences and crash reports stay in the test's folder.
+            setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+            setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+            setenv("LP_NUM_THREADS", "1", 1);
+            const std::string program = (folder / "orvix-player").string();
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(program.c_str()));
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        return CollectChild(pid, fd);
+    }
+
+    void Damage(const fs::path& file)
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 4096; ++i)
+            out.put(static_cast<char>((i * 97 + 13) & 0xFF));
+    }
+
+    fs::path folder;
+};
+
+struct UsageCase
+{
+    std::vector<std::string> arguments;
+    const char* complaint;
+};
+
+TEST_F(PlayerProgram, EachUsageErrorExitsWith2AndSaysWhatIsWrong)
+{
+    const UsageCase cases[] = {
+        {{"-frames", "abc"}, "-frames: 'abc' is not a positive whole number"},
+        {{"-frames", "-1"}, "-frames: '-1' is not a positive whole number"},
+        {{"-frames", "0"}, "-frames: '0' is not a positive whole number"},
+        {{"-frames"}, "-frames: missing value <n>"},
+        {{"--frames", "3"}, "unknown option '--frames'"},
+        {{"-nosuchoption"}, "unknown option '-nosuchoption'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"-fixedstep", "0"}, "-fixedstep: '0' is not a positive number of seconds"},
+        {{"-fixedstep", "nan"}, "-fixedstep: 'nan' is not a positive number of seconds"},
+        {{"-seed", "1.5"}, "-seed: '1.5' is not a whole number"},
+        {{"-seed", "99999999999"}, "-seed: '99999999999' is not a whole number"},
+        {{"-batchmode", "-dumpframes"}, "-dumpframes: missing value <folder>"},
+        {{"-inputevents", ""}, "-inputevents: the value is empty"},
+    };
+    for (const UsageCase& usage : cases)
+    {
+        const ChildResult run = Run(usage.arguments);
+        EXPECT_EQ(2, run.exitCode) << usage.complaint << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string("orvix-player: ") + usage.complaint + "\n")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << "nothing starts: " << run.output;
+    }
+}
+
+TEST_F(PlayerProgram, HelpListsEveryOptionAndExitsWith0)
+{
+    for (const char* help : {"-help", "--help", "-HELP"})
+    {
+        const ChildResult run = Run({help});
+        EXPECT_EQ(0, run.exitCode) << run.output;
+        for (const char* option : {"-help, --help", "-batchmode", "-automated", "-runUnitTests", "-verbose",
+                                   "-frames <n>", "-dumpframes <folder>", "-inputevents <file>",
+                                   "-fixedstep <seconds>", "-seed <n>"})
+            EXPECT_NE(std::string::npos, run.output.find(option)) << option << " in " << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
+    }
+}
+
+TEST_F(PlayerProgram, FramesRendersAndDumpsExactlyThatManyFramesIntoAFolderItMakes)
+{
+    const fs::path frames = folder / "new" / "frames";
+    const ChildResult run = Run({"-batchmode", "-frames", "3", "-dumpframes", frames.string()});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(frames))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png"}), names) << run.output;
+}
+
+TEST_F(PlayerProgram, AFrameFolderThatCannotBeMadeIsNamedAndEndsWithCode1)
+{
+    std::ofstream(folder / "plainfile") << "in the way";
+    const std::string wanted = (folder / "plainfile" / "frames").string();
+    const ChildResult run = Run({"-batchmode", "-frames", "1", "-dumpframes", wanted});
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("cannot make the frame folder '" + wanted + "'")) << run.output;
+}
+
+TEST_F(PlayerProgram, AMissingInputEventFileIsNamedAndEndsWithCode1)
+{
+    const ChildResult run = Run({"-batchmode", "-frames", "2", "-inputevents", "no-such-events.txt"});
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("'no-such-events.txt'")) << run.output;
+}
+
+TEST_F(PlayerProgram, DamagedDataEndsWithOneLineNamingTheFileAndCode1)
+{
+    struct DamageCase
+    {
+        const char* what;
+        std::string file;   // relative to the program's folder
+        bool remove;        // the file goes (a folder: with what it holds) instead of being garbled
+        std::string named;  // what the last line names
+    };
+    const DamageCase cases[] = {
+        {"garbled global settings", "Data/mainData", false, "Data/mainData"},
+        {"no managed folder", "Data/Managed", true, "Data/Managed/OrvixEngine.dll"},
+        {"garbled first level", "Data/sharedassets0.assets", false, "Data/sharedassets0.assets"},
+    };
+    for (const DamageCase& damage : cases)
+    {
+        SCOPED_TRACE(damage.what);
+        const fs::path saved = folder / "saved";
+        fs::copy(folder / "Data", saved, fs::copy_options::recursive);
+        if (damage.remove)
+            fs::remove_all(folder / damage.file);
+        else
+            Damage(folder / damage.file);
+        const ChildResult run = Run({"-batchmode", "-frames", "5"});
+        EXPECT_EQ(1, run.exitCode) << run.output;
+        const std::string last = LastLine(run.output);
+        EXPECT_NE(std::string::npos, last.find("\"" + (folder / damage.named).string() + "\"")) << run.output;
+        EXPECT_NE(std::string::npos, last.find("the player stops")) << run.output;
+        fs::remove_all(folder / "Data");
+        fs::rename(saved, folder / "Data");
+    }
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A normal run says what happens and no more, and its exit does not wait on
+// the managed runtime's threads.
+TEST_F(PlayerProgram, ANormalRunIsQuietAndEndsPromptly)
+{
+    const ChildResult run = Run({"-batchmode", "-frames", "2"});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Waiting on threads to park")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Loading manager failed")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("GL_")) << "no extension list: " << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("(Filename:  Line")) << run.output;
+    // Lines written while frames run carry the frame's number.
+    EXPECT_NE(std::string::npos, run.output.find("[frame 3] -> applicationWillTerminate()\n")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("[frame 0]")) << run.output;
+}
+
+TEST_F(PlayerProgram, VerboseSaysTheDetailsOnceEachOnOneLine)
+{
+    const ChildResult run = Run({"-batchmode", "-frames", "1", "-verbose"});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "\nGL extensions: GL_")) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "\nGL_")) << "the list is never split: " << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "\nGlobal managers the data does not hold, made from code (class IDs): "))
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Loading manager failed")) << run.output;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool OnPath(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+// Under an X server the player shows its frames in a window: a click there is
+// a touch the engine sees, and the window's frame is the headless one. One
+// server for the whole check, so parallel tests do not race for a display.
+TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool are installed by scripts/install-deps.sh";
+    std::ofstream(folder / "windowed.sh") <<
+        "./orvix-player -verbose > clicked.txt 2>&1 &\n"
+        "pid=$!\n"
+        "window=$(timeout 20 xdotool search --sync --name '^orvix-player$' | head -1)\n"
+        "for i in $(seq 1 200); do grep -q 'Initialize engine version' clicked.txt && break; sleep 0.05; done\n"
+        "sleep 0.3\n"
+        "xdotool mousemove --window \"$window\" 100 50 click 1\n"
+        "for i in $(seq 1 200); do grep -q 'began at' clicked.txt && break; sleep 0.05; done\n"
+        "kill -TERM $pid\n"
+        "wait $pid\n"
+        "echo \"exit code $?\" >> clicked.txt\n"
+        "./orvix-player -frames 2 -dumpframes windowed > windowed.txt 2>&1\n";
+    const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + folder.string() +
+                                "' XDG_CACHE_HOME='" + folder.string() + "' LP_NUM_THREADS=1 xvfb-run -a sh windowed.sh > xvfb.txt 2>&1";
+    ASSERT_EQ(0, system(command.c_str())) << ReadFile(folder / "xvfb.txt");
+
+    const std::string clicked = ReadFile(folder / "clicked.txt");
+    EXPECT_NE(std::string::npos, clicked.find("Window: 640x480 on display ")) << clicked;
+    EXPECT_NE(std::string::npos, clicked.find("] Touch 0 began at (100, 50) in view points\n")) << clicked;
+    EXPECT_NE(std::string::npos, clicked.find("exit code 0")) << clicked;
+
+    const ChildResult headless = Run({"-batchmode", "-frames", "2", "-dumpframes", "headless"});
+    ASSERT_EQ(0, headless.exitCode) << headless.output;
+    EXPECT_EQ(std::string::npos, headless.output.find("Window:")) << headless.output;
+    const std::string windowedLog = ReadFile(folder / "windowed.txt");
+    EXPECT_NE(std::string::npos, windowedLog.find("Window: 640x480")) << windowedLog;
+    for (const char* frame : {"frame_00000.png", "frame_00001.png"})
+    {
+        const std::string windowed = ReadFile(folder / "windowed" / frame);
+        ASSERT_FALSE(windowed.empty()) << frame << ": " << windowedLog;
+        EXPECT_TRUE(windowed == ReadFile(folder / "headless" / frame)) << frame << " differs";
+    }
+}
+
+// The options record, read directly: values are kept as given, names in any case.
+TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
+{
+    const char* argv[] = {"player", "-BatchMode", "-frames", "12", "-fixedstep", "0.02", "-seed", "-7",
+                          "-dumpframes", "out", "-inputevents", "events.txt", "-verbose", "-automated"};
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerOptions(int(sizeof(argv) / sizeof(argv[0])), argv, options, error)) << error;
+    EXPECT_TRUE(options.batchmode);
+    EXPECT_TRUE(options.verbose);
+    EXPECT_TRUE(options.automated);
+    EXPECT_FALSE(options.runUnitTests);
+    EXPECT_EQ(12, options.frames);
+    EXPECT_TRUE(options.hasFixedStep);
+    EXPECT_DOUBLE_EQ(0.02, options.fixedStep);
+    EXPECT_TRUE(options.hasSeed);
+    EXPECT_EQ(-7, options.seed);
+    EXPECT_EQ("out", options.dumpFolder);
+    EXPECT_EQ("events.txt", options.inputEvents);
+
+    const char* bare[] = {"player"};
+    ASSERT_TRUE(ParsePlayerOptions(1, bare, options, error));
+    EXPECT_FALSE(options.hasFixedStep);
+    EXPECT_FALSE(options.hasSeed);
+    EXPECT_EQ(0, options.frames) << "a second parse starts from a clean record";
+}
+} // namespace player_program_tests
