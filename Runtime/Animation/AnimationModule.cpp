@@ -11,7 +11,7 @@ namespace
 {
 const int kAnimationModuleClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
-#include "Runtime/Animation/AnimationClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/AnimationClasses.def"
 #undef ORVIX_MODULE_CLASS
 };
 

@@ -13,7 +13,7 @@ namespace
 // until they are built.
 const int kAudioClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
-#include "Runtime/Audio/AudioClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/AudioClasses.def"
 #undef ORVIX_MODULE_CLASS
 };
 

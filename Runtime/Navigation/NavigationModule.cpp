@@ -13,7 +13,7 @@ namespace
 // The module's classes: those not built yet keep their stand-ins.
 const int kNavigationClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
-#include "Runtime/Navigation/NavigationClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/NavigationClasses.def"
 #undef ORVIX_MODULE_CLASS
 };
 

@@ -20,7 +20,7 @@ ParticlesModule* s_ParticlesModule = nullptr;
 
 const int kParticlesClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
-#include "Runtime/Particles/ParticlesClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/ParticlesClasses.def"
 #undef ORVIX_MODULE_CLASS
 };
 

@@ -27,7 +27,7 @@ namespace
 // The module's classes: those not built yet keep their stand-ins.
 const int kPhysics2DClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
-#include "Runtime/Physics2D/Physics2DClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/Physics2DClasses.def"
 #undef ORVIX_MODULE_CLASS
 };
 

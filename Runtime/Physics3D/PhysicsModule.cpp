@@ -24,7 +24,7 @@ namespace
 // and cloth are not built yet and keep their stand-ins.
 const int kPhysicsClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
-#include "Runtime/Physics3D/PhysicsClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/PhysicsClasses.def"
 #undef ORVIX_MODULE_CLASS
 };
 

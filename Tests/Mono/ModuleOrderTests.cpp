@@ -17,7 +17,8 @@ std::vector<std::string> RegisteredModules()
 }
 
 // This program links every area: the scripting bridge must register after
-// each area it builds on, and the immediate-mode GUI has an entry of its own.
+// each area it builds on, the internal-call bindings after the bridge and
+// every area they call, and the immediate-mode GUI has an entry of its own.
 TEST(ModuleOrder, TheScriptingBridgeRegistersAfterTheAreasItServes)
 {
     const std::vector<std::string> names = RegisteredModules();
@@ -26,7 +27,9 @@ TEST(ModuleOrder, TheScriptingBridgeRegistersAfterTheAreasItServes)
     for (const char* area : {"Scene", "IMGUI", "Animation", "Physics", "Physics2D", "Audio"})
         ASSERT_LT(at(area), count) << area << " is not registered";
     ASSERT_LT(at("Mono"), count);
-    EXPECT_EQ("Mono", names.back());
+    ASSERT_GE(count, 2);
+    EXPECT_EQ("ScriptBindings", names.back());
+    EXPECT_EQ("Mono", names[count - 2]);
     EXPECT_LT(at("Lighting"), at("IMGUI"));
     EXPECT_LT(at("IMGUI"), at("Animation"));
 }

@@ -16,40 +16,40 @@ namespace
 // Each module's class list, from the file the module itself reads.
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 const int kClasses_UI[] = {
-#include "Runtime/Core/Managers/StandInModules/UIClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/UIClasses.def"
 };
 const int kClasses_Animation[] = {
-#include "Runtime/Animation/AnimationClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/AnimationClasses.def"
 };
 const int kClasses_Particles[] = {
-#include "Runtime/Particles/ParticlesClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/ParticlesClasses.def"
 };
 const int kClasses_LegacyParticles[] = {
-#include "Runtime/Core/Managers/StandInModules/LegacyParticlesClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/LegacyParticlesClasses.def"
 };
 const int kClasses_Terrain[] = {
-#include "Runtime/Core/Managers/StandInModules/TerrainClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/TerrainClasses.def"
 };
 const int kClasses_Navigation[] = {
-#include "Runtime/Navigation/NavigationClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/NavigationClasses.def"
 };
 const int kClasses_TerrainPhysics[] = {
-#include "Runtime/Core/Managers/StandInModules/TerrainPhysicsClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/TerrainPhysicsClasses.def"
 };
 const int kClasses_Physics[] = {
-#include "Runtime/Physics3D/PhysicsClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/PhysicsClasses.def"
 };
 const int kClasses_Physics2D[] = {
-#include "Runtime/Physics2D/Physics2DClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/Physics2DClasses.def"
 };
 const int kClasses_Audio[] = {
-#include "Runtime/Audio/AudioClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/AudioClasses.def"
 };
 const int kClasses_TextRendering[] = {
-#include "Runtime/Core/Managers/StandInModules/TextRenderingClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/TextRenderingClasses.def"
 };
 const int kClasses_Umbra[] = {
-#include "Runtime/Core/Managers/StandInModules/UmbraClasses.def"
+#include "Runtime/Core/Managers/ModuleClasses/UmbraClasses.def"
 };
 #undef ORVIX_MODULE_CLASS
 
