@@ -60,6 +60,8 @@ private:
     bool CacheOperationFoundBundle() const;
     // Waits for the cached load, then unloads its bundle unless it was handed out.
     void UnloadUntakenBundle();
+    // Integrates until the cached load is done; false when it cannot finish.
+    bool WaitForCacheOperation();
 
     EngineString m_URL;
     bool m_FromDownload;                        // a download into the cache finished; loading from the cache
