@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  mono-devel libmonoboehm-2.0-dev libgc-dev
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
-  libbox2d-dev lzma-dev liblzma-dev
+  mono-devel libmonoboehm-2.0-dev
+  libpng-dev
+  libbox2d-dev lzma-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev xvfb xauth xdotool
   libbullet-dev

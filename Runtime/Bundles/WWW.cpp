@@ -262,7 +262,11 @@ void BufferedWWW::CompleteTransfer(const char* error)
     // The stream learns that the download ended (a cut-short container then
     // fails instead of waiting for bytes that never come).
     OnDataReceived(true);
-    m_Done.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_DoneMutex);
+        m_Done.store(true);
+    }
+    m_DoneChanged.notify_all();
 }
 
 const uint8_t* BufferedWWW::GetBytes()
@@ -359,6 +363,10 @@ EngineString BufferedWWW::GetResponseHeaders()
 
 void BufferedWWW::WaitUntilFinished()
 {
+    {
+        std::unique_lock<std::mutex> lock(m_DoneMutex);
+        m_DoneChanged.wait(lock, [this] { return m_Done.load(); });
+    }
     WebStream* stream = GetWebStream();
     if (stream != nullptr)
         stream->WaitAndUpdateStream();

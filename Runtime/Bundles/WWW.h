@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -146,8 +148,9 @@ public:
     const char* GetUrl() const override { return m_URL.c_str(); }
     EngineString GetResponseHeaders() override;
     bool IsResultReady() override { return m_Done.load(); }
-    // Joins the stream's decoding thread, which ends once the whole download
-    // was decoded; returns at once without a stream.
+    // Sleeps until the transfer has ended, then joins the stream's decoding
+    // thread (when there is a stream), which ends once the whole download was
+    // decoded. The transfer must be able to end without this thread.
     void WaitUntilFinished() override;
     int GetRequestKind() const override { return kWWWRequestPlatform; }
     bool IsTransferDone() override { return m_Done.load(); }
@@ -179,7 +182,9 @@ private:
     size_t m_Capacity;
     std::atomic<uint64_t> m_ContentLength;
     std::atomic<float> m_UploadProgress;
-    std::atomic<bool> m_Done;       // set after the final OnDataReceived
+    std::atomic<bool> m_Done;       // set after the final OnDataReceived, under m_DoneMutex
+    std::mutex m_DoneMutex;         // with m_DoneChanged: a waiter cannot miss the end
+    std::condition_variable m_DoneChanged;
     std::atomic<bool> m_Completing; // CompleteTransfer ran (or runs); later bytes are dropped
     double m_StartTime; // seconds since start-up
 };

@@ -8,14 +8,8 @@
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Loading/PreloadManager.h"
-
-namespace
-{
-const double kWaitInterval = 0.05; // seconds between polls while waiting
-}
 
 WWWCached::WWWCached(const char* url, const Hash128& version, uint32_t crc)
     : WWW(false, version, crc)
@@ -175,27 +169,34 @@ AssetBundle* WWWCached::GetAssetBundle()
     return GetCachedBundle();
 }
 
+// Each step blocks until its part ends: the download on its transfer's end,
+// the cached load on the loading thread's progress. IsDone then moves the
+// request on (a download into the cache is followed by a cached load).
 void WWWCached::WaitUntilFinished()
 {
     while (!IsDone())
     {
         if (m_Download != nullptr)
             m_Download->WaitUntilFinished();
-        if (m_CacheOperation != nullptr)
-            GetPreloadManager().Tick();
-        Thread::Sleep(kWaitInterval);
+        else if (m_CacheOperation == nullptr)
+            return; // nothing left that could end the request
+        else if (!m_CacheOperation->IsDone() && !WaitForCacheOperation())
+            return;
     }
+}
+
+bool WWWCached::WaitForCacheOperation()
+{
+    // A held queue was reported by the preload manager; the request stays unfinished.
+    return GetPreloadManager().DrainUntilDone(*m_CacheOperation);
 }
 
 void WWWCached::UnloadUntakenBundle()
 {
     if (m_CacheOperation == nullptr || m_BundleTaken)
         return;
-    while (!m_CacheOperation->IsDone())
-    {
-        GetPreloadManager().Tick();
-        Thread::Sleep(kWaitInterval);
-    }
+    if (!m_CacheOperation->IsDone() && !WaitForCacheOperation())
+        return;
     m_BundleTaken = true;
     AssetBundle* bundle = GetCachedBundle();
     if (bundle != nullptr)

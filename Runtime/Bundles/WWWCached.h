@@ -35,7 +35,10 @@ public:
     // Reports a stored error and answers false; else the download's answer,
     // or true without one.
     bool IsResultReady() override;
-    // Drives the download and the cached load (preload manager ticks) until done.
+    // Blocks until done: on the download's end, then on the cached load
+    // (integrated by the preload manager as the loading thread progresses).
+    // Returns early, unfinished, when a held load queue keeps the cached load
+    // from ever finishing (the preload manager reports it).
     void WaitUntilFinished() override;
     int GetRequestKind() const override { return kWWWRequestCached; }
     void SetThreadPriority(int priority) override;
@@ -60,6 +63,8 @@ private:
     bool CacheOperationFoundBundle() const;
     // Waits for the cached load, then unloads its bundle unless it was handed out.
     void UnloadUntakenBundle();
+    // Integrates until the cached load is done; false when it cannot finish.
+    bool WaitForCacheOperation();
 
     EngineString m_URL;
     bool m_FromDownload;                        // a download into the cache finished; loading from the cache

@@ -502,7 +502,7 @@ GpuProgram* CreateGpuProgramForRenderer(int renderer, const char* text, CreateGp
             PrintConsoleLog("Shader had programs with errors, disabling subshader\n");
             return nullptr;
         case kGpuProgramKindNone:
-            ReportMessage("GpuProgram creation error: empty shader string", 0, "", __LINE__, kGpuProgramErrorMode, 0, 0, 0);
+            ReportMessageAtLine("GpuProgram creation error: empty shader string", kGpuProgramErrorMode, __LINE__);
             return nullptr;
         default:
         {
@@ -512,7 +512,7 @@ GpuProgram* CreateGpuProgramForRenderer(int renderer, const char* text, CreateGp
             snprintf(message, sizeof(message),
                      "Failed to create a shader variant (starts with '%s'). You probably have precompiled shader asset from an old Orvix version.",
                      start);
-            ReportMessage(message, 0, "", __LINE__, kGpuProgramErrorMode, 0, 0, 0);
+            ReportMessageAtLine(message, kGpuProgramErrorMode, __LINE__);
             return nullptr;
         }
     }

@@ -72,28 +72,6 @@ Object* DereferenceCommandObject(int instanceID)
     return instanceID != 0 ? DereferenceInstanceID(instanceID, kDereferenceMainThread) : nullptr;
 }
 
-// The record bytes after the id of a known command (DrawMesh: its fixed
-// part); -1 for an unknown id.
-int GetFixedRecordBytes(int command)
-{
-    switch (command)
-    {
-        case kRenderCommandDrawRenderer: return kDrawRendererBytes;
-        case kRenderCommandDrawMesh: return kDrawMeshFixedBytes;
-        case kRenderCommandSetRenderTarget: return kSetRenderTargetBytes;
-        case kRenderCommandSetRenderTargets: return kSetRenderTargetsBytes;
-        case kRenderCommandBlit: return kBlitBytes;
-        case kRenderCommandClearRenderTarget: return kClearRenderTargetBytes;
-        case kRenderCommandGetTemporaryRT: return kGetTemporaryRTBytes;
-        case kRenderCommandReleaseTemporaryRT: return kReleaseTemporaryRTBytes;
-        case kRenderCommandSetGlobalFloat: return kSetGlobalFloatBytes;
-        case kRenderCommandSetGlobalVector: return kSetGlobalVectorBytes;
-        case kRenderCommandSetGlobalMatrix: return kSetGlobalMatrixBytes;
-        case kRenderCommandSetGlobalTexture: return kSetGlobalTextureBytes;
-        default: return -1;
-    }
-}
-
 // Depth bits to the depth format: 0 none, 1 up to 16 bits, 2 more.
 int DepthFormatFromBits(int depthBits)
 {
@@ -325,29 +303,324 @@ bool RenderingCommandBuffer::ResolveTarget(int type, int nameID, Object*& render
     return false;
 }
 
+// --- Execution ------------------------------------------------------------------------------
+// One handler per command, in a table indexed by the command id. A handler
+// reads its record (`at` is just past the id) and answers the record's bytes
+// after the id; answering the stream's size stops the buffer.
+
+struct RenderCommandExecution
+{
+    RenderingCommandBuffer& buffer;
+    Glintor::PropertySheet* properties;
+    GfxDevice& device;
+    ShaderServices& shaders;
+    TextureServices& textures;
+    RendererServices& renderers;
+    bool targetsChanged;
+
+    size_t DrawRenderer(const uint8_t* at, size_t offset);
+    size_t DrawMesh(const uint8_t* at, size_t offset);
+    size_t SetRenderTarget(const uint8_t* at, size_t offset);
+    size_t SetRenderTargets(const uint8_t* at, size_t offset);
+    size_t Blit(const uint8_t* at, size_t offset);
+    size_t ClearRenderTarget(const uint8_t* at, size_t offset);
+    size_t GetTemporaryRT(const uint8_t* at, size_t offset);
+    size_t ReleaseTemporaryRT(const uint8_t* at, size_t offset);
+    size_t SetGlobalFloat(const uint8_t* at, size_t offset);
+    size_t SetGlobalVector(const uint8_t* at, size_t offset);
+    size_t SetGlobalMatrix(const uint8_t* at, size_t offset);
+    size_t SetGlobalTexture(const uint8_t* at, size_t offset);
+};
+
+namespace
+{
+struct RenderCommandEntry
+{
+    int fixedBytes; // record bytes after the id (DrawMesh: its fixed part)
+    size_t (RenderCommandExecution::*handler)(const uint8_t* at, size_t offset);
+};
+
+// In RenderCommandID order.
+const RenderCommandEntry kRenderCommands[] = {
+    {kDrawRendererBytes, &RenderCommandExecution::DrawRenderer},
+    {kDrawMeshFixedBytes, &RenderCommandExecution::DrawMesh},
+    {kSetRenderTargetBytes, &RenderCommandExecution::SetRenderTarget},
+    {kSetRenderTargetsBytes, &RenderCommandExecution::SetRenderTargets},
+    {kBlitBytes, &RenderCommandExecution::Blit},
+    {kClearRenderTargetBytes, &RenderCommandExecution::ClearRenderTarget},
+    {kGetTemporaryRTBytes, &RenderCommandExecution::GetTemporaryRT},
+    {kReleaseTemporaryRTBytes, &RenderCommandExecution::ReleaseTemporaryRT},
+    {kSetGlobalFloatBytes, &RenderCommandExecution::SetGlobalFloat},
+    {kSetGlobalVectorBytes, &RenderCommandExecution::SetGlobalVector},
+    {kSetGlobalMatrixBytes, &RenderCommandExecution::SetGlobalMatrix},
+    {kSetGlobalTextureBytes, &RenderCommandExecution::SetGlobalTexture},
+};
+static_assert(sizeof(kRenderCommands) / sizeof(kRenderCommands[0]) == kRenderCommandNone,
+              "one handler for every command id");
+}
+
+size_t RenderCommandExecution::DrawRenderer(const uint8_t* at, size_t)
+{
+    const int rendererID = ReadCommandValue<int32_t>(at);
+    const int materialID = ReadCommandValue<int32_t>(at);
+    const int submesh = ReadCommandValue<int16_t>(at);
+    const int pass = ReadCommandValue<int16_t>(at);
+    Object* material = DereferenceCommandObject(materialID);
+    Object* renderer = FindCommandRenderer(rendererID);
+    if (material == nullptr || renderer == nullptr)
+        return kDrawRendererBytes;
+    Matrix4x4f world;
+    int transformType = 0;
+    if (renderers.GetRendererTransform(*renderer, world, transformType))
+        SetDeviceWorldMatrix(world, transformType);
+    const int passCount = shaders.GetMaterialPassCount(*material);
+    if (pass == -1)
+    {
+        for (int p = 0; p < passCount; ++p)
+        {
+            if (const VertexInputBindings* bindings = shaders.SetMaterialPass(*material, p, properties))
+                renderers.DrawRendererSubmesh(*renderer, submesh, *bindings);
+        }
+    }
+    else if (pass < 0 || pass >= passCount)
+    {
+        char message[512];
+        snprintf(message, sizeof(message), "RenderingCommandBuffer: invalid pass index %i in DrawRenderer", pass);
+        buffer.ReportOnce(message, false);
+    }
+    else if (const VertexInputBindings* bindings = shaders.SetMaterialPass(*material, pass, properties))
+        renderers.DrawRendererSubmesh(*renderer, submesh, *bindings);
+    return kDrawRendererBytes;
+}
+
+size_t RenderCommandExecution::DrawMesh(const uint8_t* at, size_t offset)
+{
+    Matrix4x4f matrix;
+    memcpy(matrix.GetPtr(), at, 64);
+    at += 64;
+    const int meshID = ReadCommandValue<int32_t>(at);
+    const int materialID = ReadCommandValue<int32_t>(at);
+    const int submesh = ReadCommandValue<int16_t>(at);
+    const int pass = ReadCommandValue<int16_t>(at);
+    const int propertyCount = ReadCommandValue<int32_t>(at);
+    const int valueCount = ReadCommandValue<int32_t>(at);
+    const bool withBlock = propertyCount > 0 && valueCount > 0;
+    const size_t recordBytes =
+        kDrawMeshFixedBytes + (withBlock ? size_t(propertyCount) * sizeof(MaterialPropertyDesc) + size_t(valueCount) * 4 : 0);
+    if (offset + 4 + recordBytes > buffer.m_Size)
+        return buffer.m_Size; // cut short: stop here
+    Object* material = DereferenceCommandObject(materialID);
+    Object* mesh = DereferenceCommandObject(meshID);
+    if (material == nullptr || mesh == nullptr)
+        return recordBytes;
+    MaterialPropertyBlock block;
+    if (withBlock)
+    {
+        const MaterialPropertyDesc* descs = reinterpret_cast<const MaterialPropertyDesc*>(at);
+        const uint32_t* values = reinterpret_cast<const uint32_t*>(at + size_t(propertyCount) * sizeof(MaterialPropertyDesc));
+        if (!block.Assign(descs, propertyCount, values, valueCount))
+            block.Clear();
+    }
+    SetDeviceWorldMatrix(matrix, 1);
+    const int passCount = shaders.GetMaterialPassCount(*material);
+    const int firstPass = pass == -1 ? 0 : pass;
+    const int lastPass = pass == -1 ? passCount - 1 : pass;
+    if (pass != -1 && (pass < 0 || pass >= passCount))
+    {
+        char message[512];
+        snprintf(message, sizeof(message), "RenderingCommandBuffer: invalid pass index %i in DrawMesh", pass);
+        buffer.ReportOnce(message, false);
+        return recordBytes;
+    }
+    for (int p = firstPass; p <= lastPass; ++p)
+    {
+        const VertexInputBindings* bindings = shaders.SetMaterialPass(*material, p, properties);
+        if (bindings == nullptr)
+            continue;
+        device.SetShaderProperties(block);
+        DrawMeshSubmesh(*bindings, *mesh, submesh, nullptr);
+    }
+    return recordBytes;
+}
+
+size_t RenderCommandExecution::SetRenderTarget(const uint8_t* at, size_t)
+{
+    const RenderTargetIdentifier target = ReadCommandIdentifier(at);
+    Object* renderTexture = DereferenceCommandObject(target.instanceID);
+    if (buffer.ResolveTarget(target.type, target.nameID, renderTexture, "SetRenderTarget"))
+    {
+        textures.SetActiveRenderTexture(renderTexture, 0, -1, 0);
+        targetsChanged = true;
+    }
+    return kSetRenderTargetBytes;
+}
+
+size_t RenderCommandExecution::SetRenderTargets(const uint8_t* at, size_t)
+{
+    int count = ReadCommandValue<int32_t>(at);
+    count = count < 1 ? 1 : count > 8 ? 8 : count;
+    int32_t ids[8], types[8], names[8];
+    for (int i = 0; i < 8; ++i)
+        ids[i] = ReadCommandValue<int32_t>(at);
+    for (int i = 0; i < 8; ++i)
+        types[i] = ReadCommandValue<int32_t>(at);
+    for (int i = 0; i < 8; ++i)
+        names[i] = ReadCommandValue<int32_t>(at);
+    const RenderTargetIdentifier depthTarget = ReadCommandIdentifier(at);
+    RenderSurfaceBase* colors[8] = {};
+    Object* firstTexture = nullptr;
+    bool resolved = true;
+    for (int i = 0; i < count && resolved; ++i)
+    {
+        Object* renderTexture = DereferenceCommandObject(ids[i]);
+        resolved = buffer.ResolveTarget(types[i], names[i], renderTexture, "SetRenderTarget color buffer");
+        RenderSurfaceBase* color = nullptr;
+        RenderSurfaceBase* unusedDepth = nullptr;
+        if (renderTexture != nullptr && !textures.GetRenderTextureSurfaces(*renderTexture, color, unusedDepth))
+            renderTexture = nullptr;
+        colors[i] = renderTexture != nullptr && color != nullptr ? color : device.GetBackBufferColorSurface();
+        if (i == 0)
+            firstTexture = renderTexture;
+    }
+    Object* depthTexture = DereferenceCommandObject(depthTarget.instanceID);
+    if (resolved)
+        resolved = buffer.ResolveTarget(depthTarget.type, depthTarget.nameID, depthTexture, "SetRenderTarget depth buffer");
+    RenderSurfaceBase* depth = device.GetBackBufferDepthSurface();
+    if (depthTexture != nullptr)
+    {
+        RenderSurfaceBase* unusedColor = nullptr;
+        RenderSurfaceBase* depthSurface = nullptr;
+        if (textures.GetRenderTextureSurfaces(*depthTexture, unusedColor, depthSurface) && depthSurface != nullptr)
+            depth = depthSurface;
+    }
+    if (resolved)
+    {
+        textures.SetActiveRenderTargets(count, colors, depth, firstTexture, 0, -1);
+        targetsChanged = true;
+    }
+    return kSetRenderTargetsBytes;
+}
+
+size_t RenderCommandExecution::Blit(const uint8_t* at, size_t)
+{
+    const RenderTargetIdentifier source = ReadCommandIdentifier(at);
+    const RenderTargetIdentifier destination = ReadCommandIdentifier(at);
+    const int materialID = ReadCommandValue<int32_t>(at);
+    const int pass = ReadCommandValue<int16_t>(at);
+    Object* sourceTexture = DereferenceCommandObject(source.instanceID);
+    Object* sourceRenderTexture = nullptr;
+    Object* destinationTexture = DereferenceCommandObject(destination.instanceID);
+    if (!buffer.ResolveTarget(source.type, source.nameID, sourceRenderTexture, "Blit source") ||
+        !buffer.ResolveTarget(destination.type, destination.nameID, destinationTexture, "Blit destination"))
+        return kBlitBytes;
+    Object* from = sourceRenderTexture != nullptr ? sourceRenderTexture : sourceTexture;
+    Object* material = DereferenceCommandObject(materialID);
+    GetCameraServices().Blit(from, destinationTexture, material, material != nullptr ? pass : -1);
+    targetsChanged = true;
+    return kBlitBytes;
+}
+
+size_t RenderCommandExecution::ClearRenderTarget(const uint8_t* at, size_t)
+{
+    float color[4];
+    memcpy(color, at, 16);
+    at += 16;
+    const uint32_t flags = ReadCommandValue<uint32_t>(at);
+    const float depth = ReadCommandValue<float>(at);
+    const int stencil = ReadCommandValue<int32_t>(at);
+    device.Clear(flags, color, depth, stencil);
+    return kClearRenderTargetBytes;
+}
+
+size_t RenderCommandExecution::GetTemporaryRT(const uint8_t* at, size_t)
+{
+    const int nameID = ReadCommandValue<int32_t>(at);
+    const int width = ReadCommandValue<int32_t>(at);
+    const int height = ReadCommandValue<int32_t>(at);
+    const int format = ReadCommandValue<int32_t>(at);
+    const int depthFormat = ReadCommandValue<int32_t>(at);
+    const int filter = ReadCommandValue<int32_t>(at);
+    const int readWrite = ReadCommandValue<int32_t>(at);
+    const int antiAliasing = ReadCommandValue<int32_t>(at);
+    Object* texture = textures.AcquireTemporaryRenderTexture(width, height, depthFormat, format, 0, readWrite, antiAliasing);
+    if (texture != nullptr)
+        textures.SetTextureFilterMode(*texture, filter);
+    shaders.SetPropertyTexture(properties, nameID, texture);
+    RenderingCommandBuffer::TemporaryTexture entry = {nameID, texture};
+    buffer.m_Temporaries.push_back(entry);
+    return kGetTemporaryRTBytes;
+}
+
+size_t RenderCommandExecution::ReleaseTemporaryRT(const uint8_t* at, size_t)
+{
+    const int nameID = ReadCommandValue<int32_t>(at);
+    dynamic_array<RenderingCommandBuffer::TemporaryTexture>& temporaries = buffer.m_Temporaries;
+    for (size_t i = 0; i < temporaries.size(); ++i)
+    {
+        if (temporaries[i].nameID != nameID)
+            continue;
+        textures.ReleaseTemporaryRenderTexture(temporaries[i].texture);
+        temporaries[i] = temporaries.back();
+        temporaries.pop_back();
+        break;
+    }
+    return kReleaseTemporaryRTBytes;
+}
+
+size_t RenderCommandExecution::SetGlobalFloat(const uint8_t* at, size_t)
+{
+    const int nameID = ReadCommandValue<int32_t>(at);
+    shaders.SetPropertyFloat(properties, nameID, ReadCommandValue<float>(at));
+    return kSetGlobalFloatBytes;
+}
+
+size_t RenderCommandExecution::SetGlobalVector(const uint8_t* at, size_t)
+{
+    const int nameID = ReadCommandValue<int32_t>(at);
+    float value[4];
+    memcpy(value, at, 16);
+    shaders.SetPropertyVector(properties, nameID, value);
+    return kSetGlobalVectorBytes;
+}
+
+size_t RenderCommandExecution::SetGlobalMatrix(const uint8_t* at, size_t)
+{
+    const int nameID = ReadCommandValue<int32_t>(at);
+    float value[16];
+    memcpy(value, at, 64);
+    shaders.SetPropertyMatrix(properties, nameID, value);
+    return kSetGlobalMatrixBytes;
+}
+
+size_t RenderCommandExecution::SetGlobalTexture(const uint8_t* at, size_t)
+{
+    const int nameID = ReadCommandValue<int32_t>(at);
+    const RenderTargetIdentifier target = ReadCommandIdentifier(at);
+    Object* texture = DereferenceCommandObject(target.instanceID);
+    if (buffer.ResolveTarget(target.type, target.nameID, texture, "SetGlobalTexture"))
+        shaders.SetPropertyTexture(properties, nameID, texture);
+    return kSetGlobalTextureBytes;
+}
+
 void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
 {
     if (m_Size == 0)
         return;
-    GfxDevice& device = GetGfxDevice();
-    ShaderServices& shaders = GetShaderServices();
-    TextureServices& textures = GetTextureServices();
-    RendererServices& renderers = GetRendererServices();
+    RenderCommandExecution run = {*this, properties, GetGfxDevice(), GetShaderServices(), GetTextureServices(),
+                                  GetRendererServices(), false};
 
     SavedDeviceMatrices savedMatrices;
-    Object* savedRenderTexture = textures.GetActiveRenderTexture();
-    const int savedColorCount = device.GetActiveRenderTargetCount();
+    Object* savedRenderTexture = run.textures.GetActiveRenderTexture();
+    const int savedColorCount = run.device.GetActiveRenderTargetCount();
     RenderSurfaceBase* savedColors[RenderTargetSetup::kMaxColorSurfaces] = {};
     for (int i = 0; i < savedColorCount && i < RenderTargetSetup::kMaxColorSurfaces; ++i)
-        savedColors[i] = device.GetActiveRenderColorSurface(i);
-    RenderSurfaceBase* savedDepth = device.GetActiveRenderDepthSurface();
-    const bool savedExecuting = shaders.IsExecutingCommandBuffer();
-    shaders.SetExecutingCommandBuffer(true);
+        savedColors[i] = run.device.GetActiveRenderColorSurface(i);
+    RenderSurfaceBase* savedDepth = run.device.GetActiveRenderDepthSurface();
+    const bool savedExecuting = run.shaders.IsExecutingCommandBuffer();
+    run.shaders.SetExecutingCommandBuffer(true);
 
-    bool targetsChanged = false;
     int previous = kRenderCommandNone;
     size_t offset = 0;
-    char message[512];
     while (offset < m_Size)
     {
         offset = (offset + 3) & ~size_t(3);
@@ -355,269 +628,30 @@ void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
             break;
         const uint8_t* at = m_Data + offset;
         const int command = ReadCommandValue<int32_t>(at);
-        // A record cut short by the end of the stream ends the buffer.
-        const int fixedBytes = GetFixedRecordBytes(command);
-        if (fixedBytes >= 0 && offset + 4 + size_t(fixedBytes) > m_Size)
-            break;
-        size_t recordBytes = 0;
-        switch (command)
+        size_t recordBytes;
+        if (command < 0 || command >= kRenderCommandNone)
         {
-            case kRenderCommandDrawRenderer:
-            {
-                recordBytes = kDrawRendererBytes;
-                const int rendererID = ReadCommandValue<int32_t>(at);
-                const int materialID = ReadCommandValue<int32_t>(at);
-                const int submesh = ReadCommandValue<int16_t>(at);
-                const int pass = ReadCommandValue<int16_t>(at);
-                Object* material = DereferenceCommandObject(materialID);
-                Object* renderer = FindCommandRenderer(rendererID);
-                if (material == nullptr || renderer == nullptr)
-                    break;
-                Matrix4x4f world;
-                int transformType = 0;
-                if (renderers.GetRendererTransform(*renderer, world, transformType))
-                    SetDeviceWorldMatrix(world, transformType);
-                const int passCount = shaders.GetMaterialPassCount(*material);
-                if (pass == -1)
-                {
-                    for (int p = 0; p < passCount; ++p)
-                    {
-                        if (const VertexInputBindings* bindings = shaders.SetMaterialPass(*material, p, properties))
-                            renderers.DrawRendererSubmesh(*renderer, submesh, *bindings);
-                    }
-                }
-                else if (pass < 0 || pass >= passCount)
-                {
-                    snprintf(message, sizeof(message), "RenderingCommandBuffer: invalid pass index %i in DrawRenderer", pass);
-                    ReportOnce(message, false);
-                }
-                else if (const VertexInputBindings* bindings = shaders.SetMaterialPass(*material, pass, properties))
-                    renderers.DrawRendererSubmesh(*renderer, submesh, *bindings);
+            char message[512];
+            snprintf(message, sizeof(message), "Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s",
+                     command, previous, m_Name.c_str());
+            ReportOnce(message, false);
+            recordBytes = m_Size; // stop executing this buffer
+        }
+        else
+        {
+            const RenderCommandEntry& entry = kRenderCommands[command];
+            // A record cut short by the end of the stream ends the buffer.
+            if (offset + 4 + size_t(entry.fixedBytes) > m_Size)
                 break;
-            }
-            case kRenderCommandDrawMesh:
-            {
-                Matrix4x4f matrix;
-                memcpy(matrix.GetPtr(), at, 64);
-                at += 64;
-                const int meshID = ReadCommandValue<int32_t>(at);
-                const int materialID = ReadCommandValue<int32_t>(at);
-                const int submesh = ReadCommandValue<int16_t>(at);
-                const int pass = ReadCommandValue<int16_t>(at);
-                const int propertyCount = ReadCommandValue<int32_t>(at);
-                const int valueCount = ReadCommandValue<int32_t>(at);
-                const bool withBlock = propertyCount > 0 && valueCount > 0;
-                recordBytes = kDrawMeshFixedBytes +
-                              (withBlock ? size_t(propertyCount) * sizeof(MaterialPropertyDesc) + size_t(valueCount) * 4 : 0);
-                if (offset + 4 + recordBytes > m_Size)
-                {
-                    recordBytes = m_Size; // cut short: stop here
-                    break;
-                }
-                Object* material = DereferenceCommandObject(materialID);
-                Object* mesh = DereferenceCommandObject(meshID);
-                if (material == nullptr || mesh == nullptr)
-                    break;
-                MaterialPropertyBlock block;
-                if (withBlock)
-                {
-                    const MaterialPropertyDesc* descs = reinterpret_cast<const MaterialPropertyDesc*>(at);
-                    const uint32_t* values = reinterpret_cast<const uint32_t*>(at + size_t(propertyCount) * sizeof(MaterialPropertyDesc));
-                    if (!block.Assign(descs, propertyCount, values, valueCount))
-                        block.Clear();
-                }
-                SetDeviceWorldMatrix(matrix, 1);
-                const int passCount = shaders.GetMaterialPassCount(*material);
-                const int firstPass = pass == -1 ? 0 : pass;
-                const int lastPass = pass == -1 ? passCount - 1 : pass;
-                if (pass != -1 && (pass < 0 || pass >= passCount))
-                {
-                    snprintf(message, sizeof(message), "RenderingCommandBuffer: invalid pass index %i in DrawMesh", pass);
-                    ReportOnce(message, false);
-                    break;
-                }
-                for (int p = firstPass; p <= lastPass; ++p)
-                {
-                    const VertexInputBindings* bindings = shaders.SetMaterialPass(*material, p, properties);
-                    if (bindings == nullptr)
-                        continue;
-                    device.SetShaderProperties(block);
-                    DrawMeshSubmesh(*bindings, *mesh, submesh, nullptr);
-                }
-                break;
-            }
-            case kRenderCommandSetRenderTarget:
-            {
-                recordBytes = kSetRenderTargetBytes;
-                const RenderTargetIdentifier target = ReadCommandIdentifier(at);
-                Object* renderTexture = DereferenceCommandObject(target.instanceID);
-                if (ResolveTarget(target.type, target.nameID, renderTexture, "SetRenderTarget"))
-                {
-                    textures.SetActiveRenderTexture(renderTexture, 0, -1, 0);
-                    targetsChanged = true;
-                }
-                break;
-            }
-            case kRenderCommandSetRenderTargets:
-            {
-                recordBytes = kSetRenderTargetsBytes;
-                int count = ReadCommandValue<int32_t>(at);
-                count = count < 1 ? 1 : count > 8 ? 8 : count;
-                int32_t ids[8], types[8], names[8];
-                for (int i = 0; i < 8; ++i)
-                    ids[i] = ReadCommandValue<int32_t>(at);
-                for (int i = 0; i < 8; ++i)
-                    types[i] = ReadCommandValue<int32_t>(at);
-                for (int i = 0; i < 8; ++i)
-                    names[i] = ReadCommandValue<int32_t>(at);
-                const RenderTargetIdentifier depthTarget = ReadCommandIdentifier(at);
-                RenderSurfaceBase* colors[8] = {};
-                Object* firstTexture = nullptr;
-                bool resolved = true;
-                for (int i = 0; i < count && resolved; ++i)
-                {
-                    Object* renderTexture = DereferenceCommandObject(ids[i]);
-                    resolved = ResolveTarget(types[i], names[i], renderTexture, "SetRenderTarget color buffer");
-                    RenderSurfaceBase* color = nullptr;
-                    RenderSurfaceBase* unusedDepth = nullptr;
-                    if (renderTexture != nullptr && !textures.GetRenderTextureSurfaces(*renderTexture, color, unusedDepth))
-                        renderTexture = nullptr;
-                    colors[i] = renderTexture != nullptr && color != nullptr ? color : device.GetBackBufferColorSurface();
-                    if (i == 0)
-                        firstTexture = renderTexture;
-                }
-                Object* depthTexture = DereferenceCommandObject(depthTarget.instanceID);
-                if (resolved)
-                    resolved = ResolveTarget(depthTarget.type, depthTarget.nameID, depthTexture, "SetRenderTarget depth buffer");
-                RenderSurfaceBase* depth = device.GetBackBufferDepthSurface();
-                if (depthTexture != nullptr)
-                {
-                    RenderSurfaceBase* unusedColor = nullptr;
-                    RenderSurfaceBase* depthSurface = nullptr;
-                    if (textures.GetRenderTextureSurfaces(*depthTexture, unusedColor, depthSurface) && depthSurface != nullptr)
-                        depth = depthSurface;
-                }
-                if (resolved)
-                {
-                    textures.SetActiveRenderTargets(count, colors, depth, firstTexture, 0, -1);
-                    targetsChanged = true;
-                }
-                break;
-            }
-            case kRenderCommandBlit:
-            {
-                recordBytes = kBlitBytes;
-                const RenderTargetIdentifier source = ReadCommandIdentifier(at);
-                const RenderTargetIdentifier destination = ReadCommandIdentifier(at);
-                const int materialID = ReadCommandValue<int32_t>(at);
-                const int pass = ReadCommandValue<int16_t>(at);
-                Object* sourceTexture = DereferenceCommandObject(source.instanceID);
-                Object* sourceRenderTexture = nullptr;
-                Object* destinationTexture = DereferenceCommandObject(destination.instanceID);
-                if (!ResolveTarget(source.type, source.nameID, sourceRenderTexture, "Blit source") ||
-                    !ResolveTarget(destination.type, destination.nameID, destinationTexture, "Blit destination"))
-                    break;
-                Object* from = sourceRenderTexture != nullptr ? sourceRenderTexture : sourceTexture;
-                Object* material = DereferenceCommandObject(materialID);
-                GetCameraServices().Blit(from, destinationTexture, material, material != nullptr ? pass : -1);
-                targetsChanged = true;
-                break;
-            }
-            case kRenderCommandClearRenderTarget:
-            {
-                recordBytes = kClearRenderTargetBytes;
-                float color[4];
-                memcpy(color, at, 16);
-                at += 16;
-                const uint32_t flags = ReadCommandValue<uint32_t>(at);
-                const float depth = ReadCommandValue<float>(at);
-                const int stencil = ReadCommandValue<int32_t>(at);
-                device.Clear(flags, color, depth, stencil);
-                break;
-            }
-            case kRenderCommandGetTemporaryRT:
-            {
-                recordBytes = kGetTemporaryRTBytes;
-                const int nameID = ReadCommandValue<int32_t>(at);
-                const int width = ReadCommandValue<int32_t>(at);
-                const int height = ReadCommandValue<int32_t>(at);
-                const int format = ReadCommandValue<int32_t>(at);
-                const int depthFormat = ReadCommandValue<int32_t>(at);
-                const int filter = ReadCommandValue<int32_t>(at);
-                const int readWrite = ReadCommandValue<int32_t>(at);
-                const int antiAliasing = ReadCommandValue<int32_t>(at);
-                Object* texture = textures.AcquireTemporaryRenderTexture(width, height, depthFormat, format, 0, readWrite, antiAliasing);
-                if (texture != nullptr)
-                    textures.SetTextureFilterMode(*texture, filter);
-                shaders.SetPropertyTexture(properties, nameID, texture);
-                TemporaryTexture entry = {nameID, texture};
-                m_Temporaries.push_back(entry);
-                break;
-            }
-            case kRenderCommandReleaseTemporaryRT:
-            {
-                recordBytes = kReleaseTemporaryRTBytes;
-                const int nameID = ReadCommandValue<int32_t>(at);
-                for (size_t i = 0; i < m_Temporaries.size(); ++i)
-                {
-                    if (m_Temporaries[i].nameID != nameID)
-                        continue;
-                    textures.ReleaseTemporaryRenderTexture(m_Temporaries[i].texture);
-                    m_Temporaries[i] = m_Temporaries.back();
-                    m_Temporaries.pop_back();
-                    break;
-                }
-                break;
-            }
-            case kRenderCommandSetGlobalFloat:
-            {
-                recordBytes = kSetGlobalFloatBytes;
-                const int nameID = ReadCommandValue<int32_t>(at);
-                shaders.SetPropertyFloat(properties, nameID, ReadCommandValue<float>(at));
-                break;
-            }
-            case kRenderCommandSetGlobalVector:
-            {
-                recordBytes = kSetGlobalVectorBytes;
-                const int nameID = ReadCommandValue<int32_t>(at);
-                float value[4];
-                memcpy(value, at, 16);
-                shaders.SetPropertyVector(properties, nameID, value);
-                break;
-            }
-            case kRenderCommandSetGlobalMatrix:
-            {
-                recordBytes = kSetGlobalMatrixBytes;
-                const int nameID = ReadCommandValue<int32_t>(at);
-                float value[16];
-                memcpy(value, at, 64);
-                shaders.SetPropertyMatrix(properties, nameID, value);
-                break;
-            }
-            case kRenderCommandSetGlobalTexture:
-            {
-                recordBytes = kSetGlobalTextureBytes;
-                const int nameID = ReadCommandValue<int32_t>(at);
-                const RenderTargetIdentifier target = ReadCommandIdentifier(at);
-                Object* texture = DereferenceCommandObject(target.instanceID);
-                if (ResolveTarget(target.type, target.nameID, texture, "SetGlobalTexture"))
-                    shaders.SetPropertyTexture(properties, nameID, texture);
-                break;
-            }
-            default:
-                snprintf(message, sizeof(message), "Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s",
-                         command, previous, m_Name.c_str());
-                ReportOnce(message, false);
-                recordBytes = m_Size; // stop executing this buffer
-                break;
+            recordBytes = (run.*entry.handler)(at, offset);
         }
         offset += 4 + recordBytes;
         previous = command;
     }
 
-    if (targetsChanged)
-        textures.SetActiveRenderTargets(savedColorCount, savedColors, savedDepth, savedRenderTexture, 0, -1);
-    shaders.SetExecutingCommandBuffer(savedExecuting);
+    if (run.targetsChanged)
+        run.textures.SetActiveRenderTargets(savedColorCount, savedColors, savedDepth, savedRenderTexture, 0, -1);
+    run.shaders.SetExecutingCommandBuffer(savedExecuting);
 }
 
 void RenderingCommandBuffer::ReleaseTemporaries()

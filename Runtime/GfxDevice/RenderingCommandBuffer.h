@@ -109,6 +109,9 @@ public:
     int GetTemporaryCount() const { return static_cast<int>(m_Temporaries.size()); }
 
 private:
+    // Runs one command each (RenderingCommandBuffer.cpp).
+    friend struct RenderCommandExecution;
+
     RenderingCommandBuffer(const RenderingCommandBuffer&) = delete;
     RenderingCommandBuffer& operator=(const RenderingCommandBuffer&) = delete;
     ~RenderingCommandBuffer();

@@ -50,6 +50,9 @@ int CompareFFKeys(const FixedFunctionKey& a, const FixedFunctionKey& b, int fiel
     return c;
 }
 
+}
+
+// Outside the unnamed namespace: the device's cache (a named class) holds maps ordered by them.
 template <int Fields>
 struct FFKeyLess
 {
@@ -59,10 +62,8 @@ typedef FFKeyLess<kFFCompareLights> FFVertexKeyLess;
 typedef FFKeyLess<kFFCompareAlphaTest> FFFragmentKeyLess;
 typedef FFKeyLess<kFFCompareLights | kFFCompareAlphaTest> FFProgramKeyLess;
 
-// Process-wide: there is one device, and its context owns every entry.
-std::map<FixedFunctionKey, GLuint, FFVertexKeyLess> s_FFVertexShaders;
-std::map<FixedFunctionKey, GLuint, FFFragmentKeyLess> s_FFFragmentShaders;
-std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess> s_FFPrograms;
+namespace
+{
 
 // The cached shader of a key, compiled on first use; a failed compile is
 // cached too. `usable` tells whether the name can be linked.
@@ -178,31 +179,49 @@ FixedFunctionKey BuildFixedFunctionKeyGLES(const GLStateMirror& state, const Fix
     return key;
 }
 
-FFProgramGLES* FindFixedFunctionProgramGLES(const FixedFunctionKey& key)
+struct FixedFunctionCacheGLES::Tables
 {
-    std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess>::iterator found = s_FFPrograms.find(key);
-    if (found != s_FFPrograms.end())
+    std::map<FixedFunctionKey, GLuint, FFVertexKeyLess> vertexShaders;
+    std::map<FixedFunctionKey, GLuint, FFFragmentKeyLess> fragmentShaders;
+    std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess> programs;
+};
+
+FixedFunctionCacheGLES::FixedFunctionCacheGLES()
+    : m_Tables(new Tables())
+{
+}
+
+FixedFunctionCacheGLES::~FixedFunctionCacheGLES()
+{
+    Clear(false);
+    delete m_Tables;
+}
+
+FFProgramGLES* FixedFunctionCacheGLES::Find(const FixedFunctionKey& key)
+{
+    std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess>::iterator found = m_Tables->programs.find(key);
+    if (found != m_Tables->programs.end())
         return found->second;
     bool vertexUsable = false;
     bool fragmentUsable = false;
-    const GLuint vertexShader = GetOrCompileFFShader(s_FFVertexShaders, key, GL_VERTEX_SHADER, vertexUsable);
-    const GLuint fragmentShader = GetOrCompileFFShader(s_FFFragmentShaders, key, GL_FRAGMENT_SHADER, fragmentUsable);
+    const GLuint vertexShader = GetOrCompileFFShader(m_Tables->vertexShaders, key, GL_VERTEX_SHADER, vertexUsable);
+    const GLuint fragmentShader = GetOrCompileFFShader(m_Tables->fragmentShaders, key, GL_FRAGMENT_SHADER, fragmentUsable);
     FFProgramGLES* program = (vertexUsable && fragmentUsable) ? MakeFFProgram(vertexShader, fragmentShader) : nullptr;
-    s_FFPrograms.insert(std::make_pair(key, program));
+    m_Tables->programs.insert(std::make_pair(key, program));
     return program;
 }
 
-void ClearFixedFunctionCachesGLES(bool deleteGLObjects)
+void FixedFunctionCacheGLES::Clear(bool deleteGLObjects)
 {
     GLFunctions& gl = GL();
     const bool hasContext = deleteGLObjects && gl.glDeleteShader != nullptr;
-    for (const auto& entry : s_FFVertexShaders)
+    for (const auto& entry : m_Tables->vertexShaders)
         if (hasContext && entry.second != 0)
             gl.glDeleteShader(entry.second);
-    for (const auto& entry : s_FFFragmentShaders)
+    for (const auto& entry : m_Tables->fragmentShaders)
         if (hasContext && entry.second != 0)
             gl.glDeleteShader(entry.second);
-    for (const auto& entry : s_FFPrograms)
+    for (const auto& entry : m_Tables->programs)
     {
         FFProgramGLES* program = entry.second;
         if (program == nullptr)
@@ -212,22 +231,22 @@ void ClearFixedFunctionCachesGLES(bool deleteGLObjects)
         DestroyUniformCache(program->uniformCache);
         delete program;
     }
-    s_FFVertexShaders.clear();
-    s_FFFragmentShaders.clear();
-    s_FFPrograms.clear();
+    m_Tables->vertexShaders.clear();
+    m_Tables->fragmentShaders.clear();
+    m_Tables->programs.clear();
 }
 
-size_t GetFixedFunctionVertexShaderCount()
+size_t FixedFunctionCacheGLES::GetVertexShaderCount() const
 {
-    return s_FFVertexShaders.size();
+    return m_Tables->vertexShaders.size();
 }
 
-size_t GetFixedFunctionFragmentShaderCount()
+size_t FixedFunctionCacheGLES::GetFragmentShaderCount() const
 {
-    return s_FFFragmentShaders.size();
+    return m_Tables->fragmentShaders.size();
 }
 
-size_t GetFixedFunctionProgramCount()
+size_t FixedFunctionCacheGLES::GetProgramCount() const
 {
-    return s_FFPrograms.size();
+    return m_Tables->programs.size();
 }

@@ -35,16 +35,33 @@ struct FixedFunctionInputsGLES
 // for a colour-material mode other than 0, 1 or 2 while lighting is on.
 FixedFunctionKey BuildFixedFunctionKeyGLES(const GLStateMirror& state, const FixedFunctionInputsGLES& inputs);
 
-// The program of a key, made on first use; null when its shaders failed to
-// compile or link (the failure is cached and not retried).
-FFProgramGLES* FindFixedFunctionProgramGLES(const FixedFunctionKey& key);
+// The generated shaders and programs by key. The device owns one, so a new
+// device never meets the names of an old context.
+class FixedFunctionCacheGLES
+{
+public:
+    FixedFunctionCacheGLES();
+    // Forgets what is left without GL calls; the device clears it first.
+    ~FixedFunctionCacheGLES();
 
-// Empties the caches. At device destruction the GL objects are deleted; after
-// a lost context they are only forgotten, since a new context may already
-// have handed out the same names.
-void ClearFixedFunctionCachesGLES(bool deleteGLObjects);
+    // The program of a key, made on first use; null when its shaders failed
+    // to compile or link (the failure is cached and not retried).
+    FFProgramGLES* Find(const FixedFunctionKey& key);
 
-// Cache sizes: vertex shaders, fragment shaders, programs (a failed key counts).
-size_t GetFixedFunctionVertexShaderCount();
-size_t GetFixedFunctionFragmentShaderCount();
-size_t GetFixedFunctionProgramCount();
+    // Empties the cache. At device destruction the GL objects are deleted;
+    // after a lost context they are only forgotten, since a new context may
+    // already have handed out the same names.
+    void Clear(bool deleteGLObjects);
+
+    // Vertex shaders, fragment shaders, programs (a failed key counts).
+    size_t GetVertexShaderCount() const;
+    size_t GetFragmentShaderCount() const;
+    size_t GetProgramCount() const;
+
+private:
+    FixedFunctionCacheGLES(const FixedFunctionCacheGLES&) = delete;
+    FixedFunctionCacheGLES& operator=(const FixedFunctionCacheGLES&) = delete;
+
+    struct Tables;
+    Tables* m_Tables; // owned
+};

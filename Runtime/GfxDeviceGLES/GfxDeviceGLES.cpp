@@ -65,7 +65,8 @@ GfxDeviceGLES& GetGLESDevice()
 
 GfxDeviceGLES::GfxDeviceGLES()
     : m_CombinerStageCount(0), m_CurrentProgram(nullptr), m_CurrentParams(nullptr), m_ParamValues(kMemGfxDevice),
-      m_MirroredWinding(false)
+      m_MirroredWinding(false), m_FixedFunctionCache(new FixedFunctionCacheGLES()),
+      m_SkinningCache(new SkinningCacheGLES())
 {
     m_State.viewport = RectInt();
     m_State.scissor = RectInt();
@@ -108,8 +109,10 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_VertexDeclarations.Clear();
     GetDataBufferPoolGLES().DeleteAll();
     UseProgram(0);
-    ClearFixedFunctionCachesGLES(true);
-    ReleaseSkinningPrograms(true);
+    m_FixedFunctionCache->Clear(true);
+    m_SkinningCache->Release(true);
+    delete m_FixedFunctionCache;
+    delete m_SkinningCache;
     m_State.blendMap.clear();
     m_State.depthMap.clear();
     m_State.stencilMap.clear();
@@ -911,7 +914,7 @@ const GpuParameterSet* GfxDeviceGLES::ApplyFixedFunctionProgram()
     inputs.fogMode = m_FogParams.mode;
     inputs.alphaTest = m_State.blend != nullptr ? static_cast<int>(m_State.blend->sourceState.alphaTest) : static_cast<int>(kFuncDisabled);
     inputs.hasAlphaTestQCOM = GetGraphicsCaps().gles.hasAlphaTestQCOM;
-    FFProgramGLES* program = FindFixedFunctionProgramGLES(BuildFixedFunctionKeyGLES(m_State, inputs));
+    FFProgramGLES* program = m_FixedFunctionCache->Find(BuildFixedFunctionKeyGLES(m_State, inputs));
     if (program == nullptr)
     {
         // Shaders that failed stay failed: the draw runs without a program.
@@ -1256,8 +1259,8 @@ void GfxDeviceGLES::OnDeviceLost()
         }
     }
     m_ConstantBuffers.ForgetNames();
-    ClearFixedFunctionCachesGLES(false);
-    ReleaseSkinningPrograms(false);
+    m_FixedFunctionCache->Clear(false);
+    m_SkinningCache->Release(false);
     m_Targets.ForgetFramebuffers(false);
     ForgetGLTextureNames();
     ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);

@@ -7,6 +7,8 @@
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderTargetsGLES.h"
 
+class FixedFunctionCacheGLES;
+class SkinningCacheGLES;
 class GlslGpuProgramGLES;
 struct UniformCacheGLES;
 
@@ -255,6 +257,8 @@ public:
     GLStateMirror& GetState() { return m_State; }
     RenderTargetsGLES& GetRenderTargets() { return m_Targets; }
     ConstantBufferSetGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+    FixedFunctionCacheGLES& GetFixedFunctionCache() { return *m_FixedFunctionCache; }
+    SkinningCacheGLES& GetSkinningCache() { return *m_SkinningCache; }
     // The clear path without applying the pending target (the target code
     // clears freshly bound surfaces through it).
     void ClearBuffers(uint32_t clearFlags, const float color[4], float depth, int stencil);
@@ -290,6 +294,9 @@ private:
     VertexDeclarationCacheGLES m_VertexDeclarations;
     RenderTargetsGLES m_Targets;
     bool m_MirroredWinding;
+    // The generated programs live and die with this device (and its context).
+    FixedFunctionCacheGLES* m_FixedFunctionCache; // owned
+    SkinningCacheGLES* m_SkinningCache;           // owned
 };
 
 // The OpenGL ES device the engine talks to (the device-side one).

@@ -176,6 +176,9 @@ private:
     int m_Rows;
 };
 
+}
+
+// Outside the unnamed namespace: the device's cache (a named class) holds them.
 struct SkinningProgramGLES
 {
     GLuint program;
@@ -196,9 +199,15 @@ struct SkinningJobGLES
     uint32_t channelMask;
 };
 
-std::map<uint64_t, SkinningProgramGLES> s_SkinningPrograms;
-std::vector<SkinningJobGLES> s_SkinningJobs;
-GLuint s_SkinningFragmentShader = 0;
+struct SkinningCacheGLES::Tables
+{
+    std::map<uint64_t, SkinningProgramGLES> programs;
+    std::vector<SkinningJobGLES> jobs; // pending, in program order
+    GLuint fragmentShader = 0;         // shared by every program; 0 until first needed
+};
+
+namespace
+{
 
 const char* const kSkinningFragmentText =
     "#version 300 es\n\nprecision lowp float;\nout vec4 outcol;\nvoid main(void) { outcol = vec4(1.0, 1.0, 1.0, 1.0); }\n";
@@ -235,10 +244,11 @@ uint64_t SkinningProgramKey(uint32_t channelMask, int bonesPerVertex, int kind, 
 
 // Null when a shader does not compile or the program does not link; nothing
 // is cached then, so a later call tries again.
-const SkinningProgramGLES* BuildSkinningProgram(uint64_t key, uint32_t channelMask, int bonesPerVertex, int kind, int capacity)
+const SkinningProgramGLES* BuildSkinningProgram(SkinningCacheGLES::Tables& tables, uint64_t key, uint32_t channelMask,
+                                                int bonesPerVertex, int kind, int capacity)
 {
     GLFunctions& gl = GL();
-    if (s_SkinningFragmentShader == 0)
+    if (tables.fragmentShader == 0)
     {
         const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
         if (!CompileSkinningShader(fragment, kSkinningFragmentText,
@@ -247,7 +257,7 @@ const SkinningProgramGLES* BuildSkinningProgram(uint64_t key, uint32_t channelMa
             gl.glDeleteShader(fragment);
             return nullptr;
         }
-        s_SkinningFragmentShader = fragment;
+        tables.fragmentShader = fragment;
     }
     const GLuint program = gl.glCreateProgram();
     const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
@@ -259,7 +269,7 @@ const SkinningProgramGLES* BuildSkinningProgram(uint64_t key, uint32_t channelMa
         return nullptr;
     }
     gl.glAttachShader(program, vertex);
-    gl.glAttachShader(program, s_SkinningFragmentShader);
+    gl.glAttachShader(program, tables.fragmentShader);
     const char* varyings[3];
     int varyingCount = 0;
     if (channelMask & kSkinPositionBit)
@@ -293,7 +303,7 @@ const SkinningProgramGLES* BuildSkinningProgram(uint64_t key, uint32_t channelMa
     }
     else
         entry.boneLocation = gl.glGetUniformLocation(program, "bones");
-    return &s_SkinningPrograms.insert(std::make_pair(key, entry)).first->second;
+    return &tables.programs.insert(std::make_pair(key, entry)).first->second;
 }
 
 void RunSkinningJob(GfxDeviceGLES& device, const SkinningJobGLES& job)
@@ -370,14 +380,13 @@ void RunSkinningJob(GfxDeviceGLES& device, const SkinningJobGLES& job)
     destination->MarkUsed();
 }
 
-void RunPendingSkinningJobs()
+void RunPendingSkinningJobs(GfxDeviceGLES& device, std::vector<SkinningJobGLES>& jobs)
 {
-    GfxDeviceGLES& device = GetGLESDevice();
     GLFunctions& gl = GL();
     gl.glEnable(GL_RASTERIZER_DISCARD);
-    for (const SkinningJobGLES& job : s_SkinningJobs)
+    for (const SkinningJobGLES& job : jobs)
         RunSkinningJob(device, job);
-    s_SkinningJobs.clear();
+    jobs.clear();
     gl.glDisable(GL_RASTERIZER_DISCARD);
     gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
     gl.glBindVertexArray(0);
@@ -429,35 +438,48 @@ void UpdateSkinPoseBufferGLES(TransformFeedbackSkinPoseBuffer& pose, const Matri
 void RunGpuSkinningGLES(const VertexStreamSource& source, VertexBuffer* boneInfo, TransformFeedbackSkinPoseBuffer& pose,
                         VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool runNow)
 {
+    GfxDeviceGLES& device = GetGLESDevice();
+    SkinningCacheGLES::Tables& tables = device.GetSkinningCache().GetTables();
     if (pose.GetMethod() != nullptr && source.buffer != nullptr && boneInfo != nullptr && destination != nullptr)
     {
         const int kind = pose.GetMethod()->GetKind();
         const int capacity = pose.GetBoneCount();
         const uint64_t key = SkinningProgramKey(channelMask, bonesPerVertex, kind, capacity);
-        std::map<uint64_t, SkinningProgramGLES>::const_iterator found = s_SkinningPrograms.find(key);
-        const SkinningProgramGLES* entry = found != s_SkinningPrograms.end()
+        std::map<uint64_t, SkinningProgramGLES>::const_iterator found = tables.programs.find(key);
+        const SkinningProgramGLES* entry = found != tables.programs.end()
                                                ? &found->second
-                                               : BuildSkinningProgram(key, channelMask, bonesPerVertex, kind, capacity);
+                                               : BuildSkinningProgram(tables, key, channelMask, bonesPerVertex, kind, capacity);
         if (entry != nullptr)
         {
             const SkinningJobGLES job = {entry->program, source, entry, destination, &pose, boneInfo,
                                          vertexCount, bonesPerVertex, channelMask};
             // Equal programs keep their order of arrival.
             std::vector<SkinningJobGLES>::iterator at =
-                std::upper_bound(s_SkinningJobs.begin(), s_SkinningJobs.end(), job,
+                std::upper_bound(tables.jobs.begin(), tables.jobs.end(), job,
                                  [](const SkinningJobGLES& a, const SkinningJobGLES& b) { return a.program < b.program; });
-            s_SkinningJobs.insert(at, job);
+            tables.jobs.insert(at, job);
         }
     }
     if (runNow)
-        RunPendingSkinningJobs();
+        RunPendingSkinningJobs(device, tables.jobs);
 }
 
-void ReleaseSkinningPrograms(bool deleteGLObjects)
+SkinningCacheGLES::SkinningCacheGLES()
+    : m_Tables(new Tables())
+{
+}
+
+SkinningCacheGLES::~SkinningCacheGLES()
+{
+    Release(false);
+    delete m_Tables;
+}
+
+void SkinningCacheGLES::Release(bool deleteGLObjects)
 {
     GLFunctions& gl = GL();
     const bool hasContext = deleteGLObjects && gl.glDeleteProgram != nullptr;
-    for (const auto& entry : s_SkinningPrograms)
+    for (const auto& entry : m_Tables->programs)
     {
         if (hasContext)
         {
@@ -465,11 +487,11 @@ void ReleaseSkinningPrograms(bool deleteGLObjects)
             gl.glDeleteShader(entry.second.vertexShader);
         }
     }
-    s_SkinningPrograms.clear();
-    s_SkinningJobs.clear();
-    if (hasContext && s_SkinningFragmentShader != 0)
-        gl.glDeleteShader(s_SkinningFragmentShader);
-    s_SkinningFragmentShader = 0;
+    m_Tables->programs.clear();
+    m_Tables->jobs.clear();
+    if (hasContext && m_Tables->fragmentShader != 0)
+        gl.glDeleteShader(m_Tables->fragmentShader);
+    m_Tables->fragmentShader = 0;
 }
 
 EngineString GenerateSkinningVertexText(uint32_t channelMask, int bonesPerVertex, int methodKind, int boneCapacity)
@@ -539,12 +561,12 @@ EngineString GenerateSkinningVertexText(uint32_t channelMask, int bonesPerVertex
     return text;
 }
 
-size_t GetSkinningProgramCount()
+size_t SkinningCacheGLES::GetProgramCount() const
 {
-    return s_SkinningPrograms.size();
+    return m_Tables->programs.size();
 }
 
-size_t GetPendingSkinningJobCount()
+size_t SkinningCacheGLES::GetPendingJobCount() const
 {
-    return s_SkinningJobs.size();
+    return m_Tables->jobs.size();
 }

@@ -59,13 +59,34 @@ void UpdateSkinPoseBufferGLES(TransformFeedbackSkinPoseBuffer& pose, const Matri
 void RunGpuSkinningGLES(const VertexStreamSource& source, VertexBuffer* boneInfo, TransformFeedbackSkinPoseBuffer& pose,
                         VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool runNow);
 
-// Empties the program cache. At device destruction the GL objects are
-// deleted; after a lost context only forgotten.
-void ReleaseSkinningPrograms(bool deleteGLObjects);
+// The device's skinning programs by key and its pending jobs. The device
+// owns one, so a new device never meets the names of an old context.
+class SkinningCacheGLES
+{
+public:
+    struct Tables;
+
+    SkinningCacheGLES();
+    // Forgets what is left without GL calls; the device releases it first.
+    ~SkinningCacheGLES();
+
+    // Empties the cache and drops pending jobs. At device destruction the GL
+    // objects are deleted; after a lost context only forgotten.
+    void Release(bool deleteGLObjects);
+
+    size_t GetProgramCount() const;
+    size_t GetPendingJobCount() const;
+    // For the skinning code.
+    Tables& GetTables() { return *m_Tables; }
+
+private:
+    SkinningCacheGLES(const SkinningCacheGLES&) = delete;
+    SkinningCacheGLES& operator=(const SkinningCacheGLES&) = delete;
+
+    Tables* m_Tables; // owned
+};
 
 // The generated vertex program of a channel mask, bones per vertex, method
 // kind and bone capacity.
 EngineString GenerateSkinningVertexText(uint32_t channelMask, int bonesPerVertex, int methodKind, int boneCapacity);
 
-size_t GetSkinningProgramCount();
-size_t GetPendingSkinningJobCount();

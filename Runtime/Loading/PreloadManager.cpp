@@ -272,12 +272,22 @@ void PreloadManager::ReportHeldOperation(PreloadManagerOperation* operation)
 
 bool PreloadManager::DrainAll()
 {
+    return Drain(nullptr);
+}
+
+bool PreloadManager::DrainUntilDone(const PreloadManagerOperation& operation)
+{
+    return Drain(&operation) && operation.IsDone();
+}
+
+bool PreloadManager::Drain(const PreloadManagerOperation* until)
+{
     LoadingClock& clock = GetLoadingClock();
     int rememberedPriority = GetLoadingPriority();
     SetLoadingPriority(Thread::kHighPriority);
 
     bool drained = true;
-    while (HasWork())
+    while (HasWork() && (until == nullptr || !until->IsDone()))
     {
         // Read before the step: a thread step during it ends the wait below at once.
         const uint64_t seen = GetThreadProgress();

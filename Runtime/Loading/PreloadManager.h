@@ -66,6 +66,10 @@ public:
     // per operation) or the thread could not start, since waiting could never
     // end: scripts, which alone can release it, do not run meanwhile.
     bool DrainAll();
+    // Main thread: integrates, as DrainAll does, until the operation is done
+    // (those queued before it go first). False when it cannot get done: the
+    // queue is held or the thread could not start, or it is not queued here.
+    bool DrainUntilDone(const PreloadManagerOperation& operation);
     bool HasWork();
     // Main thread: finishes what the thread took, joins the thread and drops
     // (cleanup, release) what it never took. The manager can be used again.
@@ -97,6 +101,8 @@ private:
     // Main thread: until the loading thread's step count differs from `seen`.
     void WaitForThreadProgress(uint64_t seen);
     bool IsThreadLoopActive();
+    // DrainAll's loop; stops early once `until` (when not null) is done.
+    bool Drain(const PreloadManagerOperation* until);
     bool AnyDemandsImmediateCompletion();
     void ReportHeldOperation(PreloadManagerOperation* operation);
 

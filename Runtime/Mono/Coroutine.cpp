@@ -229,7 +229,7 @@ void Coroutine::HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yie
         }
         if (awaited->waiter != nullptr)
         {
-            ReportMessage(kCoroutineAlreadyWaitedForMessage, 0, "", __LINE__, kLogModeLog, OwnerInstanceID(coroutine), 0, 0);
+            ReportMessageAtLine(kCoroutineAlreadyWaitedForMessage, kLogModeLog, __LINE__, OwnerInstanceID(coroutine));
             return;
         }
         ++coroutine->refCount;

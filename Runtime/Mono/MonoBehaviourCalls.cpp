@@ -270,7 +270,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, const S
             snprintf(text, sizeof(text), "Coroutine '%s' couldn't be started!", ScriptingMethodGetName(creatingMethod.method));
         else
             snprintf(text, sizeof(text), "Coroutine couldn't be started!");
-        ReportMessage(text, 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0, 0);
+        ReportMessageAtLine(text, kLogModeLog, __LINE__, GetInstanceID());
         return nullptr;
     }
     Coroutine* coroutine = new Coroutine();

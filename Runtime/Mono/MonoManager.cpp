@@ -51,7 +51,7 @@ void ReportAssemblyFailure(const EngineString& relativePath, int context)
     EngineString message("Loading script assembly \"");
     message += relativePath;
     message += "\" failed!";
-    ReportMessage(message.c_str(), 0, kMonoManagerSourceFile, __LINE__, kLogModeError, context, 0, 0);
+    ReportMessageAtFileLine(message.c_str(), kLogModeError, kMonoManagerSourceFile, __LINE__, context);
 }
 }
 

@@ -16,26 +16,9 @@
 
 namespace
 {
-const size_t kMinContactBuckets = 32;
-const uintptr_t kErasedContactKey = ~static_cast<uintptr_t>(0);
-
-const Collider2D* ErasedContactKey()
-{
-    return reinterpret_cast<const Collider2D*>(kErasedContactKey);
-}
-
 bool IsColliderLive2D(const Collider2D* collider)
 {
     return collider != nullptr && collider->GetEnabled() && collider->IsGameObjectActive();
-}
-
-// The smallest power of two (at least 32) that keeps `live` records under half of it.
-size_t ContactBucketCountFor(size_t live)
-{
-    size_t count = kMinContactBuckets;
-    while (live * 2 >= count)
-        count *= 2;
-    return count;
 }
 
 Vector2f PointVelocity2D(const b2Body& body, const b2Vec2& point)
@@ -78,108 +61,66 @@ void BuildCollision2DView(const ContactRecord2D& record, Collision2DView& out)
     out.enabled = record.enabled != 0;
 }
 
-CollisionListener2D::CollisionListener2D() : m_Buckets(kMemPhysics2D), m_LiveCount(0), m_ErasedCount(0), m_Visiting(0), m_Queue(kMemPhysics2D)
+CollisionListener2D::CollisionListener2D() : m_Records(kMemPhysics2D), m_Queue(kMemPhysics2D)
 {
-    Rebuild(kMinContactBuckets);
 }
 
 CollisionListener2D::~CollisionListener2D() {}
 
-uint32_t CollisionListener2D::HashPair(int32_t a, int32_t b)
+uint32_t CollisionListener2D::PairHash::operator()(const Pair& pair) const
 {
-    const uint32_t t = static_cast<uint32_t>(a) * 4097u + 0x7ED55D16u;
-    const uint32_t u = (t ^ static_cast<uint32_t>(b) ^ (t >> 19) ^ 0xC761C23Cu) * 33u;
+    const uint32_t t = static_cast<uint32_t>(pair.firstID) * 4097u + 0x7ED55D16u;
+    const uint32_t u = (t ^ static_cast<uint32_t>(pair.secondID) ^ (t >> 19) ^ 0xC761C23Cu) * 33u;
     return (u + 0xE9F8CC1Du) ^ ((u + 0x165667B1u) << 9);
 }
 
-bool CollisionListener2D::IsLive(const Bucket& bucket)
+CollisionListener2D::Pair CollisionListener2D::MakePair(const Collider2D* a, const Collider2D* b)
 {
-    return bucket.first != nullptr && bucket.first != ErasedContactKey();
+    if (b->GetInstanceID() < a->GetInstanceID())
+        std::swap(a, b);
+    Pair pair;
+    pair.first = a;
+    pair.second = b;
+    pair.firstID = a->GetInstanceID();
+    pair.secondID = b->GetInstanceID();
+    return pair;
 }
 
-CollisionListener2D::Bucket* CollisionListener2D::FindBucket(const Collider2D* a, const Collider2D* b) const
+ContactRecord2D* CollisionListener2D::Find(const Collider2D* a, const Collider2D* b) const
 {
     if (a == nullptr || b == nullptr || a == b)
         return nullptr;
-    if (b->GetInstanceID() < a->GetInstanceID())
-        std::swap(a, b);
-    const size_t mask = m_Buckets.size() - 1;
-    size_t index = HashPair(a->GetInstanceID(), b->GetInstanceID()) & mask;
-    Bucket* buckets = const_cast<Bucket*>(m_Buckets.data());
-    for (size_t step = 1; step <= m_Buckets.size(); ++step)
-    {
-        Bucket& bucket = buckets[index];
-        if (bucket.first == nullptr)
-            return nullptr;
-        if (bucket.first == a && bucket.second == b)
-            return &bucket;
-        index = (index + step) & mask;
-    }
-    return nullptr;
+    return m_Records.Find(MakePair(a, b));
 }
 
 ContactRecord2D& CollisionListener2D::Insert(const Collider2D* a, const Collider2D* b)
 {
-    if (b->GetInstanceID() < a->GetInstanceID())
-        std::swap(a, b);
-    if ((m_LiveCount + m_ErasedCount + 1) * 2 > m_Buckets.size())
-        Rebuild(ContactBucketCountFor(m_LiveCount + 1));
-    const size_t mask = m_Buckets.size() - 1;
-    size_t index = HashPair(a->GetInstanceID(), b->GetInstanceID()) & mask;
-    for (size_t step = 1; IsLive(m_Buckets[index]); ++step)
-        index = (index + step) & mask;
-    Bucket& bucket = m_Buckets[index];
-    if (bucket.first == ErasedContactKey())
-        --m_ErasedCount;
-    bucket.first = a;
-    bucket.second = b;
-    bucket.firstID = a->GetInstanceID();
-    bucket.secondID = b->GetInstanceID();
-    bucket.record = ContactRecord2D();
-    ++m_LiveCount;
-    return bucket.record;
+    ContactRecord2D* record = m_Records.Insert(MakePair(a, b), ContactRecord2D()).first;
+    *record = ContactRecord2D();
+    return *record;
 }
 
-void CollisionListener2D::EraseBucket(Bucket& bucket)
+template<class Predicate>
+void CollisionListener2D::EraseRecords(Predicate pick)
 {
-    bucket.first = ErasedContactKey();
-    bucket.second = ErasedContactKey();
-    --m_LiveCount;
-    ++m_ErasedCount;
+    m_Records.ForEach([&](const Pair& pair, ContactRecord2D& record) {
+        if (pick(pair, record))
+            m_Records.Erase(pair);
+    });
     ShrinkIfSparse();
 }
 
+// Room goes back once under a fifth of the slots hold records.
 void CollisionListener2D::ShrinkIfSparse()
 {
-    if (m_Visiting == 0 && m_Buckets.size() > kMinContactBuckets && m_LiveCount * 5 < m_Buckets.size())
-        Rebuild(ContactBucketCountFor(m_LiveCount));
-}
-
-void CollisionListener2D::Rebuild(size_t bucketCount)
-{
-    dynamic_array<Bucket> old(kMemPhysics2D);
-    old.swap(m_Buckets);
-    Bucket empty = {};
-    m_Buckets.resize_initialized(bucketCount, empty);
-    m_LiveCount = 0;
-    m_ErasedCount = 0;
-    const size_t mask = bucketCount - 1;
-    for (const Bucket& bucket : old)
-    {
-        if (!IsLive(bucket))
-            continue;
-        size_t index = HashPair(bucket.firstID, bucket.secondID) & mask;
-        for (size_t step = 1; m_Buckets[index].first != nullptr; ++step)
-            index = (index + step) & mask;
-        m_Buckets[index] = bucket;
-        ++m_LiveCount;
-    }
+    if (m_Records.GetSlotCount() > FlatHashMap<Pair, ContactRecord2D, PairHash>::kMinSlotCount &&
+        m_Records.Size() * 5 < m_Records.GetSlotCount())
+        m_Records.ShrinkToFit();
 }
 
 const ContactRecord2D* CollisionListener2D::FindRecord(const Collider2D* a, const Collider2D* b) const
 {
-    const Bucket* bucket = FindBucket(a, b);
-    return bucket != nullptr ? &bucket->record : nullptr;
+    return Find(a, b);
 }
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
@@ -192,15 +133,15 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     if (a == nullptr || b == nullptr || a == b)
         return;
     const uint8_t enabled = contact->IsEnabled() ? 1 : 0;
-    Bucket* bucket = FindBucket(a, b);
-    if (bucket != nullptr && (bucket->record.state == kContact2DBegan || bucket->record.state == kContact2DTouching))
+    ContactRecord2D* found = Find(a, b);
+    if (found != nullptr && (found->state == kContact2DBegan || found->state == kContact2DTouching))
     {
-        bucket->record.enabled = enabled;
-        ++bucket->record.fixturePairCount;
+        found->enabled = enabled;
+        ++found->fixturePairCount;
         return;
     }
-    ContactRecord2D& record = bucket != nullptr ? bucket->record : Insert(a, b);
-    const bool refilled = bucket != nullptr && record.state == kContact2DShapesGone;
+    ContactRecord2D& record = found != nullptr ? *found : Insert(a, b);
+    const bool refilled = found != nullptr && record.state == kContact2DShapesGone;
     record.enabled = enabled;
     record.fixturePairCount = 1;
     record.rigidbodyA = a->GetAttachedRigidbody();
@@ -228,10 +169,10 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     contact->SetEnabled(true);
     Collider2D* a = Collider2D::FromFixture(contact->GetFixtureA());
     Collider2D* b = Collider2D::FromFixture(contact->GetFixtureB());
-    Bucket* bucket = FindBucket(a, b);
-    if (bucket == nullptr)
+    ContactRecord2D* found = Find(a, b);
+    if (found == nullptr)
         return;
-    ContactRecord2D& record = bucket->record;
+    ContactRecord2D& record = *found;
     if (--record.fixturePairCount > 0)
         return;
     if (!IsColliderLive2D(a) || !IsColliderLive2D(b))
@@ -243,7 +184,10 @@ void CollisionListener2D::EndContact(b2Contact* contact)
         return;
     // Began and ended within one step: nothing is ever said about it.
     if (!record.reported)
-        EraseBucket(*bucket);
+    {
+        m_Records.Erase(MakePair(a, b));
+        ShrinkIfSparse();
+    }
     else
         record.state = kContact2DEnded;
 }
@@ -253,10 +197,10 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     Effector2D::HandlePreSolve(*contact);
     b2Fixture* fixtureA = contact->GetFixtureA();
     b2Fixture* fixtureB = contact->GetFixtureB();
-    Bucket* bucket = FindBucket(Collider2D::FromFixture(fixtureA), Collider2D::FromFixture(fixtureB));
-    if (bucket == nullptr)
+    ContactRecord2D* found = Find(Collider2D::FromFixture(fixtureA), Collider2D::FromFixture(fixtureB));
+    if (found == nullptr)
         return;
-    ContactRecord2D& record = bucket->record;
+    ContactRecord2D& record = *found;
     record.enabled = contact->IsEnabled() ? 1 : 0;
     if (record.state != kContact2DBegan && record.state != kContact2DTouching && record.state != kContact2DShapesGone)
         return;
@@ -293,90 +237,68 @@ void CollisionListener2D::CancelQueued(const void* object)
 
 void CollisionListener2D::ColliderShapesDestroyed(const Collider2D& collider, int state)
 {
-    for (Bucket& bucket : m_Buckets)
-    {
-        if (!IsLive(bucket) || (bucket.first != &collider && bucket.second != &collider) || bucket.record.state == kContact2DDropped)
-            continue;
+    m_Records.ForEach([&](const Pair& pair, ContactRecord2D& record) {
+        if ((pair.first != &collider && pair.second != &collider) || record.state == kContact2DDropped)
+            return;
         // An exit for a contact whose enter never went out would stand alone.
-        bucket.record.state = bucket.record.reported ? state : kContact2DDropped;
-    }
+        record.state = record.reported ? state : kContact2DDropped;
+    });
     CancelQueued(&collider);
 }
 
 void CollisionListener2D::ColliderDeactivated(const Collider2D& collider)
 {
-    ++m_Visiting;
-    for (Bucket& bucket : m_Buckets)
-    {
-        if (IsLive(bucket) && (bucket.first == &collider || bucket.second == &collider))
-            EraseBucket(bucket);
-    }
-    --m_Visiting;
-    ShrinkIfSparse();
+    EraseRecords([&](const Pair& pair, const ContactRecord2D&) { return pair.first == &collider || pair.second == &collider; });
     CancelQueued(&collider);
 }
 
 void CollisionListener2D::RigidbodyRemoved(const Rigidbody2D& rigidbody)
 {
-    ++m_Visiting;
-    for (Bucket& bucket : m_Buckets)
-    {
-        if (IsLive(bucket) && (bucket.record.rigidbodyA == &rigidbody || bucket.record.rigidbodyB == &rigidbody))
-            EraseBucket(bucket);
-    }
-    --m_Visiting;
-    ShrinkIfSparse();
+    EraseRecords([&](const Pair&, const ContactRecord2D& record) {
+        return record.rigidbodyA == &rigidbody || record.rigidbodyB == &rigidbody;
+    });
     CancelQueued(&rigidbody);
 }
 
 bool CollisionListener2D::IsTouching(const Collider2D* a, const Collider2D* b) const
 {
-    const Bucket* bucket = FindBucket(a, b);
-    return bucket != nullptr && bucket->record.enabled != 0;
+    const ContactRecord2D* record = Find(a, b);
+    return record != nullptr && record->enabled != 0;
 }
 
 bool CollisionListener2D::IsTouchingLayers(const Collider2D* collider, int layerMask) const
 {
     if (collider == nullptr)
         return false;
-    for (const Bucket& bucket : m_Buckets)
-    {
-        if (!IsLive(bucket) || bucket.record.enabled == 0)
-            continue;
+    bool touching = false;
+    m_Records.ForEach([&](const Pair& pair, const ContactRecord2D& record) {
+        if (touching || record.enabled == 0)
+            return;
         const Collider2D* other = nullptr;
-        if (bucket.first == collider)
-            other = bucket.second;
-        else if (bucket.second == collider)
-            other = bucket.first;
+        if (pair.first == collider)
+            other = pair.second;
+        else if (pair.second == collider)
+            other = pair.first;
         const Orvix::GameObject* go = other != nullptr ? other->GetGameObjectPtr() : nullptr;
-        if (go != nullptr && go->GetLayer() < 32 && (static_cast<uint32_t>(layerMask) & go->GetLayerMask()) != 0)
-            return true;
-    }
-    return false;
+        touching = go != nullptr && go->GetLayer() < 32 && (static_cast<uint32_t>(layerMask) & go->GetLayerMask()) != 0;
+    });
+    return touching;
 }
 
 void CollisionListener2D::DispatchContacts()
 {
-    ++m_Visiting;
-    for (Bucket& bucket : m_Buckets)
-    {
-        if (!IsLive(bucket))
-            continue;
-        ContactRecord2D& record = bucket.record;
+    EraseRecords([&](const Pair&, ContactRecord2D& record) {
         switch (record.state)
         {
             case kContact2DDropped:
-                EraseBucket(bucket);
-                break;
+                return true;
             case kContact2DShapesGone:
                 record.state = kContact2DEnded;
                 m_Queue.push_back(record);
-                EraseBucket(bucket);
-                break;
+                return true;
             case kContact2DEnded:
                 m_Queue.push_back(record);
-                EraseBucket(bucket);
-                break;
+                return true;
             default:
             {
                 record.reported = 1;
@@ -385,12 +307,10 @@ void CollisionListener2D::DispatchContacts()
                 if (record.state == kContact2DBegan || !bothAsleep)
                     m_Queue.push_back(record);
                 record.state = kContact2DTouching;
-                break;
+                return false;
             }
         }
-    }
-    --m_Visiting;
-    ShrinkIfSparse();
+    });
 
     for (size_t i = 0; i < m_Queue.size(); ++i)
         SendRecord(i);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Utilities/FlatHashMap.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Collider2D;
@@ -93,34 +94,37 @@ public:
 
     // The record of a pair, or null (for tests and the effectors).
     const ContactRecord2D* FindRecord(const Collider2D* a, const Collider2D* b) const;
-    size_t GetRecordCount() const { return m_LiveCount; }
-    size_t GetBucketCount() const { return m_Buckets.size(); }
+    size_t GetRecordCount() const { return m_Records.Size(); }
+    size_t GetBucketCount() const { return m_Records.GetSlotCount(); }
 
 private:
-    // One slot of the open-addressed pair map. Empty: both keys null;
-    // erased: both keys all ones. The instance IDs hash without touching the colliders.
-    struct Bucket
+    // A collider pair, lower instance ID first. Pairs compare by collider;
+    // the instance IDs hash without touching the colliders.
+    struct Pair
     {
-        const Collider2D* first; // the lower instance ID
-        const Collider2D* second;
-        int32_t firstID;
-        int32_t secondID;
-        ContactRecord2D record;
+        const Collider2D* first = nullptr;
+        const Collider2D* second = nullptr;
+        int32_t firstID = 0;
+        int32_t secondID = 0;
+        bool operator==(const Pair& other) const { return first == other.first && second == other.second; }
+    };
+    struct PairHash
+    {
+        uint32_t operator()(const Pair& pair) const;
     };
 
-    static uint32_t HashPair(int32_t a, int32_t b);
-    static bool IsLive(const Bucket& bucket);
-    Bucket* FindBucket(const Collider2D* a, const Collider2D* b) const;
+    static Pair MakePair(const Collider2D* a, const Collider2D* b);
+    // Null for a null or self pair, or one without a record.
+    ContactRecord2D* Find(const Collider2D* a, const Collider2D* b) const;
     ContactRecord2D& Insert(const Collider2D* a, const Collider2D* b);
-    void EraseBucket(Bucket& bucket);
-    void Rebuild(size_t bucketCount);
+    // Erases every record the predicate picks, then gives room back when sparse.
+    template<class Predicate>
+    void EraseRecords(Predicate pick);
     void ShrinkIfSparse();
     void CancelQueued(const void* object);
     void SendRecord(size_t index);
 
-    dynamic_array<Bucket> m_Buckets; // a power of two, at least 32
-    size_t m_LiveCount;
-    size_t m_ErasedCount;
-    int m_Visiting; // no shrinking while the dispatch walks the buckets
+    // Erasing while walking it is safe; only the walks' ends shrink it.
+    mutable FlatHashMap<Pair, ContactRecord2D, PairHash> m_Records;
     dynamic_array<ContactRecord2D> m_Queue; // empty outside DispatchContacts
 };

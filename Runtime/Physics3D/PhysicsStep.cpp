@@ -65,7 +65,7 @@ void PhysicsManager::AddRigidbodyToDepthList(int depth, IntrusiveListNode<Rigidb
 void PhysicsManager::FixedUpdate()
 {
     m_DeferredErrors.ForEach([](DeferredError& error) {
-        ReportMessage(error.text, 0, "", __LINE__, kLogModeError, error.contextInstanceID, 0, 0);
+        ReportMessageAtLine(error.text, kLogModeError, __LINE__, error.contextInstanceID);
     });
     m_DeferredErrors.Clear();
     if (GetPhysicsScene() == nullptr)

@@ -27,10 +27,10 @@ void ErrorStream::reportError(physx::PxErrorCode::Enum code, const char* message
     // Information is a log line only, not an error as well.
     if (code == physx::PxErrorCode::eDEBUG_INFO)
     {
-        ReportMessage(message, 0, "", line, kLogModeLog, 0, 0, 0);
+        ReportMessageAtLine(message, kLogModeLog, line);
         return;
     }
-    ReportMessage(message, 0, file != nullptr ? file : "", line, kLogModeError, 0, 0, 0);
+    ReportMessageAtFileLine(message, kLogModeError, file, line);
 }
 
 void* NovodexAllocator::allocate(size_t size, const char*, const char* filename, int line)

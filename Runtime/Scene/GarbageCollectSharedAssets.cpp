@@ -56,14 +56,6 @@ double MillisecondsBetween(uint64_t start, uint64_t end)
     return static_cast<double>(TicksToNanoseconds(end - start)) * 1e-6;
 }
 
-size_t BucketCountFor(size_t elements)
-{
-    // Room for twice the records at the map's 50 % load.
-    size_t buckets = InstanceIDToObjectMap::kMinBucketCount;
-    while (buckets < elements * 4)
-        buckets *= 2;
-    return buckets;
-}
 }
 
 
@@ -83,7 +75,7 @@ GenericSlowGarbageCollector::~GenericSlowGarbageCollector()
 void GenericSlowGarbageCollector::Clear()
 {
     m_Records.clear_dealloc();
-    m_IndexMap.clear_dealloc();
+    m_IndexMap.Clear();
     m_Roots.clear_dealloc();
     m_WorkStack.clear_dealloc();
     m_ManagedLiveness = false;
@@ -188,45 +180,26 @@ void GenericSlowGarbageCollector::ChooseRoots()
 
 void GenericSlowGarbageCollector::CreateObjectMapping()
 {
-    IndexBucket empty;
-    empty.key = InstanceIDToObjectMap::kEmptyKey;
-    empty.index = 0;
-    const size_t bucketCount = BucketCountFor(m_Records.size());
-    m_IndexMap.resize_initialized(bucketCount, empty);
-    const size_t mask = bucketCount - 1;
+    // Room for twice the records, so building never rehashes.
+    m_IndexMap.Clear();
+    m_IndexMap.Reserve(m_Records.size() * 2);
     for (size_t i = 0; i < m_Records.size(); ++i)
     {
         if ((m_Records[i].word & kMarkedBit) != 0)
             continue;
         const int32_t key = m_Records[i].object->GetInstanceID();
+        // The instance-ID map's marker keys name no object.
         if (key == InstanceIDToObjectMap::kEmptyKey || key == InstanceIDToObjectMap::kDeletedKey)
             continue;
-        size_t position = InstanceIDToObjectMap::Hash(static_cast<uint32_t>(key)) & mask;
-        for (size_t probe = 1; m_IndexMap[position].key != InstanceIDToObjectMap::kEmptyKey; ++probe)
-            position = (position + probe) & mask;
-        m_IndexMap[position].key = key;
-        m_IndexMap[position].index = static_cast<uint32_t>(i);
+        m_IndexMap.Insert(key, static_cast<uint32_t>(i));
     }
 }
 
-const GenericSlowGarbageCollector::IndexBucket* GenericSlowGarbageCollector::FindIndex(int32_t instanceID) const
+const uint32_t* GenericSlowGarbageCollector::FindIndex(int32_t instanceID) const
 {
-    if (m_IndexMap.empty() || instanceID == 0 || instanceID == InstanceIDToObjectMap::kEmptyKey ||
-        instanceID == InstanceIDToObjectMap::kDeletedKey)
+    if (instanceID == 0)
         return nullptr;
-    const size_t mask = m_IndexMap.size() - 1;
-    size_t position = InstanceIDToObjectMap::Hash(static_cast<uint32_t>(instanceID)) & mask;
-    // The map is never full (at most a quarter of its buckets are used), so
-    // every probe sequence meets an empty bucket.
-    for (size_t probe = 1;; ++probe)
-    {
-        const IndexBucket& bucket = m_IndexMap[position];
-        if (bucket.key == instanceID)
-            return &bucket;
-        if (bucket.key == InstanceIDToObjectMap::kEmptyKey)
-            return nullptr;
-        position = (position + probe) & mask;
-    }
+    return m_IndexMap.Find(instanceID);
 }
 
 void GenericSlowGarbageCollector::MarkRecord(uint32_t index, dynamic_array<uint32_t>& list)
@@ -239,10 +212,10 @@ void GenericSlowGarbageCollector::MarkRecord(uint32_t index, dynamic_array<uint3
 
 void GenericSlowGarbageCollector::Mark(int instanceID, dynamic_array<uint32_t>& list)
 {
-    const IndexBucket* bucket = FindIndex(instanceID);
-    if (bucket == nullptr || (m_Records[bucket->index].word & kMarkedBit) != 0)
+    const uint32_t* index = FindIndex(instanceID);
+    if (index == nullptr || (m_Records[*index].word & kMarkedBit) != 0)
         return;
-    MarkRecord(bucket->index, list);
+    MarkRecord(*index, list);
 }
 
 void GenericSlowGarbageCollector::MarkInstanceID(int instanceID) { Mark(instanceID, m_WorkStack); }

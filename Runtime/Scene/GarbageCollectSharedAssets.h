@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Utilities/FlatHashMap.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 
@@ -67,15 +68,6 @@ private:
     GenericSlowGarbageCollector(const GenericSlowGarbageCollector&) = delete;
     GenericSlowGarbageCollector& operator=(const GenericSlowGarbageCollector&) = delete;
 
-    // Open addressing from instance ID to record index, of the instance-ID
-    // map's design (same hash, marker keys, triangular probing). Only
-    // inserted into while it is built, so it needs no deleted markers.
-    struct IndexBucket
-    {
-        int32_t key;    // kEmptyKey when free
-        uint32_t index; // into m_Records
-    };
-
     void FindLiveObjects();
     void ChooseRoots();
     void CreateObjectMapping();
@@ -87,13 +79,14 @@ private:
     // Marks the record; with a scannable class its index goes on `list`.
     void MarkRecord(uint32_t index, dynamic_array<uint32_t>& list);
     void Mark(int instanceID, dynamic_array<uint32_t>& list);
-    const IndexBucket* FindIndex(int32_t instanceID) const;
+    // The record index of an unmarked object, or null.
+    const uint32_t* FindIndex(int32_t instanceID) const;
     void ProcessObject(uint32_t index);
     void MarkObject(Object* object);
     void ProcessGeneric(Object& object);
 
     dynamic_array<Record> m_Records;
-    dynamic_array<IndexBucket> m_IndexMap; // power-of-two size, or empty
+    FlatHashMap<int32_t, uint32_t> m_IndexMap; // instance ID to index into m_Records
     dynamic_array<uint32_t> m_Roots;       // taken from the end
     dynamic_array<uint32_t> m_WorkStack;   // last in, first out
     bool m_ManagedLiveness;                // a managed liveness pass is running

@@ -23,4 +23,16 @@ void DeleteKey(const char* key);
 void DeleteAll();
 // Writes the store to disk now. False, reported, when the write failed.
 [[nodiscard]] bool Sync();
+
+// Earlier builds kept the preferences in a file of their own,
+// "orvix/playerprefs" in the user's configuration folder: one entry a line,
+// "<kind> <key>TAB<value>", kind i, f or s, with backslash, tab, newline and
+// carriage return escaped by a backslash. The first use of the store reads
+// that file once when the user defaults live beside it: its entries join the user defaults (a key the defaults
+// already hold keeps its value), and once they are written the file is
+// renamed "<file>.imported", so it is never read again and nothing is lost.
+EngineString LegacyFilePath();
+// Imports the file at `path` as above; false (reported) when it exists but
+// its entries could not be kept. No file: true.
+bool ImportLegacyFile(const char* path);
 }

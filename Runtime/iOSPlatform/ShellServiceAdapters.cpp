@@ -181,30 +181,10 @@ public:
     bool GetRegistrationError(EngineString& out) override { return GetRemoteNotificationRegistrationError(out); }
 };
 
-class ShellPlatformServices : public PlatformShellServices
+// The engine's settings and the scripts' preferences share the user defaults.
+class ShellPlatformServices : public ShellPlayerPrefsServices
 {
 public:
-    EngineString PrefsGetString(const char* key, const char* defaultValue) override
-    {
-        return PlayerPrefs::GetString(key, defaultValue);
-    }
-    void PrefsSetString(const char* key, const char* value) override { PlayerPrefs::SetString(key, value); }
-    // The scripts' preferences live in the same user defaults.
-    bool PlayerPrefsSetInt(const char* key, int value) override { return PlayerPrefs::SetInt(key, value); }
-    bool PlayerPrefsSetFloat(const char* key, float value) override { return PlayerPrefs::SetFloat(key, value); }
-    bool PlayerPrefsSetString(const char* key, const char* value) override { return PlayerPrefs::SetString(key, value); }
-    int PlayerPrefsGetInt(const char* key, int defaultValue) override { return PlayerPrefs::GetInt(key, defaultValue); }
-    float PlayerPrefsGetFloat(const char* key, float defaultValue) override { return PlayerPrefs::GetFloat(key, defaultValue); }
-    EngineString PlayerPrefsGetString(const char* key, const char* defaultValue) override
-    {
-        return PlayerPrefs::GetString(key, defaultValue);
-    }
-    bool PlayerPrefsHasKey(const char* key) override { return PlayerPrefs::HasKey(key); }
-    void PlayerPrefsDeleteKey(const char* key) override { PlayerPrefs::DeleteKey(key); }
-    void PlayerPrefsDeleteAll() override { PlayerPrefs::DeleteAll(); }
-    bool PlayerPrefsSave() override { return PlayerPrefs::Sync(); }
-    // The store reports a failed write itself.
-    void FlushPlayerPrefs() override { static_cast<void>(PlayerPrefs::Sync()); }
     int GetSystemLanguage() override { return LookupSystemLanguage(); }
     EngineString GetOperatingSystem() override { return GetOperatingSystemText(); }
     EngineString GetProcessorType() override { return GetProcessorTypeText(); }
@@ -262,6 +242,71 @@ ScreenManagerIPhone s_ScreenManager;
 ShellPlatformServices s_ShellPlatformServices;
 ShellPlatformInputServices s_ShellPlatformInputServices;
 ShellNotificationServices s_ShellNotificationServices;
+}
+
+EngineString ShellPlayerPrefsServices::PrefsGetString(const char* key, const char* defaultValue)
+{
+    return PlayerPrefs::GetString(key, defaultValue);
+}
+
+void ShellPlayerPrefsServices::PrefsSetString(const char* key, const char* value)
+{
+    PlayerPrefs::SetString(key, value);
+}
+
+bool ShellPlayerPrefsServices::PlayerPrefsSetInt(const char* key, int value)
+{
+    return PlayerPrefs::SetInt(key, value);
+}
+
+bool ShellPlayerPrefsServices::PlayerPrefsSetFloat(const char* key, float value)
+{
+    return PlayerPrefs::SetFloat(key, value);
+}
+
+bool ShellPlayerPrefsServices::PlayerPrefsSetString(const char* key, const char* value)
+{
+    return PlayerPrefs::SetString(key, value);
+}
+
+int ShellPlayerPrefsServices::PlayerPrefsGetInt(const char* key, int defaultValue)
+{
+    return PlayerPrefs::GetInt(key, defaultValue);
+}
+
+float ShellPlayerPrefsServices::PlayerPrefsGetFloat(const char* key, float defaultValue)
+{
+    return PlayerPrefs::GetFloat(key, defaultValue);
+}
+
+EngineString ShellPlayerPrefsServices::PlayerPrefsGetString(const char* key, const char* defaultValue)
+{
+    return PlayerPrefs::GetString(key, defaultValue);
+}
+
+bool ShellPlayerPrefsServices::PlayerPrefsHasKey(const char* key)
+{
+    return PlayerPrefs::HasKey(key);
+}
+
+void ShellPlayerPrefsServices::PlayerPrefsDeleteKey(const char* key)
+{
+    PlayerPrefs::DeleteKey(key);
+}
+
+void ShellPlayerPrefsServices::PlayerPrefsDeleteAll()
+{
+    PlayerPrefs::DeleteAll();
+}
+
+bool ShellPlayerPrefsServices::PlayerPrefsSave()
+{
+    return PlayerPrefs::Sync();
+}
+
+void ShellPlayerPrefsServices::FlushPlayerPrefs()
+{
+    static_cast<void>(PlayerPrefs::Sync());
 }
 
 bool InstallShellServices()

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Utilities/PlatformServices.h"
 
 // The engine asks the shell through its service interfaces
 // (Core/Services/ScreenServices.h, Core/Utilities/PlatformServices.h), whose
@@ -31,6 +32,29 @@
 //                                                     GetCrashReportsFolder, FormatCrashReport -> ReadCrashReportFile)
 // The rest keep the interfaces' defaults until the shell has them.
 // The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
+
+// The player preferences of PlatformShellServices over the shell's user
+// defaults (PlayerPrefs.h), the one store the engine keeps them in. The
+// shell's services derive from it; programs that run the engine without the
+// rest of the shell (tests) install it alone.
+class ShellPlayerPrefsServices : public PlatformShellServices
+{
+public:
+    EngineString PrefsGetString(const char* key, const char* defaultValue) override;
+    void PrefsSetString(const char* key, const char* value) override;
+    bool PlayerPrefsSetInt(const char* key, int value) override;
+    bool PlayerPrefsSetFloat(const char* key, float value) override;
+    bool PlayerPrefsSetString(const char* key, const char* value) override;
+    int PlayerPrefsGetInt(const char* key, int defaultValue) override;
+    float PlayerPrefsGetFloat(const char* key, float defaultValue) override;
+    EngineString PlayerPrefsGetString(const char* key, const char* defaultValue) override;
+    bool PlayerPrefsHasKey(const char* key) override;
+    void PlayerPrefsDeleteKey(const char* key) override;
+    void PlayerPrefsDeleteAll() override;
+    bool PlayerPrefsSave() override;
+    // The store reports a failed write itself.
+    void FlushPlayerPrefs() override;
+};
 
 // Installs them at launch; false when another implementation was in place.
 [[nodiscard]] bool InstallShellServices();

@@ -6,10 +6,12 @@
 // built as GameChecks.dll).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -26,11 +28,26 @@ inline std::filesystem::path ChecksAssembly()
     return MonoTest::BuildFolder() / "Tests" / "Game" / "GameChecks.dll";
 }
 
+// The game keeps its progress in the player preferences, which the player
+// has from the shell's user defaults; the tests run no shell, so they install
+// its preferences alone, in this test's own configuration folder unless the
+// test chose one.
+inline void InstallShellPlayerPrefs()
+{
+    static ShellPlayerPrefsServices s_Prefs;
+    if (getenv("XDG_CONFIG_HOME") == nullptr)
+        setenv("XDG_CONFIG_HOME", (MonoTest::AppFolder() + "/config").c_str(), 1);
+    if (GetPlatformShellServicesSlot().GetInstalled() == nullptr)
+        static_cast<void>(GetPlatformShellServicesSlot().Install(&s_Prefs));
+}
+
 // Builds the data from the game's Assets/ (whose settings list the game's
 // assembly; extra builder arguments after the check assembly), installs the
-// three assemblies and launches the player on the first level.
+// three assemblies and the shell's player preferences, and launches the
+// player on the first level.
 inline bool LaunchPlayerWithGame(const std::vector<std::string>& extra = std::vector<std::string>())
 {
+    InstallShellPlayerPrefs();
     std::vector<std::string> arguments = {"--assets", ORVIX_GAME_ASSETS, "--assembly", "GameChecks.dll"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     MonoTest::InstallAssembly(MonoTest::EngineAssembly());

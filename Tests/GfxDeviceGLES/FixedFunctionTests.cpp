@@ -7,6 +7,7 @@
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLES.h"
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLSL.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace fixed_function_tests
@@ -127,6 +128,10 @@ protected:
     {
         GLESDeviceTest::SetUp();
         positionsOnly.Bind(kShaderChannelVertex, kVertexInputVertex);
+        PrepareFrame();
+    }
+    void PrepareFrame()
+    {
         // No GLSL program: the device draws through the generated ones.
         GpuProgram* none[kShaderTypeCount] = {};
         const GpuParameterSet* noParams[kShaderTypeCount] = {};
@@ -175,7 +180,35 @@ TEST_F(FixedFunctionDrawTest, WithoutVertexColoursTheConstantColourIsDrawn)
     SetConstantColor(0.25f, 0.5f, 0.75f, 1.0f);
     DrawFullScreenQuad(positionsOnly);
     EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {64, 128, 191, 255}));
-    EXPECT_EQ(1u, GetFixedFunctionProgramCount());
+    EXPECT_EQ(1u, GetGLESDevice().GetFixedFunctionCache().GetProgramCount());
+}
+
+TEST_F(FixedFunctionDrawTest, ARecreatedDeviceStartsWithEmptyProgramCaches)
+{
+    SetConstantColor(1, 1, 1, 1);
+    DrawFullScreenQuad(positionsOnly);
+    ASSERT_EQ(1u, device->GetFixedFunctionCache().GetProgramCount());
+    device->EndFrame();
+    device->DeleteVertexBuffer(quad);
+    quad = nullptr;
+    DestroyGfxDevice();
+    DestroyMainGLESContext();
+    {
+        CapturedConsole quiet;
+        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+    }
+    device = &GetGLESDevice();
+    EXPECT_EQ(0u, device->GetFixedFunctionCache().GetProgramCount());
+    EXPECT_EQ(0u, device->GetFixedFunctionCache().GetVertexShaderCount());
+    EXPECT_EQ(0u, device->GetFixedFunctionCache().GetFragmentShaderCount());
+    EXPECT_EQ(0u, device->GetSkinningCache().GetProgramCount());
+
+    // The new device makes its own program in its own context and draws with it.
+    PrepareFrame();
+    SetConstantColor(0.25f, 0.5f, 0.75f, 1.0f);
+    DrawFullScreenQuad(positionsOnly);
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {64, 128, 191, 255}));
+    EXPECT_EQ(1u, device->GetFixedFunctionCache().GetProgramCount());
 }
 
 TEST_F(FixedFunctionDrawTest, TheWorldMatrixReachesTheGeneratedProgram)
@@ -235,13 +268,13 @@ TEST_F(FixedFunctionDrawTest, FogColourSharesAProgramAndFogModesDoNot)
     fog.color[1] = 1.0f;
     device->SetFog(fog);
     DrawFullScreenQuad(positionsOnly);
-    EXPECT_EQ(1u, GetFixedFunctionProgramCount());
+    EXPECT_EQ(1u, GetGLESDevice().GetFixedFunctionCache().GetProgramCount());
     fog.mode = 2;
     device->SetFog(fog);
     DrawFullScreenQuad(positionsOnly);
-    EXPECT_EQ(2u, GetFixedFunctionProgramCount());
-    EXPECT_EQ(2u, GetFixedFunctionVertexShaderCount());
-    EXPECT_EQ(2u, GetFixedFunctionFragmentShaderCount());
+    EXPECT_EQ(2u, GetGLESDevice().GetFixedFunctionCache().GetProgramCount());
+    EXPECT_EQ(2u, GetGLESDevice().GetFixedFunctionCache().GetVertexShaderCount());
+    EXPECT_EQ(2u, GetGLESDevice().GetFixedFunctionCache().GetFragmentShaderCount());
 }
 
 TEST_F(FixedFunctionDrawTest, FogParametersForLinearAndDegenerateRanges)
@@ -273,8 +306,8 @@ TEST_F(FixedFunctionDrawTest, AlphaTestedAndUntestedPassesShareOneProgramWithThe
     const FixedFunctionKey tested = BuildFixedFunctionKeyGLES(state, inputs);
     inputs.alphaTest = kFuncDisabled;
     const FixedFunctionKey untested = BuildFixedFunctionKeyGLES(state, inputs);
-    EXPECT_EQ(FindFixedFunctionProgramGLES(tested), FindFixedFunctionProgramGLES(untested));
-    EXPECT_EQ(1u, GetFixedFunctionProgramCount());
+    EXPECT_EQ(GetGLESDevice().GetFixedFunctionCache().Find(tested), GetGLESDevice().GetFixedFunctionCache().Find(untested));
+    EXPECT_EQ(1u, GetGLESDevice().GetFixedFunctionCache().GetProgramCount());
 }
 
 // Every generated pair compiles and links on a real driver, at both levels.

@@ -159,7 +159,7 @@ TEST_F(SkinningTest, EveryMethodSkinsByItsBone)
         ASSERT_EQ(c.expected, pose.GetMethod()->GetKind());
         ExpectFloats({1, 2, 3, 11, 0, 0, 1, 3, 3}, SkinThreeVerticesByOneBone(pose));
     }
-    EXPECT_EQ(3u, GetSkinningProgramCount());
+    EXPECT_EQ(3u, GetGLESDevice().GetSkinningCache().GetProgramCount());
 }
 
 TEST_F(SkinningTest, TwoBonesBlendByTheirWeights)
@@ -212,10 +212,10 @@ TEST_F(SkinningTest, JobsWaitUntilARunNowCallAndThenAllRun)
     const VertexStreamSource stream = {source, 12};
     device->RunGpuSkinning(stream, twoInfo, &pose, destinations[0], 1, 2, kPositionOnly, false);
     device->RunGpuSkinning(stream, oneInfo, &pose, destinations[1], 1, 1, kPositionOnly, false);
-    EXPECT_EQ(2u, GetPendingSkinningJobCount());
+    EXPECT_EQ(2u, GetGLESDevice().GetSkinningCache().GetPendingJobCount());
     device->RunGpuSkinning(stream, twoInfo, &pose, destinations[2], 1, 2, kPositionOnly, true);
-    EXPECT_EQ(0u, GetPendingSkinningJobCount());
-    EXPECT_EQ(2u, GetSkinningProgramCount());
+    EXPECT_EQ(0u, GetGLESDevice().GetSkinningCache().GetPendingJobCount());
+    EXPECT_EQ(2u, GetGLESDevice().GetSkinningCache().GetProgramCount());
     for (VertexBuffer* destination : destinations)
         ExpectFloats({1, 2, 8}, ReadBack(destination, 3));
 }

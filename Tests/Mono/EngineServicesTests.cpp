@@ -5,16 +5,17 @@
 #include <sys/time.h>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "Platform/CrashReporter/CrashReporter.h"
+#include "Platform/UIKit/NSUserDefaults.h"
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Core/Utilities/PlayerPrefsStore.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/CrashReportFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -97,27 +99,48 @@ TEST_F(EngineServicesTest, TimeSettersClampAndRefuseOutOfRangeScales)
     EXPECT_EQ("True,True,True", Probe("Clocks"));
 }
 
-TEST_F(EngineServicesTest, PlayerPrefsKeepKindsAndMapAtSigns)
+// The scripts' preferences in the shell's user defaults, the player's one store.
+class ShellPrefsTest : public EngineServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        NSUserDefaults::SetStandardUserDefaultsPath(nullptr); // the default file, below this test's folder
+        EngineServicesTest::SetUp();
+        installed.reset(new ScopedServiceOverride<PlatformShellServices>(GetPlatformShellServicesSlot(), prefs));
+    }
+    void TearDown() override
+    {
+        installed.reset();
+        NSUserDefaults::SetStandardUserDefaultsPath(nullptr);
+    }
+    ShellPlayerPrefsServices prefs;
+    std::unique_ptr<ScopedServiceOverride<PlatformShellServices>> installed;
+};
+
+TEST_F(ShellPrefsTest, PlayerPrefsKeepKindsAndMapAtSigns)
 {
     EXPECT_EQ("7,True,2,d,9,True,True,True,0,0", Probe("PrefsKinds"));
 }
 
-TEST_F(EngineServicesTest, SavedPlayerPrefsAreInTheFileAStoreReadsAfterARestart)
+TEST_F(ShellPrefsTest, SavedPlayerPrefsAreInTheUserDefaultsFileAfterARestart)
 {
     // A value holding the file's separators must come back whole and forge nothing.
-    const std::string tricky = "line\nf forged\t1\\";
+    const std::string tricky = "line\nf\tforged\t1\\%0A";
     EXPECT_EQ(tricky, ProbeTwoTexts("PrefsSave", "key\twith\nbreaks", tricky.c_str()));
-    PlayerPrefsStore restarted(GetDefaultPlayerPrefsPath().c_str());
-    EXPECT_EQ(0u, restarted.GetPath().find(ConfigFolder()));
-    EXPECT_EQ(tricky, restarted.GetString("key\twith\nbreaks", "missing"));
-    EXPECT_EQ(5, restarted.GetInt("count", 0));
-    EXPECT_FALSE(restarted.HasKey("forged"));
+    NSUserDefaults restarted(NSUserDefaults::GetStandardUserDefaultsPath().c_str());
+    EXPECT_EQ(0u, restarted.GetPath().find(ConfigFolder())) << restarted.GetPath().c_str();
+    const UserDefaultsValue* text = restarted.ObjectForKey("key\twith\nbreaks");
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(tricky, text->text.c_str());
+    const UserDefaultsValue* count = restarted.ObjectForKey("count");
+    ASSERT_NE(nullptr, count);
+    EXPECT_EQ(5, count->IntValue());
+    EXPECT_EQ(nullptr, restarted.ObjectForKey("forged"));
 }
 
-TEST_F(EngineServicesTest, AFailedPreferenceWriteRaisesTheStoreException)
+TEST_F(EngineServicesTest, WithoutAPreferenceStoreAWriteRaisesTheStoreException)
 {
-    // The configuration "folder" is a file: nothing can be stored below it.
-    WriteFile(ConfigFolder(), "not a folder");
     EXPECT_EQ(0u, Probe("PrefsWrite").find("PlayerPrefsStoreException:")) << Probe("PrefsWrite");
     EXPECT_LE(1, console.Count("Player preferences cannot be stored")) << console.Text();
 }

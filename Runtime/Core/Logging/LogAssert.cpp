@@ -302,7 +302,7 @@ void ReportMessageOnce(const EngineString& message, int mode, int context)
         }
     }
     // Reported outside the lock: hooks may report once themselves.
-    ReportMessage(message.c_str(), 0, "", 0, mode, context, 0, 0);
+    ReportMessageAtLine(message.c_str(), mode, 0, context);
 }
 
 void ClearReportMessageOnce()

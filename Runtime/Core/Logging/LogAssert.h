@@ -36,6 +36,11 @@ inline void ReportMessageAtLine(const char* message, int mode, int line, int con
 {
     ReportMessage(message, 0, "", line, mode, context, 0, 0);
 }
+// The same with the source file the console line names.
+inline void ReportMessageAtFileLine(const char* message, int mode, const char* file, int line, int context = 0)
+{
+    ReportMessage(message, 0, file != nullptr ? file : "", line, mode, context, 0, 0);
+}
 
 // printf-style console output (log type 5). The format is never outside text.
 void PrintConsoleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -73,13 +78,13 @@ void PrintLongTextToConsole(const char* text, int maximumLength = -1);
 void ClearReportMessageOnce();
 
 // Callers pass error number 0, an empty file text and their line.
-#define ErrorString(msg)                      ReportMessage((msg), 0, "", __LINE__, kLogModeError, 0, 0, 0)
-#define ErrorStringWithContext(msg, context)  ReportMessage((msg), 0, "", __LINE__, kLogModeError, (context), 0, 0)
-#define WarningString(msg)                    ReportMessage((msg), 0, "", __LINE__, kLogModeWarning, 0, 0, 0)
-#define WarningStringWithContext(msg, context) ReportMessage((msg), 0, "", __LINE__, kLogModeWarning, (context), 0, 0)
-#define LogString(msg)                        ReportMessage((msg), 0, "", __LINE__, kLogModeLog, 0, 0, 0)
+#define ErrorString(msg)                       ReportMessageAtLine((msg), kLogModeError, __LINE__)
+#define ErrorStringWithContext(msg, context)   ReportMessageAtLine((msg), kLogModeError, __LINE__, (context))
+#define WarningString(msg)                     ReportMessageAtLine((msg), kLogModeWarning, __LINE__)
+#define WarningStringWithContext(msg, context) ReportMessageAtLine((msg), kLogModeWarning, __LINE__, (context))
+#define LogString(msg)                         ReportMessageAtLine((msg), kLogModeLog, __LINE__)
 // Reports and stops the program (fatal mode).
-#define FatalErrorString(msg)                 ReportMessage((msg), 0, "", __LINE__, kLogModeFatal, 0, 0, 0)
+#define FatalErrorString(msg)                  ReportMessageAtLine((msg), kLogModeFatal, __LINE__)
 
 // Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
 void InitializeReportedMessages();

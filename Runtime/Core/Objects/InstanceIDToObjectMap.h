@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Utilities/FlatHashMap.h"
 
 class Object;
 
@@ -72,16 +73,7 @@ public:
     size_t GetDeletedCount() const { return m_DeletedCount; }
 
     // Robert Jenkins' 32-bit integer mix.
-    static uint32_t Hash(uint32_t a)
-    {
-        a = (a + 0x7ED55D16u) + (a << 12);
-        a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-        a = (a + 0x165667B1u) + (a << 5);
-        a = (a + 0xD3A2646Cu) ^ (a << 9);
-        a = (a + 0xFD7046C5u) + (a << 3);
-        a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-        return a;
-    }
+    static uint32_t Hash(uint32_t a) { return FlatHashMixInt(a); }
 
 private:
     InstanceIDToObjectMap(const InstanceIDToObjectMap&) = delete;

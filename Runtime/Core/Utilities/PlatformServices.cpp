@@ -1,6 +1,5 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PlayerPrefsStore.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include <cstdio>
 #include <spawn.h>
@@ -18,59 +17,66 @@ void PlatformShellServices::PrefsSetString(const char*, const char*)
 {
 }
 
-bool PlatformShellServices::PlayerPrefsSetInt(const char* key, int value)
+namespace
 {
-    return GetDefaultPlayerPrefsStore().SetInt(key, value);
+bool RefusePlayerPrefsWrite()
+{
+    ErrorString("Player preferences cannot be stored: no preference store is installed.");
+    return false;
+}
 }
 
-bool PlatformShellServices::PlayerPrefsSetFloat(const char* key, float value)
+bool PlatformShellServices::PlayerPrefsSetInt(const char*, int)
 {
-    return GetDefaultPlayerPrefsStore().SetFloat(key, value);
+    return RefusePlayerPrefsWrite();
 }
 
-bool PlatformShellServices::PlayerPrefsSetString(const char* key, const char* value)
+bool PlatformShellServices::PlayerPrefsSetFloat(const char*, float)
 {
-    return GetDefaultPlayerPrefsStore().SetString(key, value);
+    return RefusePlayerPrefsWrite();
 }
 
-int PlatformShellServices::PlayerPrefsGetInt(const char* key, int defaultValue)
+bool PlatformShellServices::PlayerPrefsSetString(const char*, const char*)
 {
-    return GetDefaultPlayerPrefsStore().GetInt(key, defaultValue);
+    return RefusePlayerPrefsWrite();
 }
 
-float PlatformShellServices::PlayerPrefsGetFloat(const char* key, float defaultValue)
+int PlatformShellServices::PlayerPrefsGetInt(const char*, int defaultValue)
 {
-    return GetDefaultPlayerPrefsStore().GetFloat(key, defaultValue);
+    return defaultValue;
 }
 
-EngineString PlatformShellServices::PlayerPrefsGetString(const char* key, const char* defaultValue)
+float PlatformShellServices::PlayerPrefsGetFloat(const char*, float defaultValue)
 {
-    return EngineString(GetDefaultPlayerPrefsStore().GetString(key, defaultValue).c_str());
+    return defaultValue;
 }
 
-bool PlatformShellServices::PlayerPrefsHasKey(const char* key)
+EngineString PlatformShellServices::PlayerPrefsGetString(const char*, const char* defaultValue)
 {
-    return GetDefaultPlayerPrefsStore().HasKey(key);
+    return EngineString(defaultValue != nullptr ? defaultValue : "");
 }
 
-void PlatformShellServices::PlayerPrefsDeleteKey(const char* key)
+bool PlatformShellServices::PlayerPrefsHasKey(const char*)
 {
-    GetDefaultPlayerPrefsStore().DeleteKey(key);
+    return false;
+}
+
+void PlatformShellServices::PlayerPrefsDeleteKey(const char*)
+{
 }
 
 void PlatformShellServices::PlayerPrefsDeleteAll()
 {
-    GetDefaultPlayerPrefsStore().DeleteAll();
 }
 
+// Nothing was kept, so nothing is left to write.
 bool PlatformShellServices::PlayerPrefsSave()
 {
-    return GetDefaultPlayerPrefsStore().Save();
+    return true;
 }
 
 void PlatformShellServices::FlushPlayerPrefs()
 {
-    (void)GetDefaultPlayerPrefsStore().Save();
 }
 
 bool PlatformShellServices::FormatCrashReport(const char* path, double& outSeconds, EngineString& outText)

@@ -19,11 +19,11 @@ public:
     // default keeps nothing.
     virtual EngineString PrefsGetString(const char* key, const char* defaultValue);
     virtual void PrefsSetString(const char* key, const char* value);
-    // The scripts' typed preferences. Until the shell installs its user
-    // defaults they live in the default file store
-    // (Core/Utilities/PlayerPrefsStore.h). Keys map '@' to '_'; a read of one
-    // kind never converts a value stored as another and gives the default.
-    // Writes answer false (reported where it is known) when the value could not be kept.
+    // The scripts' typed preferences, kept by the shell in its user defaults
+    // (the one store). Keys map '@' to '_'; a read of one kind never converts
+    // a value stored as another and gives the default. Until the shell is
+    // installed there is no store: reads give the default and writes answer
+    // false (reported), so scripts learn that nothing was kept.
     virtual bool PlayerPrefsSetInt(const char* key, int value);
     virtual bool PlayerPrefsSetFloat(const char* key, float value);
     virtual bool PlayerPrefsSetString(const char* key, const char* value);

@@ -2,6 +2,9 @@
 // transfer, a miss downloads into the cache and then loads from it, a failed
 // cached download is repeated once as a plain download, and the request only
 // ever serves its asset bundle.
+#include <chrono>
+#include <thread>
+
 #include "Runtime/Bundles/AssetBundleOpening.h"
 #include "Runtime/Bundles/WWWCached.h"
 #include "Runtime/Bundles/WWWScriptInterface.h"
@@ -166,6 +169,29 @@ TEST_F(CachedRequest, AMissDownloadsIntoTheCacheAndThenLoadsFromIt)
     EXPECT_EQ(1, console.Count((std::string("starting www download: ") + kWWWCachedLoggedURL + "\n").c_str()));
     EXPECT_EQ(1, console.Count((std::string("loading from cache: ") + kWWWCachedLoggedURL + "\n").c_str()));
     EXPECT_FALSE(console.Contains("secret")) << console.Text();
+}
+
+TEST_F(CachedRequest, TheBundleWaitsForADownloadEndingOnAnotherThreadAndItsCachedLoad)
+{
+    GetCachingManager().GetCurrentCache().WaitForIndex();
+    AssetBundle* bundle = MakeBundle("waited-level");
+    const StreamedContainer container = MakeRawContainer({{"CAB-level", Pattern(9000, 7)}});
+    WWWCached* request = NewRequest(container.FilesCRC());
+    ASSERT_TRUE(PumpUntil([&] { return Advance(*request) && !RequestRecorder::Made().empty(); }));
+    TestTransferWWW* transfer = Transfer(0);
+    ASSERT_NE(nullptr, transfer);
+    const std::string bytes = container.Build();
+    std::thread sender([transfer, &bytes] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        transfer->ReceiveInPieces(bytes, 40000);
+        transfer->Complete();
+    });
+    AssetBundle* served = request->GetAssetBundle();
+    sender.join();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_TRUE(request->IsFromDownload());
+    EXPECT_EQ(bundle, served);
+    EXPECT_EQ(1, m_Opener.calls);
 }
 
 TEST_F(CachedRequest, ACachedDownloadWhoseStreamFailsIsRepeatedOnceAsAPlainDownload)

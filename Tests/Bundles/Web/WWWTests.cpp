@@ -1,7 +1,9 @@
 // Plain web requests: creation through the platform factory, the version
 // header, a transfer fed in pieces feeding its web stream, plain downloads,
 // failures and the default request that fails honestly.
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include "Runtime/Bundles/WWWScriptInterface.h"
 #include "Runtime/Bundles/WebRequestURL.h"
 #include "Tests/Bundles/Web/WebTestSupport.h"
@@ -198,6 +200,25 @@ TEST_F(WWWRequest, AContainerCutShortBeforeItsHeaderEndedIsAPlainDownload)
     EXPECT_EQ(nullptr, request->GetWebStream());
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ("connection reset", S(request->GetError()));
+}
+
+TEST_F(WWWRequest, WaitingForAPlainTransferSleepsUntilItEnds)
+{
+    WWW* request = Keep(CreateWWW("https://host/notes.txt", nullptr, 0, nullptr, false, kNoVersion, 0));
+    TestTransferWWW* transfer = Transfer(0);
+    ASSERT_NE(nullptr, transfer);
+    // No container: the request never gets a stream, so only the transfer's end can wake the wait.
+    std::thread sender([transfer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        transfer->Receive("plain text");
+        transfer->Complete();
+    });
+    request->WaitUntilFinished();
+    const bool doneAfterWait = request->IsDone();
+    sender.join();
+    EXPECT_TRUE(doneAfterWait);
+    EXPECT_EQ(nullptr, request->GetWebStream());
+    EXPECT_EQ("plain text", std::string(reinterpret_cast<const char*>(request->GetBytes()), request->GetSize()));
 }
 
 TEST_F(WWWRequest, ATransferThatFailsMidContainerEndsItsStream)

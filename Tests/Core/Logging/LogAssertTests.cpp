@@ -88,6 +88,35 @@ TEST_F(LoggerTest, ReportMessageWithoutPreHookPrintsMessageNewlineAndLocation)
     EXPECT_EQ("x\n", testing::internal::GetCapturedStdout()) << "no empty location suffix without a file";
 }
 
+TEST_F(LoggerTest, LineHelpersPrintWhatTheFullCallPrints)
+{
+    struct Case
+    {
+        void (*viaHelper)();
+        void (*viaFullCall)();
+    };
+    const Case cases[] = {
+        {[] { ReportMessageAtLine("x", kLogModeError, 12); }, [] { ReportMessage("x", 0, "", 12, kLogModeError, 0, 0, 0); }},
+        {[] { ReportMessageAtLine("w", kLogModeWarning, 3, 0); },
+         [] { ReportMessage("w", 0, "", 3, kLogModeWarning, 0, 0, 0); }},
+        {[] { ReportMessageAtFileLine("f", kLogModeError, "Source.cpp", 7); },
+         [] { ReportMessage("f", 0, "Source.cpp", 7, kLogModeError, 0, 0, 0); }},
+        {[] { ReportMessageAtFileLine("n", kLogModeLog, nullptr, 9); },
+         [] { ReportMessage("n", 0, "", 9, kLogModeLog, 0, 0, 0); }},
+        {[] { ErrorString("e"); }, [] { ReportMessage("e", 0, "", __LINE__, kLogModeError, 0, 0, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        c.viaHelper();
+        const std::string helper = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        c.viaFullCall();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), helper);
+        EXPECT_FALSE(helper.empty());
+    }
+}
+
 TEST_F(LoggerTest, ReportMessageWithErrorNumberNamesIt)
 {
     testing::internal::CaptureStdout();

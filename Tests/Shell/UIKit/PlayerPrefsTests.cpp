@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Platform/UIKit/NSUserDefaults.h"
@@ -8,6 +9,7 @@
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Shell/UIKit/StoreFolderFixture.h"
 
 namespace player_prefs_tests
@@ -143,5 +145,112 @@ TEST_F(PlayerPrefsStore, TheShellRoutesScriptPreferencesToTheUserDefaults)
     services.PlayerPrefsDeleteKey("name");
     EXPECT_FALSE(PlayerPrefs::HasKey("name"));
     UninstallShellServices();
+}
+// The engine reaches the preferences through its service interface; with
+// the shell's preferences installed, both sides read what the other wrote.
+TEST_F(PlayerPrefsStore, TheEnginesPreferencePathAndTheShellSeeTheSameValues)
+{
+    ShellPlayerPrefsServices prefs;
+    ScopedServiceOverride<PlatformShellServices> installed(GetPlatformShellServicesSlot(), prefs);
+    PlatformShellServices& engine = GetPlatformShellServices();
+    NSUserDefaults& shell = NSUserDefaults::StandardUserDefaults();
+
+    shell.SetInteger("fromShell", 5);
+    shell.SetString("shellText", "kept");
+    EXPECT_EQ(5, engine.PlayerPrefsGetInt("fromShell", 0));
+    EXPECT_EQ("kept", std::string(engine.PrefsGetString("shellText", "").c_str()));
+
+    ASSERT_TRUE(engine.PlayerPrefsSetFloat("from@engine", 0.5f));
+    engine.PrefsSetString("OrvixGraphicsQuality", "3");
+    const UserDefaultsValue* fromEngine = shell.ObjectForKey("from_engine");
+    ASSERT_NE(nullptr, fromEngine);
+    EXPECT_STREQ("f", fromEngine->ObjCType());
+    EXPECT_EQ(0.5f, fromEngine->FloatValue());
+    ASSERT_NE(nullptr, shell.ObjectForKey("OrvixGraphicsQuality"));
+    EXPECT_EQ("3", std::string(shell.ObjectForKey("OrvixGraphicsQuality")->text.c_str()));
+
+    // One file holds both after a save.
+    ASSERT_TRUE(engine.PlayerPrefsSave());
+    Restart();
+    EXPECT_EQ(0.5f, engine.PlayerPrefsGetFloat("from_engine", 0.0f));
+    EXPECT_EQ(5, PlayerPrefs::GetInt("fromShell", 0));
+}
+
+TEST(PlayerPrefsWithoutStore, ReadsGiveTheDefaultAndWritesAreRefusedAndReported)
+{
+    UninstallService(GetPlatformShellServicesSlot());
+    PlatformShellServices& engine = GetPlatformShellServices();
+    CapturedConsole console;
+    EXPECT_FALSE(engine.PlayerPrefsSetInt("a", 1));
+    EXPECT_FALSE(engine.PlayerPrefsSetFloat("b", 1.0f));
+    EXPECT_FALSE(engine.PlayerPrefsSetString("c", "x"));
+    EXPECT_EQ(3, console.Count("Player preferences cannot be stored: no preference store is installed.")) << console.Text();
+    EXPECT_EQ(7, engine.PlayerPrefsGetInt("a", 7));
+    EXPECT_FALSE(engine.PlayerPrefsHasKey("a"));
+    EXPECT_EQ("d", std::string(engine.PlayerPrefsGetString("c", "d").c_str()));
+}
+
+// --- Preferences kept by earlier builds in their own file ------------------------------------
+
+class LegacyPlayerPrefs : public PlayerPrefsStore
+{
+protected:
+    void WriteLegacy(const std::string& text)
+    {
+        legacy = (folder / "playerprefs").string();
+        std::ofstream(legacy, std::ios::binary) << text;
+    }
+    std::string legacy;
+};
+
+TEST_F(LegacyPlayerPrefs, AreImportedOnceWithTheirKindsAndTheFileIsKeptAside)
+{
+    NSUserDefaults::StandardUserDefaults().SetInteger("kept", 1); // already in the defaults: wins
+    WriteLegacy("i level\t-2147483648\n"
+                "f volume\t0.25\n"
+                "s name\tZo\xc3\xab\\tab\\\\\n"
+                "s mail_home\tline\\nbreak\n"
+                "i kept\t9\n");
+    ASSERT_TRUE(PlayerPrefs::ImportLegacyFile(legacy.c_str()));
+    EXPECT_EQ(-2147483647 - 1, PlayerPrefs::GetInt("level", 0));
+    EXPECT_EQ(0.25f, PlayerPrefs::GetFloat("volume", 0.0f));
+    EXPECT_EQ(-1, PlayerPrefs::GetInt("volume", -1)) << "a float stays a float";
+    EXPECT_EQ("Zo\xc3\xab\tab\\", std::string(PlayerPrefs::GetString("name", "").c_str()));
+    EXPECT_EQ("line\nbreak", std::string(PlayerPrefs::GetString("mail@home", "").c_str()));
+    EXPECT_EQ(1, PlayerPrefs::GetInt("kept", 0));
+
+    // Written to the defaults file; the old file is kept aside, never read again.
+    EXPECT_FALSE(fs::exists(legacy));
+    EXPECT_TRUE(fs::exists(legacy + ".imported"));
+    Restart();
+    EXPECT_EQ(0.25f, PlayerPrefs::GetFloat("volume", 0.0f));
+    EXPECT_TRUE(PlayerPrefs::ImportLegacyFile(legacy.c_str())) << "no file: nothing to do";
+}
+
+TEST_F(LegacyPlayerPrefs, UnreadableLinesAreReportedAndTheRestIsImported)
+{
+    WriteLegacy("i good\t3\n"
+                "i big\t99999999999\n"
+                "x odd\t1\n"
+                "s dangling\tbad\\\n"
+                "no tab here\n");
+    CapturedConsole console;
+    ASSERT_TRUE(PlayerPrefs::ImportLegacyFile(legacy.c_str()));
+    EXPECT_EQ(1, console.Count("has 4 unreadable line(s)")) << console.Text();
+    EXPECT_EQ(3, PlayerPrefs::GetInt("good", 0));
+    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("dangling"));
+    EXPECT_TRUE(fs::exists(legacy + ".imported"));
+}
+
+TEST_F(LegacyPlayerPrefs, StaysWhereItIsWhenTheDefaultsCannotBeWritten)
+{
+    std::error_code ignored;
+    fs::create_directories(path, ignored); // a folder where the defaults file must go
+    WriteLegacy("i score\t4\n");
+    CapturedConsole console;
+    EXPECT_FALSE(PlayerPrefs::ImportLegacyFile(legacy.c_str()));
+    EXPECT_TRUE(fs::exists(legacy)) << "read again by the next run";
+    EXPECT_EQ(4, PlayerPrefs::GetInt("score", 0));
 }
 } // namespace player_prefs_tests
