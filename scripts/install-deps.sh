@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  flex bison
   mono-devel libmonoboehm-2.0-dev libgc-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
   libbox2d-dev lzma-dev liblzma-dev
