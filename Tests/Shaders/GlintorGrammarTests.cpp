@@ -418,6 +418,21 @@ TEST(GlintorGrammar, NestingIsBoundedByTheParseStack)
     EXPECT_EQ("", DescribeErrors(after));
 }
 
+TEST(GlintorGrammar, LargeTextsParseInOnePass)
+{
+    // A long default texture name (its own arena block) and many comment
+    // lines before an error that must be reported on its own line.
+    std::string text = "Shader \"S\" { Properties { _T (\"T\", 2D) = \"" + std::string(1 << 20, 'w') + "\" {} }\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "// filler\n";
+    ShaderErrors errors;
+    std::unique_ptr<ParserShader> complete = Parse(text + "}", errors);
+    ASSERT_TRUE(complete != nullptr);
+    EXPECT_EQ(static_cast<size_t>(1 << 20), complete->m_Properties.at(0).m_DefaultTexture.size());
+    EXPECT_TRUE(Parse(text + "Pass }", errors) == nullptr);
+    EXPECT_EQ("E200002:Parse error: syntax error", DescribeErrors(errors));
+}
+
 TEST(GlintorGrammar, RefusesWhatItCannotScan)
 {
     // A length the scanner cannot hold is refused before the text is read.

@@ -81,6 +81,8 @@ TEST(GlintorScanner, TokensValuesConditionsAndDirectives)
         {"an open comment at the end", "X /* a", "T_Identifier:X",
          "E1:Parse error: Block comment not closed (EOF in comment)"},
         {"#line sets the next line", "#line 100\n#warning here\n", "", "W100:here"},
+        {"#line at the end of input", "X #line 7", "T_Identifier:X", ""},
+        {"#line without digits reads 0", "#line\n#warning w\n", "", "W0:w"},
         {"#line skips blanks between digits", "#line 1 2\n#warning w\n", "", "W12:w"},
         {"#line saturates", "#line 99999999999999999999\n#warning w\n", "", "W2147483647:w"},
         {"#warning without text", "#warning\nX", "", "E1:Parse error: #warning not terminated"},
