@@ -365,6 +365,24 @@ TEST(GlintorGrammar, ConstructsStatesAndMessages)
              ExpectLiteral(0, static_cast<const ParserPass*>(s.m_SubShaders[0]->m_Passes[0])->m_State.m_ZWrite);
              ExpectLiteral(1, static_cast<const ParserPass*>(s.m_SubShaders[1]->m_Passes[0])->m_State.m_ZWrite);
          }},
+        {"a shader as the data builder writes it",
+         "Shader \"Unlit/Color\" {\nProperties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+         "SubShader { Tags { \"Queue\" = \"Geometry\" } LOD 100\n"
+         "Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
+         "Program \"vp\" { SubProgram \"gles3\" { Keywords { \"FOG_LINEAR\" } Bind \"vertex\" Vertex "
+         "Vector 0 [_Color]\n\"!!GLES3\n#ifdef VERTEX\nvoid main() {}\n#endif\n\" } }\n}\n}\nFallback Off\n}",
+         true, "",
+         [](const ParserShader& s) {
+             EXPECT_EQ("Unlit/Color", s.m_Name);
+             EXPECT_TRUE(s.m_FallbackOff);
+             EXPECT_EQ(100, s.m_SubShaders.at(0)->m_LOD);
+             const ParserSubProgram& program = OnlyVertexProgram(s);
+             EXPECT_EQ("!!GLES3\n#ifdef VERTEX\nvoid main() {}\n#endif\n", program.m_Source);
+             EXPECT_EQ(0, program.m_Channels.source[0]);
+             EXPECT_TRUE(IsKeywordEnabled(program.m_Keywords, "FOG_LINEAR"));
+             ASSERT_EQ(1u, program.m_VectorParams.size());
+             EXPECT_EQ("_Color", program.m_VectorParams[0].name);
+         }},
         {"#line moves the error line", "Shader \"S\" {\n#line 100\n;\n}", false, "E100:Parse error: syntax error",
          nullptr},
         {"#warning does not stop the parse", "Shader \"S\" {\n#warning careful\n}", true, "W2:careful", nullptr},
