@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  flex bison
   mono-devel libmonoboehm-2.0-dev
   libpng-dev
   libbox2d-dev lzma-dev
