@@ -36,14 +36,16 @@ struct StoredAABB
 }
 
 Mesh::Mesh(MemLabelIdentifier label)
-    : NamedObject(label), m_SharedData(new SharedMeshData()), m_SubMeshes(1), m_MeshCompression(0),
+    : NamedObject(label), m_SharedData(SharedMeshData::Create()), m_SubMeshes(1), m_MeshCompression(0),
       m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false), m_MeshUsageFlags(0), m_RootBoneNameHash(0),
-      m_InstanceOwner(0), m_ObjectUsers(this), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false)
+      m_InstanceOwner(0), m_ObjectUsers(this), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
+      m_UpdateHint(false), m_IndexBuffer(nullptr), m_VertexBuffers(), m_VertexStrides(), m_VertexLayout(nullptr)
 {
 }
 
 Mesh::~Mesh()
 {
+    ReleaseDeviceBuffers();
     if (m_SharedData != nullptr)
         m_SharedData->Release();
 }
@@ -64,6 +66,8 @@ void Mesh::MainThreadCleanup()
 {
     m_ObjectUsers.SendMessage(kOnDidModifyMeshDelete);
     m_ObjectUsers.Clear();
+    ReleaseDeviceBuffers();
+    m_VertexLayout = nullptr;
     m_VerticesDirty = m_IndicesDirty = true;
     NamedObject::MainThreadCleanup();
 }
@@ -82,7 +86,7 @@ SharedMeshData& Mesh::UnshareMeshData()
 {
     if (m_SharedData->GetRefCount() != 1)
     {
-        SharedMeshData* copy = new SharedMeshData(*m_SharedData);
+        SharedMeshData* copy = SharedMeshData::CreateCopy(*m_SharedData);
         m_SharedData->Release();
         m_SharedData = copy;
     }
@@ -392,7 +396,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
     const bool swap = transfer.ConvertEndianess();
     if (transfer.IsReading())
     {
-        SharedMeshData* read = new SharedMeshData();
+        SharedMeshData* read = SharedMeshData::Create();
         transfer.Transfer(read->m_IndexBuffer, "m_IndexBuffer", kMetaFlagAlignBytes);
         if (swap)
         {
@@ -422,7 +426,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
             ErrorStringWithContext(message.c_str(), GetInstanceID());
             // Nothing of the refused data stays: an empty mesh.
             read->Release();
-            read = new SharedMeshData();
+            read = SharedMeshData::Create();
             m_SubMeshes.assign(1, SubMesh());
         }
         m_SharedData->Release();

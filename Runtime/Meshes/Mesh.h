@@ -18,6 +18,10 @@ struct BoneInfluence;
 struct ChannelFormat;
 struct Matrix4x4f;
 struct VertexChannelIterator;
+struct MeshDrawBuffers;
+class IndexBuffer;
+class VertexBuffer;
+class VertexLayout;
 ORVIX_PPTR_TYPE_STRING(Mesh)
 
 // Option bits of Mesh::SetIndices.
@@ -159,6 +163,18 @@ public:
     void RecalculateNormals();
     void Clear(bool keepVertexLayout);
 
+    // Device buffers, uploaded when dirty. Without a vertex layout (never
+    // uploaded) the record is empty.
+    void UploadIfDirty();
+    void GetDrawBuffers(MeshDrawBuffers& out, uint32_t requestedChannels, Mesh* additionalStreams);
+    // The submesh as the device draws it: quads, and strips in strip mode 1,
+    // as their uploaded triangle-list range.
+    SubMesh GetSubMeshForDrawing(size_t submesh, int stripMode) const;
+    void ReleaseDeviceBuffers();
+    void ReleaseIndexBuffer();
+    void ReleaseVertexBuffer(int stream);
+    VertexLayout* GetVertexLayout() const { return m_VertexLayout; }
+
     // Skin.
     bool SetBoneWeights(const BoneInfluence* influences, uint32_t count);
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
@@ -191,6 +207,11 @@ private:
     bool m_VerticesDirty;
     bool m_IndicesDirty;
     bool m_Dynamic;
+    bool m_UpdateHint;                // passed unchanged with every buffer update
+    IndexBuffer* m_IndexBuffer;       // null while fewer than 2 bytes of index data
+    VertexBuffer* m_VertexBuffers[4]; // one per stream that holds channels and vertices
+    uint32_t m_VertexStrides[4];
+    VertexLayout* m_VertexLayout;     // of the last uploaded channel layout; owned by the cache
 };
 
 void RegisterClass_Mesh();

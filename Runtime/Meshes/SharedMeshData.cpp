@@ -1,6 +1,19 @@
 #include "Runtime/Meshes/SharedMeshData.h"
 
+#include <new>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+
+SharedMeshData* SharedMeshData::Create()
+{
+    return new (ORVIX_MALLOC(kMemVertexData, sizeof(SharedMeshData))) SharedMeshData();
+}
+
+SharedMeshData* SharedMeshData::CreateCopy(const SharedMeshData& source)
+{
+    return new (ORVIX_MALLOC(kMemVertexData, sizeof(SharedMeshData))) SharedMeshData(source);
+}
 
 SharedMeshData::SharedMeshData(const SharedMeshData& source)
     : ThreadSharedObject(), m_IndexBuffer(source.m_IndexBuffer), m_BindPose(source.m_BindPose), m_Skin(source.m_Skin)

@@ -23,9 +23,11 @@ static_assert(sizeof(BoneInfluence) == 32, "a stored bone influence is 32 bytes"
 class SharedMeshData : public ThreadSharedObject
 {
 public:
-    SharedMeshData() {}
+    // Records live under the vertex-data label, where the device releases them.
+    static SharedMeshData* Create();
     // A full copy: the vertex data over all its channels, indices, bind poses, skin.
-    explicit SharedMeshData(const SharedMeshData& source);
+    static SharedMeshData* CreateCopy(const SharedMeshData& source);
+    void Release() { ThreadSharedObject::Release(kMemVertexData); }
 
     VertexData m_VertexData;
     std::vector<uint8_t> m_IndexBuffer;   // 16-bit indices, native byte order, submeshes packed in order
@@ -33,5 +35,7 @@ public:
     std::vector<BoneInfluence> m_Skin;    // empty or one per vertex
 
 private:
+    SharedMeshData() {}
+    explicit SharedMeshData(const SharedMeshData& source);
     ~SharedMeshData() override {}
 };
