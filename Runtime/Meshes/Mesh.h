@@ -82,6 +82,8 @@ public:
     int GetClassIDVirtual() const override { return ClassID_Mesh; }
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
+    // Uploads, and frees the CPU data of a mesh that is not readable.
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     // A new mesh made from code (a new instance ID, reset, created).
     static Mesh* Create();
@@ -171,6 +173,9 @@ public:
     // as their uploaded triangle-list range.
     SubMesh GetSubMeshForDrawing(size_t submesh, int stripMode) const;
     void ReleaseDeviceBuffers();
+    // Uploads now; with noLongerReadable the mesh stops being readable and,
+    // unless skinned, keeps its vertex and index data only as the keep flags say.
+    void UploadMeshData(bool noLongerReadable);
     void ReleaseIndexBuffer();
     void ReleaseVertexBuffer(int stream);
     VertexLayout* GetVertexLayout() const { return m_VertexLayout; }

@@ -138,7 +138,9 @@ void Mesh::UploadIfDirty()
 void Mesh::GetDrawBuffers(MeshDrawBuffers& out, uint32_t requestedChannels, Mesh* additionalStreams)
 {
     memset(&out, 0, sizeof(out));
-    if (m_IsReadable || m_KeepVertices)
+    // A mesh whose CPU data was freed was uploaded before; one that still
+    // has its data (no device when it loaded) uploads now.
+    if (m_IsReadable || m_KeepVertices || GetVertexData().GetDataPtr() != nullptr)
         UploadIfDirty();
     if (m_VertexLayout == nullptr)
         return;
@@ -173,4 +175,25 @@ SubMesh Mesh::GetSubMeshForDrawing(size_t submesh, int stripMode) const
         sub.indexCount = sub.convertedIndexCount;
     }
     return sub;
+}
+
+void Mesh::UploadMeshData(bool noLongerReadable)
+{
+    if (noLongerReadable)
+        m_IsReadable = false;
+    UploadIfDirty();
+    // Without a device nothing was uploaded: the data stays for a later upload.
+    if (m_IsReadable || !m_SharedData->m_Skin.empty() || m_VerticesDirty || m_IndicesDirty)
+        return;
+    SharedMeshData& data = UnshareMeshData();
+    if (!m_KeepVertices)
+        data.m_VertexData.FreeData();
+    if (!m_KeepIndices)
+        std::vector<uint8_t>().swap(data.m_IndexBuffer);
+}
+
+void Mesh::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    NamedObject::OnCreatedOrLoaded(mode);
+    UploadMeshData(!m_IsReadable);
 }

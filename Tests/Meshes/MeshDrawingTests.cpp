@@ -137,3 +137,48 @@ TEST(VertexLayoutDeclaration, SecondLayoutChannelsFollowTheFirstStreams)
     EXPECT_EQ(1, first->GetStreamCount());
 }
 }
+
+namespace mesh_drawing_tests
+{
+TEST_F(MeshDrawingTest, NonReadableMeshesFreeTheirDataAfterUploadUnlessSkinned)
+{
+    struct Case
+    {
+        bool skinned;
+        bool stayReadable;
+        bool vertexDataKept;
+    };
+    const Case cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = MakeMesh(3);
+        const uint32_t tri[3] = {0, 1, 2};
+        mesh.SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles);
+        if (c.skinned)
+        {
+            BoneInfluence skin[3] = {};
+            mesh.SetBoneWeights(skin, 3);
+        }
+        mesh.UploadMeshData(!c.stayReadable);
+        EXPECT_EQ(c.vertexDataKept, mesh.GetVertexData().GetDataPtr() != nullptr) << c.skinned << c.stayReadable;
+        EXPECT_EQ(c.vertexDataKept, mesh.GetTotalIndexCount() != 0) << c.skinned << c.stayReadable;
+        EXPECT_EQ(3, mesh.GetVertexCount());
+        MeshDrawBuffers buffers;
+        mesh.GetDrawBuffers(buffers, 1, nullptr);
+        EXPECT_EQ(1, buffers.streamCount);
+        EXPECT_NE(nullptr, buffers.indexBuffer);
+    }
+}
+
+TEST(MeshUploadWithoutDevice, NonReadableMeshKeepsItsDataUntilUploaded)
+{
+    EnsureClassesAndMessagesReady();
+    Mesh* mesh = Mesh::Create();
+    const Vector3f positions[3] = {};
+    mesh->SetVertices(positions, 3);
+    mesh->UploadMeshData(true);
+    EXPECT_FALSE(mesh->GetIsReadable());
+    EXPECT_NE(nullptr, mesh->GetVertexData().GetDataPtr());
+    DestroyObjectWithChecks(mesh);
+}
+}
