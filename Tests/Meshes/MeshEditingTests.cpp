@@ -346,3 +346,20 @@ TEST_F(MeshEditingTest, PrimitiveCounts)
     EXPECT_EQ(9u, mesh().GetPrimitiveCount());
 }
 }
+
+namespace mesh_editing_tests
+{
+TEST_F(MeshEditingTest, BoundsOfEmptyMeshesAndSubmeshesAreZero)
+{
+    SetGrid(3);
+    mesh().SetSubMeshCount(2, false);
+    const uint32_t tri[3] = {0, 1, 2};
+    mesh().SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles);
+    mesh().RecalculateBounds();
+    EXPECT_NE(AABB::zero, mesh().GetSubMesh(0).localAABB);
+    EXPECT_EQ(AABB::zero, mesh().GetSubMesh(1).localAABB);
+    mesh().Clear(true);
+    mesh().RecalculateBounds();
+    EXPECT_EQ(AABB::zero, mesh().GetLocalAABB());
+}
+}

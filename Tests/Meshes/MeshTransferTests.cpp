@@ -240,3 +240,38 @@ TEST_F(MeshTransferTest, ReadingDoesNotChangeAnotherHoldersData)
     held.Release();
 }
 }
+
+namespace mesh_transfer_tests
+{
+TEST(BlendShapeRecords, FramesKeepTheirFlagsAndTwelveBytes)
+{
+    BlendShapeData shapes;
+    shapes.shapes.push_back(MeshBlendShape{2, 5, false, true});
+    BlendShapeVertex delta = {Vector3f(1, 2, 3), Vector3f(0, 1, 0), Vector3f(1, 0, 0), 7};
+    shapes.vertices.push_back(delta);
+    MeshBlendShapeChannel channel;
+    channel.name = "Smile";
+    channel.nameHash = 0x1234;
+    channel.frameIndex = 0;
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100.0f);
+    for (uint32_t flags : {0u, static_cast<uint32_t>(kSwapEndianess)})
+    {
+        const dynamic_array<uint8_t> bytes = WriteSequential(shapes, flags);
+        // vertices 4 + 40, shapes 4 + 12, channels 4 + (4 + 8) + 12, weights 4 + 4.
+        EXPECT_EQ(96u, bytes.size());
+        BlendShapeData back;
+        ReadSequential(back, bytes, flags);
+        ASSERT_EQ(1u, back.shapes.size());
+        EXPECT_FALSE(back.shapes[0].hasNormals);
+        EXPECT_TRUE(back.shapes[0].hasTangents);
+        EXPECT_EQ(5u, back.shapes[0].vertexCount);
+        ASSERT_EQ(1u, back.vertices.size());
+        EXPECT_EQ(7u, back.vertices[0].index);
+        ASSERT_EQ(1u, back.channels.size());
+        EXPECT_STREQ("Smile", back.channels[0].name.c_str());
+        EXPECT_EQ(100.0f, back.fullWeights[0]);
+    }
+}
+}
