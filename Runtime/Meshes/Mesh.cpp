@@ -1,6 +1,14 @@
 #include "Runtime/Meshes/Mesh.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Serialization/PackedBitVector.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -27,26 +35,20 @@ struct StoredAABB
 };
 }
 
-template<class TransferFunction>
-void SubMesh::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(2);
-    transfer.Transfer(firstByte, "firstByte");
-    transfer.Transfer(indexCount, "indexCount");
-    transfer.Transfer(topology, "topology");
-    transfer.Transfer(firstVertex, "firstVertex");
-    transfer.Transfer(vertexCount, "vertexCount");
-    StoredAABB bounds = {localAABB};
-    transfer.Transfer(bounds, "localAABB");
-}
-
 Mesh::Mesh(MemLabelIdentifier label)
-    : NamedObject(label), m_SubMeshes(1), m_MeshCompression(0), m_IsReadable(true), m_KeepVertices(false),
-      m_KeepIndices(false), m_MeshUsageFlags(0), m_InstanceOwner(0), m_ObjectUsers(this)
+    : NamedObject(label), m_SharedData(SharedMeshData::Create()), m_SubMeshes(1), m_MeshCompression(0),
+      m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false), m_MeshUsageFlags(0), m_RootBoneNameHash(0),
+      m_InstanceOwner(0), m_ObjectUsers(this), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
+      m_UpdateHint(false), m_IndexBuffer(nullptr), m_VertexBuffers(), m_VertexStrides(), m_VertexLayout(nullptr)
 {
 }
 
-Mesh::~Mesh() {}
+Mesh::~Mesh()
+{
+    ReleaseDeviceBuffers();
+    if (m_SharedData != nullptr)
+        m_SharedData->Release();
+}
 
 Mesh* Mesh::Create()
 {
@@ -64,24 +66,416 @@ void Mesh::MainThreadCleanup()
 {
     m_ObjectUsers.SendMessage(kOnDidModifyMeshDelete);
     m_ObjectUsers.Clear();
+    ReleaseDeviceBuffers();
+    m_VertexLayout = nullptr;
+    m_VerticesDirty = m_IndicesDirty = true;
     NamedObject::MainThreadCleanup();
 }
 
-// The stored form keeps the fields of an empty mesh in their file order;
-// the vertex, index, skin and blend-shape fields join with the mesh data.
+int Mesh::GetVertexCount() const { return static_cast<int>(m_SharedData->m_VertexData.GetVertexCount()); }
+uint32_t Mesh::GetChannelMask() const { return m_SharedData->m_VertexData.GetChannelMask(); }
+const VertexData& Mesh::GetVertexData() const { return m_SharedData->m_VertexData; }
+
+SharedMeshData& Mesh::AcquireSharedMeshData()
+{
+    m_SharedData->AddRef();
+    return *m_SharedData;
+}
+
+SharedMeshData& Mesh::UnshareMeshData()
+{
+    if (m_SharedData->GetRefCount() != 1)
+    {
+        SharedMeshData* copy = SharedMeshData::CreateCopy(*m_SharedData);
+        m_SharedData->Release();
+        m_SharedData = copy;
+    }
+    return *m_SharedData;
+}
+
+void Mesh::NotifyObjectUsers(const MessageDescriptor& message) { m_ObjectUsers.SendMessage(message); }
+
+void Mesh::MarkDataChanged(uint32_t changedChannels, bool indicesChanged)
+{
+    if (changedChannels != 0)
+        m_VerticesDirty = true;
+    if (indicesChanged)
+        m_IndicesDirty = true;
+    NotifyObjectUsers(kOnDidModifyMesh);
+}
+
+// Skinned or blend-shaped meshes keep the channels that skinning rewrites
+// apart; otherwise every channel not placed elsewhere goes to stream 0.
+void Mesh::GetStreamMasksForLayout(uint32_t* masks) const
+{
+    if (!m_SharedData->m_Skin.empty() || !m_Shapes.channels.empty())
+    {
+        memcpy(masks, kSkinnedStreamMasks, sizeof(kSkinnedStreamMasks));
+        return;
+    }
+    m_SharedData->m_VertexData.GetStreamMasks(masks);
+    masks[0] = kAllVertexChannelsMask & ~(masks[1] | masks[2] | masks[3]);
+}
+
+bool Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformatMask, const ChannelFormat* formats)
+{
+    const uint32_t current = GetChannelMask();
+    if (count == static_cast<uint32_t>(GetVertexCount()) && reformatMask == 0 && channels == current)
+        return false;
+    SharedMeshData& data = UnshareMeshData();
+    uint32_t masks[kVertexStreamCount];
+    GetStreamMasksForLayout(masks);
+    data.m_VertexData.Resize(count, reformatMask | (channels & ~current), current & ~channels, masks, formats);
+    if (!data.m_Skin.empty())
+    {
+        BoneInfluence zero = {};
+        data.m_Skin.resize(count, zero);
+    }
+    m_VerticesDirty = true;
+    return true;
+}
+
+bool Mesh::SetVertexCountAndChannels(uint32_t count, uint32_t channels)
+{
+    return ResizeVertices(count, channels, 0, kDefaultChannelFormats);
+}
+
+bool Mesh::SetVertexCountAndChannelFormats(uint32_t count, uint32_t channels, uint32_t reformatMask,
+                                           const ChannelFormat* formats)
+{
+    return ResizeVertices(count, channels, reformatMask, formats);
+}
+
+void Mesh::SetChannelFormat(int channel, int format, int dimension)
+{
+    SharedMeshData& data = UnshareMeshData();
+    ChannelFormat formats[VertexChannel::Count];
+    data.m_VertexData.GetChannelFormats(formats);
+    formats[channel].format = static_cast<uint8_t>(format);
+    formats[channel].dimension = static_cast<uint8_t>(dimension);
+    uint32_t masks[kVertexStreamCount];
+    GetStreamMasksForLayout(masks);
+    data.m_VertexData.Resize(data.m_VertexData.GetVertexCount(), 1u << channel, 0, masks, formats);
+}
+
+VertexChannelIterator Mesh::GetChannelIterator(int channel, int format, int minimumDimension) const
+{
+    const VertexData& data = m_SharedData->m_VertexData;
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (!data.HasChannel(channel) || info.format != format || info.dimension < minimumDimension)
+        return VertexChannelIterator{nullptr, 0};
+    return data.GetChannelIterator(channel);
+}
+
+void Mesh::NotifyBoundsListeners() { NotifyObjectUsers(kOnDidModifyMeshBounds); }
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyBoundsListeners();
+}
+
+void Mesh::RecalculateBounds()
+{
+    RecalculateLocalBounds();
+    NotifyBoundsListeners();
+}
+
+namespace
+{
+// Grows [min, max] over positions; false when nothing was seen.
+struct BoundsAccumulator
+{
+    Vector3f min = Vector3f(INFINITY, INFINITY, INFINITY);
+    Vector3f max = Vector3f(-INFINITY, -INFINITY, -INFINITY);
+    bool any = false;
+
+    void Add(const Vector3f& p)
+    {
+        min = Vector3f(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+        max = Vector3f(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+        any = true;
+    }
+    AABB Box() const
+    {
+        AABB box;
+        if (any)
+            box.FromMinMax(min, max);
+        return box;
+    }
+};
+
+Vector3f ReadPosition(const VertexChannelIterator& it, uint32_t vertex)
+{
+    Vector3f p;
+    memcpy(&p, it.At(vertex), sizeof(p));
+    return p;
+}
+}
+
+void Mesh::RecalculateLocalBounds()
+{
+    const VertexChannelIterator positions = GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
+    const uint32_t count = static_cast<uint32_t>(GetVertexCount());
+    BoundsAccumulator bounds;
+    if (positions.pointer != nullptr)
+    {
+        for (uint32_t v = 0; v < count; ++v)
+            bounds.Add(ReadPosition(positions, v));
+        for (const BlendShapeVertex& delta : m_Shapes.vertices)
+        {
+            if (delta.index < count)
+                bounds.Add(ReadPosition(positions, delta.index) + delta.vertex);
+        }
+    }
+    m_LocalAABB = count == 0 ? AABB() : bounds.Box();
+    for (size_t i = 0; i < m_SubMeshes.size(); ++i)
+        RecalculateSubMeshBounds(i);
+}
+
+void Mesh::RecalculateSubMeshBounds(size_t submesh)
+{
+    const VertexChannelIterator positions = GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
+    const uint16_t* indices = GetSubMeshIndexPointer(submesh);
+    const uint32_t count = static_cast<uint32_t>(GetVertexCount());
+    BoundsAccumulator bounds;
+    if (indices != nullptr && positions.pointer != nullptr)
+    {
+        for (uint32_t i = 0; i < m_SubMeshes[submesh].indexCount; ++i)
+        {
+            if (indices[i] < count)
+                bounds.Add(ReadPosition(positions, indices[i]));
+        }
+    }
+    m_SubMeshes[submesh].localAABB = bounds.Box();
+}
+
+uint32_t Mesh::GetTotalIndexCount() const { return static_cast<uint32_t>(m_SharedData->m_IndexBuffer.size() / 2); }
+
+uint32_t Mesh::GetPrimitiveCount() const
+{
+    uint32_t total = 0;
+    for (const SubMesh& sub : m_SubMeshes)
+    {
+        const uint32_t n = sub.indexCount;
+        switch (sub.topology)
+        {
+            case kMeshTopologyTriangles: total += n / 3; break;
+            case kMeshTopologyTriangleStrip: total += n >= 2 ? n - 2 : 0; break;
+            case kMeshTopologyQuads: total += (n / 4) * 2; break;
+            case kMeshTopologyLines: total += n / 2; break;
+            case kMeshTopologyLineStrip: total += n >= 1 ? n - 1 : 0; break;
+            case kMeshTopologyPoints: total += n; break;
+            default: break;
+        }
+    }
+    return total;
+}
+
+const uint16_t* Mesh::GetSubMeshIndexPointer(size_t submesh) const
+{
+    const std::vector<uint8_t>& indices = m_SharedData->m_IndexBuffer;
+    if (submesh >= m_SubMeshes.size() || indices.empty() || m_SubMeshes[submesh].firstByte >= indices.size())
+        return nullptr;
+    return reinterpret_cast<const uint16_t*>(indices.data() + m_SubMeshes[submesh].firstByte);
+}
+
+// A trailing odd byte is left alone.
+void Mesh::SwapIndexEndianness()
+{
+    std::vector<uint8_t>& indices = UnshareMeshData().m_IndexBuffer;
+    for (size_t i = 0; i + 1 < indices.size(); i += 2)
+        std::swap(indices[i], indices[i + 1]);
+}
+
+template<class TransferFunction>
+void SubMesh::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(firstByte, "firstByte");
+    transfer.Transfer(indexCount, "indexCount");
+    if (!transfer.IsOldVersion(1))
+        transfer.Transfer(topology, "topology");
+    transfer.Transfer(firstVertex, "firstVertex");
+    transfer.Transfer(vertexCount, "vertexCount");
+    StoredAABB bounds = {localAABB};
+    transfer.Transfer(bounds, "localAABB");
+    if (transfer.IsOldVersion(1))
+    {
+        uint32_t isTriStrip = 0;
+        transfer.Transfer(isTriStrip, "isTriStrip");
+        topology = isTriStrip != 0 ? kMeshTopologyTriangleStrip : kMeshTopologyTriangles;
+    }
+}
+
+INSTANTIATE_OBJECT_TRANSFER(SubMesh)
+
+namespace
+{
+// The compressed record as stored. Only its empty form is written: the
+// writer always stores the raw form, and a reader that meets packed data
+// reports it (decompression comes with the compressed-mesh work).
+struct StoredCompressedMesh
+{
+    PackedFloatVector vertices, uv, normals, tangents, floatColors;
+    PackedIntVector weights, normalSigns, tangentSigns, boneIndices, triangles;
+    uint32_t uvInfo = 0;
+
+    bool IsEmpty() const
+    {
+        return vertices.m_NumItems == 0 && uv.m_NumItems == 0 && normals.m_NumItems == 0 &&
+               tangents.m_NumItems == 0 && floatColors.m_NumItems == 0 && weights.m_NumItems == 0 &&
+               normalSigns.m_NumItems == 0 && tangentSigns.m_NumItems == 0 && boneIndices.m_NumItems == 0 &&
+               triangles.m_NumItems == 0;
+    }
+
+    static const char* GetTypeString() { return "CompressedMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+        transfer.Transfer(normals, "m_Normals");
+        transfer.Transfer(tangents, "m_Tangents");
+        transfer.Transfer(weights, "m_Weights");
+        transfer.Transfer(normalSigns, "m_NormalSigns");
+        transfer.Transfer(tangentSigns, "m_TangentSigns");
+        transfer.Transfer(floatColors, "m_FloatColors");
+        transfer.Transfer(boneIndices, "m_BoneIndices");
+        transfer.Transfer(triangles, "m_Triangles");
+        transfer.Transfer(uvInfo, "m_UVInfo");
+    }
+};
+
+// The file the object was read from, for messages; empty when unknown.
+EngineString StoredFileOf(int instanceID)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    SerializedIdentifier identifier;
+    if (manager == nullptr || instanceID == 0 || !manager->IdentifierOf(instanceID, identifier))
+        return EngineString();
+    return manager->FileIndexToPath(identifier.fileIndex);
+}
+
+// Why stored raw data cannot be used; null when it fits together.
+const char* CheckStoredMeshData(const SharedMeshData& data, const std::vector<SubMesh>& submeshes)
+{
+    const VertexData& vertices = data.m_VertexData;
+    if (vertices.GetDataSize() != vertices.GetComputedDataSize())
+        return "its vertex data size does not match the vertex layout and count";
+    if (vertices.GetDataPtr() == nullptr && vertices.GetDataSize() != 0)
+        return "its vertex data is missing";
+    if (data.m_IndexBuffer.size() % 2 != 0)
+        return "its index data has an odd number of bytes";
+    const uint32_t indexBytes = static_cast<uint32_t>(data.m_IndexBuffer.size());
+    for (const SubMesh& sub : submeshes)
+    {
+        const uint64_t end = static_cast<uint64_t>(sub.firstByte) + 2ull * sub.indexCount;
+        if (sub.firstByte % 2 != 0 || end > indexBytes)
+            return "a submesh range lies outside the index data";
+    }
+    const uint32_t vertexCount = vertices.GetVertexCount();
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data());
+    for (uint32_t i = 0; i < indexBytes / 2; ++i)
+    {
+        if (indices[i] >= vertexCount)
+            return "an index refers to a vertex beyond the vertex count";
+    }
+    if (!data.m_Skin.empty() && data.m_Skin.size() != vertexCount)
+        return "its skin does not have one entry per vertex";
+    return nullptr;
+}
+}
+
+// Raw vertex and index blocks are stored in the writer's byte order; they
+// are swapped here, around the transfer of the block.
+template<class TransferFunction>
+void Mesh::TransferMeshData(TransferFunction& transfer)
+{
+    SharedMeshData& data = *m_SharedData;
+    const bool swap = transfer.ConvertEndianess();
+    if (transfer.IsReading())
+    {
+        SharedMeshData* read = SharedMeshData::Create();
+        transfer.Transfer(read->m_IndexBuffer, "m_IndexBuffer", kMetaFlagAlignBytes);
+        if (swap)
+        {
+            for (size_t i = 0; i + 1 < read->m_IndexBuffer.size(); i += 2)
+                std::swap(read->m_IndexBuffer[i], read->m_IndexBuffer[i + 1]);
+        }
+        transfer.Transfer(read->m_Skin, "m_Skin");
+        transfer.Transfer(read->m_VertexData, "m_VertexData", kMetaFlagAlignBytes);
+        if (swap)
+            read->m_VertexData.SwapEndianness();
+        read->m_BindPose.swap(data.m_BindPose);
+        StoredCompressedMesh compressed;
+        transfer.Transfer(compressed, "m_CompressedMesh");
+
+        const char* refusal = CheckStoredMeshData(*read, m_SubMeshes);
+        if (refusal == nullptr && !compressed.IsEmpty())
+            refusal = "it holds compressed data, which is not read";
+        if (refusal != nullptr)
+        {
+            const EngineString file = StoredFileOf(GetInstanceID());
+            EngineString message = "Mesh '";
+            message += GetName();
+            message += "' in '";
+            message += file.empty() ? "(no file)" : file.c_str();
+            message += "' is refused: ";
+            message += refusal;
+            ErrorStringWithContext(message.c_str(), GetInstanceID());
+            // Nothing of the refused data stays: an empty mesh.
+            read->Release();
+            read = SharedMeshData::Create();
+            m_SubMeshes.assign(1, SubMesh());
+        }
+        m_SharedData->Release();
+        m_SharedData = read;
+        m_VerticesDirty = m_IndicesDirty = true;
+        return;
+    }
+    if (swap && transfer.IsWriting())
+    {
+        SwapIndexEndianness();
+        data.m_VertexData.SwapEndianness();
+    }
+    // A mesh whose CPU data was freed after upload writes no vertex bytes.
+    transfer.Transfer(data.m_IndexBuffer, "m_IndexBuffer", kMetaFlagAlignBytes);
+    transfer.Transfer(data.m_Skin, "m_Skin");
+    transfer.Transfer(data.m_VertexData, "m_VertexData", kMetaFlagAlignBytes);
+    if (swap && transfer.IsWriting())
+    {
+        SwapIndexEndianness();
+        data.m_VertexData.SwapEndianness();
+    }
+    StoredCompressedMesh compressed;
+    transfer.Transfer(compressed, "m_CompressedMesh");
+}
+
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
+    SharedMeshData& data = UnshareMeshData();
     transfer.SetVersion(8);
-    transfer.Transfer(m_SubMeshes, "m_SubMeshes");
-    transfer.Transfer(m_MeshCompression, "m_MeshCompression");
-    transfer.Transfer(m_IsReadable, "m_IsReadable");
-    transfer.Transfer(m_KeepVertices, "m_KeepVertices");
-    transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaFlagAlignBytes);
+    transfer.Transfer(m_SubMeshes, "m_SubMeshes", kMetaFlagHideInEditor);
+    transfer.Transfer(m_Shapes, "m_Shapes", kMetaFlagHideInEditor);
+    transfer.Transfer(data.m_BindPose, "m_BindPose", kMetaFlagHideInEditor);
+    transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kMetaFlagHideInEditor);
+    transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMetaFlagHideInEditor);
+    transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMetaFlagHideInEditor);
+    transfer.Transfer(m_IsReadable, "m_IsReadable", kMetaFlagHideInEditor);
+    transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaFlagHideInEditor);
+    transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
+    TransferMeshData(transfer);
     StoredAABB bounds = {m_LocalAABB};
-    transfer.Transfer(bounds, "m_LocalAABB");
-    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags");
+    transfer.Transfer(bounds, "m_LocalAABB", kMetaFlagHideInEditor);
+    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaFlagHideInEditor);
+    // Cooked collision data is never written; what a file holds is read and
+    // dropped until the physics module takes it.
+    std::vector<uint8_t> bakedConvex, bakedTriangles;
+    transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
+    transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)

@@ -2,13 +2,40 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Meshes/BlendShapeData.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Scene/ListenerList.h"
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 
 class Mesh;
+class SharedMeshData;
+class VertexData;
+struct BoneInfluence;
+struct ChannelFormat;
+struct Matrix4x4f;
+struct VertexChannelIterator;
+struct MeshDrawBuffers;
+class IndexBuffer;
+class VertexBuffer;
+class VertexLayout;
 ORVIX_PPTR_TYPE_STRING(Mesh)
+
+// Option bits of Mesh::SetIndices.
+enum
+{
+    kMeshIndices16Bit = 1,
+    kMeshIndicesMarkCollisionStale = 4,
+    kMeshIndicesDontCopy = 8,        // only the submesh's range is resized; nothing copied or checked
+    kMeshIndicesWholeMeshRange = 16, // the submesh takes the mesh's vertex range and bounds
+    kMeshIndicesNoBounds = 32        // the vertex range, but no bounds and no bounds message
+};
+
+// Largest vertex count a mesh takes (16-bit indices).
+const uint32_t kMeshMaxVertexCount = 65535;
 
 enum MeshTopology
 {
@@ -20,27 +47,32 @@ enum MeshTopology
     kMeshTopologyPoints = 5
 };
 
-// One submesh: a range of the index data and the vertices it uses.
+// One submesh: a range of the index data and the vertices it uses. The
+// stored order differs (firstByte, indexCount, topology, ...).
 struct SubMesh
 {
+    int32_t topology;     // MeshTopology
     uint32_t firstByte;   // offset of the first index in the index data (a multiple of 2)
     uint32_t indexCount;
-    int32_t topology;     // MeshTopology
     uint32_t firstVertex; // 0 and 0 for an empty submesh
     uint32_t vertexCount;
+    uint32_t convertedFirstByte;  // where the upload put the triangle-list form of a strip or quads
+    uint32_t convertedIndexCount;
     AABB localAABB;
 
-    SubMesh() : firstByte(0), indexCount(0), topology(kMeshTopologyTriangles), firstVertex(0), vertexCount(0) {}
+    SubMesh()
+        : topology(kMeshTopologyTriangles), firstByte(0), indexCount(0), firstVertex(0), vertexCount(0),
+          convertedFirstByte(0), convertedIndexCount(0)
+    {
+    }
 
     static const char* GetTypeString() { return "SubMesh"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
-// Class 43: the geometry asset. This first slice holds what an empty mesh
-// has (one empty submesh, the readability and usage flags, the local
-// bounds) and the list of the components that use the mesh; vertex data,
-// editing and device buffers come later.
+// Class 43: the geometry asset. Vertex, index and skin data live in a
+// reference-counted SharedMeshData that every change makes exclusive first.
 class Mesh : public NamedObject
 {
 public:
@@ -50,12 +82,17 @@ public:
     int GetClassIDVirtual() const override { return ClassID_Mesh; }
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
+    // Uploads, and frees the CPU data of a mesh that is not readable.
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     // A new mesh made from code (a new instance ID, reset, created).
     static Mesh* Create();
 
     bool GetIsReadable() const { return m_IsReadable; }
-    int GetVertexCount() const { return 0; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    int GetVertexCount() const;
+    uint32_t GetChannelMask() const;
+    const VertexData& GetVertexData() const;
     size_t GetSubMeshCount() const { return m_SubMeshes.size(); }
     const SubMesh& GetSubMesh(size_t index) const { return m_SubMeshes[index]; }
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
@@ -69,16 +106,117 @@ public:
     void AddObjectUser(ListenerListNode& node) { m_ObjectUsers.AddNode(node); }
     size_t GetObjectUserCount() const { return m_ObjectUsers.size(); }
 
+    // Shared data: readers on other threads take a reference and release it
+    // with ThreadSharedObject::Release.
+    SharedMeshData& AcquireSharedMeshData();
+    const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
+    // Copies the shared data when anyone else holds it.
+    SharedMeshData& UnshareMeshData();
+
+    bool AreVerticesDirty() const { return m_VerticesDirty; }
+    bool AreIndicesDirty() const { return m_IndicesDirty; }
+    void ClearDirtyFlags() { m_VerticesDirty = m_IndicesDirty = false; }
+    void MarkDynamic() { m_Dynamic = true; }
+    void MarkDataChanged(uint32_t changedChannels, bool indicesChanged);
+    void NotifyObjectUsers(const MessageDescriptor& message);
+
+    // Vertex layout.
+    void GetStreamMasksForLayout(uint32_t* masks) const;
+    bool SetVertexCountAndChannels(uint32_t count, uint32_t channels);
+    bool SetVertexCountAndChannelFormats(uint32_t count, uint32_t channels, uint32_t reformatMask,
+                                         const ChannelFormat* formats);
+    void SetChannelFormat(int channel, int format, int dimension);
+    // {null, 0} unless the channel has exactly this format and at least this dimension.
+    VertexChannelIterator GetChannelIterator(int channel, int format, int minimumDimension) const;
+
+    // Bounds.
+    void SetBounds(const AABB& bounds);
+    void RecalculateBounds();
+    void RecalculateLocalBounds();
+    void RecalculateSubMeshBounds(size_t submesh);
+
+    // Indices and submeshes.
+    uint32_t GetTotalIndexCount() const;
+    uint32_t GetPrimitiveCount() const;
+    const uint16_t* GetSubMeshIndexPointer(size_t submesh) const;
+    void SwapIndexEndianness();
+    bool SetIndices(size_t submesh, const void* indices, uint32_t count, int topology, int options);
+    bool SetIndicesFromInts(size_t submesh, const uint32_t* indices, uint32_t count, int topology);
+    bool SetIndicesFromShorts(size_t submesh, const uint16_t* indices, uint32_t count, int topology);
+    void SetSubMeshCount(size_t count, bool recalculateBounds);
+    void GetTriangles(std::vector<uint32_t>& triangles) const;
+    void GetSubMeshTriangles(size_t submesh, std::vector<uint32_t>& triangles) const;
+    void AppendSubMeshTriangles(size_t submesh, std::vector<uint32_t>& triangles) const;
+    void GetIndices(size_t submesh, std::vector<uint32_t>& indices) const;
+    bool GetTriangle(uint32_t triangle, uint32_t* indices) const;
+
+    // Channels.
+    bool SetVertices(const Vector3f* positions, uint32_t count);
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetUV(int set, const Vector2f* uvs, uint32_t count);
+    void SetUVWithDimension(int set, const float* values, int dimension, uint32_t count);
+    void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
+    void ExtractVertices(Vector3f* out) const;
+    void ExtractNormals(Vector3f* out) const;
+    void ExtractColors32(ColorRGBA32* out) const;
+    void ExtractUV(int set, float* out, int dimension) const;
+    void RecalculateNormals();
+    void Clear(bool keepVertexLayout);
+
+    // Device buffers, uploaded when dirty. Without a vertex layout (never
+    // uploaded) the record is empty.
+    void UploadIfDirty();
+    void GetDrawBuffers(MeshDrawBuffers& out, uint32_t requestedChannels, Mesh* additionalStreams);
+    // The submesh as the device draws it: quads, and strips in strip mode 1,
+    // as their uploaded triangle-list range.
+    SubMesh GetSubMeshForDrawing(size_t submesh, int stripMode) const;
+    void ReleaseDeviceBuffers();
+    // Uploads now; with noLongerReadable the mesh stops being readable and,
+    // unless skinned, keeps its vertex and index data only as the keep flags say.
+    void UploadMeshData(bool noLongerReadable);
+    void ReleaseIndexBuffer();
+    void ReleaseVertexBuffer(int stream);
+    VertexLayout* GetVertexLayout() const { return m_VertexLayout; }
+
+    // Skin.
+    bool SetBoneWeights(const BoneInfluence* influences, uint32_t count);
+    void SetBindposes(const Matrix4x4f* poses, uint32_t count);
+
 private:
+    bool ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformatMask, const ChannelFormat* formats);
+    void SetChannel(int channel, int dimension, const void* values, uint32_t count, const char* arrayName);
+    void ExtractChannel(int channel, ChannelFormat format, void* out) const;
+    void ReplaceSubMeshIndexData(size_t submesh, uint32_t count, int topology);
+    void UpdateSubMeshVertexRange(size_t submesh);
+    void NotifyBoundsListeners();
+    // Refuses stored data that does not fit together; logs with the mesh named.
+    bool ValidateLoadedData();
+    template<class TransferFunction>
+    void TransferMeshData(TransferFunction& transfer);
+
+    SharedMeshData* m_SharedData;     // one reference held by the mesh
     std::vector<SubMesh> m_SubMeshes; // one empty submesh for a new mesh
     uint8_t m_MeshCompression;
     bool m_IsReadable;
     bool m_KeepVertices;
     bool m_KeepIndices;
     int m_MeshUsageFlags;
+    BlendShapeData m_Shapes;
+    std::vector<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash;
     AABB m_LocalAABB;
     int m_InstanceOwner;              // not serialized
     ListenerList m_ObjectUsers;
+    bool m_VerticesDirty;
+    bool m_IndicesDirty;
+    bool m_Dynamic;
+    bool m_UpdateHint;                // passed unchanged with every buffer update
+    IndexBuffer* m_IndexBuffer;       // null while fewer than 2 bytes of index data
+    VertexBuffer* m_VertexBuffers[4]; // one per stream that holds channels and vertices
+    uint32_t m_VertexStrides[4];
+    VertexLayout* m_VertexLayout;     // of the last uploaded channel layout; owned by the cache
 };
 
 void RegisterClass_Mesh();

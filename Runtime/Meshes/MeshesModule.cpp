@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
@@ -10,8 +11,8 @@
 
 namespace
 {
-// What the engine asks of mesh filters and renderers that this module holds
-// already; drawing, bounds and mesh data answer as before (nothing there).
+// What the engine asks of mesh filters, renderers and meshes that this
+// module holds already; renderer drawing and bounds answer as before.
 class MeshesRendererServices : public RendererServices
 {
 public:
@@ -24,6 +25,33 @@ public:
     {
         MeshFilter* filter = dynamic_cast<MeshFilter*>(&meshFilter);
         return filter != nullptr ? filter->GetMeshPPtr().Dereference() : nullptr;
+    }
+    bool GetMeshDrawBuffers(Object& object, uint32_t channelMask, Object* additionalStreams, MeshDrawBuffers& out) override
+    {
+        Mesh* mesh = dynamic_cast<Mesh*>(&object);
+        if (mesh == nullptr)
+            return false;
+        mesh->GetDrawBuffers(out, channelMask, dynamic_cast<Mesh*>(additionalStreams));
+        return out.streamCount != 0;
+    }
+    int GetSubmeshCount(Object& object) override
+    {
+        Mesh* mesh = dynamic_cast<Mesh*>(&object);
+        return mesh != nullptr ? static_cast<int>(mesh->GetSubMeshCount()) : 0;
+    }
+    bool GetSubmeshDrawRange(Object& object, int submesh, bool tessellation, DrawBuffersRange& out) override
+    {
+        Mesh* mesh = dynamic_cast<Mesh*>(&object);
+        if (mesh == nullptr || submesh < 0 || static_cast<size_t>(submesh) >= mesh->GetSubMeshCount())
+            return false;
+        const SubMesh sub = mesh->GetSubMeshForDrawing(submesh, tessellation ? 1 : 0);
+        out.topology = sub.topology;
+        out.firstIndexByte = sub.firstByte;
+        out.indexCount = sub.indexCount;
+        out.baseVertex = 0;
+        out.firstVertex = sub.firstVertex;
+        out.vertexCount = sub.vertexCount;
+        return true;
     }
     Object* GetDefaultMaterial() override { return Orvix::GetDefaultMaterial(); }
     void SetRendererMaterial(Orvix::Component& component, int index, Object* material) override

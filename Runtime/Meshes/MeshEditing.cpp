@@ -1,0 +1,482 @@
+// The editing and query operations of a mesh: channels, indices, submeshes,
+// normals, clearing and skin.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+
+namespace
+{
+void ReportOutOfBounds(const char* arrayName)
+{
+    char message[256];
+    snprintf(message, sizeof(message),
+             "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+             arrayName);
+    ErrorString(message);
+}
+}
+
+bool Mesh::SetVertices(const Vector3f* positions, uint32_t count)
+{
+    if (count > kMeshMaxVertexCount)
+    {
+        ErrorStringWithContext("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.",
+                               GetInstanceID());
+        return false;
+    }
+    const uint32_t oldCount = static_cast<uint32_t>(GetVertexCount());
+    if (count < oldCount)
+    {
+        const std::vector<uint8_t>& indexBytes = m_SharedData->m_IndexBuffer;
+        const uint16_t* indices = reinterpret_cast<const uint16_t*>(indexBytes.data());
+        for (size_t i = 0; i < indexBytes.size() / 2; ++i)
+        {
+            if (indices[i] >= count)
+            {
+                ErrorStringWithContext("Mesh.vertices is too small. The supplied vertex array has less vertices than "
+                                       "are referenced by the triangles array.",
+                                       GetInstanceID());
+                return false;
+            }
+        }
+    }
+    SharedMeshData& data = UnshareMeshData();
+    const uint32_t positionBit = 1u << VertexChannel::Position;
+    if (count != oldCount)
+    {
+        ResizeVertices(count, GetChannelMask() | positionBit, 0, kDefaultChannelFormats);
+        // Appended vertices always get the channel defaults: the block is
+        // not cleared by the resize, and its bytes reach the device and scripts.
+        if (count > oldCount)
+            data.m_VertexData.InitChannelDefaults(oldCount, count - oldCount, GetChannelMask() & ~positionBit);
+    }
+    const ChannelInfo& info = data.m_VertexData.GetChannel(VertexChannel::Position);
+    if (info.format != VertexComponentFormat::Float32 || info.dimension != 3)
+        SetChannelFormat(VertexChannel::Position, VertexComponentFormat::Float32, 3);
+    const VertexChannelIterator it = data.m_VertexData.GetChannelIterator(VertexChannel::Position);
+    for (uint32_t v = 0; v < count; ++v)
+        memcpy(it.At(v), &positions[v], sizeof(Vector3f));
+    MarkDataChanged(positionBit, false);
+    if (count != oldCount)
+        RecalculateBounds();
+    return true;
+}
+
+// Creates or re-formats the channel as Float32 x dimension and copies the
+// values; null or zero count removes it. Counts must match the vertices.
+// A change sets vertices dirty and tells the users.
+void Mesh::SetChannel(int channel, int dimension, const void* values, uint32_t count, const char* arrayName)
+{
+    SharedMeshData& data = UnshareMeshData();
+    uint32_t masks[kVertexStreamCount];
+    GetStreamMasksForLayout(masks);
+    if (values == nullptr || count == 0)
+    {
+        data.m_VertexData.Resize(data.m_VertexData.GetVertexCount(), 0, 1u << channel, masks, kDefaultChannelFormats);
+        MarkDataChanged(1u << channel, false);
+        return;
+    }
+    if (count != static_cast<uint32_t>(GetVertexCount()))
+    {
+        ReportOutOfBounds(arrayName);
+        return;
+    }
+    const ChannelInfo& info = data.m_VertexData.GetChannel(channel);
+    const int format = channel == VertexChannel::Color && dimension == 0 ? VertexComponentFormat::UNorm8
+                                                                         : VertexComponentFormat::Float32;
+    const int wantedDimension = dimension == 0 ? 4 : dimension;
+    if (!data.m_VertexData.HasChannel(channel) || info.format != format || info.dimension != wantedDimension)
+        SetChannelFormat(channel, format, wantedDimension);
+    const VertexChannelIterator it = data.m_VertexData.GetChannelIterator(channel);
+    const size_t size = static_cast<size_t>(GetVertexFormatSize(format)) * wantedDimension;
+    const uint8_t* source = static_cast<const uint8_t*>(values);
+    for (uint32_t v = 0; v < count; ++v)
+        memcpy(it.At(v), source + v * size, size);
+    MarkDataChanged(1u << channel, false);
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    SetChannel(VertexChannel::Normal, 3, normals, count, "normals");
+}
+
+void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
+{
+    SetChannel(VertexChannel::Tangent, 4, tangents, count, "tangents");
+}
+
+void Mesh::SetUV(int set, const Vector2f* uvs, uint32_t count)
+{
+    SetUVWithDimension(set, reinterpret_cast<const float*>(uvs), 2, count);
+}
+
+void Mesh::SetUVWithDimension(int set, const float* values, int dimension, uint32_t count)
+{
+    if (set < 0 || set > 3 || dimension <= 0 || dimension > 4)
+        return;
+    const int channel = VertexChannel::UV0 + set;
+    SetChannel(channel, dimension, values, count, set == 1 ? "uv2" : "uv");
+}
+
+void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
+{
+    // Dimension 0 asks SetChannel for the byte form.
+    SetChannel(VertexChannel::Color, 0, colors, count, "colors");
+}
+
+void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
+{
+    SetChannel(VertexChannel::Color, 4, colors, count, "colors");
+}
+
+// Reads one channel into a tightly packed array with conversion; a channel
+// the mesh lacks reads as zeros.
+void Mesh::ExtractChannel(int channel, ChannelFormat format, void* out) const
+{
+    const uint32_t count = static_cast<uint32_t>(GetVertexCount());
+    memset(out, 0, static_cast<size_t>(count) * GetVertexFormatSize(format.format) * format.dimension);
+    const VertexData& data = m_SharedData->m_VertexData;
+    if (!data.HasChannel(channel))
+        return;
+    VertexData external;
+    external.InitExternalChannel(out, count, channel, format);
+    data.CopyChannelsTo(count, 1u << channel, external);
+}
+
+void Mesh::ExtractVertices(Vector3f* out) const
+{
+    ExtractChannel(VertexChannel::Position, ChannelFormat{VertexComponentFormat::Float32, 3}, out);
+}
+
+void Mesh::ExtractNormals(Vector3f* out) const
+{
+    ExtractChannel(VertexChannel::Normal, ChannelFormat{VertexComponentFormat::Float32, 3}, out);
+}
+
+void Mesh::ExtractColors32(ColorRGBA32* out) const
+{
+    ExtractChannel(VertexChannel::Color, ChannelFormat{VertexComponentFormat::UNorm8, 4}, out);
+}
+
+void Mesh::ExtractUV(int set, float* out, int dimension) const
+{
+    if (set < 0 || set > 3 || dimension <= 0 || dimension > 4)
+        return;
+    ExtractChannel(VertexChannel::UV0 + set, ChannelFormat{VertexComponentFormat::Float32, static_cast<uint8_t>(dimension)},
+                   out);
+}
+
+void Mesh::ReplaceSubMeshIndexData(size_t submesh, uint32_t count, int topology)
+{
+    std::vector<uint8_t>& indices = m_SharedData->m_IndexBuffer;
+    SubMesh& sub = m_SubMeshes[submesh];
+    const int64_t delta = 2 * (static_cast<int64_t>(count) - sub.indexCount);
+    if (delta <= 0)
+        indices.erase(indices.begin() + sub.firstByte, indices.begin() + sub.firstByte - delta);
+    else
+        indices.insert(indices.begin() + sub.firstByte + 2 * sub.indexCount, static_cast<size_t>(delta), 0);
+    sub.indexCount = count;
+    sub.topology = topology;
+    for (size_t i = submesh + 1; i < m_SubMeshes.size(); ++i)
+        m_SubMeshes[i].firstByte = m_SubMeshes[i - 1].firstByte + 2 * m_SubMeshes[i - 1].indexCount;
+}
+
+void Mesh::UpdateSubMeshVertexRange(size_t submesh)
+{
+    SubMesh& sub = m_SubMeshes[submesh];
+    const uint16_t* indices = GetSubMeshIndexPointer(submesh);
+    if (indices == nullptr || sub.indexCount == 0)
+    {
+        sub.firstVertex = sub.vertexCount = 0;
+        return;
+    }
+    const auto range = std::minmax_element(indices, indices + sub.indexCount);
+    sub.firstVertex = *range.first;
+    sub.vertexCount = *range.second - *range.first + 1u;
+}
+
+bool Mesh::SetIndices(size_t submesh, const void* indices, uint32_t count, int topology, int options)
+{
+    UnshareMeshData();
+    if (indices == nullptr && count != 0 && (options & kMeshIndicesDontCopy) == 0)
+    {
+        ErrorStringWithContext("failed setting triangles. triangles is NULL", GetInstanceID());
+        return false;
+    }
+    if (submesh >= m_SubMeshes.size())
+    {
+        ErrorStringWithContext("Failed setting triangles. Submesh index is out of bounds.", GetInstanceID());
+        return false;
+    }
+    if (topology == kMeshTopologyTriangles && count % 3 != 0)
+    {
+        ErrorStringWithContext("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
+                               GetInstanceID());
+        return false;
+    }
+    const bool shorts = (options & kMeshIndices16Bit) != 0;
+    const uint32_t vertexCount = static_cast<uint32_t>(GetVertexCount());
+    if ((options & kMeshIndicesDontCopy) == 0)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint32_t index = shorts ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
+            if (index >= vertexCount)
+            {
+                char message[192];
+                snprintf(message, sizeof(message),
+                         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, "
+                         "VertexCount: %d",
+                         static_cast<int>(count), static_cast<int>(vertexCount));
+                ErrorStringWithContext(message, GetInstanceID());
+                return false;
+            }
+        }
+    }
+    ReplaceSubMeshIndexData(submesh, count, topology);
+    if ((options & kMeshIndicesDontCopy) == 0 && count != 0)
+    {
+        uint16_t* out = reinterpret_cast<uint16_t*>(m_SharedData->m_IndexBuffer.data() + m_SubMeshes[submesh].firstByte);
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = shorts ? static_cast<const uint16_t*>(indices)[i]
+                            : static_cast<uint16_t>(static_cast<const uint32_t*>(indices)[i]);
+    }
+    SubMesh& sub = m_SubMeshes[submesh];
+    if (options & kMeshIndicesWholeMeshRange)
+    {
+        sub.firstVertex = 0;
+        sub.vertexCount = vertexCount;
+        sub.localAABB = m_LocalAABB;
+    }
+    else
+    {
+        UpdateSubMeshVertexRange(submesh);
+        if ((options & kMeshIndicesNoBounds) == 0)
+        {
+            RecalculateSubMeshBounds(submesh);
+            NotifyBoundsListeners();
+        }
+    }
+    MarkDataChanged(0, true);
+    return true;
+}
+
+bool Mesh::SetIndicesFromInts(size_t submesh, const uint32_t* indices, uint32_t count, int topology)
+{
+    return SetIndices(submesh, indices, count, topology, kMeshIndicesMarkCollisionStale);
+}
+
+bool Mesh::SetIndicesFromShorts(size_t submesh, const uint16_t* indices, uint32_t count, int topology)
+{
+    return SetIndices(submesh, indices, count, topology, kMeshIndicesMarkCollisionStale | kMeshIndices16Bit);
+}
+
+void Mesh::SetSubMeshCount(size_t count, bool recalculateBounds)
+{
+    std::vector<uint8_t>& indices = UnshareMeshData().m_IndexBuffer;
+    if (count == 0)
+    {
+        indices.clear();
+        m_SubMeshes.clear();
+        return;
+    }
+    if (count < m_SubMeshes.size())
+    {
+        indices.resize(std::min<size_t>(indices.size(), m_SubMeshes[count].firstByte));
+        m_SubMeshes.resize(count);
+        return;
+    }
+    if (count == m_SubMeshes.size())
+        return;
+    while (m_SubMeshes.size() < count)
+    {
+        SubMesh sub;
+        sub.firstByte = static_cast<uint32_t>(indices.size());
+        m_SubMeshes.push_back(sub);
+    }
+    if (recalculateBounds)
+        RecalculateBounds();
+}
+
+void Mesh::AppendSubMeshTriangles(size_t submesh, std::vector<uint32_t>& triangles) const
+{
+    if (submesh >= m_SubMeshes.size())
+    {
+        ErrorStringWithContext("Failed getting triangles. Submesh index is out of bounds.", GetInstanceID());
+        return;
+    }
+    const SubMesh& sub = m_SubMeshes[submesh];
+    if (sub.topology == kMeshTopologyLines || sub.topology == kMeshTopologyLineStrip || sub.topology == kMeshTopologyPoints)
+    {
+        ErrorStringWithContext("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
+        return;
+    }
+    const uint16_t* indices = GetSubMeshIndexPointer(submesh);
+    if (indices == nullptr)
+        return;
+    const uint32_t n = sub.indexCount;
+    if (sub.topology == kMeshTopologyTriangles)
+        triangles.insert(triangles.end(), indices, indices + n);
+    else if (sub.topology == kMeshTopologyTriangleStrip)
+    {
+        for (uint32_t k = 0; k + 2 < n; ++k)
+        {
+            const uint32_t a = indices[k], b = indices[k + 1], c = indices[k + 2];
+            if (a == b || b == c || a == c)
+                continue;
+            const uint32_t triangle[3] = {k % 2 ? b : a, k % 2 ? a : b, c};
+            triangles.insert(triangles.end(), triangle, triangle + 3);
+        }
+    }
+    else if (sub.topology == kMeshTopologyQuads)
+    {
+        for (uint32_t q = 0; q + 3 < n; q += 4)
+        {
+            const uint32_t pair[6] = {indices[q], indices[q + 1], indices[q + 2], indices[q], indices[q + 2], indices[q + 3]};
+            triangles.insert(triangles.end(), pair, pair + 6);
+        }
+    }
+}
+
+void Mesh::GetTriangles(std::vector<uint32_t>& triangles) const
+{
+    triangles.clear();
+    for (size_t i = 0; i < m_SubMeshes.size(); ++i)
+        AppendSubMeshTriangles(i, triangles);
+}
+
+void Mesh::GetSubMeshTriangles(size_t submesh, std::vector<uint32_t>& triangles) const
+{
+    triangles.clear();
+    AppendSubMeshTriangles(submesh, triangles);
+}
+
+void Mesh::GetIndices(size_t submesh, std::vector<uint32_t>& indices) const
+{
+    indices.clear();
+    if (submesh >= m_SubMeshes.size())
+    {
+        ErrorStringWithContext("Failed getting indices. Submesh index is out of bounds.", GetInstanceID());
+        return;
+    }
+    const uint16_t* stored = GetSubMeshIndexPointer(submesh);
+    if (stored != nullptr)
+        indices.assign(stored, stored + m_SubMeshes[submesh].indexCount);
+}
+
+bool Mesh::GetTriangle(uint32_t triangle, uint32_t* indices) const
+{
+    std::vector<uint32_t> all;
+    GetTriangles(all);
+    if (triangle >= all.size() / 3)
+        return false;
+    std::copy(all.begin() + 3 * triangle, all.begin() + 3 * triangle + 3, indices);
+    return true;
+}
+
+void Mesh::RecalculateNormals()
+{
+    const uint32_t count = static_cast<uint32_t>(GetVertexCount());
+    if (count != 0)
+    {
+        SharedMeshData& data = UnshareMeshData();
+        const uint32_t both = (1u << VertexChannel::Position) | (1u << VertexChannel::Normal);
+        uint32_t masks[kVertexStreamCount];
+        GetStreamMasksForLayout(masks);
+        ChannelFormat formats[VertexChannel::Count];
+        data.m_VertexData.GetChannelFormats(formats);
+        formats[VertexChannel::Position] = kDefaultChannelFormats[VertexChannel::Position];
+        formats[VertexChannel::Normal] = kDefaultChannelFormats[VertexChannel::Normal];
+        data.m_VertexData.Resize(count, both, 0, masks, formats);
+
+        std::vector<uint32_t> triangles;
+        GetTriangles(triangles);
+        std::vector<Vector3f> positions(count), normals(count, Vector3f(0, 0, 0));
+        ExtractVertices(positions.data());
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const uint32_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+            if (i0 >= count || i1 >= count || i2 >= count)
+                continue;
+            const Vector3f n = Cross(positions[i1] - positions[i0], positions[i2] - positions[i0]);
+            normals[i0] += n;
+            normals[i1] += n;
+            normals[i2] += n;
+        }
+        const VertexChannelIterator out = data.m_VertexData.GetChannelIterator(VertexChannel::Normal);
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            const float length = Magnitude(normals[v]);
+            const Vector3f n = length > 0.0f ? normals[v] * (1.0f / length) : Vector3f(0, 0, 0);
+            memcpy(out.At(v), &n, sizeof(n));
+        }
+    }
+    m_VerticesDirty = true;
+    NotifyObjectUsers(kOnDidModifyMesh);
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    SharedMeshData& data = UnshareMeshData();
+    const uint32_t channels = GetChannelMask();
+    m_SubMeshes.assign(1, SubMesh());
+    m_Shapes.Clear();
+    data.m_IndexBuffer.clear();
+    if (data.m_VertexData.GetVertexCount() != 0)
+    {
+        if (keepVertexLayout)
+        {
+            ChannelFormat formats[VertexChannel::Count];
+            uint32_t masks[kVertexStreamCount];
+            data.m_VertexData.GetChannelFormats(formats);
+            data.m_VertexData.GetStreamMasks(masks);
+            data.m_VertexData.Resize(0, 0, 0, masks, formats);
+        }
+        else
+        {
+            VertexData empty;
+            data.m_VertexData.Swap(empty);
+        }
+        m_VerticesDirty = true;
+    }
+    data.m_Skin.clear();
+    MarkDataChanged(channels, true);
+}
+
+bool Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
+{
+    SharedMeshData& data = UnshareMeshData();
+    if (count != 0)
+    {
+        if (count != static_cast<uint32_t>(GetVertexCount()))
+        {
+            ErrorStringWithContext("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
+                                   "Mesh.vertices array.",
+                                   GetInstanceID());
+            return false;
+        }
+        data.m_Skin.assign(influences, influences + count);
+        NotifyObjectUsers(kOnDidModifyMesh);
+    }
+    else
+        data.m_Skin.clear();
+    // A skinned mesh keeps the channels that skinning rewrites in stream 0.
+    uint32_t masks[kVertexStreamCount];
+    GetStreamMasksForLayout(masks);
+    ChannelFormat formats[VertexChannel::Count];
+    data.m_VertexData.GetChannelFormats(formats);
+    data.m_VertexData.Resize(data.m_VertexData.GetVertexCount(), 0, 0, masks, formats);
+    m_VerticesDirty = true;
+    return true;
+}
+
+void Mesh::SetBindposes(const Matrix4x4f* poses, uint32_t count)
+{
+    UnshareMeshData().m_BindPose.assign(poses, poses + count);
+}

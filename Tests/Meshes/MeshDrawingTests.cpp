@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Meshes/VertexLayout.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+
+namespace mesh_drawing_tests
+{
+class MeshDrawingTest : public RecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        RecordingDeviceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectWithChecks(mesh);
+        RecordingDeviceTest::TearDown();
+    }
+    Mesh& MakeMesh(uint32_t vertexCount)
+    {
+        Mesh* mesh = Mesh::Create();
+        mesh->SetName("Drawn");
+        m_Meshes.push_back(mesh);
+        std::vector<Vector3f> positions(vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            positions[i] = Vector3f(float(i), 0, 0);
+        mesh->SetVertices(positions.data(), vertexCount);
+        return *mesh;
+    }
+    static VertexInputBindings PositionBindings()
+    {
+        VertexInputBindings bindings;
+        bindings.Bind(kShaderChannelVertex, kVertexInputVertex);
+        return bindings;
+    }
+
+private:
+    std::vector<Mesh*> m_Meshes;
+};
+
+TEST_F(MeshDrawingTest, QuadSubmeshUploadsBothFormsAndDrawsTheTriangles)
+{
+    Mesh& mesh = MakeMesh(8);
+    const uint32_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(mesh.SetIndicesFromInts(0, quads, 8, kMeshTopologyQuads));
+    ASSERT_TRUE(DrawMeshSubmesh(PositionBindings(), mesh, 0, nullptr));
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const RecordingGfxDevice::RecordedDraw& draw = device.GetDraws()[0];
+    EXPECT_EQ(20u, draw.indices.size());
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}),
+              std::vector<uint16_t>(draw.indices.begin() + 8, draw.indices.end()));
+    ASSERT_EQ(1u, draw.ranges.size());
+    EXPECT_EQ(kPrimitiveTriangles, draw.ranges[0].topology);
+    EXPECT_EQ(16u, draw.ranges[0].firstIndexByte);
+    EXPECT_EQ(12u, draw.ranges[0].indexCount);
+    EXPECT_EQ(12u, draw.stride);
+    EXPECT_EQ(96u, draw.vertices.size());
+}
+
+TEST_F(MeshDrawingTest, UploadHappensOnlyWhenDirtyAndReleasesItsReference)
+{
+    Mesh& mesh = MakeMesh(3);
+    const uint32_t tri[3] = {0, 1, 2};
+    mesh.SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles);
+    MeshDrawBuffers buffers;
+    mesh.GetDrawBuffers(buffers, 1, nullptr);
+    EXPECT_FALSE(mesh.AreVerticesDirty());
+    EXPECT_FALSE(mesh.AreIndicesDirty());
+    EXPECT_EQ(1, mesh.GetSharedMeshData().GetRefCount());
+    EXPECT_NE(nullptr, buffers.indexBuffer);
+    EXPECT_EQ(1, buffers.streamCount);
+    EXPECT_NE(nullptr, buffers.declaration);
+
+    // Index data under two bytes releases the index buffer.
+    mesh.SetIndicesFromInts(0, tri, 0, kMeshTopologyTriangles);
+    mesh.GetDrawBuffers(buffers, 1, nullptr);
+    EXPECT_EQ(nullptr, buffers.indexBuffer);
+}
+
+TEST_F(MeshDrawingTest, IdenticalLayoutsShareOneVertexLayout)
+{
+    Mesh& first = MakeMesh(3);
+    Mesh& second = MakeMesh(5);
+    MeshDrawBuffers buffers;
+    first.GetDrawBuffers(buffers, 1, nullptr);
+    second.GetDrawBuffers(buffers, 1, nullptr);
+    ASSERT_NE(nullptr, first.GetVertexLayout());
+    EXPECT_EQ(first.GetVertexLayout()->GetId(), second.GetVertexLayout()->GetId());
+    const Vector3f normals[5] = {};
+    second.SetNormals(normals, 5);
+    second.GetDrawBuffers(buffers, 1, nullptr);
+    EXPECT_NE(first.GetVertexLayout()->GetId(), second.GetVertexLayout()->GetId());
+}
+
+ChannelInfo Info(const ChannelLayout& layout, int channel) { return layout.channels[channel]; }
+
+TEST(VertexLayoutDeclaration, MissingTextureSetsAliasOrDrop)
+{
+    const uint32_t pos = 1u << VertexChannel::Position, normal = 1u << VertexChannel::Normal;
+    const uint32_t uv0 = 1u << VertexChannel::UV0, uv1 = 1u << VertexChannel::UV1;
+    const uint32_t uv2 = 1u << VertexChannel::UV2, uv3 = 1u << VertexChannel::UV3;
+    VertexLayout* withUV0 = GetVertexLayoutCache().GetLayoutForChannels(pos | uv0);
+    for (uint32_t requested : {pos | uv0 | uv1, pos | uv1})
+    {
+        const ChannelLayout out = withUV0->BuildDeclarationLayout(withUV0->RestrictRequestedChannels(requested), nullptr);
+        EXPECT_TRUE(Info(out, VertexChannel::UV1) == Info(withUV0->GetChannels(), VertexChannel::UV0)) << requested;
+    }
+    VertexLayout* withUV3 = GetVertexLayoutCache().GetLayoutForChannels(pos | uv3);
+    EXPECT_EQ(pos | uv3, withUV3->RestrictRequestedChannels(pos | uv2 | uv3));
+    // Absent normals are not asked for; absent positions keep their bit and stay zero.
+    VertexLayout* onlyUV = GetVertexLayoutCache().GetLayoutForChannels(uv0);
+    EXPECT_EQ(pos | uv0, onlyUV->RestrictRequestedChannels(pos | normal | uv0));
+    const ChannelLayout out = onlyUV->BuildDeclarationLayout(pos | uv0, nullptr);
+    EXPECT_EQ(0, Info(out, VertexChannel::Position).dimension);
+}
+
+TEST(VertexLayoutDeclaration, SecondLayoutChannelsFollowTheFirstStreams)
+{
+    const uint32_t pos = 1u << VertexChannel::Position, uv1 = 1u << VertexChannel::UV1;
+    VertexLayout* first = GetVertexLayoutCache().GetLayoutForChannels(pos);
+    VertexLayout* second = GetVertexLayoutCache().GetLayoutForChannels(uv1);
+    const ChannelLayout out = first->BuildDeclarationLayout(pos | uv1, second);
+    EXPECT_EQ(1, Info(out, VertexChannel::UV1).stream);
+    EXPECT_EQ(2, Info(out, VertexChannel::UV1).dimension);
+    EXPECT_EQ(1, first->GetStreamCount());
+}
+}
+
+namespace mesh_drawing_tests
+{
+TEST_F(MeshDrawingTest, NonReadableMeshesFreeTheirDataAfterUploadUnlessSkinned)
+{
+    struct Case
+    {
+        bool skinned;
+        bool stayReadable;
+        bool vertexDataKept;
+    };
+    const Case cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = MakeMesh(3);
+        const uint32_t tri[3] = {0, 1, 2};
+        mesh.SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles);
+        if (c.skinned)
+        {
+            BoneInfluence skin[3] = {};
+            mesh.SetBoneWeights(skin, 3);
+        }
+        mesh.UploadMeshData(!c.stayReadable);
+        EXPECT_EQ(c.vertexDataKept, mesh.GetVertexData().GetDataPtr() != nullptr) << c.skinned << c.stayReadable;
+        EXPECT_EQ(c.vertexDataKept, mesh.GetTotalIndexCount() != 0) << c.skinned << c.stayReadable;
+        EXPECT_EQ(3, mesh.GetVertexCount());
+        MeshDrawBuffers buffers;
+        mesh.GetDrawBuffers(buffers, 1, nullptr);
+        EXPECT_EQ(1, buffers.streamCount);
+        EXPECT_NE(nullptr, buffers.indexBuffer);
+    }
+}
+
+TEST(MeshUploadWithoutDevice, NonReadableMeshKeepsItsDataUntilUploaded)
+{
+    EnsureClassesAndMessagesReady();
+    Mesh* mesh = Mesh::Create();
+    const Vector3f positions[3] = {};
+    mesh->SetVertices(positions, 3);
+    mesh->UploadMeshData(true);
+    EXPECT_FALSE(mesh->GetIsReadable());
+    EXPECT_NE(nullptr, mesh->GetVertexData().GetDataPtr());
+    DestroyObjectWithChecks(mesh);
+}
+}

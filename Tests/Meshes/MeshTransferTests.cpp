@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
+
+namespace mesh_transfer_tests
+{
+class MeshTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureClassesAndMessagesReady(); }
+    void TearDown() override
+    {
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectWithChecks(mesh);
+    }
+    Mesh& MakeMesh(const char* name)
+    {
+        Mesh* mesh = Mesh::Create();
+        mesh->SetName(name);
+        m_Meshes.push_back(mesh);
+        return *mesh;
+    }
+
+    // Two submeshes, normals, UVs, colours, a skin and bind poses.
+    Mesh& MakeFullMesh()
+    {
+        Mesh& mesh = MakeMesh("Full");
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0.5f)};
+        mesh.SetVertices(positions, 4);
+        const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0)};
+        mesh.SetNormals(normals, 4);
+        const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(0.5f, 0.25f)};
+        mesh.SetUV(0, uvs, 4);
+        const ColorRGBA32 colors[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+        mesh.SetColors32(colors, 4);
+        mesh.SetSubMeshCount(2, false);
+        const uint32_t first[3] = {0, 1, 2};
+        const uint32_t second[4] = {1, 3, 2, 0};
+        mesh.SetIndicesFromInts(0, first, 3, kMeshTopologyTriangles);
+        mesh.SetIndicesFromInts(1, second, 4, kMeshTopologyTriangleStrip);
+        BoneInfluence skin[4] = {};
+        for (int v = 0; v < 4; ++v)
+        {
+            skin[v].weight[0] = 1.0f;
+            skin[v].boneIndex[0] = v % 2;
+        }
+        mesh.SetBoneWeights(skin, 4);
+        Matrix4x4f poses[2];
+        poses[0].SetIdentity();
+        poses[1].SetIdentity();
+        poses[1].Get(0, 3) = 2.5f;
+        mesh.SetBindposes(poses, 2);
+        return mesh;
+    }
+
+private:
+    std::vector<Mesh*> m_Meshes;
+};
+
+TEST_F(MeshTransferTest, WriteThenReadIsByteIdentical)
+{
+    Mesh& source = MakeFullMesh();
+    size_t count = 0;
+    const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SceneTransferTest::RoundTripCase& c = cases[i];
+        Mesh& copy = MakeMesh("Copy");
+        SceneTransferTest::CopyThrough(source, copy, c);
+        dynamic_array<uint8_t> first, second;
+        ASSERT_TRUE(WriteObjectToVector(source, first, SceneTransferTest::FlagsOf(c)));
+        ASSERT_TRUE(WriteObjectToVector(copy, second, SceneTransferTest::FlagsOf(c)));
+        EXPECT_EQ(ToVector(first), ToVector(second)) << c.label;
+        EXPECT_EQ(4, copy.GetVertexCount()) << c.label;
+        EXPECT_EQ(kMeshTopologyTriangleStrip, copy.GetSubMesh(1).topology) << c.label;
+        EXPECT_EQ(2.5f, copy.GetSharedMeshData().m_BindPose[1].Get(0, 3)) << c.label;
+        Vector3f positions[4];
+        copy.ExtractVertices(positions);
+        EXPECT_EQ(Vector3f(1, 1, 0.5f), positions[3]) << c.label;
+    }
+}
+
+TEST_F(MeshTransferTest, BigEndianIndexBytesAreSwapped)
+{
+    Mesh& source = MakeMesh("Wide");
+    std::vector<Vector3f> positions(300);
+    source.SetVertices(positions.data(), 300);
+    const uint32_t tri[3] = {0x0102, 0, 1};
+    source.SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(source, bytes, kSwapEndianess));
+    const uint8_t stored[] = {0, 0, 0, 6, 0x01, 0x02, 0, 0, 0, 1};
+    EXPECT_NE(bytes.end(), std::search(bytes.begin(), bytes.end(), stored, stored + sizeof(stored)));
+
+    Mesh& back = MakeMesh("Back");
+    ASSERT_TRUE(ReadObjectFromVector(back, bytes, kSwapEndianess));
+    std::vector<uint32_t> indices;
+    back.GetIndices(0, indices);
+    EXPECT_EQ((std::vector<uint32_t>{0x0102, 0, 1}), indices);
+}
+
+// A submesh as version 1 stored it: isTriStrip in place of the topology.
+struct OldSubMesh
+{
+    uint32_t firstByte = 0, indexCount = 3, firstVertex = 0, vertexCount = 3;
+    Vector3f center, extent;
+    uint32_t isTriStrip = 0;
+    bool withFlag = true;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(center, "m_Center");
+        transfer.Transfer(extent, "m_Extent");
+        if (withFlag)
+            transfer.Transfer(isTriStrip, "isTriStrip");
+    }
+};
+
+TEST(MeshTransferOld, VersionOneSubMeshTopology)
+{
+    struct Case
+    {
+        uint32_t isTriStrip;
+        bool withFlag;
+        int topology;
+    };
+    const Case cases[] = {{7, true, kMeshTopologyTriangleStrip}, {0, true, kMeshTopologyTriangles},
+                          {0, false, kMeshTopologyTriangles}};
+    for (const Case& c : cases)
+    {
+        OldSubMesh old;
+        old.isTriStrip = c.isTriStrip;
+        old.withFlag = c.withFlag;
+        TypeTree tree;
+        GenerateValueTree(old, tree);
+        const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+        SubMesh read;
+        read.topology = kMeshTopologyPoints;
+        ReadGuided(read, tree, bytes, 0);
+        EXPECT_EQ(c.topology, read.topology) << c.isTriStrip << " " << c.withFlag;
+        EXPECT_EQ(3u, read.indexCount);
+    }
+}
+
+TEST(MeshTransferOld, StoredBindPoseElementRowThenColumn)
+{
+    float stored[16];
+    for (int i = 0; i < 16; ++i)
+        stored[i] = float(i);
+    std::vector<uint8_t> bytes(sizeof(stored));
+    memcpy(bytes.data(), stored, sizeof(stored));
+    Matrix4x4f pose;
+    ReadSequential(pose, ToBytes(bytes), 0);
+    EXPECT_EQ(3.0f, pose.Get(0, 3)); // e03: translation x
+    EXPECT_EQ(4.0f, pose.Get(1, 0)); // e10
+}
+
+// Patches a 4-byte little-endian value that follows `pattern` at `skip` bytes.
+void Patch(dynamic_array<uint8_t>& bytes, const std::vector<uint8_t>& pattern, size_t at, uint8_t value)
+{
+    auto found = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    ASSERT_NE(bytes.end(), found);
+    *(found + at) = value;
+}
+
+TEST_F(MeshTransferTest, StoredDataThatDoesNotFitIsRefusedWhole)
+{
+    // Three positions (data size 36), one triangle {0, 1, 2}.
+    const std::vector<uint8_t> submesh = {1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> indices = {6, 0, 0, 0, 0, 0, 1, 0, 2, 0};
+    const std::vector<uint8_t> vertices = {1, 0, 0, 0, 3, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 3};
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>* pattern;
+        size_t at;
+        uint8_t value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"data size other than stride x count", &vertices, 4, 2, "vertex data size does not match"},
+        {"a stream beyond the block", &vertices, 15, 4, "vertex data size does not match"},
+        {"odd-length index data", &indices, 0, 5, "odd number of bytes"},
+        {"a submesh range past the index data", &submesh, 8, 4, "submesh range lies outside"},
+        {"an index at the vertex count", &indices, 8, 3, "beyond the vertex count"},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& source = MakeMesh("Stored");
+        const Vector3f positions[3] = {Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9)};
+        source.SetVertices(positions, 3);
+        const uint32_t tri[3] = {0, 1, 2};
+        source.SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles);
+        dynamic_array<uint8_t> bytes;
+        ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+        Patch(bytes, *c.pattern, c.at, c.value);
+
+        Mesh& target = MakeFullMesh();
+        CapturedMessages messages;
+        ReadObjectFromVector(target, bytes, 0);
+        EXPECT_TRUE(messages.Contains("Mesh 'Stored'")) << c.what;
+        EXPECT_TRUE(messages.Contains(c.reason)) << c.what;
+        EXPECT_EQ(0, target.GetVertexCount()) << c.what;
+        EXPECT_EQ(0u, target.GetTotalIndexCount()) << c.what;
+        EXPECT_EQ(1u, target.GetSubMeshCount()) << c.what;
+        EXPECT_EQ(0u, target.GetSubMesh(0).indexCount) << c.what;
+        EXPECT_TRUE(target.GetSharedMeshData().m_Skin.empty()) << c.what;
+    }
+}
+
+TEST_F(MeshTransferTest, ReadingDoesNotChangeAnotherHoldersData)
+{
+    Mesh& source = MakeMesh("Source");
+    const Vector3f one[1] = {Vector3f(5, 5, 5)};
+    source.SetVertices(one, 1);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+
+    Mesh& target = MakeFullMesh();
+    SharedMeshData& held = target.AcquireSharedMeshData();
+    ASSERT_TRUE(ReadObjectFromVector(target, bytes, 0));
+    EXPECT_EQ(1, target.GetVertexCount());
+    EXPECT_EQ(4u, held.m_VertexData.GetVertexCount());
+    held.Release();
+}
+}
+
+namespace mesh_transfer_tests
+{
+TEST(BlendShapeRecords, FramesKeepTheirFlagsAndTwelveBytes)
+{
+    BlendShapeData shapes;
+    shapes.shapes.push_back(MeshBlendShape{2, 5, false, true});
+    BlendShapeVertex delta = {Vector3f(1, 2, 3), Vector3f(0, 1, 0), Vector3f(1, 0, 0), 7};
+    shapes.vertices.push_back(delta);
+    MeshBlendShapeChannel channel;
+    channel.name = "Smile";
+    channel.nameHash = 0x1234;
+    channel.frameIndex = 0;
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100.0f);
+    for (uint32_t flags : {0u, static_cast<uint32_t>(kSwapEndianess)})
+    {
+        const dynamic_array<uint8_t> bytes = WriteSequential(shapes, flags);
+        // vertices 4 + 40, shapes 4 + 12, channels 4 + (4 + 8) + 12, weights 4 + 4.
+        EXPECT_EQ(96u, bytes.size());
+        BlendShapeData back;
+        ReadSequential(back, bytes, flags);
+        ASSERT_EQ(1u, back.shapes.size());
+        EXPECT_FALSE(back.shapes[0].hasNormals);
+        EXPECT_TRUE(back.shapes[0].hasTangents);
+        EXPECT_EQ(5u, back.shapes[0].vertexCount);
+        ASSERT_EQ(1u, back.vertices.size());
+        EXPECT_EQ(7u, back.vertices[0].index);
+        ASSERT_EQ(1u, back.channels.size());
+        EXPECT_STREQ("Smile", back.channels[0].name.c_str());
+        EXPECT_EQ(100.0f, back.fullWeights[0]);
+    }
+}
+}
