@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Faction, GameCheckTest,
                                            CheckGroup{"TurnChecks", "EndAction"},
                                            CheckGroup{"TurnChecks", "InitForcesUnitOrder"},
                                            CheckGroup{"TurnChecks", "NextTurnByMode"},
+                                           CheckGroup{"TurnChecks", "FinishedUnitFreesTheNext"},
                                            CheckGroup{"UnitDataChecks", "Store"},
                                            CheckGroup{"UnitDataChecks", "FromUnit"}),
                          ManagedCheckGroupName);

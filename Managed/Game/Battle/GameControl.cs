@@ -312,15 +312,22 @@ public class GameControl : MonoBehaviour
     public static void EndUnitTurn()
     {
         BattleHUD.HideMoveHint();
-        if (actingUnit != null)
-            actingUnit.turnDone = true;
-        unitLocked = false;
-        actingUnit = null;
+        ReleaseUnitLock();
         BattleHUD.ShowUnitInfo(null);
         Raise(onTurnEnded);
         Debug.Log("Unit turn ended");
         ClearSelectedUnit();
         TurnControl.NextTurn();
+    }
+
+    // The acting unit's turn is over: it keeps its turn done, and another
+    // unit of the player may act.
+    public static void ReleaseUnitLock()
+    {
+        if (actingUnit != null)
+            actingUnit.turnDone = true;
+        unitLocked = false;
+        actingUnit = null;
     }
 
     public static void GameOver(int winnerFactionID)
