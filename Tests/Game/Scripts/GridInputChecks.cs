@@ -162,6 +162,79 @@ namespace GameChecks
             return expect.Report();
         }
 
+        struct MultiTouchCase
+        {
+            public string label;
+            public int fingers;
+            public float duration;
+            public bool moved;
+            public bool ends;
+            public MultiTouchCase(string label, int fingers, float duration, bool moved, bool ends)
+            {
+                this.label = label;
+                this.fingers = fingers;
+                this.duration = duration;
+                this.moved = moved;
+                this.ends = ends;
+            }
+        }
+
+        // Three fingers tapped together end the player's turn, as the end-turn
+        // button does; a finger left behind is never a tap on a tile.
+        public static string ThreeFingerTapEndsTheTurn()
+        {
+            var expect = new Expect();
+            var cases = new[] {
+                new MultiTouchCase("three fingers for 0.4 s", 3, 0.4f, false, true),
+                new MultiTouchCase("three fingers for 0.6 s", 3, 0.6f, false, false),
+                new MultiTouchCase("three fingers that moved", 3, 0.1f, true, false),
+                new MultiTouchCase("two fingers", 2, 0.1f, false, false),
+                new MultiTouchCase("four fingers", 4, 0.1f, false, false),
+            };
+            int ended = 0;
+            System.Action onEnded = () => {
+                ended++;
+                // Stops the hand-over here: the turn order is not under test.
+                GameControl.gameState = 3;
+            };
+            GameControl.onTurnEnded += onEnded;
+            foreach (MultiTouchCase c in cases)
+            {
+                var rig = new InputRig();
+                ended = 0;
+                Vector3 screen = rig.ScreenPointOf(rig.hostile.tile);
+                // The first finger lands a frame early, on a hostile.
+                rig.m.HandleTouch(1, TouchPhase.Began, screen, false, 10f);
+                rig.m.HandleMultiTouch(c.fingers, false, 10.02f);
+                rig.m.HandleMultiTouch(c.fingers, c.moved, 10.05f);
+                rig.m.HandleMultiTouch(1, false, 10.02f + c.duration);
+                rig.m.HandleMultiTouch(0, false, 10.02f + c.duration);
+                expect.Equal(c.label + ": turn ended", c.ends ? 1 : 0, ended);
+                expect.Equal(c.label + ": the unit's lock released", false, GameControl.unitLocked);
+                expect.True(c.label + ": no tap on the tile", rig.m.pendingTile == null && rig.m.touchPending == 0);
+                expect.Equal(c.label + ": the gesture is over", 0, rig.m.multiTouchState);
+                if (c.ends)
+                    expect.True(c.label + ": the selection cleared", GameControl.selectedUnit == null);
+                rig.Cleanup();
+            }
+
+            // Like the button, nothing to end without a selected unit or while
+            // something resolves.
+            var idle = new InputRig();
+            ended = 0;
+            GameControl.ClearSelectedUnit();
+            expect.False("no selected unit: refused", BattleHUD.EndTurn());
+            GameControl.SelectUnit(idle.player);
+            TurnControl.actionsInProgress = 1;
+            expect.False("an action resolving: refused", BattleHUD.EndTurn());
+            TurnControl.actionsInProgress = 0;
+            expect.True("then accepted", BattleHUD.EndTurn());
+            expect.Equal("once", 1, ended);
+            idle.Cleanup();
+            GameControl.onTurnEnded -= onEnded;
+            return expect.Report();
+        }
+
         // The cards hold the input: a release is judged again each frame until
         // the tap time has passed since the touch began.
         public static string CapturedInput()
