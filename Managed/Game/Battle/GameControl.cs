@@ -280,6 +280,7 @@ public class GameControl : MonoBehaviour
         if (!u.turnDone && !unitLocked)
             actingUnit = u;
         selectedUnit = u;
+        Debug.Log("Unit " + u.name + " selected on " + (u.tile != null ? u.tile.Describe() : "no tile"));
         GridManager.OnUnitSelected(u);
         u.NotifySelected();
     }
@@ -312,10 +313,11 @@ public class GameControl : MonoBehaviour
     public static void EndUnitTurn()
     {
         BattleHUD.HideMoveHint();
+        string ending = actingUnit != null ? actingUnit.name : "none";
         ReleaseUnitLock();
         BattleHUD.ShowUnitInfo(null);
         Raise(onTurnEnded);
-        Debug.Log("Unit turn ended");
+        Debug.Log("Turn ended, acting unit " + ending);
         ClearSelectedUnit();
         TurnControl.NextTurn();
     }
@@ -332,7 +334,8 @@ public class GameControl : MonoBehaviour
 
     public static void GameOver(int winnerFactionID)
     {
-        Debug.Log("Game over, winner faction " + winnerFactionID);
+        Debug.Log("Game over, winner faction " + winnerFactionID + ": the battle is " +
+                  (FactionManager.IsPlayerFaction(winnerFactionID) ? "won" : "lost"));
         gameState = 3;
         if (FactionManager.IsPlayerFaction(winnerFactionID))
             PerkManager.GainCurrencyReward();

@@ -66,6 +66,8 @@ public class TurnControl : MonoBehaviour
             return;
         if (instance.turnMode == 0)
         {
+            if (GameControl.actingUnit != null)
+                Debug.Log("Unit " + GameControl.actingUnit.name + " has finished its turn");
             GameControl.ReleaseUnitLock();
             FactionManager.ContinueFactionTurn();
         }
