@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Faction, GameCheckTest,
                                            CheckGroup{"TurnChecks", "InitForcesUnitOrder"},
                                            CheckGroup{"TurnChecks", "NextTurnByMode"},
                                            CheckGroup{"TurnChecks", "FinishedUnitFreesTheNext"},
+                                           CheckGroup{"TurnChecks", "UnitActsAgainNextTurn"},
                                            CheckGroup{"UnitDataChecks", "Store"},
                                            CheckGroup{"UnitDataChecks", "FromUnit"}),
                          ManagedCheckGroupName);

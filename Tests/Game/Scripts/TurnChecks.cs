@@ -119,5 +119,36 @@ namespace GameChecks
             }
             return expect.Report();
         }
+
+        // A unit that acted in its last turn acts again when its turn comes
+        // round: its faction's next turn in mode 0, its next place in the
+        // queue in mode 2.
+        public static string UnitActsAgainNextTurn()
+        {
+            var expect = new Expect();
+            int[,] cases = { { 0, 0 }, { 2, 2 } };
+            for (int i = 0; i < cases.GetLength(0); i++)
+            {
+                string name = "mode " + cases[i, 0] + " order " + cases[i, 1];
+                FactionRig rig = FactionRig.Make(cases[i, 0], cases[i, 1]);
+                Faction player = rig.AddFaction(0, true, 1);
+                FactionManager.PrepareFactions();
+                Unit unit = player.units[0];
+                TurnControl.NextTurn();
+                GameControl.SelectUnit(unit);
+                GameControl.LockSelectedUnit();
+                expect.True(name + ": acting first", GameControl.actingUnit == unit && unit.turnDone);
+                GameControl.EndUnitTurn();
+                GameControl.SelectUnit(unit);
+                expect.False(name + ": its turn is new", unit.turnDone);
+                expect.True(name + ": it acts again", GameControl.actingUnit == unit);
+                expect.True(name + ": with its ranges",
+                            Vector3.Distance(rig.grid.manager.selectionMarker.position, unit.tile.GetPos()) < 1e-4f);
+                GameControl.ClearSelectedUnit();
+                GameControl.ReleaseUnitLock();
+                Object.DestroyImmediate(rig.manager.gameObject);
+            }
+            return expect.Report();
+        }
     }
 }
