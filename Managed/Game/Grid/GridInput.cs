@@ -16,12 +16,11 @@ public partial class GridManager
     // Set when the touch began over the user interface: its release is the
     // interface's, never a tap on the tile beneath.
     [NonSerialized] public bool touchOverUI;
-    // Three fingers tapped together end the player's turn (two fingers
-    // already cancel a pending ability). 0 no touch of several fingers, 1 one
-    // that may still be such a tap, 2 one that no longer is.
-    [NonSerialized] public int multiTouchState;
-    [NonSerialized] public float multiTouchStartTime;
-    public const int endTurnFingers = 3;
+    // A finger held still for endTurnHoldTime and lifted ends the player's
+    // turn, as the end-turn button does. Several fingers would not do: they
+    // press the emulated right mouse button, which turns the camera.
+    [NonSerialized] public float touchLastTime;   // game time of the touch's last frame on the screen
+    public const float endTurnHoldTime = 1f;
     [NonSerialized] public bool targeting;
     [NonSerialized] public bool targetAnywhere;
     [NonSerialized] public int areaRange;
@@ -56,14 +55,6 @@ public partial class GridManager
     void Update()
     {
         int count = Input.touchCount;
-        if (count >= 2 || multiTouchState != 0)
-        {
-            bool moved = false;
-            for (int i = 0; i < count; i++)
-                moved |= Input.GetTouch(i).phase == TouchPhase.Moved;
-            HandleMultiTouch(count, moved, Time.time);
-            return;
-        }
         if (count != 1)
         {
             HandleTouch(count, TouchPhase.Ended, Vector3.zero, false, Time.time);
@@ -91,6 +82,7 @@ public partial class GridManager
                 touchMoved = true;
             touchPending = 1;
             touchPosition = position;
+            touchLastTime = now;
             if (phase == TouchPhase.Began && overUI && hoveredTile != null)
                 OnHoverExit();
             return;
@@ -103,6 +95,13 @@ public partial class GridManager
             touchOverUI = false;
             return;
         }
+        if (!touchMoved && touchLastTime - touchStartTime >= endTurnHoldTime)
+        {
+            touchPending = 0;
+            if (!IsInputCaptured())
+                BattleHUD.EndTurn();
+            return;
+        }
         // Judged again on every frame without touches, so a tap whose capture
         // by the cards ends within the tap time still counts.
         if (now - touchStartTime > maxTapDuration || touchMoved || IsInputCaptured())
@@ -110,29 +109,6 @@ public partial class GridManager
         touchMoved = false;
         touchPending = 0;
         TapAt(touchPosition);
-    }
-
-    // One frame of a touch of two or more fingers, until all are lifted:
-    // exactly three that land together, stay still and are lifted within the
-    // tap time end the turn. None of it is ever a single-finger tap.
-    public void HandleMultiTouch(int touchCount, bool moved, float now)
-    {
-        touchPending = 0;
-        if (touchCount > 0)
-        {
-            if (multiTouchState == 0)
-            {
-                multiTouchState = touchCount == endTurnFingers ? 1 : 2;
-                multiTouchStartTime = now;
-            }
-            if (moved || touchCount > endTurnFingers)
-                multiTouchState = 2;
-            return;
-        }
-        bool tap = multiTouchState == 1 && now - multiTouchStartTime <= maxTapDuration;
-        multiTouchState = 0;
-        if (tap && !IsInputCaptured())
-            BattleHUD.EndTurn();
     }
 
     static bool IsInputCaptured()

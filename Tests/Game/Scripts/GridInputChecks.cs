@@ -162,34 +162,30 @@ namespace GameChecks
             return expect.Report();
         }
 
-        struct MultiTouchCase
+        struct HoldCase
         {
             public string label;
-            public int fingers;
-            public float duration;
+            public float held;
             public bool moved;
             public bool ends;
-            public MultiTouchCase(string label, int fingers, float duration, bool moved, bool ends)
+            public HoldCase(string label, float held, bool moved, bool ends)
             {
                 this.label = label;
-                this.fingers = fingers;
-                this.duration = duration;
+                this.held = held;
                 this.moved = moved;
                 this.ends = ends;
             }
         }
 
-        // Three fingers tapped together end the player's turn, as the end-turn
-        // button does; a finger left behind is never a tap on a tile.
-        public static string ThreeFingerTapEndsTheTurn()
+        // A finger held still for a second and lifted ends the player's turn,
+        // as the end-turn button does; it is never a tap on the tile beneath.
+        public static string HeldTouchEndsTheTurn()
         {
             var expect = new Expect();
             var cases = new[] {
-                new MultiTouchCase("three fingers for 0.4 s", 3, 0.4f, false, true),
-                new MultiTouchCase("three fingers for 0.6 s", 3, 0.6f, false, false),
-                new MultiTouchCase("three fingers that moved", 3, 0.1f, true, false),
-                new MultiTouchCase("two fingers", 2, 0.1f, false, false),
-                new MultiTouchCase("four fingers", 4, 0.1f, false, false),
+                new HoldCase("held for 1 s", 1f, false, true),
+                new HoldCase("held for 0.9 s", 0.9f, false, false),
+                new HoldCase("held for 1.5 s but moved", 1.5f, true, false),
             };
             int ended = 0;
             System.Action onEnded = () => {
@@ -198,25 +194,37 @@ namespace GameChecks
                 GameControl.gameState = 3;
             };
             GameControl.onTurnEnded += onEnded;
-            foreach (MultiTouchCase c in cases)
+            foreach (HoldCase c in cases)
             {
                 var rig = new InputRig();
                 ended = 0;
                 Vector3 screen = rig.ScreenPointOf(rig.hostile.tile);
-                // The first finger lands a frame early, on a hostile.
                 rig.m.HandleTouch(1, TouchPhase.Began, screen, false, 10f);
-                rig.m.HandleMultiTouch(c.fingers, false, 10.02f);
-                rig.m.HandleMultiTouch(c.fingers, c.moved, 10.05f);
-                rig.m.HandleMultiTouch(1, false, 10.02f + c.duration);
-                rig.m.HandleMultiTouch(0, false, 10.02f + c.duration);
+                rig.m.HandleTouch(1, c.moved ? TouchPhase.Moved : TouchPhase.Stationary, screen, false, 10.2f);
+                rig.m.HandleTouch(1, TouchPhase.Ended, screen, false, 10f + c.held);
+                rig.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.02f + c.held);
                 expect.Equal(c.label + ": turn ended", c.ends ? 1 : 0, ended);
-                expect.Equal(c.label + ": the unit's lock released", false, GameControl.unitLocked);
-                expect.True(c.label + ": no tap on the tile", rig.m.pendingTile == null && rig.m.touchPending == 0);
-                expect.Equal(c.label + ": the gesture is over", 0, rig.m.multiTouchState);
+                expect.True(c.label + ": no tap on the tile", rig.m.pendingTile == null);
                 if (c.ends)
+                {
+                    expect.Equal(c.label + ": the touch is used up", 0, rig.m.touchPending);
                     expect.True(c.label + ": the selection cleared", GameControl.selectedUnit == null);
+                    expect.False(c.label + ": the unit's lock released", GameControl.unitLocked);
+                }
                 rig.Cleanup();
             }
+
+            // A quick tap held back by the cards is judged again later: however
+            // late, it never counts as held.
+            var late = new InputRig();
+            ended = 0;
+            CardManager.inputCaptured = true;
+            late.m.HandleTouch(1, TouchPhase.Began, late.ScreenPointOf(late.g[13]), false, 10f);
+            late.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.1f);
+            CardManager.inputCaptured = false;
+            late.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 12f);
+            expect.Equal("a late quick tap: no turn end", 0, ended);
+            late.Cleanup();
 
             // Like the button, nothing to end without a selected unit or while
             // something resolves.
