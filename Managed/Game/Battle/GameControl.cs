@@ -243,6 +243,7 @@ public class GameControl : MonoBehaviour
             yield break;
         leavingLevel = true;
         unitLocked = false;
+        Debug.Log("Level " + ChunkMapGenerator.levelNumber + " cleared: the battle is won");
         Raise(onLevelCleared);
         yield return new WaitForSeconds(ScreenFader.sharedFadeOutDuration + 0.2f);
         while (pendingTaskCount != 0)
