@@ -22,6 +22,7 @@
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/Scene/Player/RepeatableRun.h"
 
 namespace
 {
@@ -93,6 +94,11 @@ int main(int argc, char** argv)
     // frame_00000.png, frame_00001.png, ... so a person can look at them.
     if (!options.dumpFolder.empty())
         SetGLESFrameDumpFolder(options.dumpFolder.c_str());
+
+    // "-fixedstep <seconds>" and "-seed <n>": a run that repeats itself
+    // exactly (Runtime/Scene/Player/RepeatableRun.h).
+    if (!ApplyFixedStepOption(GetArgumentValue("fixedstep").c_str()) || !ApplySeedOption(GetArgumentValue("seed").c_str()))
+        return 1;
 
     // The application loop: launch, activation, frames from the display
     // link until SIGINT or SIGTERM (or the frame limit), then termination

@@ -19,6 +19,8 @@ const float kMaximumFixedStep = 10.0f;
 const double kMinimumFrameInterval = 9.999999747378752e-6;
 
 TimeManagerClockFunction s_Clock = nullptr;
+float s_FixedFrameStep = 0.0f;
+double s_FrameClock = 0.0; // advanced by the fixed frame step, once per frame
 
 float ClampFixedStep(float step)
 {
@@ -47,7 +49,25 @@ void SetTimeManagerClock(TimeManagerClockFunction clock)
 
 double GetTimeManagerClockNow()
 {
+    if (s_FixedFrameStep > 0.0f)
+        return s_FrameClock;
     return s_Clock != nullptr ? s_Clock() : GetTimeSinceStartup();
+}
+
+bool SetFixedFrameStep(float seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > kMaximumFixedStep)
+    {
+        ErrorString("The fixed frame step must be a number of seconds from 0 to 10.");
+        return false;
+    }
+    s_FixedFrameStep = seconds;
+    return true;
+}
+
+float GetFixedFrameStep()
+{
+    return s_FixedFrameStep;
 }
 
 TimeManager::TimeManager(MemLabelIdentifier label)
@@ -122,6 +142,9 @@ void TimeManager::Update()
     m_FrameCount = static_cast<int>(static_cast<unsigned>(m_FrameCount) + 1u);
     m_RenderedFrameCount = static_cast<int>(static_cast<unsigned>(m_RenderedFrameCount) + 1u);
 
+    const float fixedFrameStep = s_FixedFrameStep;
+    if (fixedFrameStep > 0.0f)
+        s_FrameClock += fixedFrameStep;
     const double now = GetTimeManagerClockNow();
     const double realtime = now - m_StartupTime;
     m_UnscaledDeltaTime = realtime - m_RealtimeSinceStartup;
@@ -137,6 +160,10 @@ void TimeManager::Update()
     if (m_CaptureFramerate >= 1)
     {
         t = c + (1.0f / static_cast<float>(m_CaptureFramerate)) * s;
+    }
+    else if (fixedFrameStep > 0.0f)
+    {
+        t = c + fixedFrameStep * s;
     }
     else if (m_SkipNextUpdate)
     {

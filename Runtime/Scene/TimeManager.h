@@ -30,6 +30,15 @@ typedef double (*TimeManagerClockFunction)();
 void SetTimeManagerClock(TimeManagerClockFunction clock);
 double GetTimeManagerClockNow();
 
+// A run that repeats itself: with a step above 0, every frame advances game
+// time by exactly the step (scaled, as a capture frame rate does) and the
+// clock the time manager reads advances by the step once per frame, so no
+// host time reaches the game, its real-time reads or the fixed-step loop.
+// The setting belongs to the run: time resets keep it. 0 turns it off;
+// false (reported) for a step that is not finite or not in 0-10 s.
+bool SetFixedFrameStep(float seconds);
+float GetFixedFrameStep();
+
 class TimeManager : public GlobalGameManager
 {
 public:

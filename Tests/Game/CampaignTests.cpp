@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -48,5 +49,19 @@ TEST(Campaign, TheTitleLeadsIntoAPlayableBattle)
     ASSERT_EQ("", RunFramesUntil("InSecondLevel", 300)) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "SecondLevel")) << console.Text();
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
+}
+
+// Where the first battle's tiles are on the player program's screen: the
+// table that taps in an input-event file are written from
+// (Tests/Game/PlayedBattle.txt), printed with the test's output.
+TEST(Campaign, TheFirstBattlesTilesOnThePlayersScreen)
+{
+    setenv("XDG_CONFIG_HOME", (MonoTest::AppFolder() + "/config").c_str(), 1);
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "Start")) << console.Text();
+    ASSERT_EQ("", RunFramesUntil("InBattle", 300)) << console.Text();
+    printf("%s\n", GameTest::RunCheckGroup("CampaignChecks", "TileScreenPoints").c_str());
+    EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "BoardOnScreen")) << console.Text();
 }
 }

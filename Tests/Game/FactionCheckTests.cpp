@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Faction, GameCheckTest,
                                            CheckGroup{"TurnChecks", "EndAction"},
                                            CheckGroup{"TurnChecks", "InitForcesUnitOrder"},
                                            CheckGroup{"TurnChecks", "NextTurnByMode"},
+                                           CheckGroup{"TurnChecks", "FinishedUnitFreesTheNext"},
+                                           CheckGroup{"TurnChecks", "UnitActsAgainNextTurn"},
                                            CheckGroup{"UnitDataChecks", "Store"},
                                            CheckGroup{"UnitDataChecks", "FromUnit"}),
                          ManagedCheckGroupName);

@@ -12,6 +12,7 @@ using GameTest::GameCheckTest;
 
 INSTANTIATE_TEST_SUITE_P(GridInput, GameCheckTest,
                          ::testing::Values(CheckGroup{"GridInputChecks", "Taps"},
+                                           CheckGroup{"GridInputChecks", "HeldTouchEndsTheTurn"},
                                            CheckGroup{"GridInputChecks", "CapturedInput"},
                                            CheckGroup{"GridInputChecks", "Orders"},
                                            CheckGroup{"GridInputChecks", "Hover"},

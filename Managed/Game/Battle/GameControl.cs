@@ -243,6 +243,7 @@ public class GameControl : MonoBehaviour
             yield break;
         leavingLevel = true;
         unitLocked = false;
+        Debug.Log("Level " + ChunkMapGenerator.levelNumber + " cleared: the battle is won");
         Raise(onLevelCleared);
         yield return new WaitForSeconds(ScreenFader.sharedFadeOutDuration + 0.2f);
         while (pendingTaskCount != 0)
@@ -280,6 +281,7 @@ public class GameControl : MonoBehaviour
         if (!u.turnDone && !unitLocked)
             actingUnit = u;
         selectedUnit = u;
+        Debug.Log("Unit " + u.name + " selected on " + (u.tile != null ? u.tile.Describe() : "no tile"));
         GridManager.OnUnitSelected(u);
         u.NotifySelected();
     }
@@ -312,20 +314,29 @@ public class GameControl : MonoBehaviour
     public static void EndUnitTurn()
     {
         BattleHUD.HideMoveHint();
-        if (actingUnit != null)
-            actingUnit.turnDone = true;
-        unitLocked = false;
-        actingUnit = null;
+        string ending = actingUnit != null ? actingUnit.name : "none";
+        ReleaseUnitLock();
         BattleHUD.ShowUnitInfo(null);
         Raise(onTurnEnded);
-        Debug.Log("Unit turn ended");
+        Debug.Log("Turn ended, acting unit " + ending);
         ClearSelectedUnit();
         TurnControl.NextTurn();
     }
 
+    // The acting unit's turn is over: it keeps its turn done, and another
+    // unit of the player may act.
+    public static void ReleaseUnitLock()
+    {
+        if (actingUnit != null)
+            actingUnit.turnDone = true;
+        unitLocked = false;
+        actingUnit = null;
+    }
+
     public static void GameOver(int winnerFactionID)
     {
-        Debug.Log("Game over, winner faction " + winnerFactionID);
+        Debug.Log("Game over, winner faction " + winnerFactionID + ": the battle is " +
+                  (FactionManager.IsPlayerFaction(winnerFactionID) ? "won" : "lost"));
         gameState = 3;
         if (FactionManager.IsPlayerFaction(winnerFactionID))
             PerkManager.GainCurrencyReward();

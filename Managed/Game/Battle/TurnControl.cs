@@ -57,13 +57,20 @@ public class TurnControl : MonoBehaviour
             FactionManager.NextUnitTurn();
     }
 
-    // A player unit has nothing left to do this turn.
+    // A player unit has nothing left to do this turn. In mode 0 the faction
+    // goes on with its next unit, which could never act while the finished
+    // one still held the lock: the lock ends with the unit's turn.
     public static void OnUnitDone()
     {
         if (GameControl.gameState == 3 || instance == null)
             return;
         if (instance.turnMode == 0)
+        {
+            if (GameControl.actingUnit != null)
+                Debug.Log("Unit " + GameControl.actingUnit.name + " has finished its turn");
+            GameControl.ReleaseUnitLock();
             FactionManager.ContinueFactionTurn();
+        }
         else if (instance.turnMode == 1)
             GameControl.EndUnitTurn();
         else

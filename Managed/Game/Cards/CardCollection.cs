@@ -67,14 +67,15 @@ public class CardCollection
         return cards.Contains(card);
     }
 
+    // Draws from the engine's random state, like every other draw of the
+    // game, so that a seeded run deals the same cards.
     public void Shuffle()
     {
-        var random = new System.Random();
         int n = cards.Count;
         while (n > 1)
         {
             n -= 1;
-            int k = random.Next(n + 1);
+            int k = OrvixEngine.Random.Range(0, n + 1);
             Card swap = cards[k];
             cards[k] = cards[n];
             cards[n] = swap;

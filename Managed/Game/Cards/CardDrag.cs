@@ -168,6 +168,8 @@ public class CardDrag : MonoBehaviour
 
     public void PlayCard(CardHolder holder)
     {
+        Unit acting = GameControl.actingUnit;
+        Debug.Log("Card " + card.name + " played for " + (acting != null ? acting.name : "no unit"));
         if (card.hasUseAction)
             card.Use();
         if (holder != null)

@@ -61,6 +61,23 @@ public class AttackInstance
 
     static float Draw() { return Random.Range(0f, 1f); }
 
+    // The resolved outcome, for the log.
+    public string DescribeResult()
+    {
+        if (missed)
+            return "missed";
+        string text = "hit for " + damage.ToString("0.##") + " damage";
+        if (critical)
+            text += ", critical";
+        if (stunned)
+            text += ", stunned";
+        if (silenced)
+            text += ", silenced";
+        if (destroyed)
+            text += ", destroyed";
+        return text;
+    }
+
     public void SetTarget(Qorm.Unit unit)
     {
         target = unit;

@@ -67,6 +67,16 @@ namespace Qorm
             return (cachedTransform != null ? cachedTransform : transform).position;
         }
 
+        // "tile <index in the grid> at (x, z)" for the log lines of the
+        // player's orders; a tile outside the grid gives index -1.
+        public string Describe()
+        {
+            TileGrid grid = GridManager.instance != null ? GridManager.GetGrid() : null;
+            int index = grid != null ? grid.tiles.IndexOf(this) : -1;
+            Vector3 p = GetPos();
+            return "tile " + index + " at (" + p.x.ToString("0.##") + ", " + p.z.ToString("0.##") + ")";
+        }
+
         public bool IsVisible() { return visible; }
         public int GetState() { return state; }
         public bool HasObstacle() { return obstacle != null; }

@@ -20,4 +20,17 @@ public class BattleHUD : MonoBehaviour
     public static void ShowHoverInfo(Qorm.Unit unit) { }
     public static void HideMoveHint() { }
     public static void HideIntroPanel() { }
+
+    // What the end-turn button does, while it would be usable: a unit of the
+    // player is selected in the running battle and nothing is resolving.
+    public static bool EndTurn()
+    {
+        if (GameControl.gameState != 2 || !FactionManager.IsPlayerTurn() || GameControl.selectedUnit == null ||
+            !TurnControl.IsClear())
+            return false;
+        Debug.Log("End of turn asked for " + GameControl.selectedUnit.name);
+        GameControl.LockSelectedUnit();
+        GameControl.EndUnitTurn();
+        return true;
+    }
 }

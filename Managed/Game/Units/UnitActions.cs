@@ -50,6 +50,7 @@ namespace Qorm
                     handlers();
             }
             movesLeft -= 1;
+            Debug.Log("Unit " + name + " moves to " + target.Describe());
             StartCoroutine(MoveSequence(target));
             ap -= (float)target.reachedCost;
         }
@@ -171,6 +172,7 @@ namespace Qorm
 
             var attack = new AttackInstance(this, target, false);
             attack.Resolve();
+            Debug.Log("Attack of " + name + " on " + target.name + ": " + attack.DescribeResult());
             StartCoroutine(AttackSequence(target.tile, target, GetShootObject(), attack));
 
             if (!GameControl.IsMoveAfterAttackAllowed())
@@ -260,6 +262,7 @@ namespace Qorm
                     delay = animationComponent.PlayAttack();
                 var attack = new AttackInstance(this, target, true);
                 attack.Resolve();
+                Debug.Log("Counter-attack of " + name + " on " + target.name + ": " + attack.DescribeResult());
                 GameObject shootObject = GetShootObject();
                 for (int i = 0; i < shootPoints.Count; i++)
                 {

@@ -72,8 +72,13 @@ namespace Qorm
 
         // --- Turn start ----------------------------------------------------------------------
 
+        // The start of the unit's own turn. It also clears turnDone: left set
+        // from the unit's last turn, the flag kept a unit that had acted once
+        // from ever acting again when its faction's turn (mode 0) or its own
+        // place in the queue (mode 2) came round.
         public void NewTurn()
         {
+            turnDone = false;
             movesLeft = GetMovesPerTurn();
             attacksLeft = GetAttacksPerTurn();
             counterAttacksLeft = GetCounterAttacksPerTurn();

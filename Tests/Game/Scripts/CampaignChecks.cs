@@ -134,6 +134,64 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The player program's screen when nothing else is asked for.
+        const int playerScreenWidth = 640;
+        const int playerScreenHeight = 480;
+
+        // Where a world point shows on the player program's screen, in the
+        // input-event file's terms (points from the top left). The vertical
+        // field of view is the camera's; the horizontal one follows the
+        // screen's aspect.
+        static Vector2 PlayerScreenPoint(Camera camera, Vector3 world)
+        {
+            Vector3 p = camera.WorldToScreenPoint(world);
+            float aspectFix = ((float)camera.pixelWidth / camera.pixelHeight) / ((float)playerScreenWidth / playerScreenHeight);
+            return new Vector2(playerScreenWidth * (0.5f + (p.x / camera.pixelWidth - 0.5f) * aspectFix),
+                               playerScreenHeight * (1f - p.y / camera.pixelHeight));
+        }
+
+        // Where the battle's tiles are on the player program's screen, for
+        // writing taps into an input-event file: one line per tile, with what
+        // stands on it and what the selected unit could do there.
+        public static string TileScreenPoints()
+        {
+            Camera camera = Camera.main;
+            if (camera == null)
+                return "no main camera";
+            var lines = new List<string>();
+            TileGrid grid = GridManager.GetGrid();
+            List<Tile> walkable = GridManager.instance.walkableTiles;
+            List<Tile> attackable = GridManager.instance.attackableTiles;
+            Unit selected = GameControl.selectedUnit;
+            lines.Add("selected " + (selected != null ? selected.name + " on " + grid.tiles.IndexOf(selected.tile) : "none"));
+            for (int i = 0; i < grid.tiles.Count; i++)
+            {
+                Tile t = grid.tiles[i];
+                Vector2 p = PlayerScreenPoint(camera, t.GetPos());
+                lines.Add("tile " + i + " at " + t.GetPos() + " -> " + p.x.ToString("0") + " " + p.y.ToString("0") +
+                          " sides " + t.closedSides + (t.isExit ? " exit" : "") + (walkable.Contains(t) ? " walk" : "") +
+                          (attackable.Contains(t) ? " attack" : "") + (t.walkable ? "" : " blocked") +
+                          (t.unit != null ? " unit " + t.unit.name + " of " + t.unit.factionID : ""));
+            }
+            return string.Join("\n", lines.ToArray());
+        }
+
+        // Every tile of the board lies on the player program's screen, so a
+        // tap can reach it without moving the camera.
+        public static string BoardOnScreen()
+        {
+            var expect = new Expect();
+            Camera camera = Camera.main;
+            expect.True("a main camera", camera != null);
+            TileGrid grid = GridManager.GetGrid();
+            for (int i = 0; i < boardTileCount && camera != null; i++)
+            {
+                Vector2 p = PlayerScreenPoint(camera, grid.tiles[i].GetPos());
+                expect.True("tile " + i + " on screen", p.x > 0f && p.x < playerScreenWidth && p.y > 0f && p.y < playerScreenHeight);
+            }
+            return expect.Report();
+        }
+
         static Tile TileAt(TileGrid grid, Vector3 position)
         {
             foreach (Tile t in grid.tiles)

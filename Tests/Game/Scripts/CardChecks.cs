@@ -264,6 +264,27 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The shuffle draws from the engine's random state: the same seed
+        // gives the same order, and the draws move the state on.
+        public static string ShuffleFollowsTheSeed()
+        {
+            var expect = new Expect();
+            var orders = new List<string>();
+            for (int run = 0; run < 2; run++)
+            {
+                Random.seed = 11;
+                var c = new CardCollection();
+                for (int i = 0; i < 8; i++)
+                    c.cards.Add(CardRig.MakeCard("c" + i, 1));
+                c.Shuffle();
+                orders.Add(string.Join(",", c.cards.ConvertAll(card => card.name).ToArray()));
+                expect.True("the shuffle draws", Random.seed != 11);
+            }
+            expect.Equal("same seed, same order", orders[0], orders[1]);
+            expect.True("the order changed", orders[0] != "c0,c1,c2,c3,c4,c5,c6,c7");
+            return expect.Report();
+        }
+
         // The engine's copy suffix "(Clone)" is stripped whole.
         public static string CopySuffix()
         {

@@ -162,6 +162,87 @@ namespace GameChecks
             return expect.Report();
         }
 
+        struct HoldCase
+        {
+            public string label;
+            public float held;
+            public bool moved;
+            public bool ends;
+            public HoldCase(string label, float held, bool moved, bool ends)
+            {
+                this.label = label;
+                this.held = held;
+                this.moved = moved;
+                this.ends = ends;
+            }
+        }
+
+        // A finger held still for a second and lifted ends the player's turn,
+        // as the end-turn button does; it is never a tap on the tile beneath.
+        public static string HeldTouchEndsTheTurn()
+        {
+            var expect = new Expect();
+            var cases = new[] {
+                new HoldCase("held for 1 s", 1f, false, true),
+                new HoldCase("held for 0.9 s", 0.9f, false, false),
+                new HoldCase("held for 1.5 s but moved", 1.5f, true, false),
+            };
+            int ended = 0;
+            System.Action onEnded = () => {
+                ended++;
+                // Stops the hand-over here: the turn order is not under test.
+                GameControl.gameState = 3;
+            };
+            GameControl.onTurnEnded += onEnded;
+            foreach (HoldCase c in cases)
+            {
+                var rig = new InputRig();
+                ended = 0;
+                Vector3 screen = rig.ScreenPointOf(rig.hostile.tile);
+                rig.m.HandleTouch(1, TouchPhase.Began, screen, false, 10f);
+                rig.m.HandleTouch(1, c.moved ? TouchPhase.Moved : TouchPhase.Stationary, screen, false, 10.2f);
+                rig.m.HandleTouch(1, TouchPhase.Ended, screen, false, 10f + c.held);
+                rig.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.02f + c.held);
+                expect.Equal(c.label + ": turn ended", c.ends ? 1 : 0, ended);
+                expect.True(c.label + ": no tap on the tile", rig.m.pendingTile == null);
+                if (c.ends)
+                {
+                    expect.Equal(c.label + ": the touch is used up", 0, rig.m.touchPending);
+                    expect.True(c.label + ": the selection cleared", GameControl.selectedUnit == null);
+                    expect.False(c.label + ": the unit's lock released", GameControl.unitLocked);
+                }
+                rig.Cleanup();
+            }
+
+            // A quick tap held back by the cards is judged again later: however
+            // late, it never counts as held.
+            var late = new InputRig();
+            ended = 0;
+            CardManager.inputCaptured = true;
+            late.m.HandleTouch(1, TouchPhase.Began, late.ScreenPointOf(late.g[13]), false, 10f);
+            late.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.1f);
+            CardManager.inputCaptured = false;
+            late.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 12f);
+            expect.Equal("a late quick tap: no turn end", 0, ended);
+            late.Cleanup();
+
+            // Like the button, nothing to end without a selected unit or while
+            // something resolves.
+            var idle = new InputRig();
+            ended = 0;
+            GameControl.ClearSelectedUnit();
+            expect.False("no selected unit: refused", BattleHUD.EndTurn());
+            GameControl.SelectUnit(idle.player);
+            TurnControl.actionsInProgress = 1;
+            expect.False("an action resolving: refused", BattleHUD.EndTurn());
+            TurnControl.actionsInProgress = 0;
+            expect.True("then accepted", BattleHUD.EndTurn());
+            expect.Equal("once", 1, ended);
+            idle.Cleanup();
+            GameControl.onTurnEnded -= onEnded;
+            return expect.Report();
+        }
+
         // The cards hold the input: a release is judged again each frame until
         // the tap time has passed since the touch began.
         public static string CapturedInput()

@@ -81,5 +81,74 @@ namespace GameChecks
             }
             return expect.Report();
         }
+
+        // Turn mode 0: once the acting unit has nothing left to do, the
+        // player's next unit can be selected and shows its ranges, whatever
+        // the move order.
+        public static string FinishedUnitFreesTheNext()
+        {
+            var expect = new Expect();
+            for (int order = 0; order < 3; order++)
+            {
+                string name = "order " + order;
+                FactionRig rig = FactionRig.Make(0, order);
+                Faction player = rig.AddFaction(0, true, 2);
+                rig.AddFaction(1, false, 1);
+                FactionManager.PrepareFactions();
+                rig.SetTurn(0);
+                Unit first = player.units[0];
+                Unit second = player.units[1];
+                GameControl.SelectUnit(first);
+                GameControl.LockSelectedUnit();
+                expect.True(name + ": the first unit is locked", GameControl.unitLocked && GameControl.actingUnit == first);
+
+                first.movesLeft = 0;
+                first.attacksLeft = 0;
+                first.AfterAction();
+                expect.False(name + ": the lock ends with the unit's turn", GameControl.unitLocked);
+                expect.True(name + ": its turn stays done", first.turnDone);
+                expect.Equal(name + ": still the player's faction", 0, rig.manager.currentFactionIndex);
+
+                GameControl.SelectUnit(second);
+                expect.True(name + ": the next unit acts", GameControl.actingUnit == second);
+                expect.True(name + ": and shows its ranges",
+                            Vector3.Distance(rig.grid.manager.selectionMarker.position, second.tile.GetPos()) < 1e-4f);
+                GameControl.ClearSelectedUnit();
+                GameControl.ReleaseUnitLock();
+                Object.DestroyImmediate(rig.manager.gameObject);
+            }
+            return expect.Report();
+        }
+
+        // A unit that acted in its last turn acts again when its turn comes
+        // round: its faction's next turn in mode 0, its next place in the
+        // queue in mode 2.
+        public static string UnitActsAgainNextTurn()
+        {
+            var expect = new Expect();
+            int[,] cases = { { 0, 0 }, { 2, 2 } };
+            for (int i = 0; i < cases.GetLength(0); i++)
+            {
+                string name = "mode " + cases[i, 0] + " order " + cases[i, 1];
+                FactionRig rig = FactionRig.Make(cases[i, 0], cases[i, 1]);
+                Faction player = rig.AddFaction(0, true, 1);
+                FactionManager.PrepareFactions();
+                Unit unit = player.units[0];
+                TurnControl.NextTurn();
+                GameControl.SelectUnit(unit);
+                GameControl.LockSelectedUnit();
+                expect.True(name + ": acting first", GameControl.actingUnit == unit && unit.turnDone);
+                GameControl.EndUnitTurn();
+                GameControl.SelectUnit(unit);
+                expect.False(name + ": its turn is new", unit.turnDone);
+                expect.True(name + ": it acts again", GameControl.actingUnit == unit);
+                expect.True(name + ": with its ranges",
+                            Vector3.Distance(rig.grid.manager.selectionMarker.position, unit.tile.GetPos()) < 1e-4f);
+                GameControl.ClearSelectedUnit();
+                GameControl.ReleaseUnitLock();
+                Object.DestroyImmediate(rig.manager.gameObject);
+            }
+            return expect.Report();
+        }
     }
 }

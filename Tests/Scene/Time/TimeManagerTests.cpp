@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
@@ -33,6 +34,7 @@ protected:
     {
         DeleteObjectLocked(time);
         SetTimeManagerClock(nullptr);
+        SetFixedFrameStep(0.0f);
     }
 
     // One frame that took `seconds` of host time.
@@ -222,6 +224,61 @@ TEST_F(TimeManagerTest, CaptureFramerateAdvancesFixedAmountsAndKeepsTheSkip)
     time->SetCaptureFramerate(0);
     Frame(0.1);
     EXPECT_EQ(step + step, time->GetCurTime());
+}
+
+// However long the host's frames take, each advances game time by the step
+// scaled and the real-time reads by the step; the fixed-step loop follows.
+TEST_F(TimeManagerTest, FixedFrameStepLeavesTheHostClockOut)
+{
+    ASSERT_TRUE(SetFixedFrameStep(0.05f));
+    time->SetTimeScale(0.5f);
+    time->ResetTime(true);
+    const double step = static_cast<double>(0.05f * 0.5f);
+    Frame(3.0);
+    EXPECT_EQ(step, time->GetCurTime());
+    EXPECT_EQ(static_cast<double>(0.05f), time->GetUnscaledTime());
+    Frame(0.0001);
+    EXPECT_EQ(step + step, time->GetCurTime());
+    EXPECT_EQ(static_cast<double>(0.05f), time->GetUnscaledDeltaTime());
+    s_Now += 7.0;
+    EXPECT_EQ(time->GetUnscaledTime(), time->GetRealtimeSinceStartup());
+}
+
+// Two runs whose host frames differ wildly step the same: game time, fixed
+// time and the fixed steps owed, frame by frame.
+TEST_F(TimeManagerTest, FixedFrameStepRunsRepeat)
+{
+    ASSERT_TRUE(SetFixedFrameStep(0.0333f));
+    auto run = [this](double hostFrame) {
+        std::vector<double> trace;
+        time->ResetTime(true);
+        for (int i = 0; i < 40; ++i)
+        {
+            Frame(i % 3 == 0 ? hostFrame * 5.0 : hostFrame);
+            const int steps = RunFixedSteps();
+            trace.push_back(time->GetCurTime());
+            trace.push_back(time->GetFixedTime());
+            trace.push_back(steps);
+        }
+        return trace;
+    };
+    const std::vector<double> first = run(0.001);
+    EXPECT_EQ(first, run(0.4));
+    EXPECT_NEAR(40 * 0.0333, first[first.size() - 3], 1e-4);
+}
+
+TEST_F(TimeManagerTest, FixedFrameStepRefusesStepsOutOfRange)
+{
+    ASSERT_TRUE(SetFixedFrameStep(0.04f));
+    for (float bad : {-0.01f, 10.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        EXPECT_FALSE(SetFixedFrameStep(bad)) << bad;
+        EXPECT_EQ(0.04f, GetFixedFrameStep()) << bad;
+    }
+    EXPECT_TRUE(SetFixedFrameStep(0.0f));
+    time->ResetTime(true);
+    Frame(0.1);
+    EXPECT_EQ(0.0, time->GetCurTime()) << "off again: the reset's skip applies";
 }
 
 TEST_F(TimeManagerTest, SmoothDeltaRestartsAfterTheFirstFrame)
