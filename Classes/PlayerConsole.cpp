@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 
 namespace
 {
@@ -58,7 +59,9 @@ std::string FormatText(const char* format, va_list args)
 // Writes the text with the frame prefix at each line start (mutex held).
 void WriteLines(LogType type, const std::string& text)
 {
-    const int frame = s_FrameNumber.load();
+    // Another thread's line (loading, audio) falls in whichever frame its timing
+    // gives: it carries no frame number, so repeated runs log the same text.
+    const int frame = CurrentThreadIsMainThread() ? s_FrameNumber.load() : 0;
     std::string out;
     out.reserve(text.size() + 16);
     for (char c : text)

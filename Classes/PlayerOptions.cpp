@@ -9,6 +9,9 @@
 
 namespace
 {
+// The longest frame step the time manager takes (SetFixedFrameStep).
+const double kMaximumFixedStepSeconds = 10.0;
+
 enum ValueKind
 {
     kNoValue,
@@ -82,7 +85,8 @@ bool StoreValue(const OptionSpec& option, const char* text, PlayerOptions& out, 
             out.frames = static_cast<int>(whole);
             return true;
         case kWholeNumber:
-            if (!ParseWhole(text, INT32_MIN, INT32_MAX, whole))
+            // A seed may be written signed or unsigned: either reading of the 32 bits.
+            if (!ParseWhole(text, INT32_MIN, StrICmp(option.name, "seed") == 0 ? UINT32_MAX : INT32_MAX, whole))
             {
                 error = quoted + "is not a whole number";
                 return false;
@@ -90,7 +94,7 @@ bool StoreValue(const OptionSpec& option, const char* text, PlayerOptions& out, 
             if (StrICmp(option.name, "seed") == 0)
             {
                 out.hasSeed = true;
-                out.seed = static_cast<int32_t>(whole);
+                out.seed = static_cast<uint32_t>(whole);
             }
             else
             {
@@ -102,9 +106,9 @@ bool StoreValue(const OptionSpec& option, const char* text, PlayerOptions& out, 
         {
             char* end = nullptr;
             const double seconds = strtod(text, &end);
-            if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0)
+            if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0 || seconds > kMaximumFixedStepSeconds)
             {
-                error = quoted + "is not a positive number of seconds";
+                error = quoted + "is not a positive number of seconds up to 10";
                 return false;
             }
             out.hasFixedStep = true;

@@ -18,7 +18,7 @@ struct PlayerOptions
     bool hasFixedStep = false;
     double fixedStep = 0.0;      // seconds, > 0
     bool hasSeed = false;
-    int32_t seed = 0;
+    uint32_t seed = 0;           // the bits of a signed or unsigned 32-bit number
     bool hasSoundDebugLevel = false;
     int soundDebugLevel = 0;
     bool soundProfiler = false;

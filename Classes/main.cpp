@@ -12,17 +12,19 @@
 #include "Classes/PlayerOptions.h"
 #include "Classes/Orvix/WWWConnection.h"
 #include "Classes/ShellEntry.h"
+#include "Platform/UIKit/NSRunLoop.h"
 #include "Platform/UIKit/NativeWindow.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/iOSPlatform/CrashReports.h"
 #include "Runtime/iOSPlatform/GameControllers.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
-#include "Runtime/Scene/Player/RepeatableRun.h"
 
 namespace
 {
@@ -96,9 +98,15 @@ int main(int argc, char** argv)
         SetGLESFrameDumpFolder(options.dumpFolder.c_str());
 
     // "-fixedstep <seconds>" and "-seed <n>": a run that repeats itself
-    // exactly (Runtime/Scene/Player/RepeatableRun.h).
-    if (!ApplyFixedStepOption(GetArgumentValue("fixedstep").c_str()) || !ApplySeedOption(GetArgumentValue("seed").c_str()))
-        return 1;
+    // exactly. Every frame advances game time by the step, and the engine's
+    // random state starts from the seed instead of the clock.
+    if (options.hasFixedStep && !SetFixedFrameStep(static_cast<float>(options.fixedStep)))
+        return kPlayerExitUsage;
+    if (options.hasSeed)
+        InitializeRandomState(*GetGlobalRandomState(), options.seed);
+    // Nothing in such a run waits for the clock: frames follow each other at once.
+    if (options.batchmode && options.hasFixedStep)
+        NSRunLoop::Main().SetUnpacedRefresh(true);
 
     // The application loop: launch, activation, frames from the display
     // link until SIGINT or SIGTERM (or the frame limit), then termination

@@ -86,6 +86,11 @@ void NSRunLoop::RunOnce()
 
     if (m_ManualRefresh)
         return;
+    if (m_UnpacedRefresh)
+    {
+        FireRefresh();
+        return;
+    }
     const double afterTasks = GetTimeSinceStartup();
     if (m_NextRefresh == 0.0)
         m_NextRefresh = afterTasks + kRefreshPeriod;
@@ -102,6 +107,8 @@ void NSRunLoop::RunOnce()
 double NSRunLoop::SecondsUntilNextEvent(double now) const
 {
     double wait = kLongestRunLoopSleep;
+    if (!m_ManualRefresh && m_UnpacedRefresh && !m_State->links.empty())
+        return 0.0;
     if (!m_ManualRefresh && m_NextRefresh > 0.0 && !m_State->links.empty())
         wait = std::min(wait, m_NextRefresh - now);
     for (const Task& task : m_State->tasks)

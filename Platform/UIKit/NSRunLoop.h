@@ -34,6 +34,9 @@ public:
     void ClearStop();
 
     void SetManualRefresh(bool manual);
+    // Unpaced: a refresh every turn, without waiting for the clock. For batch
+    // runs at a fixed frame step, whose game time never reads the clock.
+    void SetUnpacedRefresh(bool unpaced) { m_UnpacedRefresh = unpaced; }
     // Ticks every display link `count` times, as that many refreshes would.
     void StepRefreshes(int count);
     uint64_t GetRefreshCount() const { return m_RefreshCount; }
@@ -51,4 +54,5 @@ private:
     uint64_t m_RefreshCount = 0;
     double m_NextRefresh = 0.0; // clock seconds; 0 until the first automatic turn
     bool m_ManualRefresh = false;
+    bool m_UnpacedRefresh = false;
 };

@@ -33,7 +33,8 @@ std::string ReadFile(const fs::path& path)
 // clock; those durations are the only wall-clock values in the log.
 std::string WithoutDurations(const std::string& log)
 {
-    static const std::regex timing("^(UnloadTime:|Total:|- Completed reload, in).*$", std::regex::multiline);
+    static const std::regex timing("^((?:\\[frame [0-9]+\\] )?(?:UnloadTime:|Total:|- Completed reload, in)).*$",
+                                   std::regex::multiline);
     return std::regex_replace(log, timing, "$1 <duration>");
 }
 

@@ -109,8 +109,9 @@ TEST_F(PlayerProgram, EachUsageErrorExitsWith2AndSaysWhatIsWrong)
         {{"--frames", "3"}, "unknown option '--frames'"},
         {{"-nosuchoption"}, "unknown option '-nosuchoption'"},
         {{"stray"}, "unexpected argument 'stray'"},
-        {{"-fixedstep", "0"}, "-fixedstep: '0' is not a positive number of seconds"},
-        {{"-fixedstep", "nan"}, "-fixedstep: 'nan' is not a positive number of seconds"},
+        {{"-fixedstep", "0"}, "-fixedstep: '0' is not a positive number of seconds up to 10"},
+        {{"-fixedstep", "nan"}, "-fixedstep: 'nan' is not a positive number of seconds up to 10"},
+        {{"-fixedstep", "11"}, "-fixedstep: '11' is not a positive number of seconds up to 10"},
         {{"-seed", "1.5"}, "-seed: '1.5' is not a whole number"},
         {{"-seed", "99999999999"}, "-seed: '99999999999' is not a whole number"},
         {{"-batchmode", "-dumpframes"}, "-dumpframes: missing value <folder>"},
@@ -303,7 +304,7 @@ TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
     EXPECT_TRUE(options.hasFixedStep);
     EXPECT_DOUBLE_EQ(0.02, options.fixedStep);
     EXPECT_TRUE(options.hasSeed);
-    EXPECT_EQ(-7, options.seed);
+    EXPECT_EQ(static_cast<uint32_t>(-7), options.seed);
     EXPECT_EQ("out", options.dumpFolder);
     EXPECT_EQ("events.txt", options.inputEvents);
 

@@ -72,6 +72,26 @@ TEST_F(RunLoop, ADisplayLinkFiresOnEveryIntervalthRefresh)
     }
 }
 
+// A fixed-step batch run refreshes on every turn and never sleeps between turns.
+TEST_F(RunLoop, UnpacedRefreshesFireEveryTurnWithoutWaiting)
+{
+    loop.SetManualRefresh(false);
+    loop.SetUnpacedRefresh(true);
+    int fired = 0;
+    CADisplayLink link([&]() {
+        if (++fired == 100)
+            loop.Stop();
+    });
+    link.AddToRunLoop(loop);
+    // 100 paced refreshes would take over a second and a half.
+    loop.Run();
+    loop.ClearStop();
+    loop.SetUnpacedRefresh(false);
+    EXPECT_EQ(100, fired);
+    EXPECT_EQ(100u, loop.GetRefreshCount());
+    link.Invalidate();
+}
+
 TEST_F(RunLoop, AnIntervalBelowOneIsRefusedAndTheOldOneKept)
 {
     CapturedConsole console;
