@@ -177,6 +177,47 @@ TEST(SoftwareDecompression, PvrtcModulationAndPunchThrough)
     EXPECT_EQ(255, out[3]);
 }
 
+// Four identical 2-bpp blocks, colour A opaque black, colour B opaque white,
+// so a pixel's red is its modulation weight (0-8) in eighths of 255.
+std::vector<uint8_t> BlackWhitePvrtcBlocks(uint32_t modulation, bool modeBit)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 4; ++i)
+    {
+        AppendLittleEndian32(bytes, modulation);
+        AppendLittleEndian32(bytes, 0x8000u | (modeBit ? 1u : 0u) | (0xFFFFu << 16));
+    }
+    return bytes;
+}
+
+TEST(SoftwareDecompression, PvrtcTwoBitModulationModes)
+{
+    // 16x8 at 2 bits a pixel: a 2x2 grid of 8x4 blocks.
+    std::vector<uint8_t> out(16 * 8 * 4);
+    // One bit a pixel: the first two rows of each block set.
+    std::vector<uint8_t> blocks = BlackWhitePvrtcBlocks(0x0000FFFFu, false);
+    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGBA_2BPP, 16, 8, blocks.data(), 16, 8, out.data()));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            EXPECT_EQ(y % 4 < 2 ? 255 : 0, PixelAt(out, 16, x, y).r) << x << "," << y;
+            EXPECT_EQ(255, PixelAt(out, 16, x, y).a) << x << "," << y;
+        }
+
+    // Two bits for the stored (checkerboard) pixels, the others averaged from
+    // their four neighbours: every stored value 3 (weight 8) but the first of
+    // each block, 0.
+    blocks = BlackWhitePvrtcBlocks(0xFFFFFFFCu, true);
+    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatPVRTC_RGBA_2BPP, 16, 8, blocks.data(), 16, 8, out.data()));
+    EXPECT_EQ(0, PixelAt(out, 16, 0, 0).r);
+    EXPECT_EQ(255, PixelAt(out, 16, 2, 0).r);
+    EXPECT_EQ(255, PixelAt(out, 16, 3, 0).r);   // all neighbours weigh 8
+    EXPECT_EQ(191, PixelAt(out, 16, 1, 0).r);   // (8 + 8 + 0 + 8 + 2) / 4 = 6
+    EXPECT_EQ(191, PixelAt(out, 16, 7, 0).r);   // its right neighbour lies in the next block
+    EXPECT_EQ(191, PixelAt(out, 16, 15, 0).r);  // and wraps around the image
+    EXPECT_EQ(255, PixelAt(out, 16, 1, 2).r);
+}
+
 TEST(SoftwareDecompression, OtherFormatsAreRefusedUntouched)
 {
     std::vector<uint8_t> source(64, 0x5A);
