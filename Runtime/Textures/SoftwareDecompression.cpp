@@ -325,7 +325,10 @@ PvrtcBlock ReadPvrtcBlock(const PvrtcLayout& layout, const uint8_t* source, int 
 {
     row &= layout.blocksY - 1;
     column &= layout.blocksX - 1;
-    const uint8_t* bytes = source + uint64_t(PvrtcBlockNumber(layout, row, column)) * 8;
+    // Sizes that are not powers of two can give numbers past the grid; the
+    // image is undefined for them, but reads stay inside the stored blocks.
+    const uint32_t blockCount = uint32_t(layout.blocksX) * uint32_t(layout.blocksY);
+    const uint8_t* bytes = source + uint64_t(PvrtcBlockNumber(layout, row, column) % blockCount) * 8;
     PvrtcBlock block;
     block.modulation = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     block.colour = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 | uint32_t(bytes[7]) << 24;

@@ -218,6 +218,26 @@ TEST(SoftwareDecompression, PvrtcTwoBitModulationModes)
     EXPECT_EQ(255, PixelAt(out, 16, 1, 2).r);
 }
 
+TEST(SoftwareDecompression, PvrtcOfThreeBlockRowsReadsOnlyItsBlocks)
+{
+    // 8x12 at 4 bits a pixel: 2x3 blocks, 48 bytes, all opaque black; a white
+    // block follows the data and must not show.
+    const int format = kTexFormatPVRTC_RGB_4BPP;
+    ASSERT_EQ(48, GetTextureByteSize(8, 12, format));
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 6; ++i)
+    {
+        AppendLittleEndian32(bytes, 0);
+        AppendLittleEndian32(bytes, 0x80008000u);
+    }
+    AppendLittleEndian32(bytes, 0);
+    AppendLittleEndian32(bytes, 0xFFFFFFFEu);
+    std::vector<uint8_t> out(8 * 12 * 4);
+    ASSERT_TRUE(DecompressCompressedTexture(format, 8, 12, bytes.data(), 8, 12, out.data()));
+    for (size_t i = 0; i < out.size(); i += 4)
+        ASSERT_EQ(0, out[i] + out[i + 1] + out[i + 2]) << "pixel " << i / 4;
+}
+
 TEST(SoftwareDecompression, OtherFormatsAreRefusedUntouched)
 {
     std::vector<uint8_t> source(64, 0x5A);
