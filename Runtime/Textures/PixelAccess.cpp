@@ -413,11 +413,24 @@ bool DecompressTextureRect(const uint8_t* data, int width, int height, int forma
     // not round to blocks (and gives a whole block for 0 pixels).
     const int64_t blockBytes = GetTextureByteSize(block, block, format);
     const int64_t blocksPerRow = (int64_t(width) + block - 1) / block;
+    const int64_t stored = GetTextureByteSize(width, height, format);
     for (int rowStart = y0; rowStart < y1; rowStart += block)
     {
         const int64_t offset = (int64_t(rowStart / block) * blocksPerRow + x0 / block) * blockBytes;
+        const int64_t needed = int64_t(widened / block) * blockBytes;
+        // The stored size may end inside the last blocks (see GetTextureByteSize):
+        // what it lacks reads as zero.
+        const uint8_t* source = data + offset;
+        std::vector<uint8_t> partial;
+        if (offset + needed > stored)
+        {
+            partial.assign(size_t(needed), 0);
+            if (stored > offset)
+                memcpy(partial.data(), data + offset, size_t(stored - offset));
+            source = partial.data();
+        }
         uint8_t* target = &result.pixels[size_t(rowStart - y0) * widened * 4];
-        if (!DecompressCompressedTexture(format, widened, block, data + offset, widened, block, target))
+        if (!DecompressCompressedTexture(format, widened, block, source, widened, block, target))
         {
             result.pixels.assign(result.pixels.size(), 0);
             return false;

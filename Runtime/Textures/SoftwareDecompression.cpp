@@ -209,10 +209,22 @@ void DecompressEtc2(int format, int width, int height, const uint8_t* source, in
     const int blockBytes = format == kTexFormatETC2_RGBA8 ? 16 : 8;
     const int blocksX = (width + 3) / 4;
     const int blocksY = (height + 3) / 4;
+    // Stored sizes of these formats are not rounded to whole blocks (a 6x6
+    // image keeps 18 bytes), so the last blocks may be cut short: what the
+    // data lacks reads as zero instead of as whatever follows it.
+    const int64_t available = GetTextureByteSize(width, height, format);
     for (int by = 0; by < blocksY; ++by)
         for (int bx = 0; bx < blocksX; ++bx)
         {
-            const uint8_t* bytes = source + (int64_t(by) * blocksX + bx) * blockBytes;
+            const int64_t offset = (int64_t(by) * blocksX + bx) * blockBytes;
+            const uint8_t* bytes = source + offset;
+            uint8_t partial[16] = {};
+            if (offset + blockBytes > available)
+            {
+                for (int64_t i = 0; offset + i < available && i < blockBytes; ++i)
+                    partial[i] = source[offset + i];
+                bytes = partial;
+            }
             DecodedBlock block;
             if (format == kTexFormatETC2_RGBA8)
             {

@@ -184,6 +184,22 @@ TEST(PixelAccess, CompressedReadsDecodeTheBlocksUnderTheRectangle)
     EXPECT_FLOAT_EQ((4 * 17 + 2) / 255.0f, GetTexturePixel(blocks.data(), 8, 8, kTexFormatETC2_RGB8, true, 7, 6).g);
 }
 
+TEST(PixelAccess, CompressedReadsStopAtTheStoredSize)
+{
+    // A 6x6 ETC2 image stores 18 bytes; the bytes after them are not its own.
+    std::vector<uint8_t> bytes;
+    for (int k = 1; k <= 2; ++k)
+        AppendSolidEtcBlock(bytes, k);
+    bytes.resize(64, 0xFF);
+    bytes[16] = 0x33; // the two stored bytes of block 2: red and green nibbles 3
+    bytes[17] = 0x33;
+    ColorRGBA32 out[1];
+    ASSERT_TRUE(GetTexturePixels32(bytes.data(), 6, 6, kTexFormatETC2_RGB8, 5, 5, 1, 1, out));
+    EXPECT_EQ(ColorRGBA32(2, 2, 2, 255), out[0]); // block 3: nothing stored
+    ASSERT_TRUE(GetTexturePixels32(bytes.data(), 6, 6, kTexFormatETC2_RGB8, 0, 5, 1, 1, out));
+    EXPECT_EQ(ColorRGBA32(3 * 17 + 2, 3 * 17 + 2, 2, 255), out[0]);
+}
+
 // A format the decoder refuses never hands out stale memory, and the reads fail.
 TEST(PixelAccess, RefusedCompressedFormatsGiveZeroesAndFalse)
 {

@@ -42,24 +42,38 @@ Pixel PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
 
 TEST(SoftwareDecompression, Etc2SixBySixWritesSixColumnsAndRows)
 {
+    // 2x2 blocks, but a 6x6 image stores only 18 bytes: blocks 0 and 1 whole,
+    // two bytes of block 2; bytes past them read as zero, not as what follows.
+    ASSERT_EQ(18, GetTextureByteSize(6, 6, kTexFormatETC2_RGB8));
     std::vector<uint8_t> blocks;
     for (int k = 0; k < 4; ++k)
         AppendBigEndian(blocks, SolidEtcBlock(2 + k));
+    std::fill(blocks.begin() + 18, blocks.end(), 0xFF);
+    const Pixel expected[4] = {{36, 36, 36, 255}, {53, 53, 53, 255}, {70, 70, 2, 255}, {2, 2, 2, 255}};
     const uint8_t guard = 0xAB;
     std::vector<uint8_t> out(6 * 6 * 4 + 64, guard);
     ASSERT_TRUE(DecompressCompressedTexture(kTexFormatETC2_RGB8, 6, 6, blocks.data(), 6, 6, out.data()));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
         {
-            const int k = (y / 4) * 2 + x / 4;
-            const int grey = (2 + k) * 17 + 2;
+            const Pixel& e = expected[(y / 4) * 2 + x / 4];
             const Pixel p = PixelAt(out, 6, x, y);
-            EXPECT_EQ(grey, p.r) << x << "," << y;
-            EXPECT_EQ(grey, p.b) << x << "," << y;
-            EXPECT_EQ(255, p.a) << x << "," << y;
+            EXPECT_EQ(e.r, p.r) << x << "," << y;
+            EXPECT_EQ(e.g, p.g) << x << "," << y;
+            EXPECT_EQ(e.b, p.b) << x << "," << y;
+            EXPECT_EQ(e.a, p.a) << x << "," << y;
         }
     for (size_t i = 6 * 6 * 4; i < out.size(); ++i)
         ASSERT_EQ(guard, out[i]) << "wrote past the 6x6 destination at byte " << i;
+
+    // An 8x8 image stores every block whole.
+    std::vector<uint8_t> whole(8 * 8 * 4);
+    ASSERT_EQ(32, GetTextureByteSize(8, 8, kTexFormatETC2_RGB8));
+    blocks.clear();
+    for (int k = 0; k < 4; ++k)
+        AppendBigEndian(blocks, SolidEtcBlock(2 + k));
+    ASSERT_TRUE(DecompressCompressedTexture(kTexFormatETC2_RGB8, 8, 8, blocks.data(), 8, 8, whole.data()));
+    EXPECT_EQ(5 * 17 + 2, PixelAt(whole, 8, 7, 7).r);
 }
 
 uint64_t DifferentialBlock(int base, int delta, bool differentialBit, uint32_t low)
