@@ -389,6 +389,11 @@ bool SetTexturePixels(uint8_t* data, int width, int height, int format, int x, i
 bool DecompressTextureRect(const uint8_t* data, int width, int height, int format, int x, int y, int w, int h,
                            DecompressedRect& result)
 {
+    if (data == nullptr || width <= 0 || height <= 0)
+    {
+        result = DecompressedRect();
+        return false;
+    }
     if (format >= kTexFormatPVRTC_RGB_2BPP && format <= kTexFormatPVRTC_RGBA_4BPP)
     {
         result.blockSize = width;

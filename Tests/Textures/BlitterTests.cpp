@@ -282,6 +282,9 @@ TEST(Images, RecordsCarryPixelsOnlyForUncompressedFormats)
     EXPECT_EQ(0, outside.GetWidth());
     EXPECT_EQ(nullptr, outside.GetData());
 
+    ClearImage(MakeSubImageView(image, 1, 1, 1, 1), 1, 2, 3, 4, 3);
+    EXPECT_EQ(1, image.GetData()[image.GetRowBytes() + 4]);
+    EXPECT_EQ(4, image.GetData()[image.GetRowBytes() + 7]);
     uint8_t mask = 0;
     uint8_t top = 0;
     ComputeMaskBits(0xF800, mask, top);

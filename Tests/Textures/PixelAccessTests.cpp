@@ -220,6 +220,8 @@ TEST(PixelAccess, RefusedCompressedFormatsGiveZeroesAndFalse)
     EXPECT_TRUE(console.Contains(kUnsupportedRead));
     EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), out[3]);
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), GetTexturePixel(dxt.data(), 8, 8, kTexFormatETC1_RGB, true, 0, 0));
+    EXPECT_FALSE(DecompressTextureRect(nullptr, 8, 8, kTexFormatETC2_RGB8, 0, 0, 1, 1, rect));
+    EXPECT_TRUE(rect.pixels.empty());
 }
 
 TEST(HalfFloat, PixelWritersTruncate)
