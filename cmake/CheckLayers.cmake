@@ -20,7 +20,8 @@ if(NOT ORVIX_SOURCE_DIR)
 endif()
 set(root "${ORVIX_SOURCE_DIR}")
 
-set(kFolderModules "Physics3D=Physics")
+# Textures registers nothing yet: it ranks with the graphics device it feeds.
+set(kFolderModules "Physics3D=Physics" "Textures=GfxDevice")
 set(kTopRuntimeFolders iOSPlatform ScriptBindings)
 set(kTopRank 1000)
 

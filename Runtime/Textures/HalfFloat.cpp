@@ -1,0 +1,113 @@
+#include "Runtime/Textures/HalfFloat.h"
+
+#include <cstring>
+
+namespace Orvix
+{
+namespace
+{
+struct HalfTables
+{
+    float halfToFloat[65536];
+    uint16_t floatToHalfBase[512]; // by sign and exponent; 0 sends a value to the slow path
+
+    HalfTables()
+    {
+        for (uint32_t h = 0; h < 65536; ++h)
+            halfToFloat[h] = Decode(uint16_t(h));
+        for (uint32_t i = 0; i < 512; ++i)
+        {
+            const uint32_t exponent = i & 0xFF;
+            uint16_t value = 0;
+            if (exponent >= 113 && exponent <= 141)
+                value = uint16_t(((exponent - 112) << 10) | ((i & 0x100) ? 0x8000 : 0));
+            floatToHalfBase[i] = value;
+        }
+    }
+
+    static float Decode(uint16_t half)
+    {
+        const uint32_t sign = uint32_t(half & 0x8000) << 16;
+        int32_t exponent = (half >> 10) & 0x1F;
+        uint32_t mantissa = half & 0x3FF;
+        uint32_t bits;
+        if (exponent == 31)
+            bits = sign | 0x7F800000u | (mantissa << 13);
+        else if (exponent != 0)
+            bits = sign | (uint32_t(exponent + 112) << 23) | (mantissa << 13);
+        else if (mantissa == 0)
+            bits = sign;
+        else
+        {
+            exponent = 1;
+            while ((mantissa & 0x400) == 0)
+            {
+                mantissa <<= 1;
+                --exponent;
+            }
+            mantissa &= 0x3FF;
+            bits = sign | (uint32_t(exponent + 112) << 23) | (mantissa << 13);
+        }
+        float value;
+        memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+};
+
+// Built once, on first use (a guarded static: callers may run during static
+// initialisation of other files).
+const HalfTables& GetHalfTables()
+{
+    static const HalfTables tables;
+    return tables;
+}
+}
+
+float HalfToFloat(uint16_t half)
+{
+    return GetHalfTables().halfToFloat[half];
+}
+
+uint16_t FloatToHalfSlow(uint32_t bits)
+{
+    const uint32_t sign = (bits >> 16) & 0x8000;
+    const int32_t exponent = int32_t((bits >> 23) & 0xFF);
+    uint32_t mantissa = bits & 0x7FFFFF;
+    int32_t e = exponent - 112;
+    if (e <= 0)
+    {
+        if (e < -10)
+            return 0;
+        uint32_t m = (mantissa | 0x800000) >> (113 - exponent);
+        if (m & 0x1000)
+            m += 0x2000;
+        return uint16_t(sign | (m >> 13));
+    }
+    if (exponent == 255)
+        return uint16_t(sign | 0x7C00 | (mantissa != 0 ? (mantissa >> 13) : 0));
+    if (mantissa & 0x1000)
+    {
+        mantissa += 0x2000;
+        if (mantissa & 0x800000)
+        {
+            mantissa = 0;
+            ++e;
+        }
+    }
+    if (e >= 31)
+        return uint16_t(sign | 0x7C00);
+    return uint16_t(sign | (uint32_t(e) << 10) | (mantissa >> 13));
+}
+
+uint16_t FloatToHalf(float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    if ((bits & 0x7FFFFFFF) == 0)
+        return 0;
+    const uint16_t base = GetHalfTables().floatToHalfBase[bits >> 23];
+    if (base != 0)
+        return uint16_t(base + (((bits & 0x7FFFFF) + 0x1000) >> 13));
+    return FloatToHalfSlow(bits);
+}
+}
