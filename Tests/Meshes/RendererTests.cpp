@@ -13,6 +13,7 @@
 #include "Runtime/Scene/Primitives.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -234,10 +235,13 @@ TEST_F(RendererTest, InstantiatedMeshIsTheFiltersOwnOnce)
 }
 
 // A primitive's renderer gets the default material; its filter the
-// built-in mesh, of which there are none yet.
+// built-in mesh, which stays empty (with the error naming it) here, where no
+// default resources file was built.
 TEST_F(RendererTest, APrimitivesRendererHasTheDefaultMaterial)
 {
+    CapturedConsole console;
     GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    EXPECT_TRUE(console.Contains("The resource Cube.fbx could not be loaded from the resource file!"));
     ASSERT_NE(nullptr, cube);
     MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->QueryComponentExactClassID(ClassID_MeshRenderer));
     ASSERT_NE(nullptr, renderer);

@@ -12,8 +12,11 @@
 
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Scene/Primitives.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace builtin_mesh_tests
@@ -225,5 +228,27 @@ TEST_F(BuiltinMeshTest, ShapesAreWhole)
 TEST_F(BuiltinMeshTest, TangentsLieInTheSurface)
 {
     ForEachMesh(CheckTangents);
+}
+// The player's path: the built-in table over the written file gives
+// CreatePrimitive its mesh.
+TEST_F(BuiltinMeshTest, APrimitiveCubeGetsTheGeneratedMesh)
+{
+    {
+        DataView view(m_Project.Data());
+        InitializeBuiltinResources(); // instance IDs of the view's file
+        Orvix::GameObject* cube = CreatePrimitive(kPrimitiveCube);
+        ASSERT_NE(nullptr, cube);
+        MeshFilter* filter = static_cast<MeshFilter*>(cube->QueryComponentExactClassID(ClassID_MeshFilter));
+        Mesh* mesh = filter != nullptr ? filter->GetMeshPPtr().Dereference() : nullptr;
+        EXPECT_NE(nullptr, mesh);
+        if (mesh != nullptr)
+        {
+            EXPECT_EQ(24, mesh->GetVertexCount());
+            ExpectNear(Vector3f(1, 1, 1), mesh->GetLocalAABB().GetExtent() * 2.0f, "bounds size");
+            ExpectNear(Vector3f(0, 0, 0), mesh->GetLocalAABB().GetCenter(), "bounds centre");
+        }
+        DestroyObjectWithChecks(cube);
+    }
+    InitializeBuiltinResources(); // back to the process's own manager
 }
 }
