@@ -4,6 +4,7 @@
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
@@ -53,6 +54,7 @@ public:
         out.vertexCount = sub.vertexCount;
         return true;
     }
+    Object* GetBuiltinMesh(const char* name) override { return GetBuiltinResource<Mesh>(ClassID_Mesh, name); }
     Object* GetDefaultMaterial() override { return Orvix::GetDefaultMaterial(); }
     void SetRendererMaterial(Orvix::Component& component, int index, Object* material) override
     {

@@ -10,7 +10,6 @@
 
 namespace
 {
-const uint16_t kNoLightmap = 0xFFFF;
 // Meta flags of the lightmap fields: hidden, and not shown in the inspector's debug view.
 const uint32_t kRendererLightmapMetaFlags = 0x800001;
 // The creation modes after which the sorting layer value is looked up again.
@@ -18,12 +17,11 @@ const int kRelookupSortingLayerModes = kAwakeLoadedFromFile | kAwakeInstantiated
 }
 
 Renderer::Renderer(MemLabelIdentifier label, RendererType type)
-    : Orvix::Component(label), m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f),
-      m_LightmapTilingOffsetDynamic(1.0f, 1.0f, 0.0f, 0.0f), m_LightmapIndex(kNoLightmap),
-      m_LightmapIndexDynamic(kNoLightmap), m_RendererType(type), m_CastShadows(1), m_ReceiveShadows(true),
-      m_Visible(false), m_ReflectionProbeUsage(1), m_SortingKey(0x80008000u), m_LightProbeUsage(1), m_Enabled(1),
-      m_VisibilityWish(true), m_SortingLayerID(0), m_SortingOrder(0), m_SortingLayerValue(0)
+    : Orvix::Component(label), BaseRenderer(type), m_LightProbeUsage(1), m_Enabled(1), m_VisibilityWish(true),
+      m_SortingLayerID(0), m_SortingOrder(0), m_SortingLayerValue(0)
 {
+    // Component renderers use the blended probes unless told otherwise.
+    m_ReflectionProbeUsage = 1;
 }
 
 Renderer::~Renderer() {}

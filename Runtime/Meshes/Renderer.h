@@ -1,32 +1,19 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 
 class Transform;
 
-// Kinds of renderer, as the derived classes pass them.
-enum RendererType
-{
-    kRendererMesh = 1,
-    kRendererSkinnedMesh = 2,
-    kRendererSprite = 4,
-    kRendererParticle = 5,
-    kRendererTrail = 6,
-    kRendererLine = 7,
-    kRendererParticleSystem = 8,
-    kRendererBillboard = 9
-};
-
-// Class 25 (abstract): what every drawable component has in common: its
-// materials and the submesh each draws, the enabled flag, shadow, lightmap
-// and probe settings, and the sorting layer and order. Nothing draws yet:
+// Class 25 (abstract): what every drawable component has in common: the
+// drawable core, its materials and the submesh each draws, the enabled flag,
+// the light probe setting, and the sorting layer and order. Nothing draws yet:
 // the renderer scene, culling and the render loops that read these come
 // later, so enabling only stores the flag and the visibility wish.
-class Renderer : public Orvix::Component
+class Renderer : public Orvix::Component, public BaseRenderer
 {
 public:
     Renderer(MemLabelIdentifier label, RendererType type);
@@ -37,8 +24,6 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
-
-    RendererType GetRendererType() const { return m_RendererType; }
 
     bool GetEnabled() const { return m_Enabled != 0; }
     void SetEnabled(bool enabled);
@@ -68,12 +53,8 @@ public:
     void SetSortingLayerID(int id);
     int GetSortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int16_t order);
-    // High 16 bits: layer value + 0x8000; low 16 bits: order + 0x8000.
-    uint32_t GetSortingKey() const { return m_SortingKey; }
 
     // --- Stored settings ----------------------------------------------------------------------
-    int GetCastShadows() const { return m_CastShadows; }
-    bool GetReceiveShadows() const { return m_ReceiveShadows; }
     int GetLightProbeUsage() const { return m_LightProbeUsage; }
     void SetLightProbeUsage(int usage) { m_LightProbeUsage = usage; }
     int GetStaticBatchRootInstanceID() const { return m_StaticBatchRoot.GetInstanceID(); }
@@ -82,19 +63,7 @@ private:
     void UpdateSortingKey();
     void UpdateSortingLayerValue();
 
-    // What every renderer kind shares with the render loop's view of it.
-    Vector4f m_LightmapTilingOffset;        // (1, 1, 0, 0)
-    Vector4f m_LightmapTilingOffsetDynamic; // (1, 1, 0, 0)
-    uint16_t m_LightmapIndex;               // 0xFFFF: none
-    uint16_t m_LightmapIndexDynamic;        // 0xFFFF: none
-    RendererType m_RendererType;
-    uint8_t m_CastShadows;                  // 0 off, 1 on, 2 and 3 further modes
-    bool m_ReceiveShadows;
-    bool m_Visible;                         // driven by culling
-    int m_ReflectionProbeUsage;
-    uint32_t m_SortingKey;
     int m_LightProbeUsage;                  // stored as the flag m_UseLightProbes (== 1)
-    PPtr<Transform> m_ProbeAnchor;
 
     std::vector<PPtr<Orvix::Material> > m_Materials; // one per drawn submesh
     std::vector<uint32_t> m_SubsetIndices;            // empty, or as long as m_Materials

@@ -13,6 +13,7 @@
 #include "Runtime/Scene/Primitives.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -110,6 +111,75 @@ TEST_F(RendererTest, SortingKeyPacksLayerValueAndOrder)
     renderer.SetSortingOrder(32767);
     EXPECT_EQ(0x8000FFFFu, renderer.GetSortingKey());
     EXPECT_EQ(32767, renderer.GetSortingOrder());
+}
+
+TEST_F(RendererTest, ANegativeOrderSortsBeforeTheDefault)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    renderer.SetSortingOrder(-1);
+    EXPECT_EQ(0x80007FFFu, renderer.GetSortingKey());
+    EXPECT_LT(renderer.GetSortingKey(), 0x80008000u);
+}
+
+// The core alone, as renderers made for one frame carry it.
+class PlainBaseRenderer : public BaseRenderer
+{
+public:
+    PlainBaseRenderer() : BaseRenderer(kRendererIntermediate) {}
+};
+
+TEST_F(RendererTest, OnlyComponentRenderersUseReflectionProbesAtFirst)
+{
+    PlainBaseRenderer plain;
+    EXPECT_EQ(0, plain.GetReflectionProbeUsage());
+    EXPECT_EQ(kRendererIntermediate, plain.GetRendererType());
+    EXPECT_EQ(0x80008000u, plain.GetSortingKey());
+    EXPECT_EQ(1, MakeRenderer().GetReflectionProbeUsage());
+    EXPECT_EQ(1, MakeLooseRenderer().GetReflectionProbeUsage());
+}
+
+struct LightmapIndexCase
+{
+    int given;
+    int reads;
+    bool reported;
+};
+
+TEST_F(RendererTest, LightmapIndicesKeepSixteenBitsAndRefuseLargerOnes)
+{
+    const LightmapIndexCase cases[] = {
+        {-1, -1, false}, {0, 0, false}, {3, 3, false}, {65534, 65534, false},
+        {65535, -1, false}, // 0xFFFF is "none" itself
+        {65536, -1, true},  {70000, -1, true},
+    };
+    for (int which : {kLightmapStatic, kLightmapDynamic})
+        for (const LightmapIndexCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "index " << c.given << ", lightmap " << which);
+            PlainBaseRenderer renderer;
+            renderer.SetLightmapIndex(7, 1 - which);
+            CapturedConsole console;
+            renderer.SetLightmapIndex(c.given, which);
+            EXPECT_EQ(c.reads, renderer.GetLightmapIndex(which));
+            EXPECT_EQ(7, renderer.GetLightmapIndex(1 - which)) << "the other lightmap is left alone";
+            EXPECT_EQ(c.reported, console.Contains("Lightmap index must be less than 65535"));
+        }
+}
+
+TEST_F(RendererTest, LightmapIndexAndScaleOffsetAreStoredWithTheRenderer)
+{
+    MeshRenderer& renderer = MakeLooseRenderer();
+    EXPECT_EQ(-1, renderer.GetLightmapIndex(kLightmapStatic));
+    renderer.SetLightmapIndex(4, kLightmapStatic);
+    renderer.SetLightmapST(Vector4f(0.5f, 0.25f, 0.125f, 0.0625f), kLightmapDynamic);
+    MeshRenderer& copy = MakeLooseRenderer();
+    CopySerialized(renderer, copy);
+    EXPECT_EQ(4, copy.GetLightmapIndex(kLightmapStatic));
+    EXPECT_EQ(-1, copy.GetLightmapIndex(kLightmapDynamic));
+    const Vector4f st = copy.GetLightmapST(kLightmapDynamic);
+    EXPECT_EQ(0.25f, st.y);
+    EXPECT_EQ(0.0625f, st.w);
+    EXPECT_EQ(1.0f, copy.GetLightmapST(kLightmapStatic).x);
 }
 
 TEST_F(RendererTest, InstantiatingASlotBeyondTheCountGrowsTheSlots)
@@ -234,10 +304,13 @@ TEST_F(RendererTest, InstantiatedMeshIsTheFiltersOwnOnce)
 }
 
 // A primitive's renderer gets the default material; its filter the
-// built-in mesh, of which there are none yet.
+// built-in mesh, which stays empty (with the error naming it) here, where no
+// default resources file was built.
 TEST_F(RendererTest, APrimitivesRendererHasTheDefaultMaterial)
 {
+    CapturedConsole console;
     GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    EXPECT_TRUE(console.Contains("The resource Cube.fbx could not be loaded from the resource file!"));
     ASSERT_NE(nullptr, cube);
     MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->QueryComponentExactClassID(ClassID_MeshRenderer));
     ASSERT_NE(nullptr, renderer);

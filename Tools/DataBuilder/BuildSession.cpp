@@ -16,6 +16,7 @@
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -34,6 +35,7 @@
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
+#include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/SourceFields.h"
 
@@ -395,6 +397,8 @@ bool BuildSession::MakeAll()
     if (!AddCommandLineScripts())
         return false;
 
+    if (!MakeBuiltinMeshes())
+        return false;
     // The default resources, then the Resources folders: both are built whole.
     std::vector<std::string> files;
     if (m_Assets.ListFiles("DefaultResources", files, problem))
@@ -812,6 +816,32 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
     return &unit;
 }
 
+bool BuildSession::MakeBuiltinMeshes()
+{
+    // Not an asset file: nothing refers to it by path. Its name sorts before
+    // any source path, so the meshes lead the default resources.
+    m_Units.emplace_back();
+    Unit& unit = m_Units.back();
+    unit.path = "(built-in meshes)";
+    unit.builtin = true;
+    for (size_t r = 0; r < m_RowCount; ++r)
+    {
+        if (strcmp(m_Rows[r].className, "Mesh") != 0 || !IsGeneratedBuiltinMesh(m_Rows[r].name))
+            continue;
+        Object* object = Object::CreateByClassID(ClassID_Mesh, 0, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+            return Fail(unit.path, m_Rows[r].name, "the mesh cannot be made");
+        ResetAndAwakeNewObject(*object);
+        m_Singles.push_back(object);
+        Adopt(object, unit);
+        unit.builtinIDs.push_back(m_Rows[r].localID);
+        Mesh* mesh = dynamic_cast<Mesh*>(object);
+        if (mesh == nullptr || !MakeBuiltinMesh(m_Rows[r].name, *mesh))
+            return Fail(unit.path, m_Rows[r].name, "the mesh cannot be generated (the log says why)");
+    }
+    return true;
+}
+
 bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
 {
     std::string problem;
@@ -854,6 +884,8 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
                     builtinID = m_Rows[r].localID;
             if (builtinID == 0)
                 return Fail(unit.path, label, "no built-in resource " + Quoted(rowName) + " of class " + className);
+            if (classID == ClassID_Mesh && IsGeneratedBuiltinMesh(rowName.c_str()))
+                return Fail(unit.path, label, "the builder makes the built-in mesh " + Quoted(rowName) + " itself");
             for (const std::pair<const std::string, Unit*>& other : m_AssetUnits)
                 for (int64_t used : other.second->builtinIDs)
                     if (used == builtinID)

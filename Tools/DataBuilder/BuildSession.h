@@ -45,8 +45,9 @@ struct BuildOutputFile
 //    first to use, by source path, each file's objects in source order.
 //  - "resources.assets": the assets of the Resources folders and what they
 //    use, by source path.
-//  - "orvix default resources": the objects of Assets/DefaultResources/ at the
-//    local IDs of the engine's built-in table.
+//  - "orvix default resources": the generated built-in meshes, then the
+//    objects of Assets/DefaultResources/, at the local IDs of the engine's
+//    built-in table.
 class BuildSession
 {
 public:
@@ -97,6 +98,8 @@ private:
     // Each script's properties hash: the layout its behaviours are stored with.
     void HashScriptProperties();
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
+    // The meshes of the built-in table's rows that the builder generates.
+    bool MakeBuiltinMeshes();
     Unit* FindOrMakeAssetUnit(const std::string& path, std::string& problem);
     bool ApplyPendingFields();
     bool ResolveReference(PendingFields& pending, const SourceValue& value, Object*& out, std::string& problem);

@@ -200,6 +200,10 @@ const SourceErrorCase kSourceErrorCases[] = {
      {{"DefaultResources/X.asset.json", R"({"objects": [{"class": "AssetBundle", "builtin": "Nothing"}]})"}},
      "DefaultResources/X.asset.json: object 0 (AssetBundle): ", "no built-in resource \"Nothing\" of class AssetBundle",
      nullptr},
+    {"a built-in mesh the builder generates",
+     {{"DefaultResources/M.asset.json", R"({"objects": [{"class": "Mesh", "builtin": "Cube.fbx"}]})"}},
+     "DefaultResources/M.asset.json: object 0 (Mesh): ", "the builder makes the built-in mesh \"Cube.fbx\" itself",
+     nullptr},
 };
 
 class SourceErrorTest : public ::testing::Test

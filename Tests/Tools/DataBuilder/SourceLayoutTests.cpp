@@ -291,7 +291,11 @@ TEST_F(SourceLayoutTest, TheResourcesContainerNamesEachFileByItsPathWithItsDepen
 TEST_F(SourceLayoutTest, DefaultResourcesTakeTheBuiltinTablesLocalIDs)
 {
     DataView view(m_Project.Data());
-    const std::vector<std::pair<int64_t, int> > stored = view.List("library/orvix default resources");
+    // The builder's generated meshes lie beside the sources' objects.
+    std::vector<std::pair<int64_t, int> > stored;
+    for (const std::pair<int64_t, int>& entry : view.List("library/orvix default resources"))
+        if (entry.second != ClassID_Mesh)
+            stored.push_back(entry);
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(10754, stored[0].first) << "the local ID of \"Sprites-Default.mat\"";
     EXPECT_EQ(ClassID_Material, stored[0].second);
