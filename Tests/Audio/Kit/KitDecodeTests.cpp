@@ -298,4 +298,45 @@ TEST_F(AudioDecodeKit, TruncatedOrGarbageInputIsRefusedWithAResult)
     EXPECT_GT(frames, 0u);
     EXPECT_LT(frames, static_cast<unsigned int>(kFrames));
 }
+
+TEST_F(AudioDecodeKit, EveryCutAndDamagedByteOfEachFormatGivesAResultAndNeverACrash)
+{
+    const std::vector<std::vector<unsigned char>> images = {
+        WriteWithSndfile(files, "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2),
+        WriteWithSndfile(files, "cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1),
+        WriteWithSndfile(files, "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1),
+        WriteWithSndfile(files, "cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1),
+        WriteWithSndfile(files, "cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1),
+        TinyModule(),
+    };
+    uint32_t noise = 12345;
+    for (const std::vector<unsigned char>& image : images)
+    {
+        ASSERT_GT(image.size(), 200u);
+        for (int step = 1; step < 24; ++step)
+        {
+            const size_t at = image.size() * static_cast<size_t>(step) / 24;
+            std::vector<unsigned char> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(at));
+            std::vector<unsigned char> damaged = image;
+            for (int i = 0; i < 8; ++i)
+            {
+                noise = noise * 1103515245u + 12345u;
+                damaged[(at + noise % 64) % damaged.size()] = static_cast<unsigned char>(noise >> 16);
+            }
+            for (const std::vector<unsigned char>* bytes : {&cut, &damaged})
+            {
+                FMOD::Sound* sound = nullptr;
+                const FMOD_RESULT result = Open(*bytes, &sound);
+                if (result != FMOD_OK)
+                {
+                    EXPECT_EQ(nullptr, sound);
+                    continue;
+                }
+                unsigned int frames = 0;
+                EXPECT_EQ(FMOD_OK, sound->getLength(&frames, FMOD_TIMEUNIT_PCM));
+                sound->release();
+            }
+        }
+    }
+}
 }
