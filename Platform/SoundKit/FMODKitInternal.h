@@ -87,6 +87,24 @@ private:
     std::vector<unsigned char> m_Pcm;
 };
 
+// The sound card output (FMODDeviceOutput.cpp); only builds made with
+// ORVIX_SOUND_DEVICE have one, elsewhere Open fails.
+class DeviceOutput
+{
+public:
+    ~DeviceOutput() { Close(); }
+    static bool Built();
+    bool Open(int rate, int channels, unsigned int blockFrames, int blocks);
+    bool IsOpen() const { return m_Handle != nullptr; }
+    // Blocks until the device took the frames; false when it failed.
+    bool Write(const float* frames, unsigned int count);
+    void Close();
+
+private:
+    void* m_Handle = nullptr;
+    int m_Channels = 0;
+};
+
 class ChannelGroupImpl : public ChannelGroup
 {
 public:
@@ -219,6 +237,8 @@ public:
     int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
     std::vector<float> voice;                // one voice's frames at the output rate
     WavWriter wavOutput;                     // open when the device writes a WAV file
+    DeviceOutput cardOutput;                 // open when a sound card plays the mix
+    std::vector<float> cardBlock;            // the block being written to the card (outside the lock)
 
     FMOD_RESULT Init(int maxChannels, FMOD_INITFLAGS flags);
     void Close();

@@ -25,13 +25,16 @@ struct DeviceSettings
     Pacing pacing = kPacingRealTime;
     size_t captureFrames = 1 << 16; // the capture keeps the latest frames up to this count
     std::string wavPath;            // non-empty: the mix is also written here (16-bit PCM)
+    bool soundCard = false;         // the mix plays on the sound card (builds that have one)
 };
 
 // Applies an output selection to `settings`: "none" (no drivers: the engine
-// starts the no-sound output), "wav:<path>" (the WAV writer) or "device" (a
-// sound card, which this build does not have). False, with `settings`
-// unchanged, for anything else.
+// starts the no-sound output), "wav:<path>" (the WAV writer) or "device" (the
+// sound card, in builds made with ORVIX_SOUND_DEVICE). False, with
+// `settings` unchanged, for anything else.
 bool SelectOutput(const char* selection, DeviceSettings& settings);
+// Whether this build can play on a sound card.
+bool SoundCardBuilt();
 
 // Applies to systems initialised afterwards.
 void SetDeviceSettings(const DeviceSettings& settings);

@@ -160,16 +160,27 @@ bool SelectOutput(const char* selection, DeviceSettings& settings)
     {
         settings.driverCount = 0;
         settings.wavPath.clear();
+        settings.soundCard = false;
         return true;
     }
     if (strncmp(selection, "wav:", 4) == 0 && selection[4] != '\0')
     {
         settings.driverCount = 1;
         settings.wavPath = selection + 4;
+        settings.soundCard = false;
         return true;
     }
-    return false; // "device": this build has no sound card output
+    if (strcmp(selection, "device") == 0 && SoundCardBuilt())
+    {
+        settings.driverCount = 1;
+        settings.wavPath.clear();
+        settings.soundCard = true;
+        return true;
+    }
+    return false;
 }
+
+bool SoundCardBuilt() { return FMOD::DeviceOutput::Built(); }
 
 void FailNextCall(const char* call, FMOD_RESULT result)
 {
@@ -672,8 +683,15 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
         return FMOD_ERR_OUTPUT_INIT;
     if (outputChannels == 0 || output == FMOD_OUTPUTTYPE_AUTODETECT)
         outputChannels = OutputChannelsOf(speakerMode);
-    if (!device.wavPath.empty() && !wavOutput.Open(device.wavPath, sampleRate, outputChannels))
+    // The no-sound output plays and writes nothing.
+    const bool audible = output != FMOD_OUTPUTTYPE_NOSOUND;
+    if (audible && device.soundCard && !cardOutput.Open(sampleRate, outputChannels, bufferLength, numBuffers))
         return FMOD_ERR_OUTPUT_INIT;
+    if (audible && !device.wavPath.empty() && !wavOutput.Open(device.wavPath, sampleRate, outputChannels))
+    {
+        cardOutput.Close();
+        return FMOD_ERR_OUTPUT_INIT;
+    }
     std::lock_guard<std::mutex> guard(lock);
     soundCard = MakeUnit(kDSPMix, "FMOD SoundCard Unit");
     soundCard->owned = true;
@@ -711,6 +729,7 @@ void SystemImpl::Close()
     }
     mixer.join();
     wavOutput.Close();
+    cardOutput.Close();
     for (ChannelImpl* slot : channels)
         if (slot->state != kChannelFree)
             EndChannel(*slot);
@@ -758,6 +777,18 @@ void SystemImpl::MixerThread()
             continue;
         }
         MixBlock();
+        if (cardOutput.IsOpen())
+        {
+            // The card's blocking write paces the mix; kit calls go on meanwhile.
+            cardBlock.assign(scratch[0].begin(), scratch[0].begin() + static_cast<size_t>(bufferLength) * outputChannels);
+            guard.unlock();
+            const bool played = cardOutput.Write(cardBlock.data(), bufferLength);
+            guard.lock();
+            if (played)
+                continue;
+            cardOutput.Close(); // the card failed: the clock paces from here
+            next = std::chrono::steady_clock::now();
+        }
         next += block;
         wake.wait_until(guard, next, [this] { return quit; });
     }

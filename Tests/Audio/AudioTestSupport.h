@@ -79,7 +79,8 @@ public:
         FILE* f = fopen(path.c_str(), "wb");
         if (f != nullptr)
         {
-            fwrite(bytes.data(), 1, bytes.size(), f);
+            if (!bytes.empty())
+                fwrite(bytes.data(), 1, bytes.size(), f);
             fclose(f);
         }
         m_Paths.push_back(path);

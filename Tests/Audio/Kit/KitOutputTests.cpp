@@ -14,8 +14,13 @@ TEST(KitOutputSelection, TheEnvironmentNamesNoneOrAWavFileAndAnythingElseIsRefus
         bool accepted;
         int drivers;
         const char* path;
-    } cases[] = {{"none", true, 0, ""},        {"wav:out/mix.wav", true, 1, "out/mix.wav"}, {"wav:", false, 7, "kept"},
-                 {"device", false, 7, "kept"}, {"speakers", false, 7, "kept"},              {"", false, 7, "kept"}};
+    } cases[] = {{"none", true, 0, ""},
+                 {"wav:out/mix.wav", true, 1, "out/mix.wav"},
+                 {"wav:", false, 7, "kept"},
+                 {"device", FMODNullOutput::SoundCardBuilt(), FMODNullOutput::SoundCardBuilt() ? 1 : 7,
+                  FMODNullOutput::SoundCardBuilt() ? "" : "kept"},
+                 {"speakers", false, 7, "kept"},
+                 {"", false, 7, "kept"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.selection);
@@ -136,6 +141,27 @@ TEST_F(KitWavOutput, LoudAndInvalidSamplesSaturateAndNaNWritesSilence)
     const short expected[] = {32767, -32767, 0, 16384};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(expected[i], back.samples[2 * i]) << i;
+}
+
+TEST(KitSoundCardOutput, ASoundCardThatCannotBeOpenedFailsInitAndTheSelectionSaysSo)
+{
+    FMODNullOutput::DeviceSettings device;
+    const bool selected = FMODNullOutput::SelectOutput("device", device);
+    EXPECT_EQ(FMODNullOutput::SoundCardBuilt(), selected);
+    EXPECT_EQ(selected, device.soundCard);
+    if (!selected)
+        return; // a build without a card: nothing more to open
+    UseTestDevice();
+    device = FMODNullOutput::GetDeviceSettings();
+    device.soundCard = true;
+    device.pacing = FMODNullOutput::kPacingRealTime;
+    FMODNullOutput::SetDeviceSettings(device);
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+    const FMOD_RESULT result = system->init(4, FMOD_INIT_NORMAL, nullptr);
+    EXPECT_TRUE(result == FMOD_OK || result == FMOD_ERR_OUTPUT_INIT) << result; // machines without a card answer the latter
+    system->release();
+    UseTestDevice();
 }
 
 TEST(KitWavOutputOpen, AnOutputFileThatCannotBeMadeFailsInit)
