@@ -14,6 +14,7 @@ packages=(
   nlohmann-json3-dev
   libssl-dev
   libcurl4-openssl-dev ca-certificates
+  libsndfile1-dev libxmp-dev libsamplerate0-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

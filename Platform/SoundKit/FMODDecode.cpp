@@ -1,5 +1,5 @@
-// Sound data: the WAV reader, raw PCM, sample reads for the mixer, result
-// texts and the kit's memory hooks.
+// Sound data: raw PCM, sample reads for the mixer, result texts and the
+// kit's memory hooks.
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +17,7 @@ uint16_t ReadLE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | 
 // Largest sample data the kit accepts (bytes): a bigger claim is a damaged file.
 const size_t kMaxSoundDataBytes = size_t(1) << 30;
 const int kMaxSoundChannels = 16;
-const int kMaxSoundRate = 384000;
+const int kMaxSoundRate = 192000;
 
 FMOD_RESULT StoreFrames(FMOD::SoundImpl& sound, const unsigned char* pcm, size_t bytes, bool unsignedBytes)
 {
@@ -40,7 +40,6 @@ FMOD_RESULT StoreFrames(FMOD::SoundImpl& sound, const unsigned char* pcm, size_t
     return FMOD_OK;
 }
 
-bool ValidShape(int channels, int rate) { return channels >= 1 && channels <= kMaxSoundChannels && rate >= 1 && rate <= kMaxSoundRate; }
 }
 
 namespace FMOD
@@ -76,6 +75,8 @@ void KitFree(void* ptr, FMOD_MEMORY_TYPE type)
         free(ptr);
 }
 
+bool ValidShape(int channels, int rate) { return channels >= 1 && channels <= kMaxSoundChannels && rate >= 1 && rate <= kMaxSoundRate; }
+
 int BitsOfFormat(FMOD_SOUND_FORMAT format)
 {
     switch (format)
@@ -110,64 +111,6 @@ float ReadSample(const SoundImpl& sound, unsigned int frame, int c)
         }
         default: return 0.0f;
     }
-}
-
-// RIFF/WAVE with a "fmt " chunk (PCM 8/16/24/32-bit, IEEE float, or the
-// extensible form of either) and a "data" chunk. A data chunk that claims
-// more than the file holds is cut to what is there.
-FMOD_RESULT DecodeWav(SoundImpl& sound, const unsigned char* bytes, size_t size)
-{
-    if (size < 12 || memcmp(bytes, "RIFF", 4) != 0 || memcmp(bytes + 8, "WAVE", 4) != 0)
-        return FMOD_ERR_FORMAT;
-    size_t pos = 12;
-    bool haveFormat = false;
-    int tag = 0, channels = 0, rate = 0, bits = 0;
-    while (pos + 8 <= size)
-    {
-        const unsigned char* chunk = bytes + pos;
-        const size_t chunkSize = ReadLE32(chunk + 4);
-        const size_t body = pos + 8;
-        const size_t available = size - body;
-        if (memcmp(chunk, "fmt ", 4) == 0)
-        {
-            if (chunkSize < 16 || chunkSize > available)
-                return FMOD_ERR_FILE_BAD;
-            tag = ReadLE16(bytes + body);
-            channels = ReadLE16(bytes + body + 2);
-            rate = static_cast<int>(ReadLE32(bytes + body + 4));
-            bits = ReadLE16(bytes + body + 14);
-            if (tag == 0xFFFE)
-            {
-                if (chunkSize < 40)
-                    return FMOD_ERR_FILE_BAD;
-                tag = ReadLE16(bytes + body + 24); // the sub-format's leading tag
-            }
-            haveFormat = true;
-        }
-        else if (memcmp(chunk, "data", 4) == 0)
-        {
-            if (!haveFormat)
-                return FMOD_ERR_FILE_BAD;
-            if (!ValidShape(channels, rate))
-                return FMOD_ERR_FORMAT;
-            if (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
-                sound.format = bits == 8 ? FMOD_SOUND_FORMAT_PCM8
-                                         : bits == 16 ? FMOD_SOUND_FORMAT_PCM16 : bits == 24 ? FMOD_SOUND_FORMAT_PCM24 : FMOD_SOUND_FORMAT_PCM32;
-            else if (tag == 3 && bits == 32)
-                sound.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-            else
-                return FMOD_ERR_FORMAT;
-            sound.type = FMOD_SOUND_TYPE_WAV;
-            sound.channels = channels;
-            sound.bits = bits;
-            sound.frequency = static_cast<float>(rate);
-            return StoreFrames(sound, bytes + body, chunkSize < available ? chunkSize : available, bits == 8);
-        }
-        if (chunkSize > available)
-            break;
-        pos = body + chunkSize + (chunkSize & 1u);
-    }
-    return FMOD_ERR_FILE_BAD;
 }
 
 FMOD_RESULT ShapeFromInfo(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* info, FMOD_SOUND_TYPE type)

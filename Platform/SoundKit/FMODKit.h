@@ -4,8 +4,9 @@
 // The sound kit: the calls the engine's audio makes (system set-up, sounds,
 // channels, channel groups, DSP units), built here on a plain software mixer.
 // Output goes to a null device that mixes into a buffer on the kit's own
-// mixer thread (FMODNullOutput.h reads it back). Sounds decode from
-// uncompressed WAV, raw PCM and user (callback) data. Every call answers a
+// mixer thread (FMODNullOutput.h reads it back). Sounds decode through
+// libsndfile (WAV, AIFF, FLAC, Ogg Vorbis, MPEG audio) and libxmp (tracker
+// modules), or come as raw PCM and user (callback) data. Every call answers a
 // result code; the values the engine tests are fixed below.
 
 typedef int FMOD_RESULT;
@@ -61,10 +62,18 @@ typedef int FMOD_SOUND_TYPE;
 enum
 {
     FMOD_SOUND_TYPE_UNKNOWN = 0,
+    FMOD_SOUND_TYPE_AIFF = 2,
+    FMOD_SOUND_TYPE_FLAC = 7,
     FMOD_SOUND_TYPE_FSB = 8,
+    FMOD_SOUND_TYPE_IT = 10,
+    FMOD_SOUND_TYPE_MOD = 12,
+    FMOD_SOUND_TYPE_MPEG = 13,
+    FMOD_SOUND_TYPE_OGGVORBIS = 14,
     FMOD_SOUND_TYPE_RAW = 16,
+    FMOD_SOUND_TYPE_S3M = 17,
     FMOD_SOUND_TYPE_USER = 19,
-    FMOD_SOUND_TYPE_WAV = 20
+    FMOD_SOUND_TYPE_WAV = 20,
+    FMOD_SOUND_TYPE_XM = 21
 };
 
 typedef int FMOD_SOUND_FORMAT;

@@ -19,6 +19,7 @@
 // - Callbacks (channel end, device change) run on the calling thread,
 //   outside the lock.
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@
 
 #include "Platform/SoundKit/FMODKit.h"
 #include "Platform/SoundKit/FMODNullOutput.h"
+
+struct SRC_STATE_tag; // libsamplerate's converter
 
 namespace FMOD
 {
@@ -64,6 +67,43 @@ public:
 };
 
 class ChannelImpl;
+
+// The WAV output (FMODWavWriter.cpp): 16-bit PCM, header kept valid.
+class WavWriter
+{
+public:
+    ~WavWriter() { Close(); }
+    bool Open(const std::string& path, int rate, int channels);
+    void Write(const float* frames, unsigned int count);
+    void Close();
+
+private:
+    bool WriteHeader();
+    FILE* m_File = nullptr;
+    int m_Rate = 0;
+    int m_Channels = 0;
+    uint64_t m_Frames = 0;      // written
+    uint64_t m_SinceHeader = 0; // mixed since the header was last written
+    std::vector<unsigned char> m_Pcm;
+};
+
+// The sound card output (FMODDeviceOutput.cpp); only builds made with
+// ORVIX_SOUND_DEVICE have one, elsewhere Open fails.
+class DeviceOutput
+{
+public:
+    ~DeviceOutput() { Close(); }
+    static bool Built();
+    bool Open(int rate, int channels, unsigned int blockFrames, int blocks);
+    bool IsOpen() const { return m_Handle != nullptr; }
+    // Blocks until the device took the frames; false when it failed.
+    bool Write(const float* frames, unsigned int count);
+    void Close();
+
+private:
+    void* m_Handle = nullptr;
+    int m_Channels = 0;
+};
 
 class ChannelGroupImpl : public ChannelGroup
 {
@@ -140,6 +180,13 @@ public:
     // User streams: the sound frame the decode buffer starts at.
     unsigned int streamBase = 0;
     unsigned int streamFilled = 0;
+    // Resampling: the next sound frame fed to the converter, which is made
+    // once per slot and reset when the voice jumps (start, seek).
+    unsigned int feedFrame = 0;
+    SRC_STATE_tag* resampler = nullptr;
+    int resamplerChannels = 0;
+    bool resampling = false;
+    std::vector<float> feed;
 
     bool Live() const { return state == kChannelPlaying; }
 };
@@ -188,6 +235,10 @@ public:
     size_t captureCount = 0;
     std::vector<std::vector<float>> scratch; // one buffer per graph depth
     int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
+    std::vector<float> voice;                // one voice's frames at the output rate
+    WavWriter wavOutput;                     // open when the device writes a WAV file
+    DeviceOutput cardOutput;                 // open when a sound card plays the mix
+    std::vector<float> cardBlock;            // the block being written to the card (outside the lock)
 
     FMOD_RESULT Init(int maxChannels, FMOD_INITFLAGS flags);
     void Close();
@@ -195,6 +246,8 @@ public:
     void MixerThread();
     void RenderUnit(DSPImpl* unit, float* out, unsigned int frames, int depth);
     void MixChannel(ChannelImpl& channel, float* out, unsigned int frames, uint64_t blockStart);
+    unsigned int RenderVoice(ChannelImpl& channel, float* out, unsigned int count);
+    unsigned int ReadFrames(ChannelImpl& channel, float* out, unsigned int count);
     void Capture(const float* block, unsigned int frames);
     // Ends the slot and delivers its callback now (lock not held).
     void EndChannel(ChannelImpl& channel);
@@ -217,10 +270,15 @@ inline DSPImpl* Impl(DSP* d) { return static_cast<DSPImpl*>(d); }
 
 // Reads the sound's sample frame `frame`, channel `c`, as a float in -1..1.
 float ReadSample(const SoundImpl& sound, unsigned int frame, int c);
-// Decoders (FMODDecode.cpp): fill sound's format and data from a byte image.
-FMOD_RESULT DecodeWav(SoundImpl& sound, const unsigned char* bytes, size_t size);
+// Decoders: fill sound's format and data from a byte image.
+// FMODCodecs.cpp: libsndfile's formats, and tracker modules through libxmp.
+// Both answer FMOD_ERR_FORMAT when the bytes are not theirs.
+FMOD_RESULT DecodeSndfile(SoundImpl& sound, const unsigned char* bytes, size_t size);
+FMOD_RESULT DecodeModule(SoundImpl& sound, const unsigned char* bytes, size_t size);
 // Format, channels and rate of a raw or user sound from its creation record.
 FMOD_RESULT ShapeFromInfo(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* info, FMOD_SOUND_TYPE type);
 FMOD_RESULT DecodeRaw(SoundImpl& sound, const unsigned char* bytes, size_t size, const FMOD_CREATESOUNDEXINFO* info);
 int BitsOfFormat(FMOD_SOUND_FORMAT format);
+// Channel counts and rates the kit plays (1..16 channels, 1 Hz..192 kHz).
+bool ValidShape(int channels, int rate);
 }

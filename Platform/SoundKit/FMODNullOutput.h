@@ -1,11 +1,14 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include "Platform/SoundKit/FMODKit.h"
 
 // The kit's output device here: a null device whose mixer thread mixes into
-// a buffer instead of sound hardware. What the device reports (driver count,
-// speaker mode, rate) and how the mixer thread is paced are settings of the
-// process, read when a system starts; tests change them and read the mix.
+// a buffer instead of sound hardware, and may also write the mix to a WAV
+// file. What the device reports (driver count, speaker mode, rate) and how
+// the mixer thread is paced are settings of the process, read when a system
+// starts; tests change them and read the mix. The process starts with the
+// output named by ORVIX_AUDIO_OUTPUT (see SelectOutput).
 namespace FMODNullOutput
 {
 enum Pacing
@@ -21,7 +24,17 @@ struct DeviceSettings
     int driverRate = 48000;
     Pacing pacing = kPacingRealTime;
     size_t captureFrames = 1 << 16; // the capture keeps the latest frames up to this count
+    std::string wavPath;            // non-empty: the mix is also written here (16-bit PCM)
+    bool soundCard = false;         // the mix plays on the sound card (builds that have one)
 };
+
+// Applies an output selection to `settings`: "none" (no drivers: the engine
+// starts the no-sound output), "wav:<path>" (the WAV writer) or "device" (the
+// sound card, in builds made with ORVIX_SOUND_DEVICE). False, with
+// `settings` unchanged, for anything else.
+bool SelectOutput(const char* selection, DeviceSettings& settings);
+// Whether this build can play on a sound card.
+bool SoundCardBuilt();
 
 // Applies to systems initialised afterwards.
 void SetDeviceSettings(const DeviceSettings& settings);

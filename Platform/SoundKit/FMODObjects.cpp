@@ -319,6 +319,7 @@ FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
     if (frames > s.lengthFrames)
         return FMOD_ERR_INVALID_POSITION;
     c->position = frames;
+    c->resampling = false;
     c->streamFilled = 0;
     if (s.userStream && s.pcmSetPos != nullptr)
         s.pcmSetPos(reinterpret_cast<FMOD_SOUND*>(c->sound), 0, static_cast<unsigned int>(frames), FMOD_TIMEUNIT_PCM);

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include <samplerate.h>
 
 #include "Platform/SoundKit/FMODKitInternal.h"
 
@@ -18,6 +21,22 @@ namespace
 {
 std::mutex s_DeviceLock;
 FMODNullOutput::DeviceSettings s_Device;
+bool s_DeviceChosen = false; // false until the settings were set or read from the environment
+
+// The process's first settings: the output ORVIX_AUDIO_OUTPUT names, else a
+// device of one driver. Lock held.
+void ChooseDeviceOnce()
+{
+    if (s_DeviceChosen)
+        return;
+    s_DeviceChosen = true;
+    const char* selection = getenv("ORVIX_AUDIO_OUTPUT");
+    if (selection != nullptr && !FMODNullOutput::SelectOutput(selection, s_Device))
+    {
+        fprintf(stderr, "ORVIX_AUDIO_OUTPUT: unknown or unavailable output \"%s\"; sound is off\n", selection);
+        s_Device.driverCount = 0;
+    }
+}
 std::map<std::string, FMOD_RESULT> s_Failures;
 
 const int kMaxGraphDepth = 64;
@@ -123,13 +142,45 @@ void SetDeviceSettings(const DeviceSettings& settings)
 {
     std::lock_guard<std::mutex> guard(s_DeviceLock);
     s_Device = settings;
+    s_DeviceChosen = true;
 }
 
 DeviceSettings GetDeviceSettings()
 {
     std::lock_guard<std::mutex> guard(s_DeviceLock);
+    ChooseDeviceOnce();
     return s_Device;
 }
+
+bool SelectOutput(const char* selection, DeviceSettings& settings)
+{
+    if (selection == nullptr)
+        return false;
+    if (strcmp(selection, "none") == 0)
+    {
+        settings.driverCount = 0;
+        settings.wavPath.clear();
+        settings.soundCard = false;
+        return true;
+    }
+    if (strncmp(selection, "wav:", 4) == 0 && selection[4] != '\0')
+    {
+        settings.driverCount = 1;
+        settings.wavPath = selection + 4;
+        settings.soundCard = false;
+        return true;
+    }
+    if (strcmp(selection, "device") == 0 && SoundCardBuilt())
+    {
+        settings.driverCount = 1;
+        settings.wavPath.clear();
+        settings.soundCard = true;
+        return true;
+    }
+    return false;
+}
+
+bool SoundCardBuilt() { return FMOD::DeviceOutput::Built(); }
 
 void FailNextCall(const char* call, FMOD_RESULT result)
 {
@@ -581,6 +632,9 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool pa
         if (slot->state != kChannelFree)
             continue;
         ChannelImpl fresh;
+        // The slot's resampler is kept for its next voice.
+        std::swap(fresh.resampler, slot->resampler);
+        fresh.resamplerChannels = slot->resamplerChannels;
         fresh.system = s;
         fresh.state = kChannelPlaying;
         fresh.sound = played;
@@ -629,6 +683,15 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
         return FMOD_ERR_OUTPUT_INIT;
     if (outputChannels == 0 || output == FMOD_OUTPUTTYPE_AUTODETECT)
         outputChannels = OutputChannelsOf(speakerMode);
+    // The no-sound output plays and writes nothing.
+    const bool audible = output != FMOD_OUTPUTTYPE_NOSOUND;
+    if (audible && device.soundCard && !cardOutput.Open(sampleRate, outputChannels, bufferLength, numBuffers))
+        return FMOD_ERR_OUTPUT_INIT;
+    if (audible && !device.wavPath.empty() && !wavOutput.Open(device.wavPath, sampleRate, outputChannels))
+    {
+        cardOutput.Close();
+        return FMOD_ERR_OUTPUT_INIT;
+    }
     std::lock_guard<std::mutex> guard(lock);
     soundCard = MakeUnit(kDSPMix, "FMOD SoundCard Unit");
     soundCard->owned = true;
@@ -665,6 +728,8 @@ void SystemImpl::Close()
         wake.notify_all();
     }
     mixer.join();
+    wavOutput.Close();
+    cardOutput.Close();
     for (ChannelImpl* slot : channels)
         if (slot->state != kChannelFree)
             EndChannel(*slot);
@@ -678,7 +743,11 @@ void SystemImpl::Close()
     }
     sounds.clear();
     for (ChannelImpl* slot : channels)
+    {
+        if (slot->resampler != nullptr)
+            src_delete(slot->resampler);
         delete slot;
+    }
     channels.clear();
     for (ChannelGroupImpl* group : groups)
         delete group;
@@ -708,6 +777,18 @@ void SystemImpl::MixerThread()
             continue;
         }
         MixBlock();
+        if (cardOutput.IsOpen())
+        {
+            // The card's blocking write paces the mix; kit calls go on meanwhile.
+            cardBlock.assign(scratch[0].begin(), scratch[0].begin() + static_cast<size_t>(bufferLength) * outputChannels);
+            guard.unlock();
+            const bool played = cardOutput.Write(cardBlock.data(), bufferLength);
+            guard.lock();
+            if (played)
+                continue;
+            cardOutput.Close(); // the card failed: the clock paces from here
+            next = std::chrono::steady_clock::now();
+        }
         next += block;
         wake.wait_until(guard, next, [this] { return quit; });
     }
@@ -719,6 +800,7 @@ void SystemImpl::MixBlock()
     audibleThisBlock = 0;
     RenderUnit(soundCard, out.data(), bufferLength, 0);
     Capture(out.data(), bufferLength);
+    wavOutput.Write(out.data(), bufferLength);
     dspClock += bufferLength;
 }
 
@@ -777,6 +859,105 @@ void SystemImpl::RenderUnit(DSPImpl* unit, float* out, unsigned int frames, int 
     }
 }
 
+// Reads up to `count` frames of the channel's sound from its feed position
+// as floats, wrapping at the end of a looping sound and refilling a user
+// stream's decode buffer; fewer only where a sound that does not loop ends.
+unsigned int SystemImpl::ReadFrames(ChannelImpl& channel, float* out, unsigned int count)
+{
+    SoundImpl& sound = *channel.sound;
+    const bool loop = (channel.mode & FMOD_LOOP_NORMAL) != 0;
+    const int sc = sound.channels;
+    unsigned int done = 0;
+    while (done < count)
+    {
+        if (channel.feedFrame >= sound.lengthFrames)
+        {
+            if (!loop)
+                break;
+            channel.feedFrame = 0;
+            if (sound.userStream && sound.pcmSetPos != nullptr)
+                sound.pcmSetPos(reinterpret_cast<FMOD_SOUND*>(&sound), 0, 0, FMOD_TIMEUNIT_PCM);
+            channel.streamFilled = 0;
+        }
+        unsigned int frame = channel.feedFrame;
+        if (sound.userStream)
+        {
+            // The decode buffer holds frames streamBase..streamBase+streamFilled.
+            if (channel.streamFilled == 0 || frame < channel.streamBase || frame >= channel.streamBase + channel.streamFilled)
+            {
+                channel.streamBase = frame;
+                channel.streamFilled = sound.streamBufferFrames;
+                std::fill(sound.data, sound.data + sound.dataBytes, 0);
+                sound.pcmRead(reinterpret_cast<FMOD_SOUND*>(&sound), sound.data, static_cast<unsigned int>(sound.dataBytes));
+            }
+            frame -= channel.streamBase;
+        }
+        for (int c = 0; c < sc; ++c)
+            out[static_cast<size_t>(done) * sc + c] = ReadSample(sound, frame, c);
+        ++channel.feedFrame;
+        ++done;
+    }
+    return done;
+}
+
+namespace
+{
+const unsigned int kFeedFrames = 256;
+
+long FeedResampler(void* data, float** frames)
+{
+    ChannelImpl& channel = *static_cast<ChannelImpl*>(data);
+    channel.feed.resize(static_cast<size_t>(kFeedFrames) * channel.sound->channels);
+    *frames = channel.feed.data();
+    return static_cast<long>(channel.system->ReadFrames(channel, channel.feed.data(), kFeedFrames));
+}
+}
+
+// A voice plays at its sound's rate x pitch (the channel's frequency) times
+// its groups' pitch; libsamplerate converts that to the output rate. At the
+// output rate itself frames are copied as they are.
+unsigned int SystemImpl::RenderVoice(ChannelImpl& channel, float* out, unsigned int count)
+{
+    double rate = channel.frequency;
+    for (const ChannelGroupImpl* g = channel.group; g != nullptr; g = g->parent)
+        rate *= g->pitch;
+    if (!(rate > 0.0))
+    {
+        // A stopped voice: silence, and no progress.
+        channel.resampling = false;
+        channel.feedFrame = static_cast<unsigned int>(channel.position);
+        std::fill(out, out + static_cast<size_t>(count) * channel.sound->channels, 0.0f);
+        return count;
+    }
+    const double ratio = std::min(256.0, std::max(1.0 / 256.0, sampleRate / rate));
+    SoundImpl& sound = *channel.sound;
+    if (rate == sampleRate)
+    {
+        channel.resampling = false;
+        channel.feedFrame = static_cast<unsigned int>(channel.position);
+        return ReadFrames(channel, out, count);
+    }
+    if (channel.resampler == nullptr || channel.resamplerChannels != sound.channels)
+    {
+        if (channel.resampler != nullptr)
+            src_delete(channel.resampler);
+        int error = 0;
+        channel.resampler = src_callback_new(&FeedResampler, SRC_SINC_FASTEST, sound.channels, &error, &channel);
+        channel.resamplerChannels = sound.channels;
+        channel.resampling = false;
+        if (channel.resampler == nullptr)
+            return 0;
+    }
+    if (!channel.resampling)
+    {
+        src_reset(channel.resampler);
+        channel.feedFrame = static_cast<unsigned int>(channel.position);
+        channel.resampling = true;
+    }
+    const long made = src_callback_read(channel.resampler, ratio, static_cast<long>(count), out);
+    return made > 0 ? static_cast<unsigned int>(made) : 0;
+}
+
 void SystemImpl::MixChannel(ChannelImpl& channel, float* out, unsigned int frames, uint64_t blockStart)
 {
     SoundImpl& sound = *channel.sound;
@@ -792,64 +973,65 @@ void SystemImpl::MixChannel(ChannelImpl& channel, float* out, unsigned int frame
     unsigned int last = frames;
     if (end != 0 && end < blockStart + frames)
         last = end > blockStart ? static_cast<unsigned int>(end - blockStart) : 0;
+    const unsigned int count = last > first ? last - first : 0;
     const double step = static_cast<double>(channel.frequency) / sampleRate;
     const bool loop = (channel.mode & FMOD_LOOP_NORMAL) != 0;
-    const float gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
-    const float left = channel.pan > 0.0f ? 1.0f - channel.pan : 1.0f;
-    const float right = channel.pan < 0.0f ? 1.0f + channel.pan : 1.0f;
-    const int oc = outputChannels;
-    const int sc = sound.channels;
-    // Beyond the real voices a channel is virtual: it moves on without being heard.
-    const bool audible = audibleThisBlock++ < softwareChannels;
     bool finished = false;
-    for (unsigned int i = first; i < last; ++i)
+    // Beyond the real voices a channel is virtual: it moves on without being heard.
+    if (audibleThisBlock++ >= softwareChannels)
     {
-        double pos = channel.position;
+        channel.resampling = false;
+        double pos = channel.position + step * count;
         if (pos >= sound.lengthFrames)
         {
-            if (!loop)
-            {
-                finished = true;
-                break;
-            }
-            pos = std::fmod(pos, static_cast<double>(sound.lengthFrames));
-            if (sound.userStream && sound.pcmSetPos != nullptr)
-                sound.pcmSetPos(reinterpret_cast<FMOD_SOUND*>(&sound), 0, 0, FMOD_TIMEUNIT_PCM);
-            channel.streamFilled = 0;
+            finished = !loop;
+            pos = loop ? std::fmod(pos, static_cast<double>(sound.lengthFrames)) : sound.lengthFrames;
         }
-        unsigned int frame = static_cast<unsigned int>(pos);
-        if (sound.userStream)
+        channel.position = pos;
+    }
+    else if (count > 0)
+    {
+        const int sc = sound.channels;
+        voice.resize(static_cast<size_t>(frames) * sc);
+        const unsigned int made = RenderVoice(channel, voice.data(), count);
+        finished = made < count && !loop;
+        const float gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
+        const float left = channel.pan > 0.0f ? 1.0f - channel.pan : 1.0f;
+        const float right = channel.pan < 0.0f ? 1.0f + channel.pan : 1.0f;
+        const int oc = outputChannels;
+        for (unsigned int i = 0; i < made; ++i)
         {
-            // The decode buffer holds frames streamBase..streamBase+streamFilled.
-            if (channel.streamFilled == 0 || frame < channel.streamBase || frame >= channel.streamBase + channel.streamFilled)
+            const float* frame = &voice[static_cast<size_t>(i) * sc];
+            float* to = &out[static_cast<size_t>(first + i) * oc];
+            for (int o = 0; o < oc; ++o)
             {
-                channel.streamBase = frame;
-                channel.streamFilled = sound.streamBufferFrames;
-                std::fill(sound.data, sound.data + sound.dataBytes, 0);
-                sound.pcmRead(reinterpret_cast<FMOD_SOUND*>(&sound), sound.data, static_cast<unsigned int>(sound.dataBytes));
+                float v;
+                if (sc == 1)
+                    v = frame[0];
+                else if (oc == 1)
+                {
+                    v = 0.0f;
+                    for (int c = 0; c < sc; ++c)
+                        v += frame[c];
+                    v /= static_cast<float>(sc);
+                }
+                else if (o < sc)
+                    v = frame[o];
+                else
+                    continue;
+                const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
+                to[o] += v * gain * panGain;
             }
-            frame -= channel.streamBase;
         }
-        for (int o = 0; o < oc && audible; ++o)
+        if (channel.resampling)
         {
-            float v;
-            if (sc == 1)
-                v = ReadSample(sound, frame, 0);
-            else if (oc == 1)
-            {
-                v = 0.0f;
-                for (int c = 0; c < sc; ++c)
-                    v += ReadSample(sound, frame, c);
-                v /= static_cast<float>(sc);
-            }
-            else if (o < sc)
-                v = ReadSample(sound, frame, o);
-            else
-                continue;
-            const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
-            out[static_cast<size_t>(i) * oc + o] += v * gain * panGain;
+            double pos = channel.position + step * made;
+            if (loop && pos >= sound.lengthFrames)
+                pos = std::fmod(pos, static_cast<double>(sound.lengthFrames));
+            channel.position = std::min(pos, static_cast<double>(sound.lengthFrames));
         }
-        channel.position = pos + step;
+        else
+            channel.position = channel.feedFrame;
     }
     if (finished || (end != 0 && end <= blockStart + frames))
         channel.state = kChannelEnded;
@@ -1004,6 +1186,9 @@ FMOD_RESULT SystemImpl::OpenSound(SoundImpl& sound, const char* nameOrData, cons
     if ((mode & FMOD_OPENRAW) != 0)
         return DecodeRaw(sound, bytes.data(), bytes.size(), info);
     // The suggested type is only a hint: every reader the kit has is tried.
-    return DecodeWav(sound, bytes.data(), bytes.size());
+    const FMOD_RESULT decoded = DecodeSndfile(sound, bytes.data(), bytes.size());
+    if (decoded != FMOD_ERR_FORMAT)
+        return decoded;
+    return DecodeModule(sound, bytes.data(), bytes.size());
 }
 }

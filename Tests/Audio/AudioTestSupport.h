@@ -79,7 +79,8 @@ public:
         FILE* f = fopen(path.c_str(), "wb");
         if (f != nullptr)
         {
-            fwrite(bytes.data(), 1, bytes.size(), f);
+            if (!bytes.empty())
+                fwrite(bytes.data(), 1, bytes.size(), f);
             fclose(f);
         }
         m_Paths.push_back(path);
@@ -102,6 +103,37 @@ inline void UseTestDevice(int driverCount = 1, FMOD_SPEAKERMODE driverMode = FMO
     device.captureFrames = 1 << 15;
     FMODNullOutput::SetDeviceSettings(device);
     FMODNullOutput::ClearFailures();
+}
+
+// A creation record for `length` bytes at `offset`.
+inline FMOD_CREATESOUNDEXINFO SoundInfo(size_t length, size_t offset = 0)
+{
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(length);
+    info.fileoffset = static_cast<unsigned int>(offset);
+    return info;
+}
+
+// A sound from a byte image in memory.
+inline FMOD_RESULT CreateFromMemory(FMOD::System* system, const std::vector<unsigned char>& bytes, FMOD::Sound** sound,
+                                    FMOD_MODE mode = FMOD_DEFAULT)
+{
+    FMOD_CREATESOUNDEXINFO info = SoundInfo(bytes.size());
+    return system->createSound(reinterpret_cast<const char*>(bytes.data()), mode | FMOD_OPENMEMORY, &info, sound);
+}
+
+// A kit on the test device (see UseTestDevice) with blocks of `block` frames.
+inline FMOD::System* StartTestSystem(unsigned int block, int channels)
+{
+    FMOD::System* system = nullptr;
+    EXPECT_EQ(FMOD_OK, FMOD::System_Create(&system));
+    if (system == nullptr)
+        return nullptr;
+    EXPECT_EQ(FMOD_OK, system->setDSPBufferSize(block, 4));
+    EXPECT_EQ(FMOD_OK, system->init(channels, FMOD_INIT_NORMAL, nullptr));
+    return system;
 }
 
 // Mixes `blocks` blocks and returns every frame captured so far (interleaved).

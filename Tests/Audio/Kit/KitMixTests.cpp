@@ -219,8 +219,8 @@ TEST_F(KitFixture, DamagedOrUnknownDataIsRefusedWithItsResult)
         const std::vector<unsigned char>* bytes;
         FMOD_RESULT result;
         unsigned int frames;
-    } cases[] = {{"not RIFF", &notRiff, FMOD_ERR_FORMAT, 0},       {"no data chunk", &noData, FMOD_ERR_FILE_BAD, 0},
-                 {"no channels", &zeroChannels, FMOD_ERR_FORMAT, 0}, {"compressed tag", &adpcm, FMOD_ERR_FORMAT, 0},
+    } cases[] = {{"not RIFF", &notRiff, FMOD_ERR_FORMAT, 0},         {"no data chunk", &noData, FMOD_ERR_FILE_BAD, 0},
+                 {"no channels", &zeroChannels, FMOD_ERR_FILE_BAD, 0}, {"ADPCM tag, PCM header", &adpcm, FMOD_ERR_FILE_BAD, 0},
                  {"short fmt", &shortFmt, FMOD_ERR_FILE_BAD, 0},    {"long data", &longData, FMOD_OK, 16}};
     for (const Case& c : cases)
     {

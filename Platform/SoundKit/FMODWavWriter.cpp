@@ -1,0 +1,96 @@
+// The WAV output: the mixer thread appends each block as 16-bit PCM. The
+// header is rewritten every second of sound and at close, so a file read
+// while the program still runs (or after it was killed) is a valid WAV of
+// what was mixed up to the last second.
+#include <cmath>
+#include <cstring>
+
+#include "Platform/SoundKit/FMODKitInternal.h"
+
+namespace
+{
+void PutLE(unsigned char* p, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+}
+
+namespace FMOD
+{
+bool WavWriter::Open(const std::string& path, int rate, int channels)
+{
+    Close();
+    m_File = fopen(path.c_str(), "wb");
+    if (m_File == nullptr)
+        return false;
+    m_Rate = rate;
+    m_Channels = channels;
+    m_Frames = 0;
+    m_SinceHeader = 0;
+    if (!WriteHeader())
+    {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void WavWriter::Write(const float* frames, unsigned int count)
+{
+    if (m_File == nullptr)
+        return;
+    const size_t samples = static_cast<size_t>(count) * static_cast<size_t>(m_Channels);
+    m_Pcm.resize(samples * 2);
+    for (size_t i = 0; i < samples; ++i)
+    {
+        const float v = frames[i];
+        // Saturate; NaN writes silence.
+        const float clamped = std::isnan(v) ? 0.0f : v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v;
+        const int16_t s = static_cast<int16_t>(std::lrint(clamped * 32767.0f));
+        PutLE(&m_Pcm[2 * i], static_cast<uint16_t>(s), 2);
+    }
+    // A RIFF file holds at most 4 GB: what does not fit is dropped.
+    const uint64_t limit = (0xFFFFFFFFull - 36) / (2ull * static_cast<uint64_t>(m_Channels));
+    const uint64_t room = m_Frames < limit ? limit - m_Frames : 0;
+    const size_t keep = static_cast<size_t>(count < room ? count : room);
+    if (keep != 0 && fwrite(m_Pcm.data(), 2 * static_cast<size_t>(m_Channels), keep, m_File) == keep)
+        m_Frames += keep;
+    m_SinceHeader += count;
+    if (m_SinceHeader >= static_cast<uint64_t>(m_Rate))
+    {
+        m_SinceHeader = 0;
+        WriteHeader();
+    }
+}
+
+void WavWriter::Close()
+{
+    if (m_File == nullptr)
+        return;
+    WriteHeader();
+    fclose(m_File);
+    m_File = nullptr;
+}
+
+bool WavWriter::WriteHeader()
+{
+    const uint32_t dataBytes = static_cast<uint32_t>(m_Frames * 2u * static_cast<uint64_t>(m_Channels));
+    unsigned char header[44];
+    memcpy(header, "RIFF", 4);
+    PutLE(header + 4, 36 + dataBytes, 4);
+    memcpy(header + 8, "WAVEfmt ", 8);
+    PutLE(header + 16, 16, 4);
+    PutLE(header + 20, 1, 2); // PCM
+    PutLE(header + 22, static_cast<uint32_t>(m_Channels), 2);
+    PutLE(header + 24, static_cast<uint32_t>(m_Rate), 4);
+    PutLE(header + 28, static_cast<uint32_t>(m_Rate * m_Channels * 2), 4);
+    PutLE(header + 32, static_cast<uint32_t>(m_Channels * 2), 2);
+    PutLE(header + 34, 16, 2);
+    memcpy(header + 36, "data", 4);
+    PutLE(header + 40, dataBytes, 4);
+    const long end = 44 + static_cast<long>(dataBytes);
+    return fseek(m_File, 0, SEEK_SET) == 0 && fwrite(header, sizeof(header), 1, m_File) == 1 && fseek(m_File, end, SEEK_SET) == 0 &&
+           fflush(m_File) == 0;
+}
+}
