@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Utilities/MurmurHash.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/BuiltinTimeValues.h"
+#include "Runtime/Shaders/Glintor/PassState.h"
+#include "Runtime/Shaders/Glintor/Program.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace runtime_program_tests
+{
+using namespace Glintor;
+
+KeywordMask Keywords(const char* names)
+{
+    KeywordMask mask;
+    KeywordMaskFromString(names, mask);
+    return mask;
+}
+
+// A program whose variants carry the given keyword sets, in order.
+Program* MakeProgram(const std::vector<const char*>& variantKeywords, const char* source = "")
+{
+    Program* program = new Program(static_cast<int>(variantKeywords.size()), kProgramStageVertex);
+    for (size_t i = 0; i < variantKeywords.size(); ++i)
+    {
+        SubProgram* variant = new SubProgram(source);
+        variant->SetKeywords(Keywords(variantKeywords[i]));
+        program->AddSubProgram(variant);
+    }
+    return program;
+}
+
+TEST(GlintorProgram, PicksTheVariantWithTheBestScore)
+{
+    struct Case
+    {
+        std::vector<const char*> variants;
+        const char* request;
+        int expected; // index of the chosen variant
+    };
+    const Case cases[] = {
+        {{"", "FOG_LINEAR"}, "FOG_LINEAR POINT", 1},
+        {{"", "FOG_LINEAR"}, "POINT", 0},
+        {{"VARIANT_A", "VARIANT_A VARIANT_B"}, "VARIANT_A", 0},
+        {{"VARIANT_A", "VARIANT_A VARIANT_B"}, "VARIANT_A VARIANT_B", 1},
+        {{"VARIANT_A", "VARIANT_B"}, "", 0}, // equal scores keep the earlier
+        {{"VARIANT_B", "VARIANT_A"}, "VARIANT_A POINT", 1},
+    };
+    for (const Case& c : cases)
+    {
+        Program* program = MakeProgram(c.variants);
+        KeywordMask chosen;
+        int status = -1;
+        SubProgram* variant = program->GetSubProgram(Keywords(c.request), chosen, status);
+        ASSERT_NE(nullptr, variant) << c.request;
+        EXPECT_EQ(program->GetVariant(c.expected), variant) << c.request;
+        EXPECT_TRUE(chosen == variant->GetKeywords()) << c.request;
+        EXPECT_EQ(kVariantOK, status);
+        // The answer is cached: the same request gives the same variant.
+        EXPECT_EQ(variant, program->GetSubProgram(Keywords(c.request), chosen, status));
+        program->Release();
+    }
+}
+
+TEST(GlintorProgram, FailedVariantsAreSkippedAndRemovable)
+{
+    Program* program = MakeProgram({"", "FOG_LINEAR"});
+    program->MarkFailed(Keywords("FOG_LINEAR"));
+    EXPECT_EQ(program->GetVariant(0), program->FindBestMatch(Keywords("FOG_LINEAR")));
+    program->MarkFailed(Keywords(""));
+    EXPECT_EQ(nullptr, program->FindBestMatch(Keywords("FOG_LINEAR")));
+
+    program->RemoveVariants({Keywords("")});
+    ASSERT_EQ(1, program->GetVariantCount());
+    EXPECT_TRUE(program->GetVariant(0)->GetKeywords() == Keywords("FOG_LINEAR"));
+    program->Release();
+
+    Program* empty = new Program(0, kProgramStageFragment);
+    KeywordMask chosen;
+    int status = 0;
+    EXPECT_EQ(nullptr, empty->GetSubProgram(Keywords("POINT"), chosen, status));
+    EXPECT_FALSE(empty->HasVariants());
+    empty->Release();
+}
+
+TEST(GlintorProgram, AVariantTheDeviceCannotMakeFailsOnceThenIsNeverChosen)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Program* program = MakeProgram({""}, "not a program for any device");
+    KeywordMask chosen;
+    int status = 0;
+    SubProgram* first = program->GetSubProgram(Keywords("POINT"), chosen, status);
+    EXPECT_EQ(program->GetVariant(0), first);
+    EXPECT_EQ(kVariantFailed, status);
+    EXPECT_EQ(2u, program->GetFailedKeywords().size()) << "the request and the variant's keywords";
+
+    EXPECT_EQ(nullptr, program->GetSubProgram(Keywords("POINT"), chosen, status));
+    EXPECT_EQ(kVariantOK, status);
+    program->Release();
+    SetGfxDevice(nullptr);
+}
+
+TEST(GlintorProgram, ShadowKeywordsSetTheShadowFlag)
+{
+    Program* plain = MakeProgram({"", "POINT"});
+    plain->UpdateShadowFlag();
+    EXPECT_FALSE(plain->UsesShadowKeywords());
+    plain->Release();
+    Program* shadows = MakeProgram({"", "SHADOWS_SCREEN"});
+    shadows->UpdateShadowFlag();
+    EXPECT_TRUE(shadows->UsesShadowKeywords());
+    shadows->Release();
+}
+
+// --- Parameter lookup ----------------------------------------------------------------------
+
+class ParamLookupTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        globals.m_Sheet = PropertySheet();
+        SetGfxDevice(nullptr);
+    }
+
+    GlobalShaderState globals;
+    PropertySheet sheet;
+};
+
+TEST_F(ParamLookupTest, SheetThenGlobalThenBuiltinThenDefault)
+{
+    const int both = FastPropertyName::Intern("_LookupBoth");
+    const int globalOnly = FastPropertyName::Intern("_LookupGlobal");
+    const int missing = FastPropertyName::Intern("_LookupMissing");
+    sheet.SetFloat(both, 1.0f);
+    globals.m_Sheet.SetFloat(both, 2.0f);
+    globals.m_Sheet.SetFloat(globalOnly, 3.0f);
+    globals.m_Sheet.SetVector(globalOnly, Vector4f(1, 2, 3, 4));
+
+    struct Case
+    {
+        int name;
+        float value;
+        int source;
+    };
+    const Case cases[] = {
+        {both, 1.0f, kParamFromSheet},
+        {globalOnly, 3.0f, kParamFromGlobal},
+        {missing, 0.0f, kParamNotFound},
+        {-1, 0.0f, kParamNoName},
+    };
+    for (const Case& c : cases)
+    {
+        int source = -7;
+        EXPECT_EQ(c.value, *PropertySheet::ResolveFloatParam(&sheet, globals, c.name, source)) << c.name;
+        EXPECT_EQ(c.source, source) << c.name;
+    }
+
+    int source = 0;
+    EXPECT_EQ(2.0f, PropertySheet::ResolveVectorParam(&sheet, globals, globalOnly, source)->y);
+    EXPECT_EQ(kParamFromGlobal, source);
+    const Matrix4x4f* identity = PropertySheet::ResolveMatrixParam(&sheet, globals, -1, source);
+    EXPECT_EQ(kParamNoName, source);
+    EXPECT_EQ(1.0f, identity->Get(0, 0));
+    EXPECT_EQ(0.0f, identity->Get(0, 1));
+}
+
+TEST_F(ParamLookupTest, BuiltinNamesReadTheDevice)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    int index = -1;
+    ASSERT_TRUE(LookupBuiltinVector("_Time", index));
+    device.GetBuiltinParamValues().SetVector(index, Vector4f(7, 8, 9, 10));
+    const int name = FastPropertyName::Intern("_Time");
+    sheet.SetFloat(name, 99.0f); // a built-in name never reads the sheet
+    int source = 0;
+    EXPECT_EQ(7.0f, *PropertySheet::ResolveFloatParam(&sheet, globals, name, source));
+    EXPECT_EQ(kParamFromBuiltin, source);
+    EXPECT_EQ(10.0f, PropertySheet::ResolveVectorParam(&sheet, globals, name, source)->w);
+}
+
+TEST_F(ParamLookupTest, BuffersCountOnlyWithAHandle)
+{
+    const int name = FastPropertyName::Intern("_LookupBuffer");
+    sheet.SetBuffer(name, 0);
+    globals.m_Sheet.SetBuffer(name, 5);
+    int source = 0;
+    EXPECT_EQ(5, *PropertySheet::ResolveBufferParam(&sheet, globals, name, source));
+    EXPECT_EQ(kParamFromGlobal, source);
+}
+
+// --- Device states -------------------------------------------------------------------------
+
+TEST_F(ParamLookupTest, NamedBlendValuesAreTruncatedAndClamped)
+{
+    const int factor = FastPropertyName::Intern("_SrcFactor");
+    const int mask = FastPropertyName::Intern("_Mask");
+    PassState state;
+    state.m_SrcBlend = MakeFloatVal(0.0f, factor);
+    state.m_ColorMask = MakeFloatVal(0.0f, mask);
+    struct Case
+    {
+        float value;
+        int factor;
+        uint32_t mask;
+    };
+    const Case cases[] = {{12.0f, 10, 12}, {255.0f, 10, 15}, {-3.0f, 0, 0}, {5.9f, 5, 5}, {NAN, 0, 0}, {1e30f, 10, 15}};
+    for (const Case& c : cases)
+    {
+        sheet.SetFloat(factor, c.value);
+        sheet.SetFloat(mask, c.value);
+        const GfxBlendState blend = BuildBlendState(state, &sheet, globals);
+        EXPECT_EQ(c.factor, blend.srcBlend) << c.value;
+        EXPECT_EQ(c.mask, blend.renderTargetWriteMask) << c.value;
+    }
+}
+
+TEST_F(ParamLookupTest, TheGeneralStencilSetupFollowsTheCullMode)
+{
+    PassState state;
+    state.m_Stencil.comp = MakeFloatVal(3.0f); // equal
+    state.m_StencilRef = MakeFloatVal(1.0f);
+
+    const GfxStencilState cullFront = BuildStencilState(state, 1, &sheet, globals);
+    EXPECT_TRUE(cullFront.stencilEnable);
+    EXPECT_EQ(3, cullFront.stencilFuncBack);
+    EXPECT_EQ(8, cullFront.stencilFuncFront) << "the front face keeps always/keep";
+
+    const GfxStencilState cullOff = BuildStencilState(state, 0, &sheet, globals);
+    EXPECT_EQ(3, cullOff.stencilFuncFront);
+    EXPECT_EQ(3, cullOff.stencilFuncBack);
+
+    PassState unused;
+    EXPECT_FALSE(BuildStencilState(unused, 0, &sheet, globals).stencilEnable);
+}
+
+TEST_F(ParamLookupTest, OffsetUnitsSaturateInsteadOfOverflowing)
+{
+    PassState state;
+    state.m_OffsetUnits = MakeFloatVal(1e20f);
+    EXPECT_EQ(INT_MAX, BuildRasterState(state, &sheet, globals).depthBias);
+    state.m_OffsetUnits = MakeFloatVal(-2.7f);
+    EXPECT_EQ(-2, BuildRasterState(state, &sheet, globals).depthBias);
+}
+
+TEST_F(ParamLookupTest, StateKeyHashesTheCurrentFloatValues)
+{
+    const int name = FastPropertyName::Intern("_KeyValue");
+    EXPECT_EQ(0u, ComputeStateKey({}, &sheet, globals));
+
+    sheet.SetFloat(name, 1.0f);
+    const unsigned char bytes[4] = {0x00, 0x00, 0x80, 0x3F};
+    const uint32_t expected = MurmurHash2A(bytes, 4, 0x9747B28C);
+    EXPECT_EQ(expected, ComputeStateKey({name}, &sheet, globals));
+
+    // The same value from the global sheet gives the same key; another value does not.
+    PropertySheet empty;
+    globals.m_Sheet.SetFloat(name, 1.0f);
+    EXPECT_EQ(expected, ComputeStateKey({name}, &empty, globals));
+    sheet.SetFloat(name, 2.0f);
+    EXPECT_NE(expected, ComputeStateKey({name}, &sheet, globals));
+}
+
+TEST_F(ParamLookupTest, StatesAreBuiltOncePerKey)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const int factor = FastPropertyName::Intern("_KeyedFactor");
+    PassState state;
+    state.m_SrcBlend = MakeFloatVal(0.0f, factor);
+    sheet.SetFloat(factor, 5.0f);
+    const PassStateSet& first = state.CreateDeviceStates(7, &sheet, globals);
+    ASSERT_NE(nullptr, first.blend);
+    EXPECT_EQ(5, first.blend->sourceState.srcBlend);
+    sheet.SetFloat(factor, 1.0f);
+    EXPECT_EQ(5, state.CreateDeviceStates(7, &sheet, globals).blend->sourceState.srcBlend) << "cached for the key";
+    EXPECT_EQ(1, state.CreateDeviceStates(8, &sheet, globals).blend->sourceState.srcBlend);
+    EXPECT_EQ(2u, state.GetStateSets().size());
+}
+
+TEST_F(ParamLookupTest, StatePropertiesNotDeclaredByTheShaderNeedTheirOwnKey)
+{
+    const int declared = FastPropertyName::Intern("_DeclaredCull");
+    const int undeclared = FastPropertyName::Intern("_UndeclaredZTest");
+    PropertySheet shaderSheet;
+    shaderSheet.SetFloat(declared, 2.0f);
+    PassState state;
+    state.m_Cull = MakeFloatVal(0.0f, declared);
+    std::vector<int> shaderList;
+    state.CollectStateProperties(&shaderSheet, shaderList);
+    EXPECT_FALSE(state.StateNeedsKey());
+    EXPECT_EQ(std::vector<int>({declared}), shaderList);
+
+    state.m_ZTest = MakeFloatVal(0.0f, undeclared);
+    state.CollectStateProperties(&shaderSheet, shaderList);
+    EXPECT_TRUE(state.StateNeedsKey());
+    EXPECT_EQ(std::vector<int>({declared, undeclared}), shaderList);
+}
+
+// --- Built-in time values ------------------------------------------------------------------
+
+Vector4f BuiltinVector(const BuiltinShaderParamValues& values, const char* name)
+{
+    int index = -1;
+    EXPECT_TRUE(LookupBuiltinVector(name, index)) << name;
+    return index >= 0 ? values.GetVector(index) : Vector4f();
+}
+
+TEST(BuiltinTimeValues, TimeTenThroughTheDevice)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetBuiltinTimeValues(10.0f);
+    const Vector4f time = BuiltinVector(device.GetBuiltinParamValues(), "_Time");
+    EXPECT_EQ(0.5f, time.x);
+    EXPECT_EQ(10.0f, time.y);
+    EXPECT_EQ(20.0f, time.z);
+    EXPECT_EQ(30.0f, time.w);
+    EXPECT_NEAR(10.0f - 3.0f * 3.14159274f, BuiltinVector(device.GetBuiltinParamValues(), "_PiTime").x, 1e-5f);
+    EXPECT_EQ(sinf(10.0f), BuiltinVector(device.GetBuiltinParamValues(), "_SinTime").w);
+    SetGfxDevice(nullptr);
+}
+
+TEST(BuiltinTimeValues, DeltaTimesAreLimitedAndColourSpaceChoosesTheConstants)
+{
+    struct Case
+    {
+        float dt;
+        float limited;
+    };
+    const Case cases[] = {{0.0f, 0.005f}, {1.0f, 0.2f}, {0.1f, 0.1f}};
+    BuiltinShaderParamValues values;
+    values.Reset();
+    for (const Case& c : cases)
+    {
+        WriteBuiltinTimeValues(values, 1.0f, c.dt, c.dt, 0);
+        const Vector4f delta = BuiltinVector(values, "orvix_DeltaTime");
+        EXPECT_EQ(c.limited, delta.x) << c.dt;
+        EXPECT_EQ(1.0f / c.limited, delta.y) << c.dt;
+        EXPECT_EQ(c.limited, delta.z) << c.dt;
+    }
+    EXPECT_EQ(0.5f, BuiltinVector(values, "orvix_ColorSpaceGrey").x);
+    EXPECT_EQ(97.00586700f, BuiltinVector(values, "orvix_LightGammaCorrectionConsts").z);
+    WriteBuiltinTimeValues(values, 1.0f, 0.1f, 0.1f, 1);
+    EXPECT_EQ(0.21404114f, BuiltinVector(values, "orvix_ColorSpaceGrey").x);
+    EXPECT_EQ(0.5f, BuiltinVector(values, "orvix_ColorSpaceGrey").w);
+    EXPECT_EQ(8.0f, BuiltinVector(values, "orvix_LightGammaCorrectionConsts").z);
+    EXPECT_EQ(1.0f - 0.04000205f, BuiltinVector(values, "orvix_ColorSpaceDielectricSpec").w);
+}
+}
