@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/ShaderConstruction.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Tests/Shaders/ShaderErrorsText.h"
 #include "Runtime/Shaders/Glintor/ShaderLookup.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -19,18 +20,6 @@
 namespace shader_construction_tests
 {
 using namespace Glintor;
-
-std::string DescribeErrors(const ShaderErrors& errors)
-{
-    std::string result;
-    for (const ShaderErrorEntry& entry : errors.entries)
-    {
-        if (!result.empty())
-            result += '|';
-        result += (entry.warning ? "W" : "E") + std::to_string(entry.line) + ":" + entry.message;
-    }
-    return result;
-}
 
 // Shaders built earlier in a test, found by name or by their old name.
 class MapResolver : public ShaderNameResolver
