@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/BuiltinTimeValues.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PassState.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -358,5 +359,78 @@ TEST(BuiltinTimeValues, DeltaTimesAreLimitedAndColourSpaceChoosesTheConstants)
     EXPECT_EQ(0.5f, BuiltinVector(values, "orvix_ColorSpaceGrey").w);
     EXPECT_EQ(8.0f, BuiltinVector(values, "orvix_LightGammaCorrectionConsts").z);
     EXPECT_EQ(1.0f - 0.04000205f, BuiltinVector(values, "orvix_ColorSpaceDielectricSpec").w);
+}
+}
+
+namespace runtime_program_tests
+{
+// Keeps what a pass hands to the device.
+class StateCapturingDevice : public RecordingGfxDevice
+{
+public:
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        blend = state;
+        lastAlphaRef = alphaRef;
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        stencil = state;
+        lastStencilRef = stencilRef;
+    }
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const PropertySheet*, const void*) override
+    {
+        ++shaderCalls;
+        vertexProgram = programs[kShaderVertex];
+    }
+
+    const DeviceBlendState* blend = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+    float lastAlphaRef = -1.0f;
+    int lastStencilRef = -1;
+    int shaderCalls = 0;
+    GpuProgram* vertexProgram = reinterpret_cast<GpuProgram*>(1);
+};
+
+TEST(GlintorPassApply, StatesNamingUndeclaredPropertiesFollowTheDrawnSheet)
+{
+    StateCapturingDevice device;
+    SetGfxDevice(&device);
+    {
+        const int src = FastPropertyName::Intern("_ApplySrc");
+        const int ref = FastPropertyName::Intern("_ApplyRef");
+        Pass* pass = new Pass(kParserPassNormal);
+        pass->m_State.m_SrcBlend = MakeFloatVal(0.0f, src);
+        pass->m_State.m_StencilRef = MakeFloatVal(0.0f, ref);
+        pass->m_State.m_AlphaRef = MakeFloatVal(0.25f);
+        pass->SetupBindings(nullptr);
+        std::vector<int> shaderList;
+        pass->m_State.CollectStateProperties(nullptr, shaderList);
+        ASSERT_TRUE(pass->m_State.StateNeedsKey());
+
+        GlobalShaderState globals;
+        PropertySheet sheet;
+        sheet.SetFloat(src, 12.0f);
+        sheet.SetFloat(ref, 3.0f);
+        const VertexInputBindings* bindings = pass->Apply(0, &sheet, globals);
+        EXPECT_EQ(&pass->m_Bindings, bindings) << "no vertex program: the pass's own bindings";
+        ASSERT_NE(nullptr, device.blend);
+        EXPECT_EQ(10, device.blend->sourceState.srcBlend);
+        EXPECT_EQ(0.25f, device.lastAlphaRef);
+        EXPECT_EQ(3, device.lastStencilRef);
+        EXPECT_EQ(1, device.shaderCalls);
+        EXPECT_EQ(nullptr, device.vertexProgram);
+
+        sheet.SetFloat(src, 5.9f);
+        pass->Apply(0, &sheet, globals);
+        EXPECT_EQ(5, device.blend->sourceState.srcBlend) << "a new key for the new value";
+        pass->Release();
+
+        Pass* grab = new Pass(kParserPassGrab);
+        EXPECT_EQ(nullptr, grab->Apply(0, &sheet, globals));
+        EXPECT_EQ(2, device.shaderCalls) << "a grab pass sets no programs";
+        grab->Release();
+    }
+    SetGfxDevice(nullptr);
 }
 }
