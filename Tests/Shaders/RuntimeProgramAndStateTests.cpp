@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/MurmurHash.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/BuiltinTimeValues.h"
@@ -432,5 +433,51 @@ TEST(GlintorPassApply, StatesNamingUndeclaredPropertiesFollowTheDrawnSheet)
         grab->Release();
     }
     SetGfxDevice(nullptr);
+}
+}
+
+namespace runtime_program_tests
+{
+TEST(GlintorPassStateSupport, BlendNeedsTheDeviceCapabilities)
+{
+    GpuCapabilities& caps = GetGraphicsCaps();
+    const GpuCapabilities saved = caps;
+    caps.hasBlendMinMax = false;
+    caps.hasBlendSub = true;
+    caps.hasSeparateAlphaBlend = true;
+    caps.hasBlendSquare = false;
+    struct Case
+    {
+        float srcBlend, dstBlend, blendOp, blendOpAlpha;
+        bool supported;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, true},
+        {1, 0, 4, 0, false},  // max without min/max blending
+        {1, 0, 1, 1, true},   // subtract is there
+        {1, 0, 5, 0, false},  // a logical operation
+        {3, 0, 0, 0, false},  // source colour as the source factor
+        {1, 2, 0, 0, false},  // destination colour as the destination factor
+        {5, 10, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        PassState state;
+        state.m_SrcBlend = state.m_SrcBlendAlpha = MakeFloatVal(c.srcBlend);
+        state.m_DstBlend = state.m_DstBlendAlpha = MakeFloatVal(c.dstBlend);
+        state.m_BlendOp = MakeFloatVal(c.blendOp);
+        state.m_BlendOpAlpha = MakeFloatVal(c.blendOpAlpha);
+        state.CreateDeviceStates(0, nullptr, GetGlobalShaderState());
+        EXPECT_EQ(c.supported, state.IsSupportedByDevice()) << c.srcBlend << " " << c.dstBlend << " " << c.blendOp;
+    }
+
+    // Without separate alpha blending the alpha factors must match.
+    caps.hasSeparateAlphaBlend = false;
+    PassState separate;
+    separate.m_SrcBlend = MakeFloatVal(5);
+    separate.m_SrcBlendAlpha = MakeFloatVal(1);
+    separate.CreateDeviceStates(0, nullptr, GetGlobalShaderState());
+    EXPECT_FALSE(separate.IsSupportedByDevice());
+    caps = saved;
 }
 }
