@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/BuiltinTimeValues.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Shaders/Glintor/PassState.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace runtime_program_tests
@@ -479,5 +482,93 @@ TEST(GlintorPassStateSupport, BlendNeedsTheDeviceCapabilities)
     separate.CreateDeviceStates(0, nullptr, GetGlobalShaderState());
     EXPECT_FALSE(separate.IsSupportedByDevice());
     caps = saved;
+}
+}
+
+namespace runtime_program_tests
+{
+// Programs of the "!!GLES3" form that the device refuses when their text
+// says "broken".
+class TestGpuProgram : public GpuProgram
+{
+public:
+    explicit TestGpuProgram(bool supported) { m_NotSupported = !supported; }
+    void ApplyGpuProgram(const GpuParameterSet&, const uint8_t*) override {}
+};
+
+GpuProgram* MakeTestGpuProgram(const char* source, CreateGpuProgramOutput&)
+{
+    return new TestGpuProgram(strstr(source, "broken") == nullptr);
+}
+
+class VariantFailureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(&device);
+        SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeTestGpuProgram);
+    }
+    void TearDown() override
+    {
+        SetErrorRuntimeShader(nullptr);
+        SetGpuProgramFactory(kGpuProgramKindGLES3, nullptr);
+        SetGfxDevice(nullptr);
+    }
+
+    // A pass whose vertex program has one variant per (keywords, text).
+    static Pass* MakeProgramPass(const std::vector<std::pair<const char*, const char*> >& variants)
+    {
+        Program* program = new Program(static_cast<int>(variants.size()), kProgramStageVertex);
+        for (const auto& v : variants)
+        {
+            SubProgram* variant = new SubProgram(v.second);
+            variant->SetKeywords(Keywords(v.first));
+            program->AddSubProgram(variant);
+        }
+        Pass* pass = new Pass(kParserPassNormal);
+        pass->m_State.SetProgram(kProgramStageVertex, program);
+        program->Release();
+        return pass;
+    }
+
+    StateCapturingDevice device;
+    GlobalShaderState globals;
+};
+
+TEST_F(VariantFailureTest, ARefusedVariantIsDroppedAndTheNextBestDrawn)
+{
+    Pass* pass = MakeProgramPass({{"", "!!GLES3 plain"}, {"FOG_LINEAR", "!!GLES3 broken"}});
+    Program* program = pass->m_State.GetProgram(kProgramStageVertex);
+    globals.m_Keywords = Keywords("FOG_LINEAR");
+    pass->Apply(0, nullptr, globals);
+    ASSERT_NE(nullptr, device.vertexProgram);
+    EXPECT_TRUE(device.vertexProgram->IsSupported());
+    ASSERT_EQ(1, program->GetVariantCount()) << "the refused variant is dropped";
+    EXPECT_TRUE(program->GetVariant(0)->GetKeywords() == Keywords(""));
+    EXPECT_EQ(device.vertexProgram, program->GetVariant(0)->GetGpuProgram());
+    pass->Release();
+}
+
+TEST_F(VariantFailureTest, APassWithoutAUsableVariantDrawsWithTheErrorShader)
+{
+    RuntimeShader* error = new RuntimeShader();
+    SubShader* sub = new SubShader();
+    sub->AddPass(MakeProgramPass({{"", "!!GLES3 magenta"}}));
+    error->AddSubShader(sub);
+    SetErrorRuntimeShader(error);
+
+    Pass* pass = MakeProgramPass({{"", "!!GLES3 broken"}});
+    pass->Apply(0, nullptr, globals);
+    Program* errorProgram = sub->m_Passes[0]->m_State.GetProgram(kProgramStageVertex);
+    ASSERT_NE(nullptr, device.vertexProgram);
+    EXPECT_EQ(errorProgram->GetVariant(0)->GetGpuProgram(), device.vertexProgram);
+
+    // Without an error shader nothing is bound rather than a refused program.
+    SetErrorRuntimeShader(nullptr);
+    pass->Apply(0, nullptr, globals);
+    EXPECT_EQ(nullptr, device.vertexProgram);
+    pass->Release();
+    delete error;
 }
 }

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
 #include "Runtime/Shaders/Glintor/ShaderTags.h"
 
@@ -41,6 +43,28 @@ void WarnTooManyStages()
     PrintConsoleLog("WARNING: Shader ");
     PrintConsoleLog("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n",
                     GetCurrentShaderName().c_str(), kMaxTextureStages);
+}
+
+// The first variant of each program of the error shader's first pass.
+void ChooseErrorShaderVariants(SubProgram* variants[kProgramStageCount])
+{
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        variants[stage] = nullptr;
+    const RuntimeShader* error = GetErrorRuntimeShader();
+    if (error == nullptr || error->GetSubShaderCount() == 0)
+        return;
+    const SubShader& sub = error->GetSubShader(error->m_ActiveSubShader);
+    if (sub.m_Passes.empty())
+        return;
+    const PassState& state = sub.m_Passes[0]->m_State;
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+    {
+        Program* program = state.GetProgram(stage);
+        if (program == nullptr || program->GetVariantCount() == 0)
+            continue;
+        variants[stage] = program->GetVariant(0);
+        variants[stage]->EnsureCreated();
+    }
 }
 }
 
@@ -157,22 +181,14 @@ const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* s
     GfxDevice& device = GetGfxDevice();
 
     // The variant of each program for the keywords that are on.
+    SubProgram* variants[kProgramStageCount];
+    if (!m_State.PreparePrograms(globals.m_Keywords, variants))
+        ChooseErrorShaderVariants(variants);
     GpuProgram* programs[kShaderTypeCount] = {};
-    const VertexInputBindings* bindings = nullptr;
-    for (int stage = kProgramStageVertex; stage < kProgramStageCount; ++stage)
-    {
-        Program* program = m_State.GetProgram(stage);
-        if (program == nullptr)
-            continue;
-        KeywordMask chosen;
-        int status = 0;
-        SubProgram* variant = program->GetSubProgram(globals.m_Keywords, chosen, status);
-        if (variant == nullptr || status == kVariantFailed)
-            continue;
-        programs[stage] = variant->GetGpuProgram();
-        if (stage == kProgramStageVertex)
-            bindings = &variant->GetBindings();
-    }
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        programs[stage] = variants[stage] != nullptr ? variants[stage]->GetGpuProgram() : nullptr;
+    const VertexInputBindings* bindings =
+        variants[kProgramStageVertex] != nullptr ? &variants[kProgramStageVertex]->GetBindings() : nullptr;
     device.SetShadersMainThread(programs, sheet, &globals);
 
     uint32_t key = stateKey;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -310,6 +311,104 @@ bool PassState::UsesShadowProgram() const
         if (m_Programs[i] != nullptr && m_Programs[i]->UsesShadowKeywords())
             return true;
     return false;
+}
+
+namespace
+{
+const int kMaxProgramRestarts = 9;
+
+void AddUniqueMask(std::vector<KeywordMask>& list, const KeywordMask& mask)
+{
+    if (std::find(list.begin(), list.end(), mask) == list.end())
+        list.push_back(mask);
+}
+}
+
+void PassState::DropFailedVariants()
+{
+    if (m_FailedKeywordMasks.empty())
+        return;
+    for (int i = 0; i < 6; ++i)
+    {
+        if (m_Programs[i] == nullptr)
+            continue;
+        m_Programs[i]->RemoveVariants(m_FailedKeywordMasks);
+        if (!m_Programs[i]->HasVariants())
+            m_HasUnsupportedProgram = true;
+    }
+}
+
+bool PassState::PreparePrograms(const KeywordMask& keywords, SubProgram* variants[6])
+{
+    bool failed = false;
+    int restarts = 0;
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        variants[slot] = nullptr;
+        if (m_Programs[slot] == nullptr)
+            continue;
+        KeywordMask chosen;
+        int status = kVariantOK;
+        SubProgram* variant = m_Programs[slot]->GetSubProgram(keywords, chosen, status);
+        if (status == kVariantFailed && restarts < kMaxProgramRestarts)
+        {
+            for (int i = 0; i < 6; ++i)
+            {
+                if (m_Programs[i] == nullptr)
+                    continue;
+                m_Programs[i]->MarkFailed(keywords);
+                m_Programs[i]->MarkFailed(chosen);
+            }
+            ++restarts;
+            for (int i = 0; i <= slot; ++i)
+                variants[i] = nullptr;
+            slot = -1;
+            continue;
+        }
+        // A stage without a variant cannot be drawn with these programs.
+        if (status == kVariantFailed || variant == nullptr)
+        {
+            failed = true;
+            continue;
+        }
+        variants[slot] = variant;
+    }
+    if (restarts > 0)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            if (m_Programs[i] == nullptr)
+                continue;
+            const std::vector<KeywordMask>& programFailed = m_Programs[i]->GetFailedKeywords();
+            for (size_t m = 0; m < programFailed.size(); ++m)
+                AddUniqueMask(m_FailedKeywordMasks, programFailed[m]);
+        }
+        // Dropping variants may delete ones chosen above: choose again.
+        DropFailedVariants();
+        for (int slot = 0; slot < 6 && !failed; ++slot)
+        {
+            variants[slot] = nullptr;
+            if (m_Programs[slot] == nullptr)
+                continue;
+            KeywordMask chosen;
+            int status = kVariantOK;
+            variants[slot] = m_Programs[slot]->GetSubProgram(keywords, chosen, status);
+            failed = status == kVariantFailed || variants[slot] == nullptr;
+        }
+        if (m_HasUnsupportedProgram)
+            failed = true;
+    }
+    if (failed)
+    {
+        for (int i = 0; i < 6; ++i)
+            variants[i] = nullptr;
+        return false;
+    }
+    // A fragment stage of GLSL form carries its vertex stage too.
+    GpuProgram* fragment = variants[kShaderFragment] != nullptr ? variants[kShaderFragment]->GetGpuProgram() : nullptr;
+    if (variants[kShaderVertex] == nullptr && fragment != nullptr && fragment->GetProgramType() == GpuProgram::kProgramTypeGLSL)
+        return false;
+    return true;
 }
 
 GfxBlendState BuildBlendState(const PassState& state, const PropertySheet* sheet, const GlobalShaderState& globals)

@@ -11,6 +11,7 @@
 namespace Glintor
 {
 class Program;
+class SubProgram;
 class PropertySheet;
 struct GlobalShaderState;
 
@@ -52,6 +53,12 @@ public:
     void SetProgram(int stage, Program* program);
     Program* GetProgram(int stage) const { return m_Programs[stage]; }
     bool UsesShadowProgram() const;
+    // The variant of each stage for the keywords. Variants the device
+    // refuses are marked failed in every program and the choice starts
+    // again (at most nine times); failed variants are then dropped. False
+    // when the pass cannot draw with its own programs.
+    bool PreparePrograms(const KeywordMask& keywords, SubProgram* variants[6]);
+    void DropFailedVariants();
 
     const std::vector<PassStateSet>& GetStateSets() const { return m_StateSets; }
     const std::vector<int>& GetStateProperties() const { return m_StateProperties; }

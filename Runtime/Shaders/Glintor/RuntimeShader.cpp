@@ -14,6 +14,7 @@ namespace Glintor
 namespace
 {
 int s_GlobalMaximumLOD = INT_MAX;
+const RuntimeShader* s_ErrorRuntimeShader = nullptr;
 
 struct QueueName
 {
@@ -201,6 +202,16 @@ void RuntimeShader::PrepareStateKeys(uint32_t stateKey, const PropertySheet* she
     for (size_t i = 0; i < m_SubShaders.size(); ++i)
         for (size_t p = 0; p < m_SubShaders[i]->m_Passes.size(); ++p)
             m_SubShaders[i]->m_Passes[p]->m_State.CreateDeviceStates(stateKey, sheet, GetGlobalShaderState());
+}
+
+void SetErrorRuntimeShader(const RuntimeShader* shader)
+{
+    s_ErrorRuntimeShader = shader;
+}
+
+const RuntimeShader* GetErrorRuntimeShader()
+{
+    return s_ErrorRuntimeShader;
 }
 
 void SetGlobalMaximumShaderLOD(int lod)

@@ -60,6 +60,12 @@ public:
     std::vector<std::pair<std::string, std::string> > m_Dependencies; // (dependency, shader name)
 };
 
+// The runtime shader of the built-in error shader, which passes whose
+// programs cannot run draw with. Its owner (the error shader asset) sets
+// it; nothing else ever frees it.
+void SetErrorRuntimeShader(const RuntimeShader* shader);
+const RuntimeShader* GetErrorRuntimeShader();
+
 // Process-wide LOD limit applied when a shader has none of its own.
 void SetGlobalMaximumShaderLOD(int lod);
 int GetGlobalMaximumShaderLOD();
