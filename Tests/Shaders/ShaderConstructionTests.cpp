@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/Program.h"
@@ -134,6 +135,14 @@ TEST(ShaderConstruction, StateValuesResolveThroughTheDefaultSheet)
     // Both names are declared floats: the shader-wide key covers them.
     EXPECT_FALSE(sub.m_Passes[0]->m_State.StateNeedsKey());
     EXPECT_EQ(2u, shader->m_StateProperties.size());
+
+    // A material's sheet starts as a copy of the defaults and changes alone.
+    std::unique_ptr<PropertySheet> materialSheet(shader->CreateMaterialSheet());
+    const int src = FastPropertyName::Intern("_Src");
+    EXPECT_EQ(12.0f, materialSheet->m_Floats[src]);
+    materialSheet->SetFloat(src, 1.0f);
+    EXPECT_EQ(12.0f, shader->m_DefaultSheet->m_Floats[src]);
+    EXPECT_EQ(1, BuildBlendState(sub.m_Passes[0]->m_State, materialSheet.get(), GetGlobalShaderState()).srcBlend);
 }
 
 TEST(ShaderConstruction, ProgramTextsOfOtherRenderersAreSkippedAndUnknownOnesReported)

@@ -197,6 +197,11 @@ const char* RuntimeShader::FindDependency(const char* name) const
     return nullptr;
 }
 
+PropertySheet* RuntimeShader::CreateMaterialSheet() const
+{
+    return m_DefaultSheet != nullptr ? new PropertySheet(*m_DefaultSheet) : new PropertySheet();
+}
+
 void RuntimeShader::PrepareStateKeys(uint32_t stateKey, const PropertySheet* sheet)
 {
     for (size_t i = 0; i < m_SubShaders.size(); ++i)

@@ -37,6 +37,8 @@ public:
     int GetSubShaderQueue(int index) const;
     // The shader name of the first dependency named exactly so, or null.
     const char* FindDependency(const char* name) const;
+    // A copy of the default sheet for a material; the caller owns it.
+    PropertySheet* CreateMaterialSheet() const;
     // Builds the device states of every pass for the key.
     void PrepareStateKeys(uint32_t stateKey, const PropertySheet* sheet);
 
