@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tests/Common/CapturedConsole.h"
 
 namespace runtime_program_tests
 {
@@ -388,6 +389,30 @@ public:
         vertexProgram = programs[kShaderVertex];
     }
 
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerDesc* descs, const PropertySheet*,
+                                             int) override
+    {
+        ++combinerCreations;
+        combinerStages = count;
+        firstColorCombiner = count > 0 ? descs[0].colorCombiner : 0;
+        return refuseCombiners ? nullptr : reinterpret_cast<TextureCombiners*>(&combinerStages);
+    }
+    void DeleteTextureCombiners(TextureCombiners*& combiners) override
+    {
+        ++combinerDeletions;
+        combiners = nullptr;
+    }
+    void SetTextureCombiners(TextureCombiners* combiners, const PropertySheet*, const void*) override
+    {
+        boundCombiners = combiners;
+    }
+
+    bool refuseCombiners = false;
+    int combinerCreations = 0;
+    int combinerDeletions = 0;
+    int combinerStages = -1;
+    uint32_t firstColorCombiner = 0;
+    TextureCombiners* boundCombiners = nullptr;
     const DeviceBlendState* blend = nullptr;
     const DeviceStencilState* stencil = nullptr;
     float lastAlphaRef = -1.0f;
@@ -570,5 +595,39 @@ TEST_F(VariantFailureTest, APassWithoutAUsableVariantDrawsWithTheErrorShader)
     EXPECT_EQ(nullptr, device.vertexProgram);
     pass->Release();
     delete error;
+}
+}
+
+namespace runtime_program_tests
+{
+TEST(GlintorPassApply, FixedFunctionStagesBecomeTheDevicesCombinerState)
+{
+    StateCapturingDevice device;
+    SetGfxDevice(&device);
+    {
+        Pass* pass = new Pass(kParserPassNormal);
+        pass->m_TextureStages.resize(2);
+        pass->m_TextureStages[0].m_ColorCombiner = 0x02010103;
+        EXPECT_TRUE(pass->IsSupported(nullptr));
+        EXPECT_TRUE(pass->IsSupported(nullptr));
+        EXPECT_EQ(1, device.combinerCreations) << "made once";
+        EXPECT_EQ(2, device.combinerStages);
+        EXPECT_EQ(0x02010103u, device.firstColorCombiner);
+
+        GlobalShaderState globals;
+        pass->Apply(0, nullptr, globals);
+        EXPECT_NE(nullptr, device.boundCombiners);
+        pass->Release();
+        EXPECT_EQ(1, device.combinerDeletions);
+
+        CapturedConsole console;
+        device.refuseCombiners = true;
+        Pass* refused = new Pass(kParserPassNormal);
+        EXPECT_FALSE(refused->IsSupported(nullptr));
+        EXPECT_TRUE(console.Contains("Invalid texture combiner\n"));
+        refused->Release();
+        EXPECT_EQ(1, device.combinerDeletions);
+    }
+    SetGfxDevice(nullptr);
 }
 }

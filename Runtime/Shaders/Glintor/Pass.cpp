@@ -73,8 +73,15 @@ int GetLightModeClass(int lightMode)
     return lightMode >= 0 && lightMode < kLightModeCount ? kLightModeClasses[lightMode] : 5;
 }
 
-Pass::Pass(int kind) : m_Kind(kind), m_RequiresSoftVegetation(false), m_GrabTextureName(-1), m_RefCount(1)
+Pass::Pass(int kind)
+    : m_Kind(kind), m_RequiresSoftVegetation(false), m_GrabTextureName(-1), m_FixedFunctionState(nullptr), m_RefCount(1)
 {
+}
+
+Pass::~Pass()
+{
+    if (m_FixedFunctionState != nullptr && IsGfxDevicePresent())
+        GetGfxDevice().DeleteTextureCombiners(m_FixedFunctionState);
 }
 
 void Pass::Release()
@@ -118,7 +125,7 @@ void Pass::ParseLightModeTags()
     }
 }
 
-bool Pass::IsSupported(const PropertySheet* /*defaultSheet*/)
+bool Pass::IsSupported(const PropertySheet* defaultSheet)
 {
     const GpuCapabilities& caps = GetGraphicsCaps();
     if (m_Kind == kParserPassGrab)
@@ -137,6 +144,26 @@ bool Pass::IsSupported(const PropertySheet* /*defaultSheet*/)
     if (static_cast<int>(m_TextureStages.size()) > kMaxTextureStages)
     {
         WarnTooManyStages();
+        return false;
+    }
+    if (m_FixedFunctionState != nullptr || !IsGfxDevicePresent())
+        return true;
+    m_CombinerDescs.resize(m_TextureStages.size());
+    for (size_t i = 0; i < m_TextureStages.size(); ++i)
+    {
+        m_CombinerDescs[i].colorCombiner = m_TextureStages[i].m_ColorCombiner;
+        m_CombinerDescs[i].alphaCombiner = m_TextureStages[i].m_AlphaCombiner;
+    }
+    const bool litOrColored = m_State.m_Lighting || m_State.GetProgram(kProgramStageVertex) != nullptr ||
+                              m_Bindings.IsInputBound(1) || m_State.m_ColorMaterial != 0;
+    const int flags = (litOrColored ? 1 : 0) | (m_State.m_SeparateSpecular ? 2 : 0);
+    m_FixedFunctionState = GetGfxDevice().CreateTextureCombiners(
+        static_cast<int>(m_CombinerDescs.size()), m_CombinerDescs.empty() ? nullptr : m_CombinerDescs.data(),
+        defaultSheet, flags);
+    if (m_FixedFunctionState == nullptr)
+    {
+        PrintConsoleLog("WARNING: Shader ");
+        PrintConsoleLog("Unsupported: '%s' - Invalid texture combiner\n", GetCurrentShaderName().c_str());
         return false;
     }
     return true;
@@ -210,6 +237,8 @@ const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* s
     device.SetDepthState(set.depth);
     device.SetRasterState(set.raster);
     device.SetStencilState(set.stencil, stencilRef);
+    if (m_FixedFunctionState != nullptr && !device.IsShaderActive(kShaderFragment))
+        device.SetTextureCombiners(m_FixedFunctionState, sheet, &globals);
     return bindings != nullptr ? bindings : &m_Bindings;
 }
 }

@@ -1,12 +1,15 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/PassState.h"
 
 // One pass of a subshader at run time. Fallback copies and UsePass share
 // passes by reference.
+class TextureCombiners;
+
 namespace Glintor
 {
 class PropertySheet;
@@ -66,8 +69,12 @@ public:
     int m_GrabTextureName; // -1: "_GrabTexture"
 
 private:
-    ~Pass() {}
+    ~Pass();
 
+    // The device's texture-combiner state, made by the first successful
+    // support check; the device reads the descriptions for its whole life.
+    TextureCombiners* m_FixedFunctionState;
+    std::vector<TextureCombinerDesc> m_CombinerDescs;
     int m_RefCount;
 };
 }
