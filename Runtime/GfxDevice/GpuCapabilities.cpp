@@ -42,6 +42,7 @@ void GpuCapabilities::Reset()
     hasSeparateAlphaBlend = false;
     hasBlendSub = false;
     hasBlendMinMax = false;
+    hasFixedFunction = true;
     hasS3TCCompression = false;
     hasRenderTextureMips = false;
     memset(supportsTextureFormat, 0, sizeof(supportsTextureFormat));

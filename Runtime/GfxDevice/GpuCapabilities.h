@@ -100,6 +100,7 @@ struct GpuCapabilities
     bool hasSeparateAlphaBlend;
     bool hasBlendSub;
     bool hasBlendMinMax;
+    bool hasFixedFunction; // program-less passes are drawn (emulated where the API lacks it)
     bool hasS3TCCompression;
     bool hasRenderTextureMips;
     bool supportsTextureFormat[kTextureFormatCodeCount];

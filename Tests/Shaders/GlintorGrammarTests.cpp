@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Tests/Shaders/ShaderErrorsText.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
 #include "Runtime/Shaders/Glintor/ShaderTags.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -16,18 +17,6 @@
 namespace glintor_grammar_tests
 {
 using namespace Glintor;
-
-std::string DescribeErrors(const ShaderErrors& errors)
-{
-    std::string result;
-    for (const ShaderErrorEntry& entry : errors.entries)
-    {
-        if (!result.empty())
-            result += '|';
-        result += (entry.warning ? "W" : "E") + std::to_string(entry.line) + ":" + entry.message;
-    }
-    return result;
-}
 
 std::unique_ptr<ParserShader> Parse(const std::string& text, ShaderErrors& errors, int renderer = 11)
 {

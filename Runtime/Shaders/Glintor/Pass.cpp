@@ -1,0 +1,244 @@
+#include "Runtime/Shaders/Glintor/Pass.h"
+
+#include <cctype>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/Glintor/Program.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Glintor/ShaderParser.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
+
+namespace Glintor
+{
+namespace
+{
+const char* const kLightModeNames[kLightModeCount] = {
+    "ALWAYS",       "VERTEX",          "VERTEXLM", "VERTEXLMRGBM", "FORWARDBASE", "FORWARDADD",
+    "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR", "DEFERRED", "META"};
+const int kLightModeClasses[kLightModeCount] = {5, 0, 1, 1, 2, 2, 3, 3, 5, 5, 4, 5};
+const int kMaxTextureStages = 4;
+
+const char* FindTagValue(const ShaderTagMap& tags, const char* name)
+{
+    ShaderTagMap::const_iterator it = tags.find(GetShaderTagID(name));
+    return it != tags.end() ? GetShaderTagName(it->second) : nullptr;
+}
+
+// Shader and pass names are data: arguments, never the format.
+void WarnPassWithoutPrograms(const std::string& passName)
+{
+    PrintConsoleLog("WARNING: Shader ");
+    PrintConsoleLog("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
+                    GetCurrentShaderName().c_str(), passName.c_str());
+}
+
+void WarnTooManyStages()
+{
+    PrintConsoleLog("WARNING: Shader ");
+    PrintConsoleLog("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n",
+                    GetCurrentShaderName().c_str(), kMaxTextureStages);
+}
+
+// The first variant of each program of the error shader's first pass.
+void ChooseErrorShaderVariants(SubProgram* variants[kProgramStageCount])
+{
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        variants[stage] = nullptr;
+    const RuntimeShader* error = GetErrorRuntimeShader();
+    if (error == nullptr || error->GetSubShaderCount() == 0)
+        return;
+    const SubShader& sub = error->GetSubShader(error->m_ActiveSubShader);
+    if (sub.m_Passes.empty())
+        return;
+    const PassState& state = sub.m_Passes[0]->m_State;
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+    {
+        Program* program = state.GetProgram(stage);
+        if (program == nullptr || program->GetVariantCount() == 0)
+            continue;
+        variants[stage] = program->GetVariant(0);
+        variants[stage]->EnsureCreated();
+    }
+}
+}
+
+int GetLightModeClass(int lightMode)
+{
+    return lightMode >= 0 && lightMode < kLightModeCount ? kLightModeClasses[lightMode] : 5;
+}
+
+Pass::Pass(int kind)
+    : m_Kind(kind), m_RequiresSoftVegetation(false), m_GrabTextureName(-1), m_FixedFunctionState(nullptr), m_RefCount(1)
+{
+}
+
+Pass::~Pass()
+{
+    if (m_FixedFunctionState != nullptr && IsGfxDevicePresent())
+        GetGfxDevice().DeleteTextureCombiners(m_FixedFunctionState);
+}
+
+void Pass::Release()
+{
+    if (--m_RefCount == 0)
+        delete this;
+}
+
+bool Pass::HasLightModeTag(const char* value) const
+{
+    ShaderTagMap::const_iterator it = m_Tags.find(GetShaderTagID("LIGHTMODE"));
+    return it != m_Tags.end() && it->second == GetShaderTagID(value);
+}
+
+void Pass::ParseLightModeTags()
+{
+    const char* lightMode = FindTagValue(m_Tags, "LIGHTMODE");
+    if (lightMode == nullptr)
+        m_State.m_LightMode = m_State.m_Lighting ? kLightModeVertex : kLightModeAlways;
+    else
+    {
+        m_State.m_LightMode = -1;
+        for (int i = 0; i < kLightModeCount && m_State.m_LightMode < 0; ++i)
+            if (StrICmp(lightMode, kLightModeNames[i]) == 0)
+                m_State.m_LightMode = i;
+        if (m_State.m_LightMode < 0)
+        {
+            const std::string message = std::string("Invalid lightMode: ") + lightMode;
+            ReportMessageAtLine(message.c_str(), kLogModeError, 0);
+            m_State.m_LightMode = kLightModeAlways;
+        }
+    }
+    m_RequiresSoftVegetation = false;
+    const char* options = FindTagValue(m_Tags, "REQUIREOPTIONS");
+    if (options != nullptr)
+    {
+        std::string upper(options);
+        for (size_t i = 0; i < upper.size(); ++i)
+            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+        m_RequiresSoftVegetation = upper.find("SOFTVEGETATION") != std::string::npos;
+    }
+}
+
+bool Pass::IsSupported(const PropertySheet* defaultSheet)
+{
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    if (m_Kind == kParserPassGrab)
+        return caps.hasRenderToTexture;
+    if (m_Kind != kParserPassNormal)
+        return false;
+    const bool hasPrograms = m_State.GetProgram(kProgramStageVertex) != nullptr &&
+                             m_State.GetProgram(kProgramStageFragment) != nullptr;
+    if (!caps.hasFixedFunction && !hasPrograms)
+    {
+        WarnPassWithoutPrograms(m_Name);
+        return false;
+    }
+    if (!m_State.IsSupportedByDevice())
+        return false;
+    if (static_cast<int>(m_TextureStages.size()) > kMaxTextureStages)
+    {
+        WarnTooManyStages();
+        return false;
+    }
+    if (m_FixedFunctionState != nullptr || !IsGfxDevicePresent())
+        return true;
+    m_CombinerDescs.resize(m_TextureStages.size());
+    for (size_t i = 0; i < m_TextureStages.size(); ++i)
+    {
+        m_CombinerDescs[i].colorCombiner = m_TextureStages[i].m_ColorCombiner;
+        m_CombinerDescs[i].alphaCombiner = m_TextureStages[i].m_AlphaCombiner;
+    }
+    const bool litOrColored = m_State.m_Lighting || m_State.GetProgram(kProgramStageVertex) != nullptr ||
+                              m_Bindings.IsInputBound(1) || m_State.m_ColorMaterial != 0;
+    const int flags = (litOrColored ? 1 : 0) | (m_State.m_SeparateSpecular ? 2 : 0);
+    m_FixedFunctionState = GetGfxDevice().CreateTextureCombiners(
+        static_cast<int>(m_CombinerDescs.size()), m_CombinerDescs.empty() ? nullptr : m_CombinerDescs.data(),
+        defaultSheet, flags);
+    if (m_FixedFunctionState == nullptr)
+    {
+        PrintConsoleLog("WARNING: Shader ");
+        PrintConsoleLog("Unsupported: '%s' - Invalid texture combiner\n", GetCurrentShaderName().c_str());
+        return false;
+    }
+    return true;
+}
+
+void Pass::SetupBindings(const PropertySheet* /*defaultSheet*/)
+{
+    const int kGenericTexCoord = 3;
+    const int kFirstTexCoord = 4;
+    if (m_Bindings.inputMask == 0)
+    {
+        m_Bindings.Bind(0, 0);
+        if (m_State.m_Lighting)
+            m_Bindings.Bind(1, 2);
+        if (m_State.m_ColorMaterial != 0)
+            m_Bindings.Bind(2, 1);
+        for (size_t i = 0; i < m_TextureStages.size(); ++i)
+            m_Bindings.Bind(3, kFirstTexCoord + static_cast<int>(i));
+        return;
+    }
+    if (m_State.GetProgram(kProgramStageVertex) != nullptr)
+    {
+        m_Bindings.Unbind(kGenericTexCoord);
+        return;
+    }
+    if (m_Bindings.IsInputBound(kGenericTexCoord))
+    {
+        // Stages that sample a texture property take the generic coordinate.
+        const int source = m_Bindings.GetSourceChannel(kGenericTexCoord);
+        for (size_t i = 0; i < m_TextureStages.size(); ++i)
+            if (m_TextureStages[i].m_TextureName != -1)
+                m_Bindings.Bind(source, kFirstTexCoord + static_cast<int>(i));
+        m_Bindings.Unbind(kGenericTexCoord);
+    }
+    m_Bindings.Bind(0, 0);
+}
+
+const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* sheet, const GlobalShaderState& globals)
+{
+    if (m_Kind != kParserPassNormal || !IsGfxDevicePresent())
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+
+    // The variant of each program for the keywords that are on.
+    SubProgram* variants[kProgramStageCount];
+    if (!m_State.PreparePrograms(globals.m_Keywords, variants))
+        ChooseErrorShaderVariants(variants);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        programs[stage] = variants[stage] != nullptr ? variants[stage]->GetGpuProgram() : nullptr;
+    const VertexInputBindings* bindings =
+        variants[kProgramStageVertex] != nullptr ? &variants[kProgramStageVertex]->GetBindings() : nullptr;
+    device.SetShadersMainThread(programs, sheet, &globals);
+
+    uint32_t key = stateKey;
+    if (m_State.StateNeedsKey())
+        key = ComputeStateKey(m_State.GetStateProperties(), sheet, globals);
+    const PassStateSet& set = m_State.CreateDeviceStates(key, sheet, globals);
+    float alphaRef = 0.0f;
+    int stencilRef = 0;
+    {
+        int source = 0;
+        alphaRef = m_State.m_AlphaRef.name == -1 ? m_State.m_AlphaRef.val
+                                                 : *PropertySheet::ResolveFloatParam(sheet, globals, m_State.m_AlphaRef.name, source);
+        const float ref = m_State.m_StencilRef.name == -1
+                              ? m_State.m_StencilRef.val
+                              : *PropertySheet::ResolveFloatParam(sheet, globals, m_State.m_StencilRef.name, source);
+        stencilRef = static_cast<int>(ref >= -2147483648.0f && ref < 2147483647.0f ? ref : 0.0f);
+    }
+    device.SetBlendState(set.blend, alphaRef);
+    device.SetDepthState(set.depth);
+    device.SetRasterState(set.raster);
+    device.SetStencilState(set.stencil, stencilRef);
+    if (m_FixedFunctionState != nullptr && !device.IsShaderActive(kShaderFragment))
+        device.SetTextureCombiners(m_FixedFunctionState, sheet, &globals);
+    return bindings != nullptr ? bindings : &m_Bindings;
+}
+}

@@ -1,0 +1,272 @@
+#include "Runtime/Shaders/Glintor/ShaderConstruction.h"
+
+#include <cstring>
+#include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Glintor/ParserObjects.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/Program.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Runtime/Shaders/Glintor/ShaderParser.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+
+namespace Glintor
+{
+namespace
+{
+const int kShadowsNativeKeyword = 11;
+const size_t kMaxUsePassShaderName = 255;
+
+enum ProgramTextClass
+{
+    kProgramTextUsable,
+    kProgramTextOtherRenderer,
+    kProgramTextUnrecognised
+};
+
+ProgramTextClass ClassifyProgramText(const char* text, int renderer)
+{
+    switch (GetGpuProgramKind(text))
+    {
+        case kGpuProgramKindGLES3:
+            return renderer == kGfxRendererOpenGLES30 ? kProgramTextUsable : kProgramTextOtherRenderer;
+        case kGpuProgramKindGLES:
+            return renderer == kGfxRendererOpenGLES20 ? kProgramTextUsable : kProgramTextOtherRenderer;
+        case kGpuProgramKindMetal:
+            return renderer == kGfxRendererMetal ? kProgramTextUsable : kProgramTextOtherRenderer;
+        case kGpuProgramKindUnknown:
+            return kProgramTextUnrecognised;
+        default:
+            return kProgramTextOtherRenderer;
+    }
+}
+
+void CopyChannels(const ParserChannelBindings& channels, VertexInputBindings& bindings)
+{
+    bindings.Reset();
+    for (int t = 0; t < kVertexInputTargetCount; ++t)
+        if (channels.source[t] >= 0)
+            bindings.sourceChannels[t] = static_cast<uint8_t>(channels.source[t]);
+    bindings.inputMask = channels.targetMask;
+    bindings.channelMask = channels.sourceMask;
+}
+
+Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpuProgramID, int renderer)
+{
+    Program* program = new Program(static_cast<int>(list.size()), stage);
+    program->SetGpuProgramID(gpuProgramID);
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const ParserSubProgram& record = *list[i];
+        if (record.m_Keywords.Has(kShadowsNativeKeyword) && renderer != kGfxRendererNull &&
+            !GetGraphicsCaps().hasNativeShadowMap)
+            continue;
+        const ProgramTextClass textClass = ClassifyProgramText(record.m_Source.c_str(), renderer);
+        if (textClass == kProgramTextOtherRenderer)
+            continue;
+        if (textClass == kProgramTextUnrecognised)
+        {
+            const std::string& name = GetCurrentShaderName();
+            const std::string message = "Failed to create a shader variant in '" +
+                                        (name.empty() ? std::string("<unknown shader>") : name) +
+                                        "'. You probably have precompiled shader asset from an old Orvix version.";
+            ReportMessageAtLine(message.c_str(), kLogModeWarning, 0);
+            continue;
+        }
+        SubProgram* variant = new SubProgram(record.m_Source.c_str());
+        variant->SetKeywords(record.m_Keywords);
+        if (i == 0)
+            variant->EnsureCreated();
+        program->AddSubProgram(variant);
+    }
+    return program;
+}
+
+Pass* CreateRuntimePass(const ParserPass& parsed, int renderer)
+{
+    // No renderer here draws deferred-shading passes.
+    ShaderTagMap::const_iterator lightMode = parsed.m_Tags.find(GetShaderTagID("LightMode"));
+    if (lightMode != parsed.m_Tags.end() && lightMode->second == GetShaderTagID("Deferred"))
+        return nullptr;
+
+    Pass* pass = new Pass(kParserPassNormal);
+    pass->m_State.BuildFromParsed(parsed.m_State, parsed.m_Tags);
+    CopyChannels(parsed.m_State.m_Channels, pass->m_Bindings);
+    pass->m_Tags = parsed.m_Tags;
+    pass->m_Name = parsed.m_Name;
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+    {
+        if (parsed.m_Programs[stage] == nullptr || parsed.m_Programs[stage]->empty())
+            continue;
+        Program* program = CreateProgramForStage(*parsed.m_Programs[stage], stage, parsed.m_State.m_GpuProgramID, renderer);
+        pass->m_State.SetProgram(stage, program);
+        program->Release();
+    }
+    pass->m_TextureStages = parsed.m_TextureStages;
+    return pass;
+}
+
+Pass* CreateRuntimeGrabPass(const ParserGrabPass& parsed)
+{
+    Pass* pass = new Pass(kParserPassGrab);
+    pass->m_Name = parsed.m_Name;
+    pass->m_Tags = parsed.m_Tags;
+    if (!parsed.m_TextureName.empty())
+        pass->m_GrabTextureName = FastPropertyName::Intern(parsed.m_TextureName.c_str());
+    return pass;
+}
+
+// False when the reference is malformed or names nothing.
+bool AppendUsePasses(const std::string& reference, ShaderNameResolver* resolver, SubShader& target, ShaderErrors& errors)
+{
+    const size_t slash = reference.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+    {
+        const std::string message = "UsePass: unable to separate shader/passname part in '" + reference + "'";
+        AddShaderError(errors, message.c_str(), -1, false);
+        return false;
+    }
+    // Longer shader names exist nowhere; they are not looked up.
+    if (slash > kMaxUsePassShaderName || resolver == nullptr)
+        return false;
+    const std::string shaderName = reference.substr(0, slash);
+    const std::string passName = reference.substr(slash + 1);
+    const std::string savedName = GetCurrentShaderName();
+    const RuntimeShader* shader = resolver->FindRuntimeShader(shaderName.c_str());
+    SetCurrentShaderName(savedName);
+    if (shader == nullptr || shader->GetSubShaderCount() == 0)
+        return false;
+    std::vector<Pass*> passes;
+    SubShader::CopyPassesNamed(shader->GetSubShader(0), passName, passes);
+    for (size_t i = 0; i < passes.size(); ++i)
+        target.AddPass(passes[i]);
+    return !passes.empty();
+}
+
+SubShader* CreateRuntimeSubShader(const ParserSubShader& parsed, int renderer, ShaderNameResolver* resolver,
+                                  ShaderErrors& errors)
+{
+    SubShader* sub = new SubShader();
+    for (size_t i = 0; i < parsed.m_Passes.size(); ++i)
+    {
+        const ParserBasePass& base = *parsed.m_Passes[i];
+        if (base.m_Kind == kParserPassGrab)
+            sub->AddPass(CreateRuntimeGrabPass(static_cast<const ParserGrabPass&>(base)));
+        else if (base.m_Kind == kParserPassNormal)
+        {
+            Pass* pass = CreateRuntimePass(static_cast<const ParserPass&>(base), renderer);
+            if (pass != nullptr)
+                sub->AddPass(pass);
+        }
+        else if (!AppendUsePasses(base.m_Name, resolver, *sub, errors))
+        {
+            delete sub;
+            return nullptr;
+        }
+    }
+    sub->m_Tags = parsed.m_Tags;
+    sub->m_LOD = parsed.m_LOD;
+    return sub;
+}
+
+PropertySheet* CreateDefaultSheet(const ParserShader& parsed)
+{
+    PropertySheet* sheet = new PropertySheet();
+    for (size_t i = 0; i < parsed.m_Properties.size(); ++i)
+    {
+        const ParserProperty& property = parsed.m_Properties[i];
+        const int name = FastPropertyName::Intern(property.m_Name.c_str());
+        const float* v = property.m_DefaultValue;
+        switch (property.m_Type)
+        {
+            case kParserPropFloat:
+            case kParserPropRange:
+                sheet->SetFloat(name, v[0]);
+                break;
+            case kParserPropColor:
+            case kParserPropVector:
+                sheet->SetVector(name, Vector4f(v[0], v[1], v[2], v[3]));
+                break;
+            default: // textures come with the texture bindings
+                break;
+        }
+    }
+    return sheet;
+}
+}
+
+RuntimeShader* CreateRuntimeShader(const ParserShader& parsed, int rendererType, ShaderNameResolver* resolver,
+                                   ShaderErrors& errors)
+{
+    RuntimeShader* shader = new RuntimeShader();
+    shader->m_Name = parsed.m_Name;
+    if (!parsed.m_FallbackName.empty() && parsed.m_FallbackName == parsed.m_Name)
+    {
+        const std::string message = "can't fallback to the same shader name '" + parsed.m_Name + "'";
+        AddShaderError(errors, message.c_str(), 0, true);
+    }
+    else
+        shader->m_FallbackName = parsed.m_FallbackName;
+    shader->m_Dependencies = parsed.m_Dependencies;
+    shader->m_DefaultSheet = CreateDefaultSheet(parsed);
+
+    for (size_t i = 0; i < parsed.m_SubShaders.size(); ++i)
+    {
+        SubShader* sub = CreateRuntimeSubShader(*parsed.m_SubShaders[i], rendererType, resolver, errors);
+        if (sub != nullptr)
+            shader->AddSubShader(sub);
+    }
+
+    if (!shader->m_FallbackName.empty())
+    {
+        const std::string savedName = GetCurrentShaderName();
+        const RuntimeShader* fallback =
+            resolver != nullptr ? resolver->FindRuntimeShader(shader->m_FallbackName.c_str()) : nullptr;
+        SetCurrentShaderName(savedName);
+        if (fallback == nullptr)
+            PrintConsoleLog("Shader '%s': fallback shader '%s' not found\n", savedName.c_str(),
+                            shader->m_FallbackName.c_str());
+        else
+            shader->AppendFallbackSubShaders(*fallback);
+    }
+    for (size_t i = 0; i < shader->m_Dependencies.size(); ++i)
+    {
+        const std::string savedName = GetCurrentShaderName();
+        const RuntimeShader* found =
+            resolver != nullptr ? resolver->FindRuntimeShader(shader->m_Dependencies[i].second.c_str()) : nullptr;
+        SetCurrentShaderName(savedName);
+        if (found == nullptr)
+            PrintConsoleLog("Shader '%s': dependency '%s' shader '%s' not found\n", savedName.c_str(),
+                            shader->m_Dependencies[i].first.c_str(), shader->m_Dependencies[i].second.c_str());
+    }
+    shader->RemoveUnsupportedSubShaders();
+    shader->PreparePasses();
+    return shader;
+}
+
+RuntimeShader* BuildShaderFromText(const char* text, size_t length, int rendererType, ShaderNameResolver* resolver,
+                                   ParserShader*& parsedOut, ShaderErrors& errors)
+{
+    ClearShaderErrors(errors);
+    parsedOut = ParseShaderText(text, length, rendererType, errors);
+    if (parsedOut == nullptr || HasShaderErrors(errors))
+        return nullptr;
+    RuntimeShader* shader = CreateRuntimeShader(*parsedOut, rendererType, resolver, errors);
+    if (shader->GetSubShaderCount() > 0)
+    {
+        shader->Recompute();
+        return shader;
+    }
+    if (!parsedOut->m_FallbackOff)
+        AddShaderError(errors, "No subshaders can run on this graphics card", -1, true);
+    delete shader;
+    return nullptr;
+}
+}

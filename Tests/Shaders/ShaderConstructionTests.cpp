@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Glintor/ParserObjects.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/Program.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderConstruction.h"
+#include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Tests/Shaders/ShaderErrorsText.h"
+#include "Runtime/Shaders/Glintor/ShaderLookup.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Tests/Common/CapturedConsole.h"
+
+namespace shader_construction_tests
+{
+using namespace Glintor;
+
+// Shaders built earlier in a test, found by name or by their old name.
+class MapResolver : public ShaderNameResolver
+{
+public:
+    ~MapResolver() override
+    {
+        for (auto& entry : shaders)
+            delete entry.second;
+    }
+    const RuntimeShader* FindRuntimeShader(const char* name) override
+    {
+        std::map<std::string, RuntimeShader*>::const_iterator it = shaders.find(name);
+        if (it == shaders.end() && LookupRenamedShader(name) != nullptr)
+            it = shaders.find(LookupRenamedShader(name));
+        return it != shaders.end() ? it->second : nullptr;
+    }
+    std::map<std::string, RuntimeShader*> shaders;
+};
+
+RuntimeShader* Build(const std::string& text, ShaderErrors& errors, ShaderNameResolver* resolver = nullptr)
+{
+    ParserShader* parsed = nullptr;
+    RuntimeShader* shader = BuildShaderFromText(text.data(), text.size(), kGfxRendererNull, resolver, parsed, errors);
+    delete parsed;
+    return shader;
+}
+
+TEST(ShaderConstruction, UnresolvedUsePassesDropTheirSubShader)
+{
+    struct Case
+    {
+        const char* text;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"Shader \"A\" { SubShader { UsePass \"Diffuse\" } }",
+         "E-1:UsePass: unable to separate shader/passname part in 'Diffuse'|W-1:No subshaders can run on this graphics card"},
+        {"Shader \"A\" { SubShader { UsePass \"/BASE\" } }",
+         "E-1:UsePass: unable to separate shader/passname part in '/BASE'|W-1:No subshaders can run on this graphics card"},
+        {"Shader \"A\" { SubShader { UsePass \"Nowhere/BASE\" } }", "W-1:No subshaders can run on this graphics card"},
+        {"Shader \"A\" { SubShader { UsePass \"Diffuse\" } Fallback Off }",
+         "E-1:UsePass: unable to separate shader/passname part in 'Diffuse'"},
+        {"Shader \"A\" { SubShader { Pass { Tags { \"LightMode\" = \"Deferred\" } } } }",
+         "W-1:No subshaders can run on this graphics card"},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        ShaderErrors errors;
+        MapResolver resolver;
+        EXPECT_EQ(nullptr, Build(c.text, errors, &resolver)) << c.text;
+        EXPECT_EQ(c.errors, DescribeErrors(errors)) << c.text;
+    }
+}
+
+TEST(ShaderConstruction, UsePassAndFallbackSharePassesWithTheirShader)
+{
+    MapResolver resolver;
+    ShaderErrors errors;
+    resolver.shaders["Legacy Shaders/Diffuse"] =
+        Build("Shader \"Legacy Shaders/Diffuse\" { SubShader { Pass { Name \"Base\" } Pass { Name \"Other\" } } }", errors);
+    ASSERT_NE(nullptr, resolver.shaders["Legacy Shaders/Diffuse"]) << DescribeErrors(errors);
+    Pass* base = resolver.shaders["Legacy Shaders/Diffuse"]->GetSubShader(0).m_Passes[0];
+    EXPECT_EQ("BASE", base->m_Name);
+
+    // The old name with its leading blank finds the renamed shader.
+    std::unique_ptr<RuntimeShader> user(
+        Build("Shader \"User\" { SubShader { UsePass \" Diffuse/BASE\" } Fallback \" Diffuse\" }", errors, &resolver));
+    ASSERT_NE(nullptr, user) << DescribeErrors(errors);
+    ASSERT_EQ(2, user->GetSubShaderCount()) << "its own subshader and the fallback's copy";
+    ASSERT_EQ(1u, user->GetSubShader(0).m_Passes.size());
+    EXPECT_EQ(base, user->GetSubShader(0).m_Passes[0]);
+    EXPECT_EQ(2u, user->GetSubShader(1).m_Passes.size());
+    EXPECT_EQ(3, base->GetRefCount()) << "the defining shader, the use pass and the fallback copy";
+    user.reset();
+    EXPECT_EQ(1, base->GetRefCount());
+}
+
+TEST(ShaderConstruction, FallbackProblemsAreReportedAndIgnored)
+{
+    CapturedConsole console;
+    ShaderErrors errors;
+    std::unique_ptr<RuntimeShader> self(Build("Shader \"Self\" { SubShader { Pass { } } Fallback \"Self\" }", errors));
+    ASSERT_NE(nullptr, self);
+    EXPECT_EQ("W0:can't fallback to the same shader name 'Self'", DescribeErrors(errors));
+    EXPECT_EQ("", self->m_FallbackName);
+
+    std::unique_ptr<RuntimeShader> missing(Build("Shader \"%s%n\" { SubShader { Pass { } } Fallback \"Gone\" }", errors));
+    ASSERT_NE(nullptr, missing);
+    EXPECT_TRUE(console.Contains("Shader '%s%n': fallback shader 'Gone' not found\n")) << console.Text();
+}
+
+TEST(ShaderConstruction, StateValuesResolveThroughTheDefaultSheet)
+{
+    ShaderErrors errors;
+    std::unique_ptr<RuntimeShader> shader(Build(
+        "Shader \"S\" { Properties { _Src (\"Source\", Float) = 12 _Dst (\"Dest\", Float) = 5.9 }"
+        " SubShader { Tags { \"Queue\" = \"Geometry-1\" } Pass { Blend [_Src] [_Dst] } "
+        "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Offset 1, 1 } } }",
+        errors));
+    ASSERT_NE(nullptr, shader) << DescribeErrors(errors);
+    EXPECT_EQ(1999, shader->m_Queue);
+    const SubShader& sub = shader->GetSubShader(0);
+    ASSERT_EQ(2, sub.m_PassCount);
+    EXPECT_EQ(1, sub.m_ShadowCasterPass);
+    const GfxBlendState blend = BuildBlendState(sub.m_Passes[0]->m_State, shader->m_DefaultSheet, GetGlobalShaderState());
+    EXPECT_EQ(10, blend.srcBlend);
+    EXPECT_EQ(5, blend.dstBlend);
+    EXPECT_EQ(0.0f, sub.m_Passes[1]->m_State.m_OffsetUnits.val);
+    EXPECT_EQ(0.0f, sub.m_Passes[1]->m_State.m_OffsetFactor.val);
+    // Both names are declared floats: the shader-wide key covers them.
+    EXPECT_FALSE(sub.m_Passes[0]->m_State.StateNeedsKey());
+    EXPECT_EQ(2u, shader->m_StateProperties.size());
+
+    // A material's sheet starts as a copy of the defaults and changes alone.
+    std::unique_ptr<PropertySheet> materialSheet(shader->CreateMaterialSheet());
+    const int src = FastPropertyName::Intern("_Src");
+    EXPECT_EQ(12.0f, materialSheet->m_Floats[src]);
+    materialSheet->SetFloat(src, 1.0f);
+    EXPECT_EQ(12.0f, shader->m_DefaultSheet->m_Floats[src]);
+    EXPECT_EQ(1, BuildBlendState(sub.m_Passes[0]->m_State, materialSheet.get(), GetGlobalShaderState()).srcBlend);
+}
+
+TEST(ShaderConstruction, ProgramTextsOfOtherRenderersAreSkippedAndUnknownOnesReported)
+{
+    CapturedConsole console;
+    ShaderErrors errors;
+    // A program left without variants makes its pass, and here the shader, unusable.
+    EXPECT_EQ(nullptr, Build("Shader \"Odd%d\" { SubShader { Pass { Program \"vp\" { SubProgram { \"!!GLES3 void main() {}\" } "
+                             "SubProgram { \"not a program\" } } } } }",
+                             errors));
+    EXPECT_EQ("W-1:No subshaders can run on this graphics card", DescribeErrors(errors));
+    EXPECT_TRUE(console.Contains("Failed to create a shader variant in 'Odd%d'. You probably have precompiled shader "
+                                 "asset from an old Orvix version."))
+        << console.Text();
+}
+
+TEST(ShaderConstruction, KeywordVariantsFromTextAreChosenByScore)
+{
+    // Without a device every variant of the renderer's form is kept.
+    const std::string text =
+        "Shader \"V\" { SubShader { Pass { Program \"vp\" { "
+        "SubProgram \"gles3\" { \"!!GLES3 plain\" } "
+        "SubProgram \"gles3\" { Keywords { \"FOG_LINEAR\" } \"!!GLES3 fog\" } } "
+        "Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3 fragment\" } } } } }";
+    ShaderErrors errors;
+    ParserShader* parsed = nullptr;
+    std::unique_ptr<RuntimeShader> shader(
+        BuildShaderFromText(text.data(), text.size(), kGfxRendererOpenGLES30, nullptr, parsed, errors));
+    delete parsed;
+    ASSERT_NE(nullptr, shader) << DescribeErrors(errors);
+    Program* program = shader->GetSubShader(0).m_Passes[0]->m_State.GetProgram(kProgramStageVertex);
+    ASSERT_NE(nullptr, program);
+    ASSERT_EQ(2, program->GetVariantCount());
+    struct Case
+    {
+        const char* request;
+        const char* source;
+    };
+    const Case cases[] = {{"FOG_LINEAR POINT", "!!GLES3 fog"}, {"POINT", "!!GLES3 plain"}};
+    for (const Case& c : cases)
+    {
+        KeywordMask request;
+        KeywordMaskFromString(c.request, request);
+        KeywordMask chosen;
+        int status = 0;
+        SubProgram* variant = program->GetSubProgram(request, chosen, status);
+        ASSERT_NE(nullptr, variant) << c.request;
+        EXPECT_EQ(c.source, variant->GetSource()) << c.request;
+    }
+}
+}
