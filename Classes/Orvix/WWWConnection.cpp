@@ -56,7 +56,7 @@ const WWWConnectionClassEntry* FindWWWConnectionClass(const EngineString& name)
 
 void ReportWWWConnectionAssert(const char* message, int line)
 {
-    ReportMessage(message, 0, kWWWConnectionSourceFile, line, kLogModeAssert, 0, 0, 0);
+    ReportMessageAtFileLine(message, kLogModeAssert, kWWWConnectionSourceFile, line);
 }
 
 bool EqualsIgnoringCase(const EngineString& a, const char* b)

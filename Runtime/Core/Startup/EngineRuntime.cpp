@@ -19,7 +19,7 @@ std::atomic<FatalExitHandler> s_FatalExitHandler(nullptr);
 void ReportPlatformLine(PlatformLogLevel level, const char* message, int line)
 {
     if (level == kPlatformLogError)
-        ReportMessage(message, 0, "", line, kLogModeError, 0, 0, 0);
+        ReportMessageAtLine(message, kLogModeError, line);
     else
         PrintConsoleLog("%s", message);
 }

@@ -356,7 +356,7 @@ void Application_CUSTOM_Internal_ExternalCall(ScriptingStringPtr script)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString message = Format("External Call: %s", ICallStringToCpp(script).c_str());
-    ReportMessage(message.c_str(), 0, "", __LINE__, kLogModeLog, 0, 0, 0);
+    ReportMessageAtLine(message.c_str(), kLogModeLog, __LINE__);
     ORVIX_ICALL_GUARD_END
 }
 
