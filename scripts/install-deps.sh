@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   flex bison
   mono-devel libmonoboehm-2.0-dev
-  libpng-dev
+  libpng-dev libjpeg62-turbo-dev
   libbox2d-dev lzma-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev xvfb xauth xdotool

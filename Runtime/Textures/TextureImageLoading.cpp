@@ -1,0 +1,80 @@
+#include "Runtime/Textures/TextureImageLoading.h"
+
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/TextureData.h"
+#include "Runtime/Textures/TextureFormats.h"
+
+namespace Orvix
+{
+namespace
+{
+// Decodes into fresh data, so a failed decode never leaves half-written
+// rows in the data the texture had.
+class SharedTextureDataTarget : public ImageDecodeTarget
+{
+public:
+    explicit SharedTextureDataTarget(bool mipMaps) : m_MipMaps(mipMaps) {}
+    ~SharedTextureDataTarget() override
+    {
+        if (m_Data != nullptr)
+            m_Data->Release();
+    }
+
+    bool PrepareForDecode(int width, int height, int format, ImageView& view) override
+    {
+        int64_t imageSize = 0;
+        if (!CheckTextureParameters(width, height, format) ||
+            !ComputeTextureImageSize(width, height, format, m_MipMaps, 1, imageSize))
+            return false;
+        if (m_Data != nullptr)
+            m_Data->Release();
+        m_Data = SharedTextureData::Create(width, height, format, imageSize, 1, m_MipMaps, false, kMemTexture);
+        if (m_Data == nullptr)
+            return false;
+        view = m_Data->GetImageView(0, 0);
+        return true;
+    }
+
+    SharedTextureData* Take()
+    {
+        SharedTextureData* data = m_Data;
+        m_Data = nullptr;
+        return data;
+    }
+
+private:
+    bool m_MipMaps;
+    SharedTextureData* m_Data = nullptr;
+};
+
+void ReplaceData(SharedTextureData*& data, SharedTextureData* replacement)
+{
+    if (data != nullptr)
+        data->Release();
+    data = replacement;
+}
+}
+
+bool LoadImageIntoTextureData(const uint8_t* bytes, size_t size, bool mipMaps, SharedTextureData*& data)
+{
+    SharedTextureDataTarget target(mipMaps);
+    if (DecodeImageData(bytes, size, target))
+    {
+        SharedTextureData* decoded = target.Take();
+        if (mipMaps)
+            GenerateMipLevels(decoded->GetWritableData(), decoded->GetWidth(), decoded->GetHeight(), 1,
+                              decoded->GetFormat());
+        ReplaceData(data, decoded);
+        return true;
+    }
+    const int side = kLoadImagePlaceholderSize;
+    SharedTextureData* placeholder = SharedTextureData::Create(
+        side, side, kTexFormatRGB24, GetTextureByteSize(side, side, kTexFormatRGB24), 1, false, true, kMemTexture);
+    if (placeholder != nullptr)
+        FillLoadImagePlaceholder(placeholder->GetImageView(0, 0));
+    ReplaceData(data, placeholder);
+    return false;
+}
+}
