@@ -150,6 +150,18 @@ namespace GameChecks
                                playerScreenHeight * (1f - p.y / camera.pixelHeight));
         }
 
+        // How far from the hand a card dragged from the hand is when the
+        // pointer is at a point of the player program's screen.
+        static float DropHandDistance(Camera camera, Vector2 screenPoint)
+        {
+            Transform hand = CardManager.instance.transform;
+            float depth = camera.transform.position.y - hand.position.y;
+            float aspectFix = ((float)camera.pixelWidth / camera.pixelHeight) / ((float)playerScreenWidth / playerScreenHeight);
+            float x = camera.pixelWidth * (0.5f + (screenPoint.x / playerScreenWidth - 0.5f) / aspectFix);
+            float y = camera.pixelHeight * (1f - screenPoint.y / playerScreenHeight);
+            return Vector3.Distance(camera.ScreenToWorldPoint(new Vector3(x, y, depth)), hand.position);
+        }
+
         // Where the battle's tiles are on the player program's screen, for
         // writing taps into an input-event file: one line per tile, with what
         // stands on it and what the selected unit could do there.
@@ -173,6 +185,12 @@ namespace GameChecks
                           (attackable.Contains(t) ? " attack" : "") + (t.walkable ? "" : " blocked") +
                           (t.unit != null ? " unit " + t.unit.name + " of " + t.unit.factionID : ""));
             }
+            List<Card> hand = CardManager.instance != null ? CardManager.instance.hand.cards : new List<Card>();
+            for (int i = 0; i < hand.Count; i++)
+            {
+                Vector2 p = PlayerScreenPoint(camera, hand[i].transform.position);
+                lines.Add("card " + i + " " + hand[i].name + " -> " + p.x.ToString("0") + " " + p.y.ToString("0"));
+            }
             return string.Join("\n", lines.ToArray());
         }
 
@@ -188,6 +206,15 @@ namespace GameChecks
             {
                 Vector2 p = PlayerScreenPoint(camera, grid.tiles[i].GetPos());
                 expect.True("tile " + i + " on screen", p.x > 0f && p.x < playerScreenWidth && p.y > 0f && p.y < playerScreenHeight);
+                expect.True("a card dropped on tile " + i + " leaves the hand", DropHandDistance(camera, p) >= CardDrag.handZoneRadius);
+            }
+            List<Card> hand = CardManager.instance != null ? CardManager.instance.hand.cards : new List<Card>();
+            expect.Equal("the dealt hand", 5, hand.Count);
+            for (int i = 0; i < hand.Count && camera != null; i++)
+            {
+                Vector2 p = PlayerScreenPoint(camera, hand[i].transform.position);
+                expect.True("card " + i + " on screen", p.x > 0f && p.x < playerScreenWidth && p.y > 0f && p.y < playerScreenHeight);
+                expect.True("card " + i + " is in its hand's zone", DropHandDistance(camera, p) < CardDrag.handZoneRadius);
             }
             return expect.Report();
         }

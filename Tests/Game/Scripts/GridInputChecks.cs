@@ -23,10 +23,12 @@ namespace GameChecks
 
         public GridManager m { get { return g.manager; } }
 
-        public InputRig()
+        public InputRig() : this(0, 0) {}
+
+        public InputRig(int turnMode, int moveOrder)
         {
             g = TestGrid.Square(5, 5, false);
-            factions = UnitRig.Factions(2, 1, 0, 0, 4);
+            factions = UnitRig.Factions(2, 1, turnMode, moveOrder, 4);
             factions.currentFactionIndex = 0;
             GameControl.gameState = 2;
             GameControl.selectedUnit = null;
@@ -265,6 +267,62 @@ namespace GameChecks
                 expect.Equal("freed at " + freed + ": the tap counts", inTime, rig.m.pendingTile == rig.hostile.tile);
                 Object.DestroyImmediate(cards.gameObject);
                 CardManager.instance = null;
+                rig.Cleanup();
+            }
+            return expect.Report();
+        }
+
+        struct TurnOrderCase
+        {
+            public int turnMode;
+            public int moveOrder;
+            public bool playerPicks;
+            public TurnOrderCase(int turnMode, int moveOrder, bool playerPicks)
+            {
+                this.turnMode = turnMode;
+                this.moveOrder = moveOrder;
+                this.playerPicks = playerPicks;
+            }
+        }
+
+        // Taps through the camera ray in both turn modes and both move orders:
+        // the player picks the unit only when the factions move in order; a
+        // random order keeps the unit the turn chose. In every case a tap on
+        // a walkable tile orders the selected unit's move, and while it acts
+        // a tap on another unit changes nothing.
+        public static string EveryTurnModeTakesTaps()
+        {
+            var expect = new Expect();
+            var cases = new[] {
+                new TurnOrderCase(0, 0, true),
+                new TurnOrderCase(0, 1, false),
+                new TurnOrderCase(1, 0, true),
+                new TurnOrderCase(1, 1, false),
+            };
+            foreach (TurnOrderCase c in cases)
+            {
+                string label = "mode " + c.turnMode + ", order " + c.moveOrder;
+                var rig = new InputRig(c.turnMode, c.moveOrder);
+                Unit mate = UnitRig.MakeUnit("mate");
+                mate.factionID = 0;
+                mate.isAIControlled = false;
+                mate.tile = rig.g[10];
+                rig.g[10].unit = mate;
+                rig.factions.factions[0].units.Add(mate);
+
+                rig.Touch(rig.ScreenPointOf(mate.tile), 10f, 10.1f, false);
+                expect.Equal(label + ": a tap on the other player unit selects it", c.playerPicks,
+                             GameControl.selectedUnit == mate);
+                rig.Touch(rig.ScreenPointOf(rig.player.tile), 11f, 11.1f, false);
+                expect.True(label + ": the first unit is selected", GameControl.selectedUnit == rig.player);
+
+                rig.Touch(rig.ScreenPointOf(rig.g[13]), 12f, 12.1f, false);
+                expect.True(label + ": a tap on a walkable tile orders the move", GameControl.unitLocked);
+                expect.Equal(label + ": the move is paid", 0, rig.player.movesLeft);
+                rig.Touch(rig.ScreenPointOf(mate.tile), 13f, 13.1f, false);
+                expect.True(label + ": the acting unit keeps the selection", GameControl.selectedUnit == rig.player);
+
+                Object.DestroyImmediate(mate.gameObject);
                 rig.Cleanup();
             }
             return expect.Report();
