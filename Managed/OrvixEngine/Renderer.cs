@@ -1,8 +1,29 @@
 using System;
 using System.Runtime.CompilerServices;
 
+namespace OrvixEngine.Rendering
+{
+    public enum ShadowCastingMode
+    {
+        Off = 0,
+        On = 1,
+        TwoSided = 2,
+        ShadowsOnly = 3,
+    }
+
+    public enum ReflectionProbeUsage
+    {
+        Off = 0,
+        BlendProbes = 1,
+        BlendProbesAndSkybox = 2,
+        Simple = 3,
+    }
+}
+
 namespace OrvixEngine
 {
+    using OrvixEngine.Rendering;
+
     // The base of every drawable component: whether it draws, its materials
     // and its place in the draw order.
     public class Renderer : Component
@@ -45,5 +66,99 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        public extern ShadowCastingMode shadowCastingMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool castShadows
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool receiveShadows
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool useLightProbes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern ReflectionProbeUsage reflectionProbeUsage
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Transform probeAnchor
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // -1 for none; values above 65535 are refused and store none.
+        public extern int lightmapIndex
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern int realtimeLightmapIndex { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public Vector4 lightmapScaleOffset
+        {
+            get
+            {
+                Vector4 value = new Vector4();
+                INTERNAL_get_lightmapScaleOffset(ref value);
+                return value;
+            }
+            set { INTERNAL_set_lightmapScaleOffset(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_lightmapScaleOffset(ref Vector4 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_lightmapScaleOffset(ref Vector4 value);
+
+        public Vector4 realtimeLightmapScaleOffset
+        {
+            get
+            {
+                Vector4 value = new Vector4();
+                INTERNAL_get_realtimeLightmapScaleOffset(ref value);
+                return value;
+            }
+            set { INTERNAL_set_realtimeLightmapScaleOffset(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_realtimeLightmapScaleOffset(ref Vector4 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_realtimeLightmapScaleOffset(ref Vector4 value);
+
+        public extern int sortingLayerID
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Transform staticBatchRootTransform
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetSubsetIndex(int index, int subSetIndexForMaterial);
     }
 }

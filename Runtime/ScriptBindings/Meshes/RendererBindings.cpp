@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace
@@ -113,6 +116,56 @@ ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingOrder, int, native->G
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingOrder, int,
                   native->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF))))
 
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropShadowCastingMode, int, native->GetCastShadows())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropShadowCastingMode, int, native->SetCastShadows(static_cast<uint8_t>(value)))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropCastShadows, bool, native->GetCastShadows() != 0)
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropCastShadows, bool, native->SetCastShadows(value ? 1 : 0))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReceiveShadows, bool, native->GetReceiveShadows())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReceiveShadows, bool, native->SetReceiveShadows(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropUseLightProbes, bool, native->GetLightProbeUsage() == 1)
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropUseLightProbes, bool, native->SetLightProbeUsage(value ? 1 : 0))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReflectionProbeUsage, int, native->GetReflectionProbeUsage())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReflectionProbeUsage, int, native->SetReflectionProbeUsage(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropLightmapIndex, int, native->GetLightmapIndex(kLightmapStatic))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropLightmapIndex, int, native->SetLightmapIndex(value, kLightmapStatic))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropRealtimeLightmapIndex, int, native->GetLightmapIndex(kLightmapDynamic))
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_lightmapScaleOffset, Vector4f, native->GetLightmapST(kLightmapStatic))
+ORVIX_BINDING_SET_REF(Renderer, Renderer_CUSTOM_INTERNAL_set_lightmapScaleOffset, Vector4f,
+                      native->SetLightmapST(*value, kLightmapStatic))
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_realtimeLightmapScaleOffset, Vector4f,
+                      native->GetLightmapST(kLightmapDynamic))
+ORVIX_BINDING_SET_REF(Renderer, Renderer_CUSTOM_INTERNAL_set_realtimeLightmapScaleOffset, Vector4f,
+                      native->SetLightmapST(*value, kLightmapDynamic))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingLayerID, int, native->GetSortingLayerID())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingLayerID, int, native->SetSortingLayerID(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropProbeAnchor, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetProbeAnchor().Dereference()))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropProbeAnchor, ScriptingObjectPtr,
+                  native->SetProbeAnchor(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetStaticBatchRoot().Dereference()))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+                  native->SetStaticBatchRoot(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
+
+// The slot's material count grows to hold `index` first.
+void Renderer_CUSTOM_SetSubsetIndex(ScriptingObjectPtr self, int index, int subSetIndexForMaterial)
+{
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    if (renderer == nullptr || index < 0)
+        return;
+    renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), index + 1));
+    renderer->SetSubsetIndex(index, subSetIndexForMaterial);
+}
+
+ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+                  ObjectToScriptingObject(PPtr<Mesh>(native->GetAdditionalVertexStreamsInstanceID()).Dereference()))
+ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+                  native->SetAdditionalVertexStreamsInstanceID(
+                      dynamic_cast<Mesh*>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
+
+#define ORVIX_BIND_RENDERER_PROPERTY(property, Name) \
+    ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", property, Renderer_Get_Custom_Prop##Name, Renderer_Set_Custom_Prop##Name)
+
 void RegisterInternalCalls_OrvixEngineRenderer()
 {
     static const InternalCallEntry kEntries[] = {
@@ -128,6 +181,25 @@ void RegisterInternalCalls_OrvixEngineRenderer()
         BindInternalCall("OrvixEngine.Renderer::set_sharedMaterials", &Renderer_Set_Custom_PropMaterials),
         BindInternalCall("OrvixEngine.Renderer::get_sortingOrder", &Renderer_Get_Custom_PropSortingOrder),
         BindInternalCall("OrvixEngine.Renderer::set_sortingOrder", &Renderer_Set_Custom_PropSortingOrder),
+        ORVIX_BIND_RENDERER_PROPERTY("shadowCastingMode", ShadowCastingMode),
+        ORVIX_BIND_RENDERER_PROPERTY("castShadows", CastShadows),
+        ORVIX_BIND_RENDERER_PROPERTY("receiveShadows", ReceiveShadows),
+        ORVIX_BIND_RENDERER_PROPERTY("useLightProbes", UseLightProbes),
+        ORVIX_BIND_RENDERER_PROPERTY("reflectionProbeUsage", ReflectionProbeUsage),
+        ORVIX_BIND_RENDERER_PROPERTY("lightmapIndex", LightmapIndex),
+        ORVIX_BIND_RENDERER_PROPERTY("sortingLayerID", SortingLayerID),
+        ORVIX_BIND_RENDERER_PROPERTY("probeAnchor", ProbeAnchor),
+        ORVIX_BIND_RENDERER_PROPERTY("staticBatchRootTransform", StaticBatchRootTransform),
+        BindInternalCall("OrvixEngine.Renderer::get_realtimeLightmapIndex", &Renderer_Get_Custom_PropRealtimeLightmapIndex),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_lightmapScaleOffset", &Renderer_CUSTOM_INTERNAL_get_lightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_lightmapScaleOffset", &Renderer_CUSTOM_INTERNAL_set_lightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_realtimeLightmapScaleOffset",
+                         &Renderer_CUSTOM_INTERNAL_get_realtimeLightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_realtimeLightmapScaleOffset",
+                         &Renderer_CUSTOM_INTERNAL_set_realtimeLightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::SetSubsetIndex", &Renderer_CUSTOM_SetSubsetIndex),
+        BindInternalCall("OrvixEngine.MeshRenderer::get_additionalVertexStreams", &MeshRenderer_Get_Custom_PropAdditionalVertexStreams),
+        BindInternalCall("OrvixEngine.MeshRenderer::set_additionalVertexStreams", &MeshRenderer_Set_Custom_PropAdditionalVertexStreams),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }
