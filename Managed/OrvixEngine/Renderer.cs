@@ -160,5 +160,44 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetSubsetIndex(int index, int subSetIndexForMaterial);
+
+        public extern bool isVisible { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern int staticBatchIndex { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern bool isPartOfStaticBatch { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public Matrix4x4 worldToLocalMatrix
+        {
+            get
+            {
+                Matrix4x4 value = new Matrix4x4();
+                INTERNAL_get_worldToLocalMatrix(ref value);
+                return value;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_worldToLocalMatrix(ref Matrix4x4 value);
+
+        public Matrix4x4 localToWorldMatrix
+        {
+            get
+            {
+                Matrix4x4 value = new Matrix4x4();
+                INTERNAL_get_localToWorldMatrix(ref value);
+                return value;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_localToWorldMatrix(ref Matrix4x4 value);
+
+        // "Default" for layer 0; an unknown name selects layer 0.
+        public extern string sortingLayerName
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
     }
 }

@@ -38,6 +38,7 @@ public:
     int GetCastShadows() const { return m_CastShadows; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    bool IsVisibleInScene() const { return m_Visible; }
     void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
     void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
     void SetReflectionProbeUsage(int usage) { m_ReflectionProbeUsage = usage; }

@@ -11,6 +11,7 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -34,6 +35,27 @@ ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool in
 }
 
 // set_materials and set_sharedMaterials: the slots become the array's materials.
+// A static-batched renderer draws the batch's combined mesh, whose instance
+// ID is its batch index; other renderers and kinds answer 0.
+int GetStaticBatchIndex(Renderer& renderer)
+{
+    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(&renderer);
+    if (meshRenderer == nullptr || renderer.GetSubsetIndices().empty())
+        return 0;
+    return meshRenderer->GetSharedMesh().GetInstanceID();
+}
+
+// The world matrix the renderer draws with: its own transform, or for a
+// static-batched renderer its batch root's, identity without a root.
+Matrix4x4f GetDrawMatrix(Renderer& renderer, bool worldToLocal)
+{
+    Transform* transform = renderer.GetSubsetIndices().empty() ? renderer.GetTransformPtr()
+                                                                : renderer.GetStaticBatchRoot().Dereference();
+    if (transform == nullptr)
+        return Matrix4x4f();
+    return worldToLocal ? transform->GetWorldToLocalMatrix() : transform->GetLocalToWorldMatrix();
+}
+
 void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 {
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -147,6 +169,16 @@ ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, Sc
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
                   native->SetStaticBatchRoot(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropIsVisible, bool, native->IsVisibleInScene())
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchIndex, int, GetStaticBatchIndex(*native))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropIsPartOfStaticBatch, bool, GetStaticBatchIndex(*native) != 0)
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix, Matrix4x4f, GetDrawMatrix(*native, true))
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix, Matrix4x4f, GetDrawMatrix(*native, false))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingLayerName, ScriptingStringPtr,
+                  ScriptingStringNew(GetSortingLayerNameFromUniqueID(static_cast<uint32_t>(native->GetSortingLayerID())).c_str()))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingLayerName, ScriptingStringPtr,
+                  native->SetSortingLayerID(static_cast<int>(GetSortingLayerUniqueIDFromName(ScriptingStringToCpp(value).c_str()))))
+
 // The slot's material count grows to hold `index` first.
 void Renderer_CUSTOM_SetSubsetIndex(ScriptingObjectPtr self, int index, int subSetIndexForMaterial)
 {
@@ -198,6 +230,12 @@ void RegisterInternalCalls_OrvixEngineRenderer()
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_realtimeLightmapScaleOffset",
                          &Renderer_CUSTOM_INTERNAL_set_realtimeLightmapScaleOffset),
         BindInternalCall("OrvixEngine.Renderer::SetSubsetIndex", &Renderer_CUSTOM_SetSubsetIndex),
+        BindInternalCall("OrvixEngine.Renderer::get_isVisible", &Renderer_Get_Custom_PropIsVisible),
+        BindInternalCall("OrvixEngine.Renderer::get_staticBatchIndex", &Renderer_Get_Custom_PropStaticBatchIndex),
+        BindInternalCall("OrvixEngine.Renderer::get_isPartOfStaticBatch", &Renderer_Get_Custom_PropIsPartOfStaticBatch),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_worldToLocalMatrix", &Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_localToWorldMatrix", &Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix),
+        ORVIX_BIND_RENDERER_PROPERTY("sortingLayerName", SortingLayerName),
         BindInternalCall("OrvixEngine.MeshRenderer::get_additionalVertexStreams", &MeshRenderer_Get_Custom_PropAdditionalVertexStreams),
         BindInternalCall("OrvixEngine.MeshRenderer::set_additionalVertexStreams", &MeshRenderer_Set_Custom_PropAdditionalVertexStreams),
     };

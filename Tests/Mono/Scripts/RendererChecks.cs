@@ -204,8 +204,20 @@ namespace TestScripts
             e.Exact("scale-offset", new Vector4(0.5f, 0.25f, 0.125f, 0f), renderer.lightmapScaleOffset);
             e.Exact("realtime scale-offset untouched", new Vector4(1f, 1f, 0f, 0f), renderer.realtimeLightmapScaleOffset);
 
+            e.Equal("layer 0 is Default", "Default", renderer.sortingLayerName);
+            renderer.sortingLayerName = "No Such Layer";
+            e.Equal("an unknown name selects layer 0", 0, renderer.sortingLayerID);
+
+            renderer.transform.position = new Vector3(1, 2, 3);
+            e.Exact("localToWorld follows the transform", new Vector4(1, 2, 3, 1), renderer.localToWorldMatrix.GetColumn(3));
+            e.Exact("worldToLocal inverts it", new Vector4(-1, -2, -3, 1), renderer.worldToLocalMatrix.GetColumn(3));
+            e.False("not static-batched", renderer.isPartOfStaticBatch);
+            renderer.GetComponent<MeshFilter>().sharedMesh = new Mesh();
             renderer.SetSubsetIndex(2, 0);
             e.Equal("SetSubsetIndex grows the slots", 3, renderer.sharedMaterials.Length);
+            e.True("then static-batched", renderer.isPartOfStaticBatch);
+            e.Equal("batch index is the mesh drawn", renderer.GetComponent<MeshFilter>().sharedMesh.GetInstanceID(), renderer.staticBatchIndex);
+            e.Exact("a batch without root draws at identity", new Vector4(0, 0, 0, 1), renderer.localToWorldMatrix.GetColumn(3));
             Mesh streams = new Mesh();
             renderer.additionalVertexStreams = streams;
             e.True("additional streams", object.ReferenceEquals(streams, renderer.additionalVertexStreams));
