@@ -163,6 +163,9 @@ namespace OrvixEngine
 
         public extern bool isVisible { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        // World bounds; all zero when they have no size.
+        public extern Bounds bounds { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         public extern int staticBatchIndex { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern bool isPartOfStaticBatch { [MethodImpl(MethodImplOptions.InternalCall)] get; }

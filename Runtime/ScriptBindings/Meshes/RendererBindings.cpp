@@ -11,6 +11,8 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/Material.h"
@@ -54,6 +56,24 @@ Matrix4x4f GetDrawMatrix(Renderer& renderer, bool worldToLocal)
     if (transform == nullptr)
         return Matrix4x4f();
     return worldToLocal ? transform->GetWorldToLocalMatrix() : transform->GetLocalToWorldMatrix();
+}
+
+// The world bounds of the game object's first renderer: its mesh's local
+// bounds through its draw matrix. A renderer without a mesh, or bounds
+// with no size, report zeros rather than its position.
+AABB GetRendererWorldBounds(Renderer& self)
+{
+    Orvix::GameObject* gameObject = self.GetGameObjectPtr();
+    Renderer* first = gameObject != nullptr ? dynamic_cast<Renderer*>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
+    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(first != nullptr ? first : &self);
+    Mesh* mesh = meshRenderer != nullptr ? meshRenderer->GetSharedMesh().Dereference() : nullptr;
+    if (mesh == nullptr)
+        return AABB::zero;
+    AABB world;
+    TransformAABB(mesh->GetLocalAABB(), GetDrawMatrix(*meshRenderer, false), world);
+    if (world.GetExtent() == Vector3f(0.0f, 0.0f, 0.0f))
+        return AABB::zero;
+    return world;
 }
 
 void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
@@ -169,6 +189,7 @@ ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, Sc
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
                   native->SetStaticBatchRoot(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropBounds, AABB, GetRendererWorldBounds(*native))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropIsVisible, bool, native->IsVisibleInScene())
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchIndex, int, GetStaticBatchIndex(*native))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropIsPartOfStaticBatch, bool, GetStaticBatchIndex(*native) != 0)
@@ -231,6 +252,7 @@ void RegisterInternalCalls_OrvixEngineRenderer()
                          &Renderer_CUSTOM_INTERNAL_set_realtimeLightmapScaleOffset),
         BindInternalCall("OrvixEngine.Renderer::SetSubsetIndex", &Renderer_CUSTOM_SetSubsetIndex),
         BindInternalCall("OrvixEngine.Renderer::get_isVisible", &Renderer_Get_Custom_PropIsVisible),
+        BindInternalCall("OrvixEngine.Renderer::get_bounds", &Renderer_Get_Custom_PropBounds),
         BindInternalCall("OrvixEngine.Renderer::get_staticBatchIndex", &Renderer_Get_Custom_PropStaticBatchIndex),
         BindInternalCall("OrvixEngine.Renderer::get_isPartOfStaticBatch", &Renderer_Get_Custom_PropIsPartOfStaticBatch),
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_worldToLocalMatrix", &Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix),

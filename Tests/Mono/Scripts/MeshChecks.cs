@@ -38,6 +38,15 @@ namespace TestScripts
             e.Exact("bounds size", new Vector3(1, 1, 1), mesh.bounds.size);
             e.Exact("bounds centre", new Vector3(0, 0, 0), mesh.bounds.center);
             e.Equal("no skin", 0, mesh.boneWeights.Length);
+
+            cube.transform.position = new Vector3(10, 0, 0);
+            cube.transform.localScale = new Vector3(2, 1, 1);
+            Bounds world = cube.GetComponent<MeshRenderer>().bounds;
+            e.Exact("world centre", new Vector3(10, 0, 0), world.center);
+            e.Exact("world size", new Vector3(2, 1, 1), world.size);
+            GameObject empty = new GameObject("No Mesh", typeof(MeshFilter), typeof(MeshRenderer));
+            empty.transform.position = new Vector3(4, 5, 6);
+            e.Exact("no size reports a zero centre", new Vector3(0, 0, 0), empty.GetComponent<MeshRenderer>().bounds.center);
             return e.Report();
         }
 
