@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace mesh_script_tests
@@ -72,5 +78,36 @@ TEST_F(MeshScriptTest, AnUnreadableMeshLogsEachGatedCallAndReturnsEmptyArrays)
 TEST_F(MeshScriptTest, BoneWeightEqualityToleratesOnlyTinyWeightDifferences)
 {
     EXPECT_EQ("", Run("BoneWeights")) << console.Text();
+}
+
+// A mesh made from code is a live, empty, readable mesh that gets its managed
+// object only when one is asked for.
+TEST_F(MeshScriptTest, CreateMeshFromCodeMakesNoManagedObjectUntilAsked)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    Mesh* mesh = CreateMeshFromCode(kAwakeInstantiated, kMemBaseObject);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_NE(0, mesh->GetInstanceID());
+    EXPECT_EQ(mesh, Object::IDToPointer(mesh->GetInstanceID()));
+    EXPECT_EQ(0, mesh->GetVertexCount());
+    EXPECT_TRUE(mesh->GetIsReadable());
+    EXPECT_EQ(nullptr, mesh->GetCachedScriptingObject());
+    EXPECT_NE(nullptr, ObjectToScriptingObject(mesh));
+    DestroySingleObject(mesh);
+}
+
+TEST_F(MeshScriptTest, IntVectorToScriptingArrayCopiesEveryValueAndGivesEmptyNotNull)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingClassPtr intClass = GetMonoManager().GetCommonClasses().systemInt32;
+    ScriptingArrayPtr empty = IntVectorToScriptingArray(std::vector<uint32_t>(), intClass);
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0u, GetScriptingArrayLength(empty));
+    ScriptingArrayPtr values = IntVectorToScriptingArray(std::vector<uint32_t>{7, 0xFFFFFFFFu, 65535}, intClass);
+    ASSERT_EQ(3u, GetScriptingArrayLength(values));
+    const int32_t* data = static_cast<const int32_t*>(GetScriptingArrayElementPtr(values, 0, 4));
+    EXPECT_EQ(7, data[0]);
+    EXPECT_EQ(-1, data[1]);
+    EXPECT_EQ(65535, data[2]);
 }
 }
