@@ -38,6 +38,12 @@ public:
     int GetCastShadows() const { return m_CastShadows; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    bool IsVisibleInScene() const { return m_Visible; }
+    void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
+    void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
+    void SetReflectionProbeUsage(int usage) { m_ReflectionProbeUsage = usage; }
+    PPtr<Transform> GetProbeAnchor() const { return m_ProbeAnchor; }
+    void SetProbeAnchor(PPtr<Transform> anchor) { m_ProbeAnchor = anchor; }
     // High 16 bits: layer value + 0x8000; low 16 bits: order + 0x8000.
     uint32_t GetSortingKey() const { return m_SortingKey; }
 

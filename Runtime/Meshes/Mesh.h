@@ -160,6 +160,8 @@ public:
     void SetColors(const ColorRGBAf* colors, uint32_t count);
     void ExtractVertices(Vector3f* out) const;
     void ExtractNormals(Vector3f* out) const;
+    void ExtractTangents(Vector4f* out) const;
+    void ExtractColors(ColorRGBAf* out) const;
     void ExtractColors32(ColorRGBA32* out) const;
     void ExtractUV(int set, float* out, int dimension) const;
     void RecalculateNormals();

@@ -159,6 +159,16 @@ void Mesh::ExtractNormals(Vector3f* out) const
     ExtractChannel(VertexChannel::Normal, ChannelFormat{VertexComponentFormat::Float32, 3}, out);
 }
 
+void Mesh::ExtractTangents(Vector4f* out) const
+{
+    ExtractChannel(VertexChannel::Tangent, ChannelFormat{VertexComponentFormat::Float32, 4}, out);
+}
+
+void Mesh::ExtractColors(ColorRGBAf* out) const
+{
+    ExtractChannel(VertexChannel::Color, ChannelFormat{VertexComponentFormat::Float32, 4}, out);
+}
+
 void Mesh::ExtractColors32(ColorRGBA32* out) const
 {
     ExtractChannel(VertexChannel::Color, ChannelFormat{VertexComponentFormat::UNorm8, 4}, out);

@@ -58,6 +58,8 @@ public:
     int GetLightProbeUsage() const { return m_LightProbeUsage; }
     void SetLightProbeUsage(int usage) { m_LightProbeUsage = usage; }
     int GetStaticBatchRootInstanceID() const { return m_StaticBatchRoot.GetInstanceID(); }
+    PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
+    void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
 
 private:
     void UpdateSortingKey();

@@ -23,9 +23,13 @@ TEST_P(RendererScriptTest, ChecksHold)
     ScriptingObjectPtr report = CallProbe("RendererChecks", GetParam(), invocation);
     ASSERT_NE(nullptr, report) << console.Text();
     EXPECT_EQ("", ToText(report)) << console.Text();
+    if (std::string(GetParam()) == "LightingState")
+    {
+        EXPECT_EQ(1, console.Count("Lightmap index must be less than 65535")) << console.Text();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RendererScriptTest,
-                         ::testing::Values("Instances", "MaterialArrays", "Properties", "ComponentState"),
+                         ::testing::Values("Instances", "MaterialArrays", "Properties", "ComponentState", "LightingState"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 }

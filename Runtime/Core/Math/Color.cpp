@@ -26,3 +26,21 @@ ColorRGBAf GammaToLinearSpace(const ColorRGBAf& color)
 {
     return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
 }
+
+ColorRGBA32 ColorRGBA32::FromColor(const ColorRGBAf& color)
+{
+    const float channels[4] = {color.r, color.g, color.b, color.a};
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float value = channels[i];
+        // The negated test also sends NaN to 0.
+        if (!(value > 0.0f))
+            bytes[i] = 0;
+        else if (value > 1.0f)
+            bytes[i] = 255;
+        else
+            bytes[i] = static_cast<uint8_t>(value * 255.0f + 0.5f);
+    }
+    return ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
+}

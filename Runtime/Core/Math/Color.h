@@ -51,6 +51,10 @@ struct ColorRGBA32
     uint32_t GetUInt32() const { uint32_t v; std::memcpy(&v, &r, 4); return v; }
     void SetUInt32(uint32_t v) { std::memcpy(&r, &v, 4); }
 
+    // Each channel: 0 at or below 0 and for NaN, 255 above 1, else
+    // channel * 255 + 0.5 truncated.
+    static ColorRGBA32 FromColor(const ColorRGBAf& color);
+
     bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 };

@@ -1,18 +1,355 @@
 // Internal calls of OrvixEngine.Mesh and OrvixEngine.MeshFilter. A managed
 // object whose native object is gone raises the null-reference exception.
+// Calls that read or write vertex channels or indices, or recompute bounds
+// or normals, refuse an unreadable mesh with a logged error and an empty
+// result.
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
-#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
+namespace
+{
+// The readability gate: `format` holds one %s for the mesh's name.
+bool CanAccessFromScript(const Mesh& mesh, const char* format)
+{
+    if (mesh.GetIsReadable())
+        return true;
+    char message[256];
+    snprintf(message, sizeof(message), format, mesh.GetName());
+    ErrorString(message);
+    return false;
+}
 
-// The mesh being constructed is bound to a new empty mesh.
+// The per-vertex arrays scripts read and write, with what each needs.
+enum MeshArray
+{
+    kArrayVertices,
+    kArrayNormals,
+    kArrayTangents,
+    kArrayUV0,
+    kArrayUV1,
+    kArrayUV2,
+    kArrayUV3,
+    kArrayColors,
+    kArrayColors32,
+};
+
+struct MeshArrayInfo
+{
+    const char* gateMessage;
+    int channel;
+    size_t elementSize;
+    ScriptingClassPtr CommonScriptingClasses::*elementClass;
+};
+
+const MeshArrayInfo kMeshArrays[] = {
+    {"Not allowed to access vertices on mesh '%s'", VertexChannel::Position, 12, &CommonScriptingClasses::vector3},
+    {"Not allowed to access normals on mesh '%s'", VertexChannel::Normal, 12, &CommonScriptingClasses::vector3},
+    {"Not allowed to access tangents on mesh '%s'", VertexChannel::Tangent, 16, &CommonScriptingClasses::vector4},
+    {"Not allowed to access uv on mesh '%s'", VertexChannel::UV0, 8, &CommonScriptingClasses::vector2},
+    {"Not allowed to access uv2 on mesh '%s'", VertexChannel::UV0 + 1, 8, &CommonScriptingClasses::vector2},
+    {"Not allowed to access uv3 on mesh '%s'", VertexChannel::UV0 + 2, 8, &CommonScriptingClasses::vector2},
+    {"Not allowed to access uv4 on mesh '%s'", VertexChannel::UV0 + 3, 8, &CommonScriptingClasses::vector2},
+    {"Not allowed to access colors on mesh '%s'", VertexChannel::Color, 16, &CommonScriptingClasses::color},
+    {"Not allowed to access colors on mesh '%s'", VertexChannel::Color, 4, &CommonScriptingClasses::color32},
+};
+
+ScriptingClassPtr CommonClass(ScriptingClassPtr CommonScriptingClasses::*member)
+{
+    return GetMonoManager().GetCommonClasses().*member;
+}
+
+// The first element and the length of a managed array; null and 0 for a
+// null or empty one.
+const void* ArrayElements(ScriptingArrayPtr array, size_t elementSize, uint32_t* count)
+{
+    *count = static_cast<uint32_t>(GetScriptingArrayLength(array));
+    return *count != 0 ? GetScriptingArrayElementPtr(array, 0, elementSize) : nullptr;
+}
+
+// A new array of the mesh's channel, one element per vertex; empty when the
+// mesh is unreadable or lacks the channel.
+ScriptingArrayPtr GetMeshArray(ScriptingObjectPtr self, MeshArray which)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return nullptr;
+    const MeshArrayInfo& info = kMeshArrays[which];
+    const bool present = CanAccessFromScript(*mesh, info.gateMessage) && mesh->GetVertexData().HasChannel(info.channel);
+    const size_t count = present ? static_cast<size_t>(mesh->GetVertexCount()) : 0;
+    ScriptingArrayPtr array = ScriptingArrayNew(CommonClass(info.elementClass), info.elementSize, count);
+    if (array == nullptr || count == 0)
+        return array;
+    void* out = GetScriptingArrayElementPtr(array, 0, info.elementSize);
+    switch (which)
+    {
+        case kArrayVertices: mesh->ExtractVertices(static_cast<Vector3f*>(out)); break;
+        case kArrayNormals: mesh->ExtractNormals(static_cast<Vector3f*>(out)); break;
+        case kArrayTangents: mesh->ExtractTangents(static_cast<Vector4f*>(out)); break;
+        case kArrayUV0:
+        case kArrayUV1:
+        case kArrayUV2:
+        case kArrayUV3: mesh->ExtractUV(which - kArrayUV0, static_cast<float*>(out), 2); break;
+        case kArrayColors: mesh->ExtractColors(static_cast<ColorRGBAf*>(out)); break;
+        case kArrayColors32: mesh->ExtractColors32(static_cast<ColorRGBA32*>(out)); break;
+    }
+    return array;
+}
+
+// The mesh checks the length; a null array counts as empty.
+void SetMeshArray(ScriptingObjectPtr self, ScriptingArrayPtr value, MeshArray which)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return;
+    const MeshArrayInfo& info = kMeshArrays[which];
+    if (!CanAccessFromScript(*mesh, info.gateMessage))
+        return;
+    uint32_t count = 0;
+    const void* data = ArrayElements(value, info.elementSize, &count);
+    switch (which)
+    {
+        case kArrayVertices: mesh->SetVertices(static_cast<const Vector3f*>(data), count); break;
+        case kArrayNormals: mesh->SetNormals(static_cast<const Vector3f*>(data), count); break;
+        case kArrayTangents: mesh->SetTangents(static_cast<const Vector4f*>(data), count); break;
+        case kArrayUV0:
+        case kArrayUV1:
+        case kArrayUV2:
+        case kArrayUV3: mesh->SetUV(which - kArrayUV0, static_cast<const Vector2f*>(data), count); break;
+        case kArrayColors: mesh->SetColors(static_cast<const ColorRGBAf*>(data), count); break;
+        case kArrayColors32: mesh->SetColors32(static_cast<const ColorRGBA32*>(data), count); break;
+    }
+}
+
+ScriptingArrayPtr IndicesToScriptingArray(const std::vector<uint32_t>& indices)
+{
+    return IntVectorToScriptingArray(indices, GetMonoManager().GetCommonClasses().systemInt32);
+}
+
+// The three index setters share one checked store.
+void SetMeshIndices(Mesh& mesh, ScriptingArrayPtr indices, int topology, int submesh)
+{
+    uint32_t count = 0;
+    const uint32_t* data = static_cast<const uint32_t*>(ArrayElements(indices, sizeof(uint32_t), &count));
+    // A negative submesh wraps to a huge index, which the mesh refuses.
+    mesh.SetIndicesFromInts(static_cast<size_t>(static_cast<uint32_t>(submesh)), data, count, topology);
+}
+
+// Copies a vector of fixed-size records into a new array of `klass`.
+template<class T>
+ScriptingArrayPtr RecordsToScriptingArray(const std::vector<T>& records, ScriptingClassPtr klass)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(klass, sizeof(T), records.size());
+    if (array != nullptr && !records.empty())
+        std::memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(T)), records.data(), records.size() * sizeof(T));
+    return array;
+}
+}
+
+// The mesh being constructed is bound to a new empty mesh before its created
+// hook runs, so the hook sees its managed object.
 void Mesh_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
 {
-    if (Mesh* mesh = Mesh::Create())
-        BindScriptingObject(mono, mesh);
+    Mesh* mesh = NewObjectWithLabel<Mesh>(kMemBaseObject);
+    if (mesh == nullptr || Object::AssignNewInstanceID(mesh) == nullptr)
+        return;
+    mesh->Reset();
+    BindScriptingObject(mono, mesh);
+    mesh->OnCreatedOrLoaded(kAwakeInstantiated);
+}
+
+void Mesh_CUSTOM_Clear(ScriptingObjectPtr self, bool keepVertexLayout)
+{
+    if (Mesh* mesh = NativeOrRaise<Mesh>(self))
+        mesh->Clear(keepVertexLayout);
+}
+
+ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropIsReadable, bool, native->GetIsReadable())
+ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropCanAccess, bool, native->GetIsReadable())
+
+#define ORVIX_MESH_ARRAY_PROPERTY(Name, Which)                                                                   \
+    ScriptingArrayPtr Mesh_Get_Custom_Prop##Name(ScriptingObjectPtr self) { return GetMeshArray(self, Which); } \
+    void Mesh_Set_Custom_Prop##Name(ScriptingObjectPtr self, ScriptingArrayPtr value) { SetMeshArray(self, value, Which); }
+ORVIX_MESH_ARRAY_PROPERTY(Vertices, kArrayVertices)
+ORVIX_MESH_ARRAY_PROPERTY(Normals, kArrayNormals)
+ORVIX_MESH_ARRAY_PROPERTY(Tangents, kArrayTangents)
+ORVIX_MESH_ARRAY_PROPERTY(Uv, kArrayUV0)
+ORVIX_MESH_ARRAY_PROPERTY(Uv2, kArrayUV1)
+ORVIX_MESH_ARRAY_PROPERTY(Uv3, kArrayUV2)
+ORVIX_MESH_ARRAY_PROPERTY(Uv4, kArrayUV3)
+ORVIX_MESH_ARRAY_PROPERTY(Colors, kArrayColors)
+ORVIX_MESH_ARRAY_PROPERTY(Colors32, kArrayColors32)
+#undef ORVIX_MESH_ARRAY_PROPERTY
+
+ORVIX_BINDING_GET_REF(Mesh, Mesh_CUSTOM_INTERNAL_get_bounds, AABB, native->GetLocalAABB())
+ORVIX_BINDING_SET_REF(Mesh, Mesh_CUSTOM_INTERNAL_set_bounds, AABB, native->SetBounds(*value))
+
+void Mesh_CUSTOM_RecalculateBounds(ScriptingObjectPtr self)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call RecalculateBounds() on mesh '%s'"))
+        mesh->RecalculateBounds();
+}
+
+void Mesh_CUSTOM_RecalculateNormals(ScriptingObjectPtr self)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call RecalculateNormals() on mesh '%s'"))
+        mesh->RecalculateNormals();
+}
+
+// Kept for old scripts; the mesh is always in its drawing order.
+void Mesh_CUSTOM_Optimize(ScriptingObjectPtr self)
+{
+    NativeOrRaise<Mesh>(self);
+}
+
+ScriptingArrayPtr Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return nullptr;
+    std::vector<uint32_t> triangles;
+    if (CanAccessFromScript(*mesh, "Not allowed to access triangles on mesh '%s'"))
+        mesh->GetTriangles(triangles);
+    return IndicesToScriptingArray(triangles);
+}
+
+void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr || !CanAccessFromScript(*mesh, "Not allowed to access triangles on mesh '%s'"))
+        return;
+    mesh->SetSubMeshCount(1, false);
+    SetMeshIndices(*mesh, value, kMeshTopologyTriangles, 0);
+}
+
+ScriptingArrayPtr Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return nullptr;
+    std::vector<uint32_t> triangles;
+    if (CanAccessFromScript(*mesh, "Not allowed to call GetTriangles() on mesh '%s'"))
+        mesh->GetSubMeshTriangles(static_cast<uint32_t>(submesh), triangles);
+    return IndicesToScriptingArray(triangles);
+}
+
+void Mesh_CUSTOM_SetTriangles(ScriptingObjectPtr self, ScriptingArrayPtr triangles, int submesh)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetTriangles() on mesh '%s'"))
+        SetMeshIndices(*mesh, triangles, kMeshTopologyTriangles, submesh);
+}
+
+ScriptingArrayPtr Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return nullptr;
+    std::vector<uint32_t> indices;
+    if (CanAccessFromScript(*mesh, "Not allowed to call GetIndices() on mesh '%s'"))
+        mesh->GetIndices(static_cast<uint32_t>(submesh), indices);
+    return IndicesToScriptingArray(indices);
+}
+
+void Mesh_CUSTOM_SetIndices(ScriptingObjectPtr self, ScriptingArrayPtr indices, int topology, int submesh)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetIndices() on mesh '%s'"))
+        SetMeshIndices(*mesh, indices, topology, submesh);
+}
+
+int Mesh_CUSTOM_GetTopology(ScriptingObjectPtr self, int submesh)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return 0;
+    if (static_cast<uint32_t>(submesh) >= mesh->GetSubMeshCount())
+    {
+        ErrorString("Failed getting topology. Submesh index is out of bounds.");
+        return 0;
+    }
+    return mesh->GetSubMesh(static_cast<size_t>(submesh)).topology;
+}
+
+ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropVertexCount, int, native->GetVertexCount())
+ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropSubMeshCount, int, native->GetSubMeshCount())
+
+void Mesh_Set_Custom_PropSubMeshCount(ScriptingObjectPtr self, int value)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return;
+    if (value < 0)
+    {
+        ErrorString("subMeshCount can't be set to negative value");
+        return;
+    }
+    mesh->SetSubMeshCount(static_cast<size_t>(value), true);
+}
+
+ScriptingArrayPtr Mesh_Get_Custom_PropBoneWeights(ScriptingObjectPtr self)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return nullptr;
+    return RecordsToScriptingArray(mesh->GetSharedMeshData().m_Skin, GetMonoManager().GetCommonClasses().boneWeight);
+}
+
+void Mesh_Set_Custom_PropBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return;
+    uint32_t count = 0;
+    const void* data = ArrayElements(value, sizeof(BoneInfluence), &count);
+    mesh->SetBoneWeights(static_cast<const BoneInfluence*>(data), count);
+}
+
+ScriptingArrayPtr Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return nullptr;
+    return RecordsToScriptingArray(mesh->GetSharedMeshData().m_BindPose, GetMonoManager().GetCommonClasses().matrix4x4);
+}
+
+void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return;
+    uint32_t count = 0;
+    const void* data = ArrayElements(value, sizeof(Matrix4x4f), &count);
+    mesh->SetBindposes(static_cast<const Matrix4x4f*>(data), count);
+}
+
+void Mesh_CUSTOM_MarkDynamic(ScriptingObjectPtr self)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh != nullptr && mesh->GetIsReadable())
+        mesh->MarkDynamic();
+}
+
+void Mesh_CUSTOM_UploadMeshData(ScriptingObjectPtr self, bool markNoLongerReadable)
+{
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh != nullptr && mesh->GetIsReadable())
+        mesh->UploadMeshData(markNoLongerReadable);
 }
 
 ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingObjectPtr,
@@ -24,10 +361,42 @@ ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingObj
 ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
                   native->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
+#define ORVIX_BIND_MESH_PROPERTY(property, Name) \
+    ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", property, Mesh_Get_Custom_Prop##Name, Mesh_Set_Custom_Prop##Name)
+
 void RegisterInternalCalls_OrvixEngineMesh()
 {
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Mesh::Internal_Create", &Mesh_CUSTOM_Internal_Create),
+        BindInternalCall("OrvixEngine.Mesh::Clear", &Mesh_CUSTOM_Clear),
+        BindInternalCall("OrvixEngine.Mesh::get_isReadable", &Mesh_Get_Custom_PropIsReadable),
+        BindInternalCall("OrvixEngine.Mesh::get_canAccess", &Mesh_Get_Custom_PropCanAccess),
+        ORVIX_BIND_MESH_PROPERTY("vertices", Vertices),
+        ORVIX_BIND_MESH_PROPERTY("normals", Normals),
+        ORVIX_BIND_MESH_PROPERTY("tangents", Tangents),
+        ORVIX_BIND_MESH_PROPERTY("uv", Uv),
+        ORVIX_BIND_MESH_PROPERTY("uv2", Uv2),
+        ORVIX_BIND_MESH_PROPERTY("uv3", Uv3),
+        ORVIX_BIND_MESH_PROPERTY("uv4", Uv4),
+        ORVIX_BIND_MESH_PROPERTY("colors", Colors),
+        ORVIX_BIND_MESH_PROPERTY("colors32", Colors32),
+        ORVIX_BIND_MESH_PROPERTY("triangles", Triangles),
+        ORVIX_BIND_MESH_PROPERTY("subMeshCount", SubMeshCount),
+        ORVIX_BIND_MESH_PROPERTY("boneWeights", BoneWeights),
+        ORVIX_BIND_MESH_PROPERTY("bindposes", Bindposes),
+        BindInternalCall("OrvixEngine.Mesh::INTERNAL_get_bounds", &Mesh_CUSTOM_INTERNAL_get_bounds),
+        BindInternalCall("OrvixEngine.Mesh::INTERNAL_set_bounds", &Mesh_CUSTOM_INTERNAL_set_bounds),
+        BindInternalCall("OrvixEngine.Mesh::RecalculateBounds", &Mesh_CUSTOM_RecalculateBounds),
+        BindInternalCall("OrvixEngine.Mesh::RecalculateNormals", &Mesh_CUSTOM_RecalculateNormals),
+        BindInternalCall("OrvixEngine.Mesh::Optimize", &Mesh_CUSTOM_Optimize),
+        BindInternalCall("OrvixEngine.Mesh::GetTriangles", &Mesh_CUSTOM_GetTriangles),
+        BindInternalCall("OrvixEngine.Mesh::SetTriangles", &Mesh_CUSTOM_SetTriangles),
+        BindInternalCall("OrvixEngine.Mesh::GetIndices", &Mesh_CUSTOM_GetIndices),
+        BindInternalCall("OrvixEngine.Mesh::SetIndices", &Mesh_CUSTOM_SetIndices),
+        BindInternalCall("OrvixEngine.Mesh::GetTopology", &Mesh_CUSTOM_GetTopology),
+        BindInternalCall("OrvixEngine.Mesh::get_vertexCount", &Mesh_Get_Custom_PropVertexCount),
+        BindInternalCall("OrvixEngine.Mesh::MarkDynamic", &Mesh_CUSTOM_MarkDynamic),
+        BindInternalCall("OrvixEngine.Mesh::UploadMeshData", &Mesh_CUSTOM_UploadMeshData),
         BindInternalCall("OrvixEngine.MeshFilter::get_mesh", &MeshFilter_Get_Custom_PropMesh),
         BindInternalCall("OrvixEngine.MeshFilter::set_mesh", &MeshFilter_Set_Custom_PropMesh),
         BindInternalCall("OrvixEngine.MeshFilter::get_sharedMesh", &MeshFilter_Get_Custom_PropSharedMesh),

@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace
@@ -31,6 +37,45 @@ ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool in
 }
 
 // set_materials and set_sharedMaterials: the slots become the array's materials.
+// A static-batched renderer draws the batch's combined mesh, whose instance
+// ID is its batch index; other renderers and kinds answer 0.
+int GetStaticBatchIndex(Renderer& renderer)
+{
+    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(&renderer);
+    if (meshRenderer == nullptr || renderer.GetSubsetIndices().empty())
+        return 0;
+    return meshRenderer->GetSharedMesh().GetInstanceID();
+}
+
+// The world matrix the renderer draws with: its own transform, or for a
+// static-batched renderer its batch root's, identity without a root.
+Matrix4x4f GetDrawMatrix(Renderer& renderer, bool worldToLocal)
+{
+    Transform* transform = renderer.GetSubsetIndices().empty() ? renderer.GetTransformPtr()
+                                                                : renderer.GetStaticBatchRoot().Dereference();
+    if (transform == nullptr)
+        return Matrix4x4f();
+    return worldToLocal ? transform->GetWorldToLocalMatrix() : transform->GetLocalToWorldMatrix();
+}
+
+// The world bounds of the game object's first renderer: its mesh's local
+// bounds through its draw matrix. A renderer without a mesh, or bounds
+// with no size, report zeros rather than its position.
+AABB GetRendererWorldBounds(Renderer& self)
+{
+    Orvix::GameObject* gameObject = self.GetGameObjectPtr();
+    Renderer* first = gameObject != nullptr ? dynamic_cast<Renderer*>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
+    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(first != nullptr ? first : &self);
+    Mesh* mesh = meshRenderer != nullptr ? meshRenderer->GetSharedMesh().Dereference() : nullptr;
+    if (mesh == nullptr)
+        return AABB::zero;
+    AABB world;
+    TransformAABB(mesh->GetLocalAABB(), GetDrawMatrix(*meshRenderer, false), world);
+    if (world.GetExtent() == Vector3f(0.0f, 0.0f, 0.0f))
+        return AABB::zero;
+    return world;
+}
+
 void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 {
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -113,6 +158,67 @@ ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingOrder, int, native->G
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingOrder, int,
                   native->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF))))
 
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropShadowCastingMode, int, native->GetCastShadows())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropShadowCastingMode, int, native->SetCastShadows(static_cast<uint8_t>(value)))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropCastShadows, bool, native->GetCastShadows() != 0)
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropCastShadows, bool, native->SetCastShadows(value ? 1 : 0))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReceiveShadows, bool, native->GetReceiveShadows())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReceiveShadows, bool, native->SetReceiveShadows(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropUseLightProbes, bool, native->GetLightProbeUsage() == 1)
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropUseLightProbes, bool, native->SetLightProbeUsage(value ? 1 : 0))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReflectionProbeUsage, int, native->GetReflectionProbeUsage())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReflectionProbeUsage, int, native->SetReflectionProbeUsage(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropLightmapIndex, int, native->GetLightmapIndex(kLightmapStatic))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropLightmapIndex, int, native->SetLightmapIndex(value, kLightmapStatic))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropRealtimeLightmapIndex, int, native->GetLightmapIndex(kLightmapDynamic))
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_lightmapScaleOffset, Vector4f, native->GetLightmapST(kLightmapStatic))
+ORVIX_BINDING_SET_REF(Renderer, Renderer_CUSTOM_INTERNAL_set_lightmapScaleOffset, Vector4f,
+                      native->SetLightmapST(*value, kLightmapStatic))
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_realtimeLightmapScaleOffset, Vector4f,
+                      native->GetLightmapST(kLightmapDynamic))
+ORVIX_BINDING_SET_REF(Renderer, Renderer_CUSTOM_INTERNAL_set_realtimeLightmapScaleOffset, Vector4f,
+                      native->SetLightmapST(*value, kLightmapDynamic))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingLayerID, int, native->GetSortingLayerID())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingLayerID, int, native->SetSortingLayerID(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropProbeAnchor, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetProbeAnchor().Dereference()))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropProbeAnchor, ScriptingObjectPtr,
+                  native->SetProbeAnchor(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetStaticBatchRoot().Dereference()))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+                  native->SetStaticBatchRoot(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
+
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropBounds, AABB, GetRendererWorldBounds(*native))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropIsVisible, bool, native->IsVisibleInScene())
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchIndex, int, GetStaticBatchIndex(*native))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropIsPartOfStaticBatch, bool, GetStaticBatchIndex(*native) != 0)
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix, Matrix4x4f, GetDrawMatrix(*native, true))
+ORVIX_BINDING_GET_REF(Renderer, Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix, Matrix4x4f, GetDrawMatrix(*native, false))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingLayerName, ScriptingStringPtr,
+                  ScriptingStringNew(GetSortingLayerNameFromUniqueID(static_cast<uint32_t>(native->GetSortingLayerID())).c_str()))
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingLayerName, ScriptingStringPtr,
+                  native->SetSortingLayerID(static_cast<int>(GetSortingLayerUniqueIDFromName(ScriptingStringToCpp(value).c_str()))))
+
+// The slot's material count grows to hold `index` first.
+void Renderer_CUSTOM_SetSubsetIndex(ScriptingObjectPtr self, int index, int subSetIndexForMaterial)
+{
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    if (renderer == nullptr || index < 0)
+        return;
+    renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), index + 1));
+    renderer->SetSubsetIndex(index, subSetIndexForMaterial);
+}
+
+ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+                  ObjectToScriptingObject(PPtr<Mesh>(native->GetAdditionalVertexStreamsInstanceID()).Dereference()))
+ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+                  native->SetAdditionalVertexStreamsInstanceID(
+                      dynamic_cast<Mesh*>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
+
+#define ORVIX_BIND_RENDERER_PROPERTY(property, Name) \
+    ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", property, Renderer_Get_Custom_Prop##Name, Renderer_Set_Custom_Prop##Name)
+
 void RegisterInternalCalls_OrvixEngineRenderer()
 {
     static const InternalCallEntry kEntries[] = {
@@ -128,6 +234,32 @@ void RegisterInternalCalls_OrvixEngineRenderer()
         BindInternalCall("OrvixEngine.Renderer::set_sharedMaterials", &Renderer_Set_Custom_PropMaterials),
         BindInternalCall("OrvixEngine.Renderer::get_sortingOrder", &Renderer_Get_Custom_PropSortingOrder),
         BindInternalCall("OrvixEngine.Renderer::set_sortingOrder", &Renderer_Set_Custom_PropSortingOrder),
+        ORVIX_BIND_RENDERER_PROPERTY("shadowCastingMode", ShadowCastingMode),
+        ORVIX_BIND_RENDERER_PROPERTY("castShadows", CastShadows),
+        ORVIX_BIND_RENDERER_PROPERTY("receiveShadows", ReceiveShadows),
+        ORVIX_BIND_RENDERER_PROPERTY("useLightProbes", UseLightProbes),
+        ORVIX_BIND_RENDERER_PROPERTY("reflectionProbeUsage", ReflectionProbeUsage),
+        ORVIX_BIND_RENDERER_PROPERTY("lightmapIndex", LightmapIndex),
+        ORVIX_BIND_RENDERER_PROPERTY("sortingLayerID", SortingLayerID),
+        ORVIX_BIND_RENDERER_PROPERTY("probeAnchor", ProbeAnchor),
+        ORVIX_BIND_RENDERER_PROPERTY("staticBatchRootTransform", StaticBatchRootTransform),
+        BindInternalCall("OrvixEngine.Renderer::get_realtimeLightmapIndex", &Renderer_Get_Custom_PropRealtimeLightmapIndex),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_lightmapScaleOffset", &Renderer_CUSTOM_INTERNAL_get_lightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_lightmapScaleOffset", &Renderer_CUSTOM_INTERNAL_set_lightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_realtimeLightmapScaleOffset",
+                         &Renderer_CUSTOM_INTERNAL_get_realtimeLightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_realtimeLightmapScaleOffset",
+                         &Renderer_CUSTOM_INTERNAL_set_realtimeLightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::SetSubsetIndex", &Renderer_CUSTOM_SetSubsetIndex),
+        BindInternalCall("OrvixEngine.Renderer::get_isVisible", &Renderer_Get_Custom_PropIsVisible),
+        BindInternalCall("OrvixEngine.Renderer::get_bounds", &Renderer_Get_Custom_PropBounds),
+        BindInternalCall("OrvixEngine.Renderer::get_staticBatchIndex", &Renderer_Get_Custom_PropStaticBatchIndex),
+        BindInternalCall("OrvixEngine.Renderer::get_isPartOfStaticBatch", &Renderer_Get_Custom_PropIsPartOfStaticBatch),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_worldToLocalMatrix", &Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_localToWorldMatrix", &Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix),
+        ORVIX_BIND_RENDERER_PROPERTY("sortingLayerName", SortingLayerName),
+        BindInternalCall("OrvixEngine.MeshRenderer::get_additionalVertexStreams", &MeshRenderer_Get_Custom_PropAdditionalVertexStreams),
+        BindInternalCall("OrvixEngine.MeshRenderer::set_additionalVertexStreams", &MeshRenderer_Set_Custom_PropAdditionalVertexStreams),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -172,6 +172,60 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Shadow, probe, lightmap and sorting settings.
+        public static string LightingState()
+        {
+            Expect e = new Expect();
+            MeshRenderer renderer = MakeRenderer("Lighting");
+            renderer.shadowCastingMode = OrvixEngine.Rendering.ShadowCastingMode.TwoSided;
+            e.True("two-sided casts shadows", renderer.castShadows);
+            renderer.castShadows = true;
+            e.Equal("castShadows true is mode On", OrvixEngine.Rendering.ShadowCastingMode.On, renderer.shadowCastingMode);
+            renderer.castShadows = false;
+            e.Equal("castShadows false is Off", OrvixEngine.Rendering.ShadowCastingMode.Off, renderer.shadowCastingMode);
+            renderer.receiveShadows = false;
+            e.False("receiveShadows", renderer.receiveShadows);
+            renderer.useLightProbes = true;
+            e.True("useLightProbes", renderer.useLightProbes);
+            renderer.reflectionProbeUsage = OrvixEngine.Rendering.ReflectionProbeUsage.Simple;
+            e.Equal("reflectionProbeUsage", OrvixEngine.Rendering.ReflectionProbeUsage.Simple, renderer.reflectionProbeUsage);
+            renderer.probeAnchor = renderer.transform;
+            e.True("probeAnchor", object.ReferenceEquals(renderer.transform, renderer.probeAnchor));
+
+            e.Equal("no lightmap", -1, renderer.lightmapIndex);
+            renderer.lightmapIndex = 3;
+            e.Equal("lightmap 3", 3, renderer.lightmapIndex);
+            renderer.lightmapIndex = 70000;
+            e.Equal("too large a lightmap index stores none", -1, renderer.lightmapIndex);
+            renderer.lightmapIndex = 65535;
+            e.Equal("65535 reads as none", -1, renderer.lightmapIndex);
+            e.Equal("no realtime lightmap", -1, renderer.realtimeLightmapIndex);
+            renderer.lightmapScaleOffset = new Vector4(0.5f, 0.25f, 0.125f, 0f);
+            e.Exact("scale-offset", new Vector4(0.5f, 0.25f, 0.125f, 0f), renderer.lightmapScaleOffset);
+            e.Exact("realtime scale-offset untouched", new Vector4(1f, 1f, 0f, 0f), renderer.realtimeLightmapScaleOffset);
+
+            e.Equal("layer 0 is Default", "Default", renderer.sortingLayerName);
+            renderer.sortingLayerName = "No Such Layer";
+            e.Equal("an unknown name selects layer 0", 0, renderer.sortingLayerID);
+
+            renderer.transform.position = new Vector3(1, 2, 3);
+            e.Exact("localToWorld follows the transform", new Vector4(1, 2, 3, 1), renderer.localToWorldMatrix.GetColumn(3));
+            e.Exact("worldToLocal inverts it", new Vector4(-1, -2, -3, 1), renderer.worldToLocalMatrix.GetColumn(3));
+            e.False("not static-batched", renderer.isPartOfStaticBatch);
+            renderer.GetComponent<MeshFilter>().sharedMesh = new Mesh();
+            renderer.SetSubsetIndex(2, 0);
+            e.Equal("SetSubsetIndex grows the slots", 3, renderer.sharedMaterials.Length);
+            e.True("then static-batched", renderer.isPartOfStaticBatch);
+            e.Equal("batch index is the mesh drawn", renderer.GetComponent<MeshFilter>().sharedMesh.GetInstanceID(), renderer.staticBatchIndex);
+            e.Exact("a batch without root draws at identity", new Vector4(0, 0, 0, 1), renderer.localToWorldMatrix.GetColumn(3));
+            Mesh streams = new Mesh();
+            renderer.additionalVertexStreams = streams;
+            e.True("additional streams", object.ReferenceEquals(streams, renderer.additionalVertexStreams));
+            renderer.additionalVertexStreams = null;
+            e.True("additional streams cleared", renderer.additionalVertexStreams == null);
+            return e.Report();
+        }
+
         static Vector4 AsVector(Color c)
         {
             return new Vector4(c.r, c.g, c.b, c.a);

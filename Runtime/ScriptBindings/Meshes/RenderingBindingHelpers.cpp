@@ -1,0 +1,24 @@
+#include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
+
+#include <cstring>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+Mesh* CreateMeshFromCode(AwakeFromLoadMode mode, MemLabelIdentifier label)
+{
+    Mesh* mesh = NewObjectWithLabel<Mesh>(label);
+    if (mesh == nullptr || Object::AssignNewInstanceID(mesh) == nullptr)
+        return nullptr;
+    mesh->Reset();
+    mesh->OnCreatedOrLoaded(mode);
+    return mesh;
+}
+
+ScriptingArrayPtr IntVectorToScriptingArray(const std::vector<uint32_t>& values, ScriptingClassPtr elementClass)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(elementClass, sizeof(uint32_t), values.size());
+    if (array != nullptr && !values.empty())
+        std::memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(uint32_t)), values.data(), values.size() * sizeof(uint32_t));
+    return array;
+}
