@@ -39,12 +39,13 @@ void WriteBuiltinTimeValues(BuiltinShaderParamValues& values, float t, float del
     SetNamedVector(values, "orvix_DeltaTime", Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
 
     const bool linear = colorSpace == kLinearColorSpace;
-    const float spec = linear ? 0.04000205f : 0.22092226f;
+    const float dielectricSpecular = linear ? 0.04000205f : 0.22092226f;
     SetNamedVector(values, "orvix_ColorSpaceGrey",
                    linear ? Vector4f(0.21404114f, 0.21404114f, 0.21404114f, 0.5f) : Vector4f(0.5f, 0.5f, 0.5f, 0.5f));
     SetNamedVector(values, "orvix_ColorSpaceDouble",
                    linear ? Vector4f(4.59479380f, 4.59479380f, 4.59479380f, 2.0f) : Vector4f(2.0f, 2.0f, 2.0f, 2.0f));
-    SetNamedVector(values, "orvix_ColorSpaceDielectricSpec", Vector4f(spec, spec, spec, 1.0f - spec));
+    SetNamedVector(values, "orvix_ColorSpaceDielectricSpec",
+                   Vector4f(dielectricSpecular, dielectricSpecular, dielectricSpecular, 1.0f - dielectricSpecular));
     SetNamedVector(values, "orvix_ColorSpaceLuminance",
                    linear ? Vector4f(0.03968192f, 0.45802179f, 0.00609654f, 1.0f) : Vector4f(0.22f, 0.707f, 0.071f, 0.0f));
     // Every colour space but gamma takes the linear constants here.
