@@ -14,7 +14,7 @@
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
-#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
@@ -567,7 +567,7 @@ void Camera::StandaloneRender(int renderFlags, int replacementShader, const char
 {
     if (!IsGfxDevicePresent())
         return;
-    GetLightingServices().RunPreRenderUpdates();
+    RunPreRenderUpdates();
     RunCameraEventCallbacks(kCameraEventBeforeStandaloneRender, *this);
     GfxDevice& device = GetGfxDevice();
     const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
@@ -627,7 +627,7 @@ bool Camera::RenderToCubemap(Object* texture, int faceMask)
     if (!BeginStandaloneFrame(device, beganFrame))
         return false;
 
-    GetLightingServices().RunPreRenderUpdates();
+    RunPreRenderUpdates();
     TextureServices& textures = GetTextureServices();
     const int size = info.width;
     Object* temporary = textures.AcquireTemporaryRenderTexture(size, size, 2, colorFormat, 0, 0, 1);

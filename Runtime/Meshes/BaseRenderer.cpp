@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 namespace
 {
@@ -12,11 +13,43 @@ const int kMaxLightmapIndex = 65535;
 BaseRenderer::BaseRenderer(RendererType type)
     : m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f), m_LightmapTilingOffsetDynamic(1.0f, 1.0f, 0.0f, 0.0f),
       m_LightmapIndex(kNoLightmap), m_LightmapIndexDynamic(kNoLightmap), m_RendererType(type), m_CastShadows(1),
-      m_ReceiveShadows(true), m_Visible(false), m_ReflectionProbeUsage(0), m_SortingKey(0x80008000u)
+      m_ReceiveShadows(true), m_Visible(false), m_ReflectionProbeUsage(0), m_TransformDirty(true), m_BoundsDirty(true),
+      m_TransformType(0), m_CustomProperties(nullptr), m_SortingKey(0x80008000u)
 {
 }
 
-BaseRenderer::~BaseRenderer() {}
+BaseRenderer::~BaseRenderer()
+{
+    delete m_CustomProperties;
+}
+
+void BaseRenderer::Render(int, const VertexInputBindings&) {}
+
+void BaseRenderer::RefreshTransformInfoIfDirty()
+{
+    if (!m_TransformDirty && !m_BoundsDirty)
+        return;
+    UpdateTransformInfo();
+    m_TransformDirty = m_BoundsDirty = false;
+}
+
+const AABB& BaseRenderer::GetWorldBounds()
+{
+    RefreshTransformInfoIfDirty();
+    return m_WorldAABB;
+}
+
+const Matrix4x4f& BaseRenderer::GetWorldMatrix()
+{
+    RefreshTransformInfoIfDirty();
+    return m_WorldMatrix;
+}
+
+int BaseRenderer::GetTransformType()
+{
+    RefreshTransformInfoIfDirty();
+    return m_TransformType;
+}
 
 int BaseRenderer::GetLightmapIndex(int which) const
 {

@@ -1,9 +1,14 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Serialization/PPtr.h"
 
+class MaterialPropertyBlock;
 class Transform;
+struct VertexInputBindings;
+namespace Orvix { class Material; }
 
 // Kinds of renderer, as the derived classes pass them.
 enum RendererType
@@ -27,12 +32,49 @@ enum LightmapKind
 };
 
 // The drawable core that culling and the render loops see: lightmap indices
-// and scale-offsets, shadow and probe settings and the packed sorting key.
+// and scale-offsets, shadow and probe settings, the packed sorting key, the
+// cached transform block and the per-renderer property block, and the
+// operations through which the loops draw without knowing the renderer.
 // Component renderers carry it as a second base; it is not an object.
 class BaseRenderer
 {
 public:
     virtual ~BaseRenderer();
+
+    // --- What the render loops call -----------------------------------------------------------
+    // Draws one subset (submesh) with the pass's channel assignment. The loop
+    // calls it once per material i with GetSubsetIndex(i). Renderers that are
+    // not drawn through this interface keep the default, which draws nothing.
+    virtual void Render(int subsetIndex, const VertexInputBindings& bindings);
+    // Culling reports that a camera sees the renderer, or no longer does.
+    virtual void RendererBecameVisible() { m_Visible = true; }
+    virtual void RendererBecameInvisible() { m_Visible = false; }
+    virtual int GetLayer() const = 0;
+    // Subtracted from the renderer's sort distance.
+    virtual float GetSortingFudge() const { return 0.0f; }
+    virtual int GetMaterialCount() const = 0;
+    virtual PPtr<Orvix::Material> GetMaterial(int index) const = 0;
+    virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
+    // The static batch the renderer draws part of; 0 for none.
+    virtual int GetStaticBatchIndex() const { return 0; }
+    // Copied into each render-queue entry.
+    virtual uint16_t GetCustomSortValue() const { return 0; }
+    // Recomputes the world matrix (when the transform is dirty), the local
+    // bounds (when they are dirty) and the world bounds.
+    virtual void UpdateTransformInfo() = 0;
+
+    // The world bounds, recomputed first when either dirty flag is set.
+    const AABB& GetWorldBounds();
+    // The world matrix and its transform type, recomputed first when dirty.
+    const Matrix4x4f& GetWorldMatrix();
+    int GetTransformType();
+    // As last computed; UpdateTransformInfo refreshes them.
+    const AABB& GetLocalBounds() const { return m_LocalAABB; }
+    bool IsTransformDirty() const { return m_TransformDirty; }
+    bool AreBoundsDirty() const { return m_BoundsDirty; }
+
+    // The per-renderer shader properties; null while the renderer has none.
+    const MaterialPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
 
     RendererType GetRendererType() const { return m_RendererType; }
     int GetCastShadows() const { return m_CastShadows; }
@@ -56,6 +98,7 @@ public:
 
 protected:
     explicit BaseRenderer(RendererType type);
+    void RefreshTransformInfoIfDirty();
 
     Vector4f m_LightmapTilingOffset;        // (1, 1, 0, 0)
     Vector4f m_LightmapTilingOffsetDynamic; // (1, 1, 0, 0)
@@ -66,6 +109,13 @@ protected:
     bool m_ReceiveShadows;
     bool m_Visible;                         // driven by culling
     int m_ReflectionProbeUsage;             // 0 or less: the default reflection only
+    bool m_TransformDirty;                  // the world matrix must be recomputed
+    bool m_BoundsDirty;                     // the local bounds must be recomputed
+    Matrix4x4f m_WorldMatrix;
+    AABB m_WorldAABB;
+    AABB m_LocalAABB;
+    int m_TransformType;
+    MaterialPropertyBlock* m_CustomProperties; // owned; null until first used
     uint32_t m_SortingKey;
     PPtr<Transform> m_ProbeAnchor;
 };

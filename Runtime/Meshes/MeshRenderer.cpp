@@ -1,8 +1,14 @@
 #include "Runtime/Meshes/MeshRenderer.h"
 
+#include <algorithm>
+
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -15,6 +21,11 @@ Object* MeshRendererFactory(MemLabelIdentifier label, ObjectCreationMode)
 void HandleRendererMeshDeleted(Object* receiver, int, MessageData&)
 {
     static_cast<MeshRenderer*>(receiver)->ForgetCachedMesh();
+}
+
+void HandleRendererMeshChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<MeshRenderer*>(receiver)->TransformChanged();
 }
 }
 
@@ -63,6 +74,7 @@ void MeshRenderer::UpdateCachedMesh()
     if (GetCachedMesh() != nullptr)
         ClearSubsetIndices();
     m_CachedMesh = mesh;
+    TransformChanged();
     m_MeshNode.Clear();
     if (mesh != nullptr)
         mesh->AddObjectUser(m_MeshNode);
@@ -71,6 +83,53 @@ void MeshRenderer::UpdateCachedMesh()
 void MeshRenderer::ForgetCachedMesh()
 {
     m_CachedMesh = nullptr;
+    SetDirty();
+}
+
+void MeshRenderer::Render(int subsetIndex, const VertexInputBindings& bindings)
+{
+    Mesh* mesh = GetCachedMesh();
+    if (mesh == nullptr)
+        return;
+    if (m_CustomProperties != nullptr)
+        GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+    DrawMeshSubmesh(bindings, *mesh, subsetIndex, m_AdditionalVertexStreams.Dereference());
+}
+
+void MeshRenderer::UpdateLocalAABB()
+{
+    const Mesh* mesh = GetCachedMesh();
+    if (mesh == nullptr)
+    {
+        m_LocalAABB = AABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    const size_t submeshCount = mesh->GetSubMeshCount();
+    if (GetSubsetIndices().empty() || submeshCount == 0)
+    {
+        m_LocalAABB = mesh->GetLocalAABB();
+        return;
+    }
+    // Subsets past the last submesh draw the last one, so they bound it too.
+    if (GetMaterialCount() == 1)
+    {
+        m_LocalAABB = mesh->GetSubMesh(std::min<size_t>(GetSubsetIndex(0), submeshCount - 1)).localAABB;
+        return;
+    }
+    MinMaxAABB box;
+    for (int i = 0; i < GetMaterialCount(); ++i)
+    {
+        const AABB& sub = mesh->GetSubMesh(std::min<size_t>(GetSubsetIndex(i), submeshCount - 1)).localAABB;
+        box.Encapsulate(sub.GetMin());
+        box.Encapsulate(sub.GetMax());
+    }
+    m_LocalAABB = box.IsValid() ? AABB(box) : AABB(Vector3f::zero, Vector3f::zero);
+}
+
+int MeshRenderer::GetStaticBatchIndex() const
+{
+    const Mesh* mesh = GetCachedMesh();
+    return mesh != nullptr && !GetSubsetIndices().empty() ? mesh->GetInstanceID() : 0;
 }
 
 void RegisterClass_MeshRenderer()
@@ -84,4 +143,6 @@ void RegisterClass_MeshRenderer()
 void InitializeClass_MeshRenderer()
 {
     RegisterMessageHandler(ClassID_MeshRenderer, kOnDidModifyMeshDelete, &HandleRendererMeshDeleted, ClassID_Mesh);
+    RegisterMessageHandler(ClassID_MeshRenderer, kOnDidModifyMeshBounds, &HandleRendererMeshChanged, kMessageParameterNone);
+    RegisterMessageHandler(ClassID_MeshRenderer, kOnDidModifyMesh, &HandleRendererMeshChanged, kMessageParameterNone);
 }

@@ -28,6 +28,14 @@ public:
     // The mesh has gone.
     void ForgetCachedMesh();
 
+    // Draws the subset (clamped to the mesh's last submesh) of the cached
+    // mesh with the property block, the additional mesh's streams appended.
+    void Render(int subsetIndex, const VertexInputBindings& bindings) override;
+    // The cached mesh's bounds; with subset indices, those of the submeshes drawn.
+    void UpdateLocalAABB() override;
+    // The cached mesh's instance ID while drawing part of a static batch, else 0.
+    int GetStaticBatchIndex() const override;
+
     int GetAdditionalVertexStreamsInstanceID() const { return m_AdditionalVertexStreams.GetInstanceID(); }
     void SetAdditionalVertexStreamsInstanceID(int instanceID) { m_AdditionalVertexStreams.SetInstanceID(instanceID); }
 

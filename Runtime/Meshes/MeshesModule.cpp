@@ -12,11 +12,44 @@
 
 namespace
 {
-// What the engine asks of mesh filters, renderers and meshes that this
-// module holds already; renderer drawing and bounds answer as before.
+// What the engine asks of mesh filters, renderers and meshes.
 class MeshesRendererServices : public RendererServices
 {
 public:
+    void ProcessPendingSceneUpdates() override { Renderer::ProcessPendingSceneUpdates(); }
+    Object* FindRendererByInstanceID(int instanceID) override
+    {
+        return dynamic_cast<Renderer*>(Object::IDToPointer(instanceID));
+    }
+    Object* GetRendererMesh(Object& object, int& outStaticBatch, Object*& outAdditionalStreams) override
+    {
+        MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(&object);
+        outStaticBatch = renderer != nullptr ? renderer->GetStaticBatchIndex() : 0;
+        outAdditionalStreams = nullptr;
+        if (renderer == nullptr)
+            return nullptr;
+        outAdditionalStreams = PPtr<Mesh>(renderer->GetAdditionalVertexStreamsInstanceID()).Dereference();
+        return renderer->GetCachedMesh();
+    }
+    bool GetRendererTransform(Object& object, Matrix4x4f& outWorld, int& outTransformType) override
+    {
+        Renderer* renderer = dynamic_cast<Renderer*>(&object);
+        if (renderer == nullptr)
+            return false;
+        outWorld = renderer->GetWorldMatrix();
+        outTransformType = renderer->GetTransformType();
+        return true;
+    }
+    const MaterialPropertyBlock* GetRendererCustomProperties(Object& object) override
+    {
+        Renderer* renderer = dynamic_cast<Renderer*>(&object);
+        return renderer != nullptr ? renderer->GetCustomProperties() : nullptr;
+    }
+    void DrawRendererSubmesh(Object& object, int submesh, const VertexInputBindings& bindings) override
+    {
+        if (Renderer* renderer = dynamic_cast<Renderer*>(&object))
+            renderer->Render(submesh, bindings);
+    }
     void SetMeshFilterMesh(Orvix::Component& meshFilter, Object* mesh) override
     {
         if (MeshFilter* filter = dynamic_cast<MeshFilter*>(&meshFilter))
@@ -73,7 +106,7 @@ MeshesRendererServices s_MeshesRendererServices;
 void RegisterEngineModule_Meshes()
 {
     OverrideRegisterClassFunction(ClassID_Mesh, &RegisterClass_Mesh);
-    OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer);
+    OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer, &InitializeClass_Renderer);
     OverrideRegisterClassFunction(ClassID_MeshRenderer, &RegisterClass_MeshRenderer, &InitializeClass_MeshRenderer);
     OverrideRegisterClassFunction(ClassID_MeshFilter, &RegisterClass_MeshFilter, &InitializeClass_MeshFilter);
     GetRendererServicesSlot().Install(&s_MeshesRendererServices);

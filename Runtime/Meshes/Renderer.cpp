@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/RendererSceneServices.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/MathTransfer.h"
 
 namespace
@@ -14,17 +19,34 @@ namespace
 const uint32_t kRendererLightmapMetaFlags = 0x800001;
 // The creation modes after which the sorting layer value is looked up again.
 const int kRelookupSortingLayerModes = kAwakeLoadedFromFile | kAwakeInstantiated | kAwakeActivated;
+
+// Front of the pending scene-update list (main thread only).
+Renderer* s_PendingHead = nullptr;
+
+void HandleRendererTransformChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->TransformChanged();
+}
+
+void HandleRendererLayersChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->UpdateSceneInfo();
+}
 }
 
 Renderer::Renderer(MemLabelIdentifier label, RendererType type)
-    : Orvix::Component(label), BaseRenderer(type), m_LightProbeUsage(1), m_Enabled(1), m_VisibilityWish(true),
+    : Orvix::Component(label), BaseRenderer(type), m_LightProbeUsage(1), m_SceneHandle(-1), m_PendingPrevious(nullptr),
+      m_PendingNext(nullptr), m_Enabled(1), m_VisibilityWish(true),
       m_SortingLayerID(0), m_SortingOrder(0), m_SortingLayerValue(0)
 {
     // Component renderers use the blended probes unless told otherwise.
     m_ReflectionProbeUsage = 1;
 }
 
-Renderer::~Renderer() {}
+Renderer::~Renderer()
+{
+    QueueSceneUpdate(false);
+}
 
 template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
@@ -70,15 +92,209 @@ void Renderer::CheckConsistency()
 void Renderer::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Component::OnCreatedOrLoaded(mode);
+    if ((mode & kAwakeLoadedFromFile) == 0)
+        SetVisible(m_VisibilityWish);
     if ((mode & kRelookupSortingLayerModes) != 0)
         UpdateSortingLayerValue();
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    QueueSceneUpdate(go != nullptr && go->IsActiveInHierarchy());
     UpdateSortingKey();
+}
+
+// A destroyed renderer must not stay in the scene: culling would read it
+// after it is gone. Messages are not sent any more at this point.
+void Renderer::MainThreadCleanup()
+{
+    QueueSceneUpdate(false);
+    if (m_SceneHandle != -1)
+        GetRendererSceneServices().RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+    Orvix::Component::MainThreadCleanup();
+}
+
+void Renderer::Deactivate(int operation)
+{
+    Orvix::Component::Deactivate(operation);
+    RemoveFromScene();
+    QueueSceneUpdate(false);
 }
 
 void Renderer::SetEnabled(bool enabled)
 {
     m_Enabled = enabled ? 1 : 0;
     SetVisible(m_VisibilityWish);
+}
+
+void Renderer::SetVisible(bool wish)
+{
+    m_VisibilityWish = wish;
+    const bool want = IsEnabledAndActive();
+    if (want == (m_SceneHandle != -1))
+        return;
+    if (want)
+    {
+        QueueSceneUpdate(true);
+        return;
+    }
+    RemoveFromScene();
+    QueueSceneUpdate(false);
+}
+
+bool Renderer::IsQueuedForSceneUpdate() const
+{
+    return s_PendingHead == this || m_PendingPrevious != nullptr;
+}
+
+void Renderer::QueueSceneUpdate(bool queue)
+{
+    if (queue == IsQueuedForSceneUpdate())
+        return;
+    if (queue)
+    {
+        m_PendingNext = s_PendingHead;
+        if (s_PendingHead != nullptr)
+            s_PendingHead->m_PendingPrevious = this;
+        s_PendingHead = this;
+        return;
+    }
+    if (m_PendingPrevious != nullptr)
+        m_PendingPrevious->m_PendingNext = m_PendingNext;
+    else
+        s_PendingHead = m_PendingNext;
+    if (m_PendingNext != nullptr)
+        m_PendingNext->m_PendingPrevious = m_PendingPrevious;
+    m_PendingPrevious = m_PendingNext = nullptr;
+}
+
+void Renderer::ProcessPendingSceneUpdates()
+{
+    Renderer* renderer = s_PendingHead;
+    while (renderer != nullptr)
+    {
+        Renderer* next = renderer->m_PendingNext;
+        renderer->QueueSceneUpdate(false);
+        renderer->UpdateSceneMembership();
+        renderer = next;
+    }
+}
+
+void Renderer::UpdateSceneMembership()
+{
+    if (IsEnabledAndActive())
+    {
+        AddToScene();
+        UpdateSceneInfo();
+    }
+    else
+        RemoveFromScene();
+}
+
+void Renderer::AddToScene()
+{
+    if (m_SceneHandle == -1)
+        m_SceneHandle = GetRendererSceneServices().AddRenderer(*this);
+}
+
+void Renderer::RemoveFromScene()
+{
+    if (m_SceneHandle == -1)
+        return;
+    const bool wasVisible = IsVisibleInScene();
+    GetRendererSceneServices().RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+    if (wasVisible)
+        RendererBecameInvisible();
+}
+
+void Renderer::UpdateSceneInfo()
+{
+    if (m_SceneHandle == -1)
+        return;
+    const AABB& bounds = GetWorldBounds();
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    const bool callback = go != nullptr && go->WillHandleMessage(kOnWillRenderObject);
+    GetRendererSceneServices().UpdateRendererNode(m_SceneHandle, bounds, GetLayer(), callback);
+}
+
+void Renderer::RendererBecameVisible()
+{
+    BaseRenderer::RendererBecameVisible();
+    if (Orvix::GameObject* go = GetGameObjectPtr())
+        go->SendMessage(kOnBecameVisible);
+}
+
+void Renderer::RendererBecameInvisible()
+{
+    BaseRenderer::RendererBecameInvisible();
+    if (Orvix::GameObject* go = GetGameObjectPtr())
+        go->SendMessage(kOnBecameInvisible);
+}
+
+int Renderer::GetLayer() const
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? static_cast<int>(go->GetLayer()) : 0;
+}
+
+// A renderer that draws part of a static batch has its vertices stored
+// already transformed: it is placed by the batch root, or not at all.
+Transform* Renderer::GetTransform() const
+{
+    if (m_SubsetIndices.empty())
+        return GetTransformPtr();
+    return m_StaticBatchRoot.Dereference();
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    if (m_TransformDirty)
+    {
+        const Transform* transform = GetTransform();
+        m_WorldMatrix = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f();
+        m_TransformType = transform != nullptr ? transform->CalculateTransformType() : 0;
+    }
+    if (m_BoundsDirty)
+        UpdateLocalAABB();
+    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+}
+
+void Renderer::TransformChanged()
+{
+    m_TransformDirty = true;
+    SetDirty();
+}
+
+void Renderer::SetDirty()
+{
+    m_BoundsDirty = true;
+    if (m_SceneHandle != -1)
+        GetRendererSceneServices().SetRendererBoundsDirty(m_SceneHandle);
+}
+
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
+{
+    GetOrCreatePropertyBlock() = block;
+}
+
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const
+{
+    if (m_CustomProperties != nullptr)
+        out = *m_CustomProperties;
+    else
+        out.Clear();
+}
+
+MaterialPropertyBlock& Renderer::GetOrCreatePropertyBlock()
+{
+    if (m_CustomProperties == nullptr)
+        m_CustomProperties = new MaterialPropertyBlock();
+    return *m_CustomProperties;
+}
+
+void Renderer::ClearPropertyBlock()
+{
+    delete m_CustomProperties;
+    m_CustomProperties = nullptr;
 }
 
 bool Renderer::IsEnabledAndActive() const
@@ -93,6 +309,7 @@ void Renderer::SetMaterialCount(int count)
         return;
     m_Materials.resize(count);
     ResizeSubsetIndices();
+    SetDirty();
 }
 
 void Renderer::ResizeSubsetIndices()
@@ -103,6 +320,13 @@ void Renderer::ResizeSubsetIndices()
     m_SubsetIndices.resize(m_Materials.size());
     for (size_t i = oldSize; i < m_SubsetIndices.size(); ++i)
         m_SubsetIndices[i] = static_cast<uint32_t>(i);
+    SetDirty();
+}
+
+void Renderer::ClearSubsetIndices()
+{
+    m_SubsetIndices.clear();
+    SetDirty();
 }
 
 void Renderer::SetSubsetIndex(int index, int subset)
@@ -115,6 +339,7 @@ void Renderer::SetSubsetIndex(int index, int subset)
     }
     if (index >= 0 && static_cast<size_t>(index) < m_SubsetIndices.size())
         m_SubsetIndices[index] = static_cast<uint32_t>(subset);
+    SetDirty();
 }
 
 Orvix::Material* Renderer::GetAndInstantiateMaterial(int index)
@@ -166,4 +391,10 @@ void RegisterClass_Renderer()
     if (Object::GetClassRecord(ClassID_Component) == nullptr)
         RegisterClassByID(ClassID_Component);
     Object::RegisterClass(ClassID_Renderer, ClassID_Component, "Renderer", sizeof(Renderer), nullptr, true, false);
+}
+
+void InitializeClass_Renderer()
+{
+    RegisterMessageHandler(ClassID_Renderer, kOnTransformChanged, &HandleRendererTransformChanged, kMessageParameterInt);
+    RegisterMessageHandler(ClassID_Renderer, kOnLayersChanged, &HandleRendererLayersChanged, kMessageParameterNone);
 }

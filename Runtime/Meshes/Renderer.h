@@ -9,10 +9,15 @@
 class Transform;
 
 // Class 25 (abstract): what every drawable component has in common: the
-// drawable core, its materials and the submesh each draws, the enabled flag,
-// the light probe setting, and the sorting layer and order. Nothing draws yet:
-// the renderer scene, culling and the render loops that read these come
-// later, so enabling only stores the flag and the visibility wish.
+// drawable core, its materials and the submesh each draws, the enabled flag
+// and its membership of the culling scene, the transform and bounds the
+// render loop reads, the property block, the light probe setting, and the
+// sorting layer and order.
+//
+// Scene membership: adding is deferred and removing is immediate. An enabled
+// renderer is queued on a process-wide list that ProcessPendingSceneUpdates
+// (the pre-render step) walks before culling, so renderers enabled during a
+// frame join together; a disabled one leaves at once and never draws again.
 class Renderer : public Orvix::Component, public BaseRenderer
 {
 public:
@@ -24,17 +29,59 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    void Deactivate(int operation) override;
 
     bool GetEnabled() const { return m_Enabled != 0; }
     void SetEnabled(bool enabled);
-    // A derived class clears the wish while it has nothing to draw.
-    void SetVisible(bool wish) { m_VisibilityWish = wish; }
+    // Stores the wish (a derived class clears it while it has nothing to
+    // draw) and updates the scene membership.
+    void SetVisible(bool wish);
     bool IsEnabledAndActive() const;
 
+    // --- Culling scene --------------------------------------------------------------------------
+    // -1 while not in the scene.
+    int GetSceneHandle() const { return m_SceneHandle; }
+    // The scene moved the renderer's node.
+    void SetSceneHandle(int handle) { m_SceneHandle = handle; }
+    bool IsQueuedForSceneUpdate() const;
+    // true: queues the renderer (at the front) unless queued; false: unqueues it.
+    void QueueSceneUpdate(bool queue);
+    // Every queued renderer, most recently queued first, is unqueued and its
+    // membership updated; one that queues itself again waits for the next pass.
+    static void ProcessPendingSceneUpdates();
+    virtual void UpdateSceneMembership();
+    void AddToScene();
+    void RemoveFromScene();
+    // Writes bounds, layer and the cull-callback flag into the scene node.
+    void UpdateSceneInfo();
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
+    int GetLayer() const override;
+
+    // --- Transform and bounds -------------------------------------------------------------------
+    // The game object's transform; while the renderer draws part of a static
+    // batch (it has subset indices), the batch root's, or null for identity.
+    Transform* GetTransform() const;
+    void UpdateTransformInfo() override;
+    // Recomputes the local bounds; the derived classes fill them.
+    virtual void UpdateLocalAABB() {}
+    // The transform moved: world matrix and bounds are recomputed when read.
+    void TransformChanged();
+    // The bounds changed; the scene refreshes the node before the next cull.
+    void SetDirty();
+
+    // --- Property block -------------------------------------------------------------------------
+    void SetPropertyBlock(const MaterialPropertyBlock& block);
+    // Copies the renderer's block out; without one the output is emptied.
+    void GetPropertyBlock(MaterialPropertyBlock& out) const;
+    MaterialPropertyBlock& GetOrCreatePropertyBlock();
+    void ClearPropertyBlock();
+
     // --- Materials ------------------------------------------------------------------------------
-    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
+    int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     // Unchecked: callers keep the index below the count.
-    PPtr<Orvix::Material> GetMaterial(int index) const { return m_Materials[index]; }
+    PPtr<Orvix::Material> GetMaterial(int index) const override { return m_Materials[index]; }
     void SetMaterial(PPtr<Orvix::Material> material, int index) { m_Materials[index] = material; }
     // New slots are empty; the subset indices follow when in use.
     void SetMaterialCount(int count);
@@ -42,10 +89,13 @@ public:
     // then stored in the slot, growing the count when needed).
     Orvix::Material* GetAndInstantiateMaterial(int index);
 
-    int GetSubsetIndex(int index) const { return m_SubsetIndices.empty() ? index : static_cast<int>(m_SubsetIndices[index]); }
+    int GetSubsetIndex(int index) const override
+    {
+        return m_SubsetIndices.empty() ? index : static_cast<int>(m_SubsetIndices[index]);
+    }
     void SetSubsetIndex(int index, int subset);
     void ResizeSubsetIndices();
-    void ClearSubsetIndices() { m_SubsetIndices.clear(); }
+    void ClearSubsetIndices();
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
 
     // --- Sorting ------------------------------------------------------------------------------
@@ -66,6 +116,10 @@ private:
     void UpdateSortingLayerValue();
 
     int m_LightProbeUsage;                  // stored as the flag m_UseLightProbes (== 1)
+    int m_SceneHandle;                      // -1 while not in the scene
+    // Links of the pending scene-update list; unlinked: both null and not the head.
+    Renderer* m_PendingPrevious;
+    Renderer* m_PendingNext;
 
     std::vector<PPtr<Orvix::Material> > m_Materials; // one per drawn submesh
     std::vector<uint32_t> m_SubsetIndices;            // empty, or as long as m_Materials
@@ -78,3 +132,4 @@ private:
 };
 
 void RegisterClass_Renderer();
+void InitializeClass_Renderer();

@@ -126,6 +126,10 @@ class PlainBaseRenderer : public BaseRenderer
 {
 public:
     PlainBaseRenderer() : BaseRenderer(kRendererIntermediate) {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    void UpdateTransformInfo() override {}
 };
 
 TEST_F(RendererTest, OnlyComponentRenderersUseReflectionProbesAtFirst)

@@ -49,6 +49,9 @@ public:
 
     // Before rendering, when the device is valid.
     virtual void PrepareSkinnedMeshesForRendering() {}
+    // Renderers queued since the last pass join or leave the culling scene
+    // (part of RunPreRenderUpdates).
+    virtual void ProcessPendingSceneUpdates() {}
     // The hand-written walk of the references of a material, mesh renderer or
     // mesh filter for the unused-asset collection (the owning game object
     // excepted). False leaves the object to its generic reference transfer.

@@ -30,7 +30,7 @@
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
-#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
@@ -157,7 +157,7 @@ void IntegrateMainData(LoadedObjectQueue& queue)
     AwakeLoadedObjectsWithHooks("mainData", queue, LoadLevelOperation::kLoadMainData);
     ReapplyManagersAfterLoad();
     GetRenderSettingsServices().ApplyCurrentQualityLevel();
-    GetLightingServices().RunPreRenderUpdates();
+    RunPreRenderUpdates();
     GIServices& gi = GetGIServices();
     if (gi.IsSystemActive())
         gi.NotifyLevelLoaded("mainData");
@@ -189,7 +189,7 @@ void FinishLevelLoad()
     GetGfxDeviceServices().InvalidateState();
     ClearReportMessageOnce();
     GetScriptingServices().CollectManagedGarbage();
-    GetLightingServices().RunPreRenderUpdates();
+    RunPreRenderUpdates();
     ReapplyManagersAfterLoad();
     GetRenderSettingsServices().ApplyCurrentQualityLevel();
 }

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
-#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/NetworkServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
@@ -212,7 +212,7 @@ void UpdateAudioAndEffects()
     GetAudioModuleSlot().Get().Update();
     RunFramePhase(kFramePhaseLegacyParticles);
     RunFramePhase(kFramePhaseParticlesFinish);
-    GetLightingServices().RunPreRenderUpdates();
+    RunPreRenderUpdates();
     RunFramePhase(kFramePhaseGlobalIllumination);
 }
 

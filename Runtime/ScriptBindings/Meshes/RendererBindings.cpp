@@ -41,36 +41,29 @@ ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool in
 // ID is its batch index; other renderers and kinds answer 0.
 int GetStaticBatchIndex(Renderer& renderer)
 {
-    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(&renderer);
-    if (meshRenderer == nullptr || renderer.GetSubsetIndices().empty())
-        return 0;
-    return meshRenderer->GetSharedMesh().GetInstanceID();
+    return renderer.GetStaticBatchIndex();
 }
 
 // The world matrix the renderer draws with: its own transform, or for a
 // static-batched renderer its batch root's, identity without a root.
 Matrix4x4f GetDrawMatrix(Renderer& renderer, bool worldToLocal)
 {
-    Transform* transform = renderer.GetSubsetIndices().empty() ? renderer.GetTransformPtr()
-                                                                : renderer.GetStaticBatchRoot().Dereference();
+    Transform* transform = renderer.GetTransform();
     if (transform == nullptr)
         return Matrix4x4f();
     return worldToLocal ? transform->GetWorldToLocalMatrix() : transform->GetLocalToWorldMatrix();
 }
 
-// The world bounds of the game object's first renderer: its mesh's local
-// bounds through its draw matrix. A renderer without a mesh, or bounds
-// with no size, report zeros rather than its position.
+// The world bounds of the game object's first renderer. A renderer without
+// a mesh, or bounds with no size, report zeros rather than its position.
 AABB GetRendererWorldBounds(Renderer& self)
 {
     Orvix::GameObject* gameObject = self.GetGameObjectPtr();
     Renderer* first = gameObject != nullptr ? dynamic_cast<Renderer*>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
     MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(first != nullptr ? first : &self);
-    Mesh* mesh = meshRenderer != nullptr ? meshRenderer->GetSharedMesh().Dereference() : nullptr;
-    if (mesh == nullptr)
+    if (meshRenderer == nullptr || meshRenderer->GetCachedMesh() == nullptr)
         return AABB::zero;
-    AABB world;
-    TransformAABB(mesh->GetLocalAABB(), GetDrawMatrix(*meshRenderer, false), world);
+    const AABB& world = meshRenderer->GetWorldBounds();
     if (world.GetExtent() == Vector3f(0.0f, 0.0f, 0.0f))
         return AABB::zero;
     return world;

@@ -29,6 +29,7 @@
 #include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
@@ -109,6 +110,7 @@ const SlotCase kSlots[] = {
     ORVIX_SLOT_CASE(NotificationServices, NotificationServices),
     ORVIX_SLOT_CASE(PlatformInputServices, PlatformInputServices),
     ORVIX_SLOT_CASE(RenderSettingsServices, RenderSettingsServices),
+    ORVIX_SLOT_CASE(RendererSceneServices, RendererSceneServices),
     ORVIX_SLOT_CASE(RendererServices, RendererServices),
     ORVIX_SLOT_CASE(ScreenServices, ScreenServices),
     ORVIX_SLOT_CASE(ScriptingServices, ScriptingServices),

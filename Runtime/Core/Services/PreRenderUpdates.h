@@ -1,0 +1,6 @@
+#pragma once
+
+// The pre-render step that camera rendering, the player loop and level
+// loading run before culling: renderers queued while enabled or disabled
+// join or leave the culling scene together, then the lighting updates run.
+void RunPreRenderUpdates();

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Core/Services/PreRenderUpdates.h"
+#include "Runtime/Core/Services/RendererSceneServices.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Transform.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+
+namespace renderer_drawing_tests
+{
+using Orvix::GameObject;
+
+// A culling scene that records what renderers ask of it.
+class RecordingScene : public RendererSceneServices
+{
+public:
+    int AddRenderer(BaseRenderer& renderer) override
+    {
+        if (refuse)
+            return -1;
+        nodes.push_back(&renderer);
+        return static_cast<int>(nodes.size()) - 1;
+    }
+    BaseRenderer* RemoveRenderer(int handle) override
+    {
+        removed.push_back(handle);
+        BaseRenderer* was = nodes[handle];
+        nodes[handle] = nullptr;
+        return was;
+    }
+    void SetRendererBoundsDirty(int handle) override { dirty.push_back(handle); }
+    void UpdateRendererNode(int handle, const AABB& worldBounds, int layer, bool) override
+    {
+        refreshed.push_back(handle);
+        lastBounds = worldBounds;
+        lastLayer = layer;
+    }
+
+    bool refuse = false;
+    std::vector<BaseRenderer*> nodes;
+    std::vector<int> removed;
+    std::vector<int> dirty;
+    std::vector<int> refreshed;
+    AABB lastBounds;
+    int lastLayer = -1;
+};
+
+class RendererDrawingTest : public RecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        RecordingDeviceTest::SetUp();
+        ASSERT_TRUE(GetRendererSceneServicesSlot().Install(&scene));
+        // Renderers left queued by other tests join this scene too; start from none.
+        RunPreRenderUpdates();
+        scene.nodes.clear();
+        scene.refreshed.clear();
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : m_Objects)
+            DestroyGameObjectHierarchy(*go);
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectWithChecks(mesh);
+        GetRendererSceneServicesSlot().Uninstall(&scene);
+        RecordingDeviceTest::TearDown();
+    }
+
+    GameObject& MakeObject(const char* first, const char* second = nullptr)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Drawn", true, 0, "Transform", first, second, nullptr);
+        m_Objects.push_back(go);
+        return *go;
+    }
+    static MeshFilter& FilterOf(GameObject& go)
+    {
+        return *static_cast<MeshFilter*>(go.QueryComponentExactClassID(ClassID_MeshFilter));
+    }
+    static MeshRenderer& RendererOf(GameObject& go)
+    {
+        return *static_cast<MeshRenderer*>(go.QueryComponentExactClassID(ClassID_MeshRenderer));
+    }
+    // `submeshes` triangles side by side along x, one submesh each: submesh
+    // s spans x in [2s, 2s + 1] and y in [0, 1 + s].
+    Mesh& MakeMesh(int submeshes)
+    {
+        Mesh* mesh = Mesh::Create();
+        mesh->SetName("Strip of triangles");
+        m_Meshes.push_back(mesh);
+        std::vector<Vector3f> positions;
+        for (int s = 0; s < submeshes; ++s)
+        {
+            positions.push_back(Vector3f(2.0f * s, 0, 0));
+            positions.push_back(Vector3f(2.0f * s + 1, 0, 0));
+            positions.push_back(Vector3f(2.0f * s, 1.0f + s, 0));
+        }
+        mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+        mesh->SetSubMeshCount(submeshes, false);
+        for (int s = 0; s < submeshes; ++s)
+        {
+            const uint32_t triangle[3] = {uint32_t(3 * s), uint32_t(3 * s + 1), uint32_t(3 * s + 2)};
+            EXPECT_TRUE(mesh->SetIndicesFromInts(s, triangle, 3, kMeshTopologyTriangles));
+        }
+        return *mesh;
+    }
+    static VertexInputBindings PositionBindings()
+    {
+        VertexInputBindings bindings;
+        bindings.Bind(kShaderChannelVertex, kVertexInputVertex);
+        return bindings;
+    }
+    // What the render loop does: one Render per material, with its subset.
+    static void DrawAllMaterials(MeshRenderer& renderer)
+    {
+        for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+            renderer.Render(renderer.GetSubsetIndex(i), PositionBindings());
+    }
+    std::vector<uint32_t> DrawnFirstBytes() const
+    {
+        std::vector<uint32_t> firstBytes;
+        for (const RecordingGfxDevice::RecordedDraw& draw : device.GetDraws())
+            firstBytes.push_back(draw.ranges.at(0).firstIndexByte);
+        return firstBytes;
+    }
+
+    RecordingScene scene;
+
+private:
+    std::vector<GameObject*> m_Objects;
+    std::vector<Mesh*> m_Meshes;
+};
+
+TEST_F(RendererDrawingTest, EachMaterialDrawsItsSubmeshAndExtraMaterialsTheLastAgain)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&MakeMesh(2)));
+    MeshRenderer& renderer = RendererOf(go);
+    renderer.SetMaterialCount(3);
+    DrawAllMaterials(renderer);
+    EXPECT_EQ((std::vector<uint32_t>{0, 6, 6}), DrawnFirstBytes()) << "the third material draws submesh 1 again";
+    for (const RecordingGfxDevice::RecordedDraw& draw : device.GetDraws())
+        EXPECT_EQ(3u, draw.ranges.at(0).indexCount);
+
+    device.ClearRecords();
+    renderer.SetSubsetIndex(0, 1);
+    renderer.SetSubsetIndex(1, 0);
+    DrawAllMaterials(renderer);
+    EXPECT_EQ((std::vector<uint32_t>{6, 0, 6}), DrawnFirstBytes()) << "subset indices choose the submesh";
+}
+
+TEST_F(RendererDrawingTest, ARendererAddedAfterItsFilterDrawsTheFiltersMesh)
+{
+    GameObject& go = MakeObject("MeshFilter");
+    Mesh& mesh = MakeMesh(1);
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&mesh));
+    EngineString error;
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(go, ClassID_MeshRenderer, &error));
+    ASSERT_NE(nullptr, renderer) << error.c_str();
+    DrawAllMaterials(*renderer);
+    ASSERT_EQ(1u, device.GetDraws().size());
+    EXPECT_EQ(3u, device.GetDraws()[0].ranges.at(0).indexCount);
+    EXPECT_EQ(1.0f, VertexFloat(device.GetDraws()[0], 1, 0)) << "the filter's vertices: (1, 0, 0) is the second";
+}
+
+TEST_F(RendererDrawingTest, NothingIsDrawnWithoutAMeshOrAfterItsDeletion)
+{
+    GameObject& go = MakeObject("MeshRenderer");
+    DrawAllMaterials(RendererOf(go));
+    EXPECT_TRUE(device.GetDraws().empty());
+
+    GameObject& other = MakeObject("MeshFilter", "MeshRenderer");
+    Mesh* gone = Mesh::Create();
+    FilterOf(other).SetSharedMesh(PPtr<Mesh>(gone));
+    DestroyObjectWithChecks(gone);
+    DrawAllMaterials(RendererOf(other));
+    EXPECT_TRUE(device.GetDraws().empty());
+    EXPECT_EQ(Vector3f::zero, RendererOf(other).GetWorldBounds().GetExtent()) << "no mesh: zero bounds";
+}
+
+TEST_F(RendererDrawingTest, ThePropertyBlockGoesWithEachDrawUntilCleared)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&MakeMesh(1)));
+    MeshRenderer& renderer = RendererOf(go);
+    DrawAllMaterials(renderer);
+    EXPECT_EQ(0, device.GetShaderPropertyCalls()) << "no block, the material alone";
+
+    MaterialPropertyBlock block;
+    block.AddFloat(7, 0.25f);
+    renderer.SetPropertyBlock(block);
+    block.AddFloat(8, 1.0f);
+    MaterialPropertyBlock copy;
+    renderer.GetPropertyBlock(copy);
+    ASSERT_EQ(1, copy.GetPropertyCount()) << "the renderer keeps its own copy";
+    EXPECT_EQ(0.25f, copy.GetFloats(copy.GetProperty(0))[0]);
+    DrawAllMaterials(renderer);
+    EXPECT_EQ(1, device.GetShaderPropertyCalls());
+
+    renderer.ClearPropertyBlock();
+    EXPECT_EQ(nullptr, renderer.GetCustomProperties());
+    renderer.GetPropertyBlock(copy);
+    EXPECT_TRUE(copy.IsEmpty());
+    DrawAllMaterials(renderer);
+    EXPECT_EQ(1, device.GetShaderPropertyCalls());
+}
+
+TEST_F(RendererDrawingTest, WorldBoundsFollowTheTransformAndTheMesh)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    Mesh& mesh = MakeMesh(1); // x 0..1, y 0..1
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&mesh));
+    MeshRenderer& renderer = RendererOf(go);
+    EXPECT_EQ(Vector3f(0.5f, 0.5f, 0), renderer.GetWorldBounds().GetCenter());
+    EXPECT_FALSE(renderer.IsTransformDirty());
+    EXPECT_FALSE(renderer.AreBoundsDirty());
+
+    Transform& transform = go.GetTransform();
+    transform.SetPosition(Vector3f(10, 0, 0));
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_TRUE(renderer.IsTransformDirty()) << "the transform's message reached the renderer";
+    EXPECT_EQ(Vector3f(11, 1, 0), renderer.GetWorldBounds().GetCenter());
+    EXPECT_EQ(Vector3f(1, 1, 0), renderer.GetWorldBounds().GetExtent());
+    EXPECT_EQ(Vector3f(0.5f, 0.5f, 0), renderer.GetLocalBounds().GetCenter());
+
+    const Vector3f bigger[3] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(0, 1, 0)};
+    mesh.SetVertices(bigger, 3);
+    EXPECT_TRUE(renderer.AreBoundsDirty()) << "the mesh's edit reached the renderer";
+    EXPECT_EQ(Vector3f(11, 1, 0), renderer.GetWorldBounds().GetCenter()) << "the same count keeps the mesh's bounds";
+    mesh.RecalculateBounds();
+    EXPECT_TRUE(renderer.AreBoundsDirty()) << "new bounds reached the renderer";
+    EXPECT_EQ(Vector3f(14, 1, 0), renderer.GetWorldBounds().GetCenter());
+}
+
+TEST_F(RendererDrawingTest, StaticBatchedRenderersBoundOnlyTheirSubmeshesWithoutTheirTransform)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&MakeMesh(6)));
+    go.GetTransform().SetPosition(Vector3f(100, 0, 0));
+    MeshRenderer& renderer = RendererOf(go);
+    renderer.SetMaterialCount(2);
+    renderer.SetSubsetIndex(0, 3);
+    renderer.SetSubsetIndex(1, 5);
+    // Submesh 3: x 6..7, y 0..4; submesh 5: x 10..11, y 0..6. No batch root: identity.
+    const AABB& bounds = renderer.GetWorldBounds();
+    EXPECT_EQ(Vector3f(8.5f, 3, 0), bounds.GetCenter());
+    EXPECT_EQ(Vector3f(2.5f, 3, 0), bounds.GetExtent());
+    EXPECT_EQ(renderer.GetCachedMesh()->GetInstanceID(), renderer.GetStaticBatchIndex());
+
+    renderer.SetMaterialCount(1);
+    EXPECT_EQ(Vector3f(6.5f, 2, 0), renderer.GetWorldBounds().GetCenter()) << "one material: its submesh alone";
+    renderer.SetSubsetIndex(0, 40);
+    EXPECT_EQ(Vector3f(10.5f, 3, 0), renderer.GetWorldBounds().GetCenter()) << "past the end: the last submesh";
+}
+
+// Adding is deferred to the pre-render step, removing is immediate.
+TEST_F(RendererDrawingTest, EnabledRenderersJoinTheSceneAtThePreRenderStepAndLeaveAtOnce)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&MakeMesh(1)));
+    MeshRenderer& renderer = RendererOf(go);
+    EXPECT_EQ(-1, renderer.GetSceneHandle());
+    EXPECT_TRUE(renderer.IsQueuedForSceneUpdate());
+    RunPreRenderUpdates();
+    ASSERT_EQ(0, renderer.GetSceneHandle());
+    EXPECT_FALSE(renderer.IsQueuedForSceneUpdate());
+    EXPECT_EQ(&renderer, scene.nodes[0]);
+    EXPECT_EQ(std::vector<int>{0}, scene.refreshed);
+    EXPECT_EQ(Vector3f(0.5f, 0.5f, 0), scene.lastBounds.GetCenter());
+
+    go.GetTransform().SetPosition(Vector3f(1, 0, 0));
+    go.GetTransform().SetPosition(Vector3f(2, 0, 0));
+    ASSERT_FALSE(scene.dirty.empty()) << "a moved renderer's node is marked for a bounds refresh";
+    EXPECT_EQ(0, scene.dirty.back());
+
+    renderer.RendererBecameVisible();
+    renderer.SetEnabled(false);
+    EXPECT_EQ(-1, renderer.GetSceneHandle()) << "disabling leaves at once";
+    EXPECT_EQ(std::vector<int>{0}, scene.removed);
+    EXPECT_FALSE(renderer.IsVisibleInScene()) << "leaving while visible reports invisibility";
+    EXPECT_FALSE(renderer.IsQueuedForSceneUpdate());
+
+    renderer.SetEnabled(true);
+    EXPECT_EQ(-1, renderer.GetSceneHandle()) << "enabling again waits for the next pass";
+    RunPreRenderUpdates();
+    EXPECT_EQ(1, renderer.GetSceneHandle());
+
+    go.SetActive(false);
+    EXPECT_EQ(-1, renderer.GetSceneHandle()) << "deactivation leaves too";
+    EXPECT_EQ((std::vector<int>{0, 1}), scene.removed);
+}
+
+TEST_F(RendererDrawingTest, ARefusedRendererStaysOutUntilItsMembershipIsUpdatedAgain)
+{
+    scene.refuse = true;
+    GameObject& go = MakeObject("MeshRenderer");
+    MeshRenderer& renderer = RendererOf(go);
+    RunPreRenderUpdates();
+    EXPECT_EQ(-1, renderer.GetSceneHandle());
+    EXPECT_FALSE(renderer.IsQueuedForSceneUpdate());
+    scene.refuse = false;
+    RunPreRenderUpdates();
+    EXPECT_EQ(-1, renderer.GetSceneHandle()) << "not queued any more";
+    renderer.SetVisible(true);
+    RunPreRenderUpdates();
+    EXPECT_EQ(0, renderer.GetSceneHandle());
+}
+
+TEST_F(RendererDrawingTest, ADestroyedRendererLeavesTheSceneAndTheQueue)
+{
+    GameObject* go = CreateGameObjectWithComponents("Short-lived", true, 0, "Transform", "MeshRenderer", nullptr);
+    RunPreRenderUpdates();
+    ASSERT_EQ(1u, scene.nodes.size());
+    DestroyGameObjectHierarchy(*go);
+    EXPECT_EQ(std::vector<int>{0}, scene.removed);
+    EXPECT_EQ(nullptr, scene.nodes[0]);
+
+    GameObject* queued = CreateGameObjectWithComponents("Queued", true, 0, "Transform", "MeshRenderer", nullptr);
+    DestroyGameObjectHierarchy(*queued);
+    RunPreRenderUpdates(); // would walk a freed renderer if it stayed queued
+    EXPECT_EQ(1u, scene.nodes.size());
+}
+} // namespace renderer_drawing_tests
