@@ -11,7 +11,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev xvfb xauth xdotool
   libbullet-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libtinygltf-dev
   libssl-dev
   libcurl4-openssl-dev ca-certificates
   libsndfile1-dev libxmp-dev libsamplerate0-dev libasound2-dev

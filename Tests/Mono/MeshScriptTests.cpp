@@ -19,9 +19,11 @@ using namespace MonoTest;
 class MeshScriptTest : public ::testing::Test
 {
 protected:
-    std::string Run(const char* group)
+    // `assets`: a test board other than the usual one.
+    std::string Run(const char* group, const std::string& assets = std::string())
     {
-        if (!LaunchPlayerWithTestScripts())
+        if (!LaunchPlayerWithTestScripts(assets.empty() ? std::vector<std::string>()
+                                                        : std::vector<std::string>{"--assets", assets}))
             return "player did not launch";
         ScriptingInvocation invocation;
         ScriptingObjectPtr report = CallProbe("MeshChecks", group, invocation);
@@ -34,6 +36,12 @@ protected:
 TEST_F(MeshScriptTest, PrimitiveCubeHasItsBuiltInGeometry)
 {
     EXPECT_EQ("", Run("PrimitiveCube")) << console.Text();
+}
+
+TEST_F(MeshScriptTest, AGltfTriangleFromAResourcesFolderLoadsInTheEnginesHandedness)
+{
+    // Tests/Common/GltfAssets: a glTF triangle in a Resources folder.
+    EXPECT_EQ("", Run("GltfTriangle", std::string(ORVIX_TEST_ASSETS) + "/../GltfAssets")) << console.Text();
 }
 
 TEST_F(MeshScriptTest, ChannelsRoundTripAndWrongSizesAreRefused)

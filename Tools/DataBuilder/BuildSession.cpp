@@ -36,6 +36,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
+#include "Tools/DataBuilder/GltfImport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/SourceFields.h"
 
@@ -199,7 +200,10 @@ std::string LevelPathOf(const std::string& source)
 std::string ResourceKeyOf(const std::string& folder, const std::string& path)
 {
     std::string key = path.substr(folder.size() + 1);
-    key = key.substr(0, key.size() - (EndsWith(key, kPrefabSuffix) ? strlen(kPrefabSuffix) : strlen(kAssetSuffix)));
+    if (IsGltfSourcePath(key))
+        key = key.substr(0, key.rfind('.'));
+    else
+        key = key.substr(0, key.size() - (EndsWith(key, kPrefabSuffix) ? strlen(kPrefabSuffix) : strlen(kAssetSuffix)));
     for (char& c : key)
         c = ToLowerASCII(c);
     return key;
@@ -426,7 +430,7 @@ bool BuildSession::MakeAll()
                 return Fail(kProjectSettingsPath, object, problem);
             for (const std::string& path : files)
             {
-                if (!EndsWith(path, kAssetSuffix) && !EndsWith(path, kPrefabSuffix))
+                if (!EndsWith(path, kAssetSuffix) && !EndsWith(path, kPrefabSuffix) && !IsGltfSourcePath(path))
                     continue;
                 Unit* unit = FindOrMakeAssetUnit(path, problem);
                 if (unit == nullptr)
@@ -769,6 +773,8 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
         return known->second;
     if (!m_Assets.CheckPath(path, problem))
         return nullptr;
+    if (IsGltfSourcePath(path))
+        return MakeGltfUnit(path, problem);
     const bool prefab = EndsWith(path, kPrefabSuffix);
     if (!prefab && !EndsWith(path, kAssetSuffix))
     {
@@ -813,6 +819,56 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
     }
     else if (!MakeAssetObjects(unit, *source))
         return nullptr;
+    return &unit;
+}
+
+// One mesh per glTF mesh; the first is what a reference by path gives, the
+// others are named by "ref" with their mesh names.
+BuildSession::Unit* BuildSession::MakeGltfUnit(const std::string& path, std::string& problem)
+{
+    if (!m_Assets.IsFile(path))
+    {
+        problem = "there is no mesh source " + Quoted(path);
+        return nullptr;
+    }
+    if (StartsWith(path, kDefaultResourcesFolder))
+    {
+        Fail(path, "", "DefaultResources/ holds only asset files (.asset.json)");
+        return nullptr;
+    }
+    std::vector<GltfMeshData> meshes;
+    if (!ReadGltfMeshes(m_Assets.GetRoot() + "/" + path, meshes, problem))
+    {
+        Fail(path, "", problem);
+        return nullptr;
+    }
+    m_Units.emplace_back();
+    Unit& unit = m_Units.back();
+    unit.path = path;
+    m_Scopes.push_back(Scope{path, {}});
+    unit.scope = &m_Scopes.back();
+    m_AssetUnits[path] = &unit;
+    for (const GltfMeshData& data : meshes)
+    {
+        Object* object = Object::CreateByClassID(ClassID_Mesh, 0, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+        {
+            Fail(path, "mesh " + Quoted(data.name), "the mesh cannot be made");
+            return nullptr;
+        }
+        ResetAndAwakeNewObject(*object);
+        m_Singles.push_back(object);
+        Adopt(object, unit);
+        Mesh* mesh = dynamic_cast<Mesh*>(object);
+        if (mesh == nullptr || !FillMeshFromGltf(data, *mesh))
+        {
+            Fail(path, "mesh " + Quoted(data.name), "the mesh refuses the data (the log says why)");
+            return nullptr;
+        }
+        unit.scope->ids[data.name] = object;
+        if (unit.main == nullptr)
+            unit.main = object;
+    }
     return &unit;
 }
 

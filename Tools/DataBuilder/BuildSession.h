@@ -101,6 +101,7 @@ private:
     // The meshes of the built-in table's rows that the builder generates.
     bool MakeBuiltinMeshes();
     Unit* FindOrMakeAssetUnit(const std::string& path, std::string& problem);
+    Unit* MakeGltfUnit(const std::string& path, std::string& problem);
     bool ApplyPendingFields();
     bool ResolveReference(PendingFields& pending, const SourceValue& value, Object*& out, std::string& problem);
     void AssignOwners();

@@ -50,6 +50,39 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Resources/Meshes/Triangle.gltf of Tests/Common/GltfAssets: (1, 0, 0), (2, 0, 0),
+        // (1, 1, 0) with uv (0, 0), (1, 0), (0, 1), wound 0, 1, 2.
+        public static string GltfTriangle()
+        {
+            Expect e = new Expect();
+            Mesh mesh = Resources.Load<Mesh>("Meshes/Triangle");
+            e.True("the glTF mesh loads from its Resources folder", mesh != null);
+            if (mesh == null)
+                return e.Report();
+            e.Equal("named after the glTF mesh", "Triangle", mesh.name);
+            Vector3[] vertices = mesh.vertices;
+            e.Equal("vertex count", 3, vertices.Length);
+            if (vertices.Length == 3)
+            {
+                e.Exact("the first vertex's x is negated", new Vector3(-1, 0, 0), vertices[0]);
+                e.Exact("the third vertex", new Vector3(-1, 1, 0), vertices[2]);
+            }
+            int[] triangles = mesh.triangles;
+            e.Equal("triangle indices", 3, triangles.Length);
+            if (triangles.Length == 3)
+                e.True("the winding is reversed", triangles[0] == 0 && triangles[1] == 2 && triangles[2] == 1);
+            Vector2[] uv = mesh.uv;
+            e.Equal("uv count", 3, uv.Length);
+            if (uv.Length == 3)
+            {
+                e.Exact("u stays", 1f, uv[1].x);
+                e.Exact("v becomes 1 - v", 1f, uv[0].y);
+                e.Exact("v of the third", 0f, uv[2].y);
+            }
+            e.Exact("bounds centre", new Vector3(-1.5f, 0.5f, 0), mesh.bounds.center);
+            return e.Report();
+        }
+
         // Channels round-trip; wrong sizes are refused and change nothing.
         public static string Channels()
         {

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+class Mesh;
+
+// glTF 2.0 files (".gltf" text with its buffers, or ".glb" binary) as mesh
+// sources of the data builder. Each glTF mesh becomes one Mesh named after
+// it: its primitives are the submeshes over one vertex buffer (POSITION,
+// NORMAL, TANGENT, TEXCOORD_0/1, COLOR_0; 16-bit indices). Images are not
+// loaded. Anything the engine cannot take whole is refused, so a mesh is
+// never half read.
+
+struct GltfSubMesh
+{
+    int topology = 0;               // MeshTopology
+    std::vector<uint32_t> indices;  // into the mesh's whole vertex buffer
+};
+
+// One glTF mesh in the engine's handedness. The channel arrays are empty or
+// as long as `positions`; vertices of primitives without a channel hold its
+// default (zero, white colour).
+struct GltfMeshData
+{
+    std::string name;
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<Vector4f> tangents;
+    std::vector<Vector2f> uv0;
+    std::vector<Vector2f> uv1;
+    std::vector<ColorRGBAf> colors;
+    std::vector<GltfSubMesh> submeshes;
+};
+
+bool IsGltfSourcePath(const std::string& path);
+
+// Reads the file's meshes, in the file's order. False with the reason, the
+// mesh named when one is at fault ("mesh 'Hull': ...").
+bool ReadGltfMeshes(const std::string& filePath, std::vector<GltfMeshData>& out, std::string& problem);
+
+// glTF is right-handed with +Y up and its texture rows top first; the engine
+// is left-handed with rows bottom first. Mirrors x (positions, normals,
+// tangents, with the tangent's sign), reverses every triangle so the front
+// stays the front, and turns v into 1 - v.
+void ConvertGltfToEngineHandedness(GltfMeshData& mesh);
+
+// Fills a new, empty mesh and its bounds. False (logged) when the mesh refuses the data.
+bool FillMeshFromGltf(const GltfMeshData& data, Mesh& mesh);
