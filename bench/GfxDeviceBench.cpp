@@ -20,6 +20,7 @@
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "bench/BenchRatioReporter.h"
+#include "bench/GLESBenchFrame.h"
 
 namespace
 {
@@ -39,7 +40,6 @@ const char* const kFragmentSource =
 
 const float kQuadCorners[4][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
-const float kClearColor[4] = {0, 0, 0, 1};
 const float kDrawColor[4] = {1, 0.5f, 0.25f, 1};
 
 // The meshes' world matrices: one quad per grid cell, 80% of the cell.
@@ -107,19 +107,7 @@ bool MakeDeviceScene()
 
 void BeginDeviceFrame(DeviceScene& scene)
 {
-    GfxDeviceGLES& device = *scene.device;
-    device.BeginFrame();
-    device.Clear(kGfxClearColor | kGfxClearDepth, kClearColor, 1.0f, 0);
-    device.SetRasterState(scene.noCull);
-    device.SetViewMatrix(Matrix4x4f());
-    device.SetProjectionMatrix(Matrix4x4f());
-    GpuProgram* programs[kShaderTypeCount] = {};
-    const GpuParameterSet* params[kShaderTypeCount] = {};
-    const uint8_t* values[kShaderTypeCount] = {};
-    programs[kShaderVertex] = programs[kShaderFragment] = scene.program;
-    params[kShaderVertex] = params[kShaderFragment] = &scene.output.GetParams();
-    values[kShaderVertex] = values[kShaderFragment] = scene.values;
-    device.SetShadersThreadable(programs, params, values);
+    BeginBenchDeviceFrame(*scene.device, scene.noCull, scene.program, scene.output, scene.values);
 }
 
 void EndDeviceFrame(DeviceScene& scene)
@@ -189,32 +177,12 @@ struct DirectScene
 };
 DirectScene* s_Direct = nullptr;
 
-GLuint CompileStage(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok ? shader : 0;
-}
-
 bool MakeDirectScene()
 {
     s_Direct = new DirectScene();
     DirectScene& scene = *s_Direct;
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, kFragmentSource);
-    if (vertex == 0 || fragment == 0)
-        return false;
-    scene.program = glCreateProgram();
-    glAttachShader(scene.program, vertex);
-    glAttachShader(scene.program, fragment);
-    glBindAttribLocation(scene.program, 0, "_glesVertex");
-    glLinkProgram(scene.program);
-    GLint linked = 0;
-    glGetProgramiv(scene.program, GL_LINK_STATUS, &linked);
-    if (!linked)
+    scene.program = LinkBenchProgram(kVertexSource, kFragmentSource);
+    if (scene.program == 0)
         return false;
     scene.mvpLocation = glGetUniformLocation(scene.program, "glstate_matrix_mvp");
     scene.colorLocation = glGetUniformLocation(scene.program, "_Color");
@@ -234,19 +202,9 @@ bool MakeDirectScene()
     return true;
 }
 
-// Frame set-up as the device leaves it: the back buffer, no culling, the program and its colour.
 void BeginDirectFrame(DirectScene& scene)
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, kTargetSize, kTargetSize);
-    glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(scene.program);
-    glUniform4fv(scene.colorLocation, 1, kDrawColor);
+    BeginBenchDirectFrame(kTargetSize, scene.program, scene.colorLocation, kDrawColor);
 }
 
 void BM_DirectOneDrawPerMesh(benchmark::State& state)
