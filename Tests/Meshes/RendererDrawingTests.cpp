@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
+#include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
@@ -262,6 +263,41 @@ TEST_F(RendererDrawingTest, StaticBatchedRenderersBoundOnlyTheirSubmeshesWithout
     EXPECT_EQ(Vector3f(6.5f, 2, 0), renderer.GetWorldBounds().GetCenter()) << "one material: its submesh alone";
     renderer.SetSubsetIndex(0, 40);
     EXPECT_EQ(Vector3f(10.5f, 3, 0), renderer.GetWorldBounds().GetCenter()) << "past the end: the last submesh";
+}
+
+// What the device's drawing and command buffers ask of renderers and meshes.
+TEST_F(RendererDrawingTest, TheEngineReachesRenderersAndMeshesThroughTheRendererServices)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    Mesh& mesh = MakeMesh(2);
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&mesh));
+    go.GetTransform().SetPosition(Vector3f(3, 0, 0));
+    MeshRenderer& renderer = RendererOf(go);
+    RendererServices& services = GetRendererServices();
+    ASSERT_TRUE(GetRendererServicesSlot().IsInstalled());
+
+    EXPECT_EQ(&renderer, services.FindRendererByInstanceID(renderer.GetInstanceID()));
+    EXPECT_EQ(nullptr, services.FindRendererByInstanceID(mesh.GetInstanceID())) << "a mesh is no renderer";
+    int staticBatch = -1;
+    Object* additional = &mesh;
+    EXPECT_EQ(&mesh, services.GetRendererMesh(renderer, staticBatch, additional));
+    EXPECT_EQ(0, staticBatch);
+    EXPECT_EQ(nullptr, additional);
+    Matrix4x4f world;
+    int transformType = -1;
+    ASSERT_TRUE(services.GetRendererTransform(renderer, world, transformType));
+    EXPECT_EQ(3.0f, world.GetPtr()[12]);
+    EXPECT_EQ(nullptr, services.GetRendererCustomProperties(renderer));
+    renderer.GetOrCreatePropertyBlock();
+    EXPECT_EQ(renderer.GetCustomProperties(), services.GetRendererCustomProperties(renderer));
+
+    MeshDrawBuffers buffers;
+    ASSERT_TRUE(services.GetMeshDrawBuffers(mesh, 1u << kShaderChannelVertex, nullptr, buffers));
+    EXPECT_EQ(1, buffers.streamCount);
+    EXPECT_NE(nullptr, buffers.indexBuffer);
+    EXPECT_FALSE(services.GetMeshDrawBuffers(renderer, 1u << kShaderChannelVertex, nullptr, buffers)) << "no mesh";
+    services.DrawRendererSubmesh(renderer, 1, PositionBindings());
+    EXPECT_EQ(std::vector<uint32_t>{6}, DrawnFirstBytes());
 }
 
 // Adding is deferred to the pre-render step, removing is immediate.
