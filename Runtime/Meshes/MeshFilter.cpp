@@ -1,10 +1,14 @@
 #include "Runtime/Meshes/MeshFilter.h"
 
+#include <string>
+
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -68,15 +72,25 @@ void MeshFilter::SetInstantiatedMesh(Mesh* mesh)
     SetSharedMesh(PPtr<Mesh>(mesh));
 }
 
-// A mesh already made for this filter is the answer. Otherwise a mesh with
-// vertex data would be copied; meshes hold none yet, so the filter's own
-// mesh (or a new one when it has none) becomes the filter's: reset, named
-// after the filter and owned by it.
+// A mesh already made for this filter is the answer. A shared mesh with
+// vertex data is copied, so editing the instance never changes the asset
+// other filters draw; a mesh without CPU data (or none) cannot be copied, so
+// it is reset and becomes the filter's own, named after the filter.
 Mesh* MeshFilter::GetInstantiatedMesh()
 {
     Mesh* mesh = m_Mesh.Dereference();
     if (mesh != nullptr && mesh->GetInstanceOwner() == GetInstanceID())
         return mesh;
+    if (mesh != nullptr && mesh->GetVertexData().GetDataPtr() != nullptr)
+    {
+        Mesh* copy = Mesh::Create();
+        if (copy == nullptr || !CopySerialized(*mesh, *copy))
+            return nullptr;
+        copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
+        copy->SetInstanceOwner(GetInstanceID());
+        SetSharedMesh(PPtr<Mesh>(copy));
+        return copy;
+    }
     if (mesh == nullptr)
     {
         mesh = Mesh::Create();

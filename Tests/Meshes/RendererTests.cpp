@@ -67,9 +67,10 @@ protected:
         return *material;
     }
 
+    std::vector<int> m_Assets;
+
 private:
     std::vector<GameObject*> m_Objects;
-    std::vector<int> m_Assets;
 };
 
 TEST_F(RendererTest, ARendererMadeFromCodeHasOneEmptySlotAndNoSubsets)
@@ -305,6 +306,37 @@ TEST_F(RendererTest, InstantiatedMeshIsTheFiltersOwnOnce)
     EXPECT_EQ(own->GetInstanceID(), filter.GetMeshPPtr().GetInstanceID());
     EXPECT_EQ(own, renderer.GetCachedMesh());
     DestroyObjectWithChecks(own);
+}
+
+// The instance of a shared mesh with vertex data is a copy: the asset other
+// filters draw stays as it was.
+TEST_F(RendererTest, InstantiatingASharedMeshCopiesItAndLeavesTheAssetAlone)
+{
+    Mesh& shared = MakeMesh("Shared");
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    ASSERT_TRUE(shared.SetVertices(positions, 3));
+    const uint32_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(shared.SetIndicesFromInts(0, triangle, 3, kMeshTopologyTriangles));
+    GameObject& go = MakeObject("Crate", "MeshFilter", "MeshRenderer");
+    MeshFilter& filter = *static_cast<MeshFilter*>(go.QueryComponentExactClassID(ClassID_MeshFilter));
+    filter.SetSharedMesh(PPtr<Mesh>(&shared));
+
+    Mesh* own = filter.GetInstantiatedMesh();
+    ASSERT_NE(nullptr, own);
+    ASSERT_NE(&shared, own);
+    m_Assets.push_back(own->GetInstanceID());
+    EXPECT_STREQ("Shared Instance", own->GetName());
+    EXPECT_EQ(filter.GetInstanceID(), own->GetInstanceOwner());
+    EXPECT_EQ(3, own->GetVertexCount());
+    std::vector<uint32_t> triangles;
+    own->GetTriangles(triangles);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), triangles);
+    EXPECT_EQ(own, filter.GetMeshPPtr().Dereference());
+    EXPECT_EQ(own, filter.GetInstantiatedMesh()) << "made once";
+
+    EXPECT_STREQ("Shared", shared.GetName()) << "the asset keeps its name";
+    EXPECT_EQ(3, shared.GetVertexCount()) << "and its vertices";
+    EXPECT_EQ(0, shared.GetInstanceOwner());
 }
 
 // A primitive's renderer gets the default material; its filter the
