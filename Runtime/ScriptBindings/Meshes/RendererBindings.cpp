@@ -41,7 +41,7 @@ ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool in
 // ID is its batch index; other renderers and kinds answer 0.
 int GetStaticBatchIndex(Renderer& renderer)
 {
-    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(&renderer);
+    MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(&renderer);
     if (meshRenderer == nullptr || renderer.GetSubsetIndices().empty())
         return 0;
     return meshRenderer->GetSharedMesh().GetInstanceID();
@@ -64,8 +64,8 @@ Matrix4x4f GetDrawMatrix(Renderer& renderer, bool worldToLocal)
 AABB GetRendererWorldBounds(Renderer& self)
 {
     Orvix::GameObject* gameObject = self.GetGameObjectPtr();
-    Renderer* first = gameObject != nullptr ? dynamic_cast<Renderer*>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
-    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(first != nullptr ? first : &self);
+    Renderer* first = gameObject != nullptr ? ObjectCast<Renderer>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
+    MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(first != nullptr ? first : &self);
     Mesh* mesh = meshRenderer != nullptr ? meshRenderer->GetSharedMesh().Dereference() : nullptr;
     if (mesh == nullptr)
         return AABB::zero;
@@ -214,7 +214,7 @@ ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStre
                   ObjectToScriptingObject(PPtr<Mesh>(native->GetAdditionalVertexStreamsInstanceID()).Dereference()))
 ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
                   native->SetAdditionalVertexStreamsInstanceID(
-                      dynamic_cast<Mesh*>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
+                      ObjectCast<Mesh>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
 
 #define ORVIX_BIND_RENDERER_PROPERTY(property, Name) \
     ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", property, Renderer_Get_Custom_Prop##Name, Renderer_Set_Custom_Prop##Name)
