@@ -162,7 +162,7 @@ void ReleaseRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     Object::FindAllDerivedObjects(ClassID_Camera, &cameras, false);
     for (int id : cameras)
     {
-        Camera* camera = static_cast<Camera*>(Object::IDToPointer(id));
+        Camera* camera = ObjectCast<Camera>(Object::IDToPointer(id));
         if (camera != nullptr && CameraRendersInto(*camera, color, depth))
             camera->SetTargetTexture(nullptr);
     }

@@ -25,7 +25,7 @@ public:
     explicit SampleClip(MemLabelIdentifier label);
     ~SampleClip() override;
 
-    int GetClassIDVirtual() const override { return ClassID_SampleClip; }
+    ORVIX_DECLARE_CLASS_ID(SampleClip)
     DECLARE_OBJECT_SERIALIZE()
     // The load state of the sound (SoundHandle::LoadState).
     virtual int GetLoadState() const { return m_Sound->GetLoadState(); }
@@ -56,7 +56,7 @@ class AudioClip : public SampleClip
 public:
     explicit AudioClip(MemLabelIdentifier label) : SampleClip(label) {}
 
-    int GetClassIDVirtual() const override { return ClassID_AudioClip; }
+    ORVIX_DECLARE_CLASS_ID(AudioClip)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void MainThreadCleanup() override;

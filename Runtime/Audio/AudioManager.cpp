@@ -274,7 +274,7 @@ bool AudioManager::CheckFMODResult(FMOD_RESULT result, const char* message)
 
 // --- Registration -------------------------------------------------------------------------------
 
-AudioManager* GetAudioManagerPtr() { return dynamic_cast<AudioManager*>(GetManagerPtrFromContext(kAudioManagerIndex)); }
+AudioManager* GetAudioManagerPtr() { return ObjectCast<AudioManager>(GetManagerPtrFromContext(kAudioManagerIndex)); }
 
 AudioManager& GetAudioManager()
 {

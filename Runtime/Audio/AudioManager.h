@@ -46,7 +46,7 @@ public:
     explicit AudioManager(MemLabelIdentifier label);
     ~AudioManager() override;
 
-    int GetClassIDVirtual() const override { return ClassID_AudioManager; }
+    ORVIX_DECLARE_CLASS_ID(AudioManager)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;

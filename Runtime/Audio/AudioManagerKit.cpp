@@ -342,7 +342,10 @@ void ForEachAudioClip(void (*f)(AudioClip&))
     dynamic_array<Object*> clips(kMemTempAlloc);
     Object::FindAllDerivedObjectPointers(ClassID_AudioClip, &clips, false);
     for (Object* object : clips)
-        f(*static_cast<AudioClip*>(object));
+    {
+        if (AudioClip* clip = ObjectCast<AudioClip>(object))
+            f(*clip);
+    }
 }
 }
 

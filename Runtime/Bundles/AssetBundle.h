@@ -55,7 +55,7 @@ public:
     // left alone: Unload and the bundle opener unmount and free it.
     ~AssetBundle() override;
 
-    int GetClassIDVirtual() const override { return ClassID_AssetBundle; }
+    ORVIX_DECLARE_CLASS_ID(AssetBundle)
     bool GetClassQueryFlag() const override { return true; }
     DECLARE_OBJECT_SERIALIZE()
 

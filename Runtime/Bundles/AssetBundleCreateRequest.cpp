@@ -71,7 +71,5 @@ float AssetBundleCreateRequest::GetProgress() const
 
 AssetBundle* AssetBundleCreateRequest::GetAssetBundle() const
 {
-    Object* object = Object::IDToPointer(m_BundleInstanceID);
-    return object != nullptr && object->IsDerivedFrom(ClassID_AssetBundle) ? static_cast<AssetBundle*>(object)
-                                                                           : nullptr;
+    return ObjectCast<AssetBundle>(Object::IDToPointer(m_BundleInstanceID));
 }

@@ -38,7 +38,7 @@ public:
 
     explicit AssetBundleManifest(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_AssetBundleManifest; }
+    ORVIX_DECLARE_CLASS_ID(AssetBundleManifest)
     DECLARE_OBJECT_SERIALIZE()
 
     // Every result list is emptied first. Names compare exactly (case matters).

@@ -90,9 +90,7 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
     {
         if (manager.ClassIDFromPathAndLocalID(mainPath, localID) != ClassID_AssetBundle)
             continue;
-        Object* object = PPtr<Object>(manager.InstanceIDForLocalID(mainPath, localID)).Dereference();
-        if (object != nullptr && object->IsDerivedFrom(ClassID_AssetBundle))
-            bundle = static_cast<AssetBundle*>(object);
+        bundle = ObjectCast<AssetBundle>(PPtr<Object>(manager.InstanceIDForLocalID(mainPath, localID)).Dereference());
         break;
     }
 
@@ -266,9 +264,8 @@ AssetBundle* OpenBundleFromStream(WebStream* stream, const char* name, bool chec
 
     if (!directory.empty())
     {
-        Object* opened = Object::IDToPointer(stream->GetBundleInstanceID());
-        if (opened != nullptr && opened->IsDerivedFrom(ClassID_AssetBundle))
-            return static_cast<AssetBundle*>(opened);
+        if (AssetBundle* opened = ObjectCast<AssetBundle>(Object::IDToPointer(stream->GetBundleInstanceID())))
+            return opened;
     }
 
     if (!IsBundleFirstFileForStream(directory))
@@ -503,13 +500,14 @@ AssetBundle* CacheEntryBundleOpener::OpenCachedBundle(const char* entryFolder, c
         manager.GetIntegrationMutex().Lock();
         object = manager.IntegrateLoadedObject(instanceID);
     }
-    if (object == nullptr || !object->IsDerivedFrom(ClassID_AssetBundle))
+    AssetBundle* bundle = ObjectCast<AssetBundle>(object);
+    if (bundle == nullptr)
     {
         errorMessage = kCachedBundleErrorReadBundle;
         UnloadAttachedFiles(attached);
         return nullptr;
     }
-    return static_cast<AssetBundle*>(object);
+    return bundle;
 }
 
 CacheEntryBundleOpener s_CacheEntryBundleOpener;

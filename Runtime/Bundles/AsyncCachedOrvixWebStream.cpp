@@ -125,10 +125,7 @@ void AsyncCachedOrvixWebStream::FinishOnMainThread()
 {
     if (m_BundleInstanceID == 0)
         return;
-    Object* object = Object::IDToPointer(m_BundleInstanceID);
-    AssetBundle* bundle = object != nullptr && object->IsDerivedFrom(ClassID_AssetBundle)
-                              ? static_cast<AssetBundle*>(object)
-                              : nullptr;
+    AssetBundle* bundle = ObjectCast<AssetBundle>(Object::IDToPointer(m_BundleInstanceID));
     if (bundle == nullptr)
     {
         m_ErrorMessage = "Cannot load cached AssetBundle. Unable to integrate AssetBundle object.";

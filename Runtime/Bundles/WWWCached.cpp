@@ -69,10 +69,7 @@ AssetBundle* WWWCached::GetCachedBundle() const
     const int instanceID = m_CacheOperation->GetBundleInstanceID();
     if (instanceID == 0)
         return nullptr;
-    Object* object = Object::IDToPointer(instanceID);
-    if (object == nullptr || !object->IsDerivedFrom(ClassID_AssetBundle))
-        return nullptr;
-    return static_cast<AssetBundle*>(object);
+    return ObjectCast<AssetBundle>(Object::IDToPointer(instanceID));
 }
 
 bool WWWCached::CacheOperationFoundBundle() const

@@ -123,8 +123,8 @@ bool UnprojectFromScreen(const Vector3f& screen, const Matrix4x4f& cameraToWorld
 
 void OnCameraTransformChanged(Object* receiver, int /*messageID*/, MessageData& /*data*/)
 {
-    if (receiver != nullptr && receiver->IsDerivedFrom(ClassID_Camera))
-        static_cast<Camera*>(receiver)->TransformChanged();
+    if (Camera* camera = ObjectCast<Camera>(receiver))
+        camera->TransformChanged();
 }
 
 Object* CameraFactory(MemLabelIdentifier label, ObjectCreationMode)

@@ -105,7 +105,7 @@ public:
     explicit Camera(MemLabelIdentifier label);
     ~Camera() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Camera; }
+    ORVIX_DECLARE_CLASS_ID(Camera)
     void Reset() override;
     void CheckConsistency() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

@@ -11,8 +11,7 @@ CameraManager* s_CameraManager = nullptr;
 
 Camera* CameraFromID(int instanceID)
 {
-    Object* object = Object::IDToPointer(instanceID);
-    return object != nullptr && object->IsDerivedFrom(ClassID_Camera) ? static_cast<Camera*>(object) : nullptr;
+    return ObjectCast<Camera>(Object::IDToPointer(instanceID));
 }
 
 void RemoveID(std::list<int>& list, int instanceID)

@@ -28,8 +28,8 @@ Object* LightFactory(MemLabelIdentifier label, ObjectCreationMode)
 
 void OnLightTransformChanged(Object* receiver, int /*messageID*/, MessageData& /*data*/)
 {
-    if (receiver != nullptr && receiver->IsDerivedFrom(ClassID_Light))
-        static_cast<Light*>(receiver)->OnTransformChanged();
+    if (Light* light = ObjectCast<Light>(receiver))
+        light->OnTransformChanged();
 }
 
 // Cookies and flares are asset references of subsystems that may not be

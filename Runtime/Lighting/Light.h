@@ -62,7 +62,7 @@ class Light : public Behaviour
 public:
     explicit Light(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_Light; }
+    ORVIX_DECLARE_CLASS_ID(Light)
     void Reset() override;
     void CheckConsistency() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

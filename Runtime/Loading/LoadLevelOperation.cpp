@@ -21,9 +21,9 @@ const bool kDropDestroyedListOnUnload = false;
 // Copies what the PreloadData lists; false when the object is not one.
 bool CopyPreloadData(Object* object, dynamic_array<int32_t>& assets, PreloadDependencyArray& dependencies)
 {
-    if (object == nullptr || !Object::IsDerivedFromClassID(object->GetClassID(), ClassID_PreloadData))
+    const PreloadData* preload = ObjectCast<PreloadData>(object);
+    if (preload == nullptr)
         return false;
-    const PreloadData* preload = static_cast<const PreloadData*>(object);
     for (size_t i = 0; i < preload->m_Assets.size(); ++i)
         assets.push_back(preload->m_Assets[i].GetInstanceID());
     dependencies = preload->m_Dependencies;

@@ -18,7 +18,7 @@ class PreloadData : public NamedObject
 public:
     explicit PreloadData(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_PreloadData; }
+    ORVIX_DECLARE_CLASS_ID(PreloadData)
     bool GetClassQueryFlag() const override { return true; }
     DECLARE_OBJECT_SERIALIZE()
 

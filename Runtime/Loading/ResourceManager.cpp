@@ -223,7 +223,7 @@ void ResourceManager::LoadAll(const char* path, int classID, dynamic_array<Objec
 
 ResourceManager* GetResourceManagerPtr()
 {
-    return dynamic_cast<ResourceManager*>(GetManagerFromContext(kResourceManagerIndex));
+    return ObjectCast<ResourceManager>(GetManagerFromContext(kResourceManagerIndex));
 }
 
 ResourceManager& GetResourceManager()

@@ -37,7 +37,7 @@ public:
 
     explicit ResourceManager(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_ResourceManager; }
+    ORVIX_DECLARE_CLASS_ID(ResourceManager)
     bool GetClassQueryFlag() const override { return true; }
     DECLARE_OBJECT_SERIALIZE()
 

@@ -79,7 +79,7 @@ public:
     explicit Mesh(MemLabelIdentifier label);
     ~Mesh() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Mesh; }
+    ORVIX_DECLARE_CLASS_ID(Mesh)
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
     // Uploads, and frees the CPU data of a mesh that is not readable.

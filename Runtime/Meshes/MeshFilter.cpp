@@ -29,7 +29,7 @@ void HandleFilterComponentAdded(Object* receiver, int, MessageData&)
 MeshRenderer* MeshRendererOf(const MeshFilter& filter)
 {
     Orvix::GameObject* go = filter.GetGameObjectPtr();
-    return go != nullptr ? static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer)) : nullptr;
+    return go != nullptr ? ObjectCast<MeshRenderer>(go->QueryComponentExactClassID(ClassID_MeshRenderer)) : nullptr;
 }
 }
 

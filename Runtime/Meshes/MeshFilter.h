@@ -11,7 +11,7 @@ public:
     explicit MeshFilter(MemLabelIdentifier label);
     ~MeshFilter() override;
 
-    int GetClassIDVirtual() const override { return ClassID_MeshFilter; }
+    ORVIX_DECLARE_CLASS_ID(MeshFilter)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 

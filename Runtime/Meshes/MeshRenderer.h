@@ -12,7 +12,7 @@ public:
     explicit MeshRenderer(MemLabelIdentifier label);
     ~MeshRenderer() override;
 
-    int GetClassIDVirtual() const override { return ClassID_MeshRenderer; }
+    ORVIX_DECLARE_CLASS_ID(MeshRenderer)
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

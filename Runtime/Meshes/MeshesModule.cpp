@@ -19,11 +19,11 @@ public:
     void ProcessPendingSceneUpdates() override { Renderer::ProcessPendingSceneUpdates(); }
     Object* FindRendererByInstanceID(int instanceID) override
     {
-        return dynamic_cast<Renderer*>(Object::IDToPointer(instanceID));
+        return ObjectCast<Renderer>(Object::IDToPointer(instanceID));
     }
     Object* GetRendererMesh(Object& object, int& outStaticBatch, Object*& outAdditionalStreams) override
     {
-        MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(&object);
+        MeshRenderer* renderer = ObjectCast<MeshRenderer>(&object);
         outStaticBatch = renderer != nullptr ? renderer->GetStaticBatchIndex() : 0;
         outAdditionalStreams = nullptr;
         if (renderer == nullptr)
@@ -33,7 +33,7 @@ public:
     }
     bool GetRendererTransform(Object& object, Matrix4x4f& outWorld, int& outTransformType) override
     {
-        Renderer* renderer = dynamic_cast<Renderer*>(&object);
+        Renderer* renderer = ObjectCast<Renderer>(&object);
         if (renderer == nullptr)
             return false;
         outWorld = renderer->GetWorldMatrix();
@@ -42,40 +42,40 @@ public:
     }
     const MaterialPropertyBlock* GetRendererCustomProperties(Object& object) override
     {
-        Renderer* renderer = dynamic_cast<Renderer*>(&object);
+        Renderer* renderer = ObjectCast<Renderer>(&object);
         return renderer != nullptr ? renderer->GetCustomProperties() : nullptr;
     }
     void DrawRendererSubmesh(Object& object, int submesh, const VertexInputBindings& bindings) override
     {
-        if (Renderer* renderer = dynamic_cast<Renderer*>(&object))
+        if (Renderer* renderer = ObjectCast<Renderer>(&object))
             renderer->Render(submesh, bindings);
     }
     void SetMeshFilterMesh(Orvix::Component& meshFilter, Object* mesh) override
     {
-        if (MeshFilter* filter = dynamic_cast<MeshFilter*>(&meshFilter))
-            filter->SetSharedMesh(PPtr<Mesh>(dynamic_cast<Mesh*>(mesh)));
+        if (MeshFilter* filter = ObjectCast<MeshFilter>(&meshFilter))
+            filter->SetSharedMesh(PPtr<Mesh>(ObjectCast<Mesh>(mesh)));
     }
     Object* GetMeshFilterMesh(Orvix::Component& meshFilter) override
     {
-        MeshFilter* filter = dynamic_cast<MeshFilter*>(&meshFilter);
+        MeshFilter* filter = ObjectCast<MeshFilter>(&meshFilter);
         return filter != nullptr ? filter->GetMeshPPtr().Dereference() : nullptr;
     }
     bool GetMeshDrawBuffers(Object& object, uint32_t channelMask, Object* additionalStreams, MeshDrawBuffers& out) override
     {
-        Mesh* mesh = dynamic_cast<Mesh*>(&object);
+        Mesh* mesh = ObjectCast<Mesh>(&object);
         if (mesh == nullptr)
             return false;
-        mesh->GetDrawBuffers(out, channelMask, dynamic_cast<Mesh*>(additionalStreams));
+        mesh->GetDrawBuffers(out, channelMask, ObjectCast<Mesh>(additionalStreams));
         return out.streamCount != 0;
     }
     int GetSubmeshCount(Object& object) override
     {
-        Mesh* mesh = dynamic_cast<Mesh*>(&object);
+        Mesh* mesh = ObjectCast<Mesh>(&object);
         return mesh != nullptr ? static_cast<int>(mesh->GetSubMeshCount()) : 0;
     }
     bool GetSubmeshDrawRange(Object& object, int submesh, bool tessellation, DrawBuffersRange& out) override
     {
-        Mesh* mesh = dynamic_cast<Mesh*>(&object);
+        Mesh* mesh = ObjectCast<Mesh>(&object);
         if (mesh == nullptr || submesh < 0 || static_cast<size_t>(submesh) >= mesh->GetSubMeshCount())
             return false;
         const SubMesh sub = mesh->GetSubMeshForDrawing(submesh, tessellation ? 1 : 0);
@@ -91,12 +91,12 @@ public:
     Object* GetDefaultMaterial() override { return Orvix::GetDefaultMaterial(); }
     void SetRendererMaterial(Orvix::Component& component, int index, Object* material) override
     {
-        Renderer* renderer = dynamic_cast<Renderer*>(&component);
+        Renderer* renderer = ObjectCast<Renderer>(&component);
         if (renderer == nullptr || index < 0)
             return;
         if (index >= renderer->GetMaterialCount())
             renderer->SetMaterialCount(index + 1);
-        renderer->SetMaterial(PPtr<Orvix::Material>(dynamic_cast<Orvix::Material*>(material)), index);
+        renderer->SetMaterial(PPtr<Orvix::Material>(ObjectCast<Orvix::Material>(material)), index);
     }
 };
 

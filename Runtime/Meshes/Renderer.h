@@ -24,7 +24,7 @@ public:
     Renderer(MemLabelIdentifier label, RendererType type);
     ~Renderer() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Renderer; }
+    ORVIX_DECLARE_CLASS_ID(Renderer)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -198,18 +198,16 @@ bool FireAnimationEvent(AnimationEvent& event, Orvix::Component& player, Animati
     // The count is read again after every component: methods may add components, which are visited too.
     for (size_t i = 0; i < go->GetComponentCount(); ++i)
     {
-        if (go->GetComponentClassIDAtIndex(i) != ClassID_MonoBehaviour)
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(go->GetComponentAtIndex(i));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             continue;
-        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(go->GetComponentAtIndex(i));
-        if (behaviour.GetInstance() == nullptr)
-            continue;
-        const ScriptingMethod method = behaviour.FindMessageMethod(event.functionName.c_str());
+        const ScriptingMethod method = behaviour->FindMessageMethod(event.functionName.c_str());
         if (method.method == nullptr)
             continue;
         event.eventState = state;
         event.eventStateInfo = stateInfo;
         event.eventClipInfo = clipInfo;
-        CallAnimationEventMethod(behaviour, method, event);
+        CallAnimationEventMethod(*behaviour, method, event);
         event.eventState = nullptr;
         event.eventStateInfo = nullptr;
         event.eventClipInfo = nullptr;

@@ -57,8 +57,8 @@ ComponentQueryKey KeyOfClass(ScriptingClassPtr klass)
 
 ScriptingObjectPtr ManagedComponent(Orvix::Component& component)
 {
-    if (component.GetClassID() == ClassID_MonoBehaviour)
-        return static_cast<MonoBehaviour&>(component).GetInstance();
+    if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(component))
+        return behaviour->GetInstance();
     return ObjectToScriptingObject(&component);
 }
 
@@ -219,23 +219,23 @@ ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
     {
         for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         {
-            if (gameObject.GetComponentClassIDAtIndex(i) != ClassID_MonoBehaviour)
+            MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(gameObject.GetComponentAtIndex(i));
+            if (behaviour == nullptr)
                 continue;
-            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
-            if (strcmp(behaviour.GetScriptFullName().c_str(), name) == 0)
-                klass = behaviour.GetClass();
+            if (strcmp(behaviour->GetScriptFullName().c_str(), name) == 0)
+                klass = behaviour->GetClass();
         }
     }
     if (klass == nullptr)
         return nullptr;
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (gameObject.GetComponentClassIDAtIndex(i) != ClassID_MonoBehaviour)
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(gameObject.GetComponentAtIndex(i));
+        if (behaviour == nullptr)
             continue;
-        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
-        ScriptingClassPtr own = behaviour.GetClass();
+        ScriptingClassPtr own = behaviour->GetClass();
         if (own != nullptr && (own == klass || ScriptingClassIsSubclassOf(own, klass)))
-            return behaviour.GetInstance();
+            return behaviour->GetInstance();
     }
     return nullptr;
 }

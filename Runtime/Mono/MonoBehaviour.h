@@ -29,7 +29,7 @@ public:
     explicit MonoBehaviour(MemLabelIdentifier label);
     ~MonoBehaviour() override;
 
-    int GetClassIDVirtual() const override { return ClassID_MonoBehaviour; }
+    ORVIX_DECLARE_CLASS_ID(MonoBehaviour)
     // Unlinks every list node and releases the cache.
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

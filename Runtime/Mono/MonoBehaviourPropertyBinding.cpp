@@ -13,9 +13,7 @@ const float kMonoBehaviourEnabledThreshold = 0.001f;
 
 MonoBehaviour* BoundBehaviour(const BoundCurve& bind)
 {
-    Object* target = bind.targetObject;
-    return target != nullptr && target->GetClassID() == ClassID_MonoBehaviour ? static_cast<MonoBehaviour*>(target)
-                                                                               : nullptr;
+    return ObjectCast<MonoBehaviour>(bind.targetObject);
 }
 
 class MonoBehaviourPropertyBinding : public IAnimationBinding

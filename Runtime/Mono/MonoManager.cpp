@@ -211,7 +211,10 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly()
     dynamic_array<Object*> objects(kMemTempAlloc);
     Object::FindAllDerivedObjectPointers(ClassID_MonoBehaviour, &objects, false);
     for (Object* object : objects)
-        static_cast<MonoBehaviour*>(object)->ReleaseScriptForReload();
+    {
+        if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(object))
+            behaviour->ReleaseScriptForReload();
+    }
     objects.clear();
     Object::FindAllDerivedObjectPointers(ClassID_Object, &objects, false);
     for (Object* object : objects)
@@ -410,7 +413,7 @@ void MonoManager::PostprocessStackTrace(const char* text, EngineString& inOut) c
 
 MonoManager* GetMonoManagerPtr()
 {
-    return dynamic_cast<MonoManager*>(GetManagerFromContext(kMonoManagerIndex));
+    return ObjectCast<MonoManager>(GetManagerFromContext(kMonoManagerIndex));
 }
 
 MonoManager& GetMonoManager()

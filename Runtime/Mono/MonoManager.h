@@ -28,7 +28,7 @@ public:
     explicit MonoManager(MemLabelIdentifier label);
     ~MonoManager() override;
 
-    int GetClassIDVirtual() const override { return ClassID_MonoManager; }
+    ORVIX_DECLARE_CLASS_ID(MonoManager)
     // Clears the module's global table pointers, then the base's cleanup.
     void MainThreadCleanup() override;
     // Runs ReloadAssembly.

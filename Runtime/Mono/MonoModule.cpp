@@ -24,7 +24,7 @@ namespace
 {
 MonoBehaviour* AsScriptComponent(Object& object)
 {
-    return object.GetClassID() == ClassID_MonoBehaviour ? static_cast<MonoBehaviour*>(&object) : nullptr;
+    return ObjectCast<MonoBehaviour>(object);
 }
 
 // --- What the engine asks of the bridge ------------------------------------------------
@@ -183,12 +183,12 @@ class MonoScriptComponentBridge : public IScriptComponentBridge
 public:
     ScriptingClassPtr GetScriptClass(const Orvix::Component& component) override
     {
-        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component);
+        const MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component);
         return behaviour != nullptr ? behaviour->GetClass() : nullptr;
     }
     bool IsScriptComponentBeingDestroyed(const Orvix::Component& component) override
     {
-        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component);
+        const MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component);
         return behaviour != nullptr && behaviour->IsDestroying();
     }
     Object* FindScriptRecordForClass(ScriptingClassPtr klass) override
@@ -204,34 +204,34 @@ public:
     Object* CreateScriptRecordForClass(ScriptingClassPtr klass) override { return CreateMonoScriptForClass(klass); }
     ScriptingClassPtr GetScriptRecordClass(Object* record) override
     {
-        MonoScript* script = dynamic_cast<MonoScript*>(record);
+        MonoScript* script = ObjectCast<MonoScript>(record);
         return script != nullptr ? script->GetClass() : nullptr;
     }
     // The script cache's validity codes; where both tables name a case the codes agree.
     int GetScriptCheckCode(Object* record) override
     {
-        MonoScript* script = dynamic_cast<MonoScript*>(record);
+        MonoScript* script = ObjectCast<MonoScript>(record);
         return script != nullptr ? script->GetScriptType() : -1;
     }
     bool IsEditorScript(Object* record) override
     {
-        MonoScript* script = dynamic_cast<MonoScript*>(record);
+        MonoScript* script = ObjectCast<MonoScript>(record);
         return script != nullptr && script->m_IsEditorScript;
     }
     void SetScript(Orvix::Component& component, Object* record, ScriptingClassPtr klass) override
     {
-        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component);
         if (behaviour == nullptr)
             return;
-        if (MonoScript* script = dynamic_cast<MonoScript*>(record))
+        if (MonoScript* script = ObjectCast<MonoScript>(record))
             behaviour->SetScript(PPtr<MonoScript>(script));
         else
             behaviour->SetScriptClass(klass);
     }
     void CopyScriptFrom(Orvix::Component& copy, const Orvix::Component& original) override
     {
-        MonoBehaviour* to = dynamic_cast<MonoBehaviour*>(&copy);
-        const MonoBehaviour* from = dynamic_cast<const MonoBehaviour*>(&original);
+        MonoBehaviour* to = ObjectCast<MonoBehaviour>(&copy);
+        const MonoBehaviour* from = ObjectCast<MonoBehaviour>(&original);
         if (to != nullptr && from != nullptr)
             to->CopyScriptFrom(*from);
     }

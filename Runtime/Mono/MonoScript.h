@@ -16,7 +16,7 @@ public:
     explicit MonoScript(MemLabelIdentifier label);
     ~MonoScript() override;
 
-    int GetClassIDVirtual() const override { return ClassID_MonoScript; }
+    ORVIX_DECLARE_CLASS_ID(MonoScript)
     // Releases the cache.
     void MainThreadCleanup() override;
     // Resolves the class unless it was resolved when the data was read.

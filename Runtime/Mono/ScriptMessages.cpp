@@ -16,15 +16,13 @@ bool GameObjectSendMessage(GameObject& go, const char* methodName, ScriptingObje
     bool found = false;
     for (size_t i = 0; i < go.GetComponentCount(); ++i)
     {
-        if (go.GetComponentClassIDAtIndex(i) != ClassID_MonoBehaviour)
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(go.GetComponentAtIndex(i));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             continue;
-        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i));
-        if (behaviour.GetInstance() == nullptr)
-            continue;
-        const ScriptingMethod method = behaviour.FindMessageMethod(methodName);
+        const ScriptingMethod method = behaviour->FindMessageMethod(methodName);
         if (method.method == nullptr)
             continue;
-        behaviour.CallMethodMaybeCoroutine(method, argument);
+        behaviour->CallMethodMaybeCoroutine(method, argument);
         found = true;
         if (Object::IDToPointer(goInstanceID) == nullptr)
             return true;
@@ -47,7 +45,7 @@ bool GameObjectSendMessageUpwards(GameObject& go, const char* methodName, Script
     bool found = GameObjectSendMessage(go, methodName, argument);
     for (int ancestorID : ancestors)
     {
-        if (GameObject* ancestor = dynamic_cast<GameObject*>(Object::IDToPointer(ancestorID)))
+        if (GameObject* ancestor = ObjectCast<GameObject>(Object::IDToPointer(ancestorID)))
             found |= GameObjectSendMessage(*ancestor, methodName, argument);
     }
     return found;
@@ -70,7 +68,7 @@ bool GameObjectBroadcastMessage(GameObject& go, const char* methodName, Scriptin
     }
     for (int childID : children)
     {
-        if (GameObject* child = dynamic_cast<GameObject*>(Object::IDToPointer(childID)))
+        if (GameObject* child = ObjectCast<GameObject>(Object::IDToPointer(childID)))
             found |= GameObjectBroadcastMessage(*child, methodName, argument);
     }
     return found;

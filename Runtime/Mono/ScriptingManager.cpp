@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 
@@ -170,5 +171,6 @@ void ScriptingManager::AddScript(MonoScript* script)
 
 ScriptingManager* GetScriptingManagerPtr()
 {
-    return dynamic_cast<ScriptingManager*>(GetManagerFromContext(kMonoManagerIndex));
+    // The scripting manager's only built class is the Mono manager.
+    return ObjectCast<MonoManager>(GetManagerFromContext(kMonoManagerIndex));
 }

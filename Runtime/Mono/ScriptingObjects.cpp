@@ -49,7 +49,7 @@ void DisableBehavioursOf(GameObject& go)
 {
     for (size_t i = 0; i < go.GetComponentCount(); ++i)
     {
-        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(&go.GetComponentAtIndex(i)))
+        if (Behaviour* behaviour = ObjectCast<Behaviour>(&go.GetComponentAtIndex(i)))
             behaviour->SetEnabled(false);
     }
 }
@@ -243,9 +243,9 @@ void DestroyObjectFromScript(Object* object, float delay)
         return;
     if (delay <= 0.0f)
     {
-        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(object))
+        if (Behaviour* behaviour = ObjectCast<Behaviour>(object))
             behaviour->SetEnabled(false);
-        else if (GameObject* go = dynamic_cast<GameObject*>(object))
+        else if (GameObject* go = ObjectCast<GameObject>(object))
         {
             DisableBehavioursOf(*go);
             if (Transform* transform = go->GetTransformComponent())
@@ -308,15 +308,15 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
         {
             if (object->IsPersistent())
                 continue;
-            if (GameObject* go = dynamic_cast<GameObject*>(object))
+            if (GameObject* go = ObjectCast<GameObject>(object))
             {
                 if (!go->IsActiveInHierarchy())
                     continue;
             }
-            else if (Orvix::Component* component = dynamic_cast<Orvix::Component*>(object))
+            else if (Orvix::Component* component = ObjectCast<Orvix::Component>(object))
             {
                 GameObject* owner = component->GetGameObjectPtr();
-                const MonoBehaviour* script = dynamic_cast<const MonoBehaviour*>(component);
+                const MonoBehaviour* script = ObjectCast<MonoBehaviour>(component);
                 const bool freeStanding = script != nullptr && owner == nullptr &&
                                           script->GetScriptType() == kScriptTypeScriptableObject;
                 if (!freeStanding && (owner == nullptr || !owner->IsActiveInHierarchy()))

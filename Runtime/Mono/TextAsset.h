@@ -10,7 +10,7 @@ class TextAsset : public NamedObject
 public:
     explicit TextAsset(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_TextAsset; }
+    ORVIX_DECLARE_CLASS_ID(TextAsset)
     void OnCreatedOrLoaded(AwakeFromLoadMode) override {}
     DECLARE_OBJECT_SERIALIZE()
 

@@ -112,7 +112,7 @@ int NavMeshAreas::GetAreaFromName(const EngineString& name) const
 
 NavMeshAreas* GetNavMeshAreas()
 {
-    return dynamic_cast<NavMeshAreas*>(GetManagerFromContext(kNavMeshAreasIndex));
+    return ObjectCast<NavMeshAreas>(GetManagerFromContext(kNavMeshAreasIndex));
 }
 
 void RegisterClass_NavMeshAreas()

@@ -29,7 +29,7 @@ public:
     explicit NavMeshAreas(MemLabelIdentifier label);
     ~NavMeshAreas() override;
 
-    int GetClassIDVirtual() const override { return ClassID_NavMeshAreas; }
+    ORVIX_DECLARE_CLASS_ID(NavMeshAreas)
     DECLARE_OBJECT_SERIALIZE()
     // Areas 0-2 become "Walkable", "Not Walkable" (cost 1) and "Jump" (cost 2);
     // every other cost becomes 1 and the other names stay.

@@ -85,7 +85,7 @@ public:
     explicit NavMeshData(MemLabelIdentifier label);
     ~NavMeshData() override;
 
-    int GetClassIDVirtual() const override { return ClassID_NavMeshData; }
+    ORVIX_DECLARE_CLASS_ID(NavMeshData)
     DECLARE_OBJECT_SERIALIZE()
 
     const NavMeshParams& GetNavMeshParams() const { return m_NavMeshParams; }

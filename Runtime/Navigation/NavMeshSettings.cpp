@@ -147,7 +147,7 @@ INSTANTIATE_OBJECT_TRANSFER(NavMeshObsolete)
 
 NavMeshSettings* GetNavMeshSettings()
 {
-    return dynamic_cast<NavMeshSettings*>(GetManagerFromContext(kNavMeshSettingsIndex));
+    return ObjectCast<NavMeshSettings>(GetManagerFromContext(kNavMeshSettingsIndex));
 }
 
 void RegisterClass_NavMeshSettings()

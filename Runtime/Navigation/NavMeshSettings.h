@@ -20,7 +20,7 @@ public:
     explicit NavMeshSettings(MemLabelIdentifier label);
     ~NavMeshSettings() override;
 
-    int GetClassIDVirtual() const override { return ClassID_NavMeshSettings; }
+    ORVIX_DECLARE_CLASS_ID(NavMeshSettings)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void MainThreadCleanup() override;
@@ -51,7 +51,7 @@ public:
     explicit NavMeshObsolete(MemLabelIdentifier label);
     ~NavMeshObsolete() override;
 
-    int GetClassIDVirtual() const override { return ClassID_NavMeshObsolete; }
+    ORVIX_DECLARE_CLASS_ID(NavMeshObsolete)
     DECLARE_OBJECT_SERIALIZE()
 };
 ORVIX_PPTR_TYPE_STRING(NavMeshObsolete)

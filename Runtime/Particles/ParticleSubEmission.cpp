@@ -25,7 +25,7 @@ int s_SubEmissionDepth = 0;
 // The game object of the body an event names; null once it is gone.
 Orvix::GameObject* CollisionBodyGameObject(int bodyInstanceID)
 {
-    Orvix::Component* body = dynamic_cast<Orvix::Component*>(Object::IDToPointer(bodyInstanceID));
+    Orvix::Component* body = ObjectCast<Orvix::Component>(Object::IDToPointer(bodyInstanceID));
     return body != nullptr ? body->GetGameObjectPtr() : nullptr;
 }
 
@@ -294,7 +294,7 @@ void ParticleSystem::SendCollisionMessages()
             continue;
         delivered = true;
         lastBody = body;
-        ParticleSystem* self = dynamic_cast<ParticleSystem*>(Object::IDToPointer(selfID));
+        ParticleSystem* self = ObjectCast<ParticleSystem>(Object::IDToPointer(selfID));
         Orvix::GameObject* own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
         Orvix::GameObject* other = CollisionBodyGameObject(body);
         if (own == nullptr)
@@ -305,7 +305,7 @@ void ParticleSystem::SendCollisionMessages()
         toSelf.SetObject(other, ClassID_GameObject);
         own->SendMessageAny(kOnParticleCollision, toSelf);
         other = CollisionBodyGameObject(body);
-        own = self == dynamic_cast<ParticleSystem*>(Object::IDToPointer(selfID)) ? self->GetGameObjectPtr() : nullptr;
+        own = self == ObjectCast<ParticleSystem>(Object::IDToPointer(selfID)) ? self->GetGameObjectPtr() : nullptr;
         if (other == nullptr || own == nullptr)
             continue;
         MessageData toOther;

@@ -468,7 +468,7 @@ void ParticleSystem::CaptureRendererSettings()
 ParticleSystemRenderer* ParticleSystem::GetRenderer() const
 {
     const Orvix::GameObject* go = GetGameObjectPtr();
-    return go != nullptr ? static_cast<ParticleSystemRenderer*>(go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer)) : nullptr;
+    return go != nullptr ? ObjectCast<ParticleSystemRenderer>(go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer)) : nullptr;
 }
 
 void ParticleSystem::Cull()

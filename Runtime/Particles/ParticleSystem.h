@@ -68,7 +68,7 @@ public:
     explicit ParticleSystem(MemLabelIdentifier label);
     ~ParticleSystem() override;
 
-    int GetClassIDVirtual() const override { return ClassID_ParticleSystem; }
+    ORVIX_DECLARE_CLASS_ID(ParticleSystem)
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

@@ -19,7 +19,7 @@ Object* ParticleSystemRendererFactory(MemLabelIdentifier label, ObjectCreationMo
 
 ParticleSystem* ParticleSystemOf(const Orvix::GameObject* go)
 {
-    return go != nullptr ? static_cast<ParticleSystem*>(go->QueryComponentExactClassID(ClassID_ParticleSystem)) : nullptr;
+    return go != nullptr ? ObjectCast<ParticleSystem>(go->QueryComponentExactClassID(ClassID_ParticleSystem)) : nullptr;
 }
 
 bool HasParticleRenderer(const Orvix::GameObject* go)

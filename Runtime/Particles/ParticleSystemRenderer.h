@@ -42,7 +42,7 @@ public:
     explicit ParticleSystemRenderer(MemLabelIdentifier label);
     ~ParticleSystemRenderer() override;
 
-    int GetClassIDVirtual() const override { return ClassID_ParticleSystemRenderer; }
+    ORVIX_DECLARE_CLASS_ID(ParticleSystemRenderer)
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

@@ -555,7 +555,7 @@ void ParticleSystem::KeepChildAxesOfRotation(Transform& parent)
         Orvix::GameObject* go = parent.GetChild(i).GetGameObjectPtr();
         if (go == nullptr || go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer) != nullptr)
             continue;
-        if (ParticleSystem* child = static_cast<ParticleSystem*>(go->QueryComponentExactClassID(ClassID_ParticleSystem)))
+        if (ParticleSystem* child = ObjectCast<ParticleSystem>(go->QueryComponentExactClassID(ClassID_ParticleSystem)))
             child->KeepAxesOfRotationForMeshes();
         else
             KeepChildAxesOfRotation(parent.GetChild(i));

@@ -17,7 +17,7 @@ class AreaEffector2D : public Effector2D
 public:
     explicit AreaEffector2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_AreaEffector2D; }
+    ORVIX_DECLARE_CLASS_ID(AreaEffector2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -90,7 +91,7 @@ void HandleCollider2DLayersChanged(Object* receiver, int, MessageData&)
 
 bool IsEffector2D(const Object* object)
 {
-    return object != nullptr && object->IsDerivedFrom(ClassID_Effector2D);
+    return ObjectCast<Effector2D>(object) != nullptr;
 }
 
 void HandleCollider2DComponentAdded(Object* receiver, int, MessageData& data)
@@ -225,7 +226,7 @@ void Collider2D::GetBodyAndRelativeMatrix(const Rigidbody2D* ignore, b2Body*& bo
         return;
     }
     const Matrix4x4f world = transform->GetLocalToWorldMatrix();
-    const Rigidbody2D* own = static_cast<const Rigidbody2D*>(go->QueryComponentExactClassID(ClassID_Rigidbody2D));
+    const Rigidbody2D* own = ObjectCast<Rigidbody2D>(go->QueryComponentExactClassID(ClassID_Rigidbody2D));
     if (QualifiesForFixtures2D(own, ignore))
     {
         // The body carries position and the turn about z; scale and tilt go into the vertices.
@@ -242,7 +243,7 @@ void Collider2D::GetBodyAndRelativeMatrix(const Rigidbody2D* ignore, b2Body*& bo
         const Orvix::GameObject* parentObject = parent->GetGameObjectPtr();
         if (parentObject == nullptr)
             continue;
-        const Rigidbody2D* candidate = static_cast<const Rigidbody2D*>(parentObject->QueryComponentExactClassID(ClassID_Rigidbody2D));
+        const Rigidbody2D* candidate = ObjectCast<Rigidbody2D>(parentObject->QueryComponentExactClassID(ClassID_Rigidbody2D));
         if (!QualifiesForFixtures2D(candidate, ignore))
             continue;
         body = candidate->GetBody();

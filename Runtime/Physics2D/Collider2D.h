@@ -35,7 +35,7 @@ public:
     explicit Collider2D(MemLabelIdentifier label);
     ~Collider2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Collider2D; }
+    ORVIX_DECLARE_CLASS_ID(Collider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

@@ -81,7 +81,7 @@ void ConstantForce2D::CheckConsistency()
 void ConstantForce2D::FixedUpdate()
 {
     const Orvix::GameObject* go = GetGameObjectPtr();
-    Rigidbody2D* body = go != nullptr ? static_cast<Rigidbody2D*>(go->QueryComponentExactClassID(ClassID_Rigidbody2D)) : nullptr;
+    Rigidbody2D* body = go != nullptr ? ObjectCast<Rigidbody2D>(go->QueryComponentExactClassID(ClassID_Rigidbody2D)) : nullptr;
     if (body == nullptr)
         return;
     body->AddForce(m_Force, kForceMode2DForce);

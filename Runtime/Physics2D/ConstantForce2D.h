@@ -12,7 +12,7 @@ public:
     explicit PhysicsUpdateBehaviour2D(MemLabelIdentifier label);
     ~PhysicsUpdateBehaviour2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_PhysicsUpdateBehaviour2D; }
+    ORVIX_DECLARE_CLASS_ID(PhysicsUpdateBehaviour2D)
 
 protected:
     void AddToManager() override;
@@ -29,7 +29,7 @@ class ConstantForce2D : public PhysicsUpdateBehaviour2D
 public:
     explicit ConstantForce2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_ConstantForce2D; }
+    ORVIX_DECLARE_CLASS_ID(ConstantForce2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -9,7 +9,7 @@ class DistanceJoint2D : public AnchoredJoint2D
 public:
     explicit DistanceJoint2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_DistanceJoint2D; }
+    ORVIX_DECLARE_CLASS_ID(DistanceJoint2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;
@@ -33,7 +33,7 @@ class SpringJoint2D : public AnchoredJoint2D
 public:
     explicit SpringJoint2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_SpringJoint2D; }
+    ORVIX_DECLARE_CLASS_ID(SpringJoint2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

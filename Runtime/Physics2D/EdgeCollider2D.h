@@ -9,7 +9,7 @@ public:
     explicit EdgeCollider2D(MemLabelIdentifier label);
     ~EdgeCollider2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_EdgeCollider2D; }
+    ORVIX_DECLARE_CLASS_ID(EdgeCollider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CreateShapes(const Rigidbody2D* ignore) override;

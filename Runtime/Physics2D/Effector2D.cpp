@@ -149,12 +149,9 @@ void Effector2D::RefilterColliders()
         return;
     for (size_t i = 0; i < go->GetComponentCount(); ++i)
     {
-        Orvix::Component& component = go->GetComponentAtIndex(i);
-        if (!component.IsDerivedFrom(ClassID_Collider2D))
-            continue;
-        Collider2D& collider = static_cast<Collider2D&>(component);
-        if (collider.GetEnabled() && collider.GetUsedByEffector() && collider.GetShapeCount() > 0)
-            collider.RefilterFixtures();
+        Collider2D* collider = ObjectCast<Collider2D>(go->GetComponentAtIndex(i));
+        if (collider != nullptr && collider->GetEnabled() && collider->GetUsedByEffector() && collider->GetShapeCount() > 0)
+            collider->RefilterFixtures();
     }
 }
 
@@ -166,7 +163,7 @@ void Effector2D::SetColliderMask(int mask)
 
 Effector2D* Effector2D::OfCollider(const Collider2D& collider)
 {
-    return static_cast<Effector2D*>(collider.GetEffector());
+    return ObjectCast<Effector2D>(collider.GetEffector());
 }
 
 void Effector2D::HandleBeginContact(b2Contact& contact)

@@ -51,7 +51,7 @@ public:
     explicit Effector2D(MemLabelIdentifier label);
     ~Effector2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Effector2D; }
+    ORVIX_DECLARE_CLASS_ID(Effector2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

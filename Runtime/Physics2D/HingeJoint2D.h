@@ -65,7 +65,7 @@ class HingeJoint2D : public AnchoredJoint2D
 public:
     explicit HingeJoint2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_HingeJoint2D; }
+    ORVIX_DECLARE_CLASS_ID(HingeJoint2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;
@@ -105,7 +105,7 @@ class SliderJoint2D : public AnchoredJoint2D
 public:
     explicit SliderJoint2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_SliderJoint2D; }
+    ORVIX_DECLARE_CLASS_ID(SliderJoint2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -187,7 +187,7 @@ bool Joint2D::GetJointBodies(b2Body*& bodyA, b2Body*& bodyB) const
     if (go == nullptr || GetPhysics2DWorld() == nullptr)
         return false;
     // A joint without a rigidbody of its own has nothing to hold.
-    Rigidbody2D* own = static_cast<Rigidbody2D*>(go->QueryComponentExactClassID(ClassID_Rigidbody2D));
+    Rigidbody2D* own = ObjectCast<Rigidbody2D>(go->QueryComponentExactClassID(ClassID_Rigidbody2D));
     if (own == nullptr)
         return false;
     bodyA = BodyOfRigidbody2D(*own);

@@ -53,7 +53,7 @@ public:
     explicit Joint2D(MemLabelIdentifier label);
     ~Joint2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Joint2D; }
+    ORVIX_DECLARE_CLASS_ID(Joint2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
@@ -106,7 +106,7 @@ class AnchoredJoint2D : public Joint2D
 public:
     explicit AnchoredJoint2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_AnchoredJoint2D; }
+    ORVIX_DECLARE_CLASS_ID(AnchoredJoint2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

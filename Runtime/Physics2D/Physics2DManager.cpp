@@ -175,7 +175,7 @@ void Physics2DManager::ForgetCollider(const Collider2D& collider)
 
 void Physics2DManager::FixedUpdate()
 {
-    const TimeManager* time = dynamic_cast<TimeManager*>(GetManagerFromContext(kTimeManagerIndex));
+    const TimeManager* time = ObjectCast<TimeManager>(GetManagerFromContext(kTimeManagerIndex));
     FixedUpdate(time != nullptr ? time->GetFixedDeltaTime() : 0.02f);
 }
 

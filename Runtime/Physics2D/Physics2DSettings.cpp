@@ -231,7 +231,7 @@ void Physics2DSettings::ApplySolverSettings() const
 
 Physics2DSettings* GetPhysics2DSettings()
 {
-    return dynamic_cast<Physics2DSettings*>(GetManagerFromContext(kPhysics2DSettingsIndex));
+    return ObjectCast<Physics2DSettings>(GetManagerFromContext(kPhysics2DSettingsIndex));
 }
 
 void RegisterClass_Physics2DSettings()

@@ -23,7 +23,7 @@ public:
     explicit Physics2DSettings(MemLabelIdentifier label);
     ~Physics2DSettings() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Physics2DSettings; }
+    ORVIX_DECLARE_CLASS_ID(Physics2DSettings)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

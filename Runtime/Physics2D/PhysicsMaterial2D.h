@@ -14,7 +14,7 @@ public:
     explicit PhysicsMaterial2D(MemLabelIdentifier label);
     ~PhysicsMaterial2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_PhysicsMaterial2D; }
+    ORVIX_DECLARE_CLASS_ID(PhysicsMaterial2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

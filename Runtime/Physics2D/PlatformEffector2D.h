@@ -11,7 +11,7 @@ class PlatformEffector2D : public Effector2D
 public:
     explicit PlatformEffector2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_PlatformEffector2D; }
+    ORVIX_DECLARE_CLASS_ID(PlatformEffector2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -17,7 +17,7 @@ class PointEffector2D : public Effector2D
 public:
     explicit PointEffector2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_PointEffector2D; }
+    ORVIX_DECLARE_CLASS_ID(PointEffector2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -8,7 +8,7 @@ public:
     explicit BoxCollider2D(MemLabelIdentifier label);
     ~BoxCollider2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_BoxCollider2D; }
+    ORVIX_DECLARE_CLASS_ID(BoxCollider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;
@@ -30,7 +30,7 @@ public:
     explicit CircleCollider2D(MemLabelIdentifier label);
     ~CircleCollider2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_CircleCollider2D; }
+    ORVIX_DECLARE_CLASS_ID(CircleCollider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -77,9 +77,8 @@ void CollectColliders2D(Transform& transform, dynamic_array<Collider2D*>& out)
     {
         for (size_t i = 0; i < go->GetComponentCount(); ++i)
         {
-            Orvix::Component& component = go->GetComponentAtIndex(i);
-            if (component.IsDerivedFrom(ClassID_Collider2D))
-                out.push_back(static_cast<Collider2D*>(&component));
+            if (Collider2D* collider = ObjectCast<Collider2D>(go->GetComponentAtIndex(i)))
+                out.push_back(collider);
         }
     }
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
@@ -381,7 +380,7 @@ void Rigidbody2D::SavePreviousPose()
 
 Rigidbody2D* Rigidbody2D::FindAttachedRigidbody(const Orvix::GameObject& go, const Rigidbody2D* skip)
 {
-    Rigidbody2D* own = static_cast<Rigidbody2D*>(go.QueryComponentExactClassID(ClassID_Rigidbody2D));
+    Rigidbody2D* own = ObjectCast<Rigidbody2D>(go.QueryComponentExactClassID(ClassID_Rigidbody2D));
     if (own != nullptr && own != skip && go.IsActiveInHierarchy())
         return own;
     for (Transform* t = go.GetTransform().GetParent(); t != nullptr; t = t->GetParent())
@@ -389,7 +388,7 @@ Rigidbody2D* Rigidbody2D::FindAttachedRigidbody(const Orvix::GameObject& go, con
         const Orvix::GameObject* parent = t->GetGameObjectPtr();
         if (parent == nullptr)
             continue;
-        Rigidbody2D* body = static_cast<Rigidbody2D*>(parent->QueryComponentExactClassID(ClassID_Rigidbody2D));
+        Rigidbody2D* body = ObjectCast<Rigidbody2D>(parent->QueryComponentExactClassID(ClassID_Rigidbody2D));
         if (body != nullptr && body != skip && parent->IsActiveInHierarchy())
             return body;
     }

@@ -77,7 +77,7 @@ public:
     explicit Rigidbody2D(MemLabelIdentifier label);
     ~Rigidbody2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Rigidbody2D; }
+    ORVIX_DECLARE_CLASS_ID(Rigidbody2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

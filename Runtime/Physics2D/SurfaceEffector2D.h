@@ -9,7 +9,7 @@ class SurfaceEffector2D : public Effector2D
 public:
     explicit SurfaceEffector2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_SurfaceEffector2D; }
+    ORVIX_DECLARE_CLASS_ID(SurfaceEffector2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

@@ -24,7 +24,7 @@ class WheelJoint2D : public AnchoredJoint2D
 public:
     explicit WheelJoint2D(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_WheelJoint2D; }
+    ORVIX_DECLARE_CLASS_ID(WheelJoint2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void CheckConsistency() override;

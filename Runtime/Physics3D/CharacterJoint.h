@@ -53,7 +53,7 @@ public:
     explicit CharacterJoint(MemLabelIdentifier label);
     ~CharacterJoint() override;
 
-    int GetClassIDVirtual() const override { return ClassID_CharacterJoint; }
+    ORVIX_DECLARE_CLASS_ID(CharacterJoint)
     DECLARE_OBJECT_SERIALIZE()
     void CheckConsistency() override;
     void Reset() override;

@@ -31,7 +31,7 @@ const char* const kCouldNotCreateActor = "Could not create actor. Maybe you are 
 
 Rigidbody* RigidbodyOn(const Orvix::GameObject& go)
 {
-    return dynamic_cast<Rigidbody*>(go.QueryComponentExactClassID(ClassID_Rigidbody));
+    return ObjectCast<Rigidbody>(go.QueryComponentExactClassID(ClassID_Rigidbody));
 }
 
 physx::PxMaterial* KitMaterialOf(PhysicMaterial* material)

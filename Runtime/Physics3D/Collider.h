@@ -37,7 +37,7 @@ public:
     explicit Collider(MemLabelIdentifier label);
     ~Collider() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Collider; }
+    ORVIX_DECLARE_CLASS_ID(Collider)
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Deactivate(int operation) override;
     void MainThreadCleanup() override;

@@ -32,7 +32,7 @@ public:
     explicit ConfigurableJoint(MemLabelIdentifier label);
     ~ConfigurableJoint() override;
 
-    int GetClassIDVirtual() const override { return ClassID_ConfigurableJoint; }
+    ORVIX_DECLARE_CLASS_ID(ConfigurableJoint)
     DECLARE_OBJECT_SERIALIZE()
     void CheckConsistency() override;
     void Reset() override;

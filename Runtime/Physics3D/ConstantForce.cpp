@@ -50,7 +50,7 @@ void ConstantForce::RemoveFromManager() { m_FixedUpdateNode.Unlink(); }
 void ConstantForce::FixedUpdate()
 {
     const Orvix::GameObject* go = GetGameObjectPtr();
-    Rigidbody* body = go != nullptr ? dynamic_cast<Rigidbody*>(go->QueryComponentExactClassID(ClassID_Rigidbody)) : nullptr;
+    Rigidbody* body = go != nullptr ? ObjectCast<Rigidbody>(go->QueryComponentExactClassID(ClassID_Rigidbody)) : nullptr;
     if (body == nullptr)
     {
         ReportMessageAtLine("ConstantForce requires a Rigidbody component, but non is present.", kLogModeError, __LINE__,

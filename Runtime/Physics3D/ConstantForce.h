@@ -10,7 +10,7 @@ public:
     explicit ConstantForce(MemLabelIdentifier label);
     ~ConstantForce() override;
 
-    int GetClassIDVirtual() const override { return ClassID_ConstantForce; }
+    ORVIX_DECLARE_CLASS_ID(ConstantForce)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void FixedUpdate() override;

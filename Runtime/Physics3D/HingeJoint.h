@@ -51,7 +51,7 @@ public:
     explicit HingeJoint(MemLabelIdentifier label);
     ~HingeJoint() override;
 
-    int GetClassIDVirtual() const override { return ClassID_HingeJoint; }
+    ORVIX_DECLARE_CLASS_ID(HingeJoint)
     DECLARE_OBJECT_SERIALIZE()
     void CheckConsistency() override;
     void Create() override;

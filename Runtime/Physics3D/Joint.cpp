@@ -115,7 +115,7 @@ bool Joint::IsActiveJoint() const
 Rigidbody* Joint::GetOwnBody() const
 {
     const Orvix::GameObject* go = GetGameObjectPtr();
-    return go != nullptr ? dynamic_cast<Rigidbody*>(go->QueryComponentExactClassID(ClassID_Rigidbody)) : nullptr;
+    return go != nullptr ? ObjectCast<Rigidbody>(go->QueryComponentExactClassID(ClassID_Rigidbody)) : nullptr;
 }
 
 Rigidbody* Joint::GetConnectedBodyPtr() const { return m_ConnectedBody; }

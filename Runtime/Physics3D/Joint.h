@@ -44,7 +44,7 @@ public:
     explicit Joint(MemLabelIdentifier label);
     ~Joint() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Joint; }
+    ORVIX_DECLARE_CLASS_ID(Joint)
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;

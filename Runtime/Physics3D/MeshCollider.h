@@ -15,7 +15,7 @@ public:
     explicit MeshCollider(MemLabelIdentifier label);
     ~MeshCollider() override;
 
-    int GetClassIDVirtual() const override { return ClassID_MeshCollider; }
+    ORVIX_DECLARE_CLASS_ID(MeshCollider)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;

@@ -22,7 +22,7 @@ public:
     explicit PhysicMaterial(MemLabelIdentifier label);
     ~PhysicMaterial() override;
 
-    int GetClassIDVirtual() const override { return ClassID_PhysicMaterial; }
+    ORVIX_DECLARE_CLASS_ID(PhysicMaterial)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;

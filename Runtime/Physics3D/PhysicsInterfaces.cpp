@@ -85,7 +85,7 @@ void ReleaseCookedMesh(void* mesh, bool convex)
 
 void PhysicsModule::SetRigidbodyState(Object& rigidbody, const RigidbodyState& state)
 {
-    Rigidbody* body = dynamic_cast<Rigidbody*>(&rigidbody);
+    Rigidbody* body = ObjectCast<Rigidbody>(&rigidbody);
     if (body == nullptr)
         return;
     body->SetPosition(state.position);
@@ -97,7 +97,7 @@ void PhysicsModule::SetRigidbodyState(Object& rigidbody, const RigidbodyState& s
 void PhysicsModule::GetRigidbodyState(Object& rigidbody, RigidbodyState& out)
 {
     out = RigidbodyState();
-    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    const Rigidbody* body = ObjectCast<Rigidbody>(&rigidbody);
     if (body == nullptr)
         return;
     out.position = body->GetPosition();
@@ -108,7 +108,7 @@ void PhysicsModule::GetRigidbodyState(Object& rigidbody, RigidbodyState& out)
 
 Vector3f PhysicsModule::GetRigidbodyVelocity(Object& rigidbody)
 {
-    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    const Rigidbody* body = ObjectCast<Rigidbody>(&rigidbody);
     return body != nullptr ? body->GetVelocity() : Vector3f::zero;
 }
 
@@ -120,19 +120,19 @@ Vector3f PhysicsModule::GetGravity()
 
 void PhysicsModule::SetCapsuleColliderHeight(Object& capsuleCollider, float height)
 {
-    if (CapsuleCollider* capsule = dynamic_cast<CapsuleCollider*>(&capsuleCollider))
+    if (CapsuleCollider* capsule = ObjectCast<CapsuleCollider>(&capsuleCollider))
         capsule->SetHeight(height);
 }
 
 int PhysicsModule::GetColliderMaterial(Object& collider)
 {
-    const Collider* c = dynamic_cast<const Collider*>(&collider);
+    const Collider* c = ObjectCast<Collider>(&collider);
     return c != nullptr ? c->GetMaterialPPtr().GetInstanceID() : 0;
 }
 
 int PhysicsModule::GetMeshColliderMesh(Object& meshCollider)
 {
-    const MeshCollider* c = dynamic_cast<const MeshCollider*>(&meshCollider);
+    const MeshCollider* c = ObjectCast<MeshCollider>(&meshCollider);
     return c != nullptr ? c->GetSharedMesh().GetInstanceID() : 0;
 }
 

@@ -29,7 +29,10 @@ void ForEachPhysicMaterial(void (*f)(PhysicMaterial&))
     dynamic_array<Object*> materials(kMemTempAlloc);
     Object::FindAllDerivedObjectPointers(ClassID_PhysicMaterial, &materials, false);
     for (Object* object : materials)
-        f(*static_cast<PhysicMaterial*>(object));
+    {
+        if (PhysicMaterial* material = ObjectCast<PhysicMaterial>(object))
+            f(*material);
+    }
 }
 }
 
@@ -174,7 +177,7 @@ void PhysicsManager::UpdateDefaultMaterial()
 
 PhysicsManager* GetPhysicsManagerPtr()
 {
-    return dynamic_cast<PhysicsManager*>(GetManagerFromContext(kPhysicsManagerIndex));
+    return ObjectCast<PhysicsManager>(GetManagerFromContext(kPhysicsManagerIndex));
 }
 
 void RegisterClass_PhysicsManager()

@@ -69,7 +69,7 @@ public:
     explicit PhysicsManager(MemLabelIdentifier label);
     ~PhysicsManager() override;
 
-    int GetClassIDVirtual() const override { return ClassID_PhysicsManager; }
+    ORVIX_DECLARE_CLASS_ID(PhysicsManager)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;

@@ -305,7 +305,7 @@ const dynamic_array<RaycastHit>& PhysicsManager::SweepBodyAll(Rigidbody& body, c
 
 Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& uv, const Vector3f&, int triangleIndex, int channel)
 {
-    const MeshCollider* meshCollider = dynamic_cast<const MeshCollider*>(collider);
+    const MeshCollider* meshCollider = ObjectCast<MeshCollider>(collider);
     Object* mesh = meshCollider != nullptr ? meshCollider->GetSharedMeshObject() : nullptr;
     MeshCollisionView view = {};
     if (mesh == nullptr || triangleIndex < 0 || !GetRendererServices().GetMeshCollisionView(*mesh, view))

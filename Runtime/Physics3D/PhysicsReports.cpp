@@ -234,14 +234,14 @@ void PhysicsManager::ProcessReportedEvents()
     for (size_t i = 0; i < m_JointBreaks.size(); ++i)
     {
         const JointBreakEvent event = m_JointBreaks[i];
-        Joint* joint = dynamic_cast<Joint*>(Object::IDToPointer(event.jointInstanceID));
+        Joint* joint = ObjectCast<Joint>(Object::IDToPointer(event.jointInstanceID));
         if (joint != nullptr && joint->GetGameObjectPtr() != nullptr && joint->GetGameObjectPtr()->IsActiveInHierarchy())
         {
             MessageData data;
             data.SetFloat(event.linearForce);
             joint->SendMessageAny(kOnJointBreak, data);
         }
-        joint = dynamic_cast<Joint*>(Object::IDToPointer(event.jointInstanceID));
+        joint = ObjectCast<Joint>(Object::IDToPointer(event.jointInstanceID));
         if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
         {
             SetDestroyImmediateDisallowed(false);

@@ -50,7 +50,7 @@ class BoxCollider : public PrimitiveCollider
 public:
     explicit BoxCollider(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_BoxCollider; }
+    ORVIX_DECLARE_CLASS_ID(BoxCollider)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void ResetDefaults() override;
@@ -69,7 +69,7 @@ class SphereCollider : public PrimitiveCollider
 public:
     explicit SphereCollider(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_SphereCollider; }
+    ORVIX_DECLARE_CLASS_ID(SphereCollider)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void ResetDefaults() override;
@@ -91,7 +91,7 @@ class CapsuleCollider : public PrimitiveCollider
 public:
     explicit CapsuleCollider(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_CapsuleCollider; }
+    ORVIX_DECLARE_CLASS_ID(CapsuleCollider)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void ResetDefaults() override;

@@ -56,7 +56,7 @@ public:
     explicit Rigidbody(MemLabelIdentifier label);
     ~Rigidbody() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Rigidbody; }
+    ORVIX_DECLARE_CLASS_ID(Rigidbody)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;

@@ -8,7 +8,7 @@ public:
     explicit FixedJoint(MemLabelIdentifier label);
     ~FixedJoint() override;
 
-    int GetClassIDVirtual() const override { return ClassID_FixedJoint; }
+    ORVIX_DECLARE_CLASS_ID(FixedJoint)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void Create() override;
@@ -21,7 +21,7 @@ public:
     explicit SpringJoint(MemLabelIdentifier label);
     ~SpringJoint() override;
 
-    int GetClassIDVirtual() const override { return ClassID_SpringJoint; }
+    ORVIX_DECLARE_CLASS_ID(SpringJoint)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void Create() override;

@@ -253,7 +253,7 @@ Component* ProduceAndAttachComponent(GameObject& go, int classID, ScriptingClass
     Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
     // The registry decides what a class derives from; an object that is still a
     // core stand-in is no Component in memory and must not be attached.
-    Component* component = dynamic_cast<Component*>(object);
+    Component* component = ObjectCast<Component>(object);
     if (component == nullptr)
     {
         DestroySingleObject(object);

@@ -38,7 +38,7 @@ public:
 
     // Creation, load and activation: registers when enabled and active.
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
-    int GetClassIDVirtual() const override { return ClassID_Behaviour; }
+    ORVIX_DECLARE_CLASS_ID(Behaviour)
     // Leaving the active hierarchy, whatever the operation: unregisters.
     void Deactivate(int operation) override;
 

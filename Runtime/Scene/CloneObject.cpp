@@ -181,16 +181,15 @@ void DestroyPartialClones(TempRemapTable& remap)
         Object* copy = Object::IDToPointer(remap[i].copy);
         if (copy == nullptr)
             continue;
-        if (copy->IsDerivedFrom(ClassID_GameObject))
-            static_cast<GameObject*>(copy)->GetComponentContainerInternal().clear();
-        if (copy->IsDerivedFrom(ClassID_Transform))
+        if (GameObject* go = ObjectCast<GameObject>(copy))
+            go->GetComponentContainerInternal().clear();
+        if (Transform* transform = ObjectCast<Transform>(copy))
         {
-            Transform* transform = static_cast<Transform*>(copy);
             transform->GetChildrenInternal().clear();
             transform->SetParentInternal(nullptr);
         }
-        if (copy->IsDerivedFrom(ClassID_Component))
-            static_cast<Component*>(copy)->SetGameObjectInternal(nullptr);
+        if (Component* component = ObjectCast<Component>(copy))
+            component->SetGameObjectInternal(nullptr);
     }
     for (size_t i = 0; i < remap.size(); ++i)
     {
@@ -205,10 +204,9 @@ void DestroyPartialClones(TempRemapTable& remap)
 bool CollectAndProduceClones(Object& original, TempRemapTable& remap)
 {
     remap.reserve(kInitialRemapCapacity);
-    GameObject* root = nullptr;
-    if (original.IsDerivedFrom(ClassID_GameObject))
-        root = static_cast<GameObject*>(&original);
-    else if (Component* component = CastToComponent(&original))
+    GameObject* root = ObjectCast<GameObject>(original);
+    Component* component = root == nullptr ? CastToComponent(&original) : nullptr;
+    if (component != nullptr)
         root = component->GetGameObjectPtr();
 
     LockObjectRegistry();
@@ -271,9 +269,7 @@ Object* PPtrDereferenceObject(int instanceID)
 
 Component* CastToComponent(Object* object)
 {
-    if (object == nullptr || !object->IsDerivedFrom(ClassID_Component))
-        return nullptr;
-    return static_cast<Component*>(object);
+    return ObjectCast<Component>(object);
 }
 
 Object* CloneObjectImpl(Object* original, TempRemapTable& remap)
@@ -346,8 +342,8 @@ Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Qu
     const int copyID = copy->GetInstanceID();
 
     Transform* transform = nullptr;
-    if (copy->IsDerivedFrom(ClassID_GameObject))
-        transform = static_cast<GameObject*>(copy)->GetTransformComponent();
+    if (GameObject* go = ObjectCast<GameObject>(copy))
+        transform = go->GetTransformComponent();
     else if (Component* component = CastToComponent(copy))
         transform = component->GetTransformPtr();
 

@@ -25,7 +25,7 @@ public:
     const char* GetName() const override;
     // Forwards to the game object; ignored while detached.
     void SetName(const char* name) override;
-    int GetClassIDVirtual() const override { return ClassID_Component; }
+    ORVIX_DECLARE_CLASS_ID(Component)
     // The serialized fields; bodies in ComponentTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
 

@@ -367,7 +367,7 @@ void DelayedCallManager::ClearAll()
 
 DelayedCallManager* GetDelayedCallManagerPtr()
 {
-    return dynamic_cast<DelayedCallManager*>(GetManagerFromContext(kDelayedCallManagerIndex));
+    return ObjectCast<DelayedCallManager>(GetManagerFromContext(kDelayedCallManagerIndex));
 }
 
 DelayedCallManager& GetDelayedCallManager()

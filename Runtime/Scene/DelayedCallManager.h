@@ -39,7 +39,7 @@ public:
     // Frees the remaining entries without calling anything.
     ~DelayedCallManager() override;
 
-    int GetClassIDVirtual() const override { return ClassID_DelayedCallManager; }
+    ORVIX_DECLARE_CLASS_ID(DelayedCallManager)
     // ClearAll, then the game manager's own cleanup.
     void MainThreadCleanup() override;
 

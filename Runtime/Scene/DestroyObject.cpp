@@ -200,7 +200,7 @@ void DestroyObjectWithChecks(Object* object, bool skipDependencyCheck)
         return;
     if (object->IsDerivedFrom(ClassID_Component))
     {
-        Component* component = dynamic_cast<Component*>(object);
+        Component* component = ObjectCast<Component>(object);
         if (component != nullptr)
             DestroyComponentWithChecks(*component, skipDependencyCheck);
         else
@@ -209,7 +209,7 @@ void DestroyObjectWithChecks(Object* object, bool skipDependencyCheck)
     }
     if (object->GetClassID() == ClassID_GameObject)
     {
-        GameObject* go = dynamic_cast<GameObject*>(object);
+        GameObject* go = ObjectCast<GameObject>(object);
         if (go != nullptr)
             DestroyGameObjectWithChecks(*go);
         else

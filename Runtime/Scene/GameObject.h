@@ -76,7 +76,7 @@ public:
     void SetName(const char* name) override;
     // Stores this object's hide flags, then gives the same value to every component.
     void SetHideFlags(int flags) override;
-    int GetClassIDVirtual() const override { return ClassID_GameObject; }
+    ORVIX_DECLARE_CLASS_ID(GameObject)
     // The serialized fields; bodies in GameObjectTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
 

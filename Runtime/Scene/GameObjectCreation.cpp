@@ -27,7 +27,7 @@ void AddComponentsFromList(GameObject& go, const char* first, va_list names)
 GameObject* NewGameObject(const char* name, bool activate, bool setHideFlags, int hideFlags)
 {
     Object* object = Object::CreateByClassID(ClassID_GameObject, 0, kMemBaseObject, kCreateObjectDefault);
-    GameObject* go = dynamic_cast<GameObject*>(object);
+    GameObject* go = ObjectCast<GameObject>(object);
     if (go == nullptr)
     {
         DestroySingleObject(object);

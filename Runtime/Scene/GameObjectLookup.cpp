@@ -138,7 +138,7 @@ Component* FindMainCamera()
         if (node->owner->GetTag() != kMainCameraTag)
             continue;
         Component* camera = node->owner->QueryComponentExactClassID(ClassID_Camera);
-        Behaviour* behaviour = dynamic_cast<Behaviour*>(camera);
+        Behaviour* behaviour = ObjectCast<Behaviour>(camera);
         if (behaviour != nullptr && behaviour->GetEnabled())
             return camera;
     }
@@ -170,7 +170,7 @@ EngineString ObjectToString(Object* object)
     ScriptingClassPtr script = nullptr;
     if (object->GetClassID() == ClassID_MonoBehaviour)
     {
-        Component* component = dynamic_cast<Component*>(object);
+        Component* component = ObjectCast<Component>(object);
         if (component != nullptr)
             script = GetScriptComponentBridge().GetScriptClass(*component);
     }

@@ -156,7 +156,8 @@ void GenericSlowGarbageCollector::ChooseRoots()
             choice = kRemove; // the scene's hierarchy is reached through its components
         else if (classID == ClassID_MonoBehaviour)
         {
-            const bool attached = static_cast<Orvix::Component*>(record.object)->GetGameObjectPtr() != nullptr;
+            const Orvix::Component* component = ObjectCast<Orvix::Component>(record.object);
+            const bool attached = component != nullptr && component->GetGameObjectPtr() != nullptr;
             choice = attached || neverUnload ? kRoot : kCandidate;
         }
         else if (Object::IsDerivedFromClassID(classID, ClassID_Component))

@@ -329,7 +329,7 @@ void InputManager::ResetInputAxes()
 
 InputManager* GetInputManagerPtr()
 {
-    return dynamic_cast<InputManager*>(GetManagerFromContext(kInputManagerIndex));
+    return ObjectCast<InputManager>(GetManagerFromContext(kInputManagerIndex));
 }
 
 InputManager& GetInputManager()

@@ -30,7 +30,7 @@ public:
     explicit InputManager(MemLabelIdentifier label);
     ~InputManager() override;
 
-    int GetClassIDVirtual() const override { return ClassID_InputManager; }
+    ORVIX_DECLARE_CLASS_ID(InputManager)
     // The serialized fields; bodies in InputManagerTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
     void CheckConsistency() override { ResetInputAxes(); }

@@ -89,7 +89,7 @@ void DeliverListenerMessage(Object* owner, const MessageDescriptor& message)
     if (owner == nullptr)
         return;
     MessageData data;
-    if (Orvix::Component* component = dynamic_cast<Orvix::Component*>(owner))
+    if (Orvix::Component* component = ObjectCast<Orvix::Component>(owner))
     {
         if (component->GetGameObjectPtr() != nullptr)
             component->GetGameObject().SendMessageToComponent(*component, message, data);

@@ -302,8 +302,7 @@ void RectTransform::SendReapplyDrivenProperties()
 
 UI::RectTransform* CastToRectTransform(Object* object)
 {
-    // By the object's type, not only its class ID: a stand-in may carry the ID.
-    return object != nullptr && object->IsDerivedFrom(ClassID_RectTransform) ? dynamic_cast<UI::RectTransform*>(object) : nullptr;
+    return ObjectCast<UI::RectTransform>(object);
 }
 
 namespace

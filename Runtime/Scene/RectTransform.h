@@ -29,7 +29,7 @@ public:
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;
     void ResetDefaults() override;
-    int GetClassIDVirtual() const override { return ClassID_RectTransform; }
+    ORVIX_DECLARE_CLASS_ID(RectTransform)
     // The serialized fields; bodies in RectTransformTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
     void OnMessageBitsChanged(uint32_t bits) override;

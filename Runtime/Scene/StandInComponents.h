@@ -25,6 +25,7 @@ class StandInComponent : public Orvix::Component
 public:
     StandInComponent(MemLabelIdentifier label, int classID) : Orvix::Component(label), m_ClassID(classID) {}
     int GetClassIDVirtual() const override { return m_ClassID; }
+    int GetBuiltClassID() const override { return Orvix::Component::kClassID; }
 
 private:
     int m_ClassID;
@@ -35,6 +36,7 @@ class StandInBehaviour : public Behaviour
 public:
     StandInBehaviour(MemLabelIdentifier label, int classID) : Behaviour(label), m_ClassID(classID) {}
     int GetClassIDVirtual() const override { return m_ClassID; }
+    int GetBuiltClassID() const override { return Behaviour::kClassID; }
 
 protected:
     void AddToManager() override {}

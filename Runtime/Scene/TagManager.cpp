@@ -321,7 +321,7 @@ TagManager* GetTagManager()
 {
     // A stand-in may still sit in the slot when the class is not registered
     // from this library; only a real TagManager answers.
-    return dynamic_cast<TagManager*>(GetManagerFromContext(kTagManagerIndex));
+    return ObjectCast<TagManager>(GetManagerFromContext(kTagManagerIndex));
 }
 
 int StringToTag(const char* name)

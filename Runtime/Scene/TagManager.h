@@ -58,7 +58,7 @@ public:
     explicit TagManager(MemLabelIdentifier label);
     ~TagManager() override;
 
-    int GetClassIDVirtual() const override { return ClassID_TagManager; }
+    ORVIX_DECLARE_CLASS_ID(TagManager)
     // The serialized fields; bodies in TagManagerTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
     bool GetClassQueryFlag() const override { return true; }

@@ -273,7 +273,7 @@ double TimeManager::GetRealtimeSinceStartup() const
 
 TimeManager* GetTimeManagerPtr()
 {
-    return dynamic_cast<TimeManager*>(GetManagerFromContext(kTimeManagerIndex));
+    return ObjectCast<TimeManager>(GetManagerFromContext(kTimeManagerIndex));
 }
 
 TimeManager& GetTimeManager()

@@ -44,7 +44,7 @@ class TimeManager : public GlobalGameManager
 public:
     explicit TimeManager(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_TimeManager; }
+    ORVIX_DECLARE_CLASS_ID(TimeManager)
     // The serialized fields; bodies in TimeManagerTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
     // Recomputes the fixed clock's inverse and smoothed delta from the step.

@@ -53,7 +53,7 @@ public:
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
-    int GetClassIDVirtual() const override { return ClassID_Transform; }
+    ORVIX_DECLARE_CLASS_ID(Transform)
     // The serialized fields; bodies in TransformTransfer.cpp.
     DECLARE_OBJECT_SERIALIZE()
     uint32_t GetMessageBits() const override;

@@ -20,7 +20,7 @@ GameObject* PromptGameObject()
 {
     if (s_State.promptGameObjectID == 0)
         return nullptr;
-    return dynamic_cast<GameObject*>(DereferenceInstanceID(s_State.promptGameObjectID, kDereferenceMainThread));
+    return ObjectCast<GameObject>(DereferenceInstanceID(s_State.promptGameObjectID, kDereferenceMainThread));
 }
 }
 

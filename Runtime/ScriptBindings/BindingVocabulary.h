@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <type_traits>
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -29,7 +30,7 @@ T* NativeOrRaise(ScriptingObjectPtr self)
     Object* object = ScriptingObjectToObjectOrRaise(self);
     if (object == nullptr)
         return nullptr;
-    T* native = dynamic_cast<T*>(object);
+    T* native = ObjectCast<T>(object);
     if (native == nullptr)
         RaiseMissingObjectException();
     return native;

@@ -39,7 +39,7 @@ ORVIX_PPTR_TYPE_STRING(MonoScript)
 template<class T>
 inline T* DereferenceInstanceIDAs(int instanceID, DereferenceMode mode)
 {
-    return dynamic_cast<T*>(DereferenceInstanceID(instanceID, mode));
+    return ObjectCast<T>(DereferenceInstanceID(instanceID, mode));
 }
 
 template<class T>

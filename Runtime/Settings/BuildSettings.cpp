@@ -213,7 +213,7 @@ Hash128 BuildSettings::GetScriptHash(const Hash128& scriptKey) const
 
 BuildSettings* GetBuildSettingsPtr()
 {
-    return dynamic_cast<BuildSettings*>(GetManagerFromContext(kBuildSettingsIndex));
+    return ObjectCast<BuildSettings>(GetManagerFromContext(kBuildSettingsIndex));
 }
 
 BuildSettings& GetBuildSettings()

@@ -44,7 +44,7 @@ class BuildSettings : public GlobalGameManager
 public:
     explicit BuildSettings(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_BuildSettings; }
+    ORVIX_DECLARE_CLASS_ID(BuildSettings)
     // Derives the level file names (at least one level) and the numeric version.
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     DECLARE_OBJECT_SERIALIZE()

@@ -297,7 +297,7 @@ void PlayerSettings::ApplyDefaultCursor()
 
 PlayerSettings* GetPlayerSettingsPtr()
 {
-    return dynamic_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettingsIndex));
+    return ObjectCast<PlayerSettings>(GetManagerFromContext(kPlayerSettingsIndex));
 }
 
 PlayerSettings& GetPlayerSettings()

@@ -38,7 +38,7 @@ class PlayerSettings : public GlobalGameManager
 public:
     explicit PlayerSettings(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_PlayerSettings; }
+    ORVIX_DECLARE_CLASS_ID(PlayerSettings)
     // Modes 1 and 2 with a graphics device apply the default cursor.
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     // Clamps m_RenderingPath to 0..3 and m_ActiveColorSpace to 0..1.

@@ -133,7 +133,7 @@ void RuntimeInitializeOnLoadManager::ExecuteMethodList(const dynamic_array<int32
 
 RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
 {
-    return dynamic_cast<RuntimeInitializeOnLoadManager*>(GetManagerFromContext(kRuntimeInitializeOnLoadManagerIndex));
+    return ObjectCast<RuntimeInitializeOnLoadManager>(GetManagerFromContext(kRuntimeInitializeOnLoadManagerIndex));
 }
 
 void ExecuteInitializeOnLoad(RuntimeInitializeOnLoadManager& manager)

@@ -68,7 +68,7 @@ class RuntimeInitializeOnLoadManager : public GlobalGameManager
 public:
     explicit RuntimeInitializeOnLoadManager(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_RuntimeInitializeOnLoadManager; }
+    ORVIX_DECLARE_CLASS_ID(RuntimeInitializeOnLoadManager)
     DECLARE_OBJECT_SERIALIZE()
 
     // Runs m_OrvixMethodExecutionOrders, then m_MethodExecutionOrders, each

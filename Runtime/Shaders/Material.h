@@ -71,7 +71,7 @@ public:
     explicit Material(MemLabelIdentifier label);
     ~Material() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Material; }
+    ORVIX_DECLARE_CLASS_ID(Material)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;

@@ -98,6 +98,7 @@ class RectLikeTransform : public Transform
 public:
     explicit RectLikeTransform(MemLabelIdentifier label) : Transform(label) {}
     int GetClassIDVirtual() const override { return ClassID_RectTransform; }
+    int GetBuiltClassID() const override { return ClassID_Transform; }
 };
 
 // An asset (no game object) that records the messages it receives; it hears

@@ -488,7 +488,7 @@ bool BuildSession::MakeManagers(const SourceValue& settings)
         if (manager == nullptr)
             return Fail(kProjectSettingsPath, "", std::string("the global manager ") + GetManagerClassName(index) +
                                                        " cannot be made");
-        if (MonoManager* scripting = dynamic_cast<MonoManager*>(manager))
+        if (MonoManager* scripting = ObjectCast<MonoManager>(manager))
         {
             m_MonoManager = scripting;
             scripting->m_AssemblyNames.clear();
@@ -859,7 +859,7 @@ BuildSession::Unit* BuildSession::MakeGltfUnit(const std::string& path, std::str
         ResetAndAwakeNewObject(*object);
         m_Singles.push_back(object);
         Adopt(object, unit);
-        Mesh* mesh = dynamic_cast<Mesh*>(object);
+        Mesh* mesh = ObjectCast<Mesh>(object);
         if (mesh == nullptr || !FillMeshFromGltf(data, *mesh))
         {
             Fail(path, "mesh " + Quoted(data.name), "the mesh refuses the data (the log says why)");
@@ -891,7 +891,7 @@ bool BuildSession::MakeBuiltinMeshes()
         m_Singles.push_back(object);
         Adopt(object, unit);
         unit.builtinIDs.push_back(m_Rows[r].localID);
-        Mesh* mesh = dynamic_cast<Mesh*>(object);
+        Mesh* mesh = ObjectCast<Mesh>(object);
         if (mesh == nullptr || !MakeBuiltinMesh(m_Rows[r].name, *mesh))
             return Fail(unit.path, m_Rows[r].name, "the mesh cannot be generated (the log says why)");
     }
@@ -1033,7 +1033,7 @@ bool BuildSession::ApplyPendingFields()
         std::string problem;
         if (!ApplySourceFields(*pending.object, *pending.fields, resolver, problem))
             return Fail(pending.scope->file, pending.label, problem);
-        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(pending.object);
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(pending.object);
         if (behaviour != nullptr && AuthoredDataRejected(*behaviour, problem))
             return Fail(pending.scope->file, pending.label, problem);
         if (!m_Error.empty())
@@ -1075,7 +1075,7 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
     // The builder's own fields of the managers.
     for (Object* manager : m_Managers)
     {
-        if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
+        if (BuildSettings* build = ObjectCast<BuildSettings>(manager))
         {
             build->levels.clear();
             for (const std::string& path : m_LevelPaths)
@@ -1125,7 +1125,7 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
         }
 
         Object* object = Object::CreateByClassID(ClassID_PreloadData, 0, kMemBaseObject, kCreateObjectDefault);
-        PreloadData* preload = dynamic_cast<PreloadData*>(object);
+        PreloadData* preload = ObjectCast<PreloadData>(object);
         if (object != nullptr)
         {
             m_Singles.push_back(object);
@@ -1194,7 +1194,7 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
 
     ResourceManager* resourceManager = nullptr;
     for (Object* manager : m_Managers)
-        if (ResourceManager* found = dynamic_cast<ResourceManager*>(manager))
+        if (ResourceManager* found = ObjectCast<ResourceManager>(manager))
             resourceManager = found;
     if (resourceManager == nullptr)
     {
@@ -1206,7 +1206,7 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
     {
         // A prefab is found by its root game object; an asset file by each of its objects.
         std::vector<Object*> entries;
-        if (dynamic_cast<GameObject*>(entry.unit->main) != nullptr)
+        if (ObjectCast<GameObject>(entry.unit->main) != nullptr)
             entries.push_back(entry.unit->main);
         else
             entries = entry.unit->objects;
@@ -1386,7 +1386,7 @@ MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, std::str
 Object* BuildSession::AddScriptBehaviour(GameObject& go, MonoScript& script, bool instantiate, std::string& problem)
 {
     Object* object = Object::CreateByClassID(ClassID_MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
-    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(object);
     if (behaviour == nullptr)
     {
         if (object != nullptr)
@@ -1435,7 +1435,7 @@ bool BuildSession::AddCommandLineScripts()
         GameObject* go = nullptr;
         for (Object* object : m_Levels[0]->objects)
         {
-            GameObject* candidate = dynamic_cast<GameObject*>(object);
+            GameObject* candidate = ObjectCast<GameObject>(object);
             if (candidate != nullptr && candidate->GetTransformComponent()->GetParent() == nullptr &&
                 request.gameObject == candidate->GetName())
             {
@@ -1455,7 +1455,7 @@ bool BuildSession::AddCommandLineScripts()
         // Stored right after its game object's other components.
         std::vector<Object*>& objects = m_Levels[0]->objects;
         std::vector<Object*>::iterator at = std::find(objects.begin(), objects.end(), go) + 1;
-        while (at != objects.end() && dynamic_cast<Orvix::Component*>(*at) != nullptr)
+        while (at != objects.end() && ObjectCast<Orvix::Component>(*at) != nullptr)
             ++at;
         objects.insert(at, behaviour);
         m_AllObjects.push_back(behaviour);

@@ -17,7 +17,7 @@ class Motion : public NamedObject
 public:
     ~Motion() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Motion; }
+    ORVIX_DECLARE_CLASS_ID(Motion)
     // Unlinks every user, on both ends.
     void MainThreadCleanup() override;
 

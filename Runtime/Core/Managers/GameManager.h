@@ -10,7 +10,7 @@ public:
 
     // Clears every manager-table entry that holds this manager.
     void MainThreadCleanup() override;
-    int GetClassIDVirtual() const override { return ClassID_GameManager; }
+    ORVIX_DECLARE_CLASS_ID(GameManager)
 };
 
 // Class 6 (abstract): the 18 managers loaded once from "mainData".
@@ -21,7 +21,7 @@ public:
 
     // A global manager is named after its class.
     const char* GetName() const override { return GetClassName(); }
-    int GetClassIDVirtual() const override { return ClassID_GlobalGameManager; }
+    ORVIX_DECLARE_CLASS_ID(GlobalGameManager)
 };
 
 // Class 3 (abstract): the five managers that every loaded level replaces.
@@ -30,7 +30,7 @@ class LevelGameManager : public GameManager
 public:
     explicit LevelGameManager(MemLabelIdentifier label) : GameManager(label) {}
 
-    int GetClassIDVirtual() const override { return ClassID_LevelGameManager; }
+    ORVIX_DECLARE_CLASS_ID(LevelGameManager)
     // The level loader's filter for CollectLevelManagerIDs; true for every
     // level manager of the engine.
     virtual bool IsCollectedByLevelLoad() const { return true; }

@@ -42,10 +42,7 @@ public:
                                                    [](const LoadedManager& e, int id) { return e.classID < id; });
         if (it == m_Entries.end() || it->classID != classID)
             return nullptr;
-        Object* object = Object::IDToPointerThreadSafe(it->instanceID, false);
-        if (object == nullptr || !object->IsDerivedFrom(ClassID_GameManager))
-            return nullptr;
-        return static_cast<GameManager*>(object);
+        return ObjectCast<GameManager>(Object::IDToPointerThreadSafe(it->instanceID, false));
     }
 
 private:
@@ -123,7 +120,7 @@ EngineString ValidateManagerTable()
         if (classID == -1)
             continue;
         ManagersOfClass(all, classID, ofClass);
-        SetManagerInContext(index, ofClass.size() == 1 ? static_cast<GameManager*>(ofClass[0]) : nullptr);
+        SetManagerInContext(index, ofClass.size() == 1 ? ObjectCast<GameManager>(ofClass[0]) : nullptr);
         if (index >= kGlobalManagerCount)
             continue;
         if (ofClass.empty())
@@ -173,15 +170,16 @@ GameManager* CreateManagerFromCode(int classID)
     Object* object = Object::CreateByClassID(classID, 0, kMemManager, kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
-    if (!object->IsDerivedFrom(ClassID_GameManager))
+    GameManager* manager = ObjectCast<GameManager>(object);
+    if (manager == nullptr)
     {
         DeleteObjectLocked(object);
         return nullptr;
     }
-    object->Reset();
-    object->OnCreatedOrLoaded(kAwakeDefault);
-    object->SetName(Object::GetClassNameByID(classID));
-    return static_cast<GameManager*>(object);
+    manager->Reset();
+    manager->OnCreatedOrLoaded(kAwakeDefault);
+    manager->SetName(Object::GetClassNameByID(classID));
+    return manager;
 }
 
 bool PreloadGlobalManagers(const char* fileName, EngineString& outError)
@@ -238,7 +236,7 @@ void RebuildManagerTable()
             ErrorString(message.c_str());
         }
         // Of several, the one with the lowest instance ID stays.
-        SetManagerInContext(index, ofClass.empty() ? CreateManagerFromCode(classID) : static_cast<GameManager*>(ofClass[0]));
+        SetManagerInContext(index, ofClass.empty() ? CreateManagerFromCode(classID) : ObjectCast<GameManager>(ofClass[0]));
     }
 }
 
@@ -246,10 +244,10 @@ void CollectLevelManagerIDs(dynamic_array<int>& outInstanceIDs, bool filter)
 {
     for (int index = 0; index < kManagerCount; ++index)
     {
-        GameManager* manager = GetManagerFromContext(index);
-        if (manager == nullptr || !manager->IsDerivedFrom(ClassID_LevelGameManager))
+        const LevelGameManager* manager = ObjectCast<LevelGameManager>(GetManagerFromContext(index));
+        if (manager == nullptr)
             continue;
-        if (filter && !static_cast<LevelGameManager*>(manager)->IsCollectedByLevelLoad())
+        if (filter && !manager->IsCollectedByLevelLoad())
             continue;
         outInstanceIDs.push_back(manager->GetInstanceID());
     }

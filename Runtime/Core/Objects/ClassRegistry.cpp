@@ -289,6 +289,11 @@ void Object::ListDerivedClassIDs(int baseClassID, dynamic_array<int>& outClassID
     }
 }
 
+bool Object::IsObjectOfClass(const Object& object, int classID)
+{
+    return IsDerivedFromClassID(object.GetBuiltClassID(), classID);
+}
+
 void Object::InitializeAllClasses()
 {
     RunClassCallbacks(&ClassCallbacks::registerClass);

@@ -6,7 +6,7 @@ class EditorExtension : public Object
 {
 public:
     explicit EditorExtension(MemLabelIdentifier label) : Object(label) {}
-    int GetClassIDVirtual() const override { return ClassID_EditorExtension; }
+    ORVIX_DECLARE_CLASS_ID(EditorExtension)
 };
 
 void RegisterClass_EditorExtension();

@@ -11,7 +11,7 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     // Keeps the current text (and its storage) when the new one is equal.
     void SetName(const char* name) override;
-    int GetClassIDVirtual() const override { return ClassID_NamedObject; }
+    ORVIX_DECLARE_CLASS_ID(NamedObject)
 
     // m_Name as a "string" (meta flag 0x1). Defined and instantiated for the
     // transfer classes in the serialization library; concrete classes call it

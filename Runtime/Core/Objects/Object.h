@@ -93,7 +93,12 @@ public:
     virtual void SetHideFlags(int flags);
     // Bytes held outside the record (pixel data, vertex data).
     virtual size_t GetExtraMemorySize() const { return 0; }
-    virtual int GetClassIDVirtual() const { return ClassID_Object; }
+    static constexpr int kClassID = ClassID_Object;
+    virtual int GetClassIDVirtual() const { return kClassID; }
+    // The built class this is a C++ object of: its own class, except for a
+    // stand-in (StandInClasses.h), which only carries the ID of a class that
+    // is not built and is an object of the built class it is made of.
+    virtual int GetBuiltClassID() const { return GetClassIDVirtual(); }
     // Binds (wrapper) or releases (null) the managed wrapper.
     virtual void SetCachedScriptingObject(ScriptingObjectPtr wrapper);
     virtual bool GetScriptQueryFlag() const { return false; }
@@ -200,6 +205,11 @@ public:
     // must lie in 0-300; anything else answers false.
     static bool IsDerivedFromClassID(int derived, int base);
     static void ListDerivedClassIDs(int baseClassID, dynamic_array<int>& outClassIDs, bool onlyNonAbstract);
+    // True when the object really is a C++ object of class `classID`: its
+    // built class (GetBuiltClassID) is that class or derives from it, so a
+    // stand-in that only carries the ID is refused. The ObjectCast test: one
+    // virtual call and a lookup in the derived-class table, no strings.
+    static bool IsObjectOfClass(const Object& object, int classID);
 
     // Calls every recorded RegisterClass callback in class-ID order and builds
     // the registered-class set and the derived-class table. May run again
@@ -221,6 +231,41 @@ private:
     uint32_t m_GCHandle;                        // strong handle of the wrapper, 0 when none
     ScriptingObjectPtr m_CachedScriptingObject; // null when none
 };
+
+// Declares a built class's ID in a public section: the static kClassID that
+// ObjectCast tests, and the GetClassIDVirtual override that answers it.
+#define ORVIX_DECLARE_CLASS_ID(Name)                 \
+    static constexpr int kClassID = ClassID_##Name; \
+    int GetClassIDVirtual() const override { return kClassID; }
+
+// The one checked downcast of an engine object: the object as a T when it
+// really is one (Object::IsObjectOfClass with T::kClassID), else null. Null
+// in, null out. The derived-class table answers, not RTTI, and a stand-in
+// that only carries T's class ID is refused. T must declare its own kClassID
+// (ORVIX_DECLARE_CLASS_ID); a class that does not is tested as its base.
+template<class T>
+inline T* ObjectCast(Object* object)
+{
+    return object != nullptr && Object::IsObjectOfClass(*object, T::kClassID) ? static_cast<T*>(object) : nullptr;
+}
+
+template<class T>
+inline const T* ObjectCast(const Object* object)
+{
+    return object != nullptr && Object::IsObjectOfClass(*object, T::kClassID) ? static_cast<const T*>(object) : nullptr;
+}
+
+template<class T>
+inline T* ObjectCast(Object& object)
+{
+    return ObjectCast<T>(&object);
+}
+
+template<class T>
+inline const T* ObjectCast(const Object& object)
+{
+    return ObjectCast<T>(&object);
+}
 
 // Registers Object (class 0): the root, abstract, without factory.
 void RegisterClass_Object();

@@ -78,6 +78,7 @@ class StandIn : public Base
 public:
     StandIn(MemLabelIdentifier label, int classID) : Base(label), m_ClassID(classID) {}
     int GetClassIDVirtual() const override { return m_ClassID; }
+    int GetBuiltClassID() const override { return Base::kClassID; }
     bool GetClassQueryFlag() const override { return ClassQueryFlagOf(m_ClassID); }
 
 private:

@@ -14,7 +14,8 @@ void BroadcastToActiveGameObjects(const MessageDescriptor& message, MessageData&
     receivers.reserve(gameObjects.size());
     for (size_t i = 0; i < gameObjects.size(); ++i)
     {
-        if (static_cast<Orvix::GameObject*>(gameObjects[i])->IsActiveInHierarchy())
+        const Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(gameObjects[i]);
+        if (go != nullptr && go->IsActiveInHierarchy())
             receivers.push_back(gameObjects[i]->GetInstanceID());
     }
     std::sort(receivers.begin(), receivers.end());
@@ -23,11 +24,8 @@ void BroadcastToActiveGameObjects(const MessageDescriptor& message, MessageData&
     for (size_t i = 0; i < receivers.size(); ++i)
     {
         // Receivers may destroy or deactivate the ones still to come.
-        Object* object = Object::IDToPointer(receivers[i]);
-        if (object == nullptr || !object->IsDerivedFrom(ClassID_GameObject))
-            continue;
-        Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
-        if (go->IsActiveInHierarchy())
+        Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(Object::IDToPointer(receivers[i]));
+        if (go != nullptr && go->IsActiveInHierarchy())
             go->SendMessageAny(message, data);
     }
 }

@@ -272,9 +272,10 @@ void DestroyCurrentScene()
     for (size_t i = 0; i < sceneIDs.size(); ++i)
     {
         Object* object = Object::IDToPointer(sceneIDs[i]);
-        if (object == nullptr || !object->IsDerivedFrom(ClassID_GameObject))
+        const Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(object);
+        if (go == nullptr)
             continue;
-        Transform* transform = static_cast<Orvix::GameObject*>(object)->GetTransformComponent();
+        Transform* transform = go->GetTransformComponent();
         if (transform != nullptr && transform->GetParent() == nullptr)
             DestroyObjectWithChecks(object);
     }

@@ -443,9 +443,9 @@ int Camera_Get_Custom_PropPreviewCullingLayer()
 void Camera_CUSTOM_SetupCurrent(ScriptingObjectPtr cur)
 {
     Object* object = cur != nullptr ? ScriptingObjectToObject(cur) : nullptr;
-    if (object != nullptr && object->IsDerivedFrom(ClassID_Camera))
+    if (Camera* camera = ObjectCast<Camera>(object))
     {
-        static_cast<Camera*>(object)->SetupCurrent(nullptr);
+        camera->SetupCurrent(nullptr);
         return;
     }
     if (CameraManager* manager = GetCameraManagerPtr())
@@ -493,14 +493,14 @@ void Camera_CUSTOM_RenderDontRestore(ScriptingObjectPtr self)
 
 void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
-    Object* source = other != nullptr ? ScriptingObjectToObject(other) : nullptr;
-    if (source == nullptr || !source->IsDerivedFrom(ClassID_Camera))
+    const Camera* source = other != nullptr ? ObjectCast<Camera>(ScriptingObjectToObject(other)) : nullptr;
+    if (source == nullptr)
     {
         ErrorString("Camera to copy from must not be null");
         return;
     }
     if (Camera* camera = NativeOrRaise<Camera>(self))
-        camera->CopyFrom(*static_cast<Camera*>(source));
+        camera->CopyFrom(*source);
 }
 
 bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingObjectPtr /*go*/)

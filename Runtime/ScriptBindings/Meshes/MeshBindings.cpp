@@ -355,7 +355,7 @@ void Mesh_CUSTOM_UploadMeshData(ScriptingObjectPtr self, bool markNoLongerReadab
 ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingObjectPtr,
                   ObjectToScriptingObject(native->GetInstantiatedMesh()))
 ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropMesh, ScriptingObjectPtr,
-                  native->SetInstantiatedMesh(dynamic_cast<Mesh*>(ScriptingObjectToObject(value))))
+                  native->SetInstantiatedMesh(ObjectCast<Mesh>(ScriptingObjectToObject(value))))
 ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
                   ObjectToScriptingObject(native->GetMeshPPtr().Dereference()))
 ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingObjectPtr,

@@ -59,8 +59,8 @@ Matrix4x4f GetDrawMatrix(Renderer& renderer, bool worldToLocal)
 AABB GetRendererWorldBounds(Renderer& self)
 {
     Orvix::GameObject* gameObject = self.GetGameObjectPtr();
-    Renderer* first = gameObject != nullptr ? dynamic_cast<Renderer*>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
-    MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(first != nullptr ? first : &self);
+    Renderer* first = gameObject != nullptr ? ObjectCast<Renderer>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
+    MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(first != nullptr ? first : &self);
     if (meshRenderer == nullptr || meshRenderer->GetCachedMesh() == nullptr)
         return AABB::zero;
     const AABB& world = meshRenderer->GetWorldBounds();
@@ -207,7 +207,7 @@ ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStre
                   ObjectToScriptingObject(PPtr<Mesh>(native->GetAdditionalVertexStreamsInstanceID()).Dereference()))
 ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
                   native->SetAdditionalVertexStreamsInstanceID(
-                      dynamic_cast<Mesh*>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
+                      ObjectCast<Mesh>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
 
 #define ORVIX_BIND_RENDERER_PROPERTY(property, Name) \
     ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", property, Renderer_Get_Custom_Prop##Name, Renderer_Set_Custom_Prop##Name)

@@ -113,7 +113,7 @@ bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingObjectPtr ot
     if (collider == nullptr)
         return false;
     // A null or destroyed other collider touches nothing.
-    Collider2D* otherCollider = other != nullptr ? dynamic_cast<Collider2D*>(ScriptingObjectToObject(other)) : nullptr;
+    Collider2D* otherCollider = other != nullptr ? ObjectCast<Collider2D>(ScriptingObjectToObject(other)) : nullptr;
     return collider->IsTouching(otherCollider);
 }
 
@@ -132,7 +132,7 @@ ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr s
 
 // Existing shapes keep their friction and bounciness until they are rebuilt.
 ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropSharedMaterial, ScriptingObjectPtr,
-                  native->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? dynamic_cast<PhysicsMaterial2D*>(ScriptingObjectToObject(value)) : nullptr)))
+                  native->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? ObjectCast<PhysicsMaterial2D>(ScriptingObjectToObject(value)) : nullptr)))
 
 // --- OrvixEngine.PhysicsMaterial2D -------------------------------------------------------------
 
@@ -197,7 +197,7 @@ ScriptingObjectPtr ContactPoint2D_CUSTOM_ColliderFromInstanceId(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Collider2D* collider = dynamic_cast<Collider2D*>(Object::IDToPointer(instanceID));
+    Collider2D* collider = ObjectCast<Collider2D>(Object::IDToPointer(instanceID));
     return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
 }
 

@@ -45,7 +45,7 @@ void WriteManagedRaycastHit2D(const RaycastHit2D& in, ManagedRaycastHit2D& out)
 // Null or a destroyed collider passes on as null.
 Collider2D* NativeCollider2D(ScriptingObjectPtr managed)
 {
-    return managed != nullptr ? dynamic_cast<Collider2D*>(ScriptingObjectToObject(managed)) : nullptr;
+    return managed != nullptr ? ObjectCast<Collider2D>(ScriptingObjectToObject(managed)) : nullptr;
 }
 
 ScriptingArrayPtr NewHitArray2D(const dynamic_array<RaycastHit2D>& hits)

@@ -52,7 +52,7 @@ void Joint2D_Set_Custom_PropConnectedBody(ScriptingObjectPtr self, ScriptingObje
     Joint2D* joint = NativeOrRaise<Joint2D>(self);
     if (joint == nullptr)
         return;
-    Rigidbody2D* body = value != nullptr ? dynamic_cast<Rigidbody2D*>(ScriptingObjectToObject(value)) : nullptr;
+    Rigidbody2D* body = value != nullptr ? ObjectCast<Rigidbody2D>(ScriptingObjectToObject(value)) : nullptr;
     joint->SetConnectedBody(PPtr<Rigidbody2D>(body));
 }
 

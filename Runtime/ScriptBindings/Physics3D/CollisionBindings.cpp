@@ -66,7 +66,7 @@ ScriptingObjectPtr ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Collider* collider = dynamic_cast<Collider*>(Object::IDToPointer(instanceID));
+    Collider* collider = ObjectCast<Collider>(Object::IDToPointer(instanceID));
     return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
 }
 

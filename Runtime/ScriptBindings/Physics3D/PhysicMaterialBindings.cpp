@@ -12,7 +12,7 @@ namespace
 {
 PPtr<PhysicMaterial> MaterialReference(ScriptingObjectPtr managed)
 {
-    return PPtr<PhysicMaterial>(dynamic_cast<PhysicMaterial*>(ScriptingObjectToObject(managed)));
+    return PPtr<PhysicMaterial>(ObjectCast<PhysicMaterial>(ScriptingObjectToObject(managed)));
 }
 }
 

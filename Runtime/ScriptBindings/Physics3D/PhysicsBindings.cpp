@@ -86,10 +86,10 @@ void Physics_Set_Custom_PropRetiredSetting(float /*value*/)
 
 void Physics_CUSTOM_IgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2, bool ignore)
 {
-    Collider* first = dynamic_cast<Collider*>(ScriptingObjectToObjectOrRaise(collider1));
+    Collider* first = ObjectCast<Collider>(ScriptingObjectToObjectOrRaise(collider1));
     if (first == nullptr)
         return;
-    Collider* second = dynamic_cast<Collider*>(ScriptingObjectToObjectOrRaise(collider2));
+    Collider* second = ObjectCast<Collider>(ScriptingObjectToObjectOrRaise(collider2));
     if (second == nullptr)
         return;
     if (PhysicsManager* manager = GetPhysicsManagerPtr())

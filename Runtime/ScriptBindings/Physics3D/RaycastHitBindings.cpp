@@ -64,7 +64,7 @@ ScriptingArrayPtr CreateManagedColliderArray(const dynamic_array<Collider*>& col
 void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* result, ScriptingObjectPtr collider, const Vector2f* uv,
                                                               const Vector3f* point, int triangle, int channel)
 {
-    const Collider* native = dynamic_cast<const Collider*>(ScriptingObjectToObject(collider));
+    const Collider* native = ObjectCast<Collider>(ScriptingObjectToObject(collider));
     *result = CalculateRaycastTexCoord(native, *uv, *point, triangle, channel);
 }
 

@@ -17,12 +17,10 @@ MonoBehaviour* CoroutineOwnerOrRaise(ScriptingObjectPtr self, const char* messag
     Object* object = ScriptingObjectToObjectOrRaise(self);
     if (object == nullptr)
         return nullptr;
-    if (!Object::IsDerivedFromClassID(object->GetClassID(), ClassID_MonoBehaviour))
-    {
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(object);
+    if (behaviour == nullptr)
         RaiseArgumentException("%s", message);
-        return nullptr;
-    }
-    return static_cast<MonoBehaviour*>(object);
+    return behaviour;
 }
 
 const char* const kStartCoroutineOnlyOnScripts = "Coroutines can only be started from a MonoBehaviour";

@@ -92,8 +92,9 @@ IMPLEMENT_OBJECT_SERIALIZE(TestPhysicsManager)
 class TestBehaviour : public EditorExtension
 {
 public:
+    static constexpr int kClassID = ClassID_MonoBehaviour;
     explicit TestBehaviour(MemLabelIdentifier label) : EditorExtension(label) {}
-    int GetClassIDVirtual() const override { return ClassID_MonoBehaviour; }
+    int GetClassIDVirtual() const override { return kClassID; }
     bool GetScriptQueryFlag() const override { return true; }
     DECLARE_OBJECT_SERIALIZE()
     int fieldCount = 1;
