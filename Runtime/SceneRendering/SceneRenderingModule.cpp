@@ -3,7 +3,9 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
 
@@ -66,6 +68,11 @@ public:
         RenderSettings* settings = GetRenderSettingsPtr();
         return settings != nullptr ? settings->ResolveSpotCookie() : nullptr;
     }
+    void RendererSceneBeginFrameUpdate() override
+    {
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->NotifyBecameInvisible();
+    }
     ColorRGBAf GetAmbientSkyColorLinear() override
     {
         RenderSettings* settings = GetRenderSettingsPtr();
@@ -81,5 +88,6 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
+    AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);
 }
