@@ -8,6 +8,7 @@
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/SkyboxMeshes.h"
 
 namespace
 {
@@ -68,6 +69,7 @@ public:
         RenderSettings* settings = GetRenderSettingsPtr();
         return settings != nullptr ? settings->ResolveSpotCookie() : nullptr;
     }
+    void ReleaseCullingDeviceObjects() override { ReleaseSkyboxMeshBuffers(); }
     void RendererSceneBeginFrameUpdate() override
     {
         if (RendererScene* scene = GetRendererScenePtr())
