@@ -1,9 +1,11 @@
 // The scene rendering area's registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -91,5 +93,6 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);
 }
