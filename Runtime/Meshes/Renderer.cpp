@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Meshes/RendererSceneHook.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
@@ -73,12 +74,26 @@ void Renderer::OnCreatedOrLoaded(AwakeFromLoadMode mode)
     if ((mode & kRelookupSortingLayerModes) != 0)
         UpdateSortingLayerValue();
     UpdateSortingKey();
+    NotifyRendererSceneStateChanged(*this);
+}
+
+void Renderer::Deactivate(int operation)
+{
+    Orvix::Component::Deactivate(operation);
+    NotifyRendererSceneStateChanged(*this);
+}
+
+void Renderer::WillDestroyComponent()
+{
+    Orvix::Component::WillDestroyComponent();
+    NotifyRendererSceneDestroyed(*this);
 }
 
 void Renderer::SetEnabled(bool enabled)
 {
     m_Enabled = enabled ? 1 : 0;
     SetVisible(m_VisibilityWish);
+    NotifyRendererSceneStateChanged(*this);
 }
 
 bool Renderer::IsEnabledAndActive() const

@@ -24,6 +24,8 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void Deactivate(int operation) override;
+    void WillDestroyComponent() override;
 
     bool GetEnabled() const { return m_Enabled != 0; }
     void SetEnabled(bool enabled);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/RendererSceneNodes.h"
 
 void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& out)
 {
@@ -45,7 +46,7 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
         return reuse;
     CameraSceneCullOutput* output = reuse != nullptr ? reuse : new CameraSceneCullOutput();
     // Removals the last camera's callbacks asked for take effect before anything reads the nodes.
-    scene->ApplyPendingRemovals();
+    RefreshRendererSceneNodes();
     scene->UpdateDirtyBounds();
     SceneCullingParameters& parameters = output->parameters;
     parameters = SceneCullingParameters();

@@ -8,6 +8,7 @@
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererSceneNodes.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
@@ -94,5 +95,6 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
+    InstallRendererSceneHooks();
     GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);
 }

@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererSceneNodes.h"
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 
@@ -108,5 +110,36 @@ TEST_F(CameraSceneCullingTest, RenderingTheSameCameraFromOnWillRenderObjectIsRef
     EXPECT_TRUE(results.isValid);
     EXPECT_FALSE(inner);
     EXPECT_EQ(1, console.Count("Recursive culling with the same camera is not possible."));
+}
+}
+
+namespace camera_scene_culling_tests
+{
+TEST_F(CameraSceneCullingTest, ComponentRenderersEnterWhileEnabledOnActiveGameObjects)
+{
+    Camera& camera = MakeCamera("camera");
+    const int before = GetRendererSceneNodeCount();
+    Orvix::GameObject* go = CreateGameObjectWithComponents("box", true, 0, "Transform", "MeshRenderer", nullptr);
+    ASSERT_NE(nullptr, go);
+    go->GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+    Renderer* renderer = static_cast<Renderer*>(go->QueryComponentByType(ClassID_Renderer));
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(before + 1, GetRendererSceneNodeCount());
+
+    CameraCullingResults results;
+    camera.Cull(results);
+    ASSERT_EQ(1u, results.sceneOutput->scene.nodes.size()) << "seen at its new position";
+
+    renderer->SetEnabled(false);
+    EXPECT_EQ(before, GetRendererSceneNodeCount());
+    camera.Cull(results);
+    EXPECT_TRUE(results.sceneOutput->scene.nodes.empty());
+    renderer->SetEnabled(true);
+    go->SetActive(false);
+    EXPECT_EQ(before, GetRendererSceneNodeCount()) << "an inactive game object's renderer leaves";
+    go->SetActive(true);
+    EXPECT_EQ(before + 1, GetRendererSceneNodeCount());
+    DestroyGameObjectHierarchy(*go);
+    EXPECT_EQ(before, GetRendererSceneNodeCount());
 }
 }
