@@ -116,9 +116,10 @@ void RenderSkybox(Object* material, const Camera& camera)
     }
     else
     {
+        // The count is known once the buffer is made.
+        VertexBuffer* sphere = GetSkyboxSphereVertexBuffer();
         for (int pass = 0; pass < passes; ++pass)
-            DrawPass(device, *material, pass, GetSkyboxSphereVertexBuffer(), sizeof(SkyboxSphereVertex), 0,
-                     GetSkyboxSphereVertexCount(), 3);
+            DrawPass(device, *material, pass, sphere, sizeof(SkyboxSphereVertex), 0, GetSkyboxSphereVertexCount(), 3);
     }
     device.SetWorldMatrix(savedWorld);
     device.SetProjectionMatrix(savedProjection);
