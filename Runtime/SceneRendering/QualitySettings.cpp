@@ -238,6 +238,19 @@ void QualitySettings::Transfer(TransferFunction& transfer)
     transfer.SetVersion(5);
     transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kLevelFieldFlag);
     transfer.Transfer(m_QualitySettings, "m_QualitySettings", kLevelFieldFlag);
+    // Older data kept a default level per platform; this player is the mobile one.
+    if (transfer.IsVersionSmallerOrEqual(4))
+    {
+        int32_t standalone = 3, webPlayer = 3, mobile = 2, editor = 0;
+        transfer.Transfer(standalone, "m_DefaultStandaloneQuality");
+        transfer.Transfer(webPlayer, "m_DefaultWebPlayerQuality");
+        transfer.Transfer(mobile, "m_DefaultMobileQuality");
+        transfer.Transfer(editor, "m_EditorQuality");
+        m_CurrentQuality = mobile;
+        if (GetLevelCount() == kDefaultLevelCount)
+            for (int i = 0; i < kDefaultLevelCount; ++i)
+                m_QualitySettings[i].name = kDefaultLevels[i].name;
+    }
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
 }
 

@@ -174,3 +174,44 @@ TEST_F(QualitySettingsTest, RoundTripKeepsTheLevels)
     }
 }
 }
+
+namespace quality_settings_tests
+{
+// Quality settings as version-4 data stored them: levels without names and
+// a default level per platform.
+struct VersionFourSettings
+{
+    int32_t current = 5;
+    std::vector<QualitySetting> levels;
+    int32_t standalone = 3, webPlayer = 3, mobile = 1, editor = 4;
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        transfer.Transfer(current, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Transfer(standalone, "m_DefaultStandaloneQuality");
+        transfer.Transfer(webPlayer, "m_DefaultWebPlayerQuality");
+        transfer.Transfer(mobile, "m_DefaultMobileQuality");
+        transfer.Transfer(editor, "m_EditorQuality");
+    }
+};
+
+TEST_F(QualitySettingsTest, VersionFourDataTakesTheMobileLevelAndTheBuiltInNames)
+{
+    VersionFourSettings old;
+    old.levels = QualitySettings::MakeDefaultLevels();
+    for (QualitySetting& level : old.levels)
+        level.name = "";
+    old.levels[2].pixelLightCount = 9;
+    TypeTree tree;
+    GenerateValueTree(old, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+    ReadObjectGuided(*quality, tree, bytes, 0);
+    EXPECT_EQ(1, quality->GetCurrentIndex()) << "the mobile default";
+    ASSERT_EQ(6, quality->GetLevelCount());
+    EXPECT_STREQ("Simple", quality->GetLevel(2).name.c_str());
+    EXPECT_EQ(9, quality->GetLevel(2).pixelLightCount);
+}
+}
