@@ -353,13 +353,29 @@ private:
     float m_StereoConvergence;
 };
 
-// One camera's culling output. Scene culling is not built yet: the record
-// says whether the cull completed and what it decided for the render.
+// The renderer scene's and the lights' share of a cull, made by the area
+// that owns the renderer scene (it comes after the cameras) and kept in the
+// camera's results record.
+struct CameraSceneCullOutput;
+// Runs while the camera culls; returns the output to keep (it may reuse the given one).
+typedef CameraSceneCullOutput* (*CameraSceneCullFunction)(Camera& camera, int cullFlags, CameraSceneCullOutput* reuse);
+typedef void (*CameraSceneCullRelease)(CameraSceneCullOutput* output);
+// Null functions: culls decide only what the render needs of the camera.
+void SetCameraSceneCullFunctions(CameraSceneCullFunction cull, CameraSceneCullRelease release);
+
+// One camera's culling output: whether the cull completed, what it decided
+// for the render, and the scene's share (visible renderers, lights).
 struct CameraCullingResults
 {
+    CameraCullingResults() = default;
+    ~CameraCullingResults();
+    CameraCullingResults(const CameraCullingResults&) = delete;
+    CameraCullingResults& operator=(const CameraCullingResults&) = delete;
+
     bool isValid = false;
     int renderingPath = kRenderPathForward;
     ShaderReplaceData shaderReplace;
+    CameraSceneCullOutput* sceneOutput = nullptr; // null until a scene cull ran
 };
 
 // Whether the object is a render texture (class 84 or derived).

@@ -445,6 +445,24 @@ void Camera::SetCameraShaderProps(Glintor::PropertySheet* passContext)
 
 // --- Rendering ------------------------------------------------------------------------------------
 
+namespace
+{
+CameraSceneCullFunction s_SceneCull = nullptr;
+CameraSceneCullRelease s_SceneCullRelease = nullptr;
+}
+
+void SetCameraSceneCullFunctions(CameraSceneCullFunction cull, CameraSceneCullRelease release)
+{
+    s_SceneCull = cull;
+    s_SceneCullRelease = release;
+}
+
+CameraCullingResults::~CameraCullingResults()
+{
+    if (sceneOutput != nullptr && s_SceneCullRelease != nullptr)
+        s_SceneCullRelease(sceneOutput);
+}
+
 void Camera::Cull(CameraCullingResults& results)
 {
     CameraCullingParameters parameters;
@@ -497,6 +515,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CameraCulling
         results.shaderReplace.shaderInstanceID = m_ReplacementShader;
         results.shaderReplace.tag = m_ReplacementTag;
     }
+    if (s_SceneCull != nullptr)
+        results.sceneOutput = s_SceneCull(*this, parameters.cullFlags, results.sceneOutput);
     results.isValid = true;
     m_IsCulling = false;
 }

@@ -47,6 +47,56 @@ std::vector<Light*> LightManager::GetAllLights() const
     return lights;
 }
 
+bool IsLightUsableForCamera(const Light& light, uint32_t cameraCullingMask)
+{
+    if (light.GetType() == kLightTypeArea)
+        return false;
+    if (light.GetActuallyLightmapped() && light.GetLightmapping() != 1)
+        return false;
+    if ((light.GetCullingMask() & cameraCullingMask) == 0)
+        return false;
+    if (light.GetIntensity() < 0.001f)
+        return false;
+    return light.IsValidToRender();
+}
+
+float ComputeMainLightScore(const Light& light)
+{
+    const ColorRGBAf& c = light.GetColor();
+    const float score = light.GetIntensity() * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
+    return light.GetShadows() != 0 ? score * 16.0f : score;
+}
+
+int FindMainDirectionalLight(const Light* const* lights, int count)
+{
+    // Render mode 2 marks a light as not important: it never leads.
+    const int kRenderModeNotImportant = 2;
+    int best = -1;
+    float bestScore = -1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float score = ComputeMainLightScore(*lights[i]);
+        if (score > bestScore && lights[i]->GetRenderMode() != kRenderModeNotImportant)
+        {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+Light* FindBrightestDirectionalLight(bool onlyUsable)
+{
+    if (s_LightManager == nullptr)
+        return nullptr;
+    std::vector<Light*> directional;
+    for (Light* light : s_LightManager->GetAllLights())
+        if (light->GetType() == kLightTypeDirectional && (!onlyUsable || IsLightUsableForCamera(*light, 0xFFFFFFFFu)))
+            directional.push_back(light);
+    const int index = FindMainDirectionalLight(directional.data(), static_cast<int>(directional.size()));
+    return index >= 0 ? directional[index] : nullptr;
+}
+
 LightManager* GetLightManagerPtr()
 {
     return s_LightManager;

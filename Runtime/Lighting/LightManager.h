@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 #include "Runtime/Scene/Behaviour.h"
 
@@ -24,6 +25,19 @@ public:
 private:
     BehaviourListNode m_Head;
 };
+
+// Whether a camera with that culling mask can use the light at all: never an
+// area light, a light baked without realtime lighting, a light whose culling
+// mask misses the camera's, a light below intensity 0.001 or one that cannot render.
+bool IsLightUsableForCamera(const Light& light, uint32_t cameraCullingMask);
+// The ranking of directional lights: luminance, times 16 with shadows.
+float ComputeMainLightScore(const Light& light);
+// Index of the main directional light: the strictly best score among lights
+// whose render mode is not 2 (not important); ties keep the earlier. -1 for none.
+int FindMainDirectionalLight(const Light* const* lights, int count);
+// The main light among the manager's directional lights (only those usable
+// for any camera when onlyUsable is set); null for none.
+Light* FindBrightestDirectionalLight(bool onlyUsable);
 
 // Null before CreateLightManager and after DestroyLightManager.
 LightManager* GetLightManagerPtr();

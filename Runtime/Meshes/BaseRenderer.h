@@ -49,6 +49,12 @@ public:
     // Culling reports that a camera sees the renderer, or no longer does.
     virtual void RendererBecameVisible() { m_Visible = true; }
     virtual void RendererBecameInvisible() { m_Visible = false; }
+    // A camera is about to draw the renderer (asked for by the scene node's cull-callback flag).
+    virtual void RendererWillRender() {}
+    // Whether RendererWillRender is wanted; read again before every cull.
+    virtual bool WantsWillRenderCallback() const { return false; }
+    // The culling scene moved the renderer's node to another handle.
+    virtual void SetSceneHandle(int /*handle*/) {}
     virtual int GetLayer() const = 0;
     // Subtracted from the renderer's sort distance.
     virtual float GetSortingFudge() const { return 0.0f; }

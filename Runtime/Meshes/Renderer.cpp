@@ -211,9 +211,7 @@ void Renderer::UpdateSceneInfo()
     if (m_SceneHandle == -1)
         return;
     const AABB& bounds = GetWorldBounds();
-    const Orvix::GameObject* go = GetGameObjectPtr();
-    const bool callback = go != nullptr && go->WillHandleMessage(kOnWillRenderObject);
-    GetRendererSceneServices().UpdateRendererNode(m_SceneHandle, bounds, GetLayer(), callback);
+    GetRendererSceneServices().UpdateRendererNode(m_SceneHandle, bounds, GetLayer(), WantsWillRenderCallback());
 }
 
 void Renderer::RendererBecameVisible()
@@ -228,6 +226,18 @@ void Renderer::RendererBecameInvisible()
     BaseRenderer::RendererBecameInvisible();
     if (Orvix::GameObject* go = GetGameObjectPtr())
         go->SendMessage(kOnBecameInvisible);
+}
+
+void Renderer::RendererWillRender()
+{
+    if (Orvix::GameObject* go = GetGameObjectPtr())
+        go->SendMessage(kOnWillRenderObject);
+}
+
+bool Renderer::WantsWillRenderCallback() const
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->WillHandleMessage(kOnWillRenderObject);
 }
 
 int Renderer::GetLayer() const

@@ -43,7 +43,7 @@ public:
     // -1 while not in the scene.
     int GetSceneHandle() const { return m_SceneHandle; }
     // The scene moved the renderer's node.
-    void SetSceneHandle(int handle) { m_SceneHandle = handle; }
+    void SetSceneHandle(int handle) override { m_SceneHandle = handle; }
     bool IsQueuedForSceneUpdate() const;
     // true: queues the renderer (at the front) unless queued; false: unqueues it.
     void QueueSceneUpdate(bool queue);
@@ -57,6 +57,9 @@ public:
     void UpdateSceneInfo();
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
+    // Sends OnWillRenderObject to the game object's scripts.
+    void RendererWillRender() override;
+    bool WantsWillRenderCallback() const override;
     int GetLayer() const override;
 
     // --- Transform and bounds -------------------------------------------------------------------

@@ -20,6 +20,8 @@ void RegisterInternalCalls_OrvixEngineApplication();
 void RegisterInternalCalls_OrvixEngineAsyncOperation();
 void RegisterInternalCalls_OrvixEngineLayerMask();
 void RegisterInternalCalls_OrvixEngineLight();
+void RegisterInternalCalls_OrvixEngineRenderSettings();
+void RegisterInternalCalls_OrvixEngineQualitySettings();
 void RegisterInternalCalls_OrvixEngineHash128();
 void RegisterInternalCalls_OrvixEngineTextAsset();
 void RegisterInternalCalls_OrvixEngineResources();
@@ -82,6 +84,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAsyncOperation();
     RegisterInternalCalls_OrvixEngineLayerMask();
     RegisterInternalCalls_OrvixEngineLight();
+    RegisterInternalCalls_OrvixEngineRenderSettings();
+    RegisterInternalCalls_OrvixEngineQualitySettings();
     RegisterInternalCalls_OrvixEngineHash128();
     RegisterInternalCalls_OrvixEngineTextAsset();
     RegisterInternalCalls_OrvixEngineResources();

@@ -523,17 +523,26 @@ bool BuildSession::MakeLevel(int levelIndex, const std::string& path)
     m_LevelPaths.push_back(LevelPathOf(path));
     m_Scopes.push_back(Scope{path, {}});
     unit.scope = &m_Scopes.back();
-    if (!CheckSourceKeys(*scene, {"gameObjects"}, "a scene", problem))
+    if (!CheckSourceKeys(*scene, {"gameObjects", "renderSettings"}, "a scene", problem))
         return Fail(path, "", problem);
     const SourceValue* gameObjects = FindKey(*scene, "gameObjects");
-    if (gameObjects == nullptr)
-        return true;
-    if (!gameObjects->is_array())
+    if (gameObjects != nullptr && !gameObjects->is_array())
         return Fail(path, "\"gameObjects\"", "expects a list of game objects");
     std::vector<std::string> prefabStack;
-    for (const SourceValue& entry : *gameObjects)
-        if (!MakeGameObject(entry, nullptr, *unit.scope, unit, std::string(), prefabStack, nullptr))
-            return false;
+    if (gameObjects != nullptr)
+        for (const SourceValue& entry : *gameObjects)
+            if (!MakeGameObject(entry, nullptr, *unit.scope, unit, std::string(), prefabStack, nullptr))
+                return false;
+    // The level's render settings follow its game objects.
+    if (const SourceValue* renderSettings = FindKey(*scene, "renderSettings"))
+    {
+        GameManager* settings = CreateManagerFromCode(ClassID_RenderSettings);
+        if (settings == nullptr)
+            return Fail(path, "\"renderSettings\"", "the render settings cannot be made");
+        m_Singles.push_back(settings);
+        Adopt(settings, unit);
+        m_Pending.push_back(PendingFields{settings, renderSettings, unit.scope, &unit, "\"renderSettings\""});
+    }
     return true;
 }
 

@@ -68,7 +68,10 @@ namespace TestScripts
             go.SetActive(false);
             expect.Equal("inactive lights are not listed", 0, Light.GetLights(LightType.Directional, 4).Length);
             OrvixEngine.Object.DestroyImmediate(go);
-            expect.Equal("pixelLightCount without quality settings", 0, Light.pixelLightCount);
+            expect.Equal("pixelLightCount of the board's level, \"Fastest\"", 0, Light.pixelLightCount);
+            Light.pixelLightCount = 3;
+            expect.Equal("pixelLightCount set on the current level", 3, Light.pixelLightCount);
+            Light.pixelLightCount = 0;
             return expect.Report();
         }
     }

@@ -30,6 +30,7 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
 #include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -290,7 +291,9 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
     for (size_t i = 0; i < kStoredManagerCount; ++i)
     {
         const int classID = kStoredManagerClasses[i];
-        if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings || classID == ClassID_MonoManager)
+        // The board's sources set fields of these; the builder sets the others'.
+        if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings || classID == ClassID_MonoManager ||
+            classID == ClassID_QualitySettings)
             continue;
         Object* loaded = m_View->ReadFileObject("mainData", int64_t(i + 1));
         ASSERT_NE(nullptr, loaded) << classID;
@@ -307,6 +310,11 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
     InputManager* input = dynamic_cast<InputManager*>(m_View->ReadFileObject("mainData", 2));
     ASSERT_NE(nullptr, input);
     EXPECT_FALSE(input->GetAxes().empty()) << "the default axes are stored";
+    QualitySettings* quality = dynamic_cast<QualitySettings*>(
+        m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_QualitySettings)));
+    ASSERT_NE(nullptr, quality);
+    EXPECT_EQ(6, quality->GetLevelCount()) << "the built-in levels are stored";
+    EXPECT_EQ(0, quality->GetCurrentIndex()) << "the board's sources choose the first";
 }
 
 TEST_F(DataBuilderTest, TheScriptingManagerListsTheEngineAssemblies)

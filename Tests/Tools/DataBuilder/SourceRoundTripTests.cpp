@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/RectTransform.h"
@@ -392,5 +393,44 @@ TEST(SourceRoundTrip, AMeshRendererOfAPrefabReferencesItsMaterialAndMesh)
     ASSERT_NE(nullptr, mesh);
     EXPECT_STREQ("Board", mesh->GetName());
 }
+}
+}
+
+namespace source_round_trip_tests
+{
+// A scene's "renderSettings" gives its level's render settings, after the
+// level's game objects; references name the level's light and an asset.
+TEST(SourceRoundTrip, ASceneGivesItsLevelsRenderSettings)
+{
+    EnsureBuilderReady();
+    SourceProject project;
+    project.Write("ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"]})");
+    project.Write("Materials/Sky.asset.json", R"({"objects": [{"class": "Material", "name": "Sky"}]})");
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [{"name": "Sun", "components": [{"class": "Transform"},
+        {"class": "Light", "id": "sun", "fields": {"m_Type": 1}}]}],
+        "renderSettings": {"m_Fog": true, "m_FogMode": 1, "m_LinearFogEnd": 110, "m_AmbientMode": 3,
+        "m_AmbientSkyColor": [0.2, 0.4, 0.6, 1], "m_Sun": {"ref": "sun"},
+        "m_SkyboxMaterial": {"asset": "Materials/Sky.asset.json"}}})");
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+
+    DataView view(project.Data());
+    const std::vector<std::pair<int64_t, int> > stored = view.List("mainData");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(ClassID_RenderSettings, stored.back().second) << "after the level's game objects";
+    RenderSettings* settings = dynamic_cast<RenderSettings*>(view.Read("mainData", stored.back().first));
+    ASSERT_NE(nullptr, settings);
+    EXPECT_TRUE(settings->m_Fog);
+    EXPECT_EQ(kFogLinear, settings->m_FogMode);
+    EXPECT_EQ(110.0f, settings->m_LinearFogEnd);
+    EXPECT_EQ(kAmbientFlat, settings->m_AmbientMode);
+    EXPECT_EQ(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), settings->m_AmbientSkyColor);
+    EXPECT_FLOAT_EQ(0.5f, settings->m_HaloStrength) << "fields left out keep their defaults";
+    Light* sun = DereferenceInstanceIDAs<Light>(settings->GetSunInstanceID(), kDereferenceMainThread);
+    ASSERT_NE(nullptr, sun);
+    EXPECT_EQ(kLightTypeDirectional, sun->GetType());
+    Object* sky = settings->GetSkyboxMaterial();
+    ASSERT_NE(nullptr, sky);
+    EXPECT_STREQ("Sky", sky->GetName());
 }
 }

@@ -1,0 +1,76 @@
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/RendererSceneNodes.h"
+
+void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& out)
+{
+    out.cullingMask = camera.GetCullingMask();
+    float baseFar = 0.0f;
+    camera.CalculateFrustumPlanes(out.planes, camera.GetWorldToClipMatrix(), camera.GetFar(), baseFar, false);
+    out.planeCount = kFrustumPlaneCount;
+    float distances[kCameraLayerCount];
+    out.layerCullMode = camera.CalculateLayerCullDistances(distances);
+    for (int i = 0; i < kSceneLayerCount; ++i)
+        out.layerCullDistances[i] = distances[i];
+    // Planar distances are the far plane's distance term for each layer.
+    const CameraPlane& far = out.planes[kFrustumPlaneFar];
+    out.layerCullPlaneNormal = Vector3f(far.a, far.b, far.c);
+    out.cameraPosition = camera.GetPosition();
+}
+
+namespace
+{
+void FillLightCullingCamera(const Camera& camera, const SceneCullingParameters& parameters, LightCullingCamera& out)
+{
+    for (int i = 0; i < kFrustumPlaneCount; ++i)
+        out.cullingPlanes[i] = parameters.planes[i];
+    out.worldToClip = camera.GetWorldToClipMatrix();
+    out.position = camera.GetPosition();
+    const Vector3f back = camera.GetCameraToWorldMatrix().GetAxisZ();
+    out.forward = NormalizeSafe(-back, Vector3f(0.0f, 0.0f, 1.0f));
+    out.nearClip = camera.GetNear();
+    out.farClip = camera.GetFar();
+    out.projectionNear = camera.GetProjectionNear();
+    QualitySettings* quality = GetQualitySettingsPtr();
+    out.shadowDistance = quality != nullptr ? quality->GetCurrentShadowDistance() : 0.0f;
+    out.cullingMask = camera.GetCullingMask();
+}
+}
+
+CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraSceneCullOutput* reuse)
+{
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene == nullptr)
+        return reuse;
+    CameraSceneCullOutput* output = reuse != nullptr ? reuse : new CameraSceneCullOutput();
+    // Removals the last camera's callbacks asked for take effect before anything reads the nodes.
+    RefreshRendererSceneNodes();
+    scene->UpdateDirtyBounds();
+    SceneCullingParameters& parameters = output->parameters;
+    parameters = SceneCullingParameters();
+    FillSceneCullingParameters(camera, parameters);
+    parameters.lists[0] = scene->GetStaticList();
+    parameters.lists[1] = scene->GetDynamicList();
+    CullScene(parameters, output->scene);
+
+    output->lights.Clear();
+    output->lightSpheres.clear();
+    if ((cullFlags & kCullFlagNeedsLighting) != 0)
+    {
+        LightCullingCamera lightCamera;
+        FillLightCullingCamera(camera, parameters, lightCamera);
+        CullLightsForCamera(lightCamera, output->lights, output->lightSpheres);
+        JobFence fence;
+        ScheduleObjectLightCulling(fence, output->scene.nodes.data(), nullptr,
+                                   static_cast<int>(output->scene.nodes.size()), output->lights, output->objectLights);
+        SyncFence(fence);
+    }
+    return output;
+}
+
+void ReleaseCameraSceneCull(CameraSceneCullOutput* output)
+{
+    delete output;
+}

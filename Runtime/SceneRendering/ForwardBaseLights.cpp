@@ -1,0 +1,98 @@
+#include "Runtime/SceneRendering/ForwardBaseLights.h"
+
+#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+const int kMaxBaseVertexLights = 4;
+// Light keywords are built-in keywords 0-4, one per way a light is drawn.
+const int kLightKeywordCount = 5;
+const char* const kLightColorNames[kMaxBaseVertexLights] = {"orvix_LightColor0", "orvix_LightColor1",
+                                                           "orvix_LightColor2", "orvix_LightColor3"};
+
+int VectorIndex(const char* name)
+{
+    int index = -1;
+    LookupBuiltinVector(name, index);
+    return index;
+}
+}
+
+void SetupForwardBaseLights(const ForwardLightsBlock& block, const ActiveLights& lights)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const int vertexLightOn = GetOrCreateShaderKeyword("VERTEXLIGHT_ON");
+
+    const int count = block.numVertexLights < kMaxBaseVertexLights ? block.numVertexLights : kMaxBaseVertexLights;
+    if (count > 0)
+    {
+        float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0}, atten[4] = {1, 1, 1, 1};
+        const int32_t* vertexLights = block.GetLights() + block.numPixelLights;
+        for (int i = 0; i < kMaxBaseVertexLights; ++i)
+        {
+            ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
+            if (i < count)
+            {
+                const ActiveLight& active = lights.lights[vertexLights[i]];
+                const Light& light = *active.light;
+                const Vector3f& p = light.GetWorldPosition();
+                x[i] = p.x;
+                y[i] = p.y;
+                z[i] = p.z;
+                atten[i] = GetLightQuadraticAttenuation(light.GetRange());
+                // The first carries what the faded pixel light lost; the last fades itself.
+                float scale = 1.0f;
+                if (i == 0 && block.lastPixelLightFade != 1.0f)
+                    scale = 1.0f - block.lastPixelLightFade;
+                else if (i == count - 1)
+                    scale = block.lastVertexLightFade;
+                color = light.GetFinalColor();
+                color *= scale;
+            }
+            values.SetVector(VectorIndex(kLightColorNames[i]), Vector4f(color.r, color.g, color.b, color.a));
+        }
+        values.SetVector(VectorIndex("orvix_4LightPosX0"), Vector4f(x[0], x[1], x[2], x[3]));
+        values.SetVector(VectorIndex("orvix_4LightPosY0"), Vector4f(y[0], y[1], y[2], y[3]));
+        values.SetVector(VectorIndex("orvix_4LightPosZ0"), Vector4f(z[0], z[1], z[2], z[3]));
+        values.SetVector(VectorIndex("orvix_4LightAtten0"), Vector4f(atten[0], atten[1], atten[2], atten[3]));
+        keywords.Set(vertexLightOn, true);
+    }
+    else
+        keywords.Set(vertexLightOn, false);
+
+    if (block.mainLight < 0)
+    {
+        values.SetVector(VectorIndex("_LightColor0"), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        return;
+    }
+    const Light& main = *lights.lights[block.mainLight].light;
+    const Transform* transform = main.GetTransformPtr();
+    const Vector3f toLight = transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f))
+                                                  : Vector3f(0.0f, 0.0f, -1.0f);
+    values.SetVector(VectorIndex("_WorldSpaceLightPos0"), Vector4f(toLight.x, toLight.y, toLight.z, 0.0f));
+    const ColorRGBAf& color = main.GetFinalColor();
+    values.SetVector(VectorIndex("_LightColor0"), Vector4f(color.r, color.g, color.b, color.a));
+    int matrixIndex = -1;
+    if (LookupBuiltinMatrix("_LightMatrix0", matrixIndex))
+    {
+        Matrix4x4f lightMatrix = values.GetMatrix(matrixIndex);
+        main.ComputeLightTextureMatrix(main.GetWorldToLightMatrix(), lightMatrix);
+        values.SetMatrix(matrixIndex, lightMatrix);
+    }
+    for (int k = 0; k < kLightKeywordCount; ++k)
+        keywords.Set(k, false);
+    keywords.Set(main.GetLightKeyword(), true);
+}

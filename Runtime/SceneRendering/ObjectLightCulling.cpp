@@ -1,0 +1,165 @@
+#include "Runtime/SceneRendering/ObjectLightCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+
+namespace
+{
+// One job per this many node-light pairs, at most the job system's 16.
+const int kPairsPerJob = 500;
+
+struct ObjectLightJobData
+{
+    const VisibleRenderNode* nodes;
+    const ObjectLightNodeInfo* info;
+    const ActiveLights* lights;
+    ObjectLightLists* out;
+    // Per light, its spot frustum in world space (spot lights only).
+    std::vector<CameraPlane> spotPlanes;
+    JobRange ranges[kMaxJobRanges];
+    int rangeCount;
+    std::vector<ObjectLight> results[kMaxJobRanges];
+};
+
+bool BoxesOverlap(const AABB& a, const AABB& b)
+{
+    const Vector3f d = a.GetCenter() - b.GetCenter();
+    const Vector3f e = a.GetExtent() + b.GetExtent();
+    return std::fabs(d.x) < e.x && std::fabs(d.y) < e.y && std::fabs(d.z) < e.z;
+}
+
+bool BoxTouchesSphere(const AABB& box, const Vector3f& centre, float radius)
+{
+    const Vector3f lo = box.GetMin(), hi = box.GetMax();
+    const Vector3f closest(std::min(std::max(centre.x, lo.x), hi.x), std::min(std::max(centre.y, lo.y), hi.y),
+                           std::min(std::max(centre.z, lo.z), hi.z));
+    return SqrMagnitude(closest - centre) <= radius * radius;
+}
+
+// The spot's frustum: perspective with the spot angle, aspect 1, near
+// max(0.0001, 0.00001 x range), far range, looking down the light's +z.
+void ComputeSpotPlanes(const Light& light, CameraPlane out[kFrustumPlaneCount])
+{
+    Matrix4x4f projection, flip, view, clip;
+    const float range = light.GetRange();
+    projection.SetPerspective(light.GetSpotAngle(), 1.0f, std::max(0.0001f, 0.00001f * range), range);
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    MultiplyMatrices4x4(flip, light.GetWorldToLightMatrix(), view);
+    MultiplyMatrices4x4(projection, view, clip);
+    ComputeFrustumPlanes(clip, out);
+}
+
+float Importance(const ActiveLight& light, const AABB& box)
+{
+    float importance = light.luminance;
+    if (light.type == kLightTypeDirectional)
+        importance *= light.light->GetShadows() != 0 ? 16.0f : 1.0f;
+    else
+    {
+        const float d2 = SqrMagnitude(box.GetCenter() - light.position);
+        importance *= 1.0f / (1.0f + 25.0f * d2 / (light.range * light.range));
+    }
+    return importance + GetLightImportanceBias(light.renderMode);
+}
+
+void ObjectLightCullingJob(void* userData, unsigned job)
+{
+    ObjectLightJobData& data = *static_cast<ObjectLightJobData*>(userData);
+    const JobRange& range = data.ranges[job];
+    const ActiveLights& active = *data.lights;
+    std::vector<ObjectLight>& results = data.results[job];
+    for (int i = range.start; i < range.start + range.count; ++i)
+    {
+        const VisibleRenderNode& node = data.nodes[i];
+        const size_t first = results.size();
+        // Offsets are made absolute by the combine step.
+        data.out->objectLightOffsets[i] = static_cast<int>(first);
+        const bool needs = data.info == nullptr || data.info[i].needsLights;
+        const bool lightmapped = data.info != nullptr && data.info[i].lightmapped;
+        if (!needs)
+        {
+            data.out->hasLights[i] = 0;
+            continue;
+        }
+        const uint32_t layerBit = 1u << (node.layer & 31);
+        for (int l = 0; l < static_cast<int>(active.lights.size()); ++l)
+        {
+            const ActiveLight& light = active.lights[l];
+            if ((lightmapped && light.lightmapKind == 1) || (light.cullingMask & layerBit) == 0)
+                continue;
+            if (light.type == kLightTypeSpot &&
+                (!BoxesOverlap(node.worldBounds, light.bounds) ||
+                 !IsBoxInsidePlanes(node.worldBounds, &data.spotPlanes[l * kFrustumPlaneCount], kFrustumPlaneCount)))
+                continue;
+            if (light.type == kLightTypePoint && !BoxTouchesSphere(node.worldBounds, light.position, light.range))
+                continue;
+            results.push_back(ObjectLight{l, Importance(light, node.worldBounds)});
+        }
+        std::sort(results.begin() + first, results.end(),
+                  [](const ObjectLight& a, const ObjectLight& b) { return a.importance > b.importance; });
+        data.out->hasLights[i] = results.size() > first ? 1 : 0;
+    }
+}
+
+void ObjectLightCullingCombine(void* userData)
+{
+    ObjectLightJobData* data = static_cast<ObjectLightJobData*>(userData);
+    ObjectLightLists& out = *data->out;
+    size_t total = 0;
+    for (int j = 0; j < data->rangeCount; ++j)
+        total += data->results[j].size();
+    out.objectLights.clear();
+    out.objectLights.reserve(total);
+    for (int j = 0; j < data->rangeCount; ++j)
+    {
+        const JobRange& range = data->ranges[j];
+        const int base = static_cast<int>(out.objectLights.size());
+        for (int i = range.start; i < range.start + range.count; ++i)
+            out.objectLightOffsets[i] += base;
+        for (const ObjectLight& light : data->results[j])
+            out.objectLights.push_back(light);
+    }
+    out.objectLightOffsets.back() = static_cast<int>(out.objectLights.size());
+    delete data;
+}
+}
+
+void ScheduleObjectLightCulling(JobFence& fence, const VisibleRenderNode* nodes, const ObjectLightNodeInfo* info,
+                                int nodeCount, const ActiveLights& lights, ObjectLightLists& out)
+{
+    out.objectLights.clear();
+    out.objectLightOffsets.resize_initialized(nodeCount + 1, 0);
+    out.hasLights.resize_initialized(nodeCount, 0);
+    const int lightCount = static_cast<int>(lights.lights.size());
+    if (nodeCount == 0 || lightCount == 0)
+        return;
+    ObjectLightJobData* data = new ObjectLightJobData();
+    data->nodes = nodes;
+    data->info = info;
+    data->lights = &lights;
+    data->out = &out;
+    data->spotPlanes.resize(lightCount * kFrustumPlaneCount);
+    for (int l = 0; l < lightCount; ++l)
+        if (lights.lights[l].type == kLightTypeSpot)
+            ComputeSpotPlanes(*lights.lights[l].light, &data->spotPlanes[l * kFrustumPlaneCount]);
+    const int minimum = std::max(1, nodeCount * lightCount / kPairsPerJob + 1);
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr)
+    {
+        data->rangeCount = 1;
+        data->ranges[0] = JobRange{0, nodeCount, 1};
+        ObjectLightCullingJob(data, 0);
+        ObjectLightCullingCombine(data);
+        return;
+    }
+    data->rangeCount = scheduler->CalculateJobCount(data->ranges, nodeCount, minimum);
+    ScheduleJobForEach(fence, &ObjectLightCullingJob, data, data->rangeCount, &ObjectLightCullingCombine);
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Lighting/ForwardLights.h"
+
+struct ActiveLights;
+struct VisibleRenderNode;
+
+// The lights touching each visible renderer, most important first: node i's
+// lights are objectLights[objectLightOffsets[i] .. objectLightOffsets[i + 1]).
+struct ObjectLightLists
+{
+    dynamic_array<int> objectLightOffsets; // one per visible node, plus one
+    dynamic_array<ObjectLight> objectLights;
+    dynamic_array<uint8_t> hasLights;      // one per visible node
+};
+
+// What a node needs to be lit per object.
+struct ObjectLightNodeInfo
+{
+    bool lightmapped; // lightmap index below 0xFFFE: baked lights (kind 1) pass it by
+    bool needsLights; // false for nodes a deferred loop lights
+};
+
+// Computes the lists in jobs of at least max(1, nodes x lights / 500 + 1)
+// nodes; nothing of the inputs may change until the fence is synced.
+// `info` may be null: every node needs lights and none is lightmapped.
+void ScheduleObjectLightCulling(JobFence& fence, const VisibleRenderNode* nodes, const ObjectLightNodeInfo* info,
+                                int nodeCount, const ActiveLights& lights, ObjectLightLists& out);

@@ -1,0 +1,12 @@
+#pragma once
+
+// Installs the renderer scene as the renderers' culling scene
+// (RendererSceneServices): component renderers enter it through their
+// pending scene updates and leave it when disabled, deactivated or destroyed.
+void InstallRendererSceneServices();
+void UninstallRendererSceneServices();
+// Before a camera culls: removals queued during callbacks take effect, and
+// every renderer's layer and cull-callback wish are read again.
+void RefreshRendererSceneNodes();
+// How many renderers are in the scene.
+int GetRendererSceneNodeCount();

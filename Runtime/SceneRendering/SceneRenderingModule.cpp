@@ -1,0 +1,100 @@
+// The scene rendering area's registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererSceneNodes.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/SkyboxMeshes.h"
+
+namespace
+{
+// Answers from the current quality level and the level's render settings;
+// where a manager is missing, the service's own defaults.
+class SceneRenderingServices : public RenderSettingsServices
+{
+public:
+    bool HasQualitySettings() override { return GetQualitySettingsPtr() != nullptr; }
+    int GetVSyncCount() override
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        return quality != nullptr ? quality->GetCurrent().vSyncCount : RenderSettingsServices::GetVSyncCount();
+    }
+    int GetAntiAliasing() override
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        return quality != nullptr ? quality->GetCurrent().antiAliasing : RenderSettingsServices::GetAntiAliasing();
+    }
+    void ApplyCurrentQualityLevel() override
+    {
+        if (QualitySettings* quality = GetQualitySettingsPtr())
+            quality->ApplySettings(-1, false);
+    }
+    int GetPixelLightCount() override
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        return quality != nullptr ? quality->GetCurrent().pixelLightCount : RenderSettingsServices::GetPixelLightCount();
+    }
+    void SetPixelLightCount(int count) override
+    {
+        if (QualitySettings* quality = GetQualitySettingsPtr())
+            quality->SetPixelLightCount(count);
+    }
+    int GetParticleRaycastBudget() override
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        return quality != nullptr ? quality->GetCurrent().particleRaycastBudget
+                                  : RenderSettingsServices::GetParticleRaycastBudget();
+    }
+    float GetHaloStrength() override
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->m_HaloStrength : RenderSettingsServices::GetHaloStrength();
+    }
+    float GetFlareStrength() override
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->m_FlareStrength : RenderSettingsServices::GetFlareStrength();
+    }
+    float GetFlareFadeSpeed() override
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->m_FlareFadeSpeed : RenderSettingsServices::GetFlareFadeSpeed();
+    }
+    Object* ResolveSpotCookie() override
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->ResolveSpotCookie() : nullptr;
+    }
+    void ReleaseCullingDeviceObjects() override { ReleaseSkyboxMeshBuffers(); }
+    void RendererSceneBeginFrameUpdate() override
+    {
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->NotifyBecameInvisible();
+    }
+    ColorRGBAf GetAmbientSkyColorLinear() override
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->GetAmbientSkyColorLinear() : RenderSettingsServices::GetAmbientSkyColorLinear();
+    }
+};
+
+SceneRenderingServices s_SceneRenderingServices;
+}
+
+void RegisterEngineModule_SceneRendering()
+{
+    OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
+    OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
+    OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
+    AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
+    InstallRendererSceneServices();
+    GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);
+}

@@ -1,0 +1,126 @@
+#include "Runtime/SceneRendering/SkyboxRendering.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/SkyboxMeshes.h"
+
+namespace
+{
+// A material of exactly this many passes draws the cube, one face a pass.
+const int kSixSidedPassCount = 6;
+const char* const kAmbientProbeVectors[] = {"orvix_SHAr", "orvix_SHAg", "orvix_SHAb", "orvix_SHBr",
+                                            "orvix_SHBg", "orvix_SHBb", "orvix_SHC"};
+
+void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    int index = -1;
+    if (LookupBuiltinVector(name, index))
+        device.GetBuiltinParamValues().SetVector(index, value);
+}
+
+// Position, colour and first texture coordinate (2 or 3 floats), interleaved.
+VertexDeclaration* SkyDeclaration(GfxDevice& device, int texCoordDimension)
+{
+    ChannelLayout layout = ChannelLayout();
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatByte, 4};
+    layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kChannelFormatFloat, static_cast<uint8_t>(texCoordDimension)};
+    return device.GetVertexDeclaration(layout);
+}
+
+// Sets the pass and draws the vertices when the pass is usable.
+void DrawPass(GfxDevice& device, Object& material, int pass, VertexBuffer* buffer, uint32_t stride, int firstVertex,
+              int vertexCount, int texCoordDimension)
+{
+    ShaderServices& shaders = GetShaderServices();
+    const VertexInputBindings* bindings = shaders.SetMaterialPass(material, pass, shaders.GetGlobalProperties());
+    if (bindings == nullptr || buffer == nullptr)
+        return;
+    const VertexStreamSource stream = {buffer, stride};
+    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 0, 0, static_cast<uint32_t>(firstVertex),
+                                    static_cast<uint32_t>(vertexCount)};
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, SkyDeclaration(device, texCoordDimension), *bindings);
+}
+}
+
+Object* GetCameraSkyboxMaterial(const Camera&)
+{
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+bool CameraDrawsSkybox(const Camera& camera)
+{
+    return camera.GetClearFlags() == kCameraClearSkybox && GetCameraSkyboxMaterial(camera) != nullptr;
+}
+
+void SetupSkyboxLighting()
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Vector3f direction(0.0f, 0.0f, -1.0f);
+    ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
+    RenderSettings* settings = GetRenderSettingsPtr();
+    if (Light* sun = settings != nullptr ? settings->GetSun() : nullptr)
+    {
+        if (const Transform* transform = sun->GetTransformPtr())
+            direction = transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
+        color = sun->GetFinalColor();
+    }
+    SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(direction.x, direction.y, direction.z, 0.0f));
+    SetBuiltinVector(device, "_LightColor0", Vector4f(color.r, color.g, color.b, color.a));
+    for (const char* name : kAmbientProbeVectors)
+        SetBuiltinVector(device, name, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    device.DisableLights(0);
+}
+
+void RenderSkybox(Object* material, const Camera& camera)
+{
+    if (material == nullptr || !IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f savedWorld, savedProjection;
+    device.GetWorldMatrix(savedWorld);
+    device.GetProjectionMatrix(savedProjection);
+
+    Matrix4x4f projection;
+    if (camera.GetOrthographic())
+        projection.SetIdentity();
+    else
+        camera.CalculateProjectionWithNear(GetSkyboxNearPlane(camera.GetNear()), projection);
+    MakeSkyboxProjectionInfinite(projection, camera.GetNear());
+    Matrix4x4f world;
+    world.SetScale(Vector3f(1.0f, 1.0f, 1.0f) * GetSkyboxScale(camera.GetFar()));
+    const Vector3f position = camera.GetPosition();
+    world[12] = position.x;
+    world[13] = position.y;
+    world[14] = position.z;
+    device.SetWorldMatrix(world);
+    device.SetProjectionMatrix(projection);
+    SetupSkyboxLighting();
+
+    const int passes = GetShaderServices().GetMaterialPassCount(*material);
+    if (passes == kSixSidedPassCount)
+    {
+        for (int face = 0; face < kSkyboxCubeFaceCount; ++face)
+            DrawPass(device, *material, face, GetSkyboxCubeVertexBuffer(), sizeof(SkyboxCubeVertex),
+                     face * kSkyboxCubeVerticesPerFace, kSkyboxCubeVerticesPerFace, 2);
+    }
+    else
+    {
+        // The count is known once the buffer is made.
+        VertexBuffer* sphere = GetSkyboxSphereVertexBuffer();
+        for (int pass = 0; pass < passes; ++pass)
+            DrawPass(device, *material, pass, sphere, sizeof(SkyboxSphereVertex), 0, GetSkyboxSphereVertexCount(), 3);
+    }
+    device.SetWorldMatrix(savedWorld);
+    device.SetProjectionMatrix(savedProjection);
+}

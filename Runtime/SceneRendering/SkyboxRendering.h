@@ -1,0 +1,17 @@
+#pragma once
+
+class Camera;
+class Object;
+
+// The material a camera's sky is drawn with: the render settings' skybox
+// material; null for none.
+Object* GetCameraSkyboxMaterial(const Camera& camera);
+// Only cameras that clear to the sky (clear flags 1) draw one, and only with a material.
+bool CameraDrawsSkybox(const Camera& camera);
+// The sun as the sky's only light, no ambient, fixed-function lights off.
+void SetupSkyboxLighting();
+// Draws the sky around the camera: a six-pass material one cube face per
+// pass, any other material the sphere once per pass it can set. The device
+// matrices are restored afterwards. Nothing is drawn (or reported) without a
+// material or without a usable pass.
+void RenderSkybox(Object* material, const Camera& camera);

@@ -1,0 +1,172 @@
+// Internal calls of OrvixEngine.QualitySettings: static, on the current
+// quality level. Without quality settings reads give zero and writes are dropped.
+
+#include <vector>
+
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+
+#define ORVIX_QUALITY_GET(Function, Type, field)                                   \
+    Type Function()                                                               \
+    {                                                                             \
+        QualitySettings* native = GetQualitySettingsPtr();                        \
+        return native != nullptr ? static_cast<Type>(native->GetCurrent().field) : Type(); \
+    }
+#define ORVIX_QUALITY_SET(Function, Type, Setter)              \
+    void Function(Type value)                                  \
+    {                                                          \
+        if (QualitySettings* native = GetQualitySettingsPtr()) \
+            native->Setter(value);                             \
+    }
+
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropPixelLightCount, int, pixelLightCount)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropPixelLightCount, int, SetPixelLightCount)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowProjection, int, shadowProjection)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowProjection, int, SetShadowProjection)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowCascades, int, shadowCascades)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowCascades, int, SetShadowCascades)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowDistance, float, shadowDistance)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowDistance, float, SetShadowDistance)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowCascade2Split, float, shadowCascade2Split)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowCascade2Split, float, SetShadowCascade2Split)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropMasterTextureLimit, int, textureQuality)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropMasterTextureLimit, int, SetTextureQuality)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropAnisotropicFiltering, int, anisotropicTextures)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropAnisotropicFiltering, int, SetAnisotropicTextures)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropLodBias, float, lodBias)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropLodBias, float, SetLODBias)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropMaximumLODLevel, int, maximumLODLevel)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropMaximumLODLevel, int, SetMaximumLODLevel)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropParticleRaycastBudget, int, particleRaycastBudget)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropParticleRaycastBudget, int, SetParticleRaycastBudget)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropSoftVegetation, bool, softVegetation)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropSoftVegetation, bool, SetSoftVegetation)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropRealtimeReflectionProbes, bool, realtimeReflectionProbes)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropRealtimeReflectionProbes, bool, SetRealtimeReflectionProbes)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropBillboardsFaceCameraPosition, bool, billboardsFaceCameraPosition)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropBillboardsFaceCameraPosition, bool, SetBillboardsFaceCameraPosition)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropVSyncCount, int, vSyncCount)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropVSyncCount, int, SetVSyncCount)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropAntiAliasing, int, antiAliasing)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropAntiAliasing, int, SetAntiAliasing)
+ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropBlendWeights, int, blendWeights)
+ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropBlendWeights, int, SetBlendWeights)
+#undef ORVIX_QUALITY_GET
+#undef ORVIX_QUALITY_SET
+
+ScriptingArrayPtr QualitySettings_Get_Custom_PropNames()
+{
+    std::vector<EngineString> names;
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        names = native->GetLevelNames();
+    return StringsToScriptingArray(names.data(), names.size());
+}
+
+int QualitySettings_CUSTOM_GetQualityLevel()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrentIndex() : 0;
+}
+
+void QualitySettings_CUSTOM_SetQualityLevel(int index, bool applyExpensiveChanges)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetCurrentIndex(index, applyExpensiveChanges);
+}
+
+// Setting the level by property applies expensive changes.
+void QualitySettings_Set_Custom_PropCurrentLevel(int index)
+{
+    QualitySettings_CUSTOM_SetQualityLevel(index, true);
+}
+
+void QualitySettings_CUSTOM_IncreaseLevel(bool applyExpensiveChanges)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetCurrentIndex(native->GetCurrentIndex() + 1, applyExpensiveChanges);
+}
+
+void QualitySettings_CUSTOM_DecreaseLevel(bool applyExpensiveChanges)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetCurrentIndex(native->GetCurrentIndex() - 1, applyExpensiveChanges);
+}
+
+void QualitySettings_CUSTOM_INTERNAL_get_shadowCascade4Split(Vector3f* value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        *value = native->GetCurrent().shadowCascade4Split;
+}
+
+void QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split(const Vector3f* value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetShadowCascade4Split(*value);
+}
+
+int QualitySettings_Get_Custom_PropDesiredColorSpace()
+{
+    PlayerSettings* settings = dynamic_cast<PlayerSettings*>(GetManagerPtrFromContext(kPlayerSettingsIndex));
+    return settings != nullptr ? settings->GetDesiredColorSpace() : kGammaColorSpace;
+}
+
+int QualitySettings_Get_Custom_PropActiveColorSpace()
+{
+    return GetActiveColorSpace() == kLinearColorSpace ? kLinearColorSpace : kGammaColorSpace;
+}
+
+void RegisterInternalCalls_OrvixEngineQualitySettings()
+{
+#define QS "OrvixEngine.QualitySettings"
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall(QS "::get_names", &QualitySettings_Get_Custom_PropNames),
+        BindInternalCall(QS "::GetQualityLevel", &QualitySettings_CUSTOM_GetQualityLevel),
+        BindInternalCall(QS "::SetQualityLevel", &QualitySettings_CUSTOM_SetQualityLevel),
+        ORVIX_BIND_PROPERTY(QS, "currentLevel", QualitySettings_CUSTOM_GetQualityLevel,
+                            QualitySettings_Set_Custom_PropCurrentLevel),
+        BindInternalCall(QS "::IncreaseLevel", &QualitySettings_CUSTOM_IncreaseLevel),
+        BindInternalCall(QS "::DecreaseLevel", &QualitySettings_CUSTOM_DecreaseLevel),
+        ORVIX_BIND_PROPERTY(QS, "pixelLightCount", QualitySettings_Get_Custom_PropPixelLightCount,
+                            QualitySettings_Set_Custom_PropPixelLightCount),
+        ORVIX_BIND_PROPERTY(QS, "shadowProjection", QualitySettings_Get_Custom_PropShadowProjection,
+                            QualitySettings_Set_Custom_PropShadowProjection),
+        ORVIX_BIND_PROPERTY(QS, "shadowCascades", QualitySettings_Get_Custom_PropShadowCascades,
+                            QualitySettings_Set_Custom_PropShadowCascades),
+        ORVIX_BIND_PROPERTY(QS, "shadowDistance", QualitySettings_Get_Custom_PropShadowDistance,
+                            QualitySettings_Set_Custom_PropShadowDistance),
+        ORVIX_BIND_PROPERTY(QS, "shadowCascade2Split", QualitySettings_Get_Custom_PropShadowCascade2Split,
+                            QualitySettings_Set_Custom_PropShadowCascade2Split),
+        BindInternalCall(QS "::INTERNAL_get_shadowCascade4Split", &QualitySettings_CUSTOM_INTERNAL_get_shadowCascade4Split),
+        BindInternalCall(QS "::INTERNAL_set_shadowCascade4Split", &QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split),
+        ORVIX_BIND_PROPERTY(QS, "masterTextureLimit", QualitySettings_Get_Custom_PropMasterTextureLimit,
+                            QualitySettings_Set_Custom_PropMasterTextureLimit),
+        ORVIX_BIND_PROPERTY(QS, "anisotropicFiltering", QualitySettings_Get_Custom_PropAnisotropicFiltering,
+                            QualitySettings_Set_Custom_PropAnisotropicFiltering),
+        ORVIX_BIND_PROPERTY(QS, "lodBias", QualitySettings_Get_Custom_PropLodBias, QualitySettings_Set_Custom_PropLodBias),
+        ORVIX_BIND_PROPERTY(QS, "maximumLODLevel", QualitySettings_Get_Custom_PropMaximumLODLevel,
+                            QualitySettings_Set_Custom_PropMaximumLODLevel),
+        ORVIX_BIND_PROPERTY(QS, "particleRaycastBudget", QualitySettings_Get_Custom_PropParticleRaycastBudget,
+                            QualitySettings_Set_Custom_PropParticleRaycastBudget),
+        ORVIX_BIND_PROPERTY(QS, "softVegetation", QualitySettings_Get_Custom_PropSoftVegetation,
+                            QualitySettings_Set_Custom_PropSoftVegetation),
+        ORVIX_BIND_PROPERTY(QS, "realtimeReflectionProbes", QualitySettings_Get_Custom_PropRealtimeReflectionProbes,
+                            QualitySettings_Set_Custom_PropRealtimeReflectionProbes),
+        ORVIX_BIND_PROPERTY(QS, "billboardsFaceCameraPosition", QualitySettings_Get_Custom_PropBillboardsFaceCameraPosition,
+                            QualitySettings_Set_Custom_PropBillboardsFaceCameraPosition),
+        ORVIX_BIND_PROPERTY(QS, "vSyncCount", QualitySettings_Get_Custom_PropVSyncCount,
+                            QualitySettings_Set_Custom_PropVSyncCount),
+        ORVIX_BIND_PROPERTY(QS, "antiAliasing", QualitySettings_Get_Custom_PropAntiAliasing,
+                            QualitySettings_Set_Custom_PropAntiAliasing),
+        BindInternalCall(QS "::get_desiredColorSpace", &QualitySettings_Get_Custom_PropDesiredColorSpace),
+        BindInternalCall(QS "::get_activeColorSpace", &QualitySettings_Get_Custom_PropActiveColorSpace),
+        ORVIX_BIND_PROPERTY(QS, "blendWeights", QualitySettings_Get_Custom_PropBlendWeights,
+                            QualitySettings_Set_Custom_PropBlendWeights),
+    };
+#undef QS
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Transform.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+
+namespace light_culling_tests
+{
+// A camera at the origin with no rotation (it looks along +z), 60 degrees, square, near 0.3, far 1000.
+LightCullingCamera MakeCamera()
+{
+    LightCullingCamera camera;
+    Matrix4x4f projection, view;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 1000.0f);
+    view.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    MultiplyMatrices4x4(projection, view, camera.worldToClip);
+    ComputeFrustumPlanes(camera.worldToClip, camera.cullingPlanes);
+    camera.position = Vector3f(0.0f, 0.0f, 0.0f);
+    camera.forward = Vector3f(0.0f, 0.0f, 1.0f);
+    camera.nearClip = 0.3f;
+    camera.farClip = 1000.0f;
+    camera.projectionNear = 0.3f;
+    camera.shadowDistance = 150.0f;
+    camera.cullingMask = 0xFFFFFFFFu;
+    return camera;
+}
+
+class LightCullingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        if (GetLightManagerPtr() == nullptr)
+            CreateLightManager();
+        camera = MakeCamera();
+    }
+    void TearDown() override
+    {
+        for (Orvix::GameObject* go : m_Objects)
+            DestroyGameObjectHierarchy(*go);
+    }
+
+    Light& Make(int type, const Vector3f& position, float intensity = 1.0f)
+    {
+        Orvix::GameObject* go = CreateGameObjectWithComponents("light", true, 0, "Transform", "Light", nullptr);
+        m_Objects.push_back(go);
+        Light& light = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        go->GetTransformComponent()->SetLocalPosition(position);
+        light.SetType(type);
+        light.SetIntensity(intensity);
+        light.OnTransformChanged();
+        return light;
+    }
+
+    // A point in the frustum's right plane at depth 50, and the plane's inward normal.
+    void RightPlanePoint(Vector3f& onPlane, Vector3f& inward) const
+    {
+        const CameraPlane& p = camera.cullingPlanes[kFrustumPlaneRight];
+        inward = Vector3f(p.a, p.b, p.c);
+        const Vector3f inside(0.0f, 0.0f, 50.0f);
+        onPlane = inside - inward * (Dot(inward, inside) + p.d);
+    }
+
+    LightCullingCamera camera;
+    ActiveLights active;
+    dynamic_array<Vector4f> spheres;
+    std::vector<Orvix::GameObject*> m_Objects;
+};
+
+TEST_F(LightCullingTest, TheBrightestDirectionalLightLeadsUnlessNotImportant)
+{
+    Light& white = Make(kLightTypeDirectional, Vector3f(0, 0, 0), 1.0f);
+    Light& grey = Make(kLightTypeDirectional, Vector3f(0, 0, 0), 1.2f);
+    grey.SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_NEAR(1.0f, ComputeMainLightScore(white), 1e-6f);
+    EXPECT_NEAR(0.6f, ComputeMainLightScore(grey), 1e-6f);
+    CullLightsForCamera(camera, active, spheres);
+    ASSERT_EQ(2, active.numDirectionalLights);
+    EXPECT_TRUE(active.hasMainLight);
+    EXPECT_EQ(&white, active.lights[0].light);
+    EXPECT_FALSE(active.anyDirectionalShadows);
+
+    grey.SetShadows(1);
+    EXPECT_NEAR(9.6f, ComputeMainLightScore(grey), 1e-5f);
+    CullLightsForCamera(camera, active, spheres);
+    EXPECT_EQ(&grey, active.lights[0].light);
+    EXPECT_EQ(&white, active.lights[1].light);
+    EXPECT_TRUE(active.anyDirectionalShadows);
+    EXPECT_EQ(&grey, FindBrightestDirectionalLight(true));
+
+    grey.SetRenderMode(2);
+    CullLightsForCamera(camera, active, spheres);
+    EXPECT_EQ(&white, active.lights[0].light);
+    // With only a not-important light there is no main light.
+    white.SetRenderMode(2);
+    CullLightsForCamera(camera, active, spheres);
+    EXPECT_FALSE(active.hasMainLight);
+    EXPECT_EQ(2, active.numDirectionalLights);
+}
+
+TEST_F(LightCullingTest, ASpotJustOutsideTheFrustumFadesAndFartherOutIsDropped)
+{
+    Vector3f onPlane, inward;
+    RightPlanePoint(onPlane, inward);
+    struct Case
+    {
+        float radiiOutside;
+        int offscreen;
+        float fade;
+    };
+    const Case cases[] = {{1.5f, 1, 0.5f}, {2.0f, 0, 0.0f}, {1.25f, 1, 0.75f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.radiiOutside << " radii outside");
+        Light& spot = Make(kLightTypeSpot, Vector3f(0, 0, 0));
+        spot.SetRange(4.0f);
+        spot.SetSpotAngle(30.0f);
+        const float radius = 4.0f * spot.GetInvCosHalfSpotAngle();
+        spot.GetTransformPtr()->SetLocalPosition(onPlane - inward * (c.radiiOutside * radius));
+        spot.OnTransformChanged();
+        CullLightsForCamera(camera, active, spheres);
+        ASSERT_EQ(1u, spheres.size());
+        EXPECT_NEAR(radius, spheres[0].w, 1e-5f);
+        EXPECT_EQ(0, active.numOnscreenSpotLights);
+        EXPECT_EQ(c.offscreen, active.numOffscreenSpotLights);
+        ASSERT_EQ(size_t(c.offscreen), active.lights.size());
+        if (c.offscreen == 1)
+        {
+            const ActiveLight& record = active.lights[0];
+            EXPECT_TRUE(record.isOffscreen);
+            EXPECT_FALSE(record.visibleOnScreen);
+            EXPECT_NEAR(c.fade, record.fade, 1e-4f);
+            EXPECT_EQ(0.0f, record.screenRect[2]);
+        }
+        DestroyGameObjectHierarchy(*m_Objects.back());
+        m_Objects.pop_back();
+    }
+}
+
+TEST_F(LightCullingTest, VisibleLightsGetScreenRectsAndNearFlags)
+{
+    Light& point = Make(kLightTypePoint, Vector3f(0.0f, 0.0f, 5.0f));
+    point.SetRange(10.0f);
+    Light& far = Make(kLightTypePoint, Vector3f(0.0f, 0.0f, 100.0f));
+    far.SetRange(1.0f);
+    CullLightsForCamera(camera, active, spheres);
+    ASSERT_EQ(2, active.numOnscreenPointLights);
+    const ActiveLight& near = active.lights[0];
+    EXPECT_EQ(&point, near.light);
+    EXPECT_TRUE(near.intersectsNear) << "range 10 at 5 units reaches the near plane at 0.3";
+    EXPECT_TRUE(near.visibleOnScreen);
+    EXPECT_EQ(0, near.lightIndex);
+    // A light that fills the view covers the whole screen.
+    EXPECT_LE(near.screenRect[0], 0.0f);
+    EXPECT_GE(near.screenRect[2], 1.0f);
+    const ActiveLight& small = active.lights[1];
+    EXPECT_FALSE(small.intersectsNear);
+    EXPECT_NEAR(0.5f, small.screenRect[0] + small.screenRect[2] * 0.5f, 1e-3f) << "centred";
+    EXPECT_LT(small.screenRect[2], 0.05f);
+}
+
+TEST_F(LightCullingTest, ManyLightsCullTheSameWithAndWithoutWorkers)
+{
+    // 100 point lights on a line through and beside the frustum: the result
+    // does not depend on how the spheres are sliced.
+    for (int i = 0; i < 100; ++i)
+    {
+        Light& light = Make(kLightTypePoint, Vector3f(float(i) - 50.0f, 0.0f, 20.0f));
+        light.SetRange(1.0f);
+    }
+    const bool ownScheduler = GetJobScheduler() == nullptr;
+    std::vector<std::vector<int> > results;
+    for (int workers : {0, 3})
+    {
+        if (ownScheduler && workers > 0)
+        {
+            ASSERT_TRUE(CreateJobScheduler(workers));
+        }
+        CullLightsForCamera(camera, active, spheres);
+        if (ownScheduler && workers > 0)
+            DestroyJobScheduler();
+        std::vector<int> indices;
+        for (const ActiveLight& light : active.lights)
+            indices.push_back(light.lightIndex);
+        results.push_back(indices);
+        const int visible = active.numOnscreenPointLights;
+        // At depth 20 a 60-degree square view spans x within about +-11.5.
+        EXPECT_GE(visible, 22);
+        EXPECT_LE(visible, 26);
+        EXPECT_EQ(2, active.numOffscreenPointLights) << "one light each side lies between one and two radii out";
+        for (int i = 1; i < visible; ++i)
+            EXPECT_LT(indices[i - 1], indices[i]) << "slice order is sphere order";
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(LightCullingTest, AnUnknownLightTypeIsReportedOncePerLight)
+{
+    Make(5, Vector3f(0.0f, 0.0f, 5.0f));
+    CapturedConsole console;
+    for (int frame = 0; frame < 3; ++frame)
+        CullLightsForCamera(camera, active, spheres);
+    EXPECT_EQ(1, console.Count("Unsupported light type"));
+    EXPECT_TRUE(active.lights.empty());
+}
+}
