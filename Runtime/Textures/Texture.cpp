@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Textures/TextureBinding.h"
 #include "Runtime/Textures/TextureData.h"
 #include "Runtime/Textures/TextureFormats.h"
 
@@ -84,7 +85,7 @@ void GLTextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, 
 
 Texture::Texture(MemLabelIdentifier label)
     : NamedObject(label), m_UsageMode(0), m_ColorSpace(0), m_UVScaleX(1.0f), m_UVScaleY(1.0f), m_TexelSizeX(1.0f),
-      m_TexelSizeY(1.0f), m_HasMipMaps(false)
+      m_TexelSizeY(1.0f), m_HasMipMaps(false), m_Users(kMemDynamicArray)
 {
     // The counter is the device's; tools that build data have no device and
     // never upload, so their textures keep ID 0.
@@ -95,6 +96,60 @@ Texture::Texture(MemLabelIdentifier label)
 Texture::~Texture()
 {
     ForgetTextureID(m_TexID);
+    ReleaseUsers();
+}
+
+void Texture::ReleaseUsers()
+{
+    for (Glintor::TextureBinding* binding : m_Users)
+    {
+        binding->m_Texture = nullptr;
+        binding->m_UserIndex = -1;
+    }
+    m_Users.clear_dealloc();
+}
+
+void Texture::AddTextureUser(Glintor::TextureBinding* binding)
+{
+    if (binding->m_Texture == this)
+        return;
+    if (binding->m_Texture != nullptr)
+        binding->m_Texture->RemoveTextureUser(binding);
+    binding->m_Texture = this;
+    binding->m_UserIndex = int(m_Users.size());
+    m_Users.push_back(binding);
+}
+
+void Texture::RemoveTextureUser(Glintor::TextureBinding* binding)
+{
+    const int index = binding->m_UserIndex;
+    if (binding->m_Texture != this || index < 0 || size_t(index) >= m_Users.size() || m_Users[index] != binding)
+        return;
+    Glintor::TextureBinding* last = m_Users.back();
+    m_Users[index] = last;
+    last->m_UserIndex = index;
+    m_Users.pop_back();
+    binding->m_Texture = nullptr;
+    binding->m_UserIndex = -1;
+}
+
+void Texture::NotifyMipBiasChanged()
+{
+    for (Glintor::TextureBinding* binding : m_Users)
+        binding->SetMipBias(m_TextureSettings.m_MipBias);
+}
+
+void Texture::NotifyUVScaleChanged()
+{
+    for (Glintor::TextureBinding* binding : m_Users)
+        binding->SetUVScale(m_UVScaleX, m_UVScaleY);
+}
+
+void Texture::SetUVScale(float x, float y)
+{
+    m_UVScaleX = x;
+    m_UVScaleY = y;
+    NotifyUVScaleChanged();
 }
 
 void Texture::MainThreadCleanup()
@@ -103,6 +158,7 @@ void Texture::MainThreadCleanup()
     if (m_TexID.IsValid() && IsGfxDevicePresent())
         GetGfxDevice().FreeTextureID(m_TexID);
     m_TexID = TextureID();
+    ReleaseUsers();
     NamedObject::MainThreadCleanup();
 }
 
@@ -130,6 +186,7 @@ int Texture::GetActiveSamplingColorSpace() const
 void Texture::ApplySettings()
 {
     m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMap(), GetActiveSamplingColorSpace());
+    NotifyMipBiasChanged();
 }
 
 void Texture::SetFilterMode(int mode)

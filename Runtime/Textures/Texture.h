@@ -3,7 +3,13 @@
 #include <cstdint>
 
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+namespace Glintor
+{
+class TextureBinding;
+}
 
 // Sampling settings every texture kind stores as m_TextureSettings.
 struct GLTextureSettings
@@ -69,6 +75,16 @@ public:
     float GetUVScaleX() const { return m_UVScaleX; }
     float GetUVScaleY() const { return m_UVScaleY; }
 
+    // The property-sheet bindings that show this texture. Each keeps a back
+    // pointer and its index here; removal moves the last binding into the gap.
+    void AddTextureUser(Glintor::TextureBinding* binding);
+    void RemoveTextureUser(Glintor::TextureBinding* binding);
+    size_t GetTextureUserCount() const { return m_Users.size(); }
+    // Gives every binding the mip bias / UV scale, marking its sheet changed.
+    void NotifyMipBiasChanged();
+    void NotifyUVScaleChanged();
+    void SetUVScale(float x, float y);
+
     // The texture that uploaded under a texture ID; null for none.
     static Texture* FindTextureByID(TextureID texture);
     static int GetMasterTextureLimit();
@@ -82,6 +98,8 @@ protected:
     // Enters an uploaded texture ID in the process-wide map.
     void RecordUploadedTextureID(TextureID texture);
     void ForgetTextureID(TextureID texture);
+    // Clears every binding's back pointer and frees the list.
+    void ReleaseUsers();
 
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;  // from the device's counter at construction
@@ -90,6 +108,7 @@ protected:
     float m_UVScaleX, m_UVScaleY;
     float m_TexelSizeX, m_TexelSizeY;
     bool m_HasMipMaps;
+    dynamic_array<Glintor::TextureBinding*> m_Users;
 };
 
 // With mip maps: the device supports non-power-of-two textures fully;

@@ -346,6 +346,7 @@ void Texture2D::ApplySettings()
     m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMap(), colorSpace);
     if (m_UnscaledUploaded)
         m_TextureSettings.Apply(m_UnscaledTexID, GetDimension(), HasMipMap(), colorSpace);
+    NotifyMipBiasChanged();
 }
 
 void Texture2D::SetColorSpaceFlag(bool linear)

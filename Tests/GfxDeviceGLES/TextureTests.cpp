@@ -112,12 +112,13 @@ TEST_F(TextureTest, LevelsPastTheEndOfTheDataAreReportedAndSkipped)
 
 TEST_F(TextureTest, ACompressedFormatTheDeviceLacksIsNotUploadedFromUndecodedData)
 {
-    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[Orvix::kTexFormatPVRTC_RGB_4BPP]);
+    // ATC: neither Mesa nor the software decoder takes it.
+    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[Orvix::kTexFormatATC_RGB]);
     CapturedConsole console;
     const std::vector<uint8_t> data(8 * 8 / 2, 0x55);
     const TextureID texture = NewTexture();
-    device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 8, 8, Orvix::kTexFormatPVRTC_RGB_4BPP, 1, 0, 0, 0);
-    EXPECT_TRUE(console.Contains("Texture upload skipped: the software decoder does not handle it (texture format 32)"));
+    device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 8, 8, Orvix::kTexFormatATC_RGB, 1, 0, 0, 0);
+    EXPECT_TRUE(console.Contains("Texture upload skipped: the software decoder does not handle it (texture format 35)"));
 }
 
 TEST_F(TextureTest, DeletingATextureForgetsItsName)

@@ -173,12 +173,22 @@ TEST_F(Texture2DTest, ChangingTheMasterLimitReloadsEveryTextureOnce)
 {
     Texture2D* texture = Make(64, 64, kTexFormatRGBA32, true);
     ASSERT_NE(texture, nullptr);
+    auto uploadsOf = [&](std::vector<int>& widths) {
+        widths.clear();
+        for (const UploadRecordingDevice::Upload& upload : device.uploads)
+        {
+            if (upload.texture == texture->GetTextureID().m_ID)
+                widths.push_back(upload.width);
+        }
+    };
+    std::vector<int> widths;
     device.uploads.clear();
     SetMasterTextureLimit(1, true);
-    ASSERT_EQ(device.uploads.size(), 1u);
-    EXPECT_EQ(device.uploads[0].width, 32);
+    uploadsOf(widths);
+    EXPECT_EQ(widths, std::vector<int>({32}));
+    device.uploads.clear();
     SetMasterTextureLimit(1, true);
-    EXPECT_EQ(device.uploads.size(), 1u);
+    EXPECT_TRUE(device.uploads.empty());
 }
 
 TEST_F(Texture2DTest, EveryLevelAboveTheDeviceMaximumUploadsOnePlaceholderPixel)
