@@ -232,6 +232,9 @@ Texture2D* CreateBuiltin(BuiltinKind kind)
 
 Texture2D* Resolve(BuiltinKind kind)
 {
+    // Graphics start-up makes them; a device made after that event gets
+    // them on first use.
+    BuiltinTextures::Initialize();
     return dynamic_cast<Texture2D*>(Object::IDToPointer(Record().instanceIDs[kind]));
 }
 
@@ -304,7 +307,7 @@ namespace BuiltinTextures
 void Initialize()
 {
     BuiltinRecord& record = Record();
-    if (record.initialized || !IsGfxDevicePresent())
+    if (record.initialized)
         return;
     record.initialized = true;
     for (int kind = 0; kind < kBuiltinKindCount; ++kind)
@@ -315,7 +318,10 @@ void Initialize()
     if (Texture2D* fallback = Resolve(kDefault2D))
         record.defaults[kTexDim2D] = fallback->GetTextureID();
     record.defaults[5] = record.defaults[kTexDim2D]; // 5: any dimension
-    BindDefaults();
+    // Without a device (tools, device-less runs) the textures exist but no
+    // device defaults are bound.
+    if (IsGfxDevicePresent())
+        BindDefaults();
 }
 
 Texture2D* GetAttenuationTexture()
@@ -356,6 +362,7 @@ TextureID GetBlackTextureID()
 
 TextureID GetDefaultTextureID(int dimension)
 {
+    Initialize();
     return dimension >= 0 && dimension < 6 ? Record().defaults[dimension] : TextureID();
 }
 }

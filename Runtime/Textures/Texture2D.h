@@ -9,6 +9,8 @@ namespace Orvix
 class ImageView;
 class SharedTextureData;
 }
+struct ColorRGBAf;
+struct ColorRGBA32;
 
 // Bits of Texture2D::InitTexture's flags.
 enum
@@ -78,6 +80,28 @@ public:
     Orvix::ImageView GetWritableImageView(int image, int mip);
     // Colour space 1 unless the texture was asked to be linear.
     void SetColorSpaceFlag(bool linear);
+
+    // --- Pixel access for scripts (readability is the caller's gate) ---------------
+    // Without data the getters log an error and answer white.
+    ColorRGBAf GetPixel(int image, int x, int y) const;
+    ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+    void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // A block of blockWidth x blockHeight pixels, rows in the image's order.
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBAf* out, int image) const;
+    bool SetPixels(int x, int y, int blockWidth, int blockHeight, int count, const ColorRGBAf* pixels, int mip, int image);
+    // The whole level; count must hold it.
+    bool GetPixels32(int mip, ColorRGBA32* out, int count) const;
+    bool SetPixels32(int mip, const ColorRGBA32* pixels, int count);
+    bool SetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mip, const ColorRGBA32* pixels);
+    // Decodes PNG or JPEG bytes into the texture and uploads it. Undecodable
+    // data leaves the 8x8 placeholder picture and gives false.
+    bool LoadEncodedImage(const uint8_t* bytes, size_t size);
+    bool EncodeToPNG(dynamic_array<uint8_t>& output) const;
+    bool EncodeToJPG(dynamic_array<uint8_t>& output, int quality) const;
+    // After script writes: rebuild mips (updateMips) and upload; with
+    // makeNoLongerReadable the pixels go and the texture is never reloaded.
+    void ApplyFromScript(bool updateMips, bool makeNoLongerReadable);
+    bool Resize(int width, int height, int format, bool mipMaps);
 
     // Main thread: uploads the textures the loading thread finished.
     static void UploadPendingTextures();
