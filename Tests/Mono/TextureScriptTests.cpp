@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/WebRequestServices.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace texture_script_tests
@@ -44,6 +49,39 @@ TEST_F(TextureScriptTest, PixelsRoundTripAndBadArraysOrMipLevelsAreRefused)
 TEST_F(TextureScriptTest, PNGRoundTripsJPEGQualityIsClampedAndGarbageLeavesThePlaceholder)
 {
     EXPECT_EQ("", Run("Codecs")) << console.Text();
+}
+
+// The shell's transfer is not linked here: file URLs are read at once.
+class FileURLWWW : public BufferedWWW
+{
+public:
+    explicit FileURLWWW(const char* url) : BufferedWWW(url, false, Hash128(), 0)
+    {
+        const std::string prefix = "file://";
+        const std::string text = url;
+        std::ifstream file(text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text,
+                           std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ReceiveBytes(bytes.data(), bytes.size());
+        CompleteTransfer(file ? nullptr : "cannot read the file");
+    }
+};
+
+class FileURLRequests : public WebRequestServices
+{
+public:
+    WWW* CreatePlatformRequest(const char* url, const void*, size_t, const WWWHeaders&, bool, const Hash128&,
+                               uint32_t) override
+    {
+        return new FileURLWWW(url);
+    }
+};
+
+TEST_F(TextureScriptTest, AFileURLGivesItsImageAsATexture)
+{
+    FileURLRequests requests;
+    ScopedServiceOverride<WebRequestServices> install(GetWebRequestServicesSlot(), requests);
+    EXPECT_EQ("", Run("FromFileURL")) << console.Text();
 }
 
 TEST_F(TextureScriptTest, AnUnreadableTextureRaisesOnPixelCalls)

@@ -102,6 +102,40 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A PNG written to a folder of its own comes back through a file URL.
+        public static string FromFileURL()
+        {
+            Expect e = new Expect();
+            Texture2D source = new Texture2D(4, 2, TextureFormat.RGBA32, false);
+            Color32[] pixels = new Color32[8];
+            for (int i = 0; i < pixels.Length; ++i)
+                pixels[i] = new Color32((byte)(30 * i), 0, (byte)(255 - 30 * i), 255);
+            source.SetPixels32(pixels);
+            string folder = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "orvix-www-" + Guid.NewGuid().ToString("N"));
+            System.IO.Directory.CreateDirectory(folder);
+            string path = System.IO.Path.Combine(folder, "texture.png");
+            System.IO.File.WriteAllBytes(path, source.EncodeToPNG());
+            WWW request = new WWW("file://" + path);
+            for (int wait = 0; wait < 500 && !request.isDone; ++wait)
+                System.Threading.Thread.Sleep(10);
+            e.True("done", request.isDone);
+            e.Equal("no error", null, request.error);
+            Texture2D texture = request.texture;
+            e.True("a texture", texture != null);
+            if (texture != null)
+            {
+                e.Equal("width", 4, texture.width);
+                e.Equal("height", 2, texture.height);
+                e.True("same rows", SameRows(pixels, texture.GetPixels32()));
+            }
+            Texture2D into = new Texture2D(1, 1);
+            request.LoadImageIntoTexture(into);
+            e.Equal("loaded into width", 4, into.width);
+            request.Dispose();
+            System.IO.Directory.Delete(folder, true);
+            return e.Report();
+        }
+
         // A texture made unreadable refuses pixel calls with an exception.
         public static string Unreadable()
         {
