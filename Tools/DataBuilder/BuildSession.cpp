@@ -865,28 +865,23 @@ bool BuildSession::MakeBuiltinMeshes()
     unit.builtin = true;
     for (size_t r = 0; r < m_RowCount; ++r)
     {
-        if (strcmp(m_Rows[r].className, "Texture2D") == 0 && strcmp(m_Rows[r].name, "Soft.psd") == 0)
-        {
-            Object* soft = Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject, kCreateObjectDefault);
-            if (soft == nullptr)
-                return Fail(unit.path, m_Rows[r].name, "the texture cannot be made");
-            ResetAndAwakeNewObject(*soft);
-            m_Singles.push_back(soft);
-            Adopt(soft, unit);
-            unit.builtinIDs.push_back(m_Rows[r].localID);
-            if (!MakeSoftFalloffTexture(static_cast<Texture2D&>(*soft)))
-                return Fail(unit.path, m_Rows[r].name, "the texture cannot be generated (the log says why)");
+        // The one generated texture, the soft round falloff.
+        const bool soft = strcmp(m_Rows[r].className, "Texture2D") == 0 && strcmp(m_Rows[r].name, "Soft.psd") == 0;
+        if (!soft && (strcmp(m_Rows[r].className, "Mesh") != 0 || !IsGeneratedBuiltinMesh(m_Rows[r].name)))
             continue;
-        }
-        if (strcmp(m_Rows[r].className, "Mesh") != 0 || !IsGeneratedBuiltinMesh(m_Rows[r].name))
-            continue;
-        Object* object = Object::CreateByClassID(ClassID_Mesh, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::CreateByClassID(soft ? ClassID_Texture2D : ClassID_Mesh, 0, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
-            return Fail(unit.path, m_Rows[r].name, "the mesh cannot be made");
+            return Fail(unit.path, m_Rows[r].name, soft ? "the texture cannot be made" : "the mesh cannot be made");
         ResetAndAwakeNewObject(*object);
         m_Singles.push_back(object);
         Adopt(object, unit);
         unit.builtinIDs.push_back(m_Rows[r].localID);
+        if (soft)
+        {
+            if (!MakeSoftFalloffTexture(static_cast<Texture2D&>(*object)))
+                return Fail(unit.path, m_Rows[r].name, "the texture cannot be generated (the log says why)");
+            continue;
+        }
         Mesh* mesh = dynamic_cast<Mesh*>(object);
         if (mesh == nullptr || !MakeBuiltinMesh(m_Rows[r].name, *mesh))
             return Fail(unit.path, m_Rows[r].name, "the mesh cannot be generated (the log says why)");
