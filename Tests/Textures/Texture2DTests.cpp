@@ -94,7 +94,6 @@ protected:
     {
         Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject,
                                                                               ObjectCreationMode(0)));
-        Object::AssignNewInstanceID(texture);
         m_Textures.push_back(texture);
         return texture;
     }
