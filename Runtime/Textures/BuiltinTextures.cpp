@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -28,7 +30,9 @@ enum BuiltinKind
     kGrayscaleRamp,
     kHalo,
     kAttenuation,
+    kBlackCube,
     kDefault2D,
+    kDefaultCube,
     kDitherMask2D,
     kNHxRoughness,
     kBuiltinKindCount
@@ -130,7 +134,9 @@ void Generate(BuiltinKind kind, uint8_t* pixel, int format, int x, int y, int wi
         case kBlack: memset(pixel, 0, 4); break;
         case kRed: pixel[0] = 255; pixel[1] = pixel[2] = pixel[3] = 0; break;
         case kGrey: memset(pixel, 127, 4); break;
-        case kDefault2D: memset(pixel, 128, 4); break;
+        case kDefault2D:
+        case kDefaultCube: memset(pixel, 128, 4); break;
+        case kBlackCube: memset(pixel, 0, 4); break;
         case kGrayscaleRamp: memset(pixel, x, 4); break;
         case kRandomRotation:
         {
@@ -189,10 +195,28 @@ const BuiltinDescription kDescriptions[kBuiltinKindCount] = {
     {"OrvixGrayscaleRamp", 256, 2, Orvix::kTexFormatRGBA32, 0, false, true},
     {"OrvixHalo", 64, 64, Orvix::kTexFormatAlpha8, 0, false, true},
     {"OrvixAttenuation", 1024, 1, -1, 0, false, true},
+    {"OrvixBlackCube", 1, 1, Orvix::kTexFormatRGBA32, 1, false, true},
     {"OrvixDefault2D", 16, 16, Orvix::kTexFormatRGBA32, 1, false, false},
+    {"OrvixDefaultCube", 1, 1, Orvix::kTexFormatRGBA32, 1, false, true},
     {"OrvixDitherMask2D", 4, 64, Orvix::kTexFormatAlpha8, 0, false, false},
     {"OrvixNHxRoughness", 256, 64, -1, 0, false, true},
 };
+
+// A cube map made from code: reset, six faces, created.
+Texture2D* CreateCubemap(int size, int format)
+{
+    Cubemap* cube = NewObjectWithLabel<Cubemap>(kMemBaseObject);
+    if (cube == nullptr || Object::AssignNewInstanceID(cube) == nullptr)
+        return nullptr;
+    cube->Reset();
+    cube->OnCreatedOrLoaded(kAwakeInstantiated);
+    if (!cube->InitTexture(size, size, format, 0, 6, 0))
+    {
+        DestroyObjectWithChecks(cube);
+        return nullptr;
+    }
+    return cube;
+}
 
 Texture2D* CreateBuiltin(BuiltinKind kind)
 {
@@ -201,7 +225,8 @@ Texture2D* CreateBuiltin(BuiltinKind kind)
     if (format == -1)
         format = GetGraphicsCaps().supportsTextureFormat[Orvix::kTexFormatLuminanceAlpha16]
                      ? int(Orvix::kTexFormatLuminanceAlpha16) : int(Orvix::kTexFormatAlpha8);
-    Texture2D* texture = Texture2D::Create(d.width, d.height, format, d.mipMaps, d.colorSpace == 0);
+    const bool cube = kind == kBlackCube || kind == kDefaultCube;
+    Texture2D* texture = cube ? CreateCubemap(d.width, format) : Texture2D::Create(d.width, d.height, format, d.mipMaps, d.colorSpace == 0);
     if (texture == nullptr)
         return nullptr;
     texture->SetHideFlags(kBuiltinHideFlags);
@@ -210,10 +235,14 @@ Texture2D* CreateBuiltin(BuiltinKind kind)
     Orvix::SharedTextureData* data = texture->MakeDataUnique();
     const int bytesPerPixel = Orvix::BytesPerPixelOfFormat(format);
     uint8_t* pixels = data->GetWritableData();
-    for (int y = 0; y < d.height; ++y)
+    for (int image = 0; image < texture->GetImageCount(); ++image)
     {
-        for (int x = 0; x < d.width; ++x)
-            Generate(kind, pixels + (size_t(y) * d.width + x) * bytesPerPixel, format, x, y, d.width, d.height);
+        uint8_t* imagePixels = pixels + size_t(data->GetImageSize()) * image;
+        for (int y = 0; y < d.height; ++y)
+        {
+            for (int x = 0; x < d.width; ++x)
+                Generate(kind, imagePixels + (size_t(y) * d.width + x) * bytesPerPixel, format, x, y, d.width, d.height);
+        }
     }
     if (d.clamp)
         texture->GetSettingsForWriting().m_WrapMode = 1;
@@ -276,6 +305,7 @@ void BindDefaults()
         {"grayscaleRamp", kGrayscaleRamp, "grayscaleRamp_TexelSize", "grayscaleRamp_HDR"},
         {"greyscaleRamp", kGrayscaleRamp, "greyscaleRamp_TexelSize", "greyscaleRamp_HDR"},
         {"bump", kNormalMap, "bump_TexelSize", "bump_HDR"},
+        {"blackCube", kBlackCube, "blackCube_TexelSize", "blackCube_HDR"},
         {"lightmap", kBlack, "lightmap_TexelSize", "lightmap_HDR"},
         {"orvix_Lightmap", kBlack, "orvix_Lightmap_TexelSize", "orvix_Lightmap_HDR"},
         {"orvix_LightmapInd", kBlack, "orvix_LightmapInd_TexelSize", "orvix_LightmapInd_HDR"},
@@ -287,6 +317,7 @@ void BindDefaults()
         {"_DitherMaskLOD2D", kDitherMask2D, "_DitherMaskLOD2D_TexelSize", "_DitherMaskLOD2D_HDR"},
         {"orvix_RandomRotation16", kRandomRotation, "orvix_RandomRotation16_TexelSize", "orvix_RandomRotation16_HDR"},
         {"orvix_NHxRoughness", kNHxRoughness, "orvix_NHxRoughness_TexelSize", "orvix_NHxRoughness_HDR"},
+        {"orvix_SpecCube0", kBlackCube, "orvix_SpecCube_TexelSize", "orvix_SpecCube0_HDR"},
     };
     for (const Default& d : kDefaults)
         BindDefault(d.property, d.kind, d.texelSize, d.hdr);
@@ -317,6 +348,8 @@ void Initialize()
     }
     if (Texture2D* fallback = Resolve(kDefault2D))
         record.defaults[kTexDim2D] = fallback->GetTextureID();
+    if (Texture2D* fallback = Resolve(kDefaultCube))
+        record.defaults[kTexDimCUBE] = fallback->GetTextureID();
     record.defaults[5] = record.defaults[kTexDim2D]; // 5: any dimension
     // Without a device (tools, device-less runs) the textures exist but no
     // device defaults are bound.
@@ -352,6 +385,11 @@ Texture2D* GetTextureByName(const char* name)
             return Resolve(BuiltinKind(kind));
     }
     return nullptr;
+}
+
+Texture2D* GetBlackCubeTexture()
+{
+    return Resolve(kBlackCube);
 }
 
 TextureID GetBlackTextureID()

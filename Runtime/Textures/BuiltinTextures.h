@@ -18,6 +18,8 @@ Texture2D* GetAttenuationTexture();
 Texture2D* GetHaloTexture();
 Texture2D* GetWhiteTexture();
 Texture2D* GetBlackTexture();
+// The 1 x 1 black cube map.
+Texture2D* GetBlackCubeTexture();
 // By name ("OrvixWhite", "OrvixHalo", ...); null before Initialize or for an unknown name.
 Texture2D* GetTextureByName(const char* name);
 TextureID GetBlackTextureID();

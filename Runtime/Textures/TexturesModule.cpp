@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
 #include "Runtime/Textures/Texture.h"
@@ -51,6 +52,17 @@ public:
         return true;
     }
     Object* GetAttenuationTexture() override { return BuiltinTextures::GetAttenuationTexture(); }
+    bool GetCubemapTargetInfo(Object& texture, CubemapTargetInfo& out) override
+    {
+        Texture2D* t = dynamic_cast<Texture2D*>(&texture);
+        if (t == nullptr)
+            return false;
+        out.dimension = t->GetDimension();
+        out.width = t->GetDataWidth();
+        out.readable = t->IsReadable();
+        out.imageFormat = t->GetTextureData() != nullptr ? t->GetTextureFormatOrDefault() : -1;
+        return true;
+    }
 };
 
 TexturesTextureServices s_TextureServices;
@@ -60,6 +72,7 @@ void RegisterEngineModule_Textures()
 {
     OverrideRegisterClassFunction(ClassID_Texture, &RegisterClass_Texture);
     OverrideRegisterClassFunction(ClassID_Texture2D, &RegisterClass_Texture2D);
+    OverrideRegisterClassFunction(ClassID_Cubemap, &RegisterClass_Cubemap);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
 }

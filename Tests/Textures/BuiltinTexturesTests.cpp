@@ -101,6 +101,14 @@ TEST_F(BuiltinTexturesTest, TheDeviceDefaultsCarryTheTexturesWithTheirCompanions
     EXPECT_TRUE(BuiltinTextures::GetDefaultTextureID(2).IsValid());
     EXPECT_EQ(BuiltinTextures::GetDefaultTextureID(5), BuiltinTextures::GetDefaultTextureID(2));
     EXPECT_FALSE(BuiltinTextures::GetDefaultTextureID(0).IsValid());
+    Texture2D* blackCube = BuiltinTextures::GetBlackCubeTexture();
+    ASSERT_NE(blackCube, nullptr);
+    EXPECT_EQ(blackCube->GetDimension(), 4);
+    EXPECT_EQ(blackCube->GetImageCount(), 6);
+    EXPECT_TRUE(BuiltinTextures::GetDefaultTextureID(4).IsValid());
+    ASSERT_TRUE(LookupBuiltinTexture("blackCube", index));
+    EXPECT_EQ(builtins.textures[index].texture, blackCube->GetTextureID());
+    EXPECT_EQ(builtins.textures[index].dimension, 4);
 }
 
 TEST(HDRDecodeVector, FollowsTheUsageModeAndColourSpace)
