@@ -20,7 +20,8 @@ if(NOT ORVIX_SOURCE_DIR)
 endif()
 set(root "${ORVIX_SOURCE_DIR}")
 
-# Textures registers nothing yet: it ranks with the graphics device it feeds.
+# Textures shares the graphics device's rank: the device takes the texture
+# format numbers Textures defines, and textures upload through the device.
 set(kFolderModules "Physics3D=Physics" "Textures=GfxDevice")
 set(kTopRuntimeFolders iOSPlatform ScriptBindings)
 set(kTopRank 1000)

@@ -14,10 +14,6 @@ using System.Collections.Generic;
 namespace OrvixEngine
 {
     // --- Engine objects ---------------------------------------------------------------
-    public class Texture : Object
-    {
-    }
-
     public class RenderTexture : Texture
     {
     }

@@ -46,7 +46,7 @@ namespace OrvixEngine
 
         void Awake()
         {
-            image = TextureStandIns.BuiltinTexture(kImageName);
+            image = Resources.GetBuiltinResource<Texture2D>(kImageName);
             int width = Screen.width;
             int height = Screen.height;
             if (width < kWindowWidth || height < kWindowHeight)
@@ -103,17 +103,17 @@ namespace OrvixEngine
 
             internal DialogSkin()
             {
-                box.normal.background = TextureStandIns.BuiltinTexture(kBoxBackgroundName);
+                box.normal.background = Resources.GetBuiltinResource<Texture2D>(kBoxBackgroundName);
                 box.normal.textColor = kGrey;
                 box.border = new RectOffset(6, 6, 6, 6);
                 box.padding = new RectOffset(6, 6, 4, 4);
                 box.margin = new RectOffset(4, 4, 4, 4);
 
-                button.normal.background = TextureStandIns.BuiltinTexture(kButtonBackgroundName);
+                button.normal.background = Resources.GetBuiltinResource<Texture2D>(kButtonBackgroundName);
                 button.normal.textColor = kGrey;
-                button.hover.background = TextureStandIns.BuiltinTexture(kButtonHoverBackgroundName);
+                button.hover.background = Resources.GetBuiltinResource<Texture2D>(kButtonHoverBackgroundName);
                 button.hover.textColor = kWhite;
-                button.active.background = TextureStandIns.BuiltinTexture(kButtonActiveBackgroundName);
+                button.active.background = Resources.GetBuiltinResource<Texture2D>(kButtonActiveBackgroundName);
                 button.active.textColor = kGrey;
                 button.border = new RectOffset(6, 6, 6, 6);
                 button.padding = new RectOffset(8, 8, 4, 4);
@@ -124,7 +124,7 @@ namespace OrvixEngine
                 label.margin = new RectOffset(4, 4, 4, 4);
                 label.alignment = TextAnchor.UpperLeft;
 
-                window.normal.background = TextureStandIns.BuiltinTexture(kWindowBackgroundName);
+                window.normal.background = Resources.GetBuiltinResource<Texture2D>(kWindowBackgroundName);
                 window.normal.textColor = kWhite;
                 window.border = new RectOffset(8, 8, 18, 8);
                 window.padding = new RectOffset(8, 8, 20, 5);

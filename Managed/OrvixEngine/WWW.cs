@@ -199,6 +199,23 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
+        // A new texture holding the downloaded PNG or JPEG image.
+        public Texture2D texture
+        {
+            get { return GetTexture(false); }
+        }
+
+        public Texture2D textureNonReadable
+        {
+            get { return GetTexture(true); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Texture2D GetTexture(bool markNonReadable);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void LoadImageIntoTexture(Texture2D tex);
+
         public extern int size
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

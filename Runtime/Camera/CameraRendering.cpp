@@ -633,8 +633,8 @@ bool Camera::RenderToCubemap(Object* texture, int faceMask)
         ErrorString("Unable to render to cubemap, make sure it's marked as'Readable'");
         return false;
     }
-    if (isCubemap && info.imageFormat != -1 && info.imageFormat != kTexFormatRGB24 &&
-        info.imageFormat != kTexFormatARGB32)
+    if (isCubemap && info.imageFormat != -1 && info.imageFormat != Orvix::kTexFormatRGB24 &&
+        info.imageFormat != Orvix::kTexFormatARGB32)
     {
         ErrorStringWithContext("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
         return false;

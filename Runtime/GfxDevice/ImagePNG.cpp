@@ -9,7 +9,7 @@
 
 bool WriteImageToPNGFile(const ImageView& image, const char* path)
 {
-    if (image.format != kTexFormatRGBA32 || image.data == nullptr || image.width <= 0 || image.height <= 0 ||
+    if (image.format != Orvix::kTexFormatRGBA32 || image.data == nullptr || image.width <= 0 || image.height <= 0 ||
         image.rowBytes < image.width * 4)
     {
         ErrorString("PNG encoding needs an RGBA32 image");

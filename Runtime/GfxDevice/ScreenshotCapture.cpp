@@ -43,7 +43,7 @@ Thread* s_ScreenshotThread = nullptr;
 int WriteScreenshotJob(void* userData)
 {
     ScreenshotJob* job = static_cast<ScreenshotJob*>(userData);
-    ImageView image(job->width, job->height, job->width * 4, kTexFormatRGBA32, job->pixels.data());
+    ImageView image(job->width, job->height, job->width * 4, Orvix::kTexFormatRGBA32, job->pixels.data());
     if (!WriteImageToPNGFile(image, job->path.c_str()))
         ErrorString("Failed to store screen shot");
     delete job;
@@ -56,7 +56,7 @@ bool ReadBackRectangle(int x, int y, int width, int height, dynamic_array<uint8_
     if (!IsGfxDevicePresent() || width <= 0 || height <= 0)
         return false;
     pixels.resize_uninitialized(size_t(width) * height * 4);
-    ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
+    ImageView image(width, height, width * 4, Orvix::kTexFormatRGBA32, pixels.data());
     return GetGfxDevice().ReadPixelsToImage(image, x, y, width, height, 0, 0);
 }
 

@@ -323,35 +323,35 @@ void InitTextureFormatCaps(int renderer, GpuCapabilities& caps)
 
     if (AnyExtension("GL_EXT_texture_compression_s3tc", "WEBGL_compressed_texture_s3tc", "WEBKIT_WEBGL_compressed_texture_s3tc"))
     {
-        formats[kTexFormatDXT1] = formats[kTexFormatDXT3] = formats[kTexFormatDXT5] = true;
+        formats[Orvix::kTexFormatDXT1] = formats[Orvix::kTexFormatDXT3] = formats[Orvix::kTexFormatDXT5] = true;
         caps.hasS3TCCompression = true;
     }
     else
     {
-        formats[kTexFormatDXT1] = AnyExtension("GL_EXT_texture_compression_dxt1", "GL_ANGLE_texture_compression_dxt1");
-        formats[kTexFormatDXT3] = AnyExtension("GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3");
-        formats[kTexFormatDXT5] = AnyExtension("GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5");
+        formats[Orvix::kTexFormatDXT1] = AnyExtension("GL_EXT_texture_compression_dxt1", "GL_ANGLE_texture_compression_dxt1");
+        formats[Orvix::kTexFormatDXT3] = AnyExtension("GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3");
+        formats[Orvix::kTexFormatDXT5] = AnyExtension("GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5");
     }
-    formats[kTexFormatBGRA32] = AnyExtension("GL_APPLE_texture_format_BGRA8888", "GL_EXT_texture_format_BGRA8888",
+    formats[Orvix::kTexFormatBGRA32] = AnyExtension("GL_APPLE_texture_format_BGRA8888", "GL_EXT_texture_format_BGRA8888",
                                              "GL_IMG_texture_format_BGRA8888");
-    formats[kTexFormatRHalf] = formats[kTexFormatRGHalf] = rg && halfs && !intel;
-    formats[kTexFormatRGBAHalf] = halfs && !intel;
-    formats[kTexFormatRFloat] = formats[kTexFormatRGFloat] = rg && floats;
-    formats[kTexFormatRGBAFloat] = floats;
+    formats[Orvix::kTexFormatRHalf] = formats[Orvix::kTexFormatRGHalf] = rg && halfs && !intel;
+    formats[Orvix::kTexFormatRGBAHalf] = halfs && !intel;
+    formats[Orvix::kTexFormatRFloat] = formats[Orvix::kTexFormatRGFloat] = rg && floats;
+    formats[Orvix::kTexFormatRGBAFloat] = floats;
     const bool pvrtc = AnyExtension("GL_IMG_texture_compression_pvrtc", "WEBGL_compressed_texture_pvrtc");
-    for (int code = kTexFormatPVRTC_RGB2; code <= kTexFormatPVRTC_RGBA4; ++code)
+    for (int code = Orvix::kTexFormatPVRTC_RGB_2BPP; code <= Orvix::kTexFormatPVRTC_RGBA_4BPP; ++code)
         formats[code] = pvrtc;
-    formats[kTexFormatETC_RGB4] = gles3 || AnyExtension("GL_OES_compressed_ETC1_RGB8_texture", "WEBGL_compressed_texture_etc1");
-    formats[kTexFormatATC_RGB4] = formats[kTexFormatATC_RGBA8] =
+    formats[Orvix::kTexFormatETC1_RGB] = gles3 || AnyExtension("GL_OES_compressed_ETC1_RGB8_texture", "WEBGL_compressed_texture_etc1");
+    formats[Orvix::kTexFormatATC_RGB] = formats[Orvix::kTexFormatATC_RGBA] =
         AnyExtension("GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc", "WEBGL_compressed_texture_atc");
-    for (int code = kTexFormatEAC_R; code <= kTexFormatETC2_RGBA8; ++code)
+    for (int code = Orvix::kTexFormatEAC_R11; code <= Orvix::kTexFormatETC2_RGBA8; ++code)
         formats[code] = gles3;
     const bool astc = QueryGLExtension("GL_KHR_texture_compression_astc_ldr");
-    for (int code = kTexFormatASTC_RGB_4x4; code <= kTexFormatASTC_RGBA_12x12; ++code)
+    for (int code = Orvix::kTexFormatASTC_4x4_RGB; code <= Orvix::kTexFormatASTC_12x12_RGBA; ++code)
         formats[code] = astc;
     // Converted on upload, never taken as they are.
-    formats[kTexFormatARGB4444] = formats[kTexFormatARGB32] = formats[kTexFormatARGBFloat] = false;
-    formats[kTexFormatBGR24] = formats[kTexFormatAlphaLum16] = false;
+    formats[Orvix::kTexFormatARGB4444] = formats[Orvix::kTexFormatARGB32] = formats[Orvix::kTexFormatARGBFloat] = false;
+    formats[Orvix::kTexFormatBGR24] = formats[Orvix::kTexFormatLuminanceAlpha16] = false;
     caps.gles.hasNVsRGBFormats = QueryGLExtension("GL_NV_sRGB_formats");
     caps.gles.hasPVRTCsRGB = QueryGLExtension("GL_EXT_pvrtc_sRGB");
 

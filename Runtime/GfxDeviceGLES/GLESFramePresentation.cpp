@@ -83,7 +83,7 @@ void DumpPresentedFrame()
         pixels[i] = 255;
     char name[32];
     snprintf(name, sizeof(name), "frame_%05d.png", s_Presentation.dumpedFrames++);
-    ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
+    ImageView image(width, height, width * 4, Orvix::kTexFormatRGBA32, pixels.data());
     if (!WriteImageToPNGFile(image, JoinPath(s_Presentation.dumpFolder, name).c_str()))
         s_Presentation.dumpFolder.clear(); // reported once; later frames are not dumped
 }

@@ -255,12 +255,12 @@ bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y
     int bytesPerPixel = 0;
     switch (image.format)
     {
-        case kTexFormatAlpha8: bytesPerPixel = 1; break;
-        case kTexFormatRGB24: bytesPerPixel = 3; break;
-        case kTexFormatRGBA32: case kTexFormatARGB32: bytesPerPixel = 4; break;
-        case kTexFormatARGBFloat: case kTexFormatRGBAFloat: bytesPerPixel = 16; break;
-        case kTexFormatRGB565: bytesPerPixel = 2; break;
-        case kTexFormatRGBAHalf: bytesPerPixel = 8; break;
+        case Orvix::kTexFormatAlpha8: bytesPerPixel = 1; break;
+        case Orvix::kTexFormatRGB24: bytesPerPixel = 3; break;
+        case Orvix::kTexFormatRGBA32: case Orvix::kTexFormatARGB32: bytesPerPixel = 4; break;
+        case Orvix::kTexFormatARGBFloat: case Orvix::kTexFormatRGBAFloat: bytesPerPixel = 16; break;
+        case Orvix::kTexFormatRGB565: bytesPerPixel = 2; break;
+        case Orvix::kTexFormatRGBAHalf: bytesPerPixel = 8; break;
         default: return false;
     }
     if (image.data == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.width ||
@@ -278,25 +278,25 @@ bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y
     gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
     GLenum format = static_cast<GLenum>(preferredFormat);
     GLenum type = static_cast<GLenum>(preferredType);
-    if (image.format != kTexFormatARGB32)
+    if (image.format != Orvix::kTexFormatARGB32)
         GetUploadFormatAndType(GetTextureInternalFormat(image.format, false), format, type);
     const GLenum halfFloat = GetGraphicsCaps().gles.halfFloatType;
     const bool direct = (static_cast<GLint>(format) == preferredFormat && static_cast<GLint>(type) == preferredType &&
                          image.width == width) ||
-                        (image.format == kTexFormatRGBAHalf && static_cast<GLenum>(preferredType) == halfFloat) ||
-                        (image.format == kTexFormatRGBAFloat && preferredType == GL_FLOAT);
+                        (image.format == Orvix::kTexFormatRGBAHalf && static_cast<GLenum>(preferredType) == halfFloat) ||
+                        (image.format == Orvix::kTexFormatRGBAFloat && preferredType == GL_FLOAT);
     bool ok = true;
     if (direct)
         gl.glReadPixels(x, y, width, height, format, type, destination);
     else
     {
         // Through a plain RGBA (or float RGBA) copy, then into the image's format.
-        const int tempFormat = image.format == kTexFormatARGBFloat && static_cast<GLenum>(preferredType) == halfFloat
-                                   ? static_cast<int>(kTexFormatRGBAFloat) : static_cast<int>(kTexFormatRGBA32);
+        const int tempFormat = image.format == Orvix::kTexFormatARGBFloat && static_cast<GLenum>(preferredType) == halfFloat
+                                   ? static_cast<int>(Orvix::kTexFormatRGBAFloat) : static_cast<int>(Orvix::kTexFormatRGBA32);
         GLenum tempGLFormat = 0;
         GLenum tempGLType = 0;
         GetUploadFormatAndType(GetTextureInternalFormat(tempFormat, false), tempGLFormat, tempGLType);
-        const int tempRowBytes = static_cast<int>(RowBytesOfFormat(width, tempFormat));
+        const int tempRowBytes = static_cast<int>(Orvix::RowBytesOfFormat(width, tempFormat));
         dynamic_array<uint8_t> temporary(kMemTempAlloc);
         temporary.resize_uninitialized(size_t(tempRowBytes) * height);
         gl.glReadPixels(x, y, width, height, tempGLFormat, tempGLType, temporary.data());

@@ -59,13 +59,13 @@ int MipCountOfSize(int width, int height, int depth)
 
 const char* DecompressionWarning(int format)
 {
-    if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+    if (format >= Orvix::kTexFormatPVRTC_RGB_2BPP && format <= Orvix::kTexFormatPVRTC_RGBA_4BPP)
         return "WARNING: PVRTC texture format is not supported, decompressing texture\n";
-    if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
+    if (format >= Orvix::kTexFormatDXT1 && format <= Orvix::kTexFormatDXT5)
         return "WARNING: DXT texture format is not supported, decompressing texture\n";
-    if (format == kTexFormatETC_RGB4)
+    if (format == Orvix::kTexFormatETC1_RGB)
         return "WARNING: ETC texture format is not supported, decompressing texture\n";
-    if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+    if (format == Orvix::kTexFormatATC_RGB || format == Orvix::kTexFormatATC_RGBA)
         return "WARNING: ATC texture format is not supported, decompressing texture\n";
     return nullptr;
 }
@@ -118,7 +118,7 @@ void UploadLevel(GLenum target, TextureDimension dimension, bool storage, int le
 // decoder does not handle the format.
 bool DecompressLevel(int format, int width, int height, const uint8_t* source, dynamic_array<uint8_t>& out)
 {
-    const int block = GetTextureFormatBlockWidth(format);
+    const int block = Orvix::GetTextureFormatBlockWidth(format);
     const int paddedWidth = (width + block - 1) / block * block;
     const int paddedHeight = (height + block - 1) / block * block;
     out.resize_uninitialized(size_t(paddedWidth) * paddedHeight * 4);
@@ -127,7 +127,7 @@ bool DecompressLevel(int format, int width, int height, const uint8_t* source, d
     // Pack the rows to the level's width.
     for (int row = 1; row < height; ++row)
         memmove(out.data() + size_t(row) * width * 4, out.data() + size_t(row) * paddedWidth * 4, size_t(width) * 4);
-    if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+    if (format == Orvix::kTexFormatDXT3 || format == Orvix::kTexFormatDXT5)
     {
         for (size_t i = 0; i < size_t(width) * height; ++i)
         {
@@ -144,9 +144,9 @@ bool DecompressLevel(int format, int width, int height, const uint8_t* source, d
 
 bool ConvertSlice(int width, int height, int sourceFormat, const uint8_t* source, int uploadFormat, uint8_t* destination)
 {
-    ImageView from(width, height, static_cast<int>(RowBytesOfFormat(width, sourceFormat)), sourceFormat,
+    ImageView from(width, height, static_cast<int>(Orvix::RowBytesOfFormat(width, sourceFormat)), sourceFormat,
                    const_cast<uint8_t*>(source));
-    ImageView to(width, height, static_cast<int>(RowBytesOfFormat(width, uploadFormat)), uploadFormat, destination);
+    ImageView to(width, height, static_cast<int>(Orvix::RowBytesOfFormat(width, uploadFormat)), uploadFormat, destination);
     return GetTextureServices().ConvertImage(from, to);
 }
 }
@@ -204,42 +204,42 @@ GLenum GetTextureInternalFormat(int format, bool sRGB)
     const GpuCapabilitiesGLES& gles = GetGraphicsCaps().gles;
     switch (format)
     {
-        case kTexFormatAlpha8: return gles.useSizedLuminanceAlpha ? GL_ALPHA8_EXT : GL_ALPHA;
-        case kTexFormatARGB4444:
-        case kTexFormatRGBA4444: return GL_RGBA4;
-        case kTexFormatRGB24: return sRGB && gles.hasSRGB ? gles.sRGBFormat : GL_RGB8;
-        case kTexFormatRGBA32: return sRGB && gles.hasSRGB ? gles.sRGBAlphaFormat : GL_RGBA8;
-        case kTexFormatARGBFloat:
-        case kTexFormatRGBAFloat: return GL_RGBA32F;
-        case kTexFormatRGB565: return GL_RGB565;
-        case kTexFormatAlphaLum16: return gles.useSizedLuminanceAlpha ? GL_LUMINANCE8_ALPHA8_EXT : GL_LUMINANCE_ALPHA;
-        case kTexFormatDXT1: return sRGB && gles.hasNVsRGBFormats ? 0x8C4C : 0x83F0;
-        case kTexFormatDXT3: return sRGB && gles.hasNVsRGBFormats ? 0x8C4E : 0x83F2;
-        case kTexFormatDXT5: return sRGB && gles.hasNVsRGBFormats ? 0x8C4F : 0x83F3;
-        case kTexFormatBGRA32: return GL_BGRA8_EXT;
-        case kTexFormatRHalf: return GL_R16F;
-        case kTexFormatRGHalf: return GL_RG16F;
-        case kTexFormatRGBAHalf: return GL_RGBA16F;
-        case kTexFormatRFloat: return GL_R32F;
-        case kTexFormatRGFloat: return GL_RG32F;
-        case kTexFormatPVRTC_RGB2: return sRGB && gles.hasPVRTCsRGB ? 0x8A54 : 0x8C01;
-        case kTexFormatPVRTC_RGBA2: return sRGB && gles.hasPVRTCsRGB ? 0x8A55 : 0x8C03;
-        case kTexFormatPVRTC_RGB4: return sRGB && gles.hasPVRTCsRGB ? 0x8A56 : 0x8C00;
-        case kTexFormatPVRTC_RGBA4: return sRGB && gles.hasPVRTCsRGB ? 0x8A57 : 0x8C02;
-        case kTexFormatETC_RGB4: return gles.etc1Format;
-        case kTexFormatATC_RGB4: return 0x8C92;
-        case kTexFormatATC_RGBA8: return 0x87EE;
+        case Orvix::kTexFormatAlpha8: return gles.useSizedLuminanceAlpha ? GL_ALPHA8_EXT : GL_ALPHA;
+        case Orvix::kTexFormatARGB4444:
+        case Orvix::kTexFormatRGBA4444: return GL_RGBA4;
+        case Orvix::kTexFormatRGB24: return sRGB && gles.hasSRGB ? gles.sRGBFormat : GL_RGB8;
+        case Orvix::kTexFormatRGBA32: return sRGB && gles.hasSRGB ? gles.sRGBAlphaFormat : GL_RGBA8;
+        case Orvix::kTexFormatARGBFloat:
+        case Orvix::kTexFormatRGBAFloat: return GL_RGBA32F;
+        case Orvix::kTexFormatRGB565: return GL_RGB565;
+        case Orvix::kTexFormatLuminanceAlpha16: return gles.useSizedLuminanceAlpha ? GL_LUMINANCE8_ALPHA8_EXT : GL_LUMINANCE_ALPHA;
+        case Orvix::kTexFormatDXT1: return sRGB && gles.hasNVsRGBFormats ? 0x8C4C : 0x83F0;
+        case Orvix::kTexFormatDXT3: return sRGB && gles.hasNVsRGBFormats ? 0x8C4E : 0x83F2;
+        case Orvix::kTexFormatDXT5: return sRGB && gles.hasNVsRGBFormats ? 0x8C4F : 0x83F3;
+        case Orvix::kTexFormatBGRA32: return GL_BGRA8_EXT;
+        case Orvix::kTexFormatRHalf: return GL_R16F;
+        case Orvix::kTexFormatRGHalf: return GL_RG16F;
+        case Orvix::kTexFormatRGBAHalf: return GL_RGBA16F;
+        case Orvix::kTexFormatRFloat: return GL_R32F;
+        case Orvix::kTexFormatRGFloat: return GL_RG32F;
+        case Orvix::kTexFormatPVRTC_RGB_2BPP: return sRGB && gles.hasPVRTCsRGB ? 0x8A54 : 0x8C01;
+        case Orvix::kTexFormatPVRTC_RGBA_2BPP: return sRGB && gles.hasPVRTCsRGB ? 0x8A55 : 0x8C03;
+        case Orvix::kTexFormatPVRTC_RGB_4BPP: return sRGB && gles.hasPVRTCsRGB ? 0x8A56 : 0x8C00;
+        case Orvix::kTexFormatPVRTC_RGBA_4BPP: return sRGB && gles.hasPVRTCsRGB ? 0x8A57 : 0x8C02;
+        case Orvix::kTexFormatETC1_RGB: return gles.etc1Format;
+        case Orvix::kTexFormatATC_RGB: return 0x8C92;
+        case Orvix::kTexFormatATC_RGBA: return 0x87EE;
         default: break;
     }
-    if (format >= kTexFormatEAC_R && format <= kTexFormatETC2_RGBA8)
+    if (format >= Orvix::kTexFormatEAC_R11 && format <= Orvix::kTexFormatETC2_RGBA8)
     {
         const GLenum formats[7] = {0x9270, 0x9271, 0x9272, 0x9273, 0x9274, 0x9276, 0x9278};
-        return formats[format - kTexFormatEAC_R];
+        return formats[format - Orvix::kTexFormatEAC_R11];
     }
-    if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12)
+    if (format >= Orvix::kTexFormatASTC_4x4_RGB && format <= Orvix::kTexFormatASTC_12x12_RGBA)
     {
         const GLenum formats[6] = {0x93B0, 0x93B2, 0x93B4, 0x93B7, 0x93BB, 0x93BD};
-        return formats[(format - kTexFormatASTC_RGB_4x4) % 6];
+        return formats[(format - Orvix::kTexFormatASTC_4x4_RGB) % 6];
     }
     return 0;
 }
@@ -253,29 +253,29 @@ int GetTextureFormatOfCompressed(GLenum format)
 {
     switch (format)
     {
-        case 0x83F0: case 0x8C4C: return kTexFormatDXT1;
-        case 0x83F2: case 0x8C4E: return kTexFormatDXT3;
-        case 0x83F3: case 0x8C4F: return kTexFormatDXT5;
-        case 0x8C01: case 0x8A54: return kTexFormatPVRTC_RGB2;
-        case 0x8C03: case 0x8A55: return kTexFormatPVRTC_RGBA2;
-        case 0x8C00: case 0x8A56: return kTexFormatPVRTC_RGB4;
-        case 0x8C02: case 0x8A57: return kTexFormatPVRTC_RGBA4;
-        case 0x8C92: return kTexFormatATC_RGB4;
-        case 0x87EE: return kTexFormatATC_RGBA8;
-        case 0x8D64: return kTexFormatETC_RGB4;
-        case 0x9270: return kTexFormatEAC_R;
-        case 0x9271: return kTexFormatEAC_R_SIGNED;
-        case 0x9272: return kTexFormatEAC_RG;
-        case 0x9273: return kTexFormatEAC_RG_SIGNED;
-        case 0x9274: return kTexFormatETC2_RGB;
-        case 0x9276: return kTexFormatETC2_RGBA1;
-        case 0x9278: return kTexFormatETC2_RGBA8;
-        case 0x93B0: return kTexFormatASTC_RGB_4x4;
-        case 0x93B2: return kTexFormatASTC_RGB_4x4 + 1;
-        case 0x93B4: return kTexFormatASTC_RGB_4x4 + 2;
-        case 0x93B7: return kTexFormatASTC_RGB_4x4 + 3;
-        case 0x93BB: return kTexFormatASTC_RGB_4x4 + 4;
-        case 0x93BD: return kTexFormatASTC_RGB_4x4 + 5;
+        case 0x83F0: case 0x8C4C: return Orvix::kTexFormatDXT1;
+        case 0x83F2: case 0x8C4E: return Orvix::kTexFormatDXT3;
+        case 0x83F3: case 0x8C4F: return Orvix::kTexFormatDXT5;
+        case 0x8C01: case 0x8A54: return Orvix::kTexFormatPVRTC_RGB_2BPP;
+        case 0x8C03: case 0x8A55: return Orvix::kTexFormatPVRTC_RGBA_2BPP;
+        case 0x8C00: case 0x8A56: return Orvix::kTexFormatPVRTC_RGB_4BPP;
+        case 0x8C02: case 0x8A57: return Orvix::kTexFormatPVRTC_RGBA_4BPP;
+        case 0x8C92: return Orvix::kTexFormatATC_RGB;
+        case 0x87EE: return Orvix::kTexFormatATC_RGBA;
+        case 0x8D64: return Orvix::kTexFormatETC1_RGB;
+        case 0x9270: return Orvix::kTexFormatEAC_R11;
+        case 0x9271: return Orvix::kTexFormatEAC_R11_SIGNED;
+        case 0x9272: return Orvix::kTexFormatEAC_RG11;
+        case 0x9273: return Orvix::kTexFormatEAC_RG11_SIGNED;
+        case 0x9274: return Orvix::kTexFormatETC2_RGB8;
+        case 0x9276: return Orvix::kTexFormatETC2_RGB8_A1;
+        case 0x9278: return Orvix::kTexFormatETC2_RGBA8;
+        case 0x93B0: return Orvix::kTexFormatASTC_4x4_RGB;
+        case 0x93B2: return Orvix::kTexFormatASTC_4x4_RGB + 1;
+        case 0x93B4: return Orvix::kTexFormatASTC_4x4_RGB + 2;
+        case 0x93B7: return Orvix::kTexFormatASTC_4x4_RGB + 3;
+        case 0x93BB: return Orvix::kTexFormatASTC_4x4_RGB + 4;
+        case 0x93BD: return Orvix::kTexFormatASTC_4x4_RGB + 5;
         default: return 0;
     }
 }
@@ -391,7 +391,7 @@ int GetRenderTextureFormatOfInternal(GLenum format)
 
 bool NeedsSoftwareDecompression(int format)
 {
-    if (!IsCompressedTextureFormat(format) || format < 0 || format >= kTextureFormatCodeCount ||
+    if (!Orvix::IsCompressedTextureFormat(format) || format < 0 || format >= kTextureFormatCodeCount ||
         GetGraphicsCaps().supportsTextureFormat[format])
         return false;
     if (const char* warning = DecompressionWarning(format))
@@ -404,11 +404,11 @@ int UploadFormatOf(int format)
     const GpuCapabilities& caps = GetGraphicsCaps();
     switch (format)
     {
-        case kTexFormatARGB4444: return kTexFormatRGBA4444;
-        case kTexFormatARGB32: return kTexFormatRGBA32;
-        case kTexFormatBGR24: return kTexFormatRGB24;
-        case kTexFormatARGBFloat: return caps.supportsTextureFormat[kTexFormatARGBFloat] ? format : kTexFormatRGBA32;
-        case kTexFormatBGRA32: return caps.supportsTextureFormat[kTexFormatBGRA32] ? format : kTexFormatRGBA32;
+        case Orvix::kTexFormatARGB4444: return Orvix::kTexFormatRGBA4444;
+        case Orvix::kTexFormatARGB32: return Orvix::kTexFormatRGBA32;
+        case Orvix::kTexFormatBGR24: return Orvix::kTexFormatRGB24;
+        case Orvix::kTexFormatARGBFloat: return caps.supportsTextureFormat[Orvix::kTexFormatARGBFloat] ? format : Orvix::kTexFormatRGBA32;
+        case Orvix::kTexFormatBGRA32: return caps.supportsTextureFormat[Orvix::kTexFormatBGRA32] ? format : Orvix::kTexFormatRGBA32;
         default: return format;
     }
 }
@@ -457,7 +457,7 @@ void UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, TextureDimensio
     GL().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const bool decompress = NeedsSoftwareDecompression(sourceFormat);
-    const int uploadFormat = decompress ? static_cast<int>(kTexFormatRGBA32) : UploadFormatOf(sourceFormat);
+    const int uploadFormat = decompress ? static_cast<int>(Orvix::kTexFormatRGBA32) : UploadFormatOf(sourceFormat);
     const bool sRGB = colorSpace == 1 || colorSpace == 2;
     const GLenum internalFormat = GetTextureInternalFormat(uploadFormat, sRGB);
     if (internalFormat == 0)
@@ -485,14 +485,14 @@ void UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, TextureDimensio
             const int w = width >> level > 0 ? width >> level : 1;
             const int h = height >> level > 0 ? height >> level : 1;
             const int d = depth >> level > 0 ? depth >> level : 1;
-            const size_t levelSize = GetTextureByteSize(w, h, sourceFormat) * d;
+            const size_t levelSize = Orvix::GetTextureByteSize(w, h, sourceFormat) * d;
             if (data == nullptr || offset + levelSize > dataSize)
             {
                 if (data != nullptr)
                     ReportSkippedUpload("the data ends before the level", sourceFormat);
                 else
                     UploadLevel(target, dimension, storage, level, internalFormat, w, h, d, nullptr,
-                                GetTextureByteSize(w, h, uploadFormat) * d);
+                                Orvix::GetTextureByteSize(w, h, uploadFormat) * d);
                 offset += levelSize;
                 continue;
             }
@@ -508,9 +508,9 @@ void UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, TextureDimensio
             }
             else if (uploadFormat != sourceFormat)
             {
-                scratch.resize_uninitialized(GetTextureByteSize(w, h, uploadFormat) * d);
-                const size_t sliceIn = GetTextureByteSize(w, h, sourceFormat);
-                const size_t sliceOut = GetTextureByteSize(w, h, uploadFormat);
+                scratch.resize_uninitialized(Orvix::GetTextureByteSize(w, h, uploadFormat) * d);
+                const size_t sliceIn = Orvix::GetTextureByteSize(w, h, sourceFormat);
+                const size_t sliceOut = Orvix::GetTextureByteSize(w, h, uploadFormat);
                 bool converted = true;
                 for (int slice = 0; slice < d && converted; ++slice)
                     converted = ConvertSlice(w, h, sourceFormat, levelData + slice * sliceIn, uploadFormat, scratch.data() + slice * sliceOut);
@@ -531,7 +531,7 @@ void UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, TextureDimensio
 void UploadTextureSubRectGLES(GfxDeviceGLES& device, TextureID texture, int sourceFormat, int level, int x, int y,
                               int width, int height, const uint8_t* data, size_t dataSize, int colorSpace)
 {
-    if (data == nullptr || width <= 0 || height <= 0 || GetTextureByteSize(width, height, sourceFormat) > dataSize)
+    if (data == nullptr || width <= 0 || height <= 0 || uint64_t(Orvix::GetTextureByteSize(width, height, sourceFormat)) > dataSize)
         return;
     GetOrCreateGLTextureName(texture);
     BindTextureOnUnitZero(device, texture, kTexDim2D);
@@ -543,7 +543,7 @@ void UploadTextureSubRectGLES(GfxDeviceGLES& device, TextureID texture, int sour
     const uint8_t* pixels = data;
     if (uploadFormat != sourceFormat)
     {
-        converted.resize_uninitialized(GetTextureByteSize(width, height, uploadFormat));
+        converted.resize_uninitialized(Orvix::GetTextureByteSize(width, height, uploadFormat));
         if (!ConvertSlice(width, height, sourceFormat, data, uploadFormat, converted.data()))
         {
             ReportSkippedUpload("the image converter does not handle it", sourceFormat);
@@ -554,7 +554,7 @@ void UploadTextureSubRectGLES(GfxDeviceGLES& device, TextureID texture, int sour
     if (IsCompressedGLFormat(internalFormat))
     {
         gl.glCompressedTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, internalFormat,
-                                     static_cast<GLsizei>(GetTextureByteSize(width, height, uploadFormat)), pixels);
+                                     static_cast<GLsizei>(Orvix::GetTextureByteSize(width, height, uploadFormat)), pixels);
         return;
     }
     GLenum format = 0;

@@ -394,7 +394,7 @@ ORVIX_QUALITY_SETTER(SetVSyncCount, int, vSyncCount, ApplyWithResolution)
 
 QualitySettings* GetQualitySettingsPtr()
 {
-    return dynamic_cast<QualitySettings*>(GetManagerPtrFromContext(kQualitySettingsIndex));
+    return ObjectCast<QualitySettings>(GetManagerPtrFromContext(kQualitySettingsIndex));
 }
 
 void RegisterClass_QualitySettings()

@@ -224,7 +224,7 @@ void RenderSettings::SetSkyboxMaterial(int materialInstanceID)
 
 Light* RenderSettings::GetSun() const
 {
-    if (Light* sun = dynamic_cast<Light*>(m_Sun.Dereference()))
+    if (Light* sun = ObjectCast<Light>(m_Sun.Dereference()))
         return sun;
     return FindBrightestDirectionalLight(false);
 }

@@ -52,7 +52,7 @@ INSTANTIATE_OBJECT_TRANSFER(SceneSettings)
 
 SceneSettings* GetSceneSettingsPtr()
 {
-    return dynamic_cast<SceneSettings*>(GetManagerPtrFromContext(kSceneSettingsIndex));
+    return ObjectCast<SceneSettings>(GetManagerPtrFromContext(kSceneSettingsIndex));
 }
 
 void RegisterClass_SceneSettings()

@@ -55,6 +55,7 @@ void RegisterInternalCalls_OrvixEngineShader();
 void RegisterInternalCalls_OrvixEngineMaterial();
 void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
+void RegisterInternalCalls_OrvixEngineTexture();
 void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
@@ -119,6 +120,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineMaterial();
     RegisterInternalCalls_OrvixEngineRenderer();
     RegisterInternalCalls_OrvixEngineMesh();
+    RegisterInternalCalls_OrvixEngineTexture();
     RegisterInternalCalls_OrvixEngineAnimationCurve();
     RegisterInternalCalls_OrvixEngineGradient();
     RegisterInternalCalls_OrvixEngineGUIStyle();

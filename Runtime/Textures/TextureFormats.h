@@ -3,10 +3,8 @@
 
 // The engine's texture formats by number, with the pure sizing and
 // classification functions every texture, image and upload uses. Stateless;
-// safe on any thread.
-//
-// These live in namespace Orvix beside the device's older, narrower table
-// (Runtime/GfxDevice/TextureFormat.h), whose enumerator names differ.
+// safe on any thread. The graphics device takes these numbers as they are
+// and maps them to its own formats.
 namespace Orvix
 {
 enum TextureFormatNumber

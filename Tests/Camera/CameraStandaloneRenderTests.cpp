@@ -259,9 +259,9 @@ TEST_F(CameraCubemapTest, TexturesThatCannotTakeTheFacesAreRefusedAndTheCameraKe
         {&camera, true, -1, "A valid Cubemap texture or render texture must be provided"},
         {renderTexture, true, -1, "Render texture must be a cubemap"},
         {cubemap, false, -1, "Unable to render to cubemap, make sure it's marked as'Readable'"},
-        {cubemap, true, kTexFormatRGBA32, "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+        {cubemap, true, Orvix::kTexFormatRGBA32, "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
         // Readable and of a usable format, but no temporary render texture.
-        {cubemap, true, kTexFormatARGB32, "Error while rendering to cubemap - failed to get temporary render texture"},
+        {cubemap, true, Orvix::kTexFormatARGB32, "Error while rendering to cubemap - failed to get temporary render texture"},
     };
     for (const Case& c : cases)
     {

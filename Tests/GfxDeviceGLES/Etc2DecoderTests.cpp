@@ -42,7 +42,7 @@ protected:
             device->DeleteTexture(texture);
         texture = device->CreateTextureID();
         device->UploadTexture2D(texture, kTexDim2D, blocks.data(), blocks.size(), kTexels, kTexels,
-                                TextureFormat(format), 1, 0, 0, 0);
+                                format, 1, 0, 0, 0);
         device->BeginFrame();
         ClearToBlack();
         EXPECT_TRUE(DrawQuadWithTexture(texture));
@@ -69,7 +69,7 @@ TEST_F(Etc2DecoderTest, MatchesMesaOnRandomBlocks)
         int format;
         int blockBytes;
     };
-    const Case cases[] = {{kTexFormatETC2_RGB, 8}, {kTexFormatETC2_RGBA1, 8}, {kTexFormatETC2_RGBA8, 16}};
+    const Case cases[] = {{Orvix::kTexFormatETC2_RGB8, 8}, {Orvix::kTexFormatETC2_RGB8_A1, 8}, {Orvix::kTexFormatETC2_RGBA8, 16}};
     uint64_t seed = 12345;
     for (const Case& c : cases)
     {

@@ -57,7 +57,7 @@ protected:
     std::vector<int> ReadPixelResolved(int x, int y)
     {
         uint8_t pixel[4] = {};
-        ImageView image(1, 1, 4, kTexFormatRGBA32, pixel);
+        ImageView image(1, 1, 4, Orvix::kTexFormatRGBA32, pixel);
         EXPECT_TRUE(device->ReadPixelsToImage(image, x, y, 1, 1, 0, 0));
         return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
     }

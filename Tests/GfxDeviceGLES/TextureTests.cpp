@@ -44,7 +44,7 @@ TEST_F(TextureTest, AnRGBA32TextureIsSampledTexelForTexel)
     // Rows bottom first: red, green / blue, white.
     const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     const TextureID texture = NewTexture();
-    device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, Orvix::kTexFormatRGBA32, 1, 0, 0, 0);
     device->BeginFrame();
     ClearToBlack();
     ASSERT_TRUE(DrawQuadWithTexture(texture));
@@ -59,9 +59,9 @@ TEST_F(TextureTest, ARectangleUploadReplacesOnlyItsTexels)
 {
     const std::vector<uint8_t> black(4 * 4 * 4, 0);
     const TextureID texture = NewTexture();
-    device->UploadTexture2D(texture, kTexDim2D, black.data(), black.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
+    device->UploadTexture2D(texture, kTexDim2D, black.data(), black.size(), 4, 4, Orvix::kTexFormatRGBA32, 1, 0, 0, 0);
     const std::vector<uint8_t> white(2 * 2 * 4, 255);
-    device->UploadTextureSubData2D(texture, white.data(), white.size(), 0, 2, 2, 2, 2, kTexFormatRGBA32, 0);
+    device->UploadTextureSubData2D(texture, white.data(), white.size(), 0, 2, 2, 2, 2, Orvix::kTexFormatRGBA32, 0);
     device->BeginFrame();
     ASSERT_TRUE(DrawQuadWithTexture(texture));
     EXPECT_TRUE(PixelNear(ReadPixel(10, 10), {0, 0, 0, 0}, 0));
@@ -72,11 +72,11 @@ TEST_F(TextureTest, ARectangleUploadReplacesOnlyItsTexels)
 
 TEST_F(TextureTest, AnS3TCBlockIsUploadedCompressed)
 {
-    ASSERT_TRUE(GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT1]);
+    ASSERT_TRUE(GetGraphicsCaps().supportsTextureFormat[Orvix::kTexFormatDXT1]);
     // One 4 x 4 block: colour 0 pure red (5:6:5), colour 1 blue, every texel colour 0.
     const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
     const TextureID texture = NewTexture();
-    device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatDXT1, 1, 0, 0, 0);
+    device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, Orvix::kTexFormatDXT1, 1, 0, 0, 0);
     device->BeginFrame();
     ClearToBlack();
     ASSERT_TRUE(DrawQuadWithTexture(texture));
@@ -91,7 +91,7 @@ TEST_F(TextureTest, StorageKeepsTheLevelsDownToTwoTexels)
     for (int size = 16; size >= 1; size >>= 1)
         texels.resize(texels.size() + size_t(size) * size * 4, 128);
     const TextureID texture = NewTexture();
-    device->UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 16, 16, kTexFormatRGBA32, 5, 0, 0, 0);
+    device->UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 16, 16, Orvix::kTexFormatRGBA32, 5, 0, 0, 0);
     EXPECT_EQ(5, TextureParameter(texture, GL_TEXTURE_IMMUTABLE_LEVELS));
     EXPECT_EQ(3, TextureParameter(texture, GL_TEXTURE_MAX_LEVEL));
 }
@@ -102,7 +102,7 @@ TEST_F(TextureTest, LevelsPastTheEndOfTheDataAreReportedAndSkipped)
     // Data for the 8 x 8 level only; the 4 x 4 and 2 x 2 levels are announced too.
     const std::vector<uint8_t> texels(8 * 8 * 4, 255);
     const TextureID texture = NewTexture();
-    device->UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 8, 8, kTexFormatRGBA32, 4, 0, 0, 0);
+    device->UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), 8, 8, Orvix::kTexFormatRGBA32, 4, 0, 0, 0);
     EXPECT_EQ(2, console.Count("Texture upload skipped: the data ends before the level (texture format 4)"));
     device->BeginFrame();
     ASSERT_TRUE(DrawQuadWithTexture(texture));
@@ -112,19 +112,20 @@ TEST_F(TextureTest, LevelsPastTheEndOfTheDataAreReportedAndSkipped)
 
 TEST_F(TextureTest, ACompressedFormatTheDeviceLacksIsNotUploadedFromUndecodedData)
 {
-    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGB4]);
+    // ATC: neither Mesa nor the software decoder takes it.
+    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[Orvix::kTexFormatATC_RGB]);
     CapturedConsole console;
     const std::vector<uint8_t> data(8 * 8 / 2, 0x55);
     const TextureID texture = NewTexture();
-    device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 8, 8, kTexFormatPVRTC_RGB4, 1, 0, 0, 0);
-    EXPECT_TRUE(console.Contains("Texture upload skipped: the software decoder does not handle it (texture format 32)"));
+    device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 8, 8, Orvix::kTexFormatATC_RGB, 1, 0, 0, 0);
+    EXPECT_TRUE(console.Contains("Texture upload skipped: the software decoder does not handle it (texture format 35)"));
 }
 
 TEST_F(TextureTest, DeletingATextureForgetsItsName)
 {
     const uint8_t texel[4] = {1, 2, 3, 4};
     const TextureID texture = device->CreateTextureID();
-    device->UploadTexture2D(texture, kTexDim2D, texel, sizeof(texel), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    device->UploadTexture2D(texture, kTexDim2D, texel, sizeof(texel), 1, 1, Orvix::kTexFormatRGBA32, 1, 0, 0, 0);
     const GLuint name = GetGLTextureName(texture);
     ASSERT_NE(0u, name);
     device->DeleteTexture(texture);

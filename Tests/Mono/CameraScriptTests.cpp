@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
@@ -177,6 +178,8 @@ TEST(CameraScriptCubemaps, RendersIntoCubeMapsReportWhyTheyFail)
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
     Object* cubemap = NewEngineObject(ClassID_Cubemap);
     ASSERT_NE(nullptr, cubemap);
+    ASSERT_NE(nullptr, dynamic_cast<Texture2D*>(cubemap));
+    static_cast<Texture2D*>(cubemap)->SetIsReadable(false);
     ScriptingObjectPtr report = CallCameraCheckWith("Cubemaps", cubemap);
     ASSERT_NE(nullptr, report) << console.Text();
     EXPECT_EQ("", ToText(report));

@@ -13,6 +13,7 @@
 namespace image_codec_tests
 {
 using namespace Orvix;
+using Orvix::ImageView; // not the device's image record
 
 // Counts how often a decoder asked for pixels, to show refusals come first.
 class CountingTarget : public OwnedImageDecodeTarget

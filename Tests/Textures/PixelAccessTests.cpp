@@ -11,6 +11,7 @@
 namespace pixel_access_tests
 {
 using namespace Orvix;
+using Orvix::ImageView; // not the device's image record
 
 const char* const kUnsupportedRead =
     "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, RGBAFloat, RGBAHalf or one of "

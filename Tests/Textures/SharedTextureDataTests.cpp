@@ -9,6 +9,7 @@
 namespace shared_texture_data_tests
 {
 using namespace Orvix;
+using Orvix::ImageView; // not the device's image record
 
 TEST(SharedTextureData, BufferHoldsEveryImageAndASparePixelForUncompressedFormats)
 {

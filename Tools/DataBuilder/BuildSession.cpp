@@ -34,10 +34,12 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/GltfImport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/ImageSources.h"
 #include "Tools/DataBuilder/SourceFields.h"
 
 using Orvix::GameObject;
@@ -202,6 +204,8 @@ std::string ResourceKeyOf(const std::string& folder, const std::string& path)
     std::string key = path.substr(folder.size() + 1);
     if (IsGltfSourcePath(key))
         key = key.substr(0, key.rfind('.'));
+    else if (IsImageSourcePath(key))
+        key = StripImageSuffix(key);
     else
         key = key.substr(0, key.size() - (EndsWith(key, kPrefabSuffix) ? strlen(kPrefabSuffix) : strlen(kAssetSuffix)));
     for (char& c : key)
@@ -430,7 +434,8 @@ bool BuildSession::MakeAll()
                 return Fail(kProjectSettingsPath, object, problem);
             for (const std::string& path : files)
             {
-                if (!EndsWith(path, kAssetSuffix) && !EndsWith(path, kPrefabSuffix) && !IsGltfSourcePath(path))
+                if (!EndsWith(path, kAssetSuffix) && !EndsWith(path, kPrefabSuffix) && !IsGltfSourcePath(path)
+                    && !IsImageSourcePath(path))
                     continue;
                 Unit* unit = FindOrMakeAssetUnit(path, problem);
                 if (unit == nullptr)
@@ -784,6 +789,8 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
         return nullptr;
     if (IsGltfSourcePath(path))
         return MakeGltfUnit(path, problem);
+    if (IsImageSourcePath(path) && !StartsWith(path, kDefaultResourcesFolder))
+        return MakeImageUnit(path, problem);
     const bool prefab = EndsWith(path, kPrefabSuffix);
     if (!prefab && !EndsWith(path, kAssetSuffix))
     {
@@ -881,6 +888,38 @@ BuildSession::Unit* BuildSession::MakeGltfUnit(const std::string& path, std::str
     return &unit;
 }
 
+BuildSession::Unit* BuildSession::MakeImageUnit(const std::string& path, std::string& problem)
+{
+    Object* object = Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject, kCreateObjectDefault);
+    Texture2D* texture = ObjectCast<Texture2D>(object);
+    if (texture == nullptr)
+    {
+        problem = Quoted(path) + ": the texture cannot be made";
+        return nullptr;
+    }
+    ResetAndAwakeNewObject(*object);
+    m_Singles.push_back(object);
+    const SourceValue* fields = nullptr;
+    if (!MakeTextureFromImageSource(m_Assets, path, *texture, fields, problem))
+    {
+        FailToLoad(path, problem, std::string(), std::string());
+        return nullptr;
+    }
+    const size_t slash = path.rfind('/');
+    texture->SetName(StripImageSuffix(slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+    m_Units.emplace_back();
+    Unit& unit = m_Units.back();
+    unit.path = path;
+    m_Scopes.push_back(Scope{path, {}});
+    unit.scope = &m_Scopes.back();
+    m_AssetUnits[path] = &unit;
+    Adopt(object, unit);
+    unit.main = object;
+    if (fields != nullptr)
+        m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, "the texture"});
+    return &unit;
+}
+
 bool BuildSession::MakeBuiltinMeshes()
 {
     // Not an asset file: nothing refers to it by path. Its name sorts before
@@ -891,15 +930,23 @@ bool BuildSession::MakeBuiltinMeshes()
     unit.builtin = true;
     for (size_t r = 0; r < m_RowCount; ++r)
     {
-        if (strcmp(m_Rows[r].className, "Mesh") != 0 || !IsGeneratedBuiltinMesh(m_Rows[r].name))
+        // The one generated texture, the soft round falloff.
+        const bool soft = strcmp(m_Rows[r].className, "Texture2D") == 0 && strcmp(m_Rows[r].name, "Soft.psd") == 0;
+        if (!soft && (strcmp(m_Rows[r].className, "Mesh") != 0 || !IsGeneratedBuiltinMesh(m_Rows[r].name)))
             continue;
-        Object* object = Object::CreateByClassID(ClassID_Mesh, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::CreateByClassID(soft ? ClassID_Texture2D : ClassID_Mesh, 0, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
-            return Fail(unit.path, m_Rows[r].name, "the mesh cannot be made");
+            return Fail(unit.path, m_Rows[r].name, soft ? "the texture cannot be made" : "the mesh cannot be made");
         ResetAndAwakeNewObject(*object);
         m_Singles.push_back(object);
         Adopt(object, unit);
         unit.builtinIDs.push_back(m_Rows[r].localID);
+        if (soft)
+        {
+            if (!MakeSoftFalloffTexture(static_cast<Texture2D&>(*object)))
+                return Fail(unit.path, m_Rows[r].name, "the texture cannot be generated (the log says why)");
+            continue;
+        }
         Mesh* mesh = ObjectCast<Mesh>(object);
         if (mesh == nullptr || !MakeBuiltinMesh(m_Rows[r].name, *mesh))
             return Fail(unit.path, m_Rows[r].name, "the mesh cannot be generated (the log says why)");

@@ -45,7 +45,7 @@ struct BuildOutputFile
 //    first to use, by source path, each file's objects in source order.
 //  - "resources.assets": the assets of the Resources folders and what they
 //    use, by source path.
-//  - "orvix default resources": the generated built-in meshes, then the
+//  - "orvix default resources": the generated built-in meshes and soft texture, then the
 //    objects of Assets/DefaultResources/, at the local IDs of the engine's
 //    built-in table.
 class BuildSession
@@ -102,6 +102,8 @@ private:
     bool MakeBuiltinMeshes();
     Unit* FindOrMakeAssetUnit(const std::string& path, std::string& problem);
     Unit* MakeGltfUnit(const std::string& path, std::string& problem);
+    // An image source: one Texture2D (ImageSources.h).
+    Unit* MakeImageUnit(const std::string& path, std::string& problem);
     bool ApplyPendingFields();
     bool ResolveReference(PendingFields& pending, const SourceValue& value, Object*& out, std::string& problem);
     void AssignOwners();

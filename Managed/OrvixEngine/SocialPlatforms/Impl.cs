@@ -24,13 +24,13 @@ namespace OrvixEngine.SocialPlatforms.Impl
         {
             m_UserName = SocialText.PlaceholderUserName;
             m_ID = SocialText.PlaceholderUserID;
-            m_Image = TextureStandIns.NewTexture(32, 32);
+            m_Image = new Texture2D(32, 32);
             m_IsFriend = false;
             m_State = PlayerState.Offline;
         }
 
         public PlayerProfile(string name, string id, bool friend)
-            : this(name, id, friend, PlayerState.Offline, TextureStandIns.NewTexture(0, 0))
+            : this(name, id, friend, PlayerState.Offline, new Texture2D(0, 0))
         {
         }
 

@@ -260,7 +260,14 @@ namespace OrvixEngine.SocialPlatforms
         // Grey where x AND y is 0, white elsewhere.
         static Texture2D CreateDummyTexture(int width, int height)
         {
-            return TextureStandIns.NewTexture(width, height);
+            Texture2D texture = new Texture2D(width, height, TextureFormat.ARGB32, false);
+            for (int y = 0; y < height; ++y)
+            {
+                for (int x = 0; x < width; ++x)
+                    texture.SetPixel(x, y, (x & y) == 0 ? Color.grey : Color.white);
+            }
+            texture.Apply();
+            return texture;
         }
 
         // A fresh copy each time, so authenticating again does not repeat the samples.

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -160,6 +161,41 @@ ScriptingArrayPtr WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
     return nullptr;
 }
 
+// A new texture holding the downloaded image (empty until the request is done).
+ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
+{
+    WWW* request = WWWOrRaise(self);
+    if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request))
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    Texture2D* texture = Texture2D::Create(0, 0, 5, false, false);
+    if (texture == nullptr)
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    if (WWWScriptInterface::get_isDone(*request) && WWWScriptInterface::get_bytes(*request, bytes))
+        texture->LoadEncodedImage(bytes.data(), bytes.size());
+    if (markNonReadable)
+        texture->ApplyFromScript(false, true);
+    return ObjectToScriptingObject(texture);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void WWW_CUSTOM_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    WWW* request = WWWOrRaise(self);
+    if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request) || !WWWScriptInterface::get_isDone(*request))
+        return;
+    Texture2D* target = NativeOrRaise<Texture2D>(texture);
+    if (target == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    std::vector<uint8_t> bytes;
+    if (WWWScriptInterface::get_bytes(*request, bytes))
+        target->LoadEncodedImage(bytes.data(), bytes.size());
+    ORVIX_ICALL_GUARD_END
+}
+
 int WWW_Get_Custom_PropSize(ScriptingObjectPtr self)
 {
     WWW* request = WWWOrRaise(self);
@@ -261,6 +297,8 @@ void RegisterInternalCalls_OrvixEngineWWW()
         BindInternalCall("OrvixEngine.WWW::enforceWebSecurityRestrictions", &WWW_CUSTOM_enforceWebSecurityRestrictions),
         BindInternalCall("OrvixEngine.WWW::get_responseHeadersString", &WWW_Get_Custom_PropResponseHeadersString),
         BindInternalCall("OrvixEngine.WWW::get_bytes", &WWW_Get_Custom_PropBytes),
+        BindInternalCall("OrvixEngine.WWW::GetTexture", &WWW_CUSTOM_GetTexture),
+        BindInternalCall("OrvixEngine.WWW::LoadImageIntoTexture", &WWW_CUSTOM_LoadImageIntoTexture),
         BindInternalCall("OrvixEngine.WWW::get_size", &WWW_Get_Custom_PropSize),
         BindInternalCall("OrvixEngine.WWW::get_error", &WWW_Get_Custom_PropError),
         BindInternalCall("OrvixEngine.WWW::get_isDone", &WWW_Get_Custom_PropIsDone),

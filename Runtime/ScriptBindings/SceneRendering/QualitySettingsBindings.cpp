@@ -111,7 +111,7 @@ void QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split(const Vector3f* val
 
 int QualitySettings_Get_Custom_PropDesiredColorSpace()
 {
-    PlayerSettings* settings = dynamic_cast<PlayerSettings*>(GetManagerPtrFromContext(kPlayerSettingsIndex));
+    PlayerSettings* settings = ObjectCast<PlayerSettings>(GetManagerPtrFromContext(kPlayerSettingsIndex));
     return settings != nullptr ? settings->GetDesiredColorSpace() : kGammaColorSpace;
 }
 

@@ -291,10 +291,10 @@ TEST_F(SourceLayoutTest, TheResourcesContainerNamesEachFileByItsPathWithItsDepen
 TEST_F(SourceLayoutTest, DefaultResourcesTakeTheBuiltinTablesLocalIDs)
 {
     DataView view(m_Project.Data());
-    // The builder's generated meshes lie beside the sources' objects.
+    // The builder's generated meshes and soft texture (10001) lie beside the sources' objects.
     std::vector<std::pair<int64_t, int> > stored;
     for (const std::pair<int64_t, int>& entry : view.List("library/orvix default resources"))
-        if (entry.second != ClassID_Mesh)
+        if (entry.second != ClassID_Mesh && entry.first != 10001)
             stored.push_back(entry);
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(10754, stored[0].first) << "the local ID of \"Sprites-Default.mat\"";

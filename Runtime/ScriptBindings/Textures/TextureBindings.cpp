@@ -1,0 +1,376 @@
+// Internal calls of OrvixEngine.Texture and OrvixEngine.Texture2D. Calls that
+// reach pixel memory first check the texture's readable flag and raise the
+// engine's exception when it is off; pixel arrays cross as the managed
+// arrays' own storage.
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+
+namespace
+{
+static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4, "pixel arrays cross as the managed elements");
+
+// The readable gate: the native texture when scripts may reach its pixels.
+Texture2D* ReadableOrRaise(ScriptingObjectPtr self)
+{
+    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    if (texture == nullptr || texture->IsReadable())
+        return texture;
+    RaiseOrvixException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make "
+                        "the texture readable in the Texture Import Settings.",
+                        texture->GetName());
+    return nullptr;
+}
+
+ScriptingArrayPtr BytesToScriptingArray(const dynamic_array<uint8_t>& bytes)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().systemByte, 1, bytes.size());
+    if (array != nullptr && !bytes.empty())
+        memcpy(GetScriptingArrayElementPtr(array, 0, 1), bytes.data(), bytes.size());
+    return array;
+}
+
+template<class T>
+T* ArrayStorage(ScriptingArrayPtr array, size_t& count)
+{
+    count = array != nullptr ? GetScriptingArrayLength(array) : 0;
+    return count != 0 ? static_cast<T*>(GetScriptingArrayElementPtr(array, 0, sizeof(T))) : nullptr;
+}
+
+bool CheckMipLevel(const Texture2D& texture, int mipLevel, const char* call)
+{
+    const int count = texture.GetMipCount();
+    if (mipLevel >= 0 && mipLevel < count)
+        return true;
+    char message[128];
+    snprintf(message, sizeof(message), "%s failed: invalid miplevel, must be between 0 and %d", call, count);
+    ErrorString(message);
+    return false;
+}
+}
+
+// --- Texture -------------------------------------------------------------------------------------
+
+int Texture_Get_Custom_PropMasterTextureLimit()
+{
+    return Texture::GetMasterTextureLimit();
+}
+
+void Texture_Set_Custom_PropMasterTextureLimit(int value)
+{
+    SetMasterTextureLimit(value, true);
+}
+
+int Texture_Get_Custom_PropAnisotropicFiltering()
+{
+    return GetAnisotropicFilteringMode();
+}
+
+void Texture_Set_Custom_PropAnisotropicFiltering(int value)
+{
+    SetAnisotropicFilteringMode(value, false);
+}
+
+void Texture_CUSTOM_SetGlobalAnisotropicFilteringLimits(int forcedMin, int globalMax)
+{
+    SetGlobalAnisoLimits(forcedMin, globalMax);
+}
+
+int Texture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr texture)
+{
+    Texture* native = NativeOrRaise<Texture>(texture);
+    return native != nullptr ? native->GetDataWidth() : 0;
+}
+
+int Texture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr texture)
+{
+    Texture* native = NativeOrRaise<Texture>(texture);
+    return native != nullptr ? native->GetDataHeight() : 0;
+}
+
+ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropFilterMode, int, native->GetSettings().m_FilterMode)
+ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropFilterMode, int, native->SetFilterMode(value))
+ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropAnisoLevel, int, native->GetSettings().m_Aniso)
+ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropAnisoLevel, int, native->SetAnisoLevel(value))
+ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropWrapMode, int, native->GetSettings().m_WrapMode)
+ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
+ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropMipMapBias, float, native->GetSettings().m_MipBias)
+ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropMipMapBias, float, native->SetMipMapBias(value))
+ORVIX_BINDING_GET_REF(Texture, Texture_CUSTOM_INTERNAL_get_texelSize, Vector2f,
+                      Vector2f(native->GetTexelSizeX(), native->GetTexelSizeY()))
+
+void* Texture_CUSTOM_GetNativeTexturePtr(ScriptingObjectPtr self)
+{
+    Texture* native = NativeOrRaise<Texture>(self);
+    if (native == nullptr || !IsGfxDevicePresent())
+        return nullptr;
+    return reinterpret_cast<void*>(GetGfxDevice().GetNativeTexturePointer(native->GetTextureID()));
+}
+
+int Texture_CUSTOM_GetNativeTextureID(ScriptingObjectPtr self)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(Texture_CUSTOM_GetNativeTexturePtr(self)));
+}
+
+// --- Texture2D -----------------------------------------------------------------------------------
+
+void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipChain,
+                                      bool linear, void* nativeTexture)
+{
+    Texture2D* texture = NewObjectWithLabel<Texture2D>(kMemBaseObject);
+    if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
+        return;
+    texture->Reset();
+    if (!texture->InitTexture(width, height, format, mipChain ? kTextureInitMipMaps : 0, 1,
+                              reinterpret_cast<intptr_t>(nativeTexture)))
+    {
+        DestroyObjectWithChecks(texture);
+        RaiseOrvixException("Failed to create texture because of invalid parameters.");
+        return;
+    }
+    texture->SetColorSpaceFlag(linear);
+    BindScriptingObject(mono, texture);
+    texture->OnCreatedOrLoaded(kAwakeInstantiated);
+}
+
+ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropMipmapCount, int, native->GetMipCount())
+ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropFormat, int, native->GetTextureFormatOrDefault())
+
+ScriptingObjectPtr Texture2D_Get_Custom_PropWhiteTexture()
+{
+    return ObjectToScriptingObject(BuiltinTextures::GetWhiteTexture());
+}
+
+ScriptingObjectPtr Texture2D_Get_Custom_PropBlackTexture()
+{
+    return ObjectToScriptingObject(BuiltinTextures::GetBlackTexture());
+}
+
+void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, void* nativeTexture)
+{
+    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    if (texture != nullptr && IsGfxDevicePresent())
+        GetGfxDevice().RegisterNativeTexture(texture->GetTextureID(), reinterpret_cast<intptr_t>(nativeTexture));
+}
+
+void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int x, int y, const ColorRGBAf* color)
+{
+    if (Texture2D* texture = ReadableOrRaise(self))
+        texture->SetPixel(0, x, y, *color);
+}
+
+ColorRGBAf Texture2D_CUSTOM_GetPixel(ScriptingObjectPtr self, int x, int y)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    return texture != nullptr ? texture->GetPixel(0, x, y) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(ScriptingObjectPtr self, float u, float v)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    return texture != nullptr ? texture->GetPixelBilinear(0, u, v) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
+                                ScriptingArrayPtr colors, int mipLevel)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr)
+        return;
+    size_t count = 0;
+    const ColorRGBAf* pixels = ArrayStorage<ColorRGBAf>(colors, count);
+    texture->SetPixels(x, y, blockWidth, blockHeight, int(count), pixels, mipLevel, 0);
+}
+
+void Texture2D_CUSTOM_SetAllPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, int mipLevel)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "SetPixels32"))
+        return;
+    size_t count = 0;
+    const ColorRGBA32* pixels = ArrayStorage<ColorRGBA32>(colors, count);
+    texture->SetPixels32(mipLevel, pixels, int(count));
+}
+
+void Texture2D_CUSTOM_SetBlockOfPixels32(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
+                                         ScriptingArrayPtr colors, int mipLevel)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "SetPixels32"))
+        return;
+    size_t count = 0;
+    const ColorRGBA32* pixels = ArrayStorage<ColorRGBA32>(colors, count);
+    const int64_t area = int64_t(blockWidth) * blockHeight;
+    if (int64_t(count) < area || area < 0 || area > INT32_MAX)
+    {
+        char message[128];
+        snprintf(message, sizeof(message), "SetPixels32 failed: array of size %d cannot contain %dx%d area", int(count),
+                 blockWidth, blockHeight);
+        ErrorString(message);
+        return;
+    }
+    texture->SetPixels32Block(x, y, blockWidth, blockHeight, mipLevel, pixels);
+}
+
+bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
+{
+    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    if (texture == nullptr)
+        return false;
+    size_t count = 0;
+    const uint8_t* bytes = ArrayStorage<uint8_t>(data, count);
+    return texture->LoadEncodedImage(bytes, count);
+}
+
+void Texture2D_CUSTOM_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArrayPtr data)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr)
+        return;
+    size_t count = 0;
+    const uint8_t* bytes = ArrayStorage<uint8_t>(data, count);
+    const Orvix::SharedTextureData* current = texture->GetTextureData();
+    const size_t needed = current != nullptr ? size_t(current->GetImageSize()) * current->GetImageCount() : 0;
+    if (count < needed)
+    {
+        RaiseOrvixException("LoadRawTextureData: not enough data provided (will result in overread).");
+        return;
+    }
+    if (needed != 0)
+        memcpy(texture->MakeDataUnique()->GetWritableData(), bytes, needed);
+}
+
+ScriptingArrayPtr Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
+                                            int mipLevel)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr)
+        return nullptr;
+    const int64_t area = int64_t(blockWidth) * blockHeight;
+    ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().color, sizeof(ColorRGBAf),
+                                                area > 0 && area <= INT32_MAX ? size_t(area) : 0);
+    size_t count = 0;
+    ColorRGBAf* out = ArrayStorage<ColorRGBAf>(array, count);
+    if (out != nullptr)
+        texture->GetPixels(x, y, blockWidth, blockHeight, mipLevel, out, 0);
+    return array;
+}
+
+ScriptingArrayPtr Texture2D_CUSTOM_GetPixels32(ScriptingObjectPtr self, int mipLevel)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "GetPixels32"))
+        return nullptr;
+    const int block = Orvix::GetTextureFormatBlockWidth(texture->GetTextureFormatOrDefault());
+    const int levelWidth = texture->GetDataWidth() >> mipLevel, levelHeight = texture->GetDataHeight() >> mipLevel;
+    const int width = levelWidth > block ? levelWidth : block;
+    const int height = levelHeight > block ? levelHeight : block;
+    ScriptingArrayPtr array =
+        ScriptingArrayNew(GetMonoManager().GetCommonClasses().color32, sizeof(ColorRGBA32), size_t(width) * height);
+    size_t count = 0;
+    ColorRGBA32* out = ArrayStorage<ColorRGBA32>(array, count);
+    if (out != nullptr)
+        texture->GetPixels32(mipLevel, out, int(count));
+    return array;
+}
+
+void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    if (Texture2D* texture = ReadableOrRaise(self))
+        texture->ApplyFromScript(updateMipmaps, makeNoLongerReadable);
+}
+
+bool Texture2D_CUSTOM_Resize(ScriptingObjectPtr self, int width, int height, int format, bool hasMipMap)
+{
+    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    return texture != nullptr && texture->Resize(width, height, format, hasMipMap);
+}
+
+bool Texture2D_CUSTOM_Internal_ResizeWH(ScriptingObjectPtr self, int width, int height)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    return texture != nullptr &&
+           texture->Resize(width, height, texture->GetTextureFormatOrDefault(), texture->HasMipMap());
+}
+
+ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (texture == nullptr || !texture->EncodeToPNG(bytes))
+        return nullptr;
+    return BytesToScriptingArray(bytes);
+}
+
+ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int quality)
+{
+    Texture2D* texture = ReadableOrRaise(self);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (texture == nullptr || !texture->EncodeToJPG(bytes, quality))
+        return nullptr;
+    return BytesToScriptingArray(bytes);
+}
+
+void RegisterInternalCalls_OrvixEngineTexture()
+{
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_PROPERTY("OrvixEngine.Texture", "masterTextureLimit", Texture_Get_Custom_PropMasterTextureLimit,
+                            Texture_Set_Custom_PropMasterTextureLimit),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Texture", "anisotropicFiltering", Texture_Get_Custom_PropAnisotropicFiltering,
+                            Texture_Set_Custom_PropAnisotropicFiltering),
+        BindInternalCall("OrvixEngine.Texture::SetGlobalAnisotropicFilteringLimits",
+                         &Texture_CUSTOM_SetGlobalAnisotropicFilteringLimits),
+        BindInternalCall("OrvixEngine.Texture::Internal_GetWidth", &Texture_CUSTOM_Internal_GetWidth),
+        BindInternalCall("OrvixEngine.Texture::Internal_GetHeight", &Texture_CUSTOM_Internal_GetHeight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Texture", "filterMode", Texture_Get_Custom_PropFilterMode,
+                            Texture_Set_Custom_PropFilterMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Texture", "anisoLevel", Texture_Get_Custom_PropAnisoLevel,
+                            Texture_Set_Custom_PropAnisoLevel),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Texture", "wrapMode", Texture_Get_Custom_PropWrapMode,
+                            Texture_Set_Custom_PropWrapMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Texture", "mipMapBias", Texture_Get_Custom_PropMipMapBias,
+                            Texture_Set_Custom_PropMipMapBias),
+        BindInternalCall("OrvixEngine.Texture::INTERNAL_get_texelSize", &Texture_CUSTOM_INTERNAL_get_texelSize),
+        BindInternalCall("OrvixEngine.Texture::GetNativeTexturePtr", &Texture_CUSTOM_GetNativeTexturePtr),
+        BindInternalCall("OrvixEngine.Texture::GetNativeTextureID", &Texture_CUSTOM_GetNativeTextureID),
+        BindInternalCall("OrvixEngine.Texture2D::Internal_Create", &Texture2D_CUSTOM_Internal_Create),
+        BindInternalCall("OrvixEngine.Texture2D::get_mipmapCount", &Texture2D_Get_Custom_PropMipmapCount),
+        BindInternalCall("OrvixEngine.Texture2D::get_format", &Texture2D_Get_Custom_PropFormat),
+        BindInternalCall("OrvixEngine.Texture2D::get_whiteTexture", &Texture2D_Get_Custom_PropWhiteTexture),
+        BindInternalCall("OrvixEngine.Texture2D::get_blackTexture", &Texture2D_Get_Custom_PropBlackTexture),
+        BindInternalCall("OrvixEngine.Texture2D::UpdateExternalTexture", &Texture2D_CUSTOM_UpdateExternalTexture),
+        BindInternalCall("OrvixEngine.Texture2D::INTERNAL_CALL_SetPixel", &Texture2D_CUSTOM_INTERNAL_CALL_SetPixel),
+        BindInternalCall("OrvixEngine.Texture2D::GetPixel", &Texture2D_CUSTOM_GetPixel),
+        BindInternalCall("OrvixEngine.Texture2D::GetPixelBilinear", &Texture2D_CUSTOM_GetPixelBilinear),
+        BindInternalCall("OrvixEngine.Texture2D::SetPixels", &Texture2D_CUSTOM_SetPixels),
+        BindInternalCall("OrvixEngine.Texture2D::SetAllPixels32", &Texture2D_CUSTOM_SetAllPixels32),
+        BindInternalCall("OrvixEngine.Texture2D::SetBlockOfPixels32", &Texture2D_CUSTOM_SetBlockOfPixels32),
+        BindInternalCall("OrvixEngine.Texture2D::LoadImage", &Texture2D_CUSTOM_LoadImage),
+        BindInternalCall("OrvixEngine.Texture2D::LoadRawTextureData", &Texture2D_CUSTOM_LoadRawTextureData),
+        BindInternalCall("OrvixEngine.Texture2D::GetPixels", &Texture2D_CUSTOM_GetPixels),
+        BindInternalCall("OrvixEngine.Texture2D::GetPixels32", &Texture2D_CUSTOM_GetPixels32),
+        BindInternalCall("OrvixEngine.Texture2D::Apply", &Texture2D_CUSTOM_Apply),
+        BindInternalCall("OrvixEngine.Texture2D::Resize", &Texture2D_CUSTOM_Resize),
+        BindInternalCall("OrvixEngine.Texture2D::Internal_ResizeWH", &Texture2D_CUSTOM_Internal_ResizeWH),
+        BindInternalCall("OrvixEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG),
+        BindInternalCall("OrvixEngine.Texture2D::EncodeToJPG", &Texture2D_CUSTOM_EncodeToJPG),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Textures/Texture2D.h"
+
+ORVIX_PPTR_TYPE_STRING(Texture2D)
+
+// Class 89: a Texture2D whose data holds exactly six square, power-of-two
+// images, the faces +X, -X, +Y, -Y, +Z, -Z (image index = face). Uploaded
+// in one device call, always sampled with clamped wrapping; the master
+// texture limit does not apply.
+class Cubemap : public Texture2D
+{
+public:
+    explicit Cubemap(MemLabelIdentifier label);
+    ~Cubemap() override;
+
+    int GetClassIDVirtual() const override { return ClassID_Cubemap; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    int GetDimension() const override { return kTexDimCUBE; }
+    // Width and height must be equal powers of two; the image count is always 6.
+    bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture) override;
+    void UploadTexture(bool ignoreUploaded) override;
+    void RebuildMipMap() override;
+
+    const std::vector<PPtr<Texture2D> >& GetSourceTextures() const { return m_SourceTextures; }
+
+private:
+    std::vector<PPtr<Texture2D> > m_SourceTextures; // the 2D textures it was built from; six entries
+};
+
+void RegisterClass_Cubemap();

@@ -1,0 +1,236 @@
+// Texture2D's pixel access for scripts: reads and writes of one level,
+// image decoding and encoding, and applying script changes.
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/Textures/TextureImageLoading.h"
+
+namespace
+{
+const ColorRGBAf kMissingPixelColor = {1.0f, 1.0f, 1.0f, 1.0f};
+
+int LevelSide(int size, int mip)
+{
+    const int side = mip < 31 ? size >> mip : 0;
+    return side > 1 ? side : 1;
+}
+
+// One level's bytes and size; false (with a message) for an image or level outside the data.
+struct Level
+{
+    uint8_t* data;
+    int width;
+    int height;
+    int format;
+};
+
+bool FindLevel(const Orvix::SharedTextureData* data, int image, int mip, Level& level)
+{
+    if (data == nullptr)
+    {
+        ErrorString("Texture has no pixel data");
+        return false;
+    }
+    const int64_t offset = data->GetLevelOffset(image, mip);
+    if (offset < 0)
+    {
+        char message[96];
+        snprintf(message, sizeof(message), "Invalid mip level %d or image %d", mip, image);
+        ErrorString(message);
+        return false;
+    }
+    level.data = const_cast<uint8_t*>(data->GetData()) + offset;
+    level.width = LevelSide(data->GetWidth(), mip);
+    level.height = LevelSide(data->GetHeight(), mip);
+    level.format = data->GetFormat();
+    return true;
+}
+
+bool RefuseCompressedWrite(int format)
+{
+    if (!Orvix::IsCompressedTextureFormat(format))
+        return false;
+    char message[192];
+    snprintf(message, sizeof(message), "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of "
+                                       "the uncompressed formats (format %d)", format);
+    ErrorString(message);
+    return true;
+}
+
+// Converts a block of RGBA32 pixels into a rectangle of the level.
+bool WriteBlock32(const Level& level, int x, int y, int blockWidth, int blockHeight, const ColorRGBA32* pixels)
+{
+    if (RefuseCompressedWrite(level.format))
+        return false;
+    if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || x + blockWidth > level.width || y + blockHeight > level.height)
+    {
+        char message[128];
+        snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d,%d,%d,%d) for a %dx%d level", x, y,
+                 blockWidth, blockHeight, level.width, level.height);
+        ErrorString(message);
+        return false;
+    }
+    if (blockWidth == 0 || blockHeight == 0)
+        return true;
+    const Orvix::ImageView whole(level.width, level.height, int(Orvix::RowBytesOfFormat(level.width, level.format)),
+                                 level.format, level.data);
+    const Orvix::ImageView target = Orvix::MakeSubImageView(whole, x, y, blockWidth, blockHeight);
+    const Orvix::ImageView source(blockWidth, blockHeight, blockWidth * 4, Orvix::kTexFormatRGBA32,
+                                  const_cast<ColorRGBA32*>(pixels));
+    Orvix::CopyImageConverted(target, source, Orvix::kBlitCopy);
+    return true;
+}
+
+// The top level of image 0 as an image the encoders take.
+bool TopLevelView(const Orvix::SharedTextureData* data, Orvix::ImageView& view)
+{
+    Level level;
+    if (!FindLevel(data, 0, 0, level) || RefuseCompressedWrite(level.format))
+        return false;
+    view = Orvix::ImageView(level.width, level.height, int(Orvix::RowBytesOfFormat(level.width, level.format)),
+                            level.format, level.data);
+    return true;
+}
+}
+
+ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
+{
+    Level level;
+    if (!FindLevel(m_TexData, image, 0, level))
+        return kMissingPixelColor;
+    return Orvix::GetTexturePixel(level.data, level.width, level.height, level.format,
+                                  m_TextureSettings.m_WrapMode == 1, x, y);
+}
+
+ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
+{
+    Level level;
+    if (!FindLevel(m_TexData, image, 0, level))
+        return kMissingPixelColor;
+    return Orvix::GetTexturePixelBilinear(level.data, level.width, level.height, level.format,
+                                          m_TextureSettings.m_WrapMode == 1, u, v);
+}
+
+void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
+{
+    Level level;
+    if (m_TexData == nullptr || !FindLevel(const_cast<Texture2D*>(this)->MakeDataUnique(), image, 0, level) ||
+        RefuseCompressedWrite(level.format))
+        return;
+    const Orvix::ImageView view(level.width, level.height, int(Orvix::RowBytesOfFormat(level.width, level.format)),
+                                level.format, level.data);
+    Orvix::SetImagePixel(view, x, y, m_TextureSettings.m_WrapMode == 1, color);
+}
+
+bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBAf* out, int image) const
+{
+    Level level;
+    if (!FindLevel(m_TexData, image, mip, level))
+        return false;
+    return Orvix::GetTexturePixels(level.data, level.width, level.height, level.format, x, y, blockWidth, blockHeight, out);
+}
+
+bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int count, const ColorRGBAf* pixels, int mip,
+                          int image)
+{
+    Level level;
+    if (m_TexData == nullptr || !FindLevel(MakeDataUnique(), image, mip, level) || RefuseCompressedWrite(level.format))
+        return false;
+    return Orvix::SetTexturePixels(level.data, level.width, level.height, level.format, x, y, blockWidth, blockHeight,
+                                   count, pixels);
+}
+
+bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int count) const
+{
+    Level level;
+    if (!FindLevel(m_TexData, 0, mip, level))
+        return false;
+    const int block = Orvix::GetTextureFormatBlockWidth(level.format);
+    const int width = level.width > block ? level.width : block;
+    const int height = level.height > block ? level.height : block;
+    if (int64_t(width) * height > count)
+        return false;
+    return Orvix::GetTexturePixels32(level.data, level.width, level.height, level.format, 0, 0, width, height, out);
+}
+
+bool Texture2D::SetPixels32(int mip, const ColorRGBA32* pixels, int count)
+{
+    Level level;
+    if (m_TexData == nullptr || !FindLevel(MakeDataUnique(), 0, mip, level))
+        return false;
+    if (int64_t(level.width) * level.height > count)
+    {
+        ErrorString("SetPixels32 called with invalid number of pixels in the array");
+        return false;
+    }
+    return WriteBlock32(level, 0, 0, level.width, level.height, pixels);
+}
+
+bool Texture2D::SetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mip, const ColorRGBA32* pixels)
+{
+    Level level;
+    if (m_TexData == nullptr || !FindLevel(MakeDataUnique(), 0, mip, level))
+        return false;
+    return WriteBlock32(level, x, y, blockWidth, blockHeight, pixels);
+}
+
+bool Texture2D::LoadEncodedImage(const uint8_t* bytes, size_t size)
+{
+    const bool ok = Orvix::LoadImageIntoTextureData(bytes, size, m_HasMipMaps, m_TexData);
+    if (m_TexData == nullptr)
+        return false;
+    m_TextureDimension = kTexDim2D;
+    SetSizes(m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->HasMipMaps(), m_TexData->GetFormat());
+    UploadTexture(true);
+    return ok;
+}
+
+bool Texture2D::EncodeToPNG(dynamic_array<uint8_t>& output) const
+{
+    Orvix::ImageView view;
+    return TopLevelView(m_TexData, view) && Orvix::EncodeImageToPNG(view, output);
+}
+
+bool Texture2D::EncodeToJPG(dynamic_array<uint8_t>& output, int quality) const
+{
+    Orvix::ImageView view;
+    quality = quality < 0 ? 0 : (quality > 100 ? 100 : quality);
+    return TopLevelView(m_TexData, view) && Orvix::EncodeImageToJPEG(view, output, quality);
+}
+
+void Texture2D::ApplyFromScript(bool updateMips, bool makeNoLongerReadable)
+{
+    if (makeNoLongerReadable)
+    {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
+    const int format = GetTextureFormatOrDefault();
+    if (Orvix::IsCompressedTextureFormat(format) || !updateMips)
+        UpdateImageDataDontTouchMipmap();
+    else
+        UpdateImageData();
+}
+
+bool Texture2D::Resize(int width, int height, int format, bool mipMaps)
+{
+    if (!m_IsReadable)
+    {
+        ErrorString("Texture is not readable.");
+        return false;
+    }
+    if (Orvix::IsCompressedTextureFormat(format))
+    {
+        ErrorString("Can't resize to a compressed texture format");
+        return false;
+    }
+    return InitTexture(width, height, format, mipMaps ? kTextureInitMipMaps : 0, 1, 0);
+}

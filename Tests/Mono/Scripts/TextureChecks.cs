@@ -1,0 +1,153 @@
+using System;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // Scripts making, filling, loading and encoding textures. Each group
+    // returns its failed expectations; the native test checks the messages.
+    public static class TextureChecks
+    {
+        static bool SameRows(Color32[] a, Color32[] b)
+        {
+            if (a == null || b == null || a.Length != b.Length)
+                return false;
+            for (int i = 0; i < a.Length; ++i)
+            {
+                if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a)
+                    return false;
+            }
+            return true;
+        }
+
+        // The short constructor and the size, format and settings properties.
+        public static string Creation()
+        {
+            Expect e = new Expect();
+            Texture2D texture = new Texture2D(2, 2);
+            e.Equal("format", TextureFormat.ARGB32, texture.format);
+            e.Equal("full mip chain", 2, texture.mipmapCount);
+            e.Equal("width", 2, texture.width);
+            e.Equal("height", 2, texture.height);
+            texture.wrapMode = TextureWrapMode.Clamp;
+            e.Equal("wrap mode", TextureWrapMode.Clamp, texture.wrapMode);
+            texture.filterMode = FilterMode.Point;
+            e.Equal("filter mode", FilterMode.Point, texture.filterMode);
+            Texture2D wide = new Texture2D(64, 32, TextureFormat.RGBA32, false);
+            e.Exact("texel size x", 1.0f / 64, wide.texelSize.x);
+            e.Exact("texel size y", 1.0f / 32, wide.texelSize.y);
+            bool raised = false;
+            try
+            {
+                new Texture2D(16385, 4);
+            }
+            catch (Exception exception)
+            {
+                raised = exception.Message == "Failed to create texture because of invalid parameters.";
+            }
+            e.True("a size outside the limits raises", raised);
+            e.Throws<Exception>("the width setter", () => texture.width = 4);
+            e.True("a white built-in", Texture2D.whiteTexture != null);
+            return e.Report();
+        }
+
+        // Pixels written as colours and 32-bit colours read back the same.
+        public static string Pixels()
+        {
+            Expect e = new Expect();
+            Texture2D texture = new Texture2D(4, 4, TextureFormat.RGBA32, false);
+            texture.SetPixel(1, 2, new Color(1, 0, 0, 1));
+            Color read = texture.GetPixel(1, 2);
+            e.Exact("red", 1, read.r);
+            e.Exact("green", 0, read.g);
+            Color32[] block = new Color32[4];
+            for (int i = 0; i < block.Length; ++i)
+                block[i] = new Color32((byte)(10 * i), 20, 30, 255);
+            texture.SetPixels32(2, 2, 2, 2, block);
+            Color32[] all = texture.GetPixels32();
+            e.Equal("pixel count", 16, all.Length);
+            e.Equal("block pixel", (byte)30, all[3 * 4 + 3].r);
+            Color[] colours = texture.GetPixels();
+            e.Equal("colour count", 16, colours.Length);
+            texture.SetPixels32(new Color32[3], 0);
+            texture.SetPixels32(0, 0, 10, 11, new Color32[100]);
+            e.True("mip 1 rejected", texture.GetPixels32(1) == null);
+            texture.Apply();
+            return e.Report();
+        }
+
+        // PNG round trip, JPEG quality clamping, and garbage data.
+        public static string Codecs()
+        {
+            Expect e = new Expect();
+            Texture2D source = new Texture2D(8, 4, TextureFormat.RGBA32, false);
+            Color32[] pixels = new Color32[32];
+            for (int i = 0; i < pixels.Length; ++i)
+                pixels[i] = new Color32((byte)(i * 7), (byte)(255 - i), (byte)(i * 3), (byte)(128 + i));
+            source.SetPixels32(pixels);
+            byte[] png = source.EncodeToPNG();
+            e.True("png bytes", png != null && png.Length > 8);
+            Texture2D loaded = new Texture2D(2, 2);
+            e.True("png loads", loaded.LoadImage(png));
+            e.Equal("loaded width", 8, loaded.width);
+            e.Equal("loaded height", 4, loaded.height);
+            e.True("same rows", SameRows(pixels, loaded.GetPixels32()));
+            byte[] q150 = source.EncodeToJPG(150);
+            byte[] q100 = source.EncodeToJPG(100);
+            e.True("quality above 100 encodes as 100", q150 != null && q100 != null && q150.Length == q100.Length);
+            e.True("default quality", source.EncodeToJPG().Length == source.EncodeToJPG(75).Length);
+            Texture2D garbage = new Texture2D(2, 2);
+            e.False("garbage is refused", garbage.LoadImage(new byte[] { 1, 2, 3, 4, 5 }));
+            e.Equal("placeholder width", 8, garbage.width);
+            e.Equal("placeholder height", 8, garbage.height);
+            return e.Report();
+        }
+
+        // A PNG written to a folder of its own comes back through a file URL.
+        public static string FromFileURL()
+        {
+            Expect e = new Expect();
+            Texture2D source = new Texture2D(4, 2, TextureFormat.RGBA32, false);
+            Color32[] pixels = new Color32[8];
+            for (int i = 0; i < pixels.Length; ++i)
+                pixels[i] = new Color32((byte)(30 * i), 0, (byte)(255 - 30 * i), 255);
+            source.SetPixels32(pixels);
+            string folder = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "orvix-www-" + Guid.NewGuid().ToString("N"));
+            System.IO.Directory.CreateDirectory(folder);
+            string path = System.IO.Path.Combine(folder, "texture.png");
+            System.IO.File.WriteAllBytes(path, source.EncodeToPNG());
+            WWW request = new WWW("file://" + path);
+            for (int wait = 0; wait < 500 && !request.isDone; ++wait)
+                System.Threading.Thread.Sleep(10);
+            e.True("done", request.isDone);
+            e.Equal("no error", null, request.error);
+            Texture2D texture = request.texture;
+            e.True("a texture", texture != null);
+            if (texture != null)
+            {
+                e.Equal("width", 4, texture.width);
+                e.Equal("height", 2, texture.height);
+                e.True("same rows", SameRows(pixels, texture.GetPixels32()));
+            }
+            Texture2D into = new Texture2D(1, 1);
+            request.LoadImageIntoTexture(into);
+            e.Equal("loaded into width", 4, into.width);
+            request.Dispose();
+            System.IO.Directory.Delete(folder, true);
+            return e.Report();
+        }
+
+        // A texture made unreadable refuses pixel calls with an exception.
+        public static string Unreadable()
+        {
+            Expect e = new Expect();
+            Texture2D texture = new Texture2D(4, 4);
+            texture.name = "Locked";
+            texture.Apply(false, true);
+            e.Throws<Exception>("GetPixel", () => texture.GetPixel(0, 0));
+            e.Throws<Exception>("SetPixels32", () => texture.SetPixels32(new Color32[16]));
+            e.Throws<Exception>("EncodeToPNG", () => texture.EncodeToPNG());
+            e.Equal("format stays readable to scripts", TextureFormat.ARGB32, texture.format);
+            return e.Report();
+        }
+    }
+}

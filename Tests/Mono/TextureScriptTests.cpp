@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/WebRequestServices.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace texture_script_tests
+{
+using namespace MonoTest;
+
+// The managed checks live in Tests/Mono/Scripts/TextureChecks.cs; each
+// returns its failed expectations, one per line.
+class TextureScriptTest : public ::testing::Test
+{
+protected:
+    std::string Run(const char* group)
+    {
+        if (!LaunchPlayerWithTestScripts())
+            return "player did not launch";
+        ScriptingInvocation invocation;
+        ScriptingObjectPtr report = CallProbe("TextureChecks", group, invocation);
+        return report != nullptr ? ToText(report) : "no report:\n" + console.Text();
+    }
+
+    CapturedConsole console;
+};
+
+TEST_F(TextureScriptTest, ANewTextureHasItsFormatMipsAndSettings)
+{
+    EXPECT_EQ("", Run("Creation")) << console.Text();
+    EXPECT_TRUE(console.Contains("Texture has out of range width / height")) << console.Text();
+}
+
+TEST_F(TextureScriptTest, PixelsRoundTripAndBadArraysOrMipLevelsAreRefused)
+{
+    EXPECT_EQ("", Run("Pixels")) << console.Text();
+    for (const char* message : {"SetPixels32 called with invalid number of pixels in the array",
+                                "SetPixels32 failed: array of size 100 cannot contain 10x11 area",
+                                "GetPixels32 failed: invalid miplevel, must be between 0 and 1"})
+        EXPECT_TRUE(console.Contains(message)) << message << "\n" << console.Text();
+}
+
+TEST_F(TextureScriptTest, PNGRoundTripsJPEGQualityIsClampedAndGarbageLeavesThePlaceholder)
+{
+    EXPECT_EQ("", Run("Codecs")) << console.Text();
+}
+
+// The shell's transfer is not linked here: file URLs are read at once.
+class FileURLWWW : public BufferedWWW
+{
+public:
+    explicit FileURLWWW(const char* url) : BufferedWWW(url, false, Hash128(), 0)
+    {
+        const std::string prefix = "file://";
+        const std::string text = url;
+        std::ifstream file(text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text,
+                           std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ReceiveBytes(bytes.data(), bytes.size());
+        CompleteTransfer(file ? nullptr : "cannot read the file");
+    }
+};
+
+class FileURLRequests : public WebRequestServices
+{
+public:
+    WWW* CreatePlatformRequest(const char* url, const void*, size_t, const WWWHeaders&, bool, const Hash128&,
+                               uint32_t) override
+    {
+        return new FileURLWWW(url);
+    }
+};
+
+TEST_F(TextureScriptTest, AFileURLGivesItsImageAsATexture)
+{
+    FileURLRequests requests;
+    ScopedServiceOverride<WebRequestServices> install(GetWebRequestServicesSlot(), requests);
+    EXPECT_EQ("", Run("FromFileURL")) << console.Text();
+}
+
+TEST_F(TextureScriptTest, AnUnreadableTextureRaisesOnPixelCalls)
+{
+    EXPECT_EQ("", Run("Unreadable")) << console.Text();
+}
+}

@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Objects/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+
+namespace texture2d_tests
+{
+using namespace Orvix;
+
+// Records every 2D upload, with a copy of the first bytes it was given, and
+// keeps the data references the device is handed until told to let go.
+class UploadRecordingDevice : public RecordingGfxDevice
+{
+public:
+    struct Upload
+    {
+        uint32_t texture;
+        int width;
+        int height;
+        int format;
+        int mipCount;
+        uint32_t flags;
+        size_t dataSize;
+        std::vector<uint8_t> bytes; // the top level
+    };
+
+    void UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, size_t dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int, int) override
+    {
+        Upload upload = {texture.m_ID, width, height, format, mipCount, uploadFlags, dataSize, {}};
+        const size_t top = size_t(GetTextureByteSize(width, height, format));
+        upload.bytes.assign(data, data + (top < dataSize ? top : dataSize));
+        uploads.push_back(upload);
+    }
+    void ReleaseSharedTextureData(ThreadSharedObject* data) override
+    {
+        if (holdData)
+            held.push_back(data);
+        else
+            RecordingGfxDevice::ReleaseSharedTextureData(data);
+    }
+    void LetGo()
+    {
+        for (ThreadSharedObject* data : held)
+            RecordingGfxDevice::ReleaseSharedTextureData(data);
+        held.clear();
+    }
+
+    std::vector<Upload> uploads;
+    bool holdData = false;
+    std::vector<ThreadSharedObject*> held;
+};
+
+class Texture2DTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().npot = 2;
+        GetGraphicsCaps().maxTextureSize = 4096;
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        for (Texture2D* texture : m_Textures)
+            DestroyObjectWithChecks(texture);
+        device.LetGo();
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+        SetMasterTextureLimit(0, false);
+    }
+    Texture2D* Make(int width, int height, int format, bool mipMaps)
+    {
+        Texture2D* texture = Texture2D::Create(width, height, format, mipMaps, false);
+        if (texture != nullptr)
+            m_Textures.push_back(texture);
+        return texture;
+    }
+    Texture2D* MakeEmpty()
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject,
+                                                                              ObjectCreationMode(0)));
+        m_Textures.push_back(texture);
+        return texture;
+    }
+
+    UploadRecordingDevice device;
+
+private:
+    GpuCapabilities m_SavedCaps;
+    std::vector<Texture2D*> m_Textures;
+};
+
+TEST_F(Texture2DTest, ANewScriptTextureIsARGB32WithItsMipChainAndUploadsOnce)
+{
+    Texture2D* texture = Make(2, 2, kTexFormatARGB32, true);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetTextureFormatOrDefault(), 5);
+    EXPECT_EQ(texture->GetMipCount(), 2);
+    EXPECT_EQ(texture->GetStoredColorSpace(), 1);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, texture->GetTextureID().m_ID);
+    EXPECT_EQ(device.uploads[0].mipCount, 2);
+    EXPECT_EQ(device.uploads[0].flags, 3u | 0x10u); // first upload, readable
+    EXPECT_EQ(Texture::FindTextureByID(texture->GetTextureID()), texture);
+}
+
+TEST_F(Texture2DTest, InitTextureRefusesOutOfRangeSizesAndInvalidFormats)
+{
+    Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    struct Case
+    {
+        int width, height, format;
+        const char* message;
+    };
+    const Case cases[] = {{16385, 4, kTexFormatRGBA32, "Texture has out of range width / height"},
+                          {4, -1, kTexFormatRGBA32, "Texture has out of range width / height"},
+                          {4, 4, 23, "TextureFormat is invalid!"}};
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(texture->InitTexture(c.width, c.height, c.format, 0, 1, 0));
+        EXPECT_TRUE(console.Contains(c.message)) << c.message;
+        // The texture keeps what it had.
+        EXPECT_EQ(texture->GetDataWidth(), 4);
+        ASSERT_NE(texture->GetTextureData(), nullptr);
+    }
+    CapturedConsole console;
+    EXPECT_EQ(Texture2D::Create(16385, 4, kTexFormatRGBA32, false, false), nullptr);
+    EXPECT_TRUE(console.Contains("Texture has out of range width / height"));
+}
+
+TEST_F(Texture2DTest, MasterTextureLimitSkipsTopLevelsButNeverBelowEightPixels)
+{
+    struct Case
+    {
+        int size, mipCount, uploadedSize, uploadedMips;
+    };
+    const Case cases[] = {{4096, 13, 1024, 11}, {16, 5, 8, 4}, {8, 4, 8, 4}};
+    SetMasterTextureLimit(2, false);
+    for (const Case& c : cases)
+    {
+        device.uploads.clear();
+        Texture2D* texture = Make(c.size, c.size, kTexFormatDXT1, true);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(device.uploads.size(), 1u) << c.size;
+        EXPECT_EQ(texture->CountMipmaps(), c.mipCount);
+        EXPECT_EQ(device.uploads[0].width, c.uploadedSize) << c.size;
+        EXPECT_EQ(device.uploads[0].height, c.uploadedSize) << c.size;
+        EXPECT_EQ(device.uploads[0].mipCount, c.uploadedMips) << c.size;
+        EXPECT_EQ(int64_t(device.uploads[0].dataSize),
+                  GetMipChainByteSize(c.uploadedSize, c.uploadedSize, kTexFormatDXT1, c.uploadedMips));
+    }
+}
+
+TEST_F(Texture2DTest, ChangingTheMasterLimitReloadsEveryTextureOnce)
+{
+    Texture2D* texture = Make(64, 64, kTexFormatRGBA32, true);
+    ASSERT_NE(texture, nullptr);
+    auto uploadsOf = [&](std::vector<int>& widths) {
+        widths.clear();
+        for (const UploadRecordingDevice::Upload& upload : device.uploads)
+        {
+            if (upload.texture == texture->GetTextureID().m_ID)
+                widths.push_back(upload.width);
+        }
+    };
+    std::vector<int> widths;
+    device.uploads.clear();
+    SetMasterTextureLimit(1, true);
+    uploadsOf(widths);
+    EXPECT_EQ(widths, std::vector<int>({32}));
+    device.uploads.clear();
+    SetMasterTextureLimit(1, true);
+    EXPECT_TRUE(device.uploads.empty());
+}
+
+TEST_F(Texture2DTest, EveryLevelAboveTheDeviceMaximumUploadsOnePlaceholderPixel)
+{
+    GetGraphicsCaps().maxTextureSize = 32;
+    Texture2D* texture = Make(64, 64, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].width, 1);
+    EXPECT_EQ(device.uploads[0].format, kTexFormatARGB32);
+    const std::vector<uint8_t> pixel = {255, 128, 128, 255};
+    EXPECT_EQ(device.uploads[0].bytes, pixel);
+}
+
+TEST_F(Texture2DTest, WithoutNonPowerOfTwoSupportTheDeviceGetsAStretchedAndAPaddedCopy)
+{
+    GetGraphicsCaps().npot = 0;
+    Texture2D* texture = Make(100, 60, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    // Left half red, right half blue, one green pixel in the top-right corner.
+    Orvix::ImageView view = texture->GetWritableImageView(0, 0);
+    ASSERT_NE(view.GetData(), nullptr);
+    for (int y = 0; y < 60; ++y)
+    {
+        for (int x = 0; x < 100; ++x)
+        {
+            uint8_t* p = view.GetRowPtr(y) + x * 4;
+            const bool corner = x == 99 && y == 59;
+            p[0] = !corner && x < 50 ? 255 : 0;
+            p[1] = corner ? 255 : 0;
+            p[2] = !corner && x >= 50 ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    device.uploads.clear();
+    texture->UpdateImageDataDontTouchMipmap();
+    EXPECT_EQ(texture->GetGLWidth(), 128);
+    EXPECT_EQ(texture->GetGLHeight(), 64);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 128);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), 1.0f / 64);
+    ASSERT_EQ(device.uploads.size(), 2u);
+    const UploadRecordingDevice::Upload& scaled = device.uploads[0];
+    const UploadRecordingDevice::Upload& unscaled = device.uploads[1];
+    EXPECT_EQ(scaled.texture, texture->GetTextureID().m_ID);
+    EXPECT_EQ(unscaled.texture, texture->GetUnscaledTextureID().m_ID);
+    EXPECT_NE(scaled.texture, unscaled.texture);
+    for (const UploadRecordingDevice::Upload* upload : {&scaled, &unscaled})
+    {
+        EXPECT_EQ(upload->width, 128);
+        EXPECT_EQ(upload->height, 64);
+        EXPECT_EQ(upload->format, kTexFormatRGBA32);
+    }
+    auto texel = [](const UploadRecordingDevice::Upload& u, int x, int y) { return u.bytes.data() + (y * 128 + x) * 4; };
+    // Stretched: the colour boundary moves to column 64.
+    EXPECT_EQ(texel(scaled, 60, 10)[0], 255);
+    EXPECT_EQ(texel(scaled, 68, 10)[2], 255);
+    // Unscaled: the image in the corner, its last column and row repeated.
+    EXPECT_EQ(texel(unscaled, 49, 10)[0], 255);
+    EXPECT_EQ(texel(unscaled, 50, 10)[2], 255);
+    EXPECT_EQ(texel(unscaled, 127, 10)[2], 255);
+    EXPECT_EQ(texel(unscaled, 120, 63)[1], 255);
+    EXPECT_EQ(texel(unscaled, 99, 59)[1], 255);
+}
+
+TEST_F(Texture2DTest, FullNonPowerOfTwoSupportUploadsTheDataUnchanged)
+{
+    Texture2D* texture = Make(100, 60, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetGLWidth(), 100);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].width, 100);
+    EXPECT_FALSE(texture->IsUnscaledUploaded());
+    EXPECT_EQ(texture->GetUnscaledTextureID(), texture->GetTextureID());
+}
+
+TEST_F(Texture2DTest, RestrictedSupportClampsWithoutMipsAndPadsWithThem)
+{
+    GetGraphicsCaps().npot = 1;
+    Texture2D* plain = Make(100, 60, kTexFormatRGBA32, false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetGLWidth(), 100);
+    EXPECT_EQ(plain->GetSettings().m_WrapMode, 1);
+    Texture2D* mipped = Make(100, 60, kTexFormatRGBA32, true);
+    ASSERT_NE(mipped, nullptr);
+    EXPECT_EQ(mipped->GetGLWidth(), 128);
+    EXPECT_EQ(mipped->GetGLHeight(), 64);
+    EXPECT_EQ(mipped->GetSettings().m_WrapMode, 0);
+}
+
+TEST_F(Texture2DTest, ASixBySixDXT1TextureHasAnEightByEightDeviceSize)
+{
+    Texture2D* texture = Make(6, 6, kTexFormatDXT1, false);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetGLWidth(), 8);
+    EXPECT_EQ(texture->GetGLHeight(), 8);
+}
+
+TEST_F(Texture2DTest, WritingAfterAnUploadLeavesTheBytesTheDeviceHoldsAlone)
+{
+    device.holdData = true;
+    Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(device.held.size(), 1u);
+    const SharedTextureData* inFlight = static_cast<const SharedTextureData*>(device.held[0]);
+    EXPECT_EQ(inFlight, texture->GetTextureData());
+    const uint8_t before = inFlight->GetData()[0];
+    Orvix::ImageView view = texture->GetWritableImageView(0, 0);
+    ASSERT_NE(view.GetData(), nullptr);
+    view.GetData()[0] = uint8_t(before + 1);
+    EXPECT_NE(texture->GetTextureData(), inFlight);
+    EXPECT_EQ(inFlight->GetData()[0], before);
+    EXPECT_EQ(texture->GetTextureData()->GetData()[0], uint8_t(before + 1));
+}
+
+TEST_F(Texture2DTest, ANonReadableTextureDropsItsPixelsAfterUpload)
+{
+    Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    texture->SetIsReadable(false);
+    texture->UploadTexture(false);
+    EXPECT_EQ(texture->GetTextureData(), nullptr);
+    CapturedConsole console;
+    texture->UploadTexture(false);
+    EXPECT_TRUE(console.Contains("No texture data available to upload"));
+}
+
+TEST_F(Texture2DTest, TexturesLoadedOnTheLoadingThreadUploadOnTheMainThread)
+{
+    Texture2D* kept = Make(4, 4, kTexFormatRGBA32, false);
+    Texture2D* destroyed = Texture2D::Create(4, 4, kTexFormatRGBA32, false, false); // destroyed here, not kept
+    ASSERT_TRUE(kept != nullptr && destroyed != nullptr);
+    kept->OnLoadedOnLoadingThread();
+    destroyed->OnLoadedOnLoadingThread();
+    const uint32_t keptID = kept->GetTextureID().m_ID;
+    DestroyObjectWithChecks(destroyed);
+    device.uploads.clear();
+    Texture2D::UploadPendingTextures();
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, keptID);
+    device.uploads.clear();
+    Texture2D::UploadPendingTextures();
+    EXPECT_TRUE(device.uploads.empty());
+}
+
+class StoredTexture2DTest : public Texture2DTest
+{
+protected:
+    // A 4x4 RGBA32 texture with its mip chain, written by our writer.
+    void WriteSource(dynamic_array<uint8_t>& bytes)
+    {
+        Texture2D* source = Make(4, 4, kTexFormatRGBA32, true);
+        ASSERT_NE(source, nullptr);
+        source->SetName("T");
+        Orvix::ImageView top = source->GetWritableImageView(0, 0);
+        for (int i = 0; i < 16 * 4; ++i)
+            top.GetData()[i] = uint8_t(i);
+        ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
+    }
+    static void PatchInt(dynamic_array<uint8_t>& bytes, size_t offset, int32_t value)
+    {
+        memcpy(bytes.data() + offset, &value, sizeof(value));
+    }
+    // Offsets behind the name "T" (4-byte length, one byte, aligned to 8).
+    static constexpr size_t kCompleteImageSizeOffset = 16;
+    static constexpr size_t kImageCountOffset = 28;
+};
+
+TEST_F(StoredTexture2DTest, WriteThenReadKeepsThePixelsAndTheHeader)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteSource(bytes);
+    int32_t stored = 0;
+    memcpy(&stored, bytes.data() + kCompleteImageSizeOffset, 4);
+    EXPECT_EQ(stored, 84); // 4x4 RGBA32 chain
+    Texture2D* copy = MakeEmpty();
+    ASSERT_TRUE(ReadObjectFromVector(*copy, bytes, 0));
+    ASSERT_NE(copy->GetTextureData(), nullptr);
+    EXPECT_EQ(copy->GetDataWidth(), 4);
+    EXPECT_EQ(copy->GetMipCount(), 3);
+    EXPECT_EQ(copy->GetTextureData()->GetImageSize(), 84);
+    for (int i = 0; i < 16 * 4; ++i)
+        ASSERT_EQ(copy->GetTextureData()->GetData()[i], uint8_t(i));
+}
+
+TEST_F(StoredTexture2DTest, AHeaderThatDisagreesWithTheChainIsRefused)
+{
+    struct Case
+    {
+        size_t offset;
+        int32_t value;
+        const char* message;
+    };
+    // The byte count stays 84: a smaller image size would walk past it, an
+    // image count of 2 leaves the second image short.
+    const Case cases[] = {{kCompleteImageSizeOffset, 64, "m_CompleteImageSize 64 is smaller"},
+                          {kImageCountOffset, 2, "Texture2D 'T'"}};
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteSource(bytes);
+        PatchInt(bytes, c.offset, c.value);
+        Texture2D* copy = MakeEmpty();
+        CapturedConsole console;
+        ReadObjectFromVector(*copy, bytes, 0);
+        EXPECT_TRUE(console.Contains(c.message)) << console.Text();
+        EXPECT_EQ(copy->GetTextureData(), nullptr);
+        EXPECT_EQ(copy->GetDataWidth(), 0);
+    }
+}
+
+TEST_F(StoredTexture2DTest, ATextureWithoutDataWritesZeros)
+{
+    Texture2D* empty = MakeEmpty();
+    empty->SetName("T");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToVector(*empty, bytes, 0));
+    int32_t values[3] = {1, 1, 1};
+    memcpy(values, bytes.data() + 8, sizeof(values));
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 0);
+    EXPECT_EQ(values[2], 0);
+}
+}

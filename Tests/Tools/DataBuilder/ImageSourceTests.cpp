@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+
+namespace image_source_tests
+{
+using namespace data_builder_test_support;
+
+const char kSettings[] = R"({"levels": ["Scenes/Main.scene.json"], "resourceFolders": ["Resources"]})";
+const char kScene[] = R"({"gameObjects": [{"name": "A"}]})";
+const char kDefaultResources[] = "library/orvix default resources";
+const int64_t kSoftLocalID = 10001;
+
+// An 8 x 4 picture as PNG bytes: the bottom row red, the top row blue, grey between.
+std::string RedBottomBlueTopPNG()
+{
+    Orvix::OwnedImage image(8, 4, Orvix::kTexFormatRGBA32);
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 8; ++x)
+        {
+            uint8_t* p = image.GetRowPtr(y) + x * 4;
+            p[0] = y == 0 ? 255 : (y == 3 ? 0 : 128);
+            p[1] = y == 0 || y == 3 ? 0 : 128;
+            p[2] = y == 3 ? 255 : (y == 0 ? 0 : 128);
+            p[3] = 255;
+        }
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(Orvix::EncodeImageToPNG(image, bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The stored Texture2D objects of a data file.
+std::vector<Texture2D*> ReadTextures(DataView& view, const char* file)
+{
+    std::vector<Texture2D*> out;
+    for (const std::pair<int64_t, int>& entry : view.List(file))
+    {
+        if (entry.second == ClassID_Texture2D)
+            out.push_back(dynamic_cast<Texture2D*>(view.Read(file, entry.first)));
+    }
+    return out;
+}
+
+TEST(ImageSources, AResourcesPNGIsATextureWithItsTopRowOnTopAndAFullMipChain)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
+                   {"Resources/UI/Banner.png", RedBottomBlueTopPNG()}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    std::vector<Texture2D*> textures = ReadTextures(view, "resources.assets");
+    ASSERT_EQ(1u, textures.size());
+    Texture2D* texture = textures[0];
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("Banner", texture->GetName());
+    EXPECT_EQ(8, texture->GetDataWidth());
+    EXPECT_EQ(4, texture->GetDataHeight());
+    EXPECT_EQ(4, texture->GetMipCount());
+    EXPECT_TRUE(texture->IsReadable());
+    // Rows lie bottom first: the last row is the picture's top.
+    EXPECT_FLOAT_EQ(1.0f, texture->GetPixel(0, 2, 3).b);
+    EXPECT_FLOAT_EQ(0.0f, texture->GetPixel(0, 2, 3).r);
+    EXPECT_FLOAT_EQ(1.0f, texture->GetPixel(0, 2, 0).r);
+}
+
+TEST(ImageSources, AFieldsFileBesideTheImageSetsTheTexturesFields)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
+                   {"Resources/Icon.PNG", RedBottomBlueTopPNG()},
+                   {"Resources/Icon.PNG.json", R"({"fields": {"m_IsReadable": false, "m_MipMap": false,
+                                                   "m_TextureSettings": {"m_WrapMode": 1}}})"}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    std::vector<Texture2D*> textures = ReadTextures(view, "resources.assets");
+    ASSERT_EQ(1u, textures.size());
+    ASSERT_NE(nullptr, textures[0]);
+    EXPECT_EQ(1, textures[0]->GetMipCount());
+    EXPECT_FALSE(textures[0]->IsReadable());
+    EXPECT_EQ(1, textures[0]->GetSettings().m_WrapMode);
+}
+
+TEST(ImageSources, ABrokenImageOrFieldsFileFailsTheBuildNamingTheFile)
+{
+    struct Case
+    {
+        const char* path;
+        std::string bytes;
+        const char* fieldsFile;
+        const char* named;
+    };
+    const std::string png = RedBottomBlueTopPNG();
+    const Case cases[] = {
+        {"Resources/Broken.png", png.substr(0, 40), nullptr, "Resources/Broken.png"},
+        {"Resources/Garbage.jpg", "not a picture", nullptr, "Resources/Garbage.jpg"},
+        {"Resources/Keys.png", png, R"({"field": {}})", "Resources/Keys.png.json"},
+    };
+    for (const Case& c : cases)
+    {
+        SourceProject project;
+        project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene}, {c.path, c.bytes}});
+        if (c.fieldsFile != nullptr)
+            project.Write(std::string(c.path) + ".json", c.fieldsFile);
+        EngineString error;
+        EXPECT_FALSE(project.Build(error)) << c.path;
+        EXPECT_NE(std::string::npos, std::string(error.c_str()).find(c.named)) << error.c_str();
+    }
+}
+
+TEST(ImageSources, TheBuiltinSoftTextureIsARoundFalloff)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", MinimalProjectSettings()}, {"Scenes/Main.scene.json", kScene}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    Texture2D* soft = dynamic_cast<Texture2D*>(view.Read(kDefaultResources, kSoftLocalID));
+    ASSERT_NE(nullptr, soft);
+    EXPECT_EQ(64, soft->GetDataWidth());
+    EXPECT_GT(soft->GetMipCount(), 1);
+    EXPECT_GT(soft->GetPixel(0, 32, 32).a, 0.9f);
+    EXPECT_EQ(0.0f, soft->GetPixel(0, 0, 0).a);
+    EXPECT_LT(soft->GetPixel(0, 48, 32).a, soft->GetPixel(0, 40, 32).a);
+    EXPECT_FLOAT_EQ(1.0f, soft->GetPixel(0, 0, 0).r);
+}
+}
