@@ -19,13 +19,6 @@ namespace OrvixEngine
         StableFit = 1
     }
 
-    public enum AnisotropicFiltering
-    {
-        Disable = 0,
-        Enable = 1,
-        ForceEnable = 2
-    }
-
     public enum BlendWeights
     {
         OneBone = 1,
