@@ -1,6 +1,8 @@
 #include "Runtime/Scene/LoadedLinksCheck.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -23,8 +25,8 @@
 // Refused objects leave the batch and are destroyed. Each object with a
 // fault gets one error naming the file and the object.
 //
-// A well-formed batch costs one pass over its components and one walk up
-// each transform's parent chain; nothing is allocated unless a fault is met.
+// A well-formed batch costs a pass over its components, a sorted list of its
+// transforms' children and a walk up each transform's parent chain.
 namespace
 {
 using Orvix::Component;
@@ -42,6 +44,7 @@ public:
         : m_Source(source != nullptr && source[0] != '\0' ? source : "loaded data")
         , m_Queue(queue)
         , m_Refused(kMemTempAlloc)
+        , m_Listed(kMemTempAlloc)
     {
     }
 
@@ -162,7 +165,15 @@ private:
     {
         ForEachRecord([this](Object& object, int classID) {
             if (IsTransformClass(classID) && !IsRefused(&object))
-                CheckChildrenAndParent(static_cast<Transform&>(object));
+                CheckChildren(static_cast<Transform&>(object));
+        });
+        // Every child left names its parent: a transform is listed by its
+        // parent when it is among them (or, for a parent loaded earlier, in
+        // that parent's own list).
+        std::sort(m_Listed.begin(), m_Listed.end());
+        ForEachRecord([this](Object& object, int classID) {
+            if (IsTransformClass(classID) && !IsRefused(&object))
+                CheckParent(static_cast<Transform&>(object));
         });
         // Once every child names its parent, a loop is a loop of parents.
         ForEachRecord([this](Object& object, int classID) {
@@ -171,7 +182,7 @@ private:
         });
     }
 
-    void CheckChildrenAndParent(Transform& transform)
+    void CheckChildren(Transform& transform)
     {
         EngineString reasons;
         Transform::TransformList& children = transform.GetChildrenInternal();
@@ -181,19 +192,38 @@ private:
             const char* fault = ChildFault(transform, i);
             if (fault == nullptr)
             {
+                m_Listed.push_back(children[i]);
                 ++i;
                 continue;
             }
             reasons += Format(" child %zu %s;", stored, fault);
             transform.RemoveChildAtIndex(i);
         }
+        if (!reasons.empty())
+            m_ChildReasons.push_back(std::make_pair(&transform, reasons));
+    }
+
+    bool IsListedByParent(const Transform& transform, const Transform& parent) const
+    {
+        if (std::binary_search(m_Listed.begin(), m_Listed.end(), &transform))
+            return true;
+        return parent.FindChildIndex(&transform) < parent.GetChildrenCount();
+    }
+
+    // Reports the transform's dropped children and parent in one error.
+    void CheckParent(Transform& transform)
+    {
+        EngineString reasons;
+        for (size_t i = 0; i < m_ChildReasons.size(); ++i)
+            if (m_ChildReasons[i].first == &transform)
+                reasons = m_ChildReasons[i].second;
         Transform* parent = transform.GetParent();
         if (parent != nullptr && IsRefused(parent))
         {
             reasons += " its parent is refused;";
             transform.SetParentInternal(nullptr);
         }
-        else if (parent != nullptr && parent->FindChildIndex(&transform) == parent->GetChildrenCount())
+        else if (parent != nullptr && !IsListedByParent(transform, *parent))
         {
             reasons += " its parent does not list it;";
             transform.SetParentInternal(nullptr);
@@ -292,6 +322,8 @@ private:
     LoadedObjectQueue& m_Queue;
     dynamic_array<Object*> m_Refused; // few: only damaged data fills it
     bool m_ChildListHasRepeats = false;
+    dynamic_array<const Transform*> m_Listed; // the children kept, sorted before the parents are checked
+    std::vector<std::pair<const Transform*, EngineString> > m_ChildReasons; // only damaged data fills it
 };
 
 void CheckLoadedLinks(const char* source, LoadedObjectQueue& queue)
