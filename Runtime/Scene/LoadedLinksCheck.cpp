@@ -25,8 +25,8 @@
 // Refused objects leave the batch and are destroyed. Each object with a
 // fault gets one error naming the file and the object.
 //
-// A well-formed batch costs a pass over its components, a sorted list of its
-// transforms' children and a walk up each transform's parent chain.
+// A well-formed batch costs one read-only walk over its objects and one down
+// its hierarchy; only a batch with a fault runs the full check.
 namespace
 {
 using Orvix::Component;
@@ -50,6 +50,8 @@ public:
 
     void Run()
     {
+        if (HoldsTogether())
+            return;
         CheckComponents();
         CheckGameObjects();
         CheckTransforms();
@@ -67,6 +69,70 @@ private:
                 if (records[i].object != nullptr)
                     visit(*records[i].object, records[i].classID);
         }
+    }
+
+    // Whether every link holds, without changing anything: one walk over the
+    // batch and one down its hierarchy, so a well-formed load pays little.
+    // Any doubt leaves the answer to the full check.
+    bool HoldsTogether()
+    {
+        size_t transforms = 0, withParent = 0, listed = 0;
+        bool holds = true;
+        dynamic_array<const Transform*> pending(kMemTempAlloc); // the roots, then the walk's stack
+        ForEachRecord([&](Object& object, int classID) {
+            if (!holds)
+                return;
+            if (classID == ClassID_GameObject)
+            {
+                const GameObject& go = static_cast<GameObject&>(object);
+                const GameObject::Container& entries = go.GetComponentContainerInternal();
+                bool hasTransform = false;
+                for (size_t i = 0; i < entries.size() && holds; ++i)
+                {
+                    holds = EntryFault(go, i) == nullptr;
+                    hasTransform = hasTransform || IsTransformClass(entries[i].classID);
+                }
+                holds = holds && hasTransform;
+                return;
+            }
+            if (!Object::IsDerivedFromClassID(classID, ClassID_Component))
+                return;
+            const Component& component = static_cast<Component&>(object);
+            const GameObject* owner = component.GetGameObjectPtr();
+            if (owner == nullptr || owner->GetComponentIndex(&component) < 0)
+            {
+                holds = false;
+                return;
+            }
+            if (!IsTransformClass(classID))
+                return;
+            const Transform& transform = static_cast<const Transform&>(component);
+            ++transforms;
+            if (transform.GetParent() != nullptr)
+                ++withParent;
+            else
+                pending.push_back(&transform);
+            m_ChildListHasRepeats = HasRepeats(transform.GetChildrenInternal());
+            for (size_t i = 0; i < transform.GetChildrenCount() && holds; ++i)
+                holds = ChildFault(transform, i) == nullptr;
+            listed += transform.GetChildrenCount();
+        });
+        // Every child names the parent that lists it, once: as many listed
+        // children as transforms with a parent means each of those is listed
+        // (a parent loaded earlier, outside the batch, makes the counts differ).
+        if (!holds || listed != withParent)
+            return false;
+        // No loop: going down from the roots meets every transform.
+        size_t met = 0;
+        while (!pending.empty() && met <= transforms)
+        {
+            const Transform* transform = pending.back();
+            pending.pop_back();
+            ++met;
+            for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+                pending.push_back(&transform->GetChild(i));
+        }
+        return met == transforms;
     }
 
     bool IsRefused(const Object* object) const
