@@ -345,5 +345,29 @@ TEST_F(DamagedLinks, AGameObjectWithoutATransformIsRefusedWithItsComponents)
     EXPECT_EQ(1u, CountSubtree(TransformOf(child)));
     EXPECT_EQ(1u, CountSubtree(TransformOf(parent)));
 }
+// A component list whose stored length runs past the data reads as empty,
+// and a game object without its Transform is refused at load.
+TEST_F(DamagedLinks, AComponentCountPastTheDataLeavesAGameObjectThatIsRefused)
+{
+    GameObject* source = MakeLoaded("Counted");
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
+    const int32_t huge = 0x7FFFFFFF;
+    memcpy(bytes.data(), &huge, 4); // the list's count comes first
+    GameObject* read = static_cast<GameObject*>(Make(ClassID_GameObject));
+    ReadObjectFromVector(*read, bytes, 0);
+    EXPECT_EQ(0u, read->GetComponentCount());
+    const int readID = read->GetInstanceID();
+
+    CapturedMessages messages;
+    LoadedObjectQueue queue;
+    LoadBatch(queue);
+    ASSERT_EQ(1u, messages.Count());
+    EXPECT_NE(std::string::npos, messages.All()[0].find("'level7': GameObject '")) << messages.All()[0];
+    EXPECT_NE(std::string::npos, messages.All()[0].find("is refused: it has no Transform")) << messages.All()[0];
+    EXPECT_EQ(nullptr, Object::IDToPointer(readID));
+    EXPECT_FALSE(Queued(queue, readID));
+    EXPECT_EQ(1u, CountSubtree(TransformOf(source)));
+}
 }
 }
