@@ -23,7 +23,9 @@
 //   parent are dropped; a parent that is refused or does not list the
 //   transform is dropped; a parent chain that loops is cut.
 // Refused objects leave the batch and are destroyed. Each object with a
-// fault gets one error naming the file and the object.
+// fault gets one error naming the file and the object. An object woken alone
+// (time-sliced integration) only loses its broken links: what it links to
+// may still wait to be integrated, so nothing is refused then.
 //
 // A well-formed batch costs one read-only walk over its objects and one down
 // its hierarchy; only a batch with a fault runs the full check.
@@ -40,9 +42,10 @@ bool IsTransformClass(int classID)
 class LinksCheck
 {
 public:
-    LinksCheck(const char* source, LoadedObjectQueue& queue)
+    LinksCheck(const char* source, LoadedObjectQueue& queue, bool mayRefuse)
         : m_Source(source != nullptr && source[0] != '\0' ? source : "loaded data")
         , m_Queue(queue)
+        , m_MayRefuse(mayRefuse)
         , m_Refused(kMemTempAlloc)
         , m_Listed(kMemTempAlloc)
     {
@@ -52,7 +55,8 @@ public:
     {
         if (HoldsTogether())
             return;
-        CheckComponents();
+        if (m_MayRefuse)
+            CheckComponents();
         CheckGameObjects();
         CheckTransforms();
         DestroyRefused();
@@ -196,7 +200,7 @@ private:
             }
             if (!reasons.empty())
                 ReportDropped(go, reasons);
-            if (!hasTransform)
+            if (!hasTransform && m_MayRefuse)
                 RefuseGameObject(go);
         });
     }
@@ -386,15 +390,16 @@ private:
 
     const char* m_Source;
     LoadedObjectQueue& m_Queue;
+    bool m_MayRefuse; // false: broken links are dropped, no object is refused
     dynamic_array<Object*> m_Refused; // few: only damaged data fills it
     bool m_ChildListHasRepeats = false;
     dynamic_array<const Transform*> m_Listed; // the children kept, sorted before the parents are checked
     std::vector<std::pair<const Transform*, EngineString> > m_ChildReasons; // only damaged data fills it
 };
 
-void CheckLoadedLinks(const char* source, LoadedObjectQueue& queue)
+void CheckLoadedLinks(const char* source, LoadedObjectQueue& queue, bool mayRefuse)
 {
-    LinksCheck(source, queue).Run();
+    LinksCheck(source, queue, mayRefuse).Run();
 }
 }
 

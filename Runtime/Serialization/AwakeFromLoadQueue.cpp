@@ -135,13 +135,13 @@ void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
     }
 }
 
-void LoadedObjectQueue::RefuseBrokenLinks(const char* source)
+void LoadedObjectQueue::RefuseBrokenLinks(const char* source, bool mayRefuse)
 {
     if (m_LinksChecked)
         return;
     m_LinksChecked = true;
     if (LoadedLinksCheck check = s_LinksCheck.load())
-        check(source, *this);
+        check(source, *this, mayRefuse);
 }
 
 void LoadedObjectQueue::Remove(Object* const* objects, size_t count)

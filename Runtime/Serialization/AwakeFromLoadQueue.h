@@ -35,8 +35,10 @@ public:
     // longer exist are skipped.
     void AwakeAll(AwakeFromLoadMode mode, bool checkConsistency);
     // Runs the installed links check once (see SetLoadedLinksCheck); `source`
-    // names the file in its reports and may be null.
-    void RefuseBrokenLinks(const char* source);
+    // names the file in its reports and may be null. Without `mayRefuse` the
+    // check only drops broken links: the objects linked to are not all in
+    // this queue and must not be destroyed under their loader.
+    void RefuseBrokenLinks(const char* source, bool mayRefuse = true);
     // Drops the records of these objects; the objects are not touched.
     void Remove(Object* const* objects, size_t count);
     // Every bucket with kAwakeIntegratedFromFile, each sorted by instance ID;
@@ -61,7 +63,7 @@ private:
 // Called before a loaded batch wakes, to refuse the objects whose links to
 // each other do not hold (damaged files). Installed by the scene, which
 // knows game objects; null (the default) checks nothing.
-typedef void (*LoadedLinksCheck)(const char* source, LoadedObjectQueue& queue);
+typedef void (*LoadedLinksCheck)(const char* source, LoadedObjectQueue& queue, bool mayRefuse);
 void SetLoadedLinksCheck(LoadedLinksCheck check);
 
 // The name the core and scene code use for the same queue.

@@ -369,5 +369,27 @@ TEST_F(DamagedLinks, AComponentCountPastTheDataLeavesAGameObjectThatIsRefused)
     EXPECT_FALSE(Queued(queue, readID));
     EXPECT_EQ(1u, CountSubtree(TransformOf(source)));
 }
+// An object integrated alone (time-sliced loading) only loses its broken
+// links: nothing it links to is destroyed while it may still be queued.
+TEST_F(DamagedLinks, AnObjectCheckedAloneLosesItsBrokenLinksAndIsNotRefused)
+{
+    GameObject* go = MakeLoaded("Alone");
+    Component* light = static_cast<Component*>(Make(ClassID_Light));
+    Attach(*go, *light);
+    GameObject::Container& entries = go->GetComponentContainerInternal();
+    entries[0].component = nullptr; // its Transform is missing
+    const int goID = go->GetInstanceID(), lightID = light->GetInstanceID();
+
+    CapturedMessages messages;
+    LoadedObjectQueue single;
+    single.Add(*go);
+    single.RefuseBrokenLinks(kFile, false);
+    ExpectOneErrorNaming(messages, "Alone");
+    EXPECT_EQ(go, Object::IDToPointer(goID));
+    EXPECT_EQ(light, Object::IDToPointer(lightID));
+    ASSERT_EQ(1u, go->GetComponentCount());
+    EXPECT_EQ(light, &go->GetComponentAtIndex(0));
+    EXPECT_EQ(1u, single.GetTotalCount());
+}
 }
 }
