@@ -128,7 +128,6 @@ for lane in range(jobs):
     except OSError:
         shutil.copy2(player, os.path.join(folder, "orvix-player"))
     shutil.copytree(data, os.path.join(folder, "Data"))
-    os.makedirs(os.path.join(folder, "config"))
     lanes.append(folder)
 free = list(lanes)
 lock = threading.Lock()
@@ -142,7 +141,11 @@ def run(name, run_seed, number):
         for target in placed:
             with open(os.path.join(folder, "Data", target), "wb") as f:
                 f.write(damaged)
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"), LP_NUM_THREADS="1")
+        # Preferences start empty each run, so a run depends on its input alone.
+        config = os.path.join(folder, "config")
+        shutil.rmtree(config, ignore_errors=True)
+        os.makedirs(config)
+        env = dict(os.environ, XDG_CONFIG_HOME=config, LP_NUM_THREADS="1")
         command = [os.path.join(folder, "orvix-player"), "-batchmode", "-fixedstep", "0.0333", "-seed", "7",
                    "-frames", frames_for(name)]
         try:
