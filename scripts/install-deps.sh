@@ -16,6 +16,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates
   libsndfile1-dev libxmp-dev libsamplerate0-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "Runtime/Bundles/WWWScriptInterface.h"
 #include "Runtime/Bundles/WWW.h"
 #include "Runtime/Bundles/WWWCached.h"
+#include "Runtime/Bundles/WebRequestURL.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace WWWScriptInterface
@@ -52,9 +53,11 @@ EngineString get_error(WWW& request)
     return request.GetError();
 }
 
+// Scripts see the URL without its user part, whatever became of the
+// request: the request keeps the whole URL for its own host only.
 EngineString get_url(WWW& request)
 {
-    return EngineString(request.GetUrl());
+    return URLWithoutUserPart(request.GetUrl());
 }
 
 EngineString get_responseHeadersString(WWW& request)

@@ -680,9 +680,12 @@ void ExecuteClassArray(const SerializationCommand& command, CommandExecutionCont
     {
         int32_t count = 0;
         transfer.Transfer(count, "size");
-        // A count the remaining data cannot hold is damage: nothing is read into the field.
+        // A count the remaining data cannot hold is damage: nothing is read into
+        // the field. Every element counts as at least one byte, even of a class
+        // with no serialized fields (as the type-tree reader counts them), so no
+        // count can ask for more elements than the object has bytes left.
         const uint32_t remaining = GetRemainingRangeBytes(transfer.GetCache());
-        if (count < 0 || (command.childCount > 0 && static_cast<uint64_t>(count) > remaining))
+        if (count < 0 || static_cast<uint64_t>(count) > remaining)
         {
             ReportStoredCountExceedsData(transfer.GetCache());
             value.count = -1;

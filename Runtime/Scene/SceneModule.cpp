@@ -10,6 +10,7 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/LoadedLinksCheck.h"
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/StandInComponents.h"
 #include "Runtime/Scene/TagManager.h"
@@ -33,6 +34,7 @@ void RegisterEngineModule_Scene()
     // Last: stand-ins only for the component classes nothing registered so far.
     RegisterStandInComponentClasses();
 
+    InstallLoadedLinksCheck();
     AddRuntimeInitializeAndCleanup(CreateComponentRules, DestroyComponentRules);
     // Lets go of its pool before the shared pools are freed.
     AddRuntimeInitializeAndCleanup(nullptr, ForgetNodePool, kRuntimeOrderPoolUsers);

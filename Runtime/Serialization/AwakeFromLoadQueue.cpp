@@ -1,11 +1,14 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include <algorithm>
+#include <atomic>
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
 
 namespace
 {
+std::atomic<LoadedLinksCheck> s_LinksCheck{nullptr};
+
 struct OrderedRecord
 {
     LoadedObjectQueue::Record record;
@@ -13,7 +16,13 @@ struct OrderedRecord
 };
 }
 
+void SetLoadedLinksCheck(LoadedLinksCheck check)
+{
+    s_LinksCheck.store(check);
+}
+
 LoadedObjectQueue::LoadedObjectQueue(MemLabelIdentifier label)
+    : m_LinksChecked(false)
 {
     for (int i = 0; i < kBucketCount; ++i)
         m_Buckets[i] = dynamic_array<Record>(label);
@@ -126,8 +135,36 @@ void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
     }
 }
 
+void LoadedObjectQueue::RefuseBrokenLinks(const char* source, bool mayRefuse)
+{
+    if (m_LinksChecked)
+        return;
+    m_LinksChecked = true;
+    if (LoadedLinksCheck check = s_LinksCheck.load())
+        check(source, *this, mayRefuse);
+}
+
+void LoadedObjectQueue::Remove(Object* const* objects, size_t count)
+{
+    if (count == 0)
+        return;
+    dynamic_array<Object*> sorted(kMemTempAlloc);
+    sorted.assign(objects, objects + count);
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kBucketCount; ++i)
+    {
+        dynamic_array<Record>& records = m_Buckets[i];
+        records.erase(std::remove_if(records.begin(), records.end(),
+                                     [&sorted](const Record& record) {
+                                         return std::binary_search(sorted.begin(), sorted.end(), record.object);
+                                     }),
+                      records.end());
+    }
+}
+
 void LoadedObjectQueue::AwakeAllByInstanceID()
 {
+    RefuseBrokenLinks(nullptr);
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
         AwakeBucket(bucket, kAwakeIntegratedFromFile);
 }
@@ -149,6 +186,7 @@ void LoadedObjectQueue::ClearAll()
 {
     for (int i = 0; i < kBucketCount; ++i)
         ClearBucket(i);
+    m_LinksChecked = false;
 }
 
 size_t LoadedObjectQueue::GetTotalCount() const

@@ -34,7 +34,15 @@ public:
     // Buckets 0 to 8; bucket 8 by script execution order. Objects that no
     // longer exist are skipped.
     void AwakeAll(AwakeFromLoadMode mode, bool checkConsistency);
-    // Every bucket with kAwakeIntegratedFromFile, each sorted by instance ID.
+    // Runs the installed links check once (see SetLoadedLinksCheck); `source`
+    // names the file in its reports and may be null. Without `mayRefuse` the
+    // check only drops broken links: the objects linked to are not all in
+    // this queue and must not be destroyed under their loader.
+    void RefuseBrokenLinks(const char* source, bool mayRefuse = true);
+    // Drops the records of these objects; the objects are not touched.
+    void Remove(Object* const* objects, size_t count);
+    // Every bucket with kAwakeIntegratedFromFile, each sorted by instance ID;
+    // the links check runs first when nobody ran it.
     void AwakeAllByInstanceID();
     void AwakeBucket(int bucket, AwakeFromLoadMode mode);
     void ClearBucket(int bucket);
@@ -49,7 +57,14 @@ private:
     void PrepareScripts(int bucket);
 
     dynamic_array<Record> m_Buckets[kBucketCount];
+    bool m_LinksChecked;
 };
+
+// Called before a loaded batch wakes, to refuse the objects whose links to
+// each other do not hold (damaged files). Installed by the scene, which
+// knows game objects; null (the default) checks nothing.
+typedef void (*LoadedLinksCheck)(const char* source, LoadedObjectQueue& queue, bool mayRefuse);
+void SetLoadedLinksCheck(LoadedLinksCheck check);
 
 // The name the core and scene code use for the same queue.
 typedef LoadedObjectQueue AwakeFromLoadQueue;

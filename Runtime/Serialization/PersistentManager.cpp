@@ -620,6 +620,11 @@ Object* PersistentManager::IntegrateLoadedObject(int instanceID)
     Object::SetClassIDAndRegister(object);
     UnlockObjectRegistry();
     m_IntegrationMutex.Unlock();
+    // Woken alone, it is checked alone: its broken links are dropped. Nothing
+    // is refused, as the objects it links to may still wait in the queue.
+    LoadedObjectQueue single(kMemTempAlloc);
+    single.Add(*object);
+    single.RefuseBrokenLinks(nullptr, false);
     object->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     return object;
 }

@@ -421,6 +421,31 @@ TEST_F(ScriptSerializationTest, DamagedCountsAreRejectedWithoutTouchingTheField)
     }
     EXPECT_GE(console.Count("is corrupted"), 1);
 }
+
+// Elements of a class without serialized fields take no bytes, yet each
+// counts as one against the data left: a damaged count is refused before
+// any element is made, while a well-formed array reads back.
+TEST_F(ScriptSerializationTest, ACountOfFieldlessElementsIsBoundedByTheDataLeft)
+{
+    MonoBehaviour* hollows = Script("Hollows");
+    ASSERT_NE(nullptr, hollows);
+    const dynamic_array<uint8_t> written = Write(hollows);
+    EXPECT_EQ("0200000007000000", Hex(written));
+    Read(hollows, written);
+    EXPECT_EQ("0200000007000000", Hex(Write(hollows)));
+
+    const std::string madeBefore = Call(hollows, "Made");
+    const int reportsBefore = console.Count("is corrupted");
+    for (uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 5u})
+    {
+        dynamic_array<uint8_t> bytes = written;
+        memcpy(bytes.data(), &count, 4);
+        Read(hollows, bytes);
+        EXPECT_EQ("0200000007000000", Hex(Write(hollows))) << count;
+    }
+    EXPECT_EQ(madeBefore, Call(hollows, "Made"));
+    EXPECT_GE(console.Count("is corrupted"), reportsBefore + 1);
+}
 }
 
 namespace script_serialization_tests

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
 
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/StandInComponents.h"
+#include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/SerializedFileFormat.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -275,6 +277,31 @@ bool AuthoredDataRejected(MonoBehaviour& behaviour, std::string& reason)
     reason = text.c_str();
     return true;
 }
+}
+
+// Values a class gives a meaning only within a range: a layer is 0-31, a tag
+// one the project's tag manager knows.
+static bool GameObjectFieldOutOfRange(const Object& object, const std::vector<Object*>& managers, std::string& reason)
+{
+    const GameObject* go = dynamic_cast<const GameObject*>(&object);
+    if (go == nullptr)
+        return false;
+    if (go->GetLayer() >= uint32_t(kLayerCount))
+    {
+        reason = "field m_Layer: " + std::to_string(go->GetLayer()) + " is no layer (0-31)";
+        return true;
+    }
+    const TagManager* tags = nullptr;
+    for (const Object* manager : managers)
+        if ((tags = dynamic_cast<const TagManager*>(manager)) != nullptr)
+            break;
+    if (tags != nullptr && tags->TagToString(go->GetTag()).empty())
+    {
+        reason = "field m_Tag: " + std::to_string(go->GetTag()) +
+                 " is no tag (the built-in ones, or 20000 and up for the project's tags in order)";
+        return true;
+    }
+    return false;
 }
 
 class BuildSessionResolver : public SourceReferenceResolver
@@ -1087,7 +1114,8 @@ bool BuildSession::ApplyPendingFields()
         m_Pending.pop_front();
         BuildSessionResolver resolver(*this, pending);
         std::string problem;
-        if (!ApplySourceFields(*pending.object, *pending.fields, resolver, problem))
+        if (!ApplySourceFields(*pending.object, *pending.fields, resolver, problem) ||
+            GameObjectFieldOutOfRange(*pending.object, m_Managers, problem))
             return Fail(pending.scope->file, pending.label, problem);
         MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(pending.object);
         if (behaviour != nullptr && AuthoredDataRejected(*behaviour, problem))

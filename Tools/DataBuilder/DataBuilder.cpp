@@ -1,11 +1,14 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -114,49 +117,107 @@ bool WriteFiles(const std::vector<BuildOutputFile>& files, const fs::path& folde
 
 // Moves the written files into the data folder and removes the builder's
 // files it no longer holds. A folder in the way is found before anything
-// moves; a move that still fails removes the builder's files, so that no
-// mix of two builds passes for one.
-bool MoveIntoDataFolder(const fs::path& built, const fs::path& data, std::string& error)
+// moves. The files about to be replaced are first set aside in `previous`
+// (beside the data folder, on its file system); when a move fails, what was
+// moved in is taken out and the set-aside files go back, so the data folder
+// holds the earlier build, whole. Only a restore that fails too leaves
+// `previous` in place, named in the error.
+class DataFolderSwap
 {
-    std::error_code failure;
-    std::set<std::string> written;
-    for (const fs::directory_entry& entry : fs::directory_iterator(built, failure))
-        written.insert(entry.path().filename().string());
-    if (failure)
+public:
+    DataFolderSwap(const fs::path& built, const fs::path& data, const fs::path& previous,
+                   int (*renameFile)(const char*, const char*))
+        : m_Built(built), m_Data(data), m_Previous(previous), m_Rename(renameFile != nullptr ? renameFile : &::rename)
     {
-        error = "the written files cannot be listed: " + failure.message();
-        return false;
     }
-    for (const std::string& name : written)
+
+    bool Run(std::string& error)
     {
-        if (fs::is_directory(data / name, failure))
-        {
-            error = "\"" + (data / name).string() + "\" is a folder";
-            return false;
-        }
-    }
-    std::set<std::string> stale;
-    for (const fs::directory_entry& entry : fs::directory_iterator(data, failure))
-    {
-        const std::string name = entry.path().filename().string();
-        if (IsBuilderFileName(name) && written.count(name) == 0 && !entry.is_directory())
-            stale.insert(name);
-    }
-    for (const std::string& name : written)
-    {
-        fs::rename(built / name, data / name, failure);
+        std::error_code failure;
+        std::set<std::string> written;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_Built, failure))
+            written.insert(entry.path().filename().string());
         if (failure)
         {
-            error = "\"" + (data / name).string() + "\" cannot be replaced: " + failure.message();
-            for (const fs::directory_entry& entry : fs::directory_iterator(data))
-                if (IsBuilderFileName(entry.path().filename().string()) && !entry.is_directory())
-                    fs::remove(entry.path(), failure);
+            error = "the written files cannot be listed: " + failure.message();
             return false;
         }
+        for (const std::string& name : written)
+        {
+            if (fs::is_directory(m_Data / name, failure))
+            {
+                error = "\"" + (m_Data / name).string() + "\" is a folder";
+                return false;
+            }
+        }
+        std::set<std::string> stale;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_Data, failure))
+        {
+            const std::string name = entry.path().filename().string();
+            if (IsBuilderFileName(name) && written.count(name) == 0 && !entry.is_directory())
+                stale.insert(name);
+        }
+        for (const std::string& name : written)
+        {
+            if (!fs::exists(fs::symlink_status(m_Data / name, failure)))
+                continue;
+            if (!Move(m_Data / name, m_Previous / name, error))
+                return Restore(error);
+            m_SetAside.push_back(name);
+        }
+        for (const std::string& name : written)
+        {
+            if (!Move(m_Built / name, m_Data / name, error))
+                return Restore(error);
+            m_MovedIn.push_back(name);
+        }
+        for (const std::string& name : stale)
+            fs::remove(m_Data / name, failure);
+        return true;
     }
-    for (const std::string& name : stale)
-        fs::remove(data / name, failure);
-    return true;
+
+    // True when a failed restore left the earlier files in `previous`.
+    bool KeepsPrevious() const { return m_KeepPrevious; }
+
+private:
+    bool Move(const fs::path& from, const fs::path& to, std::string& error)
+    {
+        if (m_Rename(from.c_str(), to.c_str()) == 0)
+            return true;
+        const int code = errno;
+        error = "\"" + to.string() + "\" cannot be replaced: " + std::generic_category().message(code);
+        return false;
+    }
+
+    // Always false: the build failed, whether or not the restore held.
+    bool Restore(std::string& error)
+    {
+        std::error_code failure;
+        for (const std::string& name : m_MovedIn)
+            fs::remove(m_Data / name, failure);
+        bool restored = true;
+        std::string ignored;
+        for (const std::string& name : m_SetAside)
+            restored = Move(m_Previous / name, m_Data / name, ignored) && restored;
+        if (!restored)
+        {
+            m_KeepPrevious = true;
+            error += "; the earlier files are kept in \"" + m_Previous.string() + "\"";
+        }
+        return false;
+    }
+
+    fs::path m_Built, m_Data, m_Previous;
+    int (*m_Rename)(const char*, const char*);
+    std::vector<std::string> m_SetAside, m_MovedIn;
+    bool m_KeepPrevious = false;
+};
+
+// A new folder beside `data`, named after it; empty when none can be made.
+std::string MakeFolderBeside(const fs::path& data, const char* purpose)
+{
+    std::string pattern = (data.parent_path() / ("." + data.filename().string() + "." + purpose + "-XXXXXX")).string();
+    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
 }
 
 bool Build(const fs::path& data, const DataBuilderOptions& options, DataBuilderReport& report, std::string& error)
@@ -174,17 +235,22 @@ bool Build(const fs::path& data, const DataBuilderOptions& options, DataBuilderR
     {
         // Written beside the data folder, on its file system, and moved in whole.
         std::error_code failure;
-        std::string pattern = (data.parent_path() / ("." + data.filename().string() + ".building-XXXXXX")).string();
-        if (mkdtemp(&pattern[0]) == nullptr)
+        const std::string building = MakeFolderBeside(data, "building");
+        const std::string previous = building.empty() ? std::string() : MakeFolderBeside(data, "previous");
+        if (previous.empty())
         {
             error = "no folder to write in can be made beside \"" + data.string() + "\"";
             built = false;
         }
         else
         {
-            built = WriteFiles(files, pattern, report, error) && MoveIntoDataFolder(pattern, data, error);
-            fs::remove_all(pattern, failure);
+            DataFolderSwap swap(building, data, previous, options.renameFile);
+            built = WriteFiles(files, building, report, error) && swap.Run(error);
+            if (!swap.KeepsPrevious())
+                fs::remove_all(previous, failure);
         }
+        if (!building.empty())
+            fs::remove_all(building, failure);
     }
     ReleaseMadeObjects(session);
     return built;

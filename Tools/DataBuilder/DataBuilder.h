@@ -52,6 +52,9 @@ struct DataBuilderOptions
     // The built-in resources table; null: the engine's.
     const BuiltinResourceRow* builtinRows = nullptr;
     size_t builtinRowCount = 0;
+    // Moves a file as rename(2) does (0, or -1 with errno set); null: rename.
+    // Tests make a move fail midway.
+    int (*renameFile)(const char* from, const char* to) = nullptr;
 };
 
 struct DataBuilderWrittenFile

@@ -73,6 +73,16 @@ TypeTreeIterator WrappedArray(TypeTreeIterator node)
     return TypeTreeIterator();
 }
 
+// A field that counts something ("m_BurstCount", "m_RealVoiceCount"): its
+// class gives a negative value no meaning.
+bool IsCountName(const char* name)
+{
+    static const char kSuffix[] = "Count";
+    const size_t length = name != nullptr ? strlen(name) : 0;
+    const size_t suffix = sizeof(kSuffix) - 1;
+    return length >= suffix && strcmp(name + length - suffix, kSuffix) == 0;
+}
+
 std::string JoinFieldPath(const std::string& path, const char* name)
 {
     return path.empty() ? std::string(name) : path + "." + name;
@@ -359,6 +369,8 @@ private:
                     const int64_t high = bits == 64 ? INT64_MAX : (int64_t(1) << (bits - 1)) - 1;
                     if (number < low || number > high)
                         return Fail(path, "the number is out of range for " + std::string(node.Type()));
+                    if (number < 0 && IsCountName(node.Name()))
+                        return Fail(path, "a count cannot be negative");
                     memcpy(bytes, &number, size_t(size)); // little-endian: the low bytes
                 }
                 else

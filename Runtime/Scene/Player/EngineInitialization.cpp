@@ -143,6 +143,7 @@ bool IsEngineGraphicsInitialized()
 
 void AwakeLoadedObjectsWithHooks(const char* levelPath, LoadedObjectQueue& queue, int mode)
 {
+    queue.RefuseBrokenLinks(levelPath);
     RunLevelAwakeCallbacks(kEngineEventBeforeAwake, levelPath, queue, mode);
     queue.AwakeAllByInstanceID();
     RunLevelAwakeCallbacks(kEngineEventAfterAwake, levelPath, queue, mode);

@@ -103,6 +103,23 @@ namespace TestScripts
         public Cell[] cells = { new Cell { x = 1, y = 2 } };
     }
 
+    // A class with no serialized fields: its elements take no bytes, so only
+    // the count stands in the data.
+    [Serializable]
+    public class Hollow
+    {
+        public static int made;
+        public Hollow() { ++made; }
+    }
+
+    public class Hollows : MonoBehaviour
+    {
+        public Hollow[] items = { new Hollow(), new Hollow() };
+        public int after = 7;
+
+        public string Made() { return Hollow.made.ToString(); }
+    }
+
     public class Squad : MonoBehaviour, ISerializationCallbackReceiver
     {
         public Unit leader;

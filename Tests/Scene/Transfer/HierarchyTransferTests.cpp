@@ -103,18 +103,7 @@ protected:
     }
 
     // Fresh objects hold links read from files; cut them before deleting.
-    static void Unlink(Object* o)
-    {
-        if (GameObject* go = dynamic_cast<GameObject*>(o))
-            go->GetComponentContainerInternal().clear();
-        if (Transform* t = dynamic_cast<Transform*>(o))
-        {
-            t->GetChildrenInternal().clear();
-            t->SetParentInternal(nullptr);
-        }
-        if (Component* c = dynamic_cast<Component*>(o))
-            c->SetGameObjectInternal(nullptr);
-    }
+    static void Unlink(Object* o) { CutLoadedLinks(o); }
 
     std::vector<Object*> m_Fresh;
     std::vector<GameObject*> m_Sources;

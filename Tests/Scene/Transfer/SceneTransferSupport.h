@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -80,6 +82,20 @@ inline void CopyThrough(Object& source, Object& destination, const RoundTripCase
     const uint32_t end = ReadObjectGuided(destination, stored, bytes, flags);
     EXPECT_EQ(AlignPosition4(static_cast<uint32_t>(bytes.size())), AlignPosition4(end)) << c.label;
     EXPECT_EQ(0u, messages.Count()) << c.label << ": " << (messages.Count() ? messages.All()[0] : "");
+}
+
+// Objects read from bytes hold links to others; cut them before deleting.
+inline void CutLoadedLinks(Object* o)
+{
+    if (Orvix::GameObject* go = dynamic_cast<Orvix::GameObject*>(o))
+        go->GetComponentContainerInternal().clear();
+    if (Transform* t = dynamic_cast<Transform*>(o))
+    {
+        t->GetChildrenInternal().clear();
+        t->SetParentInternal(nullptr);
+    }
+    if (Orvix::Component* c = dynamic_cast<Orvix::Component*>(o))
+        c->SetGameObjectInternal(nullptr);
 }
 
 inline float FloatAt(const dynamic_array<uint8_t>& bytes, size_t offset)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/WWWScriptInterface.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/Web/WebConnectionSupport.h"
 
@@ -98,6 +99,57 @@ TEST_F(WWWConnection, URLCredentialsAnswerTheFirstChallengeAndNeverShow)
     EXPECT_EQ(kAliceAuthorization, authorization);
     EXPECT_EQ("/inbox/list?sort=new", seen[1].target);
     EXPECT_FALSE(console.Contains("s3cret"));
+}
+
+// Whatever becomes of a request (sent, refused before it is sent, sent on
+// to another host, failed), the URL's user part shows nowhere: not in the
+// URL scripts read, not in the error, not in a log line.
+TEST_F(WWWConnection, TheUserPartShowsNowhereWhateverBecomesOfTheRequest)
+{
+    TrustTestCA(certificates.caFile);
+    LoopbackServer answering(&AliceOnly, &certificates);
+    LoopbackServer elsewhere([](const TestRequest&) { return Text("elsewhere"); }, &certificates);
+    const std::string target = elsewhere.BaseURL() + "/moved";
+    LoopbackServer redirecting(
+        [target](const TestRequest&) {
+            TestResponse response = Text("", 302, "Found");
+            response.headers.push_back(std::make_pair("Location", target));
+            return response;
+        },
+        &certificates);
+    LoopbackServer failing([](const TestRequest&) { return Text("broken", 500, "Internal Server Error"); },
+                           &certificates);
+    const std::string credentials = "https://alice:s3cret@localhost:";
+    const struct
+    {
+        const char* label;
+        std::string url;
+        std::string shown; // what the script reads as url
+        bool failed;
+    } cases[] = {
+        {"sent", credentials + std::to_string(answering.Port()) + "/inbox",
+         "https://localhost:" + std::to_string(answering.Port()) + "/inbox", false},
+        {"refused before sending", credentials + "1/a\nb", "https://localhost:1/a\nb", true},
+        {"redirected to another host", credentials + std::to_string(redirecting.Port()) + "/start",
+         "https://localhost:" + std::to_string(redirecting.Port()) + "/start", false},
+        {"failed with a status", credentials + std::to_string(failing.Port()) + "/x",
+         "https://localhost:" + std::to_string(failing.Port()) + "/x", true},
+        {"failed to connect", credentials + "1/nothing-listens", "https://localhost:1/nothing-listens", true},
+    };
+    for (const auto& c : cases)
+    {
+        CapturedConsole console;
+        Request request(c.url);
+        ASSERT_TRUE(request.Finish()) << c.label;
+        EXPECT_EQ(c.failed, !request.Error().empty()) << c.label << ": " << request.Error();
+        EXPECT_EQ(c.shown, std::string(WWWScriptInterface::get_url(*request.www).c_str())) << c.label;
+        for (const std::string& text : {std::string(WWWScriptInterface::get_url(*request.www).c_str()), request.Error(),
+                                        console.Text()})
+        {
+            EXPECT_EQ(std::string::npos, text.find("s3cret")) << c.label << ": " << text;
+            EXPECT_EQ(std::string::npos, text.find("alice")) << c.label << ": " << text;
+        }
+    }
 }
 
 TEST_F(WWWConnection, ASecondChallengeIsCancelled)

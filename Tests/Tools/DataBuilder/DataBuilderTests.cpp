@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -525,6 +526,58 @@ TEST_F(DataBuilderRunTest, ABadOutputFolderGivesAnErrorNotACrash)
     // The process is still good for a build.
     EngineString error;
     EXPECT_TRUE(BuildBoardData((m_Root + "/Data").c_str(), error)) << error.c_str();
+}
+
+// A move that fails at any point of the swap (while the earlier files are
+// set aside, or while the new ones move in) leaves the earlier build as it
+// was: its files back with their bytes, nothing of the new build, no file of
+// it removed, and no folder left beside.
+int g_RenameCalls = 0;
+int g_FailingRename = 0;
+int RenameFailingOnce(const char* from, const char* to)
+{
+    if (++g_RenameCalls == g_FailingRename)
+    {
+        errno = EIO;
+        return -1;
+    }
+    return rename(from, to);
+}
+
+TEST_F(DataBuilderRunTest, AMoveThatFailsMidwayLeavesTheEarlierBuildAsItWas)
+{
+    const std::string data = m_Root + "/Data";
+    const char* const earlier[] = {"mainData", "sharedassets0.assets", "resources.assets", "level7", "notes.txt"};
+    // 1 and 3: setting the three replaced files aside; 4 and 6: moving in.
+    for (int failing : {1, 3, 4, 6})
+    {
+        std::filesystem::create_directories(data);
+        for (const char* name : earlier)
+            std::ofstream(data + "/" + name) << "earlier " << name;
+        DataBuilderOptions options;
+        options.assetsFolder = ORVIX_TEST_ASSETS;
+        options.renameFile = &RenameFailingOnce;
+        g_RenameCalls = 0;
+        g_FailingRename = failing;
+        EngineString error;
+        CapturedConsole console;
+        EXPECT_FALSE(BuildPlayerData(data.c_str(), options, nullptr, error)) << failing;
+        EXPECT_NE(std::string::npos, std::string(error.c_str()).find("cannot be replaced")) << error.c_str();
+        if (failing > 1)
+        {
+            EXPECT_GT(g_RenameCalls, failing) << "the set-aside files are moved back";
+        }
+        for (const char* name : earlier)
+        {
+            const std::string text = std::string("earlier ") + name;
+            EXPECT_EQ(Bytes(text.begin(), text.end()), ReadBytes(data + "/" + name)) << failing << ": " << name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(data + "/orvix default resources")) << failing;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(m_Root))
+            EXPECT_EQ("Data", entry.path().filename().string()) << failing;
+        std::filesystem::remove_all(data);
+    }
+    g_FailingRename = 0;
 }
 
 // --- The program -------------------------------------------------------------------------

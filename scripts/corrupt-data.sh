@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Runs the player on damaged copies of a built Data folder: for every file
+# the data builder wrote, N seeded mutations (bit flips, truncation, a length
+# field set to a huge value, bytes swapped between two places of the data),
+# each through a few batchmode frames under a timeout. A run passes when the
+# player exits with 0, or with 1 and a message; a signal or a hang fails it.
+#
+#   scripts/corrupt-data.sh [--build DIR] [--mutations N] [--seed S] [--frames F]
+#                           [--level-frames F] [--timeout SECONDS] [--jobs J]
+#                           [--keep DIR] [--only NAME]
+#
+# The files read at start-up (mainData, its shared assets, the resources) get
+# --frames frames (5); the level files and their shared assets --level-frames
+# (250 at a fixed step of 1/30 s: the game reaches its first battle, level2,
+# by then; levels reached only through the menus are not loaded). The pairs in
+# scripts/corrupt-data.regressions (inputs that once crashed the player) run
+# first. Failing inputs are copied to --keep when given. The last line reads
+# "F files x N mutations tried, C crashes, H hangs"; the exit code is 1 when
+# C or H is not 0.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+
+build="$root/build"
+mutations=20
+seed=1
+frames=5
+levelFrames=250
+limit=30
+jobs=2
+keep=""
+only=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$2"; shift 2 ;;
+    --mutations) mutations="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    --frames) frames="$2"; shift 2 ;;
+    --level-frames) levelFrames="$2"; shift 2 ;;
+    --timeout) limit="$2"; shift 2 ;;
+    --jobs) jobs="$2"; shift 2 ;;
+    --keep) keep="$2"; shift 2 ;;
+    --only) only="$2"; shift 2 ;;
+    *) echo "corrupt-data.sh: unknown option '$1'" >&2; exit 2 ;;
+  esac
+done
+
+player="$build/orvix-player"
+builder="$build/Tools/orvix-databuilder"
+[ -x "$player" ] || { echo "corrupt-data.sh: no player at $player (build it first)" >&2; exit 2; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvix-damaged-data.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# A Data folder of its own, written by the data builder as the build does.
+data="$work/Data"
+if [ -x "$builder" ]; then
+  mkdir -p "$data"
+  cp -r "$build/Data/Managed" "$data/Managed"
+  "$builder" --quiet --assets "$root/Assets" "$data" > "$work/builder.log" 2>&1 ||
+    { cat "$work/builder.log" >&2; echo "corrupt-data.sh: the data builder failed" >&2; exit 2; }
+else
+  cp -r "$build/Data" "$data"
+fi
+
+status=0
+python3 - "$player" "$data" "$work" "$mutations" "$seed" "$frames" "$levelFrames" "$limit" "$jobs" "$keep" "$only" \
+  "$here/corrupt-data.regressions" <<'PYTHON' || status=$?
+import os, random, shutil, struct, subprocess, sys, threading
+from concurrent.futures import ThreadPoolExecutor
+
+player, data, work, mutations, seed, frames, level_frames, limit, jobs, keep, only, regressions = sys.argv[1:]
+mutations, seed, limit, jobs = int(mutations), int(seed), float(limit), max(1, int(jobs))
+STARTUP_FILES = ("mainData", "sharedassets0.assets", "resources.assets", "orvix default resources")
+
+def frames_for(name):
+    return frames if name in STARTUP_FILES else level_frames
+KINDS = ("bit flips", "truncation", "huge length", "swapped bytes")
+
+# The engine's files only: the managed assemblies are the runtime's to check.
+names = sorted(n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n)) and (not only or n == only))
+originals = {n: open(os.path.join(data, n), "rb").read() for n in names}
+
+def data_start(b):
+    # A serialized file starts with four big-endian words; the fourth is
+    # where the objects' data begins.
+    if len(b) >= 16:
+        start = struct.unpack(">I", b[12:16])[0]
+        if 16 <= start < len(b):
+            return start
+    return 0
+
+def mutate(name, run_seed, number):
+    b = bytearray(originals[name])
+    r = random.Random("%s/%d/%d" % (name, run_seed, number))
+    kind = number % len(KINDS)
+    if not b:
+        return bytes(b), KINDS[kind]
+    if kind == 0:
+        for _ in range(r.randint(1, 16)):
+            i = r.randrange(len(b))
+            b[i] ^= 1 << r.randrange(8)
+    elif kind == 1:
+        del b[r.randrange(len(b)):]
+    elif kind == 2:
+        # A small 32-bit word (a count or a length, most likely) made huge.
+        words = [i for i in range(0, len(b) - 3, 4) if 0 < struct.unpack_from("<I", b, i)[0] < 65536]
+        i = r.choice(words) if words else r.randrange(0, max(1, len(b) - 3))
+        huge = r.choice((0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x40000000, r.randrange(1 << 20, 1 << 32)))
+        if i + 4 <= len(b):
+            struct.pack_into("<I", b, i, huge)
+    else:
+        start = data_start(b)
+        span = len(b) - start
+        size = r.randint(4, 64)
+        if span > 2 * size:
+            i = start + r.randrange(span - size)
+            j = start + r.randrange(span - size)
+            b[i:i + size], b[j:j + size] = b[j:j + size], b[i:i + size]
+    return bytes(b), KINDS[kind]
+
+lanes = []
+for lane in range(jobs):
+    folder = os.path.join(work, "lane%d" % lane)
+    os.makedirs(folder)
+    try:
+        os.link(player, os.path.join(folder, "orvix-player"))
+    except OSError:
+        shutil.copy2(player, os.path.join(folder, "orvix-player"))
+    shutil.copytree(data, os.path.join(folder, "Data"))
+    lanes.append(folder)
+free = list(lanes)
+lock = threading.Lock()
+
+def run(name, run_seed, number):
+    with lock:
+        folder = free.pop()
+    try:
+        damaged, kind = mutate(name, run_seed, number)
+        placed = [name]
+        for target in placed:
+            with open(os.path.join(folder, "Data", target), "wb") as f:
+                f.write(damaged)
+        # Preferences start empty each run, so a run depends on its input alone.
+        config = os.path.join(folder, "config")
+        shutil.rmtree(config, ignore_errors=True)
+        os.makedirs(config)
+        env = dict(os.environ, XDG_CONFIG_HOME=config, LP_NUM_THREADS="1")
+        command = [os.path.join(folder, "orvix-player"), "-batchmode", "-fixedstep", "0.0333", "-seed", "7",
+                   "-frames", frames_for(name)]
+        try:
+            done = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  timeout=limit)
+            code, output, verdict = done.returncode, done.stdout.decode("utf-8", "replace"), None
+            if code == 0 or (code == 1 and output.strip()):
+                verdict = "ok"
+            else:
+                verdict = "crash"
+        except subprocess.TimeoutExpired as expired:
+            code, output, verdict = None, (expired.stdout or b"").decode("utf-8", "replace"), "hang"
+        for target in placed:
+            with open(os.path.join(folder, "Data", target), "wb") as f:
+                f.write(originals[target])
+        if verdict != "ok" and keep:
+            os.makedirs(keep, exist_ok=True)
+            stem = os.path.join(keep, "%s.%d.%d" % (name.replace(" ", "_"), run_seed, number))
+            open(stem + ".bin", "wb").write(damaged)
+            open(stem + ".log", "w").write(output)
+        return name, run_seed, number, kind, verdict, code, output
+    finally:
+        with lock:
+            free.append(folder)
+
+cases = []
+if os.path.exists(regressions) and not only:
+    for line in open(regressions):
+        line = line.split("#", 1)[0].strip()
+        if line:
+            file_name, run_seed, number = line.rsplit(None, 2)
+            if file_name in originals:
+                cases.append((file_name, int(run_seed), int(number)))
+tried = len(cases)
+cases += [(n, seed, m) for n in names for m in range(mutations)]
+
+crashes = hangs = noticed = 0
+with ThreadPoolExecutor(max_workers=jobs) as pool:
+    for name, run_seed, number, kind, verdict, code, output in pool.map(lambda c: run(*c), cases):
+        if verdict == "ok":
+            # A run that reported nothing may have met damage nobody reads.
+            noticed += 1 if ("rror" in output or "is corrupted" in output or code == 1) else 0
+            continue
+        if verdict == "hang":
+            hangs += 1
+        else:
+            crashes += 1
+        tail = "\n".join(output.strip().splitlines()[-5:])
+        print("%s: %s %d %d (%s): exit %s\n%s\n" % (verdict.upper(), name, run_seed, number, kind, code, tail))
+        sys.stdout.flush()
+
+print("%d of %d runs reported the damage" % (noticed, len(cases)))
+print("%d files x %d mutations tried, %d crashes, %d hangs" % (len(names), mutations, crashes, hangs)
+      + (" (and %d kept inputs)" % tried if tried else ""))
+sys.exit(1 if crashes or hangs else 0)
+PYTHON
+exit "$status"
