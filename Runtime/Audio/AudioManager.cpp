@@ -23,7 +23,7 @@ Object* AudioManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
     return NewObjectWithLabel<AudioManager>(label);
 }
 
-AudioEffectClock s_AudioEffectClock = {0, 0, 0};
+AudioEffectClock s_AudioEffectClock;
 
 template<class T>
 T ClampSetting(T value, T low, T high)

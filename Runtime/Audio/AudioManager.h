@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "Platform/SoundKit/FMODKit.h"
@@ -20,7 +21,8 @@ struct AudioConfiguration
 
 // The clock every effect unit reads (one per process). The "MasterDSP" unit
 // on the mixer thread is the only writer of the tick; the main thread writes
-// the rate and flags. No lock: each is one aligned store.
+// the rate and flags. Each field is atomic on its own: readers on other
+// threads need no lock and never see a torn or stale-cached value.
 struct AudioEffectClock
 {
     enum Flags : uint32_t
@@ -28,9 +30,9 @@ struct AudioEffectClock
         kAudioRunning = 1u << 0,
         kPlayerPaused = 1u << 1
     };
-    volatile uint64_t dspTick;
-    volatile uint32_t flags;
-    volatile int outputSampleRate;
+    std::atomic<uint64_t> dspTick{0};
+    std::atomic<uint32_t> flags{0};
+    std::atomic<int> outputSampleRate{0};
 };
 AudioEffectClock& GetAudioEffectClock();
 

@@ -129,7 +129,7 @@ FMOD_RESULT DeviceChangedCallback(FMOD_SYSTEM* kitSystem, FMOD_SYSTEM_CALLBACKTY
 FMOD_RESULT MasterDSPCallback(FMOD_DSP_STATE*, float* in, float* out, unsigned int length, int, int outchannels)
 {
     AudioEffectClock& clock = GetAudioEffectClock();
-    clock.dspTick = clock.dspTick + length;
+    clock.dspTick.fetch_add(length);
     memcpy(out, in, sizeof(float) * length * static_cast<size_t>(outchannels));
     return FMOD_OK;
 }
