@@ -2,11 +2,14 @@
 // Inside the kit only: the objects behind FMODKit.h and how they mix.
 //
 // - One lock per system guards the whole graph (groups, units, channels,
-//   sounds' playing state). The mixer thread holds it for one block; every
-//   kit call that reads or changes what the mixer reads takes it. A finer
-//   scheme (lock-free command queues) was rejected: the engine calls the kit
-//   a few hundred times a frame, and one short block lock keeps the graph
-//   consistent without a second copy of it.
+//   sounds' playing state); every kit call that reads or changes what the
+//   mixer reads takes it. The mixer takes it twice per block: once to copy
+//   what it will mix into a plan (units, gains, voices), once to write the
+//   voices' progress back. It renders the plan, and so runs every user
+//   callback (unit reads, stream reads), without it: a callback may call the
+//   kit. Units and sounds released meanwhile are freed after the block; a
+//   voice whose slot was stopped, restarted or moved meanwhile has its
+//   progress dropped (the slot's generation tells).
 // - The mix pulls from the sound-card unit: a unit mixes its inputs, then
 //   runs its read callback (custom units) or its group's volume (group head
 //   units). A channel group is two units, head and target; channels and child
@@ -177,6 +180,36 @@ public:
     FMOD_REVERB_CHANNELPROPERTIES reverb{};
     FMOD_CHANNEL_CALLBACK callback = nullptr;
     void* userData = nullptr;
+    int index = 0;           // the slot's place in the pool (and its VoiceState)
+    uint64_t generation = 0; // bumped whenever the voice jumps (play, seek)
+
+    bool Live() const { return state == kChannelPlaying; }
+};
+
+// What one plan voice mixes in a block: a copy of its slot's settings taken
+// under the lock, and what rendering it made of them.
+struct VoiceJob
+{
+    ChannelImpl* slot = nullptr;
+    SoundImpl* sound = nullptr;
+    uint64_t generation = 0;
+    FMOD_MODE mode = 0;
+    double rate = 0.0; // frames per second: frequency x the groups' pitch
+    double step = 0.0; // sound frames per output frame at the channel's frequency
+    float gain = 1.0f;
+    float pan = 0.0f;
+    double position = 0.0;
+    unsigned int first = 0; // output frames before the voice starts in the block
+    unsigned int count = 0; // output frames it plays
+    bool virtualVoice = false;
+    bool endsInBlock = false; // its end delay falls in this block
+    bool finished = false;
+};
+
+// The mixer thread's own state of a slot; kit calls never touch it.
+struct VoiceState
+{
+    uint64_t generation = 0; // the slot generation this state belongs to
     // User streams: the sound frame the decode buffer starts at.
     unsigned int streamBase = 0;
     unsigned int streamFilled = 0;
@@ -187,8 +220,20 @@ public:
     int resamplerChannels = 0;
     bool resampling = false;
     std::vector<float> feed;
+    VoiceJob* job = nullptr; // the job being rendered (the converter's feed reads it)
+};
 
-    bool Live() const { return state == kChannelPlaying; }
+// One unit of the block's plan: what the unit does, copied under the lock.
+struct PlanNode
+{
+    DSPImpl* unit = nullptr; // kept alive until the block ends
+    DSPKind kind = kDSPMix;
+    FMOD_DSP_READCALLBACK read = nullptr;
+    bool silent = false; // inactive, or too deep
+    bool bypass = false;
+    float gain = 1.0f; // group heads
+    std::vector<size_t> inputs;
+    std::vector<size_t> voices;
 };
 
 class SystemImpl : public System
@@ -228,6 +273,7 @@ public:
     std::thread mixer;
     std::condition_variable wake;
     std::condition_variable mixed;
+    std::condition_variable opened; // a non-blocking open finished
     bool quit = false;
     int requestedBlocks = 0;
     std::vector<float> capture; // ring of captured frames
@@ -236,18 +282,32 @@ public:
     std::vector<std::vector<float>> scratch; // one buffer per graph depth
     int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
     std::vector<float> voice;                // one voice's frames at the output rate
+    // The block being mixed (mixer thread; built and written back under the lock).
+    std::vector<PlanNode> plan;
+    std::vector<VoiceJob> jobs;
+    std::vector<VoiceState> voiceStates; // one per slot
+    bool mixing = false;                 // a plan is being rendered without the lock
+    std::vector<DSPImpl*> deadUnits;     // released while mixing: freed after the block
+    std::vector<SoundImpl*> deadSounds;
     WavWriter wavOutput;                     // open when the device writes a WAV file
     DeviceOutput cardOutput;                 // open when a sound card plays the mix
     std::vector<float> cardBlock;            // the block being written to the card (outside the lock)
 
     FMOD_RESULT Init(int maxChannels, FMOD_INITFLAGS flags);
     void Close();
-    void MixBlock(); // lock held
+    // Lock held on entry and exit; dropped while the plan renders.
+    void MixBlock(std::unique_lock<std::mutex>& guard);
     void MixerThread();
-    void RenderUnit(DSPImpl* unit, float* out, unsigned int frames, int depth);
-    void MixChannel(ChannelImpl& channel, float* out, unsigned int frames, uint64_t blockStart);
-    unsigned int RenderVoice(ChannelImpl& channel, float* out, unsigned int count);
-    unsigned int ReadFrames(ChannelImpl& channel, float* out, unsigned int count);
+    size_t PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart);
+    void PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart);
+    void RenderNode(size_t node, float* out, unsigned int frames, int depth);
+    void MixVoice(VoiceJob& job, float* out, unsigned int frames);
+    unsigned int RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
+    unsigned int ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
+    // Frees units and sounds now, or after the block when one is mixing. Lock held.
+    void Bury(DSPImpl* unit);
+    void Bury(SoundImpl* sound);
+    void FreeBuried();
     void Capture(const float* block, unsigned int frames);
     // Ends the slot and delivers its callback now (lock not held).
     void EndChannel(ChannelImpl& channel);
