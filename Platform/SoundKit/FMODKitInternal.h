@@ -204,7 +204,32 @@ struct VoiceJob
     bool virtualVoice = false;
     bool endsInBlock = false; // its end delay falls in this block
     bool finished = false;
+    // 3D voices: where they are and how the distance and direction shape them.
+    bool is3D = false;
+    FMOD_VECTOR position3D{}, velocity3D{};
+    float minDistance = 1.0f, maxDistance = 10000.0f, spread = 0.0f, panLevel = 1.0f, dopplerLevel = 1.0f;
 };
+
+// The listener and 3D settings a block mixes with (copied with the plan).
+struct Plan3D
+{
+    FMOD_VECTOR listener[4] = {}; // position, velocity, forward, up
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    FMOD_3D_ROLLOFFCALLBACK rolloff = nullptr;
+};
+
+// What the 3D placement of a voice makes of it: the distance gain, the
+// constant-power gains of its direction and its Doppler pitch factor.
+struct Spatial
+{
+    float attenuation = 1.0f;
+    float left = 1.0f, right = 1.0f;
+    double doppler = 1.0;
+};
+// The kit's placement (FMODSpatial.cpp): see there for the laws.
+Spatial Spatialize(const VoiceJob& job, const Plan3D& scene);
+// Constant-power gains for a pan of -1 (left) .. 1 (right): cos and sin of (pan + 1) x pi/4.
+void ConstantPowerPan(float pan, float& left, float& right);
 
 // The mixer thread's own state of a slot; kit calls never touch it.
 struct VoiceState
@@ -285,6 +310,8 @@ public:
     // The block being mixed (mixer thread; built and written back under the lock).
     std::vector<PlanNode> plan;
     std::vector<VoiceJob> jobs;
+    Plan3D plan3D;
+    FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
     std::vector<VoiceState> voiceStates; // one per slot
     bool mixing = false;                 // a plan is being rendered without the lock
     std::vector<DSPImpl*> deadUnits;     // released while mixing: freed after the block

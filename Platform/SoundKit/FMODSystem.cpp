@@ -505,6 +505,7 @@ FMOD_RESULT System::set3DSettings(float dopplerscale, float distancefactor, floa
     if (!(dopplerscale >= 0.0f) || !(distancefactor > 0.0f) || !(rolloffscale >= 0.0f)) // NaN included
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
     s->dopplerScale = dopplerscale;
     s->distanceFactor = distancefactor;
     s->rolloffScale = rolloffscale;
@@ -517,10 +518,19 @@ FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos
     if (listener != 0)
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
     const FMOD_VECTOR* values[4] = {pos, vel, forward, up};
     for (int i = 0; i < 4; ++i)
         if (values[i] != nullptr)
             s->listener[i] = *values[i];
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback)
+{
+    SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
+    s->rolloffCallback = callback;
     return FMOD_OK;
 }
 
@@ -810,6 +820,11 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     plan.clear();
     jobs.clear();
     audibleThisBlock = 0;
+    std::copy(listener, listener + 4, plan3D.listener);
+    plan3D.dopplerScale = dopplerScale;
+    plan3D.distanceFactor = distanceFactor;
+    plan3D.rolloffScale = rolloffScale;
+    plan3D.rolloff = rolloffCallback;
     PlanUnit(soundCard, 0, blockStart);
     mixing = true;
     guard.unlock();
@@ -898,7 +913,18 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
     job.rate = channel.frequency;
     for (const ChannelGroupImpl* g = channel.group; g != nullptr; g = g->parent)
         job.rate *= g->pitch;
-    job.step = static_cast<double>(channel.frequency) / sampleRate;
+    job.step = job.rate / sampleRate;
+    if ((channel.mode & FMOD_3D) != 0)
+    {
+        job.is3D = true;
+        job.position3D = channel.position3D;
+        job.velocity3D = channel.velocity3D;
+        job.minDistance = channel.minDistance;
+        job.maxDistance = channel.maxDistance;
+        job.spread = channel.spread;
+        job.panLevel = std::max(0.0f, std::min(1.0f, channel.panLevel));
+        job.dopplerLevel = channel.dopplerLevel;
+    }
     job.gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
     job.pan = channel.pan;
     job.position = channel.position;
@@ -1057,6 +1083,19 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
     SoundImpl& sound = *job.sound;
     const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
     VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
+    // 2D: the pan balances the sides linearly (centre: both at 1); 3D blends
+    // that with the placed gains by the pan level, and moves the pitch.
+    float left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
+    float right = job.pan < 0.0f ? 1.0f + job.pan : 1.0f;
+    if (job.is3D)
+    {
+        const Spatial placed = Spatialize(job, plan3D);
+        const float level = job.panLevel;
+        left = (1.0f - level) * left + level * placed.attenuation * placed.left;
+        right = (1.0f - level) * right + level * placed.attenuation * placed.right;
+        job.rate *= 1.0 + level * (placed.doppler - 1.0);
+        job.step = job.rate / sampleRate;
+    }
     if (job.virtualVoice)
     {
         state.resampling = false;
@@ -1075,8 +1114,6 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
     voice.resize(static_cast<size_t>(frames) * sc);
     const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
     job.finished = made < job.count && !loop;
-    const float left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
-    const float right = job.pan < 0.0f ? 1.0f + job.pan : 1.0f;
     const int oc = outputChannels;
     for (unsigned int i = 0; i < made; ++i)
     {
