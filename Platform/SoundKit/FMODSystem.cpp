@@ -526,6 +526,19 @@ FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos
     return FMOD_OK;
 }
 
+FMOD_RESULT System::get3DListenerAttributes(int listener, FMOD_VECTOR* pos, FMOD_VECTOR* vel, FMOD_VECTOR* forward, FMOD_VECTOR* up)
+{
+    if (listener != 0)
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
+    FMOD_VECTOR* values[4] = {pos, vel, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (values[i] != nullptr)
+            *values[i] = s->listener[i];
+    return FMOD_OK;
+}
+
 FMOD_RESULT System::set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback)
 {
     SystemImpl* s = Impl(this);

@@ -7,6 +7,10 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 
+#include "Runtime/Audio/AudioList.h"
+
+class AudioListener;
+class AudioSource;
 class SoundManager;
 
 // What AudioSettings.GetConfiguration and Reset exchange with scripts.
@@ -87,6 +91,25 @@ public:
 
     // --- The frame -------------------------------------------------------------------------------
     void Update();
+    // Each fixed step: listeners, then sources.
+    void FixedUpdate();
+
+    // --- Sources and listeners -------------------------------------------------------------------
+    // Adding a listed object moves it to the end; removing a source also unschedules it.
+    void AddAudioSource(AudioSource& source);
+    void RemoveAudioSource(AudioSource& source);
+    // Stores the start time in the source and appends it to the scheduled list.
+    void ScheduleSource(AudioSource& source, double time);
+    void UnscheduleSource(AudioSource& source);
+    void AddAudioListener(AudioListener& listener);
+    void RemoveAudioListener(AudioListener& listener);
+    // The listener enabled most recently; null when none is.
+    AudioListener* GetListener() const;
+    const AudioList<AudioSource>& GetSources() const { return m_Sources; }
+    const AudioList<AudioSource>& GetScheduledSources() const { return m_ScheduledSources; }
+    uint64_t GetPausedTicks() const { return m_PausedTicks; }
+    // The output rate of the running kit; 0 without one.
+    int GetOutputSampleRate() const;
 
     // --- Pause, time and volume ------------------------------------------------------------------
     void SetPause(bool pause);
@@ -97,6 +120,7 @@ public:
     uint64_t GetDSPClock() const;
     void SetVolume(float volume);
     float GetVolume() const { return m_CurrentVolume; }
+    float GetRolloffScale() const { return m_RolloffScale; }
     void UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& up, const FMOD_VECTOR& forward);
 
     // --- Results ---------------------------------------------------------------------------------
@@ -110,6 +134,7 @@ private:
     void ApplyLoadedSettings();
     void SetPauseFlag(bool& flag, bool pause);
     void DeliverConfigurationNotification();
+    void StartScheduledSources();
     void ReleaseChannelGroups();
 
     // Serialized settings.
@@ -146,6 +171,9 @@ private:
     bool m_DeviceWasChanged;
     bool m_ResetRequested;
     int m_NotificationDepth;
+    AudioList<AudioSource> m_Sources;
+    AudioList<AudioSource> m_ScheduledSources;
+    AudioList<AudioListener> m_Listeners;
 };
 
 // The manager of table index 3; the second form answers null when there is none.

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -165,6 +166,8 @@ bool AudioManager::InitFMOD()
         return false;
     if (!CheckFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster), "FMOD failed to setup channel groups ... "))
         return false;
+    // Sources answer their distance gain through their rolloff settings.
+    AUDIO_KIT_CALL(kAudioKitSource, m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback));
 
     AudioEffectClock& clock = GetAudioEffectClock();
     int rate = 0;
