@@ -20,6 +20,7 @@ void RegisterInternalCalls_OrvixEngineApplication();
 void RegisterInternalCalls_OrvixEngineAsyncOperation();
 void RegisterInternalCalls_OrvixEngineLayerMask();
 void RegisterInternalCalls_OrvixEngineLight();
+void RegisterInternalCalls_OrvixEngineAudio();
 void RegisterInternalCalls_OrvixEngineHash128();
 void RegisterInternalCalls_OrvixEngineTextAsset();
 void RegisterInternalCalls_OrvixEngineResources();
@@ -82,6 +83,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAsyncOperation();
     RegisterInternalCalls_OrvixEngineLayerMask();
     RegisterInternalCalls_OrvixEngineLight();
+    RegisterInternalCalls_OrvixEngineAudio();
     RegisterInternalCalls_OrvixEngineHash128();
     RegisterInternalCalls_OrvixEngineTextAsset();
     RegisterInternalCalls_OrvixEngineResources();
