@@ -18,11 +18,99 @@ namespace OrvixEngine
         Failed = 3
     }
 
-    // A sound asset: its format, load settings and samples.
+    // A sound asset: its format, load settings and samples. Clips made with
+    // Create get their samples from SetData or from their read handlers.
     public sealed class AudioClip : Object
     {
+        public delegate void PCMReaderCallback(float[] data);
+        public delegate void PCMSetPositionCallback(int position);
+
+        PCMReaderCallback m_PCMReaderCallback;
+        PCMSetPositionCallback m_PCMSetPositionCallback;
+
         AudioClip()
         {
+        }
+
+        event PCMReaderCallback pcmReadCallback
+        {
+            add { m_PCMReaderCallback += value; }
+            remove { m_PCMReaderCallback -= value; }
+        }
+
+        event PCMSetPositionCallback pcmSetPositionCallback
+        {
+            add { m_PCMSetPositionCallback += value; }
+            remove { m_PCMSetPositionCallback -= value; }
+        }
+
+        // The native side calls these, on the thread the sound kit reads on.
+        void InvokePCMReaderCallback_Internal(float[] data)
+        {
+            if (m_PCMReaderCallback != null)
+                m_PCMReaderCallback(data);
+        }
+
+        void InvokePCMSetPositionCallback_Internal(int position)
+        {
+            if (m_PCMSetPositionCallback != null)
+                m_PCMSetPositionCallback(position);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern AudioClip Construct_Internal();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init_Internal(string name, int lengthSamples, int channels, int frequency, bool stream);
+
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream,
+                                       PCMReaderCallback pcmreadercallback, PCMSetPositionCallback pcmsetpositioncallback)
+        {
+            if (name == null)
+                throw new NullReferenceException();
+            if (lengthSamples <= 0)
+                throw new ArgumentException("Length of created clip must be larger than 0");
+            if (channels <= 0)
+                throw new ArgumentException("Number of channels in created clip must be greater than 0");
+            if (frequency <= 0)
+                throw new ArgumentException("Frequency in created clip must be greater than 0");
+            AudioClip clip = Construct_Internal();
+            if (pcmreadercallback != null)
+                clip.pcmReadCallback += pcmreadercallback;
+            if (pcmsetpositioncallback != null)
+                clip.pcmSetPositionCallback += pcmsetpositioncallback;
+            clip.Init_Internal(name, lengthSamples, channels, frequency, stream);
+            return clip;
+        }
+
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream, PCMReaderCallback pcmreadercallback)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, null);
+        }
+
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, null, null);
+        }
+
+        [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream);
+        }
+
+        [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
+                                       PCMReaderCallback pcmreadercallback)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, null);
+        }
+
+        [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
+                                       PCMReaderCallback pcmreadercallback, PCMSetPositionCallback pcmsetpositioncallback)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, pcmsetpositioncallback);
         }
 
         public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; }

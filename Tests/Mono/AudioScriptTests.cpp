@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct AudioCheckGroup
     const char* group;
     std::vector<std::string> logged;
 };
+
+void PrintTo(const AudioCheckGroup& checks, std::ostream* out)
+{
+    *out << checks.group;
+}
 
 // Audio sources and the listener as scripts see them, run in the player.
 class AudioScriptTest : public ::testing::TestWithParam<AudioCheckGroup>
@@ -40,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, AudioScriptTest,
                                                            {"Attempt to set pitch to NaN value from script ignored!",
                                                             "Attempt to set pitch to infinite value from script ignored!"}},
                                            AudioCheckGroup{"DisabledSource", {"Can not play a disabled audio source"}},
-                                           AudioCheckGroup{"DestroyedSource", {}}),
+                                           AudioCheckGroup{"DestroyedSource", {}}, AudioCheckGroup{"ScriptClips", {}},
+                                           AudioCheckGroup{"ReadHandlers", {"no samples"}}, AudioCheckGroup{"Configuration", {}}),
                          [](const ::testing::TestParamInfo<AudioCheckGroup>& info) { return std::string(info.param.group); });
 }

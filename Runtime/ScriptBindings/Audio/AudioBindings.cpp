@@ -224,6 +224,8 @@ int AudioClip_Get_Custom_PropLoadState(ScriptingObjectPtr self)
     AudioClip* clip = NativeOrRaise<AudioClip>(self);
     if (clip == nullptr || clip->GetSound().IsNull())
         return 0;
+    if (clip->IsScriptClip())
+        return clip->IsReadyToPlay() ? 2 : 0;
     static const int kScriptStates[] = {0, 1, 1, 2, 3};
     const int state = clip->GetLoadState();
     return state >= 0 && state < 5 ? kScriptStates[state] : 0;
@@ -287,6 +289,62 @@ bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, i
         return false;
     }
     return clip->SetData(samples, static_cast<unsigned int>(count / static_cast<size_t>(channels)), static_cast<unsigned int>(offsetSamples));
+}
+
+// A new, empty clip; Init_Internal gives it its sound.
+ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
+{
+    AudioClip* clip = NewObjectWithLabel<AudioClip>(kMemAudio);
+    if (clip == nullptr || Object::AssignNewInstanceID(clip) == nullptr)
+        return nullptr;
+    clip->Reset();
+    clip->OnCreatedOrLoaded(kAwakeInstantiated);
+    return ObjectToScriptingObject(clip);
+}
+
+// The sound's bytes (frames x channels x 4) must fit the kit's 32-bit sizes.
+void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, int lengthSamples, int channels, int frequency,
+                                    bool stream)
+{
+    AudioClip* clip = NativeOrRaise<AudioClip>(self);
+    if (clip == nullptr)
+        return;
+    const EngineString text = ScriptingStringToUtf8(name);
+    if (static_cast<uint64_t>(lengthSamples > 0 ? lengthSamples : 0) * static_cast<uint64_t>(channels > 0 ? channels : 0) * 4u > 0xFFFFFFFFu)
+    {
+        RaiseArgumentException("Length of created clip times its channels is too large (%d frames of %d channels)", lengthSamples,
+                               channels);
+        return;
+    }
+    if (!clip->InitScriptClip(text.c_str(), lengthSamples, channels, frequency, stream))
+        RaiseArgumentException("AudioClip %s could not be created", text.c_str());
+}
+
+// --- AudioSettings ------------------------------------------------------------------------------
+
+double AudioSettings_Get_Custom_PropDspTime()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetDSPTime() : 0.0;
+}
+
+int AudioSettings_Get_Custom_PropOutputSampleRate()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetOutputSampleRate() : 0;
+}
+
+void AudioSettings_CUSTOM_GetConfiguration(AudioConfiguration* config)
+{
+    *config = AudioConfiguration();
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetConfiguration(*config);
+}
+
+bool AudioSettings_CUSTOM_INTERNAL_CALL_Reset(AudioConfiguration* config)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->SetConfiguration(*config);
 }
 
 void RegisterInternalCalls_OrvixEngineAudio()
@@ -366,6 +424,12 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioClip::UnloadAudioData", &AudioClip_CUSTOM_UnloadAudioData),
         BindInternalCall("OrvixEngine.AudioClip::GetData", &AudioClip_CUSTOM_GetData),
         BindInternalCall("OrvixEngine.AudioClip::SetData", &AudioClip_CUSTOM_SetData),
+        BindInternalCall("OrvixEngine.AudioClip::Construct_Internal", &AudioClip_CUSTOM_Construct_Internal),
+        BindInternalCall("OrvixEngine.AudioClip::Init_Internal", &AudioClip_CUSTOM_Init_Internal),
+        BindInternalCall("OrvixEngine.AudioSettings::get_dspTime", &AudioSettings_Get_Custom_PropDspTime),
+        BindInternalCall("OrvixEngine.AudioSettings::get_outputSampleRate", &AudioSettings_Get_Custom_PropOutputSampleRate),
+        BindInternalCall("OrvixEngine.AudioSettings::GetConfiguration", &AudioSettings_CUSTOM_GetConfiguration),
+        BindInternalCall("OrvixEngine.AudioSettings::INTERNAL_CALL_Reset", &AudioSettings_CUSTOM_INTERNAL_CALL_Reset),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -60,6 +60,106 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // Clips made by scripts: the checks of Create and of the sample copies.
+        public static string ScriptClips()
+        {
+            var expect = new Expect();
+            expect.Throws<ArgumentException>("no frames", () => AudioClip.Create("x", 0, 1, 44100, false));
+            expect.Throws<ArgumentException>("no channels", () => AudioClip.Create("x", 10, 0, 44100, false));
+            expect.Throws<ArgumentException>("rate 0", () => AudioClip.Create("x", 10, 1, 0, false));
+            expect.Throws<NullReferenceException>("no name", () => AudioClip.Create(null, 10, 1, 44100, false));
+            expect.Throws<ArgumentException>("bytes beyond 32 bits", () => AudioClip.Create("huge", 0x40000000, 2, 44100, false));
+
+            AudioClip clip = AudioClip.Create("pair", 1000, 2, 22050, false);
+            expect.Equal("channels", 2, clip.channels);
+            expect.Equal("frequency", 22050, clip.frequency);
+            expect.Equal("samples", 1000, clip.samples);
+            expect.Equal("name", "pair", clip.name);
+            expect.Equal("loaded", AudioDataLoadState.Loaded, clip.loadState);
+
+            var written = new float[2000];
+            for (int i = 0; i < written.Length; i++)
+                written[i] = (i % 7) / 8f;
+            expect.True("SetData", clip.SetData(written, 0));
+            var seven = new float[7];
+            for (int i = 0; i < seven.Length; i++)
+                seven[i] = -1f;
+            expect.True("GetData", clip.GetData(seven, 10));
+            for (int i = 0; i < 6; i++)
+                expect.Exact("frame sample " + i, written[20 + i], seven[i]);
+            expect.Exact("the seventh float is no whole frame", -1f, seven[6]);
+            string message = null;
+            try
+            {
+                clip.SetData(written, 1000);
+            }
+            catch (ArgumentException e)
+            {
+                message = e.Message;
+            }
+            expect.Equal("offset = frames", "AudioClip.SetData failed; invalid offsetSamples", message);
+            expect.Throws<ArgumentException>("empty data", () => clip.SetData(new float[0], 0));
+            OrvixEngine.Object.DestroyImmediate(clip);
+            return expect.Report();
+        }
+
+        static int s_Reads;
+        static int s_Positions;
+
+        // A sample clip reads its handler when it is made; a handler that
+        // raises leaves silence, and the clip is still made.
+        public static string ReadHandlers()
+        {
+            var expect = new Expect();
+            s_Reads = 0;
+            s_Positions = 0;
+            AudioClip clip = AudioClip.Create("ramp", 10000, 2, 44100, false, data =>
+            {
+                s_Reads++;
+                for (int i = 0; i < data.Length; i++)
+                    data[i] = 0.25f;
+            }, position => s_Positions++);
+            expect.True("read while made", s_Reads > 0);
+            var back = new float[8];
+            expect.True("GetData", clip.GetData(back, 9000));
+            expect.Exact("the handler's samples, past the first 4096 floats", 0.25f, back[3]);
+            AudioClip failing = AudioClip.Create("raising", 100, 1, 44100, false, data => { throw new InvalidOperationException("no samples"); });
+            expect.True("made despite the handler", failing != null);
+            var silent = new float[4];
+            silent[0] = 1f;
+            expect.True("GetData of the failed read", failing.GetData(silent, 0));
+            expect.Exact("nothing copied", 0f, silent[0]);
+            OrvixEngine.Object.DestroyImmediate(clip);
+            OrvixEngine.Object.DestroyImmediate(failing);
+            return expect.Report();
+        }
+
+        static int s_Changes;
+        static bool s_DeviceChanged;
+
+        // Reset with the configuration in use restarts audio and tells the scripts once.
+        public static string Configuration()
+        {
+            var expect = new Expect();
+            AudioConfiguration config = AudioSettings.GetConfiguration();
+            expect.True("a sample rate", config.sampleRate > 0);
+            expect.Equal("the rate in use", AudioSettings.outputSampleRate, config.sampleRate);
+            s_Changes = 0;
+            s_DeviceChanged = true;
+            AudioSettings.AudioConfigurationChangedHandler handler = changed =>
+            {
+                s_Changes++;
+                s_DeviceChanged = changed;
+            };
+            AudioSettings.OnAudioConfigurationChanged += handler;
+            expect.True("Reset", AudioSettings.Reset(config));
+            AudioSettings.OnAudioConfigurationChanged -= handler;
+            expect.Equal("notified once", 1, s_Changes);
+            expect.False("not a device change", s_DeviceChanged);
+            expect.True("dspTime", AudioSettings.dspTime >= 0.0);
+            return expect.Report();
+        }
+
         // A destroyed source raises the null-reference exception.
         public static string DestroyedSource()
         {
