@@ -99,5 +99,23 @@ namespace OrvixEngine
         {
             PlayOneShot(clip, 1.0f);
         }
+
+        // Plays the clip once at a point through a game object of its own,
+        // which goes once the clip has played at the current time scale.
+        public static void PlayOneShotAtPosition(AudioClip clip, Vector3 position, float volume)
+        {
+            var go = new GameObject("One shot audio");
+            go.transform.position = position;
+            var source = (AudioSource)go.AddComponent(typeof(AudioSource));
+            source.clip = clip;
+            source.volume = volume;
+            source.Play();
+            Object.Destroy(go, clip.length * Time.timeScale);
+        }
+
+        public static void PlayOneShotAtPosition(AudioClip clip, Vector3 position)
+        {
+            PlayOneShotAtPosition(clip, position, 1.0f);
+        }
     }
 }

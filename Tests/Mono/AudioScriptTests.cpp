@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, AudioScriptTest,
                                                             "Attempt to set pitch to infinite value from script ignored!"}},
                                            AudioCheckGroup{"DisabledSource", {"Can not play a disabled audio source"}},
                                            AudioCheckGroup{"DestroyedSource", {}}, AudioCheckGroup{"ScriptClips", {}},
-                                           AudioCheckGroup{"ReadHandlers", {"no samples"}}, AudioCheckGroup{"Configuration", {}}),
+                                           AudioCheckGroup{"ReadHandlers", {"no samples"}}, AudioCheckGroup{"Configuration", {}},
+                                           AudioCheckGroup{"OneShotAtPosition", {}},
+                                           AudioCheckGroup{"DelayedPlay",
+                                                           {"Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"}}),
                          [](const ::testing::TestParamInfo<AudioCheckGroup>& info) { return std::string(info.param.group); });
 }

@@ -235,6 +235,28 @@ TEST_F(AudioSourceTest, ADelayedStartIsTheClockPlusTheDelayAndMovesWithAListener
     EXPECT_TRUE(source->IsPlaying());
 }
 
+// Half a second of delay: silence up to its start frame, the clip from there.
+TEST_F(AudioSourceTest, ADelayedSourceIsSilentUntilItsStartFrame)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->SetAudioClip(MakeClip(0.5f));
+    source->SetSpatialBlend(0.0f);
+    source->Play(-0.5);
+    manager->Update();
+    const std::vector<float> mix = MixAndRead(System(), 96); // 24576 frames
+    ASSERT_EQ(2u * 96 * kBlock, mix.size());
+    size_t first = mix.size();
+    for (size_t i = 0; i < mix.size(); ++i)
+        if (mix[i] != 0.0f)
+        {
+            first = i;
+            break;
+        }
+    EXPECT_EQ(2u * 24000u, first);
+    EXPECT_NEAR(0.5f, mix[2 * 24100], 1e-3);
+}
+
 TEST_F(AudioSourceTest, AOneShotNeverLoopsAndEndsOnItsOwn)
 {
     AudioSource* source = MakeSource();

@@ -160,6 +160,49 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // Play with a delay in samples at 44100 Hz still plays, after a warning.
+        public static string DelayedPlay()
+        {
+            var expect = new Expect();
+            var go = new GameObject("late speaker");
+            AudioSource source = go.AddComponent<AudioSource>();
+            AudioClip clip = AudioClip.Create("tone", 44100, 1, 44100, false);
+            source.clip = clip;
+            source.Play(44100);
+            expect.True("playing (waiting for its start)", source.isPlaying);
+            source.Stop();
+            source.PlayDelayed(-1f);
+            expect.True("a negative delay plays at once", source.isPlaying);
+            OrvixEngine.Object.DestroyImmediate(go);
+            OrvixEngine.Object.DestroyImmediate(clip);
+            return expect.Report();
+        }
+
+        // A one-shot at a point plays through a game object of its own.
+        public static string OneShotAtPosition()
+        {
+            var expect = new Expect();
+            AudioClip clip = AudioClip.Create("blip", 4410, 1, 44100, false);
+            AudioSource.PlayOneShotAtPosition(clip, new Vector3(1f, 2f, 3f));
+            GameObject made = GameObject.Find("One shot audio");
+            expect.True("a game object", made != null);
+            if (made != null)
+            {
+                AudioSource source = made.GetComponent<AudioSource>();
+                expect.True("a source", source != null);
+                expect.Exact("at the point", new Vector3(1f, 2f, 3f), made.transform.position);
+                expect.True("playing the clip", source.clip == clip && source.isPlaying);
+                expect.Exact("at volume 1", 1f, source.volume);
+                OrvixEngine.Object.DestroyImmediate(made);
+            }
+            expect.Throws<NullReferenceException>("a null clip", () => AudioSource.PlayOneShotAtPosition(null, Vector3.zero));
+            GameObject left = GameObject.Find("One shot audio");
+            if (left != null)
+                OrvixEngine.Object.DestroyImmediate(left);
+            OrvixEngine.Object.DestroyImmediate(clip);
+            return expect.Report();
+        }
+
         // A destroyed source raises the null-reference exception.
         public static string DestroyedSource()
         {
