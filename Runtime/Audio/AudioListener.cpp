@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Serialization/TypeTree.h"
 #include "Tests/Audio/AudioTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
@@ -97,6 +98,42 @@ protected:
     std::vector<GameObject*> made;
     std::vector<AudioClip*> clips;
 };
+
+TEST_F(AudioSourceTest, TheStoredFieldsFollowTheBehaviourInTheirOrder)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        names.push_back(child.Name());
+    const std::vector<std::string> expected = {
+        "m_GameObject",          "m_Enabled",         "OutputAudioMixerGroup", "m_audioClip",       "m_PlayOnAwake",
+        "m_Volume",              "m_Pitch",           "Loop",                  "Mute",              "Priority",
+        "DopplerLevel",          "MinDistance",       "MaxDistance",           "Pan2D",             "rolloffMode",
+        "BypassEffects",         "BypassListenerEffects", "BypassReverbZones", "rolloffCustomCurve", "panLevelCustomCurve",
+        "spreadCustomCurve",     "reverbZoneMixCustomCurve"};
+    EXPECT_EQ(expected, names);
+}
+
+// A new source's curves after the consistency check: rolloff (0, 1)-(1, 0),
+// spatial blend 1, spread 0, reverb zone mix 1.
+TEST_F(AudioSourceTest, EmptyCurvesGetTheirDefaultKeys)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->Reset();
+    EXPECT_EQ(2, source->GetCustomCurve(0).GetKeyCount());
+    EXPECT_EQ(1.0f, source->GetCustomCurve(0).GetKey(0).value);
+    EXPECT_EQ(0.0f, source->GetCustomCurve(0).GetKey(1).value);
+    EXPECT_EQ(0.0f, source->GetSpatialBlend()); // Reset empties it; the check gives one key of 0
+    EXPECT_EQ(0.0f, source->GetSpread());
+    EXPECT_EQ(1.0f, source->GetReverbZoneMix());
+    source->GetCustomCurve(3).GetKey(0).value = 5.0f;
+    source->CheckConsistency();
+    EXPECT_FLOAT_EQ(1.1f, source->GetReverbZoneMix());
+}
 
 TEST_F(AudioSourceTest, RolloffModesGiveTheirVolumeFactor)
 {
