@@ -7,9 +7,11 @@
 //   what it will mix into a plan (units, gains, voices), once to write the
 //   voices' progress back. It renders the plan, and so runs every user
 //   callback (unit reads, stream reads), without it: a callback may call the
-//   kit. Units and sounds released meanwhile are freed after the block; a
-//   voice whose slot was stopped, restarted or moved meanwhile has its
-//   progress dropped (the slot's generation tells).
+//   kit. A channel stopped or a unit released from another thread waits for
+//   the block in flight, so once the call returns none of their callbacks
+//   runs; from a callback they are freed after the block. A voice whose slot
+//   was stopped, restarted or moved meanwhile has its progress dropped (the
+//   slot's generation tells).
 // - The mix pulls from the sound-card unit: a unit mixes its inputs, then
 //   runs its read callback (custom units) or its group's volume (group head
 //   units). A channel group is two units, head and target; channels and child
@@ -299,6 +301,7 @@ public:
     std::condition_variable wake;
     std::condition_variable mixed;
     std::condition_variable opened; // a non-blocking open finished
+    std::condition_variable blockDone; // a block's rendering ended (mixing went false)
     bool quit = false;
     int requestedBlocks = 0;
     std::vector<float> capture; // ring of captured frames
@@ -335,6 +338,9 @@ public:
     void Bury(DSPImpl* unit);
     void Bury(SoundImpl* sound);
     void FreeBuried();
+    // Off the mixer thread: waits until the block being rendered, if any,
+    // is done, so no callback of it still runs. Lock held.
+    void AwaitRenderedBlock(std::unique_lock<std::mutex>& guard);
     void Capture(const float* block, unsigned int frames);
     // Ends the slot and delivers its callback now (lock not held).
     void EndChannel(ChannelImpl& channel);

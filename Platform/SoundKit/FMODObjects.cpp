@@ -669,9 +669,10 @@ FMOD_RESULT DSP::release()
 {
     DSPImpl* unit = Impl(this);
     SystemImpl* s = unit->system;
-    std::lock_guard<std::mutex> guard(s->lock);
+    std::unique_lock<std::mutex> guard(s->lock);
     if (unit->owned)
         return FMOD_ERR_INVALID_PARAM;
+    s->AwaitRenderedBlock(guard); // its read may be running
     s->Unchain(unit, true); // a unit still in a chain leaves it joined
     s->units.erase(std::remove(s->units.begin(), s->units.end(), unit), s->units.end());
     s->Bury(unit);

@@ -845,6 +845,7 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     RenderNode(0, out.data(), bufferLength, 0);
     guard.lock();
     mixing = false;
+    blockDone.notify_all();
     for (const VoiceJob& job : jobs)
     {
         ChannelImpl& slot = *job.slot;
@@ -1194,13 +1195,20 @@ void SystemImpl::FreeBuried()
         Bury(sound);
 }
 
+void SystemImpl::AwaitRenderedBlock(std::unique_lock<std::mutex>& guard)
+{
+    if (std::this_thread::get_id() != mixer.get_id())
+        blockDone.wait(guard, [this] { return !mixing; });
+}
+
 void SystemImpl::EndChannel(ChannelImpl& channel)
 {
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::unique_lock<std::mutex> guard(lock);
         if (channel.state == kChannelFree)
             return;
         channel.state = kChannelEnded;
+        AwaitRenderedBlock(guard);
     }
     if (channel.callback != nullptr)
         channel.callback(reinterpret_cast<FMOD_CHANNEL*>(static_cast<Channel*>(&channel)), FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, AudioScriptTest,
                                            AudioCheckGroup{"DisabledSource", {"Can not play a disabled audio source"}},
                                            AudioCheckGroup{"DestroyedSource", {}}, AudioCheckGroup{"ScriptClips", {}},
                                            AudioCheckGroup{"ReadHandlers", {"no samples"}}, AudioCheckGroup{"Configuration", {}},
-                                           AudioCheckGroup{"OneShotAtPosition", {}},
+                                           AudioCheckGroup{"OneShotAtPosition", {}}, AudioCheckGroup{"StreamedReader", {}},
                                            AudioCheckGroup{"DelayedPlay",
                                                            {"Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"}}),
                          [](const ::testing::TestParamInfo<AudioCheckGroup>& info) { return std::string(info.param.group); });

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "Tests/Audio/AudioTestSupport.h"
@@ -37,6 +38,20 @@ protected:
         EXPECT_EQ(FMOD_OK, system->createDSP(&description, &unit));
         EXPECT_EQ(FMOD_OK, master->addDSP(unit, nullptr));
         return unit;
+    }
+
+    // A looping mono stream of a second at 48 kHz, read 512 frames at a time.
+    FMOD::Sound* MakeStream(FMOD_SOUND_PCMREADCALLBACK read)
+    {
+        FMOD_CREATESOUNDEXINFO info = SoundInfo(48000 * sizeof(float));
+        info.numchannels = 1;
+        info.defaultfrequency = 48000;
+        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        info.decodebuffersize = 512;
+        info.pcmreadcallback = read;
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(FMOD_OK, system->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_LOOP_NORMAL, &info, &sound));
+        return sound;
     }
 
     FMOD::System* system = nullptr;
@@ -164,14 +179,8 @@ TEST_F(AudioKitThreadsFixture, AStreamReadCallbackMayCallTheKit)
 {
     StreamState stream;
     s_Stream = &stream;
-    FMOD_CREATESOUNDEXINFO info = SoundInfo(48000 * sizeof(float));
-    info.numchannels = 1;
-    info.defaultfrequency = 48000;
-    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-    info.decodebuffersize = 512;
-    info.pcmreadcallback = &ReadRamp;
-    FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(FMOD_OK, system->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_LOOP_NORMAL, &info, &sound));
+    FMOD::Sound* sound = MakeStream(&ReadRamp);
+    ASSERT_NE(nullptr, sound);
     ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &stream.channel));
     const std::vector<float> mix = MixAndRead(system, 4);
     s_Stream = nullptr;
@@ -181,6 +190,39 @@ TEST_F(AudioKitThreadsFixture, AStreamReadCallbackMayCallTheKit)
     EXPECT_EQ(48000u, stream.length);
     EXPECT_EQ(FMOD_OK, stream.positionResult);
     EXPECT_NEAR(0.25f, mix[2 * 700], 1e-6);
+}
+
+// A stream whose read takes a while, so a stop can arrive during it.
+std::atomic<bool> s_InSlowRead{false};
+std::atomic<int> s_SlowReads{0};
+FMOD_RESULT SlowRead(FMOD_SOUND*, void* data, unsigned int bytes)
+{
+    s_InSlowRead = true;
+    ++s_SlowReads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    memset(data, 0, bytes);
+    s_InSlowRead = false;
+    return FMOD_OK;
+}
+
+// Once stop returns, none of the channel's callbacks runs any more: its
+// owner may free what the callback reads.
+TEST_F(AudioKitThreadsFixture, AStopDuringAReadReturnsAfterTheRead)
+{
+    FMOD::Sound* sound = MakeStream(&SlowRead);
+    ASSERT_NE(nullptr, sound);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    s_SlowReads = 0;
+    std::thread mixing([this] { FMODNullOutput::MixBlocks(system, 1); });
+    while (!s_InSlowRead)
+        std::this_thread::yield();
+    ASSERT_EQ(FMOD_OK, channel->stop());
+    EXPECT_FALSE(s_InSlowRead.load());
+    mixing.join();
+    const int reads = s_SlowReads;
+    MixAndRead(system, 2);
+    EXPECT_EQ(reads, s_SlowReads.load()); // a stopped channel reads no more
 }
 
 // The main thread plays, moves, stops and releases while the mixer runs in

@@ -134,6 +134,38 @@ namespace TestScripts
             return expect.Report();
         }
 
+        static int s_StreamReads;
+        static int s_ReaderThread;
+
+        // A streamed clip is read while it plays, on the mixer's thread, not the caller's.
+        public static string StreamedReader()
+        {
+            var expect = new Expect();
+            s_StreamReads = 0;
+            s_ReaderThread = 0;
+            int main = System.Threading.Thread.CurrentThread.ManagedThreadId;
+            AudioClip clip = AudioClip.Create("radio", 441000, 1, 44100, true, data =>
+            {
+                s_ReaderThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+                s_StreamReads++;
+                for (int i = 0; i < data.Length; i++)
+                    data[i] = 0.1f;
+            });
+            expect.Equal("not read while made", 0, s_StreamReads);
+            var go = new GameObject("radio");
+            AudioSource source = go.AddComponent<AudioSource>();
+            source.clip = clip;
+            source.Play();
+            for (int i = 0; i < 200 && s_StreamReads == 0; i++)
+                System.Threading.Thread.Sleep(5);
+            source.Stop();
+            expect.True("read while playing", s_StreamReads > 0);
+            expect.True("on another thread", s_ReaderThread != 0 && s_ReaderThread != main);
+            OrvixEngine.Object.DestroyImmediate(go);
+            OrvixEngine.Object.DestroyImmediate(clip);
+            return expect.Report();
+        }
+
         static int s_Changes;
         static bool s_DeviceChanged;
 
