@@ -340,21 +340,26 @@ void AudioManager::ReleaseChannelGroups()
 
 namespace
 {
-void ForEachAudioClip(void (*f)(AudioClip&))
+template<class T>
+void ForEachObjectOf(int classID, void (*f)(T&))
 {
-    dynamic_array<Object*> clips(kMemTempAlloc);
-    Object::FindAllDerivedObjectPointers(ClassID_AudioClip, &clips, false);
-    for (Object* object : clips)
-        f(*static_cast<AudioClip*>(object));
-}
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(classID, &objects, false);
+    for (Object* object : objects)
+        f(*static_cast<T*>(object));
 }
 
-// Sources, listeners, reverb zones, mixers and script filters release their
+void ForEachAudioClip(void (*f)(AudioClip&)) { ForEachObjectOf<AudioClip>(ClassID_AudioClip, f); }
+}
+
+// Listeners' filters, reverb zones, mixers and script filters release their
 // kit objects here once they exist.
 void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Sources stop and let go of their groups before the kit frees them.
+    ForEachObjectOf<AudioSource>(ClassID_AudioSource, [](AudioSource& source) { source.ReleaseKitObjects(); });
     ReleaseChannelGroups();
     ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     delete m_SoundManager;

@@ -115,6 +115,12 @@ public:
     // the source's own), moving scheduled delays by the time paused.
     void UpdatePauseState();
     void UpdateGroupRouting();
+    // At audio shutdown or restart: stops everything and releases its groups.
+    void ReleaseKitObjects()
+    {
+        Stop(true);
+        ReleaseGroups();
+    }
     const SoundChannel& GetMainChannel() const { return m_Channel; }
     int GetOneShotCount() const { return m_OneShots.Count(); }
     FMOD::ChannelGroup* GetDryGroup() const { return m_DryGroup; }

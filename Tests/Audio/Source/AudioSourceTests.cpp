@@ -1,6 +1,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sndfile.h>
+
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -29,6 +31,7 @@ protected:
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
         time->OnCreatedOrLoaded(kAwakeDefault);
+        ChooseOutput();
         Start();
         ASSERT_NE(nullptr, System());
     }
@@ -41,6 +44,9 @@ protected:
         DestroySingleObject(time);
         AudioManagerFixture::TearDown();
     }
+
+    // Before the kit starts: what the device does with the mix.
+    virtual void ChooseOutput() {}
 
     template<class T>
     T* AddTo(GameObject& go, int classID)
@@ -65,11 +71,16 @@ protected:
     // A loaded clip of a constant (mono, 48 kHz).
     AudioClip* MakeClip(float value = 0.5f, int frames = 48000, bool background = false)
     {
+        return MakeClipOf(ConstantWav(frames, value), frames, background);
+    }
+
+    // A loaded clip of a mono 48 kHz WAV image of `frames` frames.
+    AudioClip* MakeClipOf(const std::vector<unsigned char>& wav, int frames, bool background = false)
+    {
         AudioClip* clip = NewObjectWithLabel<AudioClip>(kMemAudio);
         Object::AssignNewInstanceID(clip);
         const std::string name = "clip" + std::to_string(clips.size()) + ".wav";
         clip->SetName(name.c_str());
-        const std::vector<unsigned char> wav = ConstantWav(frames, value);
         clip->m_Resource.m_Source = files.Write(name.c_str(), wav).c_str();
         clip->m_Resource.m_Size = wav.size();
         clip->m_Frequency = 48000;
@@ -294,6 +305,27 @@ TEST_F(AudioSourceTest, ADelayedSourceIsSilentUntilItsStartFrame)
     EXPECT_NEAR(0.5f, mix[2 * 24100], 1e-3);
 }
 
+// The kit's groups go with a restart: the source stops and lets go of its
+// own first, and plays again afterwards on new ones.
+TEST_F(AudioSourceTest, ARestartStopsSourcesAndTakesTheirGroups)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->SetAudioClip(MakeClip());
+    source->Play();
+    ASSERT_NE(nullptr, source->GetDryGroup());
+    manager->ReloadFMOD();
+    ASSERT_NE(nullptr, System());
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(nullptr, source->GetDryGroup());
+    EXPECT_EQ(nullptr, source->GetWetGroup());
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    FMOD::ChannelGroup* parent = nullptr;
+    ASSERT_EQ(FMOD_OK, source->GetWetGroup()->getParentGroup(&parent));
+    EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), parent);
+}
+
 TEST_F(AudioSourceTest, AOneShotNeverLoopsAndEndsOnItsOwn)
 {
     AudioSource* source = MakeSource();
@@ -377,5 +409,98 @@ TEST_F(AudioSourceTest, The3DGainOfAPlayingSourceIsItsRolloff)
     const float centre = 0.70710678f;
     EXPECT_NEAR(0.5f * 0.5f * centre, mix[2 * 300], 1e-3);
     EXPECT_NEAR(0.5f * 0.5f * centre, mix[2 * 300 + 1], 1e-3);
+}
+}
+
+namespace audio_scene_mix_tests
+{
+using namespace AudioTest;
+using audio_source_tests::AudioSourceTest;
+
+// The power of one frequency in a window of the left channel (Goertzel).
+double TonePower(const std::vector<short>& stereo, int rate, double frequency, size_t firstFrame, size_t frames)
+{
+    const double coefficient = 2.0 * std::cos(2.0 * 3.14159265358979 * frequency / rate);
+    double previous = 0.0, beforePrevious = 0.0;
+    for (size_t i = firstFrame; i < firstFrame + frames && 2 * i < stereo.size(); ++i)
+    {
+        const double value = stereo[2 * i] / 32768.0 + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = value;
+    }
+    return (previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious) / (frames * frames);
+}
+
+std::vector<float> Tone(double frequency, int frames, float amplitude)
+{
+    std::vector<float> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        samples[static_cast<size_t>(i)] = amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * frequency * i / 48000.0));
+    return samples;
+}
+
+// The mix written by the WAV writer: a listener, a source playing a data
+// clip and one playing a clip filled by code, started a second late.
+class AudioSceneMixTest : public AudioSourceTest
+{
+protected:
+    void ChooseOutput() override
+    {
+        path = files.Write("mix.wav", {});
+        FMODNullOutput::DeviceSettings device = FMODNullOutput::GetDeviceSettings();
+        device.wavPath = path;
+        FMODNullOutput::SetDeviceSettings(device);
+    }
+    void TearDown() override
+    {
+        AudioSourceTest::TearDown();
+        UseTestDevice(); // no WAV output for the next test
+    }
+    std::string path;
+};
+
+TEST_F(AudioSceneMixTest, BothTonesAreWrittenAndTheLateOneIsSilentForItsFirstSecond)
+{
+    MakeListener(Vector3f::zero);
+    AudioSource* dataSource = MakeSource("Data", Vector3f(0.0f, 0.0f, 1.0f));
+    ASSERT_NE(nullptr, dataSource);
+    dataSource->SetAudioClip(MakeClipOf(MakeWav(1, 1, 48000, 16, Pcm16(Tone(440.0, 96000, 0.4f))), 96000));
+    dataSource->SetSpatialBlend(0.0f);
+
+    AudioClip* made = NewObjectWithLabel<AudioClip>(kMemAudio);
+    Object::AssignNewInstanceID(made);
+    clips.push_back(made);
+    ASSERT_TRUE(made->InitScriptClip("tone", 96000, 1, 48000, false));
+    const std::vector<float> tone = Tone(660.0, 96000, 0.4f);
+    ASSERT_TRUE(made->SetData(tone.data(), 96000, 0));
+    AudioSource* codeSource = MakeSource("Code", Vector3f(0.0f, 0.0f, 1.0f));
+    ASSERT_NE(nullptr, codeSource);
+    codeSource->SetAudioClip(made);
+    codeSource->SetSpatialBlend(0.0f);
+
+    dataSource->Play();
+    codeSource->Play(-1.0); // what a script's Play(44100) asks for
+    manager->Update();
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 2 * 48000 / 256 + 1));
+    manager->CloseFMOD(); // the header covers everything written
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(nullptr, file) << sf_strerror(nullptr);
+    std::vector<short> stereo(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_short(file, stereo.data(), info.frames);
+    sf_close(file);
+    ASSERT_EQ(2, info.channels);
+    ASSERT_GE(info.frames, 2 * 48000);
+    const size_t second = 48000;
+    const double dataEarly = TonePower(stereo, 48000, 440.0, 4800, 38400);
+    const double codeEarly = TonePower(stereo, 48000, 660.0, 4800, 38400);
+    const double dataLate = TonePower(stereo, 48000, 440.0, second + 4800, 38400);
+    const double codeLate = TonePower(stereo, 48000, 660.0, second + 4800, 38400);
+    EXPECT_GT(dataEarly, 0.01);
+    EXPECT_LT(codeEarly, dataEarly * 1e-4) << "the late source is silent for its first second";
+    EXPECT_GT(dataLate, 0.01);
+    EXPECT_GT(codeLate, 0.01);
+    EXPECT_LT(TonePower(stereo, 48000, 1000.0, second + 4800, 38400), codeLate * 1e-3);
 }
 }
