@@ -30,8 +30,16 @@ namespace OrvixEngine
 
         public static event AudioConfigurationChangedHandler OnAudioConfigurationChanged;
 
+        public static extern AudioSpeakerMode driverCapabilities { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern AudioSpeakerMode speakerMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern double dspTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern int outputSampleRate { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int outputSampleRate { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetDSPBufferSize(out int bufferLength, out int numBuffers);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetDSPBufferSize(int bufferLength, int numBuffers);
 
         public static AudioConfiguration GetConfiguration()
         {

@@ -86,6 +86,7 @@ public:
     const AudioConfiguration& GetActiveConfiguration() const { return m_Active; }
     int GetDriverCaps() const { return m_DriverCaps; }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    int GetSpeakerMode() const { return m_DefaultSpeakerMode; } // the configured one
     bool IsProfilerConnected() const { return m_ProfilerConnected; }
     bool GetDisableAudio() const { return m_DisableAudio; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -334,6 +335,68 @@ int AudioSettings_Get_Custom_PropOutputSampleRate()
     return manager != nullptr ? manager->GetOutputSampleRate() : 0;
 }
 
+int AudioSettings_Get_Custom_PropDriverCapabilities()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetDriverSpeakerMode() : 0;
+}
+
+int AudioSettings_Get_Custom_PropSpeakerMode()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetSpeakerMode() : 0;
+}
+
+namespace
+{
+// The retired setters: a warning, then the configuration in use with one
+// value changed, applied as Reset applies it; a second warning when it fails.
+void ApplyRetiredSetting(const char* deprecation, const char* failure, int AudioConfiguration::*field, int value)
+{
+    WarningString(deprecation);
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    AudioConfiguration config;
+    manager->GetConfiguration(config);
+    config.*field = value;
+    if (!manager->SetConfiguration(config))
+        WarningString(failure);
+}
+}
+
+void AudioSettings_Set_Custom_PropSpeakerMode(int value)
+{
+    ApplyRetiredSetting("Setting AudioSettings.speakerMode is deprecated and has been replaced by audio project settings and the "
+                        "AudioSettings.GetConfiguration/AudioSettings.Reset API.",
+                        "Setting AudioSettings.speakerMode failed", &AudioConfiguration::speakerMode, value);
+}
+
+void AudioSettings_Set_Custom_PropOutputSampleRate(int value)
+{
+    ApplyRetiredSetting("Setting AudioSettings.outputSampleRate is deprecated and has been replaced by audio project settings and the "
+                        "AudioSettings.GetConfiguration/AudioSettings.Reset API.",
+                        "Setting AudioSettings.outputSampleRate failed", &AudioConfiguration::sampleRate, value);
+}
+
+void AudioSettings_CUSTOM_SetDSPBufferSize(int bufferLength, int)
+{
+    ApplyRetiredSetting("SetDSPBufferSize is deprecated and has been replaced by audio project settings and the "
+                        "AudioSettings.GetConfiguration/AudioSettings.Reset API.",
+                        "SetDSPBufferSize failed", &AudioConfiguration::dspBufferSize, bufferLength);
+}
+
+void AudioSettings_CUSTOM_GetDSPBufferSize(int* bufferLength, int* numBuffers)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    if (system == nullptr)
+        return;
+    ReportFMODCallResult(system->getDSPBufferSize(reinterpret_cast<unsigned int*>(bufferLength), numBuffers),
+                         "artifacts/generated/common/modules/AudioBindings.gen", __LINE__,
+                         "GetAudioManager().GetFMODSystem()->getDSPBufferSize((unsigned int*)bufferLength, numBuffers)");
+}
+
 void AudioSettings_CUSTOM_GetConfiguration(AudioConfiguration* config)
 {
     *config = AudioConfiguration();
@@ -426,8 +489,14 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioClip::SetData", &AudioClip_CUSTOM_SetData),
         BindInternalCall("OrvixEngine.AudioClip::Construct_Internal", &AudioClip_CUSTOM_Construct_Internal),
         BindInternalCall("OrvixEngine.AudioClip::Init_Internal", &AudioClip_CUSTOM_Init_Internal),
+        BindInternalCall("OrvixEngine.AudioSettings::get_driverCapabilities", &AudioSettings_Get_Custom_PropDriverCapabilities),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "speakerMode", AudioSettings_Get_Custom_PropSpeakerMode,
+                            AudioSettings_Set_Custom_PropSpeakerMode),
         BindInternalCall("OrvixEngine.AudioSettings::get_dspTime", &AudioSettings_Get_Custom_PropDspTime),
-        BindInternalCall("OrvixEngine.AudioSettings::get_outputSampleRate", &AudioSettings_Get_Custom_PropOutputSampleRate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "outputSampleRate", AudioSettings_Get_Custom_PropOutputSampleRate,
+                            AudioSettings_Set_Custom_PropOutputSampleRate),
+        BindInternalCall("OrvixEngine.AudioSettings::GetDSPBufferSize", &AudioSettings_CUSTOM_GetDSPBufferSize),
+        BindInternalCall("OrvixEngine.AudioSettings::SetDSPBufferSize", &AudioSettings_CUSTOM_SetDSPBufferSize),
         BindInternalCall("OrvixEngine.AudioSettings::GetConfiguration", &AudioSettings_CUSTOM_GetConfiguration),
         BindInternalCall("OrvixEngine.AudioSettings::INTERNAL_CALL_Reset", &AudioSettings_CUSTOM_INTERNAL_CALL_Reset),
     };

@@ -192,6 +192,26 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // The retired setters reset the configuration with one value changed.
+        public static string RetiredSetters()
+        {
+            var expect = new Expect();
+            int length, count;
+            AudioSettings.GetDSPBufferSize(out length, out count);
+            expect.Equal("the buffer in use", AudioSettings.GetConfiguration().dspBufferSize, length);
+            expect.True("buffers", count > 0);
+            AudioSettings.SetDSPBufferSize(512, 4);
+            AudioSettings.GetDSPBufferSize(out length, out count);
+            expect.Equal("the new buffer", 512, length);
+            AudioSettings.outputSampleRate = 44100;
+            expect.Equal("the new rate", 44100, AudioSettings.outputSampleRate);
+            AudioSettings.speakerMode = AudioSpeakerMode.Mono;
+            expect.Equal("the configured mode", AudioSpeakerMode.Mono, AudioSettings.speakerMode);
+            expect.Equal("the configuration's mode", AudioSpeakerMode.Mono, AudioSettings.GetConfiguration().speakerMode);
+            expect.True("the driver's mode", AudioSettings.driverCapabilities != AudioSpeakerMode.Raw);
+            return expect.Report();
+        }
+
         // Play with a delay in samples at 44100 Hz still plays, after a warning.
         public static string DelayedPlay()
         {
