@@ -38,6 +38,7 @@ const OptionSpec kOptions[] = {
     {"frames", kPositiveCount, "<n>", "render exactly n frames, then exit"},
     {"dumpframes", kText, "<folder>", "write every presented frame there as frame_NNNNN.png (the folder is made)"},
     {"inputevents", kText, "<file>", "play the input events of the file into the frames (see README.md)"},
+    {"dumpaudio", kText, "<file.wav>", "write the sound mix to this 16-bit WAV file instead of playing it"},
     {"fixedstep", kSeconds, "<seconds>", "advance time by this positive step each frame"},
     {"seed", kWholeNumber, "<n>", "seed the random number generators with this whole number"},
     {"fmoddebuglevel", kWholeNumber, "<n>", "the sound kit's debug level"},
@@ -121,7 +122,12 @@ bool StoreValue(const OptionSpec& option, const char* text, PlayerOptions& out, 
                 error = std::string("-") + option.name + ": the value is empty";
                 return false;
             }
-            (StrICmp(option.name, "dumpframes") == 0 ? out.dumpFolder : out.inputEvents) = text;
+            if (StrICmp(option.name, "dumpframes") == 0)
+                out.dumpFolder = text;
+            else if (StrICmp(option.name, "dumpaudio") == 0)
+                out.dumpAudio = text;
+            else
+                out.inputEvents = text;
             return true;
         case kNoValue:
             break;

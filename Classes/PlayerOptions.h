@@ -15,6 +15,7 @@ struct PlayerOptions
     int frames = 0;              // 0: run until stopped
     std::string dumpFolder;      // empty: no dump
     std::string inputEvents;     // empty: no input-event file
+    std::string dumpAudio;       // empty: the sound output ORVIX_AUDIO_OUTPUT names
     bool hasFixedStep = false;
     double fixedStep = 0.0;      // seconds, > 0
     bool hasSeed = false;

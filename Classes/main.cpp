@@ -10,6 +10,7 @@
 #include "Classes/OrvixAppController.h"
 #include "Classes/PlayerConsole.h"
 #include "Classes/PlayerOptions.h"
+#include "Platform/SoundKit/FMODNullOutput.h"
 #include "Classes/Orvix/WWWConnection.h"
 #include "Classes/ShellEntry.h"
 #include "Platform/UIKit/NSRunLoop.h"
@@ -73,6 +74,15 @@ int main(int argc, char** argv)
     }
     if (!options.dumpFolder.empty() && !MakeFrameFolder(options.dumpFolder))
         return kPlayerExitFailure;
+
+    // "-dumpaudio <file.wav>": the mix goes to the WAV writer, whatever ORVIX_AUDIO_OUTPUT says.
+    if (!options.dumpAudio.empty())
+    {
+        FMODNullOutput::DeviceSettings sound = FMODNullOutput::GetDeviceSettings();
+        if (!FMODNullOutput::SelectOutput(("wav:" + options.dumpAudio).c_str(), sound))
+            return kPlayerExitUsage;
+        FMODNullOutput::SetDeviceSettings(sound);
+    }
 
     InstallUncaughtExceptionHandler();
     InitPlatformEarly();

@@ -2,11 +2,16 @@
 // Inside the kit only: the objects behind FMODKit.h and how they mix.
 //
 // - One lock per system guards the whole graph (groups, units, channels,
-//   sounds' playing state). The mixer thread holds it for one block; every
-//   kit call that reads or changes what the mixer reads takes it. A finer
-//   scheme (lock-free command queues) was rejected: the engine calls the kit
-//   a few hundred times a frame, and one short block lock keeps the graph
-//   consistent without a second copy of it.
+//   sounds' playing state); every kit call that reads or changes what the
+//   mixer reads takes it. The mixer takes it twice per block: once to copy
+//   what it will mix into a plan (units, gains, voices), once to write the
+//   voices' progress back. It renders the plan, and so runs every user
+//   callback (unit reads, stream reads), without it: a callback may call the
+//   kit. A channel stopped or a unit released from another thread waits for
+//   the block in flight, so once the call returns none of their callbacks
+//   runs; from a callback they are freed after the block. A voice whose slot
+//   was stopped, restarted or moved meanwhile has its progress dropped (the
+//   slot's generation tells).
 // - The mix pulls from the sound-card unit: a unit mixes its inputs, then
 //   runs its read callback (custom units) or its group's volume (group head
 //   units). A channel group is two units, head and target; channels and child
@@ -177,6 +182,61 @@ public:
     FMOD_REVERB_CHANNELPROPERTIES reverb{};
     FMOD_CHANNEL_CALLBACK callback = nullptr;
     void* userData = nullptr;
+    int index = 0;           // the slot's place in the pool (and its VoiceState)
+    uint64_t generation = 0; // bumped whenever the voice jumps (play, seek)
+
+    bool Live() const { return state == kChannelPlaying; }
+};
+
+// What one plan voice mixes in a block: a copy of its slot's settings taken
+// under the lock, and what rendering it made of them.
+struct VoiceJob
+{
+    ChannelImpl* slot = nullptr;
+    SoundImpl* sound = nullptr;
+    uint64_t generation = 0;
+    FMOD_MODE mode = 0;
+    double rate = 0.0; // frames per second: frequency x the groups' pitch
+    double step = 0.0; // sound frames per output frame at the channel's frequency
+    float gain = 1.0f;
+    float pan = 0.0f;
+    double position = 0.0;
+    unsigned int first = 0; // output frames before the voice starts in the block
+    unsigned int count = 0; // output frames it plays
+    bool virtualVoice = false;
+    bool endsInBlock = false; // its end delay falls in this block
+    bool finished = false;
+    // 3D voices: where they are and how the distance and direction shape them.
+    bool is3D = false;
+    FMOD_VECTOR position3D{}, velocity3D{};
+    float minDistance = 1.0f, maxDistance = 10000.0f, spread = 0.0f, panLevel = 1.0f, dopplerLevel = 1.0f;
+};
+
+// The listener and 3D settings a block mixes with (copied with the plan).
+struct Plan3D
+{
+    FMOD_VECTOR listener[4] = {}; // position, velocity, forward, up
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    FMOD_3D_ROLLOFFCALLBACK rolloff = nullptr;
+};
+
+// What the 3D placement of a voice makes of it: the distance gain, the
+// constant-power gains of its direction and its Doppler pitch factor.
+struct Spatial
+{
+    float attenuation = 1.0f;
+    float left = 1.0f, right = 1.0f;
+    double doppler = 1.0;
+};
+// The kit's placement (FMODSpatial.cpp): see there for the laws.
+Spatial Spatialize(const VoiceJob& job, const Plan3D& scene);
+// Constant-power gains for a pan of -1 (left) .. 1 (right): cos and sin of (pan + 1) x pi/4.
+void ConstantPowerPan(float pan, float& left, float& right);
+
+// The mixer thread's own state of a slot; kit calls never touch it.
+struct VoiceState
+{
+    uint64_t generation = 0; // the slot generation this state belongs to
     // User streams: the sound frame the decode buffer starts at.
     unsigned int streamBase = 0;
     unsigned int streamFilled = 0;
@@ -187,8 +247,20 @@ public:
     int resamplerChannels = 0;
     bool resampling = false;
     std::vector<float> feed;
+    VoiceJob* job = nullptr; // the job being rendered (the converter's feed reads it)
+};
 
-    bool Live() const { return state == kChannelPlaying; }
+// One unit of the block's plan: what the unit does, copied under the lock.
+struct PlanNode
+{
+    DSPImpl* unit = nullptr; // kept alive until the block ends
+    DSPKind kind = kDSPMix;
+    FMOD_DSP_READCALLBACK read = nullptr;
+    bool silent = false; // inactive, or too deep
+    bool bypass = false;
+    float gain = 1.0f; // group heads
+    std::vector<size_t> inputs;
+    std::vector<size_t> voices;
 };
 
 class SystemImpl : public System
@@ -228,6 +300,8 @@ public:
     std::thread mixer;
     std::condition_variable wake;
     std::condition_variable mixed;
+    std::condition_variable opened; // a non-blocking open finished
+    std::condition_variable blockDone; // a block's rendering ended (mixing went false)
     bool quit = false;
     int requestedBlocks = 0;
     std::vector<float> capture; // ring of captured frames
@@ -236,18 +310,37 @@ public:
     std::vector<std::vector<float>> scratch; // one buffer per graph depth
     int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
     std::vector<float> voice;                // one voice's frames at the output rate
+    // The block being mixed (mixer thread; built and written back under the lock).
+    std::vector<PlanNode> plan;
+    std::vector<VoiceJob> jobs;
+    Plan3D plan3D;
+    FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
+    std::vector<VoiceState> voiceStates; // one per slot
+    bool mixing = false;                 // a plan is being rendered without the lock
+    std::vector<DSPImpl*> deadUnits;     // released while mixing: freed after the block
+    std::vector<SoundImpl*> deadSounds;
     WavWriter wavOutput;                     // open when the device writes a WAV file
     DeviceOutput cardOutput;                 // open when a sound card plays the mix
     std::vector<float> cardBlock;            // the block being written to the card (outside the lock)
 
     FMOD_RESULT Init(int maxChannels, FMOD_INITFLAGS flags);
     void Close();
-    void MixBlock(); // lock held
+    // Lock held on entry and exit; dropped while the plan renders.
+    void MixBlock(std::unique_lock<std::mutex>& guard);
     void MixerThread();
-    void RenderUnit(DSPImpl* unit, float* out, unsigned int frames, int depth);
-    void MixChannel(ChannelImpl& channel, float* out, unsigned int frames, uint64_t blockStart);
-    unsigned int RenderVoice(ChannelImpl& channel, float* out, unsigned int count);
-    unsigned int ReadFrames(ChannelImpl& channel, float* out, unsigned int count);
+    size_t PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart);
+    void PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart);
+    void RenderNode(size_t node, float* out, unsigned int frames, int depth);
+    void MixVoice(VoiceJob& job, float* out, unsigned int frames);
+    unsigned int RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
+    unsigned int ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
+    // Frees units and sounds now, or after the block when one is mixing. Lock held.
+    void Bury(DSPImpl* unit);
+    void Bury(SoundImpl* sound);
+    void FreeBuried();
+    // Off the mixer thread: waits until the block being rendered, if any,
+    // is done, so no callback of it still runs. Lock held.
+    void AwaitRenderedBlock(std::unique_lock<std::mutex>& guard);
     void Capture(const float* block, unsigned int frames);
     // Ends the slot and delivers its callback now (lock not held).
     void EndChannel(ChannelImpl& channel);

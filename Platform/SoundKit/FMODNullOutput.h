@@ -53,4 +53,7 @@ bool MixBlocks(FMOD::System* system, int blocks);
 size_t ReadCaptured(FMOD::System* system, float* out, size_t maxFrames);
 // Output channels of the running mix (0 when not running).
 int GetOutputChannels(FMOD::System* system);
+// Waits until none of the system's sounds is still opening (non-blocking
+// opens), or `seconds` passed; true when none is.
+bool WaitWhileOpening(FMOD::System* system, double seconds);
 }

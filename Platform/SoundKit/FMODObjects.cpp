@@ -59,8 +59,7 @@ FMOD_RESULT Sound::release()
     system->StopChannelsOf(s);
     std::lock_guard<std::mutex> guard(system->lock);
     system->sounds.erase(std::remove(system->sounds.begin(), system->sounds.end(), s), system->sounds.end());
-    KitFree(s->data, s->userStream ? FMOD_MEMORY_STREAM_DECODE : FMOD_MEMORY_SAMPLEDATA);
-    delete s;
+    system->Bury(s);
     return FMOD_OK;
 }
 
@@ -307,22 +306,25 @@ FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
 {
     if (FMOD_RESULT injected = TakeInjectedFailure("Channel::setPosition"))
         return injected;
-    KIT_CHANNEL_LIVE();
-    const SoundImpl& s = *c->sound;
+    SoundImpl* sound = nullptr;
     double frames;
-    if (postype == FMOD_TIMEUNIT_PCM)
-        frames = position;
-    else if (postype == FMOD_TIMEUNIT_MS)
-        frames = position * static_cast<double>(s.frequency) / 1000.0;
-    else
-        return FMOD_ERR_INVALID_PARAM;
-    if (frames > s.lengthFrames)
-        return FMOD_ERR_INVALID_POSITION;
-    c->position = frames;
-    c->resampling = false;
-    c->streamFilled = 0;
-    if (s.userStream && s.pcmSetPos != nullptr)
-        s.pcmSetPos(reinterpret_cast<FMOD_SOUND*>(c->sound), 0, static_cast<unsigned int>(frames), FMOD_TIMEUNIT_PCM);
+    {
+        KIT_CHANNEL_LIVE();
+        sound = c->sound;
+        if (postype == FMOD_TIMEUNIT_PCM)
+            frames = position;
+        else if (postype == FMOD_TIMEUNIT_MS)
+            frames = position * static_cast<double>(sound->frequency) / 1000.0;
+        else
+            return FMOD_ERR_INVALID_PARAM;
+        if (frames > sound->lengthFrames)
+            return FMOD_ERR_INVALID_POSITION;
+        c->position = frames;
+        ++c->generation; // the mixer restarts the voice here
+    }
+    // The user's seek runs without the kit lock: it may call the kit.
+    if (sound->userStream && sound->pcmSetPos != nullptr)
+        sound->pcmSetPos(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(sound)), 0, static_cast<unsigned int>(frames), FMOD_TIMEUNIT_PCM);
     return FMOD_OK;
 }
 
@@ -505,7 +507,7 @@ FMOD_RESULT ChannelGroup::release()
     {
         s->Unchain(unit, false);
         s->units.erase(std::remove(s->units.begin(), s->units.end(), unit), s->units.end());
-        delete unit;
+        s->Bury(unit);
     }
     s->groups.erase(std::remove(s->groups.begin(), s->groups.end(), g), s->groups.end());
     delete g;
@@ -667,12 +669,13 @@ FMOD_RESULT DSP::release()
 {
     DSPImpl* unit = Impl(this);
     SystemImpl* s = unit->system;
-    std::lock_guard<std::mutex> guard(s->lock);
+    std::unique_lock<std::mutex> guard(s->lock);
     if (unit->owned)
         return FMOD_ERR_INVALID_PARAM;
+    s->AwaitRenderedBlock(guard); // its read may be running
     s->Unchain(unit, true); // a unit still in a chain leaves it joined
     s->units.erase(std::remove(s->units.begin(), s->units.end(), unit), s->units.end());
-    delete unit;
+    s->Bury(unit);
     return FMOD_OK;
 }
 

@@ -229,6 +229,18 @@ int GetOutputChannels(FMOD::System* system)
     std::lock_guard<std::mutex> guard(s->lock);
     return s->initialized ? s->outputChannels : 0;
 }
+
+bool WaitWhileOpening(FMOD::System* system, double seconds)
+{
+    FMOD::SystemImpl* s = FMOD::Impl(system);
+    std::unique_lock<std::mutex> guard(s->lock);
+    return s->opened.wait_for(guard, std::chrono::duration<double>(seconds), [s] {
+        for (const FMOD::SoundImpl* sound : s->sounds)
+            if (sound->openState == FMOD_OPENSTATE_LOADING)
+                return false;
+        return true;
+    });
+}
 }
 
 #define KIT_INJECT(name)                                                \
@@ -480,6 +492,7 @@ FMOD_RESULT System::update()
             s->OpenSound(*sound, sound->pendingName.c_str(), sound->hasPendingInfo ? &sound->pendingInfo : nullptr);
         std::lock_guard<std::mutex> guard(s->lock);
         sound->openState = result == FMOD_OK ? FMOD_OPENSTATE_READY : FMOD_OPENSTATE_ERROR;
+        s->opened.notify_all();
     }
     s->DeliverEnded();
     if (changed && s->systemCallback != nullptr)
@@ -492,6 +505,7 @@ FMOD_RESULT System::set3DSettings(float dopplerscale, float distancefactor, floa
     if (!(dopplerscale >= 0.0f) || !(distancefactor > 0.0f) || !(rolloffscale >= 0.0f)) // NaN included
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
     s->dopplerScale = dopplerscale;
     s->distanceFactor = distancefactor;
     s->rolloffScale = rolloffscale;
@@ -504,10 +518,32 @@ FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos
     if (listener != 0)
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
     const FMOD_VECTOR* values[4] = {pos, vel, forward, up};
     for (int i = 0; i < 4; ++i)
         if (values[i] != nullptr)
             s->listener[i] = *values[i];
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::get3DListenerAttributes(int listener, FMOD_VECTOR* pos, FMOD_VECTOR* vel, FMOD_VECTOR* forward, FMOD_VECTOR* up)
+{
+    if (listener != 0)
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
+    FMOD_VECTOR* values[4] = {pos, vel, forward, up};
+    for (int i = 0; i < 4; ++i)
+        if (values[i] != nullptr)
+            *values[i] = s->listener[i];
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback)
+{
+    SystemImpl* s = Impl(this);
+    std::lock_guard<std::mutex> guard(s->lock);
+    s->rolloffCallback = callback;
     return FMOD_OK;
 }
 
@@ -632,9 +668,8 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool pa
         if (slot->state != kChannelFree)
             continue;
         ChannelImpl fresh;
-        // The slot's resampler is kept for its next voice.
-        std::swap(fresh.resampler, slot->resampler);
-        fresh.resamplerChannels = slot->resamplerChannels;
+        fresh.index = slot->index;
+        fresh.generation = slot->generation + 1; // the mixer starts the voice afresh
         fresh.system = s;
         fresh.state = kChannelPlaying;
         fresh.sound = played;
@@ -643,11 +678,6 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool pa
         fresh.frequency = played->frequency;
         fresh.mode = played->mode;
         *slot = fresh;
-        if (played->userStream)
-        {
-            slot->streamBase = 0;
-            slot->streamFilled = 0;
-        }
         *channel = slot;
         return FMOD_OK;
     }
@@ -704,8 +734,10 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
     {
         ChannelImpl* slot = new ChannelImpl();
         slot->system = this;
+        slot->index = i;
         channels.push_back(slot);
     }
+    voiceStates.assign(static_cast<size_t>(maxChannels), VoiceState());
     const size_t frames = device.captureFrames == 0 ? 1 : device.captureFrames;
     capture.assign(frames * static_cast<size_t>(outputChannels), 0.0f);
     captureStart = captureCount = 0;
@@ -742,13 +774,14 @@ void SystemImpl::Close()
         delete sound;
     }
     sounds.clear();
+    FreeBuried();
     for (ChannelImpl* slot : channels)
-    {
-        if (slot->resampler != nullptr)
-            src_delete(slot->resampler);
         delete slot;
-    }
     channels.clear();
+    for (VoiceState& state : voiceStates)
+        if (state.resampler != nullptr)
+            src_delete(state.resampler);
+    voiceStates.clear();
     for (ChannelGroupImpl* group : groups)
         delete group;
     groups.clear();
@@ -771,12 +804,12 @@ void SystemImpl::MixerThread()
             wake.wait(guard, [this] { return quit || requestedBlocks > 0; });
             if (quit)
                 break;
-            MixBlock();
+            MixBlock(guard);
             if (--requestedBlocks == 0)
                 mixed.notify_all();
             continue;
         }
-        MixBlock();
+        MixBlock(guard);
         if (cardOutput.IsOpen())
         {
             // The card's blocking write paces the mix; kit calls go on meanwhile.
@@ -794,11 +827,35 @@ void SystemImpl::MixerThread()
     }
 }
 
-void SystemImpl::MixBlock()
+void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
 {
-    std::vector<float>& out = scratch[0];
+    const uint64_t blockStart = dspClock.load();
+    plan.clear();
+    jobs.clear();
     audibleThisBlock = 0;
-    RenderUnit(soundCard, out.data(), bufferLength, 0);
+    std::copy(listener, listener + 4, plan3D.listener);
+    plan3D.dopplerScale = dopplerScale;
+    plan3D.distanceFactor = distanceFactor;
+    plan3D.rolloffScale = rolloffScale;
+    plan3D.rolloff = rolloffCallback;
+    PlanUnit(soundCard, 0, blockStart);
+    mixing = true;
+    guard.unlock();
+    std::vector<float>& out = scratch[0];
+    RenderNode(0, out.data(), bufferLength, 0);
+    guard.lock();
+    mixing = false;
+    blockDone.notify_all();
+    for (const VoiceJob& job : jobs)
+    {
+        ChannelImpl& slot = *job.slot;
+        if (slot.state != kChannelPlaying || slot.generation != job.generation)
+            continue; // stopped, restarted or moved while the block mixed
+        slot.position = job.position;
+        if (job.finished || job.endsInBlock)
+            slot.state = kChannelEnded;
+    }
+    FreeBuried();
     Capture(out.data(), bufferLength);
     wavOutput.Write(out.data(), bufferLength);
     dspClock += bufferLength;
@@ -822,79 +879,156 @@ void SystemImpl::Capture(const float* block, unsigned int frames)
     }
 }
 
-void SystemImpl::RenderUnit(DSPImpl* unit, float* out, unsigned int frames, int depth)
+// Copies the unit's subtree into the plan, in render order; its node's index.
+size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
+{
+    const size_t index = plan.size();
+    plan.emplace_back();
+    plan[index].unit = unit;
+    plan[index].kind = unit->kind;
+    plan[index].read = unit->description.read;
+    plan[index].bypass = unit->bypass;
+    if (!unit->active || depth >= kMaxGraphDepth)
+    {
+        plan[index].silent = true;
+        return index;
+    }
+    if (unit->kind == kDSPGroupHead)
+        plan[index].gain = unit->group->mute ? 0.0f : unit->group->volume;
+    for (DSPImpl* source : unit->inputs)
+    {
+        const size_t input = PlanUnit(source, depth + 1, blockStart);
+        plan[index].inputs.push_back(input);
+    }
+    if (unit->group != nullptr && unit == unit->group->target)
+        for (ChannelImpl* channel : channels)
+            if (channel->group == unit->group && channel->state == kChannelPlaying)
+                PlanChannel(*channel, plan[index], blockStart);
+    return index;
+}
+
+void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart)
+{
+    SoundImpl& sound = *channel.sound;
+    if (channel.paused || sound.lengthFrames == 0 || sound.data == nullptr)
+        return;
+    const unsigned int frames = bufferLength;
+    const uint64_t start = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_START]) << 32) |
+                           channel.delayLo[FMOD_DELAYTYPE_DSPCLOCK_START];
+    const uint64_t end = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_END]) << 32) |
+                         channel.delayLo[FMOD_DELAYTYPE_DSPCLOCK_END];
+    if (start >= blockStart + frames)
+        return;
+    VoiceJob job;
+    job.slot = &channel;
+    job.sound = &sound;
+    job.generation = channel.generation;
+    job.mode = channel.mode;
+    job.rate = channel.frequency;
+    for (const ChannelGroupImpl* g = channel.group; g != nullptr; g = g->parent)
+        job.rate *= g->pitch;
+    job.step = job.rate / sampleRate;
+    if ((channel.mode & FMOD_3D) != 0)
+    {
+        job.is3D = true;
+        job.position3D = channel.position3D;
+        job.velocity3D = channel.velocity3D;
+        job.minDistance = channel.minDistance;
+        job.maxDistance = channel.maxDistance;
+        job.spread = channel.spread;
+        job.panLevel = std::max(0.0f, std::min(1.0f, channel.panLevel));
+        job.dopplerLevel = channel.dopplerLevel;
+    }
+    job.gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
+    job.pan = channel.pan;
+    job.position = channel.position;
+    job.first = start > blockStart ? static_cast<unsigned int>(start - blockStart) : 0;
+    unsigned int last = frames;
+    if (end != 0 && end < blockStart + frames)
+        last = end > blockStart ? static_cast<unsigned int>(end - blockStart) : 0;
+    job.count = last > job.first ? last - job.first : 0;
+    job.endsInBlock = end != 0 && end <= blockStart + frames;
+    // Beyond the real voices a channel is virtual: it moves on without being heard.
+    job.virtualVoice = audibleThisBlock++ >= softwareChannels;
+    VoiceState& state = voiceStates[static_cast<size_t>(channel.index)];
+    if (state.generation != channel.generation)
+    {
+        state.generation = channel.generation;
+        state.resampling = false;
+        state.streamFilled = 0;
+    }
+    node.voices.push_back(jobs.size());
+    jobs.push_back(job);
+}
+
+void SystemImpl::RenderNode(size_t index, float* out, unsigned int frames, int depth)
 {
     const size_t count = static_cast<size_t>(frames) * outputChannels;
     std::fill(out, out + count, 0.0f);
-    if (!unit->active || depth >= kMaxGraphDepth)
+    const PlanNode& node = plan[index];
+    if (node.silent)
         return;
     float* input = scratch[depth + 1].data();
-    for (DSPImpl* source : unit->inputs)
+    for (size_t source : node.inputs)
     {
-        RenderUnit(source, input, frames, depth + 1);
+        RenderNode(source, input, frames, depth + 1);
         for (size_t i = 0; i < count; ++i)
             out[i] += input[i];
     }
-    if (unit->group != nullptr && unit == unit->group->target)
-    {
-        const uint64_t blockStart = dspClock.load();
-        for (ChannelImpl* channel : channels)
-            if (channel->group == unit->group && channel->state == kChannelPlaying)
-                MixChannel(*channel, out, frames, blockStart);
-    }
-    if (unit->bypass)
+    for (size_t job : node.voices)
+        MixVoice(jobs[job], out, frames);
+    if (node.bypass)
         return;
-    if (unit->kind == kDSPCustom && unit->description.read != nullptr)
+    if (node.kind == kDSPCustom && node.read != nullptr)
     {
         std::copy(out, out + count, input);
-        unit->state.instance = unit;
-        unit->description.read(&unit->state, input, out, frames, outputChannels, outputChannels);
+        node.unit->state.instance = node.unit;
+        node.read(&node.unit->state, input, out, frames, outputChannels, outputChannels);
     }
-    else if (unit->kind == kDSPGroupHead)
+    else if (node.kind == kDSPGroupHead && node.gain != 1.0f)
     {
-        const float gain = unit->group->mute ? 0.0f : unit->group->volume;
-        if (gain != 1.0f)
-            for (size_t i = 0; i < count; ++i)
-                out[i] *= gain;
+        for (size_t i = 0; i < count; ++i)
+            out[i] *= node.gain;
     }
 }
 
-// Reads up to `count` frames of the channel's sound from its feed position
+// Reads up to `count` frames of the voice's sound from its feed position
 // as floats, wrapping at the end of a looping sound and refilling a user
 // stream's decode buffer; fewer only where a sound that does not loop ends.
-unsigned int SystemImpl::ReadFrames(ChannelImpl& channel, float* out, unsigned int count)
+unsigned int SystemImpl::ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count)
 {
-    SoundImpl& sound = *channel.sound;
-    const bool loop = (channel.mode & FMOD_LOOP_NORMAL) != 0;
+    SoundImpl& sound = *job.sound;
+    const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
     const int sc = sound.channels;
     unsigned int done = 0;
     while (done < count)
     {
-        if (channel.feedFrame >= sound.lengthFrames)
+        if (state.feedFrame >= sound.lengthFrames)
         {
             if (!loop)
                 break;
-            channel.feedFrame = 0;
+            state.feedFrame = 0;
             if (sound.userStream && sound.pcmSetPos != nullptr)
-                sound.pcmSetPos(reinterpret_cast<FMOD_SOUND*>(&sound), 0, 0, FMOD_TIMEUNIT_PCM);
-            channel.streamFilled = 0;
+                sound.pcmSetPos(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(&sound)), 0, 0, FMOD_TIMEUNIT_PCM);
+            state.streamFilled = 0;
         }
-        unsigned int frame = channel.feedFrame;
+        unsigned int frame = state.feedFrame;
         if (sound.userStream)
         {
             // The decode buffer holds frames streamBase..streamBase+streamFilled.
-            if (channel.streamFilled == 0 || frame < channel.streamBase || frame >= channel.streamBase + channel.streamFilled)
+            if (state.streamFilled == 0 || frame < state.streamBase || frame >= state.streamBase + state.streamFilled)
             {
-                channel.streamBase = frame;
-                channel.streamFilled = sound.streamBufferFrames;
+                state.streamBase = frame;
+                state.streamFilled = sound.streamBufferFrames;
                 std::fill(sound.data, sound.data + sound.dataBytes, 0);
-                sound.pcmRead(reinterpret_cast<FMOD_SOUND*>(&sound), sound.data, static_cast<unsigned int>(sound.dataBytes));
+                sound.pcmRead(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(&sound)), sound.data,
+                              static_cast<unsigned int>(sound.dataBytes));
             }
-            frame -= channel.streamBase;
+            frame -= state.streamBase;
         }
         for (int c = 0; c < sc; ++c)
             out[static_cast<size_t>(done) * sc + c] = ReadSample(sound, frame, c);
-        ++channel.feedFrame;
+        ++state.feedFrame;
         ++done;
     }
     return done;
@@ -906,144 +1040,175 @@ const unsigned int kFeedFrames = 256;
 
 long FeedResampler(void* data, float** frames)
 {
-    ChannelImpl& channel = *static_cast<ChannelImpl*>(data);
-    channel.feed.resize(static_cast<size_t>(kFeedFrames) * channel.sound->channels);
-    *frames = channel.feed.data();
-    return static_cast<long>(channel.system->ReadFrames(channel, channel.feed.data(), kFeedFrames));
+    VoiceState& state = *static_cast<VoiceState*>(data);
+    VoiceJob& job = *state.job;
+    state.feed.resize(static_cast<size_t>(kFeedFrames) * job.sound->channels);
+    *frames = state.feed.data();
+    return static_cast<long>(job.sound->system->ReadFrames(job, state, state.feed.data(), kFeedFrames));
 }
 }
 
 // A voice plays at its sound's rate x pitch (the channel's frequency) times
 // its groups' pitch; libsamplerate converts that to the output rate. At the
 // output rate itself frames are copied as they are.
-unsigned int SystemImpl::RenderVoice(ChannelImpl& channel, float* out, unsigned int count)
+unsigned int SystemImpl::RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count)
 {
-    double rate = channel.frequency;
-    for (const ChannelGroupImpl* g = channel.group; g != nullptr; g = g->parent)
-        rate *= g->pitch;
-    if (!(rate > 0.0))
+    SoundImpl& sound = *job.sound;
+    if (!(job.rate > 0.0))
     {
         // A stopped voice: silence, and no progress.
-        channel.resampling = false;
-        channel.feedFrame = static_cast<unsigned int>(channel.position);
-        std::fill(out, out + static_cast<size_t>(count) * channel.sound->channels, 0.0f);
+        state.resampling = false;
+        state.feedFrame = static_cast<unsigned int>(job.position);
+        std::fill(out, out + static_cast<size_t>(count) * sound.channels, 0.0f);
         return count;
     }
-    const double ratio = std::min(256.0, std::max(1.0 / 256.0, sampleRate / rate));
-    SoundImpl& sound = *channel.sound;
-    if (rate == sampleRate)
+    const double ratio = std::min(256.0, std::max(1.0 / 256.0, sampleRate / job.rate));
+    if (job.rate == sampleRate)
     {
-        channel.resampling = false;
-        channel.feedFrame = static_cast<unsigned int>(channel.position);
-        return ReadFrames(channel, out, count);
+        state.resampling = false;
+        state.feedFrame = static_cast<unsigned int>(job.position);
+        return ReadFrames(job, state, out, count);
     }
-    if (channel.resampler == nullptr || channel.resamplerChannels != sound.channels)
+    if (state.resampler == nullptr || state.resamplerChannels != sound.channels)
     {
-        if (channel.resampler != nullptr)
-            src_delete(channel.resampler);
+        if (state.resampler != nullptr)
+            src_delete(state.resampler);
         int error = 0;
-        channel.resampler = src_callback_new(&FeedResampler, SRC_SINC_FASTEST, sound.channels, &error, &channel);
-        channel.resamplerChannels = sound.channels;
-        channel.resampling = false;
-        if (channel.resampler == nullptr)
+        state.resampler = src_callback_new(&FeedResampler, SRC_SINC_FASTEST, sound.channels, &error, &state);
+        state.resamplerChannels = sound.channels;
+        state.resampling = false;
+        if (state.resampler == nullptr)
             return 0;
     }
-    if (!channel.resampling)
+    if (!state.resampling)
     {
-        src_reset(channel.resampler);
-        channel.feedFrame = static_cast<unsigned int>(channel.position);
-        channel.resampling = true;
+        src_reset(state.resampler);
+        state.feedFrame = static_cast<unsigned int>(job.position);
+        state.resampling = true;
     }
-    const long made = src_callback_read(channel.resampler, ratio, static_cast<long>(count), out);
+    state.job = &job;
+    const long made = src_callback_read(state.resampler, ratio, static_cast<long>(count), out);
+    state.job = nullptr;
     return made > 0 ? static_cast<unsigned int>(made) : 0;
 }
 
-void SystemImpl::MixChannel(ChannelImpl& channel, float* out, unsigned int frames, uint64_t blockStart)
+void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
 {
-    SoundImpl& sound = *channel.sound;
-    if (channel.paused || sound.lengthFrames == 0 || sound.data == nullptr)
-        return;
-    const uint64_t start = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_START]) << 32) |
-                           channel.delayLo[FMOD_DELAYTYPE_DSPCLOCK_START];
-    const uint64_t end = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_END]) << 32) |
-                         channel.delayLo[FMOD_DELAYTYPE_DSPCLOCK_END];
-    if (start >= blockStart + frames)
-        return;
-    unsigned int first = start > blockStart ? static_cast<unsigned int>(start - blockStart) : 0;
-    unsigned int last = frames;
-    if (end != 0 && end < blockStart + frames)
-        last = end > blockStart ? static_cast<unsigned int>(end - blockStart) : 0;
-    const unsigned int count = last > first ? last - first : 0;
-    const double step = static_cast<double>(channel.frequency) / sampleRate;
-    const bool loop = (channel.mode & FMOD_LOOP_NORMAL) != 0;
-    bool finished = false;
-    // Beyond the real voices a channel is virtual: it moves on without being heard.
-    if (audibleThisBlock++ >= softwareChannels)
+    SoundImpl& sound = *job.sound;
+    const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
+    VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
+    // 2D: the pan balances the sides linearly (centre: both at 1); 3D blends
+    // that with the placed gains by the pan level, and moves the pitch.
+    float left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
+    float right = job.pan < 0.0f ? 1.0f + job.pan : 1.0f;
+    if (job.is3D)
     {
-        channel.resampling = false;
-        double pos = channel.position + step * count;
+        const Spatial placed = Spatialize(job, plan3D);
+        const float level = job.panLevel;
+        left = (1.0f - level) * left + level * placed.attenuation * placed.left;
+        right = (1.0f - level) * right + level * placed.attenuation * placed.right;
+        job.rate *= 1.0 + level * (placed.doppler - 1.0);
+        job.step = job.rate / sampleRate;
+    }
+    if (job.virtualVoice)
+    {
+        state.resampling = false;
+        double pos = job.position + job.step * job.count;
         if (pos >= sound.lengthFrames)
         {
-            finished = !loop;
+            job.finished = !loop;
             pos = loop ? std::fmod(pos, static_cast<double>(sound.lengthFrames)) : sound.lengthFrames;
         }
-        channel.position = pos;
+        job.position = pos;
+        return;
     }
-    else if (count > 0)
+    if (job.count == 0)
+        return;
+    const int sc = sound.channels;
+    voice.resize(static_cast<size_t>(frames) * sc);
+    const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
+    job.finished = made < job.count && !loop;
+    const int oc = outputChannels;
+    for (unsigned int i = 0; i < made; ++i)
     {
-        const int sc = sound.channels;
-        voice.resize(static_cast<size_t>(frames) * sc);
-        const unsigned int made = RenderVoice(channel, voice.data(), count);
-        finished = made < count && !loop;
-        const float gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
-        const float left = channel.pan > 0.0f ? 1.0f - channel.pan : 1.0f;
-        const float right = channel.pan < 0.0f ? 1.0f + channel.pan : 1.0f;
-        const int oc = outputChannels;
-        for (unsigned int i = 0; i < made; ++i)
+        const float* frame = &voice[static_cast<size_t>(i) * sc];
+        float* to = &out[static_cast<size_t>(job.first + i) * oc];
+        for (int o = 0; o < oc; ++o)
         {
-            const float* frame = &voice[static_cast<size_t>(i) * sc];
-            float* to = &out[static_cast<size_t>(first + i) * oc];
-            for (int o = 0; o < oc; ++o)
+            float v;
+            if (sc == 1)
+                v = frame[0];
+            else if (oc == 1)
             {
-                float v;
-                if (sc == 1)
-                    v = frame[0];
-                else if (oc == 1)
-                {
-                    v = 0.0f;
-                    for (int c = 0; c < sc; ++c)
-                        v += frame[c];
-                    v /= static_cast<float>(sc);
-                }
-                else if (o < sc)
-                    v = frame[o];
-                else
-                    continue;
-                const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
-                to[o] += v * gain * panGain;
+                v = 0.0f;
+                for (int c = 0; c < sc; ++c)
+                    v += frame[c];
+                v /= static_cast<float>(sc);
             }
+            else if (o < sc)
+                v = frame[o];
+            else
+                continue;
+            const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
+            to[o] += v * job.gain * panGain;
         }
-        if (channel.resampling)
-        {
-            double pos = channel.position + step * made;
-            if (loop && pos >= sound.lengthFrames)
-                pos = std::fmod(pos, static_cast<double>(sound.lengthFrames));
-            channel.position = std::min(pos, static_cast<double>(sound.lengthFrames));
-        }
-        else
-            channel.position = channel.feedFrame;
     }
-    if (finished || (end != 0 && end <= blockStart + frames))
-        channel.state = kChannelEnded;
+    if (state.resampling)
+    {
+        double pos = job.position + job.step * made;
+        if (loop && pos >= sound.lengthFrames)
+            pos = std::fmod(pos, static_cast<double>(sound.lengthFrames));
+        job.position = std::min(pos, static_cast<double>(sound.lengthFrames));
+    }
+    else
+        job.position = state.feedFrame;
+}
+
+void SystemImpl::Bury(DSPImpl* unit)
+{
+    if (mixing)
+        deadUnits.push_back(unit);
+    else
+        delete unit;
+}
+
+void SystemImpl::Bury(SoundImpl* sound)
+{
+    if (mixing)
+    {
+        deadSounds.push_back(sound);
+        return;
+    }
+    KitFree(sound->data, sound->userStream ? FMOD_MEMORY_STREAM_DECODE : FMOD_MEMORY_SAMPLEDATA);
+    delete sound;
+}
+
+void SystemImpl::FreeBuried()
+{
+    const std::vector<DSPImpl*> units(std::move(deadUnits));
+    const std::vector<SoundImpl*> sounds(std::move(deadSounds));
+    deadUnits.clear();
+    deadSounds.clear();
+    for (DSPImpl* unit : units)
+        Bury(unit);
+    for (SoundImpl* sound : sounds)
+        Bury(sound);
+}
+
+void SystemImpl::AwaitRenderedBlock(std::unique_lock<std::mutex>& guard)
+{
+    if (std::this_thread::get_id() != mixer.get_id())
+        blockDone.wait(guard, [this] { return !mixing; });
 }
 
 void SystemImpl::EndChannel(ChannelImpl& channel)
 {
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::unique_lock<std::mutex> guard(lock);
         if (channel.state == kChannelFree)
             return;
         channel.state = kChannelEnded;
+        AwaitRenderedBlock(guard);
     }
     if (channel.callback != nullptr)
         channel.callback(reinterpret_cast<FMOD_CHANNEL*>(static_cast<Channel*>(&channel)), FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);

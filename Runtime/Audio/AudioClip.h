@@ -47,10 +47,12 @@ public:
     int m_CompressionFormat; // 0 = PCM
     AudioListNode<SampleClip> m_ModifiedLink; // the sound manager's list of clips whose data a script changed
     bool m_LoadRequested;   // LoadAudioData was called and not undone
+    bool m_ScriptClip = false; // made by a script (AudioClip.Create)
+    unsigned int m_ScriptFrames = 0; // its length in frames, exactly
 };
 
-// Class 83: a clip loaded from the data files. Clips made by scripts or from
-// web downloads (the legacy record) are not built here.
+// Class 83: a clip loaded from the data files, or made by a script
+// (AudioClipScript.cpp). Clips from web downloads are not built here.
 class AudioClip : public SampleClip
 {
 public:
@@ -66,7 +68,7 @@ public:
     bool GetPreloadAudioData() const { return m_PreloadAudioData; }
     bool IsReadyToPlay();
     float GetLength() const { return m_Length; }
-    unsigned int GetSampleCount() const { return static_cast<unsigned int>(m_Length * m_Frequency); }
+    unsigned int GetSampleCount() const { return m_ScriptClip ? m_ScriptFrames : static_cast<unsigned int>(m_Length * m_Frequency); }
     int GetChannelCount() const { return m_Channels; }
     int GetFrequency() const { return m_Frequency; }
     [[nodiscard]] bool SetData(const float* samples, unsigned int count, unsigned int offset);
@@ -76,6 +78,12 @@ public:
     [[nodiscard]] bool CreateSound();
     void ReleaseSound() { m_Sound.Release(); }
     void Reload();
+    // A clip a script makes: a sound of `frames` frames of `channels` floats
+    // at `frequency` Hz whose samples come from SetData or the script's read
+    // handlers (streamed: read while it plays). False when the shape is
+    // refused (its bytes must fit 32 bits) or the sound cannot be made.
+    [[nodiscard]] bool InitScriptClip(const char* name, int frames, int channels, int frequency, bool stream);
+    bool IsScriptClip() const { return m_ScriptClip; }
 
 private:
     void LoadSound();

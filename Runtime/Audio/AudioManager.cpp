@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "Runtime/Audio/AudioKitResult.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -23,7 +25,7 @@ Object* AudioManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
     return NewObjectWithLabel<AudioManager>(label);
 }
 
-AudioEffectClock s_AudioEffectClock = {0, 0, 0};
+AudioEffectClock s_AudioEffectClock;
 
 template<class T>
 T ClampSetting(T value, T low, T high)
@@ -67,6 +69,9 @@ AudioManager::~AudioManager()
 {
     // Normally gone in the main-thread cleanup; an object destroyed without
     // it must not leave the kit's mixer thread running.
+    m_Sources.Clear();
+    m_ScheduledSources.Clear();
+    m_Listeners.Clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
@@ -180,6 +185,19 @@ void AudioManager::Update()
     AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL));
     s_AudioEffectClock.outputSampleRate = rate;
     s_AudioEffectClock.flags = AudioEffectClock::kAudioRunning | (m_PlayerPause ? AudioEffectClock::kPlayerPaused : 0u);
+    StartScheduledSources();
+    for (AudioListNode<AudioListener>* node = m_Listeners.Begin(); node != m_Listeners.End();)
+    {
+        AudioListener* listener = node->GetData();
+        node = node->GetNext(); // an update may unlist it
+        listener->Update();
+    }
+    for (AudioListNode<AudioSource>* node = m_Sources.Begin(); node != m_Sources.End();)
+    {
+        AudioSource* source = node->GetData();
+        node = node->GetNext();
+        source->Update();
+    }
     AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->update());
     if (m_ResetRequested)
     {
@@ -188,6 +206,74 @@ void AudioManager::Update()
     }
     DeliverConfigurationNotification();
 }
+
+void AudioManager::FixedUpdate()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    for (AudioListNode<AudioListener>* node = m_Listeners.Begin(); node != m_Listeners.End();)
+    {
+        AudioListener* listener = node->GetData();
+        node = node->GetNext();
+        listener->FixedUpdate();
+    }
+    for (AudioListNode<AudioSource>* node = m_Sources.Begin(); node != m_Sources.End();)
+    {
+        AudioSource* source = node->GetData();
+        node = node->GetNext();
+        source->FixedUpdate();
+    }
+}
+
+// Just-started sources get their start tick (a positive time is a DSP time,
+// a negative one a delay from now) and move to the source list.
+void AudioManager::StartScheduledSources()
+{
+    const uint64_t now = DSPClockOf(m_FMODSystem);
+    while (AudioSource* source = m_ScheduledSources.Front())
+    {
+        const double time = source->GetScheduledTime();
+        if (time != 0.0)
+        {
+            const double rate = GetOutputSampleRate();
+            const uint64_t tick = time > 0.0 ? static_cast<uint64_t>(time * rate) + m_PausedTicks : now + static_cast<uint64_t>(-time * rate);
+            source->ApplyScheduledStart(tick);
+        }
+        m_Sources.PushBack(source->GetSourceLink()); // leaves the scheduled list
+        source->GetScheduleLink().RemoveFromList();
+        source->UpdatePauseState();
+    }
+}
+
+int AudioManager::GetOutputSampleRate() const
+{
+    int rate = 0;
+    if (m_FMODSystem == nullptr || !AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)))
+        return 0;
+    return rate;
+}
+
+void AudioManager::AddAudioSource(AudioSource& source) { m_Sources.PushBack(source.GetSourceLink()); }
+
+void AudioManager::RemoveAudioSource(AudioSource& source)
+{
+    source.GetSourceLink().RemoveFromList();
+    source.GetScheduleLink().RemoveFromList();
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, double time)
+{
+    source.SetScheduledTime(time);
+    m_ScheduledSources.PushBack(source.GetScheduleLink());
+}
+
+void AudioManager::UnscheduleSource(AudioSource& source) { source.GetScheduleLink().RemoveFromList(); }
+
+void AudioManager::AddAudioListener(AudioListener& listener) { m_Listeners.PushBack(listener.GetManagerLink()); }
+
+void AudioManager::RemoveAudioListener(AudioListener& listener) { listener.GetManagerLink().RemoveFromList(); }
+
+AudioListener* AudioManager::GetListener() const { return m_Listeners.Back(); }
 
 void AudioManager::DeliverConfigurationNotification()
 {
@@ -226,6 +312,12 @@ void AudioManager::SetPauseFlag(bool& flag, bool pause)
     {
         m_PausedTicks += now - m_PauseStart;
         m_PauseStart = 0;
+    }
+    for (AudioListNode<AudioSource>* node = m_Sources.Begin(); node != m_Sources.End();)
+    {
+        AudioSource* source = node->GetData();
+        node = node->GetNext();
+        source->UpdatePauseState();
     }
 }
 

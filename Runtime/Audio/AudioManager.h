@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "Platform/SoundKit/FMODKit.h"
@@ -6,6 +7,10 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 
+#include "Runtime/Audio/AudioList.h"
+
+class AudioListener;
+class AudioSource;
 class SoundManager;
 
 // What AudioSettings.GetConfiguration and Reset exchange with scripts.
@@ -20,7 +25,8 @@ struct AudioConfiguration
 
 // The clock every effect unit reads (one per process). The "MasterDSP" unit
 // on the mixer thread is the only writer of the tick; the main thread writes
-// the rate and flags. No lock: each is one aligned store.
+// the rate and flags. Each field is atomic on its own: readers on other
+// threads need no lock and never see a torn or stale-cached value.
 struct AudioEffectClock
 {
     enum Flags : uint32_t
@@ -28,9 +34,9 @@ struct AudioEffectClock
         kAudioRunning = 1u << 0,
         kPlayerPaused = 1u << 1
     };
-    volatile uint64_t dspTick;
-    volatile uint32_t flags;
-    volatile int outputSampleRate;
+    std::atomic<uint64_t> dspTick{0};
+    std::atomic<uint32_t> flags{0};
+    std::atomic<int> outputSampleRate{0};
 };
 AudioEffectClock& GetAudioEffectClock();
 
@@ -80,11 +86,31 @@ public:
     const AudioConfiguration& GetActiveConfiguration() const { return m_Active; }
     int GetDriverCaps() const { return m_DriverCaps; }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    int GetSpeakerMode() const { return m_DefaultSpeakerMode; } // the configured one
     bool IsProfilerConnected() const { return m_ProfilerConnected; }
     bool GetDisableAudio() const { return m_DisableAudio; }
 
     // --- The frame -------------------------------------------------------------------------------
     void Update();
+    // Each fixed step: listeners, then sources.
+    void FixedUpdate();
+
+    // --- Sources and listeners -------------------------------------------------------------------
+    // Adding a listed object moves it to the end; removing a source also unschedules it.
+    void AddAudioSource(AudioSource& source);
+    void RemoveAudioSource(AudioSource& source);
+    // Stores the start time in the source and appends it to the scheduled list.
+    void ScheduleSource(AudioSource& source, double time);
+    void UnscheduleSource(AudioSource& source);
+    void AddAudioListener(AudioListener& listener);
+    void RemoveAudioListener(AudioListener& listener);
+    // The listener enabled most recently; null when none is.
+    AudioListener* GetListener() const;
+    const AudioList<AudioSource>& GetSources() const { return m_Sources; }
+    const AudioList<AudioSource>& GetScheduledSources() const { return m_ScheduledSources; }
+    uint64_t GetPausedTicks() const { return m_PausedTicks; }
+    // The output rate of the running kit; 0 without one.
+    int GetOutputSampleRate() const;
 
     // --- Pause, time and volume ------------------------------------------------------------------
     void SetPause(bool pause);
@@ -95,6 +121,7 @@ public:
     uint64_t GetDSPClock() const;
     void SetVolume(float volume);
     float GetVolume() const { return m_CurrentVolume; }
+    float GetRolloffScale() const { return m_RolloffScale; }
     void UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& up, const FMOD_VECTOR& forward);
 
     // --- Results ---------------------------------------------------------------------------------
@@ -108,6 +135,7 @@ private:
     void ApplyLoadedSettings();
     void SetPauseFlag(bool& flag, bool pause);
     void DeliverConfigurationNotification();
+    void StartScheduledSources();
     void ReleaseChannelGroups();
 
     // Serialized settings.
@@ -144,6 +172,9 @@ private:
     bool m_DeviceWasChanged;
     bool m_ResetRequested;
     int m_NotificationDepth;
+    AudioList<AudioSource> m_Sources;
+    AudioList<AudioSource> m_ScheduledSources;
+    AudioList<AudioListener> m_Listeners;
 };
 
 // The manager of table index 3; the second form answers null when there is none.

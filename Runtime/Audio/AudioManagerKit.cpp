@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -129,7 +130,7 @@ FMOD_RESULT DeviceChangedCallback(FMOD_SYSTEM* kitSystem, FMOD_SYSTEM_CALLBACKTY
 FMOD_RESULT MasterDSPCallback(FMOD_DSP_STATE*, float* in, float* out, unsigned int length, int, int outchannels)
 {
     AudioEffectClock& clock = GetAudioEffectClock();
-    clock.dspTick = clock.dspTick + length;
+    clock.dspTick.fetch_add(length);
     memcpy(out, in, sizeof(float) * length * static_cast<size_t>(outchannels));
     return FMOD_OK;
 }
@@ -165,6 +166,8 @@ bool AudioManager::InitFMOD()
         return false;
     if (!CheckFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster), "FMOD failed to setup channel groups ... "))
         return false;
+    // Sources answer their distance gain through their rolloff settings.
+    AUDIO_KIT_CALL(kAudioKitSource, m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback));
 
     AudioEffectClock& clock = GetAudioEffectClock();
     int rate = 0;
@@ -337,24 +340,29 @@ void AudioManager::ReleaseChannelGroups()
 
 namespace
 {
-void ForEachAudioClip(void (*f)(AudioClip&))
+template<class T>
+void ForEachObjectOf(int classID, void (*f)(T&))
 {
-    dynamic_array<Object*> clips(kMemTempAlloc);
-    Object::FindAllDerivedObjectPointers(ClassID_AudioClip, &clips, false);
-    for (Object* object : clips)
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(classID, &objects, false);
+    for (Object* object : objects)
     {
-        if (AudioClip* clip = ObjectCast<AudioClip>(object))
-            f(*clip);
+        if (T* typed = ObjectCast<T>(object))
+            f(*typed);
     }
 }
+
+void ForEachAudioClip(void (*f)(AudioClip&)) { ForEachObjectOf<AudioClip>(ClassID_AudioClip, f); }
 }
 
-// Sources, listeners, reverb zones, mixers and script filters release their
+// Listeners' filters, reverb zones, mixers and script filters release their
 // kit objects here once they exist.
 void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Sources stop and let go of their groups before the kit frees them.
+    ForEachObjectOf<AudioSource>(ClassID_AudioSource, [](AudioSource& source) { source.ReleaseKitObjects(); });
     ReleaseChannelGroups();
     ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     delete m_SoundManager;

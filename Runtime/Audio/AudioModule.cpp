@@ -1,6 +1,9 @@
 // The audio's registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
@@ -9,8 +12,8 @@
 
 namespace
 {
-// The module's classes; all but the manager and the clips keep their stand-ins
-// until they are built.
+// The module's classes; the filters, reverb zones and mixers keep their
+// stand-ins until they are built.
 const int kAudioClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/AudioClasses.def"
@@ -26,6 +29,11 @@ public:
     {
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->SetPlayerPause(paused);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
     }
     void Update() override
     {
@@ -65,6 +73,9 @@ void RegisterEngineModule_Audio()
     OverrideRegisterClassFunction(ClassID_AudioManager, &RegisterClass_AudioManager);
     OverrideRegisterClassFunction(ClassID_SampleClip, &RegisterClass_SampleClip);
     OverrideRegisterClassFunction(ClassID_AudioClip, &RegisterClass_AudioClip);
+    OverrideRegisterClassFunction(ClassID_AudioBehaviour, &RegisterClass_AudioBehaviour);
+    OverrideRegisterClassFunction(ClassID_AudioListener, &RegisterClass_AudioListener);
+    OverrideRegisterClassFunction(ClassID_AudioSource, &RegisterClass_AudioSource);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAudioClasses);
     AddModuleCallback(kModuleStartList, &StartAudioModule);
     AddModuleCallback(kModuleCleanupList, &CleanupAudioModule);

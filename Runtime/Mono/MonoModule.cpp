@@ -1,5 +1,9 @@
 // The scripting bridge's registration (see Core/Startup/EngineModules.def).
 
+#include <cstring>
+#include <map>
+#include <mutex>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -157,7 +161,81 @@ public:
         CollectManagedHeap();
     }
 
-    void ShutdownManagedRuntime() override { CleanupScriptingRuntime(); }
+    void ShutdownManagedRuntime() override
+    {
+        ReleasePCMArrays();
+        CleanupScriptingRuntime();
+    }
+
+    void InvokeOnAudioConfigurationChanged(bool deviceWasChanged) override
+    {
+        if (!IsScriptingRuntimeInitialized())
+            return;
+        ScriptingInvocation invocation("OrvixEngine.dll", "OrvixEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
+        invocation.AddBoolean(deviceWasChanged);
+        invocation.Invoke();
+    }
+
+    // The kit may read on its own threads: they attach for the call. Handlers
+    // run one at a time, each length with an array of its own, so a request
+    // longer than any before never writes past the array it is given.
+    bool InvokeAudioClipPCMRead(Object& clip, float* data, size_t count) override
+    {
+        if (!IsScriptingRuntimeInitialized() || count == 0)
+            return false;
+        ScopedScriptingThreadAttach attach(GetScriptingRootDomain());
+        if (!attach.IsAttached())
+            return false;
+        std::lock_guard<std::mutex> guard(m_PCMLock);
+        uint32_t& handle = m_PCMArrays[count];
+        if (handle == 0)
+        {
+            ScriptingArrayPtr made = ScriptingArrayNew(ScriptingClassFromName("mscorlib.dll", "System", "Single"), sizeof(float), count);
+            if (made == nullptr)
+                return false;
+            handle = mono_gchandle_new(reinterpret_cast<MonoObject*>(made), false);
+        }
+        ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(mono_gchandle_get_target(handle));
+        ScriptingObjectPtr target = ::ObjectToScriptingObject(&clip);
+        if (array == nullptr || target == nullptr)
+            return false;
+        ScriptingInvocation invocation("OrvixEngine.dll", "OrvixEngine", "AudioClip", "InvokePCMReaderCallback_Internal");
+        invocation.object = target;
+        invocation.logContext = &clip;
+        invocation.AddArray(array);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+        if (exception != nullptr)
+            return false;
+        memcpy(data, GetScriptingArrayElementPtr(array, 0, sizeof(float)), count * sizeof(float));
+        return true;
+    }
+
+    void InvokeAudioClipPCMSetPosition(Object& clip, int position) override
+    {
+        if (!IsScriptingRuntimeInitialized())
+            return;
+        ScopedScriptingThreadAttach attach(GetScriptingRootDomain());
+        if (!attach.IsAttached())
+            return;
+        std::lock_guard<std::mutex> guard(m_PCMLock);
+        ScriptingObjectPtr target = ::ObjectToScriptingObject(&clip);
+        if (target == nullptr)
+            return;
+        ScriptingInvocation invocation("OrvixEngine.dll", "OrvixEngine", "AudioClip", "InvokePCMSetPositionCallback_Internal");
+        invocation.object = target;
+        invocation.logContext = &clip;
+        invocation.AddInt(position);
+        invocation.Invoke();
+    }
+
+    void ReleasePCMArrays()
+    {
+        std::lock_guard<std::mutex> guard(m_PCMLock);
+        for (const std::pair<const size_t, uint32_t>& entry : m_PCMArrays)
+            mono_gchandle_free(entry.second);
+        m_PCMArrays.clear();
+    }
 
 private:
     // The walk reports managed engine objects; their native objects are marked.
@@ -175,6 +253,8 @@ private:
     GenericSlowGarbageCollector* m_Collector = nullptr;
     ScriptingLivenessState* m_Liveness = nullptr;
     bool m_LoadingThreadAttached = false;
+    std::mutex m_PCMLock;
+    std::map<size_t, uint32_t> m_PCMArrays; // float[] of each requested length, by GC handle
 };
 
 // --- What adding and describing components asks of script components -------------------

@@ -22,6 +22,7 @@ void RegisterInternalCalls_OrvixEngineLayerMask();
 void RegisterInternalCalls_OrvixEngineLight();
 void RegisterInternalCalls_OrvixEngineRenderSettings();
 void RegisterInternalCalls_OrvixEngineQualitySettings();
+void RegisterInternalCalls_OrvixEngineAudio();
 void RegisterInternalCalls_OrvixEngineHash128();
 void RegisterInternalCalls_OrvixEngineTextAsset();
 void RegisterInternalCalls_OrvixEngineResources();
@@ -87,6 +88,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLight();
     RegisterInternalCalls_OrvixEngineRenderSettings();
     RegisterInternalCalls_OrvixEngineQualitySettings();
+    RegisterInternalCalls_OrvixEngineAudio();
     RegisterInternalCalls_OrvixEngineHash128();
     RegisterInternalCalls_OrvixEngineTextAsset();
     RegisterInternalCalls_OrvixEngineResources();

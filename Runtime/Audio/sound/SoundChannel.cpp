@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioKitResult.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 
 namespace
@@ -79,7 +80,7 @@ SoundChannel SoundChannel::Create(const SoundHandle& sound, bool paused)
 
 SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused)
     : m_FMODChannel(nullptr), m_Sound(sound), m_SoundLink(this), m_WaitingLink(this), m_ManagerLink(this), m_Volume(1.0f),
-      m_OneShotVolume(1.0f), m_Pitch(1.0f), m_BaseFrequency(1.0f), m_Paused(paused), m_StoppedWhileWaiting(false), m_Flags(0),
+      m_OneShotVolume(1.0f), m_Pitch(1.0f), m_BaseFrequency(1.0f), m_Paused(paused), m_StoppedWhileWaiting(false), m_Flags(0), m_Owner(nullptr),
       m_Shared(new WeakPtr<SoundChannelInstance>::SharedData(this))
 {
     CheckSoundMainThread("SoundChannelInstance::SoundChannelInstance(SoundHandle, bool)");
@@ -92,6 +93,11 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
 SoundChannelInstance::~SoundChannelInstance()
 {
     CheckSoundMainThread("SoundChannelInstance::~SoundChannelInstance()");
+    if (AudioSource* owner = m_Owner)
+    {
+        m_Owner = nullptr;
+        owner->ChannelDestroyed(this);
+    }
     m_SoundLink.RemoveFromList();
     m_WaitingLink.RemoveFromList();
     m_ManagerLink.RemoveFromList();

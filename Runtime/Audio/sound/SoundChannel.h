@@ -4,6 +4,8 @@
 #include "Runtime/Audio/AudioList.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 
+class AudioSource;
+
 // One playing channel of the kit. It exists before the kit channel does (a
 // sound still opening), so every setting is buffered and handed to the kit
 // channel, in a fixed order, once it is bound. A bound wrapper lives as long
@@ -120,6 +122,9 @@ public:
     bool m_Paused;
     bool m_StoppedWhileWaiting;
     uint32_t m_Flags; // bit 0: apply the one-shot volume scale
+    // The source playing it, told when the wrapper goes; the source clears
+    // it when it stops or goes first, so a late end never reaches it.
+    AudioSource* m_Owner;
     WeakPtr<SoundChannelInstance>::SharedData* m_Shared;
 
 private:

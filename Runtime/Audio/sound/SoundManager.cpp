@@ -1,11 +1,12 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
-#include <thread>
 
+#include "Platform/SoundKit/FMODNullOutput.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -15,7 +16,9 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/FileSystems/FileHelpers.h"
 
 namespace
 {
@@ -51,18 +54,22 @@ const char* ClipName(const SoundHandle::Instance& instance)
 }
 
 // Sample conversions of SetData and GetData: 8, 16 and 24-bit integers and
-// floats; products are truncated and stored without clamping.
+// floats. Integer products are truncated and saturate at the format's range
+// (1.0 stores the largest value rather than wrapping to the smallest); NaN
+// stores 0 in every format, so it never reaches the mix.
 void FloatsToSamples(const float* in, unsigned char* out, size_t count, int bits)
 {
     for (size_t i = 0; i < count; ++i)
     {
+        const float value = std::isnan(in[i]) ? 0.0f : in[i];
         if (bits == 32)
         {
-            memcpy(out + i * 4, &in[i], 4);
+            memcpy(out + i * 4, &value, 4);
             continue;
         }
-        const float scale = bits == 8 ? 128.0f : bits == 16 ? 32768.0f : 8388608.0f;
-        const int32_t v = static_cast<int32_t>(static_cast<int64_t>(in[i] * scale));
+        const double scale = bits == 8 ? 128.0 : bits == 16 ? 32768.0 : 8388608.0;
+        const double scaled = std::max(-scale, std::min(scale - 1.0, static_cast<double>(value) * scale));
+        const int32_t v = static_cast<int32_t>(scaled);
         const uint32_t bitsValue = static_cast<uint32_t>(v);
         for (int b = 0; b < bits / 8; ++b)
             out[i * (bits / 8) + b] = static_cast<unsigned char>(bitsValue >> (8 * b));
@@ -88,6 +95,38 @@ void SamplesToFloats(const unsigned char* in, float* out, size_t count, int bits
         else
             memcpy(&out[i], p, 4);
     }
+}
+
+// The file a resource in the data names: relative names resolve against the
+// data folder, and no name may lead out of it (no ".." step, no absolute path
+// elsewhere), so data cannot make the kit read any file it likes. Without a
+// data folder (programs that load no player data) names are taken as given.
+bool ResourcePathInDataFolder(const EngineString& name, EngineString& path)
+{
+    const EngineString folder = GetDataFolder();
+    path = name;
+    if (folder.empty())
+        return true;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == EngineString::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    if (!IsAbsolutePath(name.c_str()))
+    {
+        path = folder;
+        if (path.back() != '/')
+            path += "/";
+        path += name;
+        return true;
+    }
+    const size_t length = folder.back() == '/' ? folder.size() - 1 : folder.size();
+    return name.size() > length + 1 && name.compare(0, length, folder.c_str(), length) == 0 && name[length] == '/';
 }
 
 enum SampleAccess
@@ -607,22 +646,26 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     info.fileoffset = static_cast<unsigned int>(resource.m_Offset);
     info.suggestedsoundtype = blocking ? FMOD_SOUND_TYPE_FSB : FMOD_SOUND_TYPE_UNKNOWN;
     FMOD_RESULT result = FMOD_OK;
-    if (resource.m_Offset > 0xFFFFFFFFu || resource.m_Size > 0xFFFFFFFFu)
+    EngineString path;
+    const bool inside = ResourcePathInDataFolder(resource.m_Source, path);
+    if (!inside)
+        result = FMOD_ERR_FILE_NOTFOUND;
+    else if (resource.m_Offset > 0xFFFFFFFFu || resource.m_Size > 0xFFFFFFFFu)
         result = FMOD_ERR_INVALID_PARAM; // the kit addresses 32-bit ranges
     else
     {
-        result = m_System->createSound(resource.m_Source.c_str(), mode, &info, &instance->m_FSB);
+        result = m_System->createSound(path.c_str(), mode, &info, &instance->m_FSB);
         if (result == FMOD_ERR_FORMAT)
         {
             info.suggestedsoundtype = FMOD_SOUND_TYPE_UNKNOWN;
-            result = m_System->createSound(resource.m_Source.c_str(), mode, &info, &instance->m_FSB);
+            result = m_System->createSound(path.c_str(), mode, &info, &instance->m_FSB);
         }
     }
     if (result != FMOD_OK)
     {
         char text[1024];
         snprintf(text, sizeof(text), "Error: Cannot create FMOD::Sound instance for resource %s, (%s)", resource.m_Source.c_str(),
-                 FMOD_ErrorString(result));
+                 inside ? FMOD_ErrorString(result) : "The name leads outside the data folder.");
         ErrorStringWithContext(text, instance->m_ClipInstanceID);
         instance->m_FSB = nullptr;
         DestroyInstance(instance);
@@ -763,8 +806,9 @@ void SoundManager::FlushDisposedSounds()
         watchdog.Check(__LINE__);
         Update();
         m_System->update();
+        // Disposed sounds still opening go once their open ends: wait for the kit to say so.
         if (!m_Disposal.IsEmpty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            FMODNullOutput::WaitWhileOpening(m_System, kSoundLoopLimitSeconds);
     }
 }
 

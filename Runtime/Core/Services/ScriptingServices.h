@@ -86,6 +86,11 @@ public:
     // InvokeOnAudioConfigurationChanged of OrvixEngine.AudioSettings), with
     // whether the output device changed. Without scripts nobody listens.
     virtual void InvokeOnAudioConfigurationChanged(bool /*deviceWasChanged*/) {}
+    // The sample handlers of a clip a script made, on whichever thread the
+    // sound kit reads: fills `count` floats; false (nothing copied) when the
+    // handler raised or there are no scripts.
+    virtual bool InvokeAudioClipPCMRead(Object& /*clip*/, float* /*data*/, size_t /*count*/) { return false; }
+    virtual void InvokeAudioClipPCMSetPosition(Object& /*clip*/, int /*position*/) {}
 
     // --- Shutdown -------------------------------------------------------------------
     virtual void ShutdownManagedRuntime() {}

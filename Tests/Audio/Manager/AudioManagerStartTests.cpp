@@ -242,13 +242,13 @@ TEST_F(AudioManagerStartTest, TheDSPTimeStandsStillWhilePaused)
 TEST_F(AudioManagerStartTest, TheMasterUnitAdvancesTheEffectClockAndTheUpdateSetsItsFlags)
 {
     Start();
-    const uint64_t before = GetAudioEffectClock().dspTick;
+    const uint64_t before = GetAudioEffectClock().dspTick.load();
     ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 3));
-    EXPECT_EQ(before + 3 * 256, GetAudioEffectClock().dspTick);
+    EXPECT_EQ(before + 3 * 256, GetAudioEffectClock().dspTick.load());
     manager->SetPlayerPause(true);
     manager->Update();
-    EXPECT_EQ(AudioEffectClock::kAudioRunning | AudioEffectClock::kPlayerPaused, GetAudioEffectClock().flags);
-    EXPECT_EQ(48000, GetAudioEffectClock().outputSampleRate);
+    EXPECT_EQ(AudioEffectClock::kAudioRunning | AudioEffectClock::kPlayerPaused, GetAudioEffectClock().flags.load());
+    EXPECT_EQ(48000, GetAudioEffectClock().outputSampleRate.load());
 }
 
 TEST_F(AudioManagerStartTest, ResultChecksKeepTheLastErrorAndDescribeUnknownCodes)

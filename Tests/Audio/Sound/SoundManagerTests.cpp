@@ -1,3 +1,5 @@
+#include <cmath>
+#include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Tests/Audio/AudioTestSupport.h"
 
 namespace sound_manager_tests
@@ -24,6 +26,15 @@ protected:
         resource.m_Size = wav.size();
         return resource;
     }
+
+    // A silent mono 8 kHz sample of `frames` frames in WAV format `tag` with `bits` per sample, under a name of its own.
+    SoundHandle SilentSample(int tag, int bits, int frames)
+    {
+        const std::string name = "format" + std::to_string(m_Samples++) + ".wav";
+        const std::vector<unsigned char> data(static_cast<size_t>(frames * bits / 8), 0);
+        return sounds->GetHandle(Resource(MakeWav(tag, 1, 8000, bits, data), name.c_str()), -1, kSampleMode, 0, nullptr);
+    }
+    int m_Samples = 0;
 
     // The kit's update, then the sound manager's, as one frame runs them.
     void Frame()
@@ -98,6 +109,41 @@ TEST_F(SoundManagerTest, UnreadableResourcesAreReportedAndGiveNoHandle)
         EXPECT_TRUE(messages.Contains(c.text));
     }
     EXPECT_TRUE(sounds->GetLoadedList().IsEmpty());
+}
+
+// Names from the data stay inside the data folder: relative ones resolve
+// against it; ".." steps and absolute paths elsewhere are refused by name.
+TEST_F(SoundManagerTest, ResourceNamesResolveInsideTheDataFolderAndMayNotLeaveIt)
+{
+    const std::vector<unsigned char> wav = ConstantWav(48, 0.5f);
+    const std::string inside = files.Write("inside.wav", wav);
+    const std::string folder = inside.substr(0, inside.rfind('/'));
+    AudioFiles elsewhere;
+    const std::string outside = elsewhere.Write("outside.wav", wav);
+    const EngineString previous = GetDataFolder();
+    SetDataFolder(folder.c_str());
+    struct Case
+    {
+        std::string name;
+        bool loads;
+    } cases[] = {{"inside.wav", true},
+                 {inside, true},
+                 {outside, false},
+                 {"../" + outside.substr(outside.rfind('/', outside.rfind('/') - 1) + 1), false},
+                 {folder + "/../" + outside.substr(outside.rfind('/', outside.rfind('/') - 1) + 1), false},
+                 {folder + "x/inside.wav", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StreamedResource resource;
+        resource.m_Source = c.name.c_str();
+        resource.m_Size = wav.size();
+        CapturedMessages messages;
+        SoundHandle handle = sounds->GetHandle(resource, -1, kSampleMode, 0, nullptr);
+        EXPECT_EQ(c.loads, !handle.IsNull());
+        EXPECT_EQ(!c.loads, messages.Contains("(The name leads outside the data folder.)"));
+    }
+    SetDataFolder(previous.c_str());
 }
 
 TEST_F(SoundManagerTest, AChannelMadeWhileTheSoundOpensWaitsAndStartsWithItsSettings)
@@ -274,14 +320,10 @@ TEST_F(SoundManagerTest, SampleDataRoundTripsInEveryPCMFormatAndIsCutToTheClip)
         float tolerance;
     } cases[] = {{1, 8, 1.0f / 128}, {1, 16, 1.0f / 32768}, {1, 24, 1.0f / 8388608}, {3, 32, 0.0f}};
     const float values[10] = {0.5f, -0.25f, 0.125f, -1.0f, 0.0f, 0.75f, -0.5f, 0.25f, 0.9f, 0.9f};
-    int index = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.bits);
-        const std::string name = "format" + std::to_string(index++) + ".wav";
-        SoundHandle handle = sounds->GetHandle(Resource(MakeWav(c.tag, 1, 8000, c.bits, std::vector<unsigned char>(8 * c.bits / 8, 0)),
-                                                        name.c_str()),
-                                               -1, kSampleMode, 0, nullptr);
+        SoundHandle handle = SilentSample(c.tag, c.bits, 8);
         ASSERT_FALSE(handle.IsNull());
         CapturedMessages messages;
         EXPECT_TRUE(handle->SetData(values, 10, 0));
@@ -290,6 +332,36 @@ TEST_F(SoundManagerTest, SampleDataRoundTripsInEveryPCMFormatAndIsCutToTheClip)
         EXPECT_TRUE(handle->GetData(back, 8, 0));
         for (int i = 0; i < 8; ++i)
             EXPECT_NEAR(values[i], back[i], c.tolerance) << i;
+    }
+}
+
+// Out-of-range values saturate instead of wrapping; NaN stores silence.
+TEST_F(SoundManagerTest, SampleDataSaturatesAtTheFormatsRangeAndStoresNaNAsZero)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        int tag, bits;
+        float top; // the largest value the format holds
+    } cases[] = {{1, 8, 127.0f / 128}, {1, 16, 32767.0f / 32768}, {1, 24, 8388607.0f / 8388608}, {3, 32, 1.0f}};
+    const float values[6] = {1.0f, 3.0f, -1.0f, -7.5f, nan, 0.5f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bits);
+        SoundHandle handle = SilentSample(c.tag, c.bits, 6);
+        ASSERT_FALSE(handle.IsNull());
+        ASSERT_TRUE(handle->SetData(values, 6, 0));
+        float back[6] = {};
+        ASSERT_TRUE(handle->GetData(back, 6, 0));
+        EXPECT_FLOAT_EQ(c.top, back[0]);
+        if (c.bits != 32)
+        {
+            EXPECT_FLOAT_EQ(c.top, back[1]);
+            EXPECT_FLOAT_EQ(-1.0f, back[3]);
+        }
+        EXPECT_FLOAT_EQ(-1.0f, back[2]);
+        EXPECT_EQ(0.0f, back[4]);
+        EXPECT_FLOAT_EQ(0.5f, back[5]);
     }
 }
 

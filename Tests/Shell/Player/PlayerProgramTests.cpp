@@ -116,6 +116,7 @@ TEST_F(PlayerProgram, EachUsageErrorExitsWith2AndSaysWhatIsWrong)
         {{"-seed", "99999999999"}, "-seed: '99999999999' is not a whole number"},
         {{"-batchmode", "-dumpframes"}, "-dumpframes: missing value <folder>"},
         {{"-inputevents", ""}, "-inputevents: the value is empty"},
+        {{"-dumpaudio", ""}, "-dumpaudio: the value is empty"},
     };
     for (const UsageCase& usage : cases)
     {
@@ -133,7 +134,7 @@ TEST_F(PlayerProgram, HelpListsEveryOptionAndExitsWith0)
         const ChildResult run = Run({help});
         EXPECT_EQ(0, run.exitCode) << run.output;
         for (const char* option : {"-help, --help", "-batchmode", "-automated", "-runUnitTests", "-verbose",
-                                   "-frames <n>", "-dumpframes <folder>", "-inputevents <file>",
+                                   "-frames <n>", "-dumpframes <folder>", "-inputevents <file>", "-dumpaudio <file.wav>",
                                    "-fixedstep <seconds>", "-seed <n>"})
             EXPECT_NE(std::string::npos, run.output.find(option)) << option << " in " << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
@@ -288,11 +289,26 @@ TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
     }
 }
 
+TEST_F(PlayerProgram, DumpAudioWritesTheMixAsA16BitWavFile)
+{
+    const fs::path wav = folder / "mix.wav";
+    const ChildResult run = Run({"-batchmode", "-frames", "3", "-dumpaudio", wav.string()});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    const std::string bytes = ReadFile(wav);
+    ASSERT_GE(bytes.size(), 44u) << run.output;
+    EXPECT_EQ("RIFF", bytes.substr(0, 4));
+    EXPECT_EQ("WAVE", bytes.substr(8, 4));
+    EXPECT_EQ(16, static_cast<unsigned char>(bytes[34])); // bits per sample
+    const uint32_t dataBytes = static_cast<unsigned char>(bytes[40]) | static_cast<unsigned char>(bytes[41]) << 8 |
+                               static_cast<unsigned char>(bytes[42]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(bytes[43])) << 24;
+    EXPECT_EQ(bytes.size() - 44, dataBytes) << "the header is valid at the close";
+}
+
 // The options record, read directly: values are kept as given, names in any case.
 TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
 {
     const char* argv[] = {"player", "-BatchMode", "-frames", "12", "-fixedstep", "0.02", "-seed", "-7",
-                          "-dumpframes", "out", "-inputevents", "events.txt", "-verbose", "-automated"};
+                          "-dumpframes", "out", "-inputevents", "events.txt", "-verbose", "-automated", "-DumpAudio", "mix.wav"};
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(ParsePlayerOptions(int(sizeof(argv) / sizeof(argv[0])), argv, options, error)) << error;
@@ -307,6 +323,7 @@ TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
     EXPECT_EQ(static_cast<uint32_t>(-7), options.seed);
     EXPECT_EQ("out", options.dumpFolder);
     EXPECT_EQ("events.txt", options.inputEvents);
+    EXPECT_EQ("mix.wav", options.dumpAudio);
 
     const char* bare[] = {"player"};
     ASSERT_TRUE(ParsePlayerOptions(1, bare, options, error));

@@ -1,0 +1,139 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace OrvixEngine
+{
+    public enum AudioClipLoadType
+    {
+        DecompressOnLoad = 0,
+        CompressedInMemory = 1,
+        Streaming = 2
+    }
+
+    public enum AudioDataLoadState
+    {
+        Unloaded = 0,
+        Loading = 1,
+        Loaded = 2,
+        Failed = 3
+    }
+
+    // A sound asset: its format, load settings and samples. Clips made with
+    // Create get their samples from SetData or from their read handlers.
+    public sealed class AudioClip : Object
+    {
+        public delegate void PCMReaderCallback(float[] data);
+        public delegate void PCMSetPositionCallback(int position);
+
+        PCMReaderCallback m_PCMReaderCallback;
+        PCMSetPositionCallback m_PCMSetPositionCallback;
+
+        AudioClip()
+        {
+        }
+
+        event PCMReaderCallback pcmReadCallback
+        {
+            add { m_PCMReaderCallback += value; }
+            remove { m_PCMReaderCallback -= value; }
+        }
+
+        event PCMSetPositionCallback pcmSetPositionCallback
+        {
+            add { m_PCMSetPositionCallback += value; }
+            remove { m_PCMSetPositionCallback -= value; }
+        }
+
+        // The native side calls these, on the thread the sound kit reads on.
+        void InvokePCMReaderCallback_Internal(float[] data)
+        {
+            if (m_PCMReaderCallback != null)
+                m_PCMReaderCallback(data);
+        }
+
+        void InvokePCMSetPositionCallback_Internal(int position)
+        {
+            if (m_PCMSetPositionCallback != null)
+                m_PCMSetPositionCallback(position);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern AudioClip Construct_Internal();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init_Internal(string name, int lengthSamples, int channels, int frequency, bool stream);
+
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream,
+                                       PCMReaderCallback pcmreadercallback, PCMSetPositionCallback pcmsetpositioncallback)
+        {
+            if (name == null)
+                throw new NullReferenceException();
+            if (lengthSamples <= 0)
+                throw new ArgumentException("Length of created clip must be larger than 0");
+            if (channels <= 0)
+                throw new ArgumentException("Number of channels in created clip must be greater than 0");
+            if (frequency <= 0)
+                throw new ArgumentException("Frequency in created clip must be greater than 0");
+            AudioClip clip = Construct_Internal();
+            if (pcmreadercallback != null)
+                clip.pcmReadCallback += pcmreadercallback;
+            if (pcmsetpositioncallback != null)
+                clip.pcmSetPositionCallback += pcmsetpositioncallback;
+            clip.Init_Internal(name, lengthSamples, channels, frequency, stream);
+            return clip;
+        }
+
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream, PCMReaderCallback pcmreadercallback)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, null);
+        }
+
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, null, null);
+        }
+
+        [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream);
+        }
+
+        [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
+                                       PCMReaderCallback pcmreadercallback)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, null);
+        }
+
+        [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
+                                       PCMReaderCallback pcmreadercallback, PCMSetPositionCallback pcmsetpositioncallback)
+        {
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, pcmsetpositioncallback);
+        }
+
+        public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int samples { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int channels { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int frequency { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioClipLoadType loadType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool preloadAudioData { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool loadInBackground { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioDataLoadState loadState { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool LoadAudioData();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool UnloadAudioData();
+
+        // Whole frames: data.Length / channels of them, from offsetSamples.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool GetData(float[] data, int offsetSamples);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SetData(float[] data, int offsetSamples);
+    }
+}

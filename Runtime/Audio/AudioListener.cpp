@@ -1,0 +1,84 @@
+#include "Runtime/Audio/AudioListener.h"
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+namespace
+{
+Object* AudioListenerFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<AudioListener>(label); }
+
+// A unit axis, or zero when it is too short to have a direction.
+Vector3f UnitOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-5f ? v / length : Vector3f::zero;
+}
+}
+
+AudioListener::AudioListener(MemLabelIdentifier label)
+    : AudioBehaviour(label), m_LastPosition(Vector3f::zero), m_VelocityUpdateMode(kVelocityUpdateAuto), m_ManagerLink(this)
+{
+}
+
+AudioListener::~AudioListener() {}
+
+template<class TransferFunction>
+void AudioListener::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AudioListener)
+INSTANTIATE_OBJECT_TRANSFER(AudioListener)
+
+void AudioListener::AddToManager()
+{
+    m_LastPosition = GetWorldPosition();
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AddAudioListener(*this);
+}
+
+void AudioListener::RemoveFromManager()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveAudioListener(*this);
+    m_ManagerLink.RemoveFromList();
+}
+
+void AudioListener::Update()
+{
+    if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateDynamic)
+        UpdateListener();
+}
+
+void AudioListener::FixedUpdate()
+{
+    if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateFixed)
+        UpdateListener();
+}
+
+void AudioListener::UpdateListener()
+{
+    const Transform* transform = GetTransformPtr();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (transform == nullptr || manager == nullptr)
+        return;
+    const Vector3f position = transform->GetPosition();
+    const Vector3f velocity = (position - m_LastPosition) * InverseStepTime();
+    const Quaternionf rotation = transform->GetRotation();
+    const Vector3f up = UnitOrZero(rotation * Vector3f(0.0f, 1.0f, 0.0f));
+    const Vector3f forward = UnitOrZero(rotation * Vector3f(0.0f, 0.0f, 1.0f));
+    manager->UpdateListener(KitVector(position), KitVector(velocity), KitVector(up), KitVector(forward));
+    m_LastPosition = position;
+}
+
+void RegisterClass_AudioListener()
+{
+    if (Object::GetClassRecord(ClassID_AudioBehaviour) == nullptr)
+        RegisterClass_AudioBehaviour();
+    Object::RegisterClass(ClassID_AudioListener, ClassID_AudioBehaviour, "AudioListener", sizeof(AudioListener), &AudioListenerFactory,
+                          false, true);
+}

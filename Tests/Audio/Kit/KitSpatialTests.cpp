@@ -1,0 +1,163 @@
+#include "Platform/SoundKit/FMODKitInternal.h"
+#include "Tests/Audio/AudioTestSupport.h"
+
+namespace kit_spatial_tests
+{
+using namespace AudioTest;
+
+const unsigned int kBlock = 256;
+const float kHalfRoot2 = 0.70710678f;
+
+// A running kit with the listener at the origin, looking along +z, up +y.
+class KitSpatialTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseTestDevice();
+        system = StartTestSystem(kBlock, 8);
+        ASSERT_NE(nullptr, system);
+        const FMOD_VECTOR zero{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        ASSERT_EQ(FMOD_OK, system->set3DListenerAttributes(0, &zero, &zero, &forward, &up));
+    }
+    void TearDown() override
+    {
+        if (system != nullptr)
+            system->release();
+    }
+
+    // A looping constant of 0.5 played in 3D at `position`.
+    FMOD::Channel* Play3D(const FMOD_VECTOR& position, float panLevel, const FMOD_VECTOR& velocity = FMOD_VECTOR{0, 0, 0})
+    {
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(FMOD_OK, CreateFromMemory(system, wav, &sound, FMOD_3D | FMOD_LOOP_NORMAL));
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+        EXPECT_EQ(FMOD_OK, channel->set3DAttributes(&position, &velocity));
+        EXPECT_EQ(FMOD_OK, channel->set3DMinMaxDistance(1.0f, 500.0f));
+        EXPECT_EQ(FMOD_OK, channel->set3DPanLevel(panLevel));
+        EXPECT_EQ(FMOD_OK, channel->setPaused(false));
+        return channel;
+    }
+
+    const std::vector<unsigned char> wav = MakeWav(1, 1, 48000, 16, Pcm16(std::vector<float>(4800, 16384.0f / 32767.0f)));
+    FMOD::System* system = nullptr;
+};
+
+TEST(KitPanLaw, ConstantPowerGainsKeepTheirSquaresSummingToOne)
+{
+    struct Case
+    {
+        float pan, left, right;
+    } cases[] = {{-1.0f, 1.0f, 0.0f}, {0.0f, kHalfRoot2, kHalfRoot2}, {1.0f, 0.0f, 1.0f}, {-3.0f, 1.0f, 0.0f}, {0.5f, 0.38268343f, 0.92387953f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pan);
+        float left = -1.0f, right = -1.0f;
+        FMOD::ConstantPowerPan(c.pan, left, right);
+        EXPECT_NEAR(c.left, left, 1e-6);
+        EXPECT_NEAR(c.right, right, 1e-6);
+        EXPECT_NEAR(1.0f, left * left + right * right, 1e-6);
+    }
+}
+
+// Placement: distance by the inverse law from the minimum, direction by the
+// constant-power law, and a pan level that blends with the 2D gains.
+TEST_F(KitSpatialTest, DistanceDirectionAndPanLevelShapeAVoice)
+{
+    struct Case
+    {
+        const char* label;
+        FMOD_VECTOR position;
+        float panLevel, left, right;
+    } cases[] = {{"right, 2 away", {2, 0, 0}, 1.0f, 0.0f, 0.25f},
+                 {"left, inside the minimum", {-0.5f, 0, 0}, 1.0f, 0.5f, 0.0f},
+                 {"ahead, 4 away", {0, 0, 4}, 1.0f, 0.125f * kHalfRoot2, 0.125f * kHalfRoot2},
+                 {"right but 2D", {2, 0, 0}, 0.0f, 0.5f, 0.5f},
+                 {"right, half 3D", {2, 0, 0}, 0.5f, 0.25f, 0.25f + 0.125f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        FMOD::Channel* channel = Play3D(c.position, c.panLevel);
+        const std::vector<float> mix = MixAndRead(system, 1);
+        ASSERT_EQ(2u * kBlock, mix.size());
+        EXPECT_NEAR(c.left, mix[100], 1e-4);
+        EXPECT_NEAR(c.right, mix[101], 1e-4);
+        channel->stop();
+    }
+}
+
+std::vector<float>& SeenDistances()
+{
+    static std::vector<float> seen;
+    return seen;
+}
+
+float QuarterRolloff(FMOD_CHANNEL*, float distance)
+{
+    SeenDistances().push_back(distance);
+    return 0.25f;
+}
+
+TEST_F(KitSpatialTest, TheRolloffCallbackAnswersTheDistanceGain)
+{
+    SeenDistances().clear();
+    ASSERT_EQ(FMOD_OK, system->set3DRolloffCallback(&QuarterRolloff));
+    Play3D(FMOD_VECTOR{0, 3, 4}, 1.0f);
+    const std::vector<float> mix = MixAndRead(system, 2);
+    ASSERT_EQ(2u, SeenDistances().size()); // once per block
+    EXPECT_FLOAT_EQ(5.0f, SeenDistances()[0]);
+    EXPECT_NEAR(0.5f * 0.25f * kHalfRoot2, mix[20], 1e-4);
+    EXPECT_NEAR(0.5f * 0.25f * kHalfRoot2, mix[21], 1e-4);
+}
+
+// A source leaving at a tenth of the speed of sound plays slower by 340 / 374.
+TEST_F(KitSpatialTest, DopplerMovesThePitchByTheVelocitiesAlongTheLine)
+{
+    struct Case
+    {
+        const char* label;
+        FMOD_VECTOR velocity;
+        float dopplerLevel;
+        double factor;
+    } cases[] = {{"still", {0, 0, 0}, 1.0f, 1.0},
+                 {"leaving", {0, 0, 34}, 1.0f, 340.0 / 374.0},
+                 {"coming", {0, 0, -34}, 1.0f, 340.0 / 306.0},
+                 {"leaving, no Doppler", {0, 0, 34}, 0.0f, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        FMOD::Channel* channel = Play3D(FMOD_VECTOR{0, 0, 10}, 1.0f, c.velocity);
+        ASSERT_EQ(FMOD_OK, channel->set3DDopplerLevel(c.dopplerLevel));
+        MixAndRead(system, 10);
+        unsigned int position = 0;
+        ASSERT_EQ(FMOD_OK, channel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+        EXPECT_NEAR(10.0 * kBlock * c.factor, position, 2.0);
+        channel->stop();
+    }
+}
+
+// A 2D mono 16-bit tone at volume 0.5: each output frame is the sample x 0.5 x the side's pan gain.
+TEST_F(KitSpatialTest, A2DToneIsTheClipTimesVolumeTimesThePanGains)
+{
+    std::vector<float> tone(4096);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.8f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / 48000.0));
+    const std::vector<unsigned char> pcm = Pcm16(tone);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, CreateFromMemory(system, MakeWav(1, 1, 48000, 16, pcm), &sound, FMOD_2D));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+    channel->setVolume(0.5f);
+    channel->setPan(0.3f);
+    channel->setPaused(false);
+    const std::vector<float> mix = MixAndRead(system, 4);
+    ASSERT_EQ(2u * 4 * kBlock, mix.size());
+    for (size_t i = 0; i < 4 * kBlock; ++i)
+    {
+        const float sample = static_cast<int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8)) / 32768.0f;
+        ASSERT_NEAR(sample * 0.5f * 0.7f, mix[2 * i], 1e-6) << i;
+        ASSERT_NEAR(sample * 0.5f * 1.0f, mix[2 * i + 1], 1e-6) << i;
+    }
+}
+}
