@@ -9,6 +9,8 @@
 
 namespace
 {
+const char* const kNoName = "<noninit>";
+
 // Names may be interned from the loading thread while the main thread reads
 // them; a deque keeps every stored text in place as the table grows.
 struct PropertyNameTable
@@ -33,8 +35,6 @@ int LookupBuiltinPropertyName(const char* name)
         return FastPropertyName::MakeBuiltin(FastPropertyName::kBuiltinKindMatrix, index);
     if (LookupBuiltinTexture(name, index))
         return FastPropertyName::MakeBuiltin(FastPropertyName::kBuiltinKindTexture, index);
-    if (LookupPerDrawMatrix(name, index))
-        return FastPropertyName::MakeBuiltin(FastPropertyName::kBuiltinKindPerDrawMatrix, index);
     return -1;
 }
 }
@@ -46,7 +46,7 @@ int Intern(const char* name)
     if (name == nullptr || name[0] == '\0')
         return -1;
     const int builtin = LookupBuiltinPropertyName(name);
-    if (builtin >= 0)
+    if (builtin != -1)
         return builtin;
     PropertyNameTable& table = GetPropertyNameTable();
     MutexAutoLock lock(table.mutex);
@@ -61,8 +61,8 @@ int Intern(const char* name)
 
 const char* NameOf(int index)
 {
-    if (index < 0)
-        return "";
+    if (index == -1)
+        return kNoName;
     if (IsBuiltin(index))
     {
         const int builtinIndex = GetBuiltinIndex(index);
@@ -71,13 +71,12 @@ const char* NameOf(int index)
             case kBuiltinKindVector: return BuiltinVectorName(builtinIndex);
             case kBuiltinKindMatrix: return BuiltinMatrixName(builtinIndex);
             case kBuiltinKindTexture: return BuiltinTextureName(builtinIndex);
-            case kBuiltinKindPerDrawMatrix: return PerDrawMatrixName(builtinIndex);
-            default: return "";
+            default: return kNoName;
         }
     }
     PropertyNameTable& table = GetPropertyNameTable();
     MutexAutoLock lock(table.mutex);
-    return static_cast<size_t>(index) < table.names.size() ? table.names[index].c_str() : "";
+    return static_cast<size_t>(index) < table.names.size() ? table.names[index].c_str() : kNoName;
 }
 
 }
