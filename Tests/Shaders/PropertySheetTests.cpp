@@ -139,4 +139,45 @@ TEST(PropertySheet, VectorComponentsStartFromZero)
     sheet.SetVectorComponent(Name("_PartV"), 0, 1.0f);
     EXPECT_EQ(Vector4f(1, 0, 7, 0), sheet.m_Vectors[Name("_PartV")]);
 }
+
+TEST(PropertySheet, TexturesResolveFromTheSheetItsDefaultThenTheGlobalSheet)
+{
+    Glintor::GlobalShaderState globals;
+    PropertySheet sheet;
+    const int name = Name("_ResolveTex");
+    const int fallback = Name("_ResolveFallback");
+    sheet.GetOrCreateTexture(name).binding.m_DefaultTexture = fallback;
+    const SheetTexture cube = MakeTexture(Glintor::kSheetTexDimCube);
+    SheetTexture flat = MakeTexture(Glintor::kSheetTexDim2D);
+    flat.id = TextureID(50);
+    globals.m_Sheet.SetTexture(fallback, &flat);
+
+    struct ResolveCase
+    {
+        const char* what;
+        const SheetTexture* bound;
+        int dimension;
+        uint32_t id;
+        int source;
+    };
+    const ResolveCase cases[] = {
+        {"bound and matching", &cube, Glintor::kSheetTexDimCube, 42, Glintor::kParamFromSheet},
+        {"bound, any dimension", &cube, Glintor::kSheetTexDimAny, 42, Glintor::kParamFromSheet},
+        {"wrong dimension: the declared default", &cube, Glintor::kSheetTexDim2D, 50, Glintor::kParamFromGlobal},
+        {"unbound: the declared default", nullptr, Glintor::kSheetTexDim2D, 50, Glintor::kParamFromGlobal},
+        {"nothing matches", nullptr, Glintor::kSheetTexDim3D, 0, Glintor::kParamNotFound}};
+    for (const ResolveCase& c : cases)
+    {
+        sheet.SetTexture(name, c.bound);
+        int dimension = -1;
+        int source = -1;
+        const TextureID id = PropertySheet::ResolveTextureParam(&sheet, globals, name, c.dimension, dimension, source);
+        EXPECT_EQ(c.id, id.m_ID) << c.what;
+        EXPECT_EQ(c.source, source) << c.what;
+    }
+    int dimension = 0;
+    int source = 0;
+    EXPECT_EQ(0u, PropertySheet::ResolveTextureParam(&sheet, globals, -1, 2, dimension, source).m_ID);
+    EXPECT_EQ(Glintor::kParamNoName, source);
+}
 }

@@ -386,6 +386,85 @@ void PropertySheet::Lerp(const PropertySheet& start, const PropertySheet& end, f
     }
 }
 
+namespace
+{
+bool TextureMatches(TextureID id, int bound, int dimension)
+{
+    return id.m_ID != 0 && (dimension == kSheetTexDimAny || bound == dimension);
+}
+
+// The device's built-in texture, when it matches.
+bool BuiltinTexture(int name, int dimension, TextureID& outID, int& outDimension)
+{
+    const int index = FastPropertyName::GetBuiltinIndex(name);
+    if (FastPropertyName::GetBuiltinKind(name) != FastPropertyName::kBuiltinKindTexture || !IsGfxDevicePresent() ||
+        index >= kBuiltinTextureCount)
+        return false;
+    const BuiltinTextureEntry& entry = GetGfxDevice().GetBuiltinParamValues().textures[index];
+    if (!TextureMatches(entry.texture, entry.dimension, dimension))
+        return false;
+    outID = entry.texture;
+    outDimension = entry.dimension;
+    return true;
+}
+
+bool SheetTextureOf(const PropertySheet& sheet, int name, int dimension, TextureID& outID, int& outDimension)
+{
+    std::map<int, SheetTexEnv>::const_iterator it = sheet.m_Textures.find(name);
+    if (it == sheet.m_Textures.end() ||
+        !TextureMatches(it->second.binding.m_TextureID, it->second.binding.m_BoundDimension, dimension))
+        return false;
+    outID = it->second.binding.m_TextureID;
+    outDimension = it->second.binding.m_BoundDimension;
+    return true;
+}
+}
+
+TextureID PropertySheet::ResolveTextureParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
+                                             int dimension, int& outDimension, int& source)
+{
+    TextureID id;
+    outDimension = dimension == kSheetTexDimAny ? kSheetTexDimNone : dimension;
+    if (name == -1)
+    {
+        source = kParamNoName;
+        return TextureID();
+    }
+    if (FastPropertyName::IsBuiltin(name))
+    {
+        source = kParamFromBuiltin;
+        if (BuiltinTexture(name, dimension, id, outDimension))
+            return id;
+    }
+    if (sheet != nullptr && sheet->m_Textures.count(name) != 0)
+    {
+        source = kParamFromSheet;
+        if (SheetTextureOf(*sheet, name, dimension, id, outDimension))
+            return id;
+        const int fallback = sheet->m_Textures.find(name)->second.binding.m_DefaultTexture;
+        if (fallback != -1 && FastPropertyName::IsBuiltin(fallback))
+        {
+            source = kParamFromBuiltin;
+            if (BuiltinTexture(fallback, dimension, id, outDimension))
+                return id;
+        }
+        else
+        {
+            source = kParamFromGlobal;
+            if (fallback != -1 && SheetTextureOf(globals.m_Sheet, fallback, dimension, id, outDimension))
+                return id;
+        }
+    }
+    if (SheetTextureOf(globals.m_Sheet, name, dimension, id, outDimension))
+    {
+        source = kParamFromGlobal;
+        return id;
+    }
+    source = kParamNotFound;
+    outDimension = dimension == kSheetTexDimAny ? kSheetTexDimNone : dimension;
+    return TextureID();
+}
+
 GlobalShaderState& GetGlobalShaderState()
 {
     static GlobalShaderState state;

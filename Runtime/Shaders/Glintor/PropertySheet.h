@@ -129,6 +129,11 @@ public:
                                               int& source);
     static const Matrix4x4f* ResolveMatrixParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
                                                 int& source);
+    // A texture parameter expecting `dimension` (0-4; 5 accepts any): the
+    // sheet's binding, its declared default texture, the global sheet's,
+    // else an empty binding of that dimension. The source as above.
+    static TextureID ResolveTextureParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
+                                         int dimension, int& outDimension, int& source);
     static const int* ResolveBufferParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
                                          int& source);
 
