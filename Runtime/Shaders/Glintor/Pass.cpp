@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -212,11 +213,15 @@ const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* s
     if (!m_State.PreparePrograms(globals.m_Keywords, variants))
         ChooseErrorShaderVariants(variants);
     GpuProgram* programs[kShaderTypeCount] = {};
+    GpuParameterSet* params[kShaderTypeCount] = {};
     for (int stage = 0; stage < kProgramStageCount; ++stage)
+    {
         programs[stage] = variants[stage] != nullptr ? variants[stage]->GetGpuProgram() : nullptr;
+        params[stage] = variants[stage] != nullptr ? variants[stage]->GetParams() : nullptr;
+    }
     const VertexInputBindings* bindings =
         variants[kProgramStageVertex] != nullptr ? &variants[kProgramStageVertex]->GetBindings() : nullptr;
-    device.SetShadersMainThread(programs, sheet, &globals);
+    GraphicsHelper::SetShaders(device, programs, params, sheet, &globals);
 
     uint32_t key = stateKey;
     if (m_State.StateNeedsKey())

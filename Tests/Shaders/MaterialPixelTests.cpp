@@ -1,0 +1,173 @@
+// Materials drawing on the OpenGL ES device: a shader parsed from text,
+// bound through the material's pass set-up, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Glintor/ParserObjects.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderConstruction.h"
+#include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPassServices.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/GfxDeviceGLES/GLESTestSupport.h"
+#include "Runtime/Scene/DestroyObject.h"
+
+namespace material_pixel_tests
+{
+using Orvix::Material;
+
+// The device asks the shader services for parameter values; these answer
+// from the material and global sheets.
+class SheetServices : public ShaderServices
+{
+public:
+    int ResolveFloatParam(const Glintor::PropertySheet* sheet, const void* context, int name, float& out) override
+    {
+        return ResolveMaterialFloatParam(sheet, context, name, out);
+    }
+    int ResolveVectorParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[4]) override
+    {
+        return ResolveMaterialVectorParam(sheet, context, name, out);
+    }
+    int ResolveMatrixParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[16]) override
+    {
+        return ResolveMaterialMatrixParam(sheet, context, name, out);
+    }
+    int ResolveTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
+                            GpuTextureBinding& out) override
+    {
+        return ResolveMaterialTextureParam(sheet, context, name, out);
+    }
+};
+
+// One colour program; the FOG_LINEAR variant paints green instead.
+const char* const kColorShader =
+    "Shader \"Test/Flat\" {\n"
+    " Properties { _Color (\"Color\", Color) = (0.2, 0.4, 0.6, 1) }\n"
+    " SubShader { Pass { Cull Off\n"
+    "  Program \"vp\" {\n"
+    "   SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "void main() { gl_Position = _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform highp vec4 _Color;\n"
+    "out highp vec4 fragColor;\n"
+    "void main() { fragColor = _Color; }\n"
+    "#endif\n\" }\n"
+    "   SubProgram \"gles3\" { Keywords { \"FOG_LINEAR\" } \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "void main() { gl_Position = _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out highp vec4 fragColor;\n"
+    "void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+    "#endif\n\" }\n"
+    "  }\n"
+    " } }\n"
+    "}\n";
+
+class MaterialPixelTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceTest::SetUp();
+        EnsureClassesAndMessagesReady();
+        m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), m_SheetServices));
+        m_PreviousErrorShader = Glintor::GetErrorRuntimeShader();
+    }
+    void TearDown() override
+    {
+        if (m_Material != nullptr)
+            DestroyObjectWithChecks(m_Material);
+        Glintor::SetErrorRuntimeShader(m_PreviousErrorShader);
+        delete m_Shader;
+        m_Services.reset();
+        Glintor::GetGlobalShaderState().m_Keywords.Clear();
+        GLESDeviceTest::TearDown();
+    }
+
+    // The material draws with the shader built from the text (null: none built).
+    Glintor::RuntimeShader* UseShaderText(const char* text)
+    {
+        Glintor::ParserShader* parsed = nullptr;
+        Glintor::ShaderErrors errors;
+        m_Shader = Glintor::BuildShaderFromText(text, strlen(text), device->GetRenderer(), nullptr, parsed, errors);
+        delete parsed;
+        if (m_Shader != nullptr)
+            Glintor::SetErrorRuntimeShader(m_Shader);
+        m_Material = Material::Create();
+        return m_Shader;
+    }
+
+    // Clears, sets the material's pass, applies the block and draws the quad.
+    std::vector<int> DrawWithMaterial(const MaterialPropertyBlock* block = nullptr)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearColor | kGfxClearDepthStencil, black, 1.0f, 0);
+        const VertexInputBindings* bindings = m_Material->SetPassChecked(0);
+        EXPECT_NE(nullptr, bindings);
+        if (bindings == nullptr)
+            return ReadPixel(7, 7);
+        if (block != nullptr)
+            device->SetShaderProperties(*block);
+        DrawFullScreenQuad(*bindings);
+        return ReadPixel(7, 7);
+    }
+
+    SheetServices m_SheetServices;
+    std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
+    const Glintor::RuntimeShader* m_PreviousErrorShader = nullptr;
+    Glintor::RuntimeShader* m_Shader = nullptr;
+    Material* m_Material = nullptr;
+};
+
+int Byte(float value)
+{
+    return static_cast<int>(value * 255.0f + 0.5f);
+}
+
+TEST_F(MaterialPixelTest, TheMaterialsColourReachesThePixelExactly)
+{
+    ASSERT_NE(nullptr, UseShaderText(kColorShader));
+    EXPECT_EQ((std::vector<int>{Byte(0.2f), Byte(0.4f), Byte(0.6f), 255}), DrawWithMaterial());
+    m_Material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(1.0f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ((std::vector<int>{255, 0, Byte(0.5f), 255}), DrawWithMaterial());
+}
+
+TEST_F(MaterialPixelTest, ABlockOverridesTheMaterialsColourForOneDraw)
+{
+    ASSERT_NE(nullptr, UseShaderText(kColorShader));
+    MaterialPropertyBlock block;
+    const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    block.SetVector(FastPropertyName::Intern("_Color"), yellow);
+    EXPECT_EQ((std::vector<int>{255, 255, 0, 255}), DrawWithMaterial(&block));
+    EXPECT_EQ((std::vector<int>{Byte(0.2f), Byte(0.4f), Byte(0.6f), 255}), DrawWithMaterial());
+}
+
+TEST_F(MaterialPixelTest, TheFogVariantDrawsOnlyWhileItsKeywordIsOn)
+{
+    ASSERT_NE(nullptr, UseShaderText(kColorShader));
+    m_Material->EnableKeyword("FOG_LINEAR");
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), DrawWithMaterial());
+    m_Material->DisableKeyword("FOG_LINEAR");
+    EXPECT_EQ((std::vector<int>{Byte(0.2f), Byte(0.4f), Byte(0.6f), 255}), DrawWithMaterial());
+    // A global keyword counts as well, and stays as it was after the draw.
+    KeywordMask& global = Glintor::GetGlobalShaderState().m_Keywords;
+    global.Set(GetOrCreateShaderKeyword("FOG_LINEAR"));
+    const KeywordMask before = global;
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), DrawWithMaterial());
+    EXPECT_TRUE(before == global);
+}
+}
