@@ -3,6 +3,16 @@ using System.Runtime.CompilerServices;
 
 namespace OrvixEngine
 {
+    // How a material takes part in global illumination; stored with the material.
+    [Flags]
+    public enum MaterialGlobalIlluminationFlags
+    {
+        None = 0,
+        RealtimeEmissive = 1,
+        BakedEmissive = 2,
+        EmissiveIsBlack = 4
+    }
+
     // Named property values for a shader. Property names are strings or the
     // integers Shader.PropertyToID gives for them.
     public class Material : Object
@@ -95,5 +105,85 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_GetTextureScale(Material mat, string name, out Vector2 output);
+
+        public void SetMatrix(string propertyName, Matrix4x4 matrix) { SetMatrix(Shader.PropertyToID(propertyName), matrix); }
+
+        public void SetMatrix(int nameID, Matrix4x4 matrix) { INTERNAL_CALL_SetMatrix(this, nameID, ref matrix); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetMatrix(Material self, int nameID, ref Matrix4x4 matrix);
+
+        public Matrix4x4 GetMatrix(string propertyName) { return GetMatrix(Shader.PropertyToID(propertyName)); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Matrix4x4 GetMatrix(int nameID);
+
+        // The main texture ("_MainTex").
+        public Texture mainTexture
+        {
+            get { return GetTexture("_MainTex"); }
+            set { SetTexture("_MainTex", value); }
+        }
+
+        public void SetTexture(string propertyName, Texture texture) { SetTexture(Shader.PropertyToID(propertyName), texture); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTexture(int nameID, Texture texture);
+
+        public Texture GetTexture(string propertyName) { return GetTexture(Shader.PropertyToID(propertyName)); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Texture GetTexture(int nameID);
+
+        public bool HasProperty(string propertyName) { return HasProperty(Shader.PropertyToID(propertyName)); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool HasProperty(int nameID);
+
+        public string GetTag(string tag, bool searchFallbacks) { return GetTag(tag, searchFallbacks, ""); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern string GetTag(string tag, bool searchFallbacks, string defaultValue);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Lerp(Material start, Material end, float t);
+
+        public extern int passCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SetPass(int pass);
+
+        public extern int renderQueue
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CopyPropertiesFromMaterial(Material mat);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void EnableKeyword(string keyword);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void DisableKeyword(string keyword);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsKeywordEnabled(string keyword);
+
+        public extern string[] shaderKeywords
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern MaterialGlobalIlluminationFlags globalIlluminationFlags
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
     }
 }
