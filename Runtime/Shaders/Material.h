@@ -11,7 +11,6 @@
 class Shader;
 class Texture;
 class MaterialRuntimeSheet;
-ORVIX_PPTR_TYPE_STRING(Shader)
 
 namespace Orvix
 {
