@@ -21,7 +21,6 @@ class PropertySheet;
 class RuntimeShader;
 struct GlobalShaderState;
 }
-ORVIX_PPTR_TYPE_STRING(Shader)
 
 namespace Orvix
 {
