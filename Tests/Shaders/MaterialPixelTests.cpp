@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
@@ -77,6 +78,19 @@ const char* const kColorShader =
     " } }\n"
     "}\n";
 
+const char* const kMagentaShader =
+    "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Cull Off\n"
+    "  Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "void main() { gl_Position = _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out highp vec4 fragColor;\n"
+    "void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+    "#endif\n\" } }\n"
+    " } } Fallback Off }";
+
 class MaterialPixelTest : public GLESDeviceTest
 {
 protected:
@@ -85,30 +99,39 @@ protected:
         GLESDeviceTest::SetUp();
         EnsureClassesAndMessagesReady();
         m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), m_SheetServices));
-        m_PreviousErrorShader = Glintor::GetErrorRuntimeShader();
+        CapturedConsole quiet;
+        Shader* errorShader = Make(kMagentaShader);
+        ASSERT_NE(nullptr, errorShader);
+        UseAsErrorShader(*errorShader);
     }
     void TearDown() override
     {
-        if (m_Material != nullptr)
-            DestroyObjectWithChecks(m_Material);
-        Glintor::SetErrorRuntimeShader(m_PreviousErrorShader);
-        delete m_Shader;
+        for (int id : m_Made)
+            DestroyObjectWithChecks(Object::IDToPointer(id));
+        CleanupShaders();
         m_Services.reset();
         Glintor::GetGlobalShaderState().m_Keywords.Clear();
         GLESDeviceTest::TearDown();
     }
 
-    // The material draws with the shader built from the text (null: none built).
-    Glintor::RuntimeShader* UseShaderText(const char* text)
+    Shader* Make(const char* text)
     {
-        Glintor::ParserShader* parsed = nullptr;
-        Glintor::ShaderErrors errors;
-        m_Shader = Glintor::BuildShaderFromText(text, strlen(text), device->GetRenderer(), nullptr, parsed, errors);
-        delete parsed;
-        if (m_Shader != nullptr)
-            Glintor::SetErrorRuntimeShader(m_Shader);
-        m_Material = Material::Create();
-        return m_Shader;
+        Shader* shader = Shader::CreateFromText(EngineString(text));
+        if (shader != nullptr)
+            m_Made.push_back(shader->GetInstanceID());
+        return shader;
+    }
+
+    // A material on a shader asset made from the text.
+    Material* UseShaderText(const char* text)
+    {
+        Shader* shader = Make(text);
+        if (shader == nullptr)
+            return nullptr;
+        m_Material = Material::CreateFromShader(shader->GetInstanceID(), 0);
+        if (m_Material != nullptr)
+            m_Made.push_back(m_Material->GetInstanceID());
+        return m_Material;
     }
 
     // Clears, sets the material's pass, applies the block and draws the quad.
@@ -128,9 +151,8 @@ protected:
 
     SheetServices m_SheetServices;
     std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
-    const Glintor::RuntimeShader* m_PreviousErrorShader = nullptr;
-    Glintor::RuntimeShader* m_Shader = nullptr;
     Material* m_Material = nullptr;
+    std::vector<int> m_Made;
 };
 
 int Byte(float value)
@@ -141,6 +163,7 @@ int Byte(float value)
 TEST_F(MaterialPixelTest, TheMaterialsColourReachesThePixelExactly)
 {
     ASSERT_NE(nullptr, UseShaderText(kColorShader));
+    ASSERT_NE(0, m_Material->GetShaderInstanceID());
     EXPECT_EQ((std::vector<int>{Byte(0.2f), Byte(0.4f), Byte(0.6f), 255}), DrawWithMaterial());
     m_Material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(1.0f, 0.0f, 0.5f, 1.0f));
     EXPECT_EQ((std::vector<int>{255, 0, Byte(0.5f), 255}), DrawWithMaterial());
@@ -149,6 +172,7 @@ TEST_F(MaterialPixelTest, TheMaterialsColourReachesThePixelExactly)
 TEST_F(MaterialPixelTest, ABlockOverridesTheMaterialsColourForOneDraw)
 {
     ASSERT_NE(nullptr, UseShaderText(kColorShader));
+    ASSERT_NE(0, m_Material->GetShaderInstanceID());
     MaterialPropertyBlock block;
     const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
     block.SetVector(FastPropertyName::Intern("_Color"), yellow);
@@ -159,6 +183,7 @@ TEST_F(MaterialPixelTest, ABlockOverridesTheMaterialsColourForOneDraw)
 TEST_F(MaterialPixelTest, TheFogVariantDrawsOnlyWhileItsKeywordIsOn)
 {
     ASSERT_NE(nullptr, UseShaderText(kColorShader));
+    ASSERT_NE(0, m_Material->GetShaderInstanceID());
     m_Material->EnableKeyword("FOG_LINEAR");
     EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), DrawWithMaterial());
     m_Material->DisableKeyword("FOG_LINEAR");
@@ -169,5 +194,21 @@ TEST_F(MaterialPixelTest, TheFogVariantDrawsOnlyWhileItsKeywordIsOn)
     const KeywordMask before = global;
     EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), DrawWithMaterial());
     EXPECT_TRUE(before == global);
+}
+
+TEST_F(MaterialPixelTest, TextThatCannotBeParsedDrawsMagenta)
+{
+    CapturedConsole console;
+    ASSERT_NE(nullptr, UseShaderText("Shader { SubShader"));
+    EXPECT_TRUE(console.Contains("WARNING: Shader Unsupported: '' - Setting to default shader.\n"));
+    EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), DrawWithMaterial());
+}
+
+// A material whose shader is gone draws with the error shader too.
+TEST_F(MaterialPixelTest, AMaterialWithoutAShaderDrawsMagenta)
+{
+    m_Material = Material::Create();
+    m_Made.push_back(m_Material->GetInstanceID());
+    EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), DrawWithMaterial());
 }
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -46,7 +47,7 @@ const char* const kFixtureShader =
     "  _DetailTex (\"Detail\", 2D) = \"gray\" {}\n"
     " }\n"
     " SubShader { LOD 300 Tags { \"Queue\" = \"Transparent\" \"Kind\" = \"First\" } Pass { Cull [_Cull] } }\n"
-    " SubShader { LOD 200 Tags { \"Kind\" = \"Second\" } Pass { } Pass { } Pass { } }\n"
+    " SubShader { LOD 200 Tags { \"Kind\" = \"Second\" \"Extra\" = \"Yes\" } Pass { } Pass { } Pass { } }\n"
     "}\n";
 
 Glintor::RuntimeShader* BuildShader(const char* text)
@@ -515,5 +516,39 @@ TEST_F(MaterialPassTest, CheckedSetPassAppliesTheSubShaderItChecked)
     CapturedConsole console;
     EXPECT_NE(nullptr, m.SetPassChecked(2));
     EXPECT_FALSE(console.Contains("Trying to access pass"));
+}
+
+// With a shader asset of its own, the material reads that shader's tags and
+// render state; its name comes from the shader.
+TEST_F(MaterialTest, AnOwnShaderGivesTagsQueueAndStateKeys)
+{
+    CapturedConsole quiet;
+    Shader* shader = Shader::CreateFromText(EngineString(kFixtureShader));
+    ASSERT_NE(nullptr, shader);
+    Material* made = Material::CreateFromShader(shader->GetInstanceID(), 0);
+    ASSERT_NE(nullptr, made);
+    Material& m = Keep(made);
+    EXPECT_STREQ("Test/Fixture", m.GetName());
+    EXPECT_EQ(shader->GetRuntimeShader(), m.GetRuntimeShader());
+    EXPECT_STREQ("First", m.GetTag("Kind", true, "none"));
+    EXPECT_STREQ("none", m.GetTag("Extra", true, "none")) << "the active subshader lacks it";
+    EXPECT_STREQ("Yes", m.GetTag("Extra", false, "none")) << "any subshader, in order";
+    EXPECT_EQ(3000, m.GetRenderQueue());
+
+    // Only properties the render state reads make the keys stale.
+    m.UpdateStateKeys();
+    const uint32_t key = m.GetPassStateKey();
+    EXPECT_NE(0u, key);
+    m.SetFloat(Name("_Metallic"), 1.0f);
+    EXPECT_FALSE(m.AreStateKeysStale());
+    m.SetFloat(Name("_Cull"), 1.0f);
+    EXPECT_TRUE(m.AreStateKeysStale());
+    m.UpdateStateKeys();
+    EXPECT_NE(key, m.GetPassStateKey());
+
+    // Without its shader the material falls back to the error shader.
+    DestroyObjectWithChecks(shader);
+    EXPECT_EQ(m_Shader, m.GetRuntimeShader());
+    EXPECT_STREQ("none", m.GetTag("Kind", true, "none"));
 }
 }
