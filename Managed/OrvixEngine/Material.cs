@@ -26,6 +26,31 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateWithMaterial(Material mono, Material source);
 
+        // A new material on a shader made from the text.
+        public Material(string contents)
+        {
+            Internal_CreateWithString(this, contents);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateWithString(Material mono, string contents);
+
+        // A new material on the shader, named after it.
+        public Material(Shader shader)
+        {
+            Internal_CreateWithShader(this, shader);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateWithShader(Material mono, Shader shader);
+
+        // The shader; the error shader when none is set.
+        public extern Shader shader
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         // The main colour ("_Color").
         public Color color
         {

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -34,6 +35,56 @@ void Material_CUSTOM_Internal_CreateWithMaterial(ScriptingObjectPtr mono, Script
     Orvix::Material* copy = Orvix::Material::CreateCopy(original, 0);
     if (copy != nullptr)
         BindScriptingObject(mono, copy);
+}
+
+// Text from scripts is bounded by the parser itself (nesting and size
+// limits); a text that does not build gives a material on a shader that
+// draws with the error shader.
+void Material_CUSTOM_Internal_CreateWithString(ScriptingObjectPtr mono, ScriptingStringPtr contents)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Shader* shader = Shader::CreateFromText(ICallStringToCpp(contents));
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader != nullptr ? shader->GetInstanceID() : 0, 0);
+    if (material != nullptr)
+        BindScriptingObject(mono, material);
+    ORVIX_ICALL_GUARD_END
+}
+
+void Material_CUSTOM_Internal_CreateWithShader(ScriptingObjectPtr mono, ScriptingObjectPtr shader)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Shader* native = NativeOrRaise<Shader>(shader);
+    if (native == nullptr)
+        return;
+    Orvix::Material* material = Orvix::Material::CreateFromShader(native->GetInstanceID(), 0);
+    if (material != nullptr)
+        BindScriptingObject(mono, material);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr Material_Get_Custom_PropShader(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        Shader* shader = PPtr<Shader>(material->GetShaderInstanceID()).Dereference();
+        if (shader == nullptr)
+            shader = GetErrorShader();
+        return shader != nullptr ? ObjectToScriptingObject(shader) : nullptr;
+    }
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void Material_Set_Custom_PropShader(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        Shader* shader = value != nullptr ? dynamic_cast<Shader*>(ScriptingObjectToObject(value)) : nullptr;
+        material->SetShaderInstanceID(shader != nullptr ? shader->GetInstanceID() : 0);
+    }
+    ORVIX_ICALL_GUARD_END
 }
 
 void Material_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* color)
@@ -285,6 +336,10 @@ void RegisterInternalCalls_OrvixEngineMaterial()
                          &Material_CUSTOM_INTERNAL_CALL_SetTextureScale),
         BindInternalCall("OrvixEngine.Material::Internal_GetTextureOffset", &Material_CUSTOM_Internal_GetTextureOffset),
         BindInternalCall("OrvixEngine.Material::Internal_GetTextureScale", &Material_CUSTOM_Internal_GetTextureScale),
+        BindInternalCall("OrvixEngine.Material::Internal_CreateWithString", &Material_CUSTOM_Internal_CreateWithString),
+        BindInternalCall("OrvixEngine.Material::Internal_CreateWithShader", &Material_CUSTOM_Internal_CreateWithShader),
+        BindInternalCall("OrvixEngine.Material::get_shader", &Material_Get_Custom_PropShader),
+        BindInternalCall("OrvixEngine.Material::set_shader", &Material_Set_Custom_PropShader),
         BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetMatrix", &Material_CUSTOM_INTERNAL_CALL_SetMatrix),
         BindInternalCall("OrvixEngine.Material::GetMatrix", &Material_CUSTOM_GetMatrix),
         BindInternalCall("OrvixEngine.Material::SetTexture", &Material_CUSTOM_SetTexture),
