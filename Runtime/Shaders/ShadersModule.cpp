@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Shaders/Shader.h"
 
 void RegisterEngineModule_Shaders()
@@ -13,4 +14,5 @@ void RegisterEngineModule_Shaders()
     OverrideRegisterClassFunction(ClassID_Shader, &RegisterClass_Shader);
     OverrideRegisterClassFunction(ClassID_ScriptMapper, &RegisterClass_ScriptMapper);
     AddRuntimeInitializeAndCleanup(CreatePendingShaderLists, DestroyPendingShaderLists);
+    GetShaderServicesSlot().Install(&GetShaderModuleServices());
 }

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -255,5 +258,39 @@ TEST_F(ShaderAssetTest, TheGlobalLodPicksTheSubShaderAgain)
     EXPECT_EQ(1, shader.ChosenSubShaderIndex());
     SetGlobalMaximumLOD(saved);
     EXPECT_EQ(0, shader.ChosenSubShaderIndex());
+}
+
+// The engine reaches the global values and the pending shaders through the services.
+TEST_F(ShaderAssetTest, TheInstalledServicesServeTheGlobalSheetAndThePendingShaders)
+{
+    ASSERT_TRUE(GetShaderServicesSlot().IsInstalled());
+    ShaderServices& services = GetShaderServices();
+    Glintor::PropertySheet* global = services.GetGlobalProperties();
+    ASSERT_EQ(&Glintor::GetGlobalShaderState().m_Sheet, global);
+
+    const int name = FastPropertyName::Intern("_ServicesCheck");
+    services.SetPropertyFloat(global, name, 2.5f);
+    const float v[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    services.SetPropertyVector(global, name, v);
+    float value = 0.0f;
+    EXPECT_EQ(Glintor::kParamFromGlobal, services.ResolveFloatParam(nullptr, nullptr, name, value));
+    EXPECT_EQ(2.5f, value);
+    Glintor::PropertySheet material;
+    material.SetFloat(name, 7.0f);
+    EXPECT_EQ(Glintor::kParamFromSheet, services.ResolveFloatParam(&material, nullptr, name, value));
+    EXPECT_EQ(7.0f, value);
+    float vector[4] = {};
+    EXPECT_EQ(Glintor::kParamFromGlobal, services.ResolveVectorParam(&material, nullptr, name, vector));
+    EXPECT_EQ(4.0f, vector[3]);
+    EXPECT_EQ(Glintor::kParamNotFound,
+              services.ResolveFloatParam(nullptr, nullptr, FastPropertyName::Intern("_NowhereSet"), value));
+    EXPECT_EQ(0.0f, value);
+    global->m_Floats.erase(name);
+    global->m_Vectors.erase(name);
+
+    Shader& shader = Make("Shader \"Q\" { SubShader { Pass { } } }");
+    QueueShaderForErrorShader(shader);
+    services.ProcessDeferredShaderChanges();
+    EXPECT_FALSE(shader.IsSupported());
 }
 }

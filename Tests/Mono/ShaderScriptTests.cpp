@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace shader_script_tests
+{
+using namespace MonoTest;
+
+// Each group of Tests/Mono/Scripts/ShaderChecks.cs runs in the player on the
+// test board's data and returns its failed expectations.
+class ShaderScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(ShaderScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", GetParam())) << console.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ShaderScriptTest,
+                         ::testing::Values("Lookups", "Keywords", "PropertyNames", "LevelOfDetail"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Vectors are stored as colours and integers as floats in the global sheet.
+TEST(ShaderScriptGlobals, ScriptValuesReachTheGlobalSheet)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ASSERT_EQ("", CallStringProbe("ShaderChecks", "SetGlobalValues")) << console.Text();
+    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    for (const char* name : {"_CheckVector", "_CheckColor"})
+    {
+        ASSERT_EQ(1u, sheet.m_Vectors.count(FastPropertyName::Intern(name))) << name;
+        const Vector4f& v = sheet.m_Vectors.at(FastPropertyName::Intern(name));
+        EXPECT_EQ(1.0f, v.x) << name;
+        EXPECT_EQ(2.0f, v.y) << name;
+        EXPECT_EQ(3.0f, v.z) << name;
+        EXPECT_EQ(4.0f, v.w) << name;
+    }
+    EXPECT_EQ(3.0f, sheet.m_Floats.at(FastPropertyName::Intern("_CheckInt")));
+    EXPECT_EQ(0.5f, sheet.m_Floats.at(FastPropertyName::Intern("_CheckFloat")));
+    const Matrix4x4f& m = sheet.m_Matrices.at(FastPropertyName::Intern("_CheckMatrix"));
+    EXPECT_EQ(7.0f, m.Get(0, 3));
+    EXPECT_EQ(1.0f, m.Get(3, 3));
+    EXPECT_EQ(0.0f, m.Get(3, 0));
+}
+}
