@@ -17,14 +17,9 @@ int GetMaterialPassCountOf(Object& material);
 // process-wide keywords; null when it cannot be drawn.
 const VertexInputBindings* SetMaterialPassOf(Object& material, int pass);
 
-// Parameter values for a prepared program: the sheet, then the global
-// sheet, with built-in names read from the device. `context` is the
-// keyword state the pass was applied with (the process-wide one when
-// null). The answer is the value's kind: 0 constant or missing, 1 from the
-// material's sheet, 2 from the global sheet (both may change later).
-int ResolveMaterialFloatParam(const Glintor::PropertySheet* sheet, const void* context, int name, float& out);
-int ResolveMaterialVectorParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[4]);
-int ResolveMaterialMatrixParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[16]);
+// A texture parameter's value for a prepared program: the sheet, then the
+// global sheet, with built-in names read from the device. `context` is the
+// keyword state the pass was applied with (the process-wide one when null).
+// Answers the lookup's source, as the other parameter lookups do.
 int ResolveMaterialTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
                                 GpuTextureBinding& out);
-int ResolveMaterialBufferParam(const Glintor::PropertySheet* sheet, const void* context, int name, int& out);

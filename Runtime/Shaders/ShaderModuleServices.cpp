@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Shaders/BuiltinTimeValues.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/MaterialPassServices.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -64,6 +65,26 @@ int ShaderModuleServices::ResolveBufferParam(const Glintor::PropertySheet* sheet
     int source = 0;
     out = *Glintor::PropertySheet::ResolveBufferParam(sheet, Glintor::GetGlobalShaderState(), name, source);
     return source;
+}
+
+int ShaderModuleServices::ResolveTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
+                                              GpuTextureBinding& out)
+{
+    return ResolveMaterialTextureParam(sheet, context, name, out);
+}
+
+int ShaderModuleServices::GetMaterialPassCount(Object& material)
+{
+    return GetMaterialPassCountOf(material);
+}
+
+// Command buffers hand in the global sheet they write; passes read the
+// process-wide state, which holds that sheet.
+const VertexInputBindings* ShaderModuleServices::SetMaterialPass(Object& material, int pass,
+                                                                 Glintor::PropertySheet* /*properties*/)
+{
+    m_CurrentPassBindings = SetMaterialPassOf(material, pass);
+    return m_CurrentPassBindings;
 }
 
 Glintor::PropertySheet* ShaderModuleServices::GetGlobalProperties()

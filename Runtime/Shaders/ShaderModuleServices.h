@@ -2,9 +2,8 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 
 // The shader side of ShaderServices: time values, the global properties,
-// the pending shaders and reloads. Loading the error shader waits until the
-// built-in resources hold it; the material-pass calls keep the base's
-// answers until materials draw.
+// the pending shaders and reloads, and the materials' passes. Loading the
+// error shader waits until the built-in resources hold it.
 class ShaderModuleServices : public ShaderServices
 {
 public:
@@ -17,10 +16,18 @@ public:
     int ResolveVectorParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[4]) override;
     int ResolveMatrixParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[16]) override;
     int ResolveBufferParam(const Glintor::PropertySheet* sheet, const void* context, int name, int& out) override;
+    int ResolveTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
+                            GpuTextureBinding& out) override;
+    int GetMaterialPassCount(Object& material) override;
+    const VertexInputBindings* SetMaterialPass(Object& material, int pass, Glintor::PropertySheet* properties) override;
+    const VertexInputBindings* GetCurrentPassBindings() override { return m_CurrentPassBindings; }
     Glintor::PropertySheet* GetGlobalProperties() override;
     void SetPropertyFloat(Glintor::PropertySheet* sheet, int name, float value) override;
     void SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4) override;
     void SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16) override;
+
+private:
+    const VertexInputBindings* m_CurrentPassBindings = nullptr; // of the pass last set
 };
 
 // The one instance, installed at registration: the player tears the shader

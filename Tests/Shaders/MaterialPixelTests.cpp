@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Glintor/ShaderConstruction.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPassServices.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -24,30 +24,6 @@
 namespace material_pixel_tests
 {
 using Orvix::Material;
-
-// The device asks the shader services for parameter values; these answer
-// from the material and global sheets.
-class SheetServices : public ShaderServices
-{
-public:
-    int ResolveFloatParam(const Glintor::PropertySheet* sheet, const void* context, int name, float& out) override
-    {
-        return ResolveMaterialFloatParam(sheet, context, name, out);
-    }
-    int ResolveVectorParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[4]) override
-    {
-        return ResolveMaterialVectorParam(sheet, context, name, out);
-    }
-    int ResolveMatrixParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[16]) override
-    {
-        return ResolveMaterialMatrixParam(sheet, context, name, out);
-    }
-    int ResolveTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
-                            GpuTextureBinding& out) override
-    {
-        return ResolveMaterialTextureParam(sheet, context, name, out);
-    }
-};
 
 // One colour program; the FOG_LINEAR variant paints green instead.
 const char* const kColorShader =
@@ -98,7 +74,7 @@ protected:
     {
         GLESDeviceTest::SetUp();
         EnsureClassesAndMessagesReady();
-        m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), m_SheetServices));
+        m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), GetShaderModuleServices()));
         CapturedConsole quiet;
         Shader* errorShader = Make(kMagentaShader);
         ASSERT_NE(nullptr, errorShader);
@@ -149,7 +125,6 @@ protected:
         return ReadPixel(7, 7);
     }
 
-    SheetServices m_SheetServices;
     std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
     Material* m_Material = nullptr;
     std::vector<int> m_Made;
