@@ -20,6 +20,7 @@
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "bench/BenchRatioReporter.h"
+#include "bench/QuadGrid.h"
 
 namespace
 {
@@ -37,28 +38,9 @@ const char* const kFragmentSource =
     "out vec4 fragColor;\n"
     "void main() { fragColor = _Color; }\n";
 
-const float kQuadCorners[4][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
-const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 const float kClearColor[4] = {0, 0, 0, 1};
 const float kDrawColor[4] = {1, 0.5f, 0.25f, 1};
 
-// The meshes' world matrices: one quad per grid cell, 80% of the cell.
-std::vector<Matrix4x4f> MakeWorlds()
-{
-    std::vector<Matrix4x4f> worlds(kMeshCount);
-    for (int i = 0; i < kMeshCount; ++i)
-    {
-        const float cellWidth = 2.0f / kColumns;
-        const float cellHeight = 2.0f / kRows;
-        Matrix4x4f& world = worlds[i];
-        world.SetIdentity();
-        world.GetPtr()[0] = cellWidth * 0.8f;
-        world.GetPtr()[5] = cellHeight * 0.8f;
-        world.GetPtr()[12] = -1.0f + cellWidth * (float(i % kColumns) + 0.5f);
-        world.GetPtr()[13] = -1.0f + cellHeight * (float(i / kColumns) + 0.5f);
-    }
-    return worlds;
-}
 
 // --- Through the device -------------------------------------------------------------------------
 
@@ -90,9 +72,9 @@ bool MakeDeviceScene()
         return false;
     memcpy(scene.values, kDrawColor, sizeof(scene.values));
     scene.vertices = device.CreateVertexBuffer();
-    device.UpdateVertexBuffer(scene.vertices, kGfxBufferUsageStatic, 0, sizeof(kQuadCorners), kQuadCorners, 0);
+    device.UpdateVertexBuffer(scene.vertices, kGfxBufferUsageStatic, 0, sizeof(kQuadGridCorners), kQuadGridCorners, 0);
     scene.indices = device.CreateIndexBuffer();
-    device.UpdateIndexBuffer(scene.indices, kGfxBufferUsageStatic, 0, sizeof(kQuadIndices), kQuadIndices, 0);
+    device.UpdateIndexBuffer(scene.indices, kGfxBufferUsageStatic, 0, sizeof(kQuadGridIndices), kQuadGridIndices, 0);
     ChannelLayout layout;
     memset(&layout, 0, sizeof(layout));
     layout.channels[kShaderChannelVertex].format = kChannelFormatFloat;
@@ -101,7 +83,7 @@ bool MakeDeviceScene()
     GfxRasterState raster = MakeDefaultRasterState();
     raster.cullMode = kCullOff;
     scene.noCull = device.CreateRasterState(raster);
-    scene.worlds = MakeWorlds();
+    scene.worlds = MakeQuadGridWorlds(kMeshCount, kColumns, kRows);
     return true;
 }
 
@@ -155,7 +137,7 @@ void BM_DeviceDynamicBatch(benchmark::State& state)
     device.InvalidateState();
     BatchVertexSource source;
     memset(&source, 0, sizeof(source));
-    source.streams[0] = reinterpret_cast<const uint8_t*>(kQuadCorners);
+    source.streams[0] = reinterpret_cast<const uint8_t*>(kQuadGridCorners);
     source.strides[0] = 12;
     source.layout.channels[kShaderChannelVertex].format = kChannelFormatFloat;
     source.layout.channels[kShaderChannelVertex].dimension = 3;
@@ -165,7 +147,7 @@ void BM_DeviceDynamicBatch(benchmark::State& state)
         device.BeginDynamicBatching(scene.output.GetBindings(), 1u << kShaderChannelVertex, 12, scene.declaration,
                                     kMeshCount * 4, kMeshCount * 6, kPrimitiveTriangles);
         for (int i = 0; i < kMeshCount; ++i)
-            device.DynamicBatchMesh(scene.worlds[i], source, 0, 4, kQuadIndices, 6, 0);
+            device.DynamicBatchMesh(scene.worlds[i], source, 0, 4, kQuadGridIndices, 6, 0);
         device.EndDynamicBatching(0);
         EndDeviceFrame(scene);
     }
@@ -189,22 +171,13 @@ struct DirectScene
 };
 DirectScene* s_Direct = nullptr;
 
-GLuint CompileStage(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok ? shader : 0;
-}
 
 bool MakeDirectScene()
 {
     s_Direct = new DirectScene();
     DirectScene& scene = *s_Direct;
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, kFragmentSource);
+    const GLuint vertex = CompileGLStage(GL_VERTEX_SHADER, kVertexSource);
+    const GLuint fragment = CompileGLStage(GL_FRAGMENT_SHADER, kFragmentSource);
     if (vertex == 0 || fragment == 0)
         return false;
     scene.program = glCreateProgram();
@@ -225,10 +198,10 @@ bool MakeDirectScene()
     scene.batchVertices = buffers[2];
     scene.batchIndices = buffers[3];
     glBindBuffer(GL_ARRAY_BUFFER, scene.vertices);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(kQuadCorners), kQuadCorners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kQuadGridCorners), kQuadGridCorners, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
-    scene.worlds = MakeWorlds();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadGridIndices), kQuadGridIndices, GL_STATIC_DRAW);
+    scene.worlds = MakeQuadGridWorlds(kMeshCount, kColumns, kRows);
     scene.batchPositions.resize(kMeshCount * 4 * 3);
     scene.batchIndexData.resize(kMeshCount * 6);
     return true;
@@ -291,14 +264,14 @@ void BM_DirectDynamicBatch(benchmark::State& state)
         {
             for (int v = 0; v < 4; ++v)
             {
-                const Vector3f p = scene.worlds[i].MultiplyPoint3(Vector3f(kQuadCorners[v][0], kQuadCorners[v][1], kQuadCorners[v][2]));
+                const Vector3f p = scene.worlds[i].MultiplyPoint3(Vector3f(kQuadGridCorners[v][0], kQuadGridCorners[v][1], kQuadGridCorners[v][2]));
                 out[0] = p.x;
                 out[1] = p.y;
                 out[2] = p.z;
                 out += 3;
             }
             for (int k = 0; k < 6; ++k)
-                *indexOut++ = static_cast<uint16_t>(i * 4 + kQuadIndices[k]);
+                *indexOut++ = static_cast<uint16_t>(i * 4 + kQuadGridIndices[k]);
         }
         glBindBuffer(GL_ARRAY_BUFFER, scene.batchVertices);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.batchPositions.size() * sizeof(float)), scene.batchPositions.data(),
