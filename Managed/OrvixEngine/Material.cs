@@ -131,6 +131,48 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_GetTextureScale(Material mat, string name, out Vector2 output);
 
+        // A new material on a shader made from the text.
+        public static Material Create(string scriptContents)
+        {
+            return new Material(scriptContents);
+        }
+
+        public Vector2 mainTextureOffset
+        {
+            get { return GetTextureOffset("_MainTex"); }
+            set { SetTextureOffset("_MainTex", value); }
+        }
+
+        public Vector2 mainTextureScale
+        {
+            get { return GetTextureScale("_MainTex"); }
+            set { SetTextureScale("_MainTex", value); }
+        }
+
+        public void SetVector(string propertyName, Vector4 vector) { SetColor(propertyName, new Color(vector.x, vector.y, vector.z, vector.w)); }
+
+        public void SetVector(int nameID, Vector4 vector) { SetColor(nameID, new Color(vector.x, vector.y, vector.z, vector.w)); }
+
+        public Vector4 GetVector(string propertyName)
+        {
+            Color c = GetColor(propertyName);
+            return new Vector4(c.r, c.g, c.b, c.a);
+        }
+
+        public Vector4 GetVector(int nameID)
+        {
+            Color c = GetColor(nameID);
+            return new Vector4(c.r, c.g, c.b, c.a);
+        }
+
+        public void SetInt(string propertyName, int value) { SetFloat(propertyName, (float)value); }
+
+        public void SetInt(int nameID, int value) { SetFloat(nameID, (float)value); }
+
+        public int GetInt(string propertyName) { return (int)GetFloat(propertyName); }
+
+        public int GetInt(int nameID) { return (int)GetFloat(nameID); }
+
         public void SetMatrix(string propertyName, Matrix4x4 matrix) { SetMatrix(Shader.PropertyToID(propertyName), matrix); }
 
         public void SetMatrix(int nameID, Matrix4x4 matrix) { INTERNAL_CALL_SetMatrix(this, nameID, ref matrix); }

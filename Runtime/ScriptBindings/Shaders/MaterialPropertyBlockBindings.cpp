@@ -48,9 +48,11 @@ void MaterialPropertyBlock_CUSTOM_InitBlock(ScriptingObjectPtr self)
         RaiseNullException("GetRef");
         return;
     }
+    ORVIX_ICALL_GUARD_BEGIN
     MaterialPropertyBlock* block = new MaterialPropertyBlock();
     SetNativeHandleRecord(self, block);
     TrackOwnedNativeHandleRecord(block, &ReleaseBlock);
+    ORVIX_ICALL_GUARD_END
 }
 
 // The finalizer's step: never raises.
@@ -66,26 +68,34 @@ void MaterialPropertyBlock_CUSTOM_DestroyBlock(ScriptingObjectPtr self)
 
 void MaterialPropertyBlock_CUSTOM_SetFloat(ScriptingObjectPtr self, int nameID, float value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->SetFloat(nameID, value);
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, int nameID, const Vector4f* value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->SetVector(nameID, value->GetPtr());
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->SetColor(nameID, value->GetPtr());
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->SetMatrix(nameID, *value);
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
@@ -94,32 +104,42 @@ void MaterialPropertyBlock_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID
     int dimension = 0;
     if (!TextureForBlock(texture, "Invalid argument for SetTexture()", id, dimension))
         return;
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->SetTexture(nameID, dimension, id);
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_AddFloat(ScriptingObjectPtr self, int nameID, float value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->AddFloat(nameID, value);
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(ScriptingObjectPtr self, int nameID, const Vector4f* value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->AddVector(nameID, value->GetPtr());
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->AddColor(nameID, value->GetPtr());
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->AddMatrix(nameID, *value);
+    ORVIX_ICALL_GUARD_END
 }
 
 void MaterialPropertyBlock_CUSTOM_AddTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
@@ -128,8 +148,10 @@ void MaterialPropertyBlock_CUSTOM_AddTexture(ScriptingObjectPtr self, int nameID
     int dimension = 0;
     if (!TextureForBlock(texture, "Invalid argument for AddTexture()", id, dimension))
         return;
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->AddTexture(nameID, dimension, id);
+    ORVIX_ICALL_GUARD_END
 }
 
 float MaterialPropertyBlock_CUSTOM_GetFloat(ScriptingObjectPtr self, int nameID)
@@ -169,8 +191,10 @@ ScriptingObjectPtr MaterialPropertyBlock_CUSTOM_GetTexture(ScriptingObjectPtr se
 
 void MaterialPropertyBlock_CUSTOM_Clear(ScriptingObjectPtr self)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
         block->Clear();
+    ORVIX_ICALL_GUARD_END
 }
 
 void RegisterInternalCalls_OrvixEngineMaterialPropertyBlock()
