@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PassState.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/MaterialSavedProperties.h"
 #include "Runtime/Shaders/MaterialShader.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -29,6 +31,13 @@ Object* MaterialFactory(MemLabelIdentifier label, ObjectCreationMode)
 }
 
 PPtr<Orvix::Material> s_DefaultMaterial;
+PPtr<Orvix::Material> s_HiddenMaterial;
+
+template<class T>
+uint32_t AddToChecksum(uint32_t crc, const T& value)
+{
+    return CRC32Update(crc, &value, sizeof(value));
+}
 }
 
 void OrvixPropertySheet::Clear()
@@ -221,8 +230,13 @@ const VertexInputBindings* Material::SetPass(int pass, Glintor::GlobalShaderStat
     if (pass < 0 || pass >= static_cast<int>(sub.m_Passes.size()))
         return nullptr;
 
-    // The material's keywords join the state's for this call only; the
-    // saved mask goes back bit for bit whatever the pass does.
+    return ApplyPass(*sub.m_Passes[pass], keywords);
+}
+
+// The material's keywords join the state's for this call only; the saved
+// mask goes back bit for bit whatever the pass does.
+const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords)
+{
     const KeywordMask saved = keywords.m_Keywords;
     const int words = GetShaderKeywordWordCount();
     for (int i = 0; i < words && i < kKeywordMaskWords; ++i)
@@ -231,9 +245,17 @@ const VertexInputBindings* Material::SetPass(int pass, Glintor::GlobalShaderStat
         RebuildRuntimeSheet();
     if (m_StateKeysStale)
         UpdateStateKeys();
-    const VertexInputBindings* bindings = sub.m_Passes[pass]->Apply(m_PassStateKey, m_RuntimeSheet, keywords);
+    const VertexInputBindings* bindings = pass.Apply(m_PassStateKey, m_RuntimeSheet, keywords);
     keywords.m_Keywords = saved;
     return bindings;
+}
+
+const VertexInputBindings* Material::SetShadowCasterPass(int subShader, Glintor::GlobalShaderState& keywords)
+{
+    Shader* shader = m_Shader.Dereference();
+    int passIndex = 0;
+    Glintor::Pass* pass = shader != nullptr ? shader->GetShadowCasterPass(subShader, passIndex) : nullptr;
+    return pass != nullptr ? ApplyPass(*pass, keywords) : nullptr;
 }
 
 const VertexInputBindings* Material::SetPassChecked(int pass)
@@ -326,6 +348,43 @@ void Material::CopyPropertiesFromMaterial(Material& source)
     ReleaseRuntimeSheet();
     m_RuntimeSheet = copy;
     m_StateKeysStale = true;
+}
+
+uint32_t Material::ComputeContentChecksum() const
+{
+    uint32_t crc = CRC32Init();
+    crc = AddToChecksum(crc, static_cast<int32_t>(m_Shader.GetInstanceID()));
+    crc = AddToChecksum(crc, m_KeywordMask);
+    for (const OrvixPropertySheet::TexEnvMap::value_type& entry : m_SavedProperties.m_TexEnvs)
+    {
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.first));
+        crc = AddToChecksum(crc, entry.second.m_Scale);
+        crc = AddToChecksum(crc, entry.second.m_Offset);
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.second.m_Texture.GetInstanceID()));
+    }
+    for (const OrvixPropertySheet::FloatMap::value_type& entry : m_SavedProperties.m_Floats)
+    {
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.first));
+        crc = AddToChecksum(crc, entry.second);
+    }
+    for (const OrvixPropertySheet::ColorMap::value_type& entry : m_SavedProperties.m_Colors)
+    {
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.first));
+        crc = AddToChecksum(crc, entry.second);
+    }
+    return CRC32Finish(crc);
+}
+
+Material* GetInternalHiddenMaterial()
+{
+    if (Material* existing = s_HiddenMaterial.Dereference())
+        return existing;
+    Material* material = Material::Create();
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(kDefaultMaterialHideFlags);
+    s_HiddenMaterial = material;
+    return material;
 }
 
 Material* GetDefaultMaterial()

@@ -17,6 +17,7 @@ struct Matrix4x4f;
 struct VertexInputBindings;
 namespace Glintor
 {
+class Pass;
 class PropertySheet;
 class RuntimeShader;
 struct GlobalShaderState;
@@ -132,6 +133,10 @@ public:
     // left as it was). The pass's channel assignment, or null when there is
     // no such pass or nothing can draw it.
     const VertexInputBindings* SetPass(int pass, Glintor::GlobalShaderState& keywords, int subShader);
+    // Applies the shadow-caster pass of the subshader of the material's own
+    // shader (its own, or the one the shader borrows), keywords as SetPass.
+    // Null when the shader does not resolve or the subshader casts none.
+    const VertexInputBindings* SetShadowCasterPass(int subShader, Glintor::GlobalShaderState& keywords);
     // What scripts and command buffers call: the pass is checked against the
     // active subshader's count (reported when outside it) and that same
     // subshader is applied, with the process-wide keyword state.
@@ -171,6 +176,10 @@ public:
     // Floats and vectors of start's runtime sheet t of the way to end's (t clamped to 0..1).
     void Lerp(Material& start, Material& end, float t);
 
+    // A CRC-32 of the shader, the keywords and the saved properties in name
+    // order: equal content gives an equal value within one run.
+    uint32_t ComputeContentChecksum() const;
+
     // Copies the source's saved properties and runtime values; the shader,
     // keywords, queue and flags stay.
     void CopyPropertiesFromMaterial(Material& source);
@@ -184,6 +193,7 @@ public:
 
 private:
     void ResetWithShader(int shaderInstanceID);
+    const VertexInputBindings* ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords);
     void SetKeywordBit(const char* name, bool on);
 
     friend Material* GetInstantiatedMaterial(Material* material, Object* owner);
@@ -207,6 +217,10 @@ private:
 // the source (not the lightmap flags). Without a material an empty material
 // is copied. Null only when the copy cannot be made.
 Material* GetInstantiatedMaterial(Material* material, Object* owner);
+
+// The process-wide material without a shader that render loops use for
+// their own passes (hide flags 61), made on first use.
+Material* GetInternalHiddenMaterial();
 
 // The process-wide material of new renderers (hide flags 61), made on first
 // use and again when it was destroyed. Without shaders it has none.

@@ -67,6 +67,15 @@ const char* const kMagentaShader =
     "#endif\n\" } }\n"
     " } } Fallback Off }";
 
+// A program painting one colour ("r, g, b").
+std::string ProgramText(const char* rgb)
+{
+    return std::string("!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                       "void main() { gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\n"
+                       "out highp vec4 fragColor;\nvoid main() { fragColor = vec4(") +
+           rgb + ", 1.0); }\n#endif\n";
+}
+
 class MaterialPixelTest : public GLESDeviceTest
 {
 protected:
@@ -185,5 +194,23 @@ TEST_F(MaterialPixelTest, AMaterialWithoutAShaderDrawsMagenta)
     m_Material = Material::Create();
     m_Made.push_back(m_Material->GetInstanceID());
     EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), DrawWithMaterial());
+}
+
+// The shadow caster is a pass of its own: applying it draws with its program.
+TEST_F(MaterialPixelTest, TheShadowCasterPassDrawsWithItsOwnProgram)
+{
+    const std::string text = std::string("Shader \"Test/Caster\" { SubShader {\n") +
+                             " Pass { Cull Off Program \"vp\" { SubProgram \"gles3\" { \"" + ProgramText("1.0, 0.0, 0.0") +
+                             "\" } } }\n"
+                             " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off Program \"vp\" { SubProgram \"gles3\" { \"" +
+                             ProgramText("0.0, 0.0, 1.0") + "\" } } }\n} }\n";
+    ASSERT_NE(nullptr, UseShaderText(text.c_str()));
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearColor | kGfxClearDepthStencil, black, 1.0f, 0);
+    const VertexInputBindings* bindings = m_Material->SetShadowCasterPass(0, Glintor::GetGlobalShaderState());
+    ASSERT_NE(nullptr, bindings);
+    DrawFullScreenQuad(*bindings);
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(7, 7));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), DrawWithMaterial());
 }
 }

@@ -551,4 +551,32 @@ TEST_F(MaterialTest, AnOwnShaderGivesTagsQueueAndStateKeys)
     EXPECT_EQ(m_Shader, m.GetRuntimeShader());
     EXPECT_STREQ("none", m.GetTag("Kind", true, "none"));
 }
+
+TEST_F(MaterialTest, EqualContentGivesAnEqualChecksum)
+{
+    Material& a = Make("A");
+    Material& b = Make("B");
+    a.SetFloat(Name("_Metallic"), 0.5f);
+    b.SetFloat(Name("_Metallic"), 0.5f);
+    EXPECT_EQ(a.ComputeContentChecksum(), b.ComputeContentChecksum()) << "names are not content";
+    struct Change
+    {
+        const char* what;
+        void (*apply)(Material&);
+    };
+    const Change changes[] = {
+        {"a float", [](Material& m) { m.SetFloat(FastPropertyName::Intern("_Metallic"), 0.25f); }},
+        {"a colour", [](Material& m) { m.SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(1, 0, 0, 1)); }},
+        {"a tiling", [](Material& m) { m.SetTextureScale(FastPropertyName::Intern("_MainTex"), Vector2f(2, 2)); }},
+        {"a keyword", [](Material& m) { m.EnableKeyword("CHECKSUM_KEY"); }}};
+    for (const Change& c : changes)
+    {
+        Material& changed = Keep(Material::CreateCopy(&a, 0));
+        const uint32_t before = changed.ComputeContentChecksum();
+        EXPECT_EQ(a.ComputeContentChecksum(), before) << c.what;
+        c.apply(changed);
+        EXPECT_NE(before, changed.ComputeContentChecksum()) << c.what;
+    }
+}
+
 }
