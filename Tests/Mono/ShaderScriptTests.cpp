@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -27,6 +31,40 @@ TEST_P(ShaderScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, ShaderScriptTest,
                          ::testing::Values("Lookups", "Keywords", "PropertyNames", "LevelOfDetail"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The test board with the game's shaders beside its sources: the built-in
+// ones and "Standard".
+std::string BoardWithGameShaders()
+{
+    namespace fs = std::filesystem;
+    const fs::path board = fs::path(AppFolder()) / "Assets";
+    fs::remove_all(board);
+    fs::copy(ORVIX_TEST_ASSETS, board, fs::copy_options::recursive);
+    const fs::path game(ORVIX_GAME_ASSETS);
+    fs::create_directories(board / "DefaultResources");
+    fs::create_directories(board / "Shaders");
+    for (const fs::directory_entry& entry : fs::directory_iterator(game / "DefaultResources"))
+        if (entry.path().extension() == ".shader")
+            fs::copy_file(entry.path(), board / "DefaultResources" / entry.path().filename());
+    fs::copy_file(game / "Shaders" / "Standard.shader", board / "Shaders" / "Standard.shader");
+    return board.string();
+}
+
+TEST(ShaderScriptLookup, StandardIsFoundAndSupported)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts({"--assets", BoardWithGameShaders()}));
+    setenv("LP_NUM_THREADS", "1", 1);
+    SetHeadlessDisplaySize(32, 32);
+    ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+    // The level's shaders were parsed before this device existed; its reload
+    // parses them for it, as after a lost context.
+    ReloadGfxResources(kReloadShaders);
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "StandardIsSupported")) << console.Text();
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "Lookups"));
+    DestroyGfxDevice();
+    DestroyMainGLESContext();
+}
 
 // Vectors are stored as colours and integers as floats in the global sheet.
 TEST(ShaderScriptGlobals, ScriptValuesReachTheGlobalSheet)

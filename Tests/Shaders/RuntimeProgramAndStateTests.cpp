@@ -383,7 +383,7 @@ public:
         stencil = state;
         lastStencilRef = stencilRef;
     }
-    // Passes bind their programs with prepared values on a threadable device.
+    // A threadable device is handed the programs with their prepared values.
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuParameterSet* const[kShaderTypeCount],
                               const uint8_t* const[kShaderTypeCount]) override
     {

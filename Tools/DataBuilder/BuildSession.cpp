@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 
 #include "Runtime/Core/Managers/GameManager.h"
@@ -34,6 +36,12 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/Glintor/ParserObjects.h"
+#include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Runtime/Shaders/Glintor/ShaderParser.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -45,6 +53,7 @@ namespace
 {
 const char kProjectSettingsPath[] = "ProjectSettings.json";
 const char kDefaultResourcesFolder[] = "DefaultResources/";
+const char kShaderSuffix[] = ".shader";
 const char kSceneSuffix[] = ".scene.json";
 const char kPrefabSuffix[] = ".prefab.json";
 const char kAssetSuffix[] = ".asset.json";
@@ -397,7 +406,7 @@ bool BuildSession::MakeAll()
     if (!AddCommandLineScripts())
         return false;
 
-    if (!MakeBuiltinMeshes())
+    if (!MakeBuiltinMeshes() || !MakeShaders())
         return false;
     // The default resources, then the Resources folders: both are built whole.
     std::vector<std::string> files;
@@ -405,8 +414,10 @@ bool BuildSession::MakeAll()
     {
         for (const std::string& path : files)
         {
+            if (EndsWith(path, kShaderSuffix))
+                continue; // made with the other shaders
             if (!EndsWith(path, kAssetSuffix))
-                return Fail(path, "", "DefaultResources/ holds only asset files (.asset.json)");
+                return Fail(path, "", "DefaultResources/ holds only asset files (.asset.json) and shaders (.shader)");
             if (FindOrMakeAssetUnit(path, problem) == nullptr)
                 return Fail(path, "", problem);
         }
@@ -839,6 +850,96 @@ bool BuildSession::MakeBuiltinMeshes()
         if (mesh == nullptr || !MakeBuiltinMesh(m_Rows[r].name, *mesh))
             return Fail(unit.path, m_Rows[r].name, "the mesh cannot be generated (the log says why)");
     }
+    return true;
+}
+
+bool BuildSession::MakeShaders()
+{
+    std::vector<std::string> files;
+    std::string problem;
+    if (!m_Assets.ListFiles("", files, problem))
+        return Fail("", "", problem);
+    ScriptMapper* mapper = nullptr;
+    for (const std::string& path : files)
+    {
+        if (!EndsWith(path, kShaderSuffix))
+            continue;
+        if (!m_Assets.CheckPath(path, problem))
+            return Fail(path, "", problem);
+        std::ifstream in(m_Assets.GetRoot() + "/" + path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in.good() && !in.eof())
+            return Fail(path, "", "the file cannot be read");
+        const std::string text = bytes.str();
+
+        // The engine's own parser decides: any problem it lists fails the build.
+        Glintor::ShaderErrors errors;
+        Glintor::ParserShader* parsed = Glintor::ParseShaderText(text.data(), text.size(), kGfxRendererOpenGLES30, errors);
+        const bool parsedWhole = parsed != nullptr;
+        const std::string name = parsedWhole ? parsed->m_Name : std::string();
+        delete parsed;
+        if (!errors.entries.empty() || !parsedWhole)
+        {
+            if (errors.entries.empty())
+                return Fail(path, "", "the shader text cannot be parsed");
+            const Glintor::ShaderErrorEntry& first = *errors.entries.begin();
+            return Fail(path, "line " + std::to_string(first.line), first.message);
+        }
+
+        m_Units.emplace_back();
+        Unit& unit = m_Units.back();
+        unit.path = path;
+        unit.builtin = StartsWith(path, kDefaultResourcesFolder);
+        m_AssetUnits[path] = &unit;
+        if (unit.builtin)
+        {
+            const std::string rowName = path.substr(strlen(kDefaultResourcesFolder));
+            int64_t builtinID = 0;
+            for (size_t r = 0; r < m_RowCount && builtinID == 0; ++r)
+                if (rowName == m_Rows[r].name && strcmp(m_Rows[r].className, "Shader") == 0)
+                    builtinID = m_Rows[r].localID;
+            if (builtinID == 0)
+                return Fail(path, "", "no built-in shader is named " + Quoted(rowName));
+            unit.builtinIDs.push_back(builtinID);
+        }
+        Object* object = Object::CreateByClassID(ClassID_Shader, 0, kMemBaseObject, kCreateObjectDefault);
+        Shader* shader = dynamic_cast<Shader*>(object);
+        if (shader == nullptr)
+            return Fail(path, "", "the shader cannot be made");
+        // Stored as text: the player parses it for its own device when it loads it.
+        object->Reset();
+        object->ResetDefaults();
+        shader->SetScriptRaw(EngineString(text.c_str(), text.size()));
+        m_Singles.push_back(object);
+        Adopt(object, unit);
+        unit.main = object;
+
+        if (mapper == nullptr && !MakeScriptMapper(mapper))
+            return false;
+        mapper->AddShader(shader->GetInstanceID(), name.c_str());
+        // The mapper is loaded with "mainData": the first level's.
+        m_Levels[0]->uses.insert(&unit);
+    }
+    return true;
+}
+
+bool BuildSession::MakeScriptMapper(ScriptMapper*& out)
+{
+    for (Object* manager : m_Managers)
+        if ((out = dynamic_cast<ScriptMapper*>(manager)) != nullptr)
+            return true;
+    out = dynamic_cast<ScriptMapper*>(CreateManagerFromCode(ClassID_ScriptMapper));
+    if (out == nullptr)
+        return Fail(kProjectSettingsPath, "", "the global manager ScriptMapper cannot be made");
+    // Managers stay in the order of their table index.
+    size_t at = 0;
+    while (at < m_ManagerIndices.size() && m_ManagerIndices[at] < kScriptMapperIndex)
+        ++at;
+    m_Managers.insert(m_Managers.begin() + at, out);
+    m_ManagerIndices.insert(m_ManagerIndices.begin() + at, kScriptMapperIndex);
+    m_Singles.push_back(out);
+    m_AllObjects.push_back(out);
     return true;
 }
 

@@ -27,8 +27,8 @@ public:
     void EnsureCreated();
 
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
-    // What the program reads, for preparing its values; null until created.
-    GpuParameterSet* GetParams() const { return m_Params; }
+    // What the program reads; null until the device program exists.
+    GpuParameterSet* GetParameters() const { return m_Parameters; }
     const KeywordMask& GetKeywords() const { return m_Keywords; }
     void SetKeywords(const KeywordMask& keywords) { m_Keywords = keywords; }
     const VertexInputBindings& GetBindings() const { return m_Bindings; }
@@ -36,7 +36,7 @@ public:
 
 private:
     GpuProgram* m_GpuProgram; // null until created
-    GpuParameterSet* m_Params; // owned; null until created
+    GpuParameterSet* m_Parameters; // owned; null until created
     VertexInputBindings m_Bindings;
     KeywordMask m_Keywords;
     std::string m_Source; // emptied once the device program exists

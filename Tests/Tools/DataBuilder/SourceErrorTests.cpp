@@ -19,6 +19,18 @@ namespace
 {
 const char kGoodScene[] = R"({"gameObjects": [{"name": "A"}]})";
 
+// Shader text nested deeper than the parser's stack takes.
+std::string DeeplyNestedShader()
+{
+    std::string text = "Shader \"Deep\" {\n";
+    for (int i = 0; i < 10001; ++i)
+        text += "Category { ";
+    text += "SubShader { Pass { } } ";
+    for (int i = 0; i < 10001; ++i)
+        text += "} ";
+    return text + "}\n";
+}
+
 struct SourceErrorCase
 {
     const char* label;
@@ -200,6 +212,17 @@ const SourceErrorCase kSourceErrorCases[] = {
      {{"DefaultResources/X.asset.json", R"({"objects": [{"class": "AssetBundle", "builtin": "Nothing"}]})"}},
      "DefaultResources/X.asset.json: object 0 (AssetBundle): ", "no built-in resource \"Nothing\" of class AssetBundle",
      nullptr},
+    {"a shader with a syntax error",
+     {{"Shaders/Broken.shader", "Shader \"Broken\" {\n  SubShader {\n    Pass { Blend Nowhere }\n  }\n}\n"}},
+     "Shaders/Broken.shader: line 3: ", "Parse error: syntax error", nullptr},
+    {"a shader with an unterminated comment",
+     {{"Deep/Folder/Open.shader", "Shader \"Open\" {\n  /* never closed\n  SubShader { Pass { } }\n}\n"}},
+     "Deep/Folder/Open.shader: line 5: ", "Parse error: Block comment not closed (EOF in comment)", nullptr},
+    {"a shader nested too deep", {{"Shaders/Deep.shader", DeeplyNestedShader()}}, "Shaders/Deep.shader: line 2: ",
+     "Parse error: memory exhausted", nullptr},
+    {"a built-in shader without a row",
+     {{"DefaultResources/Nothing.shader", "Shader \"Nothing\" { SubShader { Pass { } } }\n"}},
+     "DefaultResources/Nothing.shader: ", "no built-in shader is named \"Nothing.shader\"", nullptr},
     {"a built-in mesh the builder generates",
      {{"DefaultResources/M.asset.json", R"({"objects": [{"class": "Mesh", "builtin": "Cube.fbx"}]})"}},
      "DefaultResources/M.asset.json: object 0 (Mesh): ", "the builder makes the built-in mesh \"Cube.fbx\" itself",
