@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -235,11 +236,13 @@ ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropGlobalIlluminationFla
 ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFlags, int,
                   native->SetLightmapFlags(static_cast<uint32_t>(value)))
 
+// Through the shader services, which remember the pass last set for the
+// immediate-mode drawing that follows.
 bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
-        return material->SetPassChecked(pass) != nullptr;
+        return GetShaderServices().SetMaterialPass(*material, pass, nullptr) != nullptr;
     ORVIX_ICALL_GUARD_END
     return false;
 }
