@@ -83,8 +83,16 @@ int ShaderModuleServices::GetMaterialPassCount(Object& material)
 const VertexInputBindings* ShaderModuleServices::SetMaterialPass(Object& material, int pass,
                                                                  Glintor::PropertySheet* /*properties*/)
 {
-    m_CurrentPassBindings = SetMaterialPassOf(material, pass);
-    return m_CurrentPassBindings;
+    const VertexInputBindings* bindings = SetMaterialPassOf(material, pass);
+    m_HasCurrentPass = bindings != nullptr;
+    if (bindings != nullptr)
+        m_CurrentPassBindings = *bindings;
+    return bindings;
+}
+
+const VertexInputBindings* ShaderModuleServices::GetCurrentPassBindings()
+{
+    return m_HasCurrentPass ? &m_CurrentPassBindings : nullptr;
 }
 
 Glintor::PropertySheet* ShaderModuleServices::GetGlobalProperties()

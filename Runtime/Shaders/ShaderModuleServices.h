@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // The shader side of ShaderServices: time values, the global properties,
 // the pending shaders and reloads, and the materials' passes. Loading the
@@ -20,14 +21,17 @@ public:
                             GpuTextureBinding& out) override;
     int GetMaterialPassCount(Object& material) override;
     const VertexInputBindings* SetMaterialPass(Object& material, int pass, Glintor::PropertySheet* properties) override;
-    const VertexInputBindings* GetCurrentPassBindings() override { return m_CurrentPassBindings; }
+    const VertexInputBindings* GetCurrentPassBindings() override;
     Glintor::PropertySheet* GetGlobalProperties() override;
     void SetPropertyFloat(Glintor::PropertySheet* sheet, int name, float value) override;
     void SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4) override;
     void SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16) override;
 
 private:
-    const VertexInputBindings* m_CurrentPassBindings = nullptr; // of the pass last set
+    // A copy of the channel assignment of the pass last set: the pass itself
+    // goes when its shader is destroyed or parsed again.
+    VertexInputBindings m_CurrentPassBindings;
+    bool m_HasCurrentPass = false;
 };
 
 // The one instance, installed at registration: the player tears the shader

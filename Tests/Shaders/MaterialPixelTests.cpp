@@ -2,6 +2,7 @@
 // bound through the material's pass set-up, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -212,5 +213,25 @@ TEST_F(MaterialPixelTest, TheShadowCasterPassDrawsWithItsOwnProgram)
     DrawFullScreenQuad(*bindings);
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(7, 7));
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), DrawWithMaterial());
+}
+
+// Immediate drawing reads the channel assignment of the pass last set; it
+// stays readable after that pass's shader is gone.
+TEST_F(MaterialPixelTest, ThePassLastSetOutlivesItsShader)
+{
+    ASSERT_NE(nullptr, UseShaderText(kColorShader));
+    const VertexInputBindings* set = GetShaderServices().SetMaterialPass(*m_Material, 0, nullptr);
+    ASSERT_NE(nullptr, set);
+    const VertexInputBindings expected = *set;
+    const int shaderID = m_Material->GetShaderInstanceID();
+    DestroyObjectWithChecks(Object::IDToPointer(shaderID));
+    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), shaderID));
+    const VertexInputBindings* current = GetShaderServices().GetCurrentPassBindings();
+    ASSERT_NE(nullptr, current);
+    EXPECT_EQ(0, memcmp(&expected, current, sizeof(expected)));
+    CapturedConsole console;
+    EXPECT_EQ(nullptr, GetShaderServices().SetMaterialPass(*m_Material, 5, nullptr));
+    EXPECT_TRUE(console.Contains("Trying to access pass 5"));
+    EXPECT_EQ(nullptr, GetShaderServices().GetCurrentPassBindings());
 }
 }
