@@ -28,6 +28,10 @@ int Intern(const char* name);
 // The text of an index: "<noninit>" for -1 and for an own index not given
 // out yet; a built-in reads back as its table's primary name.
 const char* NameOf(int index);
+// The 28-bit name hash animation bindings store: CRC-32 of the text, low 28 bits.
+int NameHash(const char* name);
+// The name interned so far with that hash (the last in name order); -1 for none.
+int FindByHash(int hash);
 
 inline int GetBuiltinKind(int index)
 {

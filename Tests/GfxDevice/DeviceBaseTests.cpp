@@ -268,6 +268,17 @@ TEST(ShaderPropertyNames, BuiltinsCarryTheirTableInTheTopBitsAndReadBackTheirPri
     EXPECT_STREQ("glstate_matrix_mvp", FastPropertyName::NameOf(notBuiltin[1]));
 }
 
+TEST(ShaderPropertyNames, TheNameHashFindsInternedNamesOnly)
+{
+    // CRC-32 of "_MainTex" is 0x6D6A83C9; its low 28 bits are the hash.
+    EXPECT_EQ(0x0D6A83C9, FastPropertyName::NameHash("_MainTex"));
+    const int mainTex = FastPropertyName::Intern("_MainTex");
+    EXPECT_EQ(mainTex, FastPropertyName::FindByHash(FastPropertyName::NameHash("_MainTex")));
+    const int white = FastPropertyName::Intern("white");
+    EXPECT_EQ(white, FastPropertyName::FindByHash(FastPropertyName::NameHash("white")));
+    EXPECT_EQ(-1, FastPropertyName::FindByHash(FastPropertyName::NameHash("_NeverInternedForHash")));
+}
+
 TEST(ShaderChannels, NamesAreMatchedCaseInsensitively)
 {
     EXPECT_EQ(kShaderChannelTexCoord2, ShaderChannelFromName("TexCoord2"));
