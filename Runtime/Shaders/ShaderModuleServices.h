@@ -1,13 +1,13 @@
 #pragma once
 #include "Runtime/Core/Services/ShaderServices.h"
 
-// The shader side of ShaderServices: time values, the global properties,
-// the pending shaders and reloads. Loading the error shader waits until the
-// built-in resources hold it; the material-pass calls keep the base's
-// answers until materials draw.
+// The shader side of ShaderServices: the error shader, time values, the
+// global properties, the pending shaders and reloads. The material-pass
+// calls keep the base's answers until materials draw.
 class ShaderModuleServices : public ShaderServices
 {
 public:
+    void LoadErrorShader() override;
     void SetShaderTimeValues(double time) override;
     void ProcessDeferredShaderChanges() override;
     void TeardownShaderState() override;

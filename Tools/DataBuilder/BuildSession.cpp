@@ -39,6 +39,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Runtime/Shaders/Glintor/ShaderLookup.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -853,6 +854,25 @@ bool BuildSession::MakeBuiltinMeshes()
     return true;
 }
 
+namespace
+{
+// The fallback, the dependency targets and the shaders of UsePass references ("Shader/PASS").
+void CollectNamedShaders(const Glintor::ParserShader& parsed, std::vector<std::string>& out)
+{
+    if (!parsed.m_FallbackName.empty())
+        out.push_back(parsed.m_FallbackName);
+    for (const std::pair<std::string, std::string>& dependency : parsed.m_Dependencies)
+        out.push_back(dependency.second);
+    for (const Glintor::ParserSubShader* sub : parsed.m_SubShaders)
+        for (const Glintor::ParserBasePass* pass : sub->m_Passes)
+        {
+            const size_t slash = pass->m_Name.rfind('/');
+            if (pass->m_Kind == Glintor::kParserPassUse && slash != std::string::npos && slash > 0)
+                out.push_back(pass->m_Name.substr(0, slash));
+        }
+}
+}
+
 bool BuildSession::MakeShaders()
 {
     std::vector<std::string> files;
@@ -860,6 +880,14 @@ bool BuildSession::MakeShaders()
     if (!m_Assets.ListFiles("", files, problem))
         return Fail("", "", problem);
     ScriptMapper* mapper = nullptr;
+    struct MadeShader
+    {
+        Shader* shader;
+        Unit* unit;
+        std::string name;
+        std::vector<std::string> named;
+    };
+    std::vector<MadeShader> made;
     for (const std::string& path : files)
     {
         if (!EndsWith(path, kShaderSuffix))
@@ -878,6 +906,9 @@ bool BuildSession::MakeShaders()
         Glintor::ParserShader* parsed = Glintor::ParseShaderText(text.data(), text.size(), kGfxRendererOpenGLES30, errors);
         const bool parsedWhole = parsed != nullptr;
         const std::string name = parsedWhole ? parsed->m_Name : std::string();
+        std::vector<std::string> named; // the shaders it falls back to, uses passes of or depends on
+        if (parsedWhole)
+            CollectNamedShaders(*parsed, named);
         delete parsed;
         if (!errors.entries.empty() || !parsedWhole)
         {
@@ -920,6 +951,27 @@ bool BuildSession::MakeShaders()
         mapper->AddShader(shader->GetInstanceID(), name.c_str());
         // The mapper is loaded with "mainData": the first level's.
         m_Levels[0]->uses.insert(&unit);
+        made.push_back(MadeShader{shader, &unit, name, named});
+    }
+
+    // Written baked: the player resolves those names among the dependencies only.
+    for (MadeShader& source : made)
+    {
+        for (const std::string& wanted : source.named)
+        {
+            const char* renamed = Glintor::LookupRenamedShader(wanted.c_str());
+            for (const MadeShader& target : made)
+            {
+                if (target.name != wanted && (renamed == nullptr || target.name != renamed))
+                    continue;
+                Shader::DependencyList& list = source.shader->GetDependencies();
+                const int id = target.shader->GetInstanceID();
+                if (std::none_of(list.begin(), list.end(), [id](const PPtr<Shader>& p) { return p.GetInstanceID() == id; }))
+                    list.push_back(PPtr<Shader>(target.shader));
+                source.unit->uses.insert(target.unit);
+                break;
+            }
+        }
     }
     return true;
 }
