@@ -36,7 +36,11 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 #include "Runtime/Shaders/Glintor/ShaderLookup.h"
@@ -873,8 +877,66 @@ void CollectNamedShaders(const Glintor::ParserShader& parsed, std::vector<std::s
 }
 }
 
+namespace
+{
+// An OpenGL ES 3 device on Mesa (surfaceless) that compiles the shaders'
+// programs; made on first use, taken down with the shader step. A device
+// that runs already (a builder inside a test) is used and left running.
+class ProgramCompiler
+{
+public:
+    ~ProgramCompiler()
+    {
+        if (m_Started)
+        {
+            DestroyGfxDevice();
+            DestroyMainGLESContext();
+        }
+    }
+
+    // False when a "!!GLES3" program of the shader does not compile and link.
+    bool CompileAll(const Glintor::ParserShader& parsed)
+    {
+        for (const Glintor::ParserSubShader* sub : parsed.m_SubShaders)
+            for (const Glintor::ParserBasePass* base : sub->m_Passes)
+            {
+                if (base->m_Kind != Glintor::kParserPassNormal)
+                    continue;
+                const Glintor::ParserPass& pass = static_cast<const Glintor::ParserPass&>(*base);
+                for (const Glintor::ParserProgramList* list : pass.m_Programs)
+                    if (list != nullptr)
+                        for (const Glintor::ParserSubProgram* program : *list)
+                            if (program->m_Source.compare(0, 7, "!!GLES3") == 0 && !Compile(program->m_Source))
+                                return false;
+            }
+        return true;
+    }
+
+private:
+    bool Compile(const std::string& source)
+    {
+        if (!IsGfxDevicePresent())
+        {
+            SetHeadlessDisplaySize(16, 16);
+            m_Started = StartGraphicsDevice(kRenderingAPIOpenGLES3);
+            if (!m_Started)
+                return false;
+        }
+        CreateGpuProgramOutput output;
+        GpuProgram* program = GetGfxDevice().CreateGpuProgram(source.c_str(), output);
+        const bool compiled = program != nullptr && program->IsSupported();
+        if (program != nullptr)
+            GetGfxDevice().DestroyGpuProgram(program);
+        return compiled;
+    }
+
+    bool m_Started = false;
+};
+}
+
 bool BuildSession::MakeShaders()
 {
+    ProgramCompiler compiler;
     std::vector<std::string> files;
     std::string problem;
     if (!m_Assets.ListFiles("", files, problem))
@@ -907,9 +969,12 @@ bool BuildSession::MakeShaders()
         const bool parsedWhole = parsed != nullptr;
         const std::string name = parsedWhole ? parsed->m_Name : std::string();
         std::vector<std::string> named; // the shaders it falls back to, uses passes of or depends on
+        const bool compiled = !parsedWhole || compiler.CompileAll(*parsed);
         if (parsedWhole)
             CollectNamedShaders(*parsed, named);
         delete parsed;
+        if (!compiled)
+            return Fail(path, "", "a GLES3 program does not compile on OpenGL ES 3 (the log has the compiler's message)");
         if (!errors.entries.empty() || !parsedWhole)
         {
             if (errors.entries.empty())
