@@ -15,6 +15,12 @@ Glintor::PropertySheet& SheetOrGlobal(Glintor::PropertySheet* sheet)
 }
 }
 
+// The resource manager reports a missing row or object.
+void ShaderModuleServices::LoadErrorShader()
+{
+    GetErrorShader();
+}
+
 void ShaderModuleServices::SetShaderTimeValues(double time)
 {
     SetBuiltinTimeValues(static_cast<float>(time));

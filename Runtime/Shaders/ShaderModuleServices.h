@@ -2,12 +2,13 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
-// The shader side of ShaderServices: time values, the global properties,
-// the pending shaders and reloads, and the materials' passes. Loading the
-// error shader waits until the built-in resources hold it.
+// The shader side of ShaderServices: the error shader, time values, the
+// global properties, the pending shaders and reloads, and the materials'
+// passes.
 class ShaderModuleServices : public ShaderServices
 {
 public:
+    void LoadErrorShader() override;
     void SetShaderTimeValues(double time) override;
     void ProcessDeferredShaderChanges() override;
     void TeardownShaderState() override;

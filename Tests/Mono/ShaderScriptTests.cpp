@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace shader_script_tests
@@ -45,7 +47,8 @@ std::string BoardWithGameShaders()
     fs::create_directories(board / "Shaders");
     for (const fs::directory_entry& entry : fs::directory_iterator(game / "DefaultResources"))
         if (entry.path().extension() == ".shader")
-            fs::copy_file(entry.path(), board / "DefaultResources" / entry.path().filename());
+            fs::copy_file(entry.path(), board / "DefaultResources" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
     fs::copy_file(game / "Shaders" / "Standard.shader", board / "Shaders" / "Standard.shader");
     return board.string();
 }
@@ -64,6 +67,19 @@ TEST(ShaderScriptLookup, StandardIsFoundAndSupported)
     EXPECT_EQ("", CallStringProbe("ShaderChecks", "Lookups"));
     DestroyGfxDevice();
     DestroyMainGLESContext();
+}
+
+// Shaders that cannot be built draw with the built-in error shader, loaded when the engine starts.
+TEST(ShaderScriptLookup, ThePlayerLoadsTheErrorShaderAtStart)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    Shader* error = GetErrorShader();
+    ASSERT_NE(nullptr, error) << console.Text();
+    EXPECT_STREQ("Hidden/InternalErrorShader", error->GetName());
+    ASSERT_NE(nullptr, Glintor::GetErrorRuntimeShader());
+    EXPECT_EQ(Glintor::GetErrorRuntimeShader(), error->GetRuntimeShader());
+    EXPECT_FALSE(console.Contains("rror")) << console.Text();
 }
 
 // Vectors are stored as colours and integers as floats in the global sheet.

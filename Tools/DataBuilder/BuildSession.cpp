@@ -36,9 +36,14 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Runtime/Shaders/Glintor/ShaderLookup.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -853,13 +858,98 @@ bool BuildSession::MakeBuiltinMeshes()
     return true;
 }
 
+namespace
+{
+// The fallback, the dependency targets and the shaders of UsePass references ("Shader/PASS").
+void CollectNamedShaders(const Glintor::ParserShader& parsed, std::vector<std::string>& out)
+{
+    if (!parsed.m_FallbackName.empty())
+        out.push_back(parsed.m_FallbackName);
+    for (const std::pair<std::string, std::string>& dependency : parsed.m_Dependencies)
+        out.push_back(dependency.second);
+    for (const Glintor::ParserSubShader* sub : parsed.m_SubShaders)
+        for (const Glintor::ParserBasePass* pass : sub->m_Passes)
+        {
+            const size_t slash = pass->m_Name.rfind('/');
+            if (pass->m_Kind == Glintor::kParserPassUse && slash != std::string::npos && slash > 0)
+                out.push_back(pass->m_Name.substr(0, slash));
+        }
+}
+}
+
+namespace
+{
+// An OpenGL ES 3 device on Mesa (surfaceless) that compiles the shaders'
+// programs; made on first use, taken down with the shader step. A device
+// that runs already (a builder inside a test) is used and left running.
+class ProgramCompiler
+{
+public:
+    ~ProgramCompiler()
+    {
+        if (m_Started)
+        {
+            DestroyGfxDevice();
+            DestroyMainGLESContext();
+        }
+    }
+
+    // False when a "!!GLES3" program of the shader does not compile and link.
+    bool CompileAll(const Glintor::ParserShader& parsed)
+    {
+        for (const Glintor::ParserSubShader* sub : parsed.m_SubShaders)
+            for (const Glintor::ParserBasePass* base : sub->m_Passes)
+            {
+                if (base->m_Kind != Glintor::kParserPassNormal)
+                    continue;
+                const Glintor::ParserPass& pass = static_cast<const Glintor::ParserPass&>(*base);
+                for (const Glintor::ParserProgramList* list : pass.m_Programs)
+                    if (list != nullptr)
+                        for (const Glintor::ParserSubProgram* program : *list)
+                            if (program->m_Source.compare(0, 7, "!!GLES3") == 0 && !Compile(program->m_Source))
+                                return false;
+            }
+        return true;
+    }
+
+private:
+    bool Compile(const std::string& source)
+    {
+        if (!IsGfxDevicePresent())
+        {
+            SetHeadlessDisplaySize(16, 16);
+            m_Started = StartGraphicsDevice(kRenderingAPIOpenGLES3);
+            if (!m_Started)
+                return false;
+        }
+        CreateGpuProgramOutput output;
+        GpuProgram* program = GetGfxDevice().CreateGpuProgram(source.c_str(), output);
+        const bool compiled = program != nullptr && program->IsSupported();
+        if (program != nullptr)
+            GetGfxDevice().DestroyGpuProgram(program);
+        return compiled;
+    }
+
+    bool m_Started = false;
+};
+}
+
 bool BuildSession::MakeShaders()
 {
+    ProgramCompiler compiler;
     std::vector<std::string> files;
     std::string problem;
     if (!m_Assets.ListFiles("", files, problem))
         return Fail("", "", problem);
     ScriptMapper* mapper = nullptr;
+    struct MadeShader
+    {
+        Shader* shader;
+        Unit* unit;
+        std::string name;
+        std::vector<std::string> named;
+    };
+    std::vector<MadeShader> made;
     for (const std::string& path : files)
     {
         if (!EndsWith(path, kShaderSuffix))
@@ -878,7 +968,13 @@ bool BuildSession::MakeShaders()
         Glintor::ParserShader* parsed = Glintor::ParseShaderText(text.data(), text.size(), kGfxRendererOpenGLES30, errors);
         const bool parsedWhole = parsed != nullptr;
         const std::string name = parsedWhole ? parsed->m_Name : std::string();
+        std::vector<std::string> named; // the shaders it falls back to, uses passes of or depends on
+        const bool compiled = !parsedWhole || compiler.CompileAll(*parsed);
+        if (parsedWhole)
+            CollectNamedShaders(*parsed, named);
         delete parsed;
+        if (!compiled)
+            return Fail(path, "", "a GLES3 program does not compile on OpenGL ES 3 (the log has the compiler's message)");
         if (!errors.entries.empty() || !parsedWhole)
         {
             if (errors.entries.empty())
@@ -920,6 +1016,27 @@ bool BuildSession::MakeShaders()
         mapper->AddShader(shader->GetInstanceID(), name.c_str());
         // The mapper is loaded with "mainData": the first level's.
         m_Levels[0]->uses.insert(&unit);
+        made.push_back(MadeShader{shader, &unit, name, named});
+    }
+
+    // Written baked: the player resolves those names among the dependencies only.
+    for (MadeShader& source : made)
+    {
+        for (const std::string& wanted : source.named)
+        {
+            const char* renamed = Glintor::LookupRenamedShader(wanted.c_str());
+            for (const MadeShader& target : made)
+            {
+                if (target.name != wanted && (renamed == nullptr || target.name != renamed))
+                    continue;
+                Shader::DependencyList& list = source.shader->GetDependencies();
+                const int id = target.shader->GetInstanceID();
+                if (std::none_of(list.begin(), list.end(), [id](const PPtr<Shader>& p) { return p.GetInstanceID() == id; }))
+                    list.push_back(PPtr<Shader>(target.shader));
+                source.unit->uses.insert(target.unit);
+                break;
+            }
+        }
     }
     return true;
 }

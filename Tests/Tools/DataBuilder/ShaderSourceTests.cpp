@@ -5,8 +5,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -52,6 +54,46 @@ TEST(ShaderSources, ShadersAreWrittenBakedAndListedByTheirDeclaredNames)
     }
     EXPECT_EQ((std::map<std::string, std::string>{{"Hidden/InternalErrorShader", kErrorShaderText}, {"Custom/Lit", kLitText}}),
               scripts);
+}
+
+// The player resolves a baked shader's fallback, UsePass and Dependency
+// names among its m_Dependencies only, so the builder records them.
+TEST(ShaderSources, FallbacksUsedPassesAndDependenciesAreRecorded)
+{
+    SourceProject project;
+    project.Write("ProjectSettings.json", MinimalProjectSettings());
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A"}]})");
+    project.Write("Legacy/Diffuse.shader", "Shader \"Legacy Shaders/Diffuse\" { SubShader { Pass { Name \"BASE\" } } }\n");
+    project.Write("Lit.shader", "Shader \"Custom/Lit\" { SubShader { Pass { } } Fallback \"Diffuse\" }\n");
+    project.Write("Uses.shader", "Shader \"Custom/Uses\" { SubShader { UsePass \"Legacy Shaders/Diffuse/BASE\" }\n"
+                                 "  Dependency \"Helper\" = \"Custom/Lit\" Fallback \"Nowhere\" }\n");
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+
+    CapturedConsole console;
+    DataView view(project.Data());
+    std::map<std::string, Shader*> byName;
+    for (const std::string file : {"mainData", "sharedassets0.assets"})
+        for (const std::pair<int64_t, int>& entry : view.List(file.c_str()))
+            if (entry.second == ClassID_Shader)
+            {
+                Shader* shader = dynamic_cast<Shader*>(view.Read(file.c_str(), entry.first));
+                ASSERT_NE(nullptr, shader);
+                byName[shader->GetName()] = shader;
+            }
+    ASSERT_EQ(3u, byName.size()) << console.Text();
+    auto dependencies = [&](const char* name) {
+        std::vector<std::string> names;
+        for (const PPtr<Shader>& p : byName[name]->GetDependencies())
+            names.push_back(p.Dereference() != nullptr ? p.Dereference()->GetName() : "<none>");
+        return names;
+    };
+    EXPECT_EQ(std::vector<std::string>{}, dependencies("Legacy Shaders/Diffuse"));
+    EXPECT_EQ(std::vector<std::string>{"Legacy Shaders/Diffuse"}, dependencies("Custom/Lit"));
+    EXPECT_EQ((std::vector<std::string>{"Custom/Lit", "Legacy Shaders/Diffuse"}), dependencies("Custom/Uses"));
+    // Loaded baked, the fallback is found through the recorded dependency.
+    EXPECT_TRUE(byName["Custom/Lit"]->IsSupported());
+    EXPECT_EQ(2, byName["Custom/Lit"]->GetRuntimeShader()->GetSubShaderCount());
 }
 
 TEST(ShaderSources, WithoutShadersNoScriptMapperIsStored)

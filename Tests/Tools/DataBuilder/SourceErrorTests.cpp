@@ -220,6 +220,12 @@ const SourceErrorCase kSourceErrorCases[] = {
      "Deep/Folder/Open.shader: line 5: ", "Parse error: Block comment not closed (EOF in comment)", nullptr},
     {"a shader nested too deep", {{"Shaders/Deep.shader", DeeplyNestedShader()}}, "Shaders/Deep.shader: line 2: ",
      "Parse error: memory exhausted", nullptr},
+    {"a shader whose program does not compile",
+     {{"Shaders/Typo.shader",
+       "Shader \"Typo\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+       "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+       "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = undeclared; }\n#endif\n\" } } } } }\n"}},
+     "Shaders/Typo.shader: ", "a GLES3 program does not compile on OpenGL ES 3", nullptr},
     {"a built-in shader without a row",
      {{"DefaultResources/Nothing.shader", "Shader \"Nothing\" { SubShader { Pass { } } }\n"}},
      "DefaultResources/Nothing.shader: ", "no built-in shader is named \"Nothing.shader\"", nullptr},
