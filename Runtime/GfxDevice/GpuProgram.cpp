@@ -160,6 +160,17 @@ void GpuPatchList::Reset()
         lists[i].clear();
 }
 
+// The per-draw matrices are ordinary names: reflection recognises them by
+// their text once, so the draw path never looks a name up again.
+static int PerDrawMatrixIndexOf(int name)
+{
+    int index = -1;
+    if (name == -1 || FastPropertyName::IsBuiltin(name))
+        return -1;
+    LookupPerDrawMatrix(FastPropertyName::NameOf(name), index);
+    return index;
+}
+
 // --- GpuParameterSet ---------------------------------------------------------------------
 
 GpuParameterSet::GpuParameterSet()
@@ -176,7 +187,7 @@ GpuParameterSet::~GpuParameterSet()
 
 void GpuParameterSet::NoteUsage(int name, int bytes, PropertyUsageRecord* usage)
 {
-    if (usage == nullptr || name < 0 || FastPropertyName::IsBuiltin(name))
+    if (usage == nullptr || name == -1 || FastPropertyName::IsBuiltin(name))
         return;
     if (usage->Insert(name))
         usage->byteCount += bytes;
@@ -217,9 +228,10 @@ void GpuParameterSet::AddVectorParam(int name, int index, int elementCount, int 
 void GpuParameterSet::AddMatrixParam(int index, int elementCount, int name, int rows, int columns, int constantBuffer,
                                      PropertyUsageRecord* usage)
 {
-    if (FastPropertyName::GetBuiltinKind(name) == FastPropertyName::kBuiltinKindPerDrawMatrix)
+    const int perDraw = PerDrawMatrixIndexOf(name);
+    if (perDraw >= 0)
     {
-        BuiltinMatrixBinding& binding = m_BuiltinMatrices.matrices[FastPropertyName::GetBuiltinIndex(name)];
+        BuiltinMatrixBinding& binding = m_BuiltinMatrices.matrices[perDraw];
         binding.index = index;
         binding.rows = static_cast<int16_t>(rows);
         binding.columns = static_cast<int16_t>(columns);

@@ -89,6 +89,9 @@ void InitGLESCaps(int renderer, GpuCapabilities& caps)
     caps.vendorString = GetGLStringOrUnknown(GL_VENDOR);
     caps.driverVersionString = GetGLStringOrUnknown(GL_VERSION);
     caps.fixedFunctionVersionString = caps.driverVersionString;
+    // Program-less passes draw through generated programs (FixedFunctionGLSL),
+    // so shaders keep them instead of stripping them.
+    caps.hasFixedFunction = true;
     caps.driverDetailString = "n/a";
     EngineString pieces[4];
     const int pieceCount = SplitVersionString(caps.driverVersionString, pieces);

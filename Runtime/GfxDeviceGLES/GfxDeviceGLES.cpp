@@ -567,33 +567,27 @@ void GfxDeviceGLES::SetShaderProperties(const MaterialPropertyBlock& properties)
     for (int i = 0; i < properties.GetPropertyCount(); ++i)
     {
         const MaterialPropertyDesc& desc = properties.GetProperty(i);
-        if (desc.type == MaterialPropertyDesc::kTexture)
+        if (desc.dimension != 0)
         {
-            if (const GpuParameterSet::TextureParameter* texture = params.FindTextureParam(desc.name))
-            {
-                const uint32_t* words = properties.GetWords(desc);
-                SetTexture(kShaderFragment, texture->index, texture->samplerUnit, TextureID(words[0]),
-                           static_cast<TextureDimension>(words[1]), kNoMipBias);
-            }
+            const GpuParameterSet::TextureParameter* texture = params.FindTextureParam(desc.name);
+            if (texture != nullptr && texture->dimension == desc.dimension)
+                SetTexture(kShaderFragment, texture->index, texture->samplerUnit, TextureID(properties.GetWords(desc)[0]),
+                           static_cast<TextureDimension>(desc.dimension), kNoMipBias);
             continue;
         }
         const GpuParameterSet::ValueParameter* param = params.FindParam(desc.name);
-        if (param == nullptr || param->index < 0)
+        if (param == nullptr || param->index < 0 || param->rows != desc.rows)
             continue;
         const float* values = properties.GetFloats(desc);
-        if (desc.type == MaterialPropertyDesc::kMatrix || desc.arraySize > 1)
+        if (desc.rows == 4)
         {
-            if (param->isMatrix)
-                GL().glUniformMatrix4fv(param->index, 1, GL_FALSE, values);
+            GL().glUniformMatrix4fv(param->index, 1, GL_FALSE, values);
             continue;
         }
-        // A float or vector property goes to a value parameter of the same kind.
-        if (!param->isMatrix)
-        {
-            float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            memcpy(vector, values, desc.type == MaterialPropertyDesc::kFloat ? 4 : 16);
-            SetUniformVector(cache, param->elementCount, param->index, vector, param->columns);
-        }
+        // A float or vector entry fills the parameter's own columns.
+        float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        memcpy(vector, values, size_t(desc.cols < 4 ? desc.cols : 4) * 4);
+        SetUniformVector(cache, param->elementCount, param->index, vector, param->columns);
     }
 }
 

@@ -18,7 +18,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/ScriptComponentBridge.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
 #include "Runtime/Serialization/PPtr.h"
 

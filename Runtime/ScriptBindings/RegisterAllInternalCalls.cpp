@@ -54,6 +54,7 @@ void RegisterInternalCalls_OrvixEngineCaching();
 void RegisterInternalCalls_OrvixEngineWWW();
 void RegisterInternalCalls_OrvixEngineShader();
 void RegisterInternalCalls_OrvixEngineMaterial();
+void RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
 void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
 void RegisterInternalCalls_OrvixEngineTexture();
@@ -120,6 +121,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineWWW();
     RegisterInternalCalls_OrvixEngineShader();
     RegisterInternalCalls_OrvixEngineMaterial();
+    RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
     RegisterInternalCalls_OrvixEngineRenderer();
     RegisterInternalCalls_OrvixEngineMesh();
     RegisterInternalCalls_OrvixEngineTexture();

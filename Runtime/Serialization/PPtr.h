@@ -29,6 +29,9 @@ ORVIX_PPTR_TYPE_STRING(NamedObject)
 ORVIX_PPTR_TYPE_STRING(GameManager)
 // Textures are referenced from several subsystems.
 ORVIX_PPTR_TYPE_STRING(Texture)
+// Shaders are referenced by materials, shaders and the script mapper.
+class Shader;
+ORVIX_PPTR_TYPE_STRING(Shader)
 // Script assets are referenced by subsystems that do not build on scripting
 // (the curves of animation clips name the script of a script component).
 class MonoScript;

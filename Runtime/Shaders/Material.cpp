@@ -1,17 +1,28 @@
 #include "Runtime/Shaders/Material.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Shaders/MaterialRuntimeSheet.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/PassState.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/MaterialSavedProperties.h"
+#include "Runtime/Shaders/MaterialShader.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
 // Hide flags of the process-wide default material.
 const int kDefaultMaterialHideFlags = 61;
 const uint32_t kDefaultLightmapFlags = 5;
-// The name a material made for a shader takes; without shaders the default
-// material keeps the name of the shader it will use.
+// The shader the default material uses.
 const char* const kDefaultMaterialName = "Standard";
 
 Object* MaterialFactory(MemLabelIdentifier label, ObjectCreationMode)
@@ -20,6 +31,13 @@ Object* MaterialFactory(MemLabelIdentifier label, ObjectCreationMode)
 }
 
 PPtr<Orvix::Material> s_DefaultMaterial;
+PPtr<Orvix::Material> s_HiddenMaterial;
+
+template<class T>
+uint32_t AddToChecksum(uint32_t crc, const T& value)
+{
+    return CRC32Update(crc, &value, sizeof(value));
+}
 }
 
 void OrvixPropertySheet::Clear()
@@ -33,7 +51,7 @@ namespace Orvix
 {
 Material::Material(MemLabelIdentifier label)
     : NamedObject(label), m_RuntimeSheet(nullptr), m_CustomRenderQueue(-1), m_InstanceOwner(0),
-      m_LightmapFlags(kDefaultLightmapFlags)
+      m_ShadowCasterStateKey(0), m_PassStateKey(0), m_LightmapFlags(kDefaultLightmapFlags), m_StateKeysStale(false)
 {
 }
 
@@ -62,15 +80,30 @@ Material* Material::CreateCopy(const Material* source, int hideFlags)
     {
         copy->SetName(source->GetName());
         copy->m_Shader = source->m_Shader;
-        copy->m_SavedProperties = source->m_SavedProperties;
+        copy->m_SavedProperties.Clear();
+        MergeSavedProperties(copy->m_SavedProperties, source->m_SavedProperties);
     }
     copy->RebuildRuntimeSheet();
     return copy;
 }
 
+Material* Material::CreateFromShader(int shaderInstanceID, int hideFlags)
+{
+    Material* material = Create();
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(GetMaterialShaderName(shaderInstanceID));
+    material->SetHideFlags(hideFlags);
+    material->m_Shader.SetInstanceID(shaderInstanceID);
+    material->RebuildRuntimeSheet();
+    return material;
+}
+
 void Material::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     NamedObject::OnCreatedOrLoaded(mode);
+    KeywordMaskFromString(m_ShaderKeywords.c_str(), m_KeywordMask);
+    ReleaseRuntimeSheet();
     RebuildRuntimeSheet();
 }
 
@@ -86,6 +119,7 @@ void Material::ResetWithShader(int shaderInstanceID)
     ReleaseRuntimeSheet();
     m_SavedProperties.Clear();
     m_Shader.SetInstanceID(shaderInstanceID);
+    KeywordMaskFromString(m_ShaderKeywords.c_str(), m_KeywordMask);
     RebuildRuntimeSheet();
 }
 
@@ -100,60 +134,268 @@ void Material::SetShaderInstanceID(int shaderInstanceID)
     RebuildRuntimeSheet();
 }
 
+const Glintor::RuntimeShader* Material::GetRuntimeShader(bool errorShaderFallback) const
+{
+    const Glintor::RuntimeShader* own = ResolveMaterialRuntimeShader(m_Shader.GetInstanceID());
+    if (own != nullptr || !errorShaderFallback)
+        return own;
+    return Glintor::GetErrorRuntimeShader();
+}
+
+int Material::GetRenderQueue() const
+{
+    if (m_CustomRenderQueue >= 0)
+        return m_CustomRenderQueue;
+    const Glintor::RuntimeShader* shader = GetRuntimeShader();
+    return shader != nullptr ? shader->m_Queue : Glintor::kDefaultRenderQueue;
+}
+
 void Material::ReleaseRuntimeSheet()
 {
     delete m_RuntimeSheet;
     m_RuntimeSheet = nullptr;
 }
 
-// The saved values, colours marked, enter a new sheet. A shader would add
-// its declared properties and defaults first.
 void Material::RebuildRuntimeSheet()
 {
     ReleaseRuntimeSheet();
-    MaterialRuntimeSheet* sheet = new MaterialRuntimeSheet();
-    for (const OrvixPropertySheet::FloatMap::value_type& entry : m_SavedProperties.m_Floats)
-        sheet->floats[entry.first] = entry.second;
-    for (const OrvixPropertySheet::ColorMap::value_type& entry : m_SavedProperties.m_Colors)
+    const Glintor::RuntimeShader* shader = GetRuntimeShader();
+    if (shader == nullptr)
     {
-        sheet->colorNames.insert(entry.first);
-        sheet->vectors[entry.first] = ColorToRuntimeSpace(entry.second);
+        // Not even the error shader is loaded (tools, data without shaders):
+        // the saved values stand as they are, colours marked, so scripts and
+        // tools still read back what they set.
+        m_RuntimeSheet = CreateUndeclaredSheet(m_SavedProperties);
+        return;
     }
-    for (const OrvixPropertySheet::TexEnvMap::value_type& entry : m_SavedProperties.m_TexEnvs)
-    {
-        MaterialRuntimeSheet::TextureBinding& binding = sheet->textures[entry.first];
-        binding.textureInstanceID = entry.second.m_Texture.GetInstanceID();
-        binding.scale = entry.second.m_Scale;
-        binding.offset = entry.second.m_Offset;
-    }
-    m_RuntimeSheet = sheet;
+    m_RuntimeSheet = shader->CreateMaterialSheet();
+    if (shader->m_DefaultSheet != nullptr)
+        AddMissingSavedProperties(m_SavedProperties, *shader->m_DefaultSheet);
+    ApplySavedProperties(m_SavedProperties, *m_RuntimeSheet);
+    UpdateStateKeys();
 }
 
-MaterialRuntimeSheet& Material::GetRuntimeSheet()
+Glintor::PropertySheet* Material::GetRuntimeSheet()
 {
     if (m_RuntimeSheet == nullptr)
         RebuildRuntimeSheet();
-    return *m_RuntimeSheet;
+    return m_RuntimeSheet;
+}
+
+void Material::UpdateStateKeys()
+{
+    m_ShadowCasterStateKey = 0;
+    m_PassStateKey = 0;
+    m_StateKeysStale = false;
+    Glintor::RuntimeShader* shader = const_cast<Glintor::RuntimeShader*>(GetRuntimeShader(false));
+    if (shader == nullptr || m_RuntimeSheet == nullptr)
+        return;
+    Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
+    m_PassStateKey = Glintor::ComputeStateKey(shader->m_StateProperties, m_RuntimeSheet, globals);
+    shader->PrepareStateKeys(m_PassStateKey, m_RuntimeSheet);
+}
+
+void Material::InvalidateStateForProperty(int name)
+{
+    const Glintor::RuntimeShader* shader = GetRuntimeShader(false);
+    if (shader == nullptr || m_RuntimeSheet == nullptr)
+        return;
+    const std::vector<int>& names = shader->m_StateProperties;
+    if (std::find(names.begin(), names.end(), name) != names.end())
+        m_StateKeysStale = true;
+}
+
+// --- Passes -----------------------------------------------------------------------------------
+
+int Material::GetActiveSubShaderIndex() const
+{
+    const Glintor::RuntimeShader* shader = GetRuntimeShader();
+    return shader != nullptr ? shader->m_ActiveSubShader : 0;
+}
+
+int Material::GetPassCount() const
+{
+    const Glintor::RuntimeShader* shader = GetRuntimeShader();
+    if (shader == nullptr || shader->m_ActiveSubShader < 0 || shader->m_ActiveSubShader >= shader->GetSubShaderCount())
+        return 0;
+    return shader->GetSubShader(shader->m_ActiveSubShader).m_PassCount;
+}
+
+const VertexInputBindings* Material::SetPass(int pass, Glintor::GlobalShaderState& keywords, int subShader)
+{
+    const Glintor::RuntimeShader* shader = GetRuntimeShader();
+    if (shader == nullptr || subShader < 0 || subShader >= shader->GetSubShaderCount())
+        return nullptr;
+    Glintor::SubShader& sub = shader->GetSubShader(subShader);
+    if (pass < 0 || pass >= static_cast<int>(sub.m_Passes.size()))
+        return nullptr;
+
+    return ApplyPass(*sub.m_Passes[pass], keywords);
+}
+
+// The material's keywords join the state's for this call only; the saved
+// mask goes back bit for bit whatever the pass does.
+const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords)
+{
+    const KeywordMask saved = keywords.m_Keywords;
+    const int words = GetShaderKeywordWordCount();
+    for (int i = 0; i < words && i < kKeywordMaskWords; ++i)
+        keywords.m_Keywords.words[i] = m_KeywordMask.words[i] | saved.words[i];
+    if (m_RuntimeSheet == nullptr)
+        RebuildRuntimeSheet();
+    if (m_StateKeysStale)
+        UpdateStateKeys();
+    const VertexInputBindings* bindings = pass.Apply(m_PassStateKey, m_RuntimeSheet, keywords);
+    keywords.m_Keywords = saved;
+    return bindings;
+}
+
+const VertexInputBindings* Material::SetShadowCasterPass(int subShader, Glintor::GlobalShaderState& keywords)
+{
+    Shader* shader = m_Shader.Dereference();
+    int passIndex = 0;
+    Glintor::Pass* pass = shader != nullptr ? shader->GetShadowCasterPass(subShader, passIndex) : nullptr;
+    return pass != nullptr ? ApplyPass(*pass, keywords) : nullptr;
+}
+
+const VertexInputBindings* Material::SetPassChecked(int pass)
+{
+    const int passCount = GetPassCount();
+    if (pass < 0 || pass >= passCount)
+    {
+        char message[512];
+        snprintf(message, sizeof(message),
+                 "Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass, GetName(),
+                 passCount);
+        ErrorStringWithContext(message, GetInstanceID());
+        return nullptr;
+    }
+    return SetPass(pass, Glintor::GetGlobalShaderState(), GetActiveSubShaderIndex());
+}
+
+const char* Material::GetTag(const char* tag, bool activeSubShaderOnly, const char* defaultValue) const
+{
+    const Glintor::RuntimeShader* shader = GetRuntimeShader(false);
+    if (shader == nullptr || tag == nullptr)
+        return defaultValue;
+    const int value = shader->FindTag(GetShaderTagID(tag), activeSubShaderOnly);
+    return value >= 0 ? GetShaderTagName(value) : defaultValue;
+}
+
+// --- Keywords --------------------------------------------------------------------------------
+
+void Material::SetKeywordBit(const char* name, bool on)
+{
+    const int keyword = GetOrCreateShaderKeyword(name);
+    if (keyword < 0 || m_KeywordMask.Has(keyword) == on)
+        return;
+    KeywordMask mask = m_KeywordMask;
+    mask.Set(keyword, on);
+    SetKeywordMask(mask);
+}
+
+void Material::EnableKeyword(const char* name)
+{
+    SetKeywordBit(name, true);
+}
+
+void Material::DisableKeyword(const char* name)
+{
+    SetKeywordBit(name, false);
+}
+
+bool Material::IsKeywordEnabled(const char* name)
+{
+    return m_KeywordMask.Has(GetOrCreateShaderKeyword(name));
+}
+
+void Material::SetKeywordMask(const KeywordMask& mask)
+{
+    if (mask == m_KeywordMask)
+        return;
+    m_KeywordMask = mask;
+    std::string text;
+    KeywordMaskToString(m_KeywordMask, text);
+    m_ShaderKeywords = text.c_str();
+    m_StateKeysStale = true;
+}
+
+void Material::SetShaderKeywordsString(const char* text)
+{
+    KeywordMask mask;
+    KeywordMaskFromString(text, mask);
+    SetKeywordMask(mask);
+}
+
+void Material::GetShaderKeywords(std::vector<std::string>& names) const
+{
+    KeywordMaskToNames(m_KeywordMask, names);
+}
+
+void Material::SetShaderKeywords(const std::vector<std::string>& names)
+{
+    std::string text;
+    SortAndJoinKeywordNames(names, text);
+    SetShaderKeywordsString(text.c_str());
 }
 
 void Material::CopyPropertiesFromMaterial(Material& source)
 {
     if (&source != this)
         m_SavedProperties = source.m_SavedProperties;
-    MaterialRuntimeSheet* copy = new MaterialRuntimeSheet(source.GetRuntimeSheet());
+    Glintor::PropertySheet* sourceSheet = source.GetRuntimeSheet();
+    Glintor::PropertySheet* copy = sourceSheet != nullptr ? new Glintor::PropertySheet(*sourceSheet) : nullptr;
     ReleaseRuntimeSheet();
     m_RuntimeSheet = copy;
+    m_StateKeysStale = true;
+}
+
+uint32_t Material::ComputeContentChecksum() const
+{
+    uint32_t crc = CRC32Init();
+    crc = AddToChecksum(crc, static_cast<int32_t>(m_Shader.GetInstanceID()));
+    crc = AddToChecksum(crc, m_KeywordMask);
+    for (const OrvixPropertySheet::TexEnvMap::value_type& entry : m_SavedProperties.m_TexEnvs)
+    {
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.first));
+        crc = AddToChecksum(crc, entry.second.m_Scale);
+        crc = AddToChecksum(crc, entry.second.m_Offset);
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.second.m_Texture.GetInstanceID()));
+    }
+    for (const OrvixPropertySheet::FloatMap::value_type& entry : m_SavedProperties.m_Floats)
+    {
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.first));
+        crc = AddToChecksum(crc, entry.second);
+    }
+    for (const OrvixPropertySheet::ColorMap::value_type& entry : m_SavedProperties.m_Colors)
+    {
+        crc = AddToChecksum(crc, static_cast<int32_t>(entry.first));
+        crc = AddToChecksum(crc, entry.second);
+    }
+    return CRC32Finish(crc);
+}
+
+Material* GetInternalHiddenMaterial()
+{
+    if (Material* existing = s_HiddenMaterial.Dereference())
+        return existing;
+    Material* material = Material::Create();
+    if (material == nullptr)
+        return nullptr;
+    material->SetHideFlags(kDefaultMaterialHideFlags);
+    s_HiddenMaterial = material;
+    return material;
 }
 
 Material* GetDefaultMaterial()
 {
     if (Material* existing = s_DefaultMaterial.Dereference())
         return existing;
-    Material* material = Material::Create();
+    Material* material = Material::CreateFromShader(FindMaterialShaderByName(kDefaultMaterialName),
+                                                    kDefaultMaterialHideFlags);
     if (material == nullptr)
         return nullptr;
     material->SetName(kDefaultMaterialName);
-    material->SetHideFlags(kDefaultMaterialHideFlags);
     s_DefaultMaterial = material;
     return material;
 }
@@ -176,10 +418,14 @@ Material* GetInstantiatedMaterial(Material* material, Object* owner)
     copy->m_InstanceOwner = ownerID;
     copy->ReleaseRuntimeSheet();
     if (material->m_RuntimeSheet != nullptr)
-        copy->m_RuntimeSheet = new MaterialRuntimeSheet(*material->m_RuntimeSheet);
+        copy->m_RuntimeSheet = new Glintor::PropertySheet(*material->m_RuntimeSheet);
     copy->m_CustomRenderQueue = material->m_CustomRenderQueue;
     copy->m_SavedProperties = material->m_SavedProperties;
     copy->m_ShaderKeywords = material->m_ShaderKeywords;
+    copy->m_KeywordMask = material->m_KeywordMask;
+    copy->m_ShadowCasterStateKey = material->m_ShadowCasterStateKey;
+    copy->m_PassStateKey = material->m_PassStateKey;
+    copy->m_StateKeysStale = material->m_StateKeysStale;
     return copy;
 }
 }

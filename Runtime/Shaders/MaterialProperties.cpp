@@ -1,53 +1,21 @@
-// Reading and changing a material's properties.
-#include <cmath>
-
+// Reading and changing a material's properties. A setter updates the saved
+// entry when the name is saved, then the runtime sheet, then tells the
+// material its state keys may be stale.
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialRuntimeSheet.h"
+#include "Runtime/Shaders/MaterialSavedProperties.h"
+#include "Runtime/Shaders/MaterialShader.h"
 
 namespace
 {
-// Slightly below 1/2.4: the exponent stored curves were made with.
-const float kLinearToGammaExponent = 0.41666f;
-const float kLinearExponentAboveOne = 0.45454547f;
-
-bool ColorsAreLinear()
-{
-    return GetActiveColorSpace() == kLinearColorSpace;
-}
-
-// The material's way back to gamma space uses the single-precision
-// exponents 0.41666 and 0.45454547 (slightly off 1/2.4 and 1/2.2).
-float MaterialLinearToGamma(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, kLinearToGammaExponent) - 0.055f;
-    return std::pow(value, kLinearExponentAboveOne);
-}
-
 // Whether the runtime value of the name passes through the curves.
-bool ConvertsColor(const MaterialRuntimeSheet& sheet, int name)
+bool ConvertsColor(const Glintor::PropertySheet& sheet, int name)
 {
-    return sheet.IsColor(name) && ColorsAreLinear();
+    return sheet.IsColor(name) && GetActiveColorSpace() == kLinearColorSpace;
 }
-}
-
-Vector4f ColorToRuntimeSpace(const ColorRGBAf& color)
-{
-    const ColorRGBAf runtime = ColorsAreLinear() ? GammaToLinearSpace(color) : color;
-    return Vector4f(runtime.r, runtime.g, runtime.b, runtime.a);
-}
-
-ColorRGBAf ColorFromRuntimeSpace(const Vector4f& value)
-{
-    if (!ColorsAreLinear())
-        return ColorRGBAf(value.x, value.y, value.z, value.w);
-    return ColorRGBAf(MaterialLinearToGamma(value.x), MaterialLinearToGamma(value.y), MaterialLinearToGamma(value.z), value.w);
 }
 
 namespace Orvix
@@ -57,17 +25,20 @@ void Material::SetFloat(int name, float value)
     OrvixPropertySheet::FloatMap::iterator saved = m_SavedProperties.m_Floats.find(name);
     if (saved != m_SavedProperties.m_Floats.end())
         saved->second = value;
-    MaterialRuntimeSheet& sheet = GetRuntimeSheet();
-    sheet.floats[name] = ConvertsColor(sheet, name) ? GammaToLinearSpace(value) : value;
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        sheet->SetFloat(name, ConvertsColor(*sheet, name) ? MaterialGammaToLinear(value) : value);
+    InvalidateStateForProperty(name);
 }
 
 float Material::GetFloat(int name)
 {
-    MaterialRuntimeSheet& sheet = GetRuntimeSheet();
-    std::map<int, float>::const_iterator it = sheet.floats.find(name);
-    if (it == sheet.floats.end())
+    const Glintor::PropertySheet* sheet = GetRuntimeSheet();
+    if (sheet == nullptr)
         return 0.0f;
-    return ConvertsColor(sheet, name) ? MaterialLinearToGamma(it->second) : it->second;
+    std::map<int, float>::const_iterator it = sheet->m_Floats.find(name);
+    if (it == sheet->m_Floats.end())
+        return 0.0f;
+    return ConvertsColor(*sheet, name) ? MaterialLinearToGamma(it->second) : it->second;
 }
 
 void Material::SetColor(int name, const ColorRGBAf& color)
@@ -75,20 +46,85 @@ void Material::SetColor(int name, const ColorRGBAf& color)
     OrvixPropertySheet::ColorMap::iterator saved = m_SavedProperties.m_Colors.find(name);
     if (saved != m_SavedProperties.m_Colors.end())
         saved->second = color;
-    MaterialRuntimeSheet& sheet = GetRuntimeSheet();
-    sheet.colorNames.insert(name);
-    sheet.vectors[name] = ColorToRuntimeSpace(color);
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+    {
+        const ColorRGBAf runtime = ConvertsColor(*sheet, name) ? GammaToLinearSpace(color) : color;
+        sheet->SetVector(name, Vector4f(runtime.r, runtime.g, runtime.b, runtime.a));
+    }
+    InvalidateStateForProperty(name);
+}
+
+void Material::SetColorComponent(int name, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    OrvixPropertySheet::ColorMap::iterator saved = m_SavedProperties.m_Colors.find(name);
+    if (saved != m_SavedProperties.m_Colors.end())
+        saved->second.GetPtr()[component] = value;
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        sheet->SetVectorComponent(name, component, ConvertsColor(*sheet, name) ? MaterialGammaToLinear(value) : value);
+    InvalidateStateForProperty(name);
 }
 
 ColorRGBAf Material::GetColor(int name)
 {
-    MaterialRuntimeSheet& sheet = GetRuntimeSheet();
-    std::map<int, Vector4f>::const_iterator it = sheet.vectors.find(name);
-    if (it == sheet.vectors.end())
+    const Glintor::PropertySheet* sheet = GetRuntimeSheet();
+    if (sheet == nullptr)
         return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-    if (sheet.IsColor(name))
-        return ColorFromRuntimeSpace(it->second);
-    return ColorRGBAf(it->second.x, it->second.y, it->second.z, it->second.w);
+    std::map<int, Vector4f>::const_iterator it = sheet->m_Vectors.find(name);
+    if (it == sheet->m_Vectors.end())
+        return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector4f& v = it->second;
+    if (!ConvertsColor(*sheet, name))
+        return ColorRGBAf(v.x, v.y, v.z, v.w);
+    return ColorRGBAf(MaterialLinearToGamma(v.x), MaterialLinearToGamma(v.y), MaterialLinearToGamma(v.z), v.w);
+}
+
+void Material::SetMatrix(int name, const Matrix4x4f& value)
+{
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        sheet->SetMatrix(name, value);
+    InvalidateStateForProperty(name);
+}
+
+Matrix4x4f Material::GetMatrix(int name)
+{
+    const Glintor::PropertySheet* sheet = GetRuntimeSheet();
+    if (sheet != nullptr)
+    {
+        std::map<int, Matrix4x4f>::const_iterator it = sheet->m_Matrices.find(name);
+        if (it != sheet->m_Matrices.end())
+            return it->second;
+    }
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return identity;
+}
+
+void Material::SetTexture(int name, Object* texture)
+{
+    const int textureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    OrvixPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+        saved->second.m_Texture.SetInstanceID(textureID);
+    // Only the material's own shader binds textures: the error shader
+    // draws without them.
+    if (ResolveMaterialRuntimeShader(m_Shader.GetInstanceID()) != nullptr)
+    {
+        if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        {
+            Glintor::SheetTexture described;
+            const bool bound = DescribeSheetTexture(textureID, described);
+            sheet->SetTexture(name, bound ? &described : nullptr);
+        }
+    }
+    InvalidateStateForProperty(name);
+}
+
+int Material::GetTextureInstanceID(int name) const
+{
+    OrvixPropertySheet::TexEnvMap::const_iterator saved = m_SavedProperties.m_TexEnvs.find(name);
+    return saved != m_SavedProperties.m_TexEnvs.end() ? saved->second.m_Texture.GetInstanceID() : 0;
 }
 
 void Material::SetTextureOffset(int name, const Vector2f& offset)
@@ -96,7 +132,9 @@ void Material::SetTextureOffset(int name, const Vector2f& offset)
     OrvixPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
     if (saved != m_SavedProperties.m_TexEnvs.end())
         saved->second.m_Offset = offset;
-    GetRuntimeSheet().textures[name].offset = offset;
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        sheet->SetTextureOffset(name, offset);
+    InvalidateStateForProperty(name);
 }
 
 void Material::SetTextureScale(int name, const Vector2f& scale)
@@ -104,31 +142,73 @@ void Material::SetTextureScale(int name, const Vector2f& scale)
     OrvixPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
     if (saved != m_SavedProperties.m_TexEnvs.end())
         saved->second.m_Scale = scale;
-    GetRuntimeSheet().textures[name].scale = scale;
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        sheet->SetTextureScale(name, scale);
+    InvalidateStateForProperty(name);
+}
+
+void Material::SetTextureScaleOffsetComponent(int name, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    OrvixPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+    {
+        Vector2f& pair = component < 2 ? saved->second.m_Scale : saved->second.m_Offset;
+        (component % 2 == 0 ? pair.x : pair.y) = value;
+    }
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        sheet->SetTextureScaleOffsetComponent(name, component, value);
+    InvalidateStateForProperty(name);
 }
 
 Vector2f Material::GetTextureOffset(int name)
 {
-    const MaterialRuntimeSheet& sheet = GetRuntimeSheet();
-    std::map<int, MaterialRuntimeSheet::TextureBinding>::const_iterator it = sheet.textures.find(name);
-    if (it != sheet.textures.end())
-        return it->second.offset;
+    const Glintor::PropertySheet* sheet = GetRuntimeSheet();
+    if (sheet != nullptr)
+    {
+        std::map<int, Glintor::SheetTexEnv>::const_iterator it = sheet->m_Textures.find(name);
+        if (it != sheet->m_Textures.end())
+            return it->second.binding.m_Offset;
+    }
     OrvixPropertySheet::TexEnvMap::const_iterator saved = m_SavedProperties.m_TexEnvs.find(name);
     return saved != m_SavedProperties.m_TexEnvs.end() ? saved->second.m_Offset : Vector2f(0.0f, 0.0f);
 }
 
 Vector2f Material::GetTextureScale(int name)
 {
-    const MaterialRuntimeSheet& sheet = GetRuntimeSheet();
-    std::map<int, MaterialRuntimeSheet::TextureBinding>::const_iterator it = sheet.textures.find(name);
-    if (it != sheet.textures.end())
-        return it->second.scale;
+    const Glintor::PropertySheet* sheet = GetRuntimeSheet();
+    if (sheet != nullptr)
+    {
+        std::map<int, Glintor::SheetTexEnv>::const_iterator it = sheet->m_Textures.find(name);
+        if (it != sheet->m_Textures.end())
+            return it->second.binding.m_Scale;
+    }
     OrvixPropertySheet::TexEnvMap::const_iterator saved = m_SavedProperties.m_TexEnvs.find(name);
     return saved != m_SavedProperties.m_TexEnvs.end() ? saved->second.m_Scale : Vector2f(1.0f, 1.0f);
 }
 
 bool Material::HasProperty(int name)
 {
-    return GetRuntimeSheet().HasProperty(name);
+    const Glintor::PropertySheet* sheet = GetRuntimeSheet();
+    return sheet != nullptr && sheet->HasProperty(name);
+}
+
+void Material::SetBuffer(int name, int handle)
+{
+    if (Glintor::PropertySheet* sheet = GetRuntimeSheet())
+        sheet->SetBuffer(name, handle);
+}
+
+void Material::Lerp(Material& start, Material& end, float t)
+{
+    Glintor::PropertySheet* from = start.GetRuntimeSheet();
+    Glintor::PropertySheet* to = end.GetRuntimeSheet();
+    Glintor::PropertySheet* sheet = GetRuntimeSheet();
+    if (from == nullptr || to == nullptr || sheet == nullptr)
+        return;
+    const float clamped = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    sheet->Lerp(*from, *to, clamped);
+    m_StateKeysStale = true;
 }
 }

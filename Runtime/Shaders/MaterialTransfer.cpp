@@ -79,7 +79,7 @@ void TransferPropertyMap(Map& map, const char* name, TransferFunction& transfer,
         for (const Stored& entry : stored)
         {
             const int key = FastPropertyName::Intern(entry.first.name.c_str());
-            if (key < 0)
+            if (key == -1)
                 continue; // an empty name names no property
             typename Map::mapped_type value;
             fromStored(entry.second, value);

@@ -1,11 +1,18 @@
-// The materials' registration (see Core/Startup/EngineModules.def). The
-// shader classes keep their stand-ins until they are built.
+// The shaders' and materials' registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Runtime/Shaders/Shader.h"
 
 void RegisterEngineModule_Shaders()
 {
     OverrideRegisterClassFunction(ClassID_Material, &RegisterClass_Material);
+    OverrideRegisterClassFunction(ClassID_Shader, &RegisterClass_Shader);
+    OverrideRegisterClassFunction(ClassID_ScriptMapper, &RegisterClass_ScriptMapper);
+    AddRuntimeInitializeAndCleanup(CreatePendingShaderLists, DestroyPendingShaderLists);
+    GetShaderServicesSlot().Install(&GetShaderModuleServices());
 }

@@ -209,6 +209,30 @@ TEST_F(CommandBufferTest, RecordsHaveTheirFixedSizes)
     }
 }
 
+// A recorded block is its 16-byte entries, then its words: a texture takes
+// one word, its id.
+TEST_F(CommandBufferTest, DrawMeshRecordsTheBlockAsItsEntriesThenItsWords)
+{
+    MaterialPropertyBlock block;
+    const float tint[4] = {1, 2, 3, 4};
+    block.AddVector(FastPropertyName::Intern("_Tint"), tint);
+    block.AddTexture(FastPropertyName::Intern("_Detail"), kTexDim2D, TextureID(31));
+    buffer->DrawMesh(Matrix4x4f(), 1, 2, 0, 0, &block);
+    const size_t fixedBytes = 4 + 84;
+    ASSERT_EQ(fixedBytes + 2 * 16 + 5 * 4, buffer->GetSizeInBytes());
+    const uint8_t* entries = buffer->GetData() + fixedBytes;
+    MaterialPropertyDesc texture;
+    memcpy(&texture, entries + 16, sizeof(texture));
+    EXPECT_EQ(FastPropertyName::Intern("_Detail"), texture.name);
+    EXPECT_EQ(1, texture.rows);
+    EXPECT_EQ(1, texture.cols);
+    EXPECT_EQ(kTexDim2D, texture.dimension);
+    EXPECT_EQ(4, texture.offset);
+    uint32_t word = 0;
+    memcpy(&word, entries + 2 * 16 + 4 * 4, 4);
+    EXPECT_EQ(31u, word);
+}
+
 TEST_F(CommandBufferTest, AnUnknownCommandIsReportedWithThePreviousOneAndEndsTheBuffer)
 {
     buffer->SetGlobalFloat(FastPropertyName::Intern("_First"), 1.0f);

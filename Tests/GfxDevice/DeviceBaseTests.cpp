@@ -228,10 +228,55 @@ TEST(ShaderPropertyNames, OrdinaryNamesAreConsecutiveAndBuiltinsAreTagged)
     EXPECT_EQ(color, FastPropertyName::Intern("_TestColorA"));
     EXPECT_EQ(color + 1, FastPropertyName::Intern("_TestColorB"));
     EXPECT_STREQ("_TestColorB", FastPropertyName::NameOf(color + 1));
-    const int mvp = FastPropertyName::Intern("glstate_matrix_mvp");
-    EXPECT_EQ(FastPropertyName::kBuiltinKindPerDrawMatrix, FastPropertyName::GetBuiltinKind(mvp));
-    EXPECT_STREQ("glstate_matrix_mvp", FastPropertyName::NameOf(mvp));
+    EXPECT_FALSE(FastPropertyName::IsBuiltin(color));
     EXPECT_EQ(-1, FastPropertyName::Intern(""));
+    EXPECT_FALSE(FastPropertyName::IsBuiltin(-1));
+    EXPECT_STREQ("<noninit>", FastPropertyName::NameOf(-1));
+    EXPECT_STREQ("<noninit>", FastPropertyName::NameOf(0x3FFFFFF0));
+}
+
+TEST(ShaderPropertyNames, BuiltinsCarryTheirTableInTheTopBitsAndReadBackTheirPrimaryName)
+{
+    struct NameCase
+    {
+        const char* name;
+        uint32_t value;
+        const char* readBack;
+    };
+    const NameCase cases[] = {
+        {"glstate_light1_position", 0x40000009u, "orvix_LightPosition1"},
+        {"_glesLightColor7", 0x400000B3u, "_glesLightColor7"},
+        {"orvix_World2Shadow0", 0x80000005u, "_World2Shadow"},
+        {"orvix_CameraInvProjection", 0x8000000Fu, "orvix_CameraInvProjection"},
+        {"white", 0xC0000000u, "white"},
+        {"_PlanarReflectionTex2", 0xC0000017u, "_PlanarReflectionTex2"}};
+    for (const NameCase& c : cases)
+    {
+        const int name = FastPropertyName::Intern(c.name);
+        EXPECT_EQ(c.value, static_cast<uint32_t>(name)) << c.name;
+        EXPECT_TRUE(FastPropertyName::IsBuiltin(name)) << c.name;
+        EXPECT_STREQ(c.readBack, FastPropertyName::NameOf(name)) << c.name;
+    }
+    // Case matters, and the per-draw matrices are ordinary names the device
+    // recognises when it reflects a program.
+    const int notBuiltin[] = {FastPropertyName::Intern("White"), FastPropertyName::Intern("glstate_matrix_mvp")};
+    for (int name : notBuiltin)
+    {
+        EXPECT_FALSE(FastPropertyName::IsBuiltin(name));
+        EXPECT_GE(name, 0);
+    }
+    EXPECT_STREQ("glstate_matrix_mvp", FastPropertyName::NameOf(notBuiltin[1]));
+}
+
+TEST(ShaderPropertyNames, TheNameHashFindsInternedNamesOnly)
+{
+    // CRC-32 of "_MainTex" is 0x6D6A83C9; its low 28 bits are the hash.
+    EXPECT_EQ(0x0D6A83C9, FastPropertyName::NameHash("_MainTex"));
+    const int mainTex = FastPropertyName::Intern("_MainTex");
+    EXPECT_EQ(mainTex, FastPropertyName::FindByHash(FastPropertyName::NameHash("_MainTex")));
+    const int white = FastPropertyName::Intern("white");
+    EXPECT_EQ(white, FastPropertyName::FindByHash(FastPropertyName::NameHash("white")));
+    EXPECT_EQ(-1, FastPropertyName::FindByHash(FastPropertyName::NameHash("_NeverInternedForHash")));
 }
 
 TEST(ShaderChannels, NamesAreMatchedCaseInsensitively)

@@ -21,7 +21,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/TagManager.h"

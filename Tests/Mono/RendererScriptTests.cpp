@@ -23,6 +23,15 @@ TEST_P(RendererScriptTest, ChecksHold)
     ScriptingObjectPtr report = CallProbe("RendererChecks", GetParam(), invocation);
     ASSERT_NE(nullptr, report) << console.Text();
     EXPECT_EQ("", ToText(report)) << console.Text();
+    if (std::string(GetParam()) == "MaterialBlocks")
+    {
+        EXPECT_EQ(1, console.Count("Invalid argument for SetTexture()")) << console.Text();
+    }
+    if (std::string(GetParam()) == "MaterialKeywords")
+    {
+        EXPECT_EQ(1, console.Count("Trying to access pass ")) << console.Text();
+        EXPECT_EQ(1, console.Count(" valid passes.")) << console.Text();
+    }
     if (std::string(GetParam()) == "LightingState")
     {
         EXPECT_EQ(1, console.Count("Lightmap index must be less than 65535")) << console.Text();
@@ -30,6 +39,7 @@ TEST_P(RendererScriptTest, ChecksHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RendererScriptTest,
-                         ::testing::Values("Instances", "MaterialArrays", "Properties", "ComponentState", "LightingState"),
+                         ::testing::Values("Instances", "MaterialArrays", "Properties", "MaterialBlocks", "MaterialKeywords",
+                                           "ComponentState", "LightingState"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 }

@@ -6,7 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Settings/SettingsTestSupport.h"

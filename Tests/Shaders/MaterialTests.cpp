@@ -6,10 +6,21 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Glintor/ParserObjects.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderConstruction.h"
+#include "Runtime/Shaders/Glintor/ShaderErrors.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/LinearColorSpace.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -22,15 +33,52 @@ int Name(const char* text)
     return FastPropertyName::Intern(text);
 }
 
-// Materials made by a test, destroyed with it.
+// The shader materials without a shader of their own draw with: it
+// declares the properties below, two subshaders (the second for LOD 200
+// and below, with three passes) and a render-state property.
+const char* const kFixtureShader =
+    "Shader \"Test/Fixture\" {\n"
+    " Properties {\n"
+    "  _Color (\"Color\", Color) = (1, 1, 1, 1)\n"
+    "  _Metallic (\"Metallic\", Float) = 0\n"
+    "  _Cutoff (\"Cutoff\", Range(0, 1)) = 0.5\n"
+    "  _Cull (\"Cull\", Float) = 2\n"
+    "  _MainTex (\"Albedo\", 2D) = \"white\" {}\n"
+    "  _DetailTex (\"Detail\", 2D) = \"gray\" {}\n"
+    " }\n"
+    " SubShader { LOD 300 Tags { \"Queue\" = \"Transparent\" \"Kind\" = \"First\" } Pass { Cull [_Cull] } }\n"
+    " SubShader { LOD 200 Tags { \"Kind\" = \"Second\" \"Extra\" = \"Yes\" } Pass { } Pass { } Pass { } }\n"
+    "}\n";
+
+Glintor::RuntimeShader* BuildShader(const char* text)
+{
+    Glintor::ParserShader* parsed = nullptr;
+    Glintor::ShaderErrors errors;
+    Glintor::RuntimeShader* shader =
+        Glintor::BuildShaderFromText(text, strlen(text), kGfxRendererNull, nullptr, parsed, errors);
+    delete parsed;
+    return shader;
+}
+
+// Materials made by a test, destroyed with it; the fixture shader stands
+// in as the error shader meanwhile.
 class MaterialTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureClassesAndMessagesReady(); }
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        m_PreviousErrorShader = Glintor::GetErrorRuntimeShader();
+        m_Shader = BuildShader(kFixtureShader);
+        ASSERT_NE(nullptr, m_Shader);
+        Glintor::SetErrorRuntimeShader(m_Shader);
+    }
     void TearDown() override
     {
         for (int id : m_Made)
             DestroyObjectWithChecks(Object::IDToPointer(id));
+        Glintor::SetErrorRuntimeShader(m_PreviousErrorShader);
+        delete m_Shader;
     }
 
     Material& Make(const char* name)
@@ -48,7 +96,10 @@ protected:
         return *material;
     }
 
+    Glintor::RuntimeShader* m_Shader = nullptr;
+
 private:
+    const Glintor::RuntimeShader* m_PreviousErrorShader = nullptr;
     std::vector<int> m_Made;
 };
 
@@ -90,16 +141,16 @@ TEST_F(MaterialTest, SettersWriteSavedEntriesOnlyForSavedNames)
     m.SetColor(saved, ColorRGBAf(0.5f, 0.25f, 0.125f, 0.5f));
     m.SetColor(unsaved, ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
     m.SetTextureOffset(Name("_MainTex"), Vector2f(0.5f, 2.0f));
-    m.SetTextureScale(Name("_BumpMap"), Vector2f(3.0f, 3.0f));
-    m.SetFloat(Name("_Glossiness"), 0.75f);
+    m.SetTextureScale(Name("_ExtraTex"), Vector2f(3.0f, 3.0f));
+    m.SetFloat(Name("_ExtraFloat"), 0.75f);
 
-    EXPECT_EQ(1u, m.GetSavedProperties().m_Colors.size()) << "a setter never adds a saved name";
+    EXPECT_EQ(0u, m.GetSavedProperties().m_Colors.count(unsaved)) << "a setter never adds a saved name";
     EXPECT_EQ(ColorRGBAf(0.5f, 0.25f, 0.125f, 0.5f), m.GetSavedProperties().m_Colors.at(saved));
     EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f), m.GetColor(unsaved));
     EXPECT_EQ(Vector2f(0.5f, 2.0f), m.GetSavedProperties().m_TexEnvs.at(Name("_MainTex")).m_Offset);
-    EXPECT_EQ(0u, m.GetSavedProperties().m_TexEnvs.count(Name("_BumpMap")));
-    EXPECT_EQ(0u, m.GetSavedProperties().m_Floats.size());
-    EXPECT_FLOAT_EQ(0.75f, m.GetFloat(Name("_Glossiness")));
+    EXPECT_EQ(0u, m.GetSavedProperties().m_TexEnvs.count(Name("_ExtraTex")));
+    EXPECT_EQ(0u, m.GetSavedProperties().m_Floats.count(Name("_ExtraFloat")));
+    EXPECT_FLOAT_EQ(0.75f, m.GetFloat(Name("_ExtraFloat")));
     EXPECT_TRUE(m.HasProperty(unsaved));
 
     // Rebuilding keeps what is saved and loses the rest.
@@ -108,8 +159,8 @@ TEST_F(MaterialTest, SettersWriteSavedEntriesOnlyForSavedNames)
     EXPECT_EQ(ColorRGBAf(0, 0, 0, 0), m.GetColor(unsaved));
     EXPECT_FALSE(m.HasProperty(unsaved));
     EXPECT_EQ(Vector2f(0.5f, 2.0f), m.GetTextureOffset(Name("_MainTex")));
-    EXPECT_EQ(Vector2f(1.0f, 1.0f), m.GetTextureScale(Name("_BumpMap")));
-    EXPECT_FLOAT_EQ(0.0f, m.GetFloat(Name("_Glossiness")));
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), m.GetTextureScale(Name("_ExtraTex")));
+    EXPECT_FLOAT_EQ(0.0f, m.GetFloat(Name("_ExtraFloat")));
 }
 
 TEST_F(MaterialTest, TextureOffsetAndScaleFallBackToSavedThenDefaults)
@@ -203,7 +254,7 @@ TEST_F(MaterialTest, SerializedFieldsRoundTrip)
         const OrvixPropertySheet& read = copy.GetSavedProperties();
         EXPECT_EQ(saved.m_Floats, read.m_Floats) << cases[i].label;
         EXPECT_EQ(saved.m_Colors, read.m_Colors) << cases[i].label;
-        ASSERT_EQ(1u, read.m_TexEnvs.size()) << cases[i].label;
+        ASSERT_EQ(saved.m_TexEnvs.size(), read.m_TexEnvs.size()) << cases[i].label;
         EXPECT_EQ(Vector2f(0.5f, 0.0f), read.m_TexEnvs.at(Name("_MainTex")).m_Offset) << cases[i].label;
         EXPECT_EQ(Vector2f(2.0f, 2.0f), read.m_TexEnvs.at(Name("_MainTex")).m_Scale) << cases[i].label;
         EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f), copy.GetColor(Name("_Color"))) << cases[i].label;
@@ -285,4 +336,247 @@ TEST_F(MaterialTest, DestroyedDefaultMaterialIsMadeAgain)
     Keep(second);
     EXPECT_STREQ("Standard (Instance)", second->GetName());
 }
+
+// Decision of this engine: a material without a shader takes the error
+// shader's declarations and defaults, and the saved properties fill up
+// with them; undeclared saved values stay saved but never reach the sheet.
+TEST_F(MaterialTest, WithoutAShaderTheErrorShaderDeclaresTheRuntimeSheet)
+{
+    Material& m = Make("Plain");
+    m.GetWritableSavedProperties().m_Floats[Name("_Undeclared")] = 9.0f;
+    m.GetWritableSavedProperties().m_Floats[Name("_Cutoff")] = 0.25f;
+    m.RebuildRuntimeSheet();
+    EXPECT_EQ(0, m.GetShaderInstanceID());
+    const Glintor::PropertySheet* sheet = m.GetRuntimeSheet();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(0.25f, sheet->m_Floats.at(Name("_Cutoff")));
+    EXPECT_EQ(0u, sheet->m_Floats.count(Name("_Undeclared")));
+    EXPECT_TRUE(sheet->IsColor(Name("_Color")));
+    EXPECT_EQ(Vector4f(1, 1, 0, 0), sheet->m_Vectors.at(Name("_MainTex_ST")));
+
+    const OrvixPropertySheet& saved = m.GetSavedProperties();
+    EXPECT_EQ(9.0f, saved.m_Floats.at(Name("_Undeclared")));
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), saved.m_Colors.at(Name("_Color")));
+    EXPECT_EQ(1u, saved.m_TexEnvs.count(Name("_DetailTex")));
+    EXPECT_EQ(0u, saved.m_Colors.count(Name("_MainTex_ST"))) << "texture companions are not saved as colours";
+    EXPECT_EQ(1, m.GetPassCount());
+    EXPECT_EQ(3000, m.GetRenderQueue());
+    m.SetCustomRenderQueue(0);
+    EXPECT_EQ(0, m.GetRenderQueue());
+    EXPECT_STREQ("none", m.GetTag("Kind", true, "none")) << "tags come from the material's own shader only";
+    EXPECT_STREQ("none", m.GetTag("Missing", false, "none"));
+}
+
+TEST_F(MaterialTest, LoadedKeywordTextStaysUntilAKeywordOperationRewritesIt)
+{
+    Material& m = Make("Keywords");
+    std::vector<uint8_t> bytes;
+    AppendString(bytes, "Keywords");
+    AppendWord(bytes, 0); // m_Shader: file ID and 8-byte path ID
+    AppendWord(bytes, 0);
+    AppendWord(bytes, 0);
+    AppendString(bytes, "MAT_KEY_B MAT_KEY_A");
+    AppendWord(bytes, 5);          // m_LightmapFlags
+    AppendWord(bytes, 0xFFFFFFFF); // m_CustomRenderQueue -1
+    AppendWord(bytes, 0);          // no texture environments
+    AppendWord(bytes, 0);          // no floats
+    AppendWord(bytes, 0);          // no colours
+    ASSERT_TRUE(ReadObjectFromVector(m, ToBytes(bytes), 0));
+    m.OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    EXPECT_EQ(EngineString("MAT_KEY_B MAT_KEY_A"), m.GetShaderKeywordsText());
+    EXPECT_TRUE(m.IsKeywordEnabled("MAT_KEY_A"));
+    EXPECT_TRUE(m.IsKeywordEnabled("MAT_KEY_B"));
+
+    // Turning on a keyword that is on already changes nothing.
+    m.EnableKeyword("MAT_KEY_A");
+    EXPECT_EQ(EngineString("MAT_KEY_B MAT_KEY_A"), m.GetShaderKeywordsText());
+    EXPECT_FALSE(m.AreStateKeysStale());
+
+    m.EnableKeyword("MAT_KEY_C");
+    EXPECT_EQ(EngineString("MAT_KEY_A MAT_KEY_B MAT_KEY_C"), m.GetShaderKeywordsText());
+    EXPECT_TRUE(m.AreStateKeysStale());
+    m.DisableKeyword("MAT_KEY_B");
+    EXPECT_EQ(EngineString("MAT_KEY_A MAT_KEY_C"), m.GetShaderKeywordsText());
+
+    // Duplicates and empty names make the same set.
+    m.SetShaderKeywords({"MAT_KEY_C", "", "MAT_KEY_C", "MAT_KEY_A"});
+    std::vector<std::string> names;
+    m.GetShaderKeywords(names);
+    EXPECT_EQ((std::vector<std::string>{"MAT_KEY_A", "MAT_KEY_C"}), names);
+
+    // Copies made from code drop the keywords; instances keep them.
+    Material& copy = Keep(Material::CreateCopy(&m, 0));
+    EXPECT_EQ(EngineString(""), copy.GetShaderKeywordsText());
+    EXPECT_FALSE(copy.IsKeywordEnabled("MAT_KEY_A"));
+    Material* instance = Orvix::GetInstantiatedMaterial(&m, &copy);
+    Keep(instance);
+    EXPECT_TRUE(instance->IsKeywordEnabled("MAT_KEY_A"));
+}
+
+TEST_F(MaterialTest, ColoursAreLinearInTheRuntimeSheetOnlyWhileTheColourSpaceIsLinear)
+{
+    Material& gamma = Make("Gamma");
+    gamma.SetColor(Name("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.5f, 0.5f), gamma.GetRuntimeSheet()->m_Vectors.at(Name("_Color")));
+
+    LinearColorSpace linear;
+    Material& m = Make("Linear");
+    m.SetColor(Name("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    const Vector4f runtime = m.GetRuntimeSheet()->m_Vectors.at(Name("_Color"));
+    EXPECT_NEAR(0.214f, runtime.x, 0.001f);
+    EXPECT_EQ(0.5f, runtime.w);
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), m.GetSavedProperties().m_Colors.at(Name("_Color")));
+    const ColorRGBAf back = m.GetColor(Name("_Color"));
+    EXPECT_NEAR(0.5f, back.r, 1e-4f);
+    EXPECT_EQ(0.5f, back.a);
+    // A single component is converted whatever it is, alpha included.
+    m.SetColorComponent(Name("_Color"), 3, 0.5f);
+    EXPECT_NEAR(0.214f, m.GetRuntimeSheet()->m_Vectors.at(Name("_Color")).w, 0.001f);
+    // An undeclared name is no colour: stored as given.
+    m.SetColor(Name("_PlainVector"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.5f, 0.5f), m.GetRuntimeSheet()->m_Vectors.at(Name("_PlainVector")));
+}
+
+TEST_F(MaterialTest, MatricesLerpAndRenderStateProperties)
+{
+    Material& m = Make("Values");
+    const Matrix4x4f identity;
+    EXPECT_EQ(0, memcmp(identity.GetPtr(), m.GetMatrix(Name("_Nowhere")).GetPtr(), 64));
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 3, 4));
+    m.SetMatrix(Name("_Warp"), scale);
+    EXPECT_EQ(0, memcmp(scale.GetPtr(), m.GetMatrix(Name("_Warp")).GetPtr(), 64));
+
+    Material& start = Make("Start");
+    Material& end = Make("End");
+    start.SetFloat(Name("_Metallic"), 2.0f);
+    end.SetFloat(Name("_Metallic"), 6.0f);
+    start.SetFloat(Name("_OnlyStart"), 4.0f);
+    m.Lerp(start, end, 0.25f);
+    EXPECT_FLOAT_EQ(3.0f, m.GetFloat(Name("_Metallic")));
+    EXPECT_FLOAT_EQ(3.0f, m.GetFloat(Name("_OnlyStart")));
+    m.Lerp(start, end, 2.0f);
+    EXPECT_FLOAT_EQ(6.0f, m.GetFloat(Name("_Metallic")));
+
+    // The error shader's render state never makes a material's keys stale.
+    m.UpdateStateKeys();
+    m.SetFloat(Name("_Cull"), 1.0f);
+    EXPECT_FALSE(m.AreStateKeysStale());
+    EXPECT_EQ(0u, m.GetPassStateKey());
+}
+
+class MaterialPassTest : public MaterialTest
+{
+protected:
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(nullptr);
+        MaterialTest::TearDown();
+    }
+    RecordingGfxDevice device;
+};
+
+TEST_F(MaterialPassTest, SetPassLeavesTheGlobalKeywordsBitForBit)
+{
+    Material& m = Make("Pass");
+    m.EnableKeyword("FOG_LINEAR");
+    Glintor::GlobalShaderState state;
+    state.m_Keywords.words[0] = 0x80000001u;
+    state.m_Keywords.words[3] = 0xDEADBEEFu;
+    const KeywordMask before = state.m_Keywords;
+    EXPECT_NE(nullptr, m.SetPass(0, state, 0));
+    EXPECT_EQ(0, memcmp(&before, &state.m_Keywords, sizeof(before)));
+    EXPECT_EQ(nullptr, m.SetPass(1, state, 0));
+    EXPECT_EQ(nullptr, m.SetPass(0, state, 5));
+    EXPECT_EQ(0, memcmp(&before, &state.m_Keywords, sizeof(before)));
+}
+
+TEST_F(MaterialPassTest, CheckedSetPassAppliesTheSubShaderItChecked)
+{
+    Material& m = Make("Checked");
+    ASSERT_EQ(1, m.GetPassCount());
+    {
+        CapturedConsole console;
+        EXPECT_EQ(nullptr, m.SetPassChecked(1));
+        EXPECT_TRUE(
+            console.Contains("Trying to access pass 1, but material 'Checked' subshader (0) has only 1 valid passes."));
+        EXPECT_EQ(nullptr, m.SetPassChecked(-1));
+        EXPECT_TRUE(console.Contains("Trying to access pass -1"));
+    }
+    // Below LOD 300 the second subshader, with three passes, is active: its
+    // last pass is valid and drawn from that subshader, not the first.
+    m_Shader->SetMaximumLOD(200);
+    ASSERT_EQ(1, m.GetActiveSubShaderIndex());
+    ASSERT_EQ(3, m.GetPassCount());
+    CapturedConsole console;
+    EXPECT_NE(nullptr, m.SetPassChecked(2));
+    EXPECT_FALSE(console.Contains("Trying to access pass"));
+}
+
+// With a shader asset of its own, the material reads that shader's tags and
+// render state; its name comes from the shader.
+TEST_F(MaterialTest, AnOwnShaderGivesTagsQueueAndStateKeys)
+{
+    CapturedConsole quiet;
+    Shader* shader = Shader::CreateFromText(EngineString(kFixtureShader));
+    ASSERT_NE(nullptr, shader);
+    Material* made = Material::CreateFromShader(shader->GetInstanceID(), 0);
+    ASSERT_NE(nullptr, made);
+    Material& m = Keep(made);
+    EXPECT_STREQ("Test/Fixture", m.GetName());
+    EXPECT_EQ(shader->GetRuntimeShader(), m.GetRuntimeShader());
+    EXPECT_STREQ("First", m.GetTag("Kind", true, "none"));
+    EXPECT_STREQ("none", m.GetTag("Extra", true, "none")) << "the active subshader lacks it";
+    EXPECT_STREQ("Yes", m.GetTag("Extra", false, "none")) << "any subshader, in order";
+    EXPECT_EQ(3000, m.GetRenderQueue());
+
+    // Only properties the render state reads make the keys stale.
+    m.UpdateStateKeys();
+    const uint32_t key = m.GetPassStateKey();
+    EXPECT_NE(0u, key);
+    m.SetFloat(Name("_Metallic"), 1.0f);
+    EXPECT_FALSE(m.AreStateKeysStale());
+    m.SetFloat(Name("_Cull"), 1.0f);
+    EXPECT_TRUE(m.AreStateKeysStale());
+    m.UpdateStateKeys();
+    EXPECT_NE(key, m.GetPassStateKey());
+
+    // Without its shader the material falls back to the error shader.
+    DestroyObjectWithChecks(shader);
+    EXPECT_EQ(m_Shader, m.GetRuntimeShader());
+    EXPECT_STREQ("none", m.GetTag("Kind", true, "none"));
+}
+
+TEST_F(MaterialTest, EqualContentGivesAnEqualChecksum)
+{
+    Material& a = Make("A");
+    Material& b = Make("B");
+    a.SetFloat(Name("_Metallic"), 0.5f);
+    b.SetFloat(Name("_Metallic"), 0.5f);
+    EXPECT_EQ(a.ComputeContentChecksum(), b.ComputeContentChecksum()) << "names are not content";
+    struct Change
+    {
+        const char* what;
+        void (*apply)(Material&);
+    };
+    const Change changes[] = {
+        {"a float", [](Material& m) { m.SetFloat(FastPropertyName::Intern("_Metallic"), 0.25f); }},
+        {"a colour", [](Material& m) { m.SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(1, 0, 0, 1)); }},
+        {"a tiling", [](Material& m) { m.SetTextureScale(FastPropertyName::Intern("_MainTex"), Vector2f(2, 2)); }},
+        {"a keyword", [](Material& m) { m.EnableKeyword("CHECKSUM_KEY"); }}};
+    for (const Change& c : changes)
+    {
+        Material& changed = Keep(Material::CreateCopy(&a, 0));
+        const uint32_t before = changed.ComputeContentChecksum();
+        EXPECT_EQ(a.ComputeContentChecksum(), before) << c.what;
+        c.apply(changed);
+        EXPECT_NE(before, changed.ComputeContentChecksum()) << c.what;
+    }
+}
+
 }

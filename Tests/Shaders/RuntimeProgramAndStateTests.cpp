@@ -383,7 +383,9 @@ public:
         stencil = state;
         lastStencilRef = stencilRef;
     }
-    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const PropertySheet*, const void*) override
+    // A threadable device is handed the programs with their prepared values.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuParameterSet* const[kShaderTypeCount],
+                              const uint8_t* const[kShaderTypeCount]) override
     {
         ++shaderCalls;
         vertexProgram = programs[kShaderVertex];

@@ -12,6 +12,7 @@ class AssetsFolder;
 class MonoManager;
 class MonoScript;
 class Object;
+class ScriptMapper;
 struct BuiltinResourceRow;
 struct DataBuilderOptions;
 namespace Orvix
@@ -100,6 +101,10 @@ private:
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
     // The meshes of the built-in table's rows that the builder generates.
     bool MakeBuiltinMeshes();
+    // Every "*.shader" file: parsed, made a shader asset and listed in the script mapper.
+    bool MakeShaders();
+    // The script mapper among the managers, made when the settings name none.
+    bool MakeScriptMapper(ScriptMapper*& out);
     Unit* FindOrMakeAssetUnit(const std::string& path, std::string& problem);
     Unit* MakeGltfUnit(const std::string& path, std::string& problem);
     // An image source: one Texture2D (ImageSources.h).

@@ -9,6 +9,7 @@ DesiredColorSpaceQuery s_DesiredColorSpace = nullptr;
 }
 
 void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query) { s_DesiredColorSpace = query; }
+DesiredColorSpaceQuery GetDesiredColorSpaceQuery() { return s_DesiredColorSpace; }
 
 bool IsLinearRenderingSupported()
 {

@@ -15,5 +15,6 @@ int GetActiveColorSpace();
 // their query when their class is initialised (null removes it).
 typedef int (*DesiredColorSpaceQuery)();
 void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query);
+DesiredColorSpaceQuery GetDesiredColorSpaceQuery();
 // Whether the graphics device supports linear rendering; false without one.
 bool IsLinearRenderingSupported();

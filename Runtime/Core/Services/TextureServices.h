@@ -104,6 +104,11 @@ public:
     // --- Queries lights make -------------------------------------------------------------------
     // A texture's size; false when it is unknown (no texture subsystem).
     virtual bool GetTextureSize(Object& /*texture*/, int& /*width*/, int& /*height*/) { return false; }
+    // The device texture a texture object draws with and its dimension; false
+    // when unknown (no texture subsystem).
+    virtual bool GetTextureBinding(Object& /*texture*/, uint32_t& /*outTextureID*/, int& /*outDimension*/) { return false; }
+    // The texture object registered under a device texture; null when none.
+    virtual Object* FindTextureByID(uint32_t /*textureID*/) { return nullptr; }
     // The built-in 1024x1 attenuation texture of point lights; none without textures.
     virtual Object* GetAttenuationTexture() { return nullptr; }
 

@@ -5,7 +5,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 

@@ -2,13 +2,21 @@
 // and texture offset and scale properties. A managed material whose native
 // material is gone raises the null-reference exception.
 
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -28,6 +36,56 @@ void Material_CUSTOM_Internal_CreateWithMaterial(ScriptingObjectPtr mono, Script
     Orvix::Material* copy = Orvix::Material::CreateCopy(original, 0);
     if (copy != nullptr)
         BindScriptingObject(mono, copy);
+}
+
+// Text from scripts is bounded by the parser itself (nesting and size
+// limits); a text that does not build gives a material on a shader that
+// draws with the error shader.
+void Material_CUSTOM_Internal_CreateWithString(ScriptingObjectPtr mono, ScriptingStringPtr contents)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Shader* shader = Shader::CreateFromText(ICallStringToCpp(contents));
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader != nullptr ? shader->GetInstanceID() : 0, 0);
+    if (material != nullptr)
+        BindScriptingObject(mono, material);
+    ORVIX_ICALL_GUARD_END
+}
+
+void Material_CUSTOM_Internal_CreateWithShader(ScriptingObjectPtr mono, ScriptingObjectPtr shader)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Shader* native = NativeOrRaise<Shader>(shader);
+    if (native == nullptr)
+        return;
+    Orvix::Material* material = Orvix::Material::CreateFromShader(native->GetInstanceID(), 0);
+    if (material != nullptr)
+        BindScriptingObject(mono, material);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr Material_Get_Custom_PropShader(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        Shader* shader = PPtr<Shader>(material->GetShaderInstanceID()).Dereference();
+        if (shader == nullptr)
+            shader = GetErrorShader();
+        return shader != nullptr ? ObjectToScriptingObject(shader) : nullptr;
+    }
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void Material_Set_Custom_PropShader(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        Shader* shader = value != nullptr ? ObjectCast<Shader>(ScriptingObjectToObject(value)) : nullptr;
+        material->SetShaderInstanceID(shader != nullptr ? shader->GetInstanceID() : 0);
+    }
+    ORVIX_ICALL_GUARD_END
 }
 
 void Material_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* color)
@@ -98,6 +156,174 @@ void Material_CUSTOM_Internal_GetTextureScale(ScriptingObjectPtr self, Scripting
     ORVIX_ICALL_GUARD_END
 }
 
+void Material_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* matrix)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        material->SetMatrix(nameID, *matrix);
+    ORVIX_ICALL_GUARD_END
+}
+
+Matrix4x4f Material_CUSTOM_GetMatrix(ScriptingObjectPtr self, int nameID)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        return material->GetMatrix(nameID);
+    ORVIX_ICALL_GUARD_END
+    return Matrix4x4f();
+}
+
+void Material_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        material->SetTexture(nameID, texture != nullptr ? ScriptingObjectToObject(texture) : nullptr);
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingObjectPtr Material_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameID)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        const int id = material->GetTextureInstanceID(nameID);
+        Object* texture = id != 0 ? Object::IDToPointer(id) : nullptr;
+        return texture != nullptr ? ObjectToScriptingObject(texture) : nullptr;
+    }
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+bool Material_CUSTOM_HasProperty(ScriptingObjectPtr self, int nameID)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        return material->HasProperty(nameID);
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+ScriptingStringPtr Material_CUSTOM_GetTag(ScriptingObjectPtr self, ScriptingStringPtr tag, bool searchFallbacks,
+                                          ScriptingStringPtr defaultValue)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        const EngineString fallback = ICallStringToCpp(defaultValue);
+        return ScriptingStringNew(material->GetTag(ICallStringToCpp(tag).c_str(), !searchFallbacks, fallback.c_str()));
+    }
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+// Start, end and this material are fetched in that order.
+void Material_CUSTOM_Lerp(ScriptingObjectPtr self, ScriptingObjectPtr start, ScriptingObjectPtr end, float t)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Orvix::Material* from = NativeOrRaise<Orvix::Material>(start);
+    Orvix::Material* to = from != nullptr ? NativeOrRaise<Orvix::Material>(end) : nullptr;
+    Orvix::Material* material = to != nullptr ? NativeOrRaise<Orvix::Material>(self) : nullptr;
+    if (material != nullptr)
+        material->Lerp(*from, *to, t);
+    ORVIX_ICALL_GUARD_END
+}
+
+ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropPassCount, int, native->GetPassCount())
+ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropRenderQueue, int, native->GetRenderQueue())
+ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropRenderQueue, int, native->SetCustomRenderQueue(value))
+ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropGlobalIlluminationFlags, int,
+                  static_cast<int>(native->GetLightmapFlags()))
+ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFlags, int,
+                  native->SetLightmapFlags(static_cast<uint32_t>(value)))
+
+// Through the shader services, which remember the pass last set for the
+// immediate-mode drawing that follows.
+bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        return GetShaderServices().SetMaterialPass(*material, pass, nullptr) != nullptr;
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+void Material_CUSTOM_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Orvix::Material* material = NativeOrRaise<Orvix::Material>(self);
+    if (material == nullptr)
+        return;
+    Orvix::Material* from =
+        source != nullptr ? ObjectCast<Orvix::Material>(ScriptingObjectToObject(source)) : nullptr;
+    if (from == nullptr)
+    {
+        ErrorString("Trying to copy properties from null material.");
+        return;
+    }
+    material->CopyPropertiesFromMaterial(*from);
+    ORVIX_ICALL_GUARD_END
+}
+
+void Material_CUSTOM_EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        material->EnableKeyword(ICallStringToCpp(keyword).c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+void Material_CUSTOM_DisableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        material->DisableKeyword(ICallStringToCpp(keyword).c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+bool Material_CUSTOM_IsKeywordEnabled(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+        return material->IsKeywordEnabled(ICallStringToCpp(keyword).c_str());
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+ScriptingArrayPtr Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        std::vector<std::string> names;
+        material->GetShaderKeywords(names);
+        std::vector<ScriptingObjectPtr> strings;
+        for (const std::string& name : names)
+            strings.push_back(reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(name.c_str())));
+        return CreateScriptingArray(strings.data(), strings.size(),
+                                    reinterpret_cast<ScriptingClassPtr>(mono_get_string_class()));
+    }
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void Material_Set_Custom_PropShaderKeywords(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        std::vector<std::string> names;
+        const size_t count = value != nullptr ? GetScriptingArrayLength(value) : 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            ScriptingObjectPtr name = ScriptingArrayGetObject(value, i);
+            if (name != nullptr)
+                names.push_back(ICallStringToCpp(reinterpret_cast<ScriptingStringPtr>(name)).c_str());
+        }
+        material->SetShaderKeywords(names);
+    }
+    ORVIX_ICALL_GUARD_END
+}
+
 void RegisterInternalCalls_OrvixEngineMaterial()
 {
     static const InternalCallEntry kEntries[] = {
@@ -113,6 +339,31 @@ void RegisterInternalCalls_OrvixEngineMaterial()
                          &Material_CUSTOM_INTERNAL_CALL_SetTextureScale),
         BindInternalCall("OrvixEngine.Material::Internal_GetTextureOffset", &Material_CUSTOM_Internal_GetTextureOffset),
         BindInternalCall("OrvixEngine.Material::Internal_GetTextureScale", &Material_CUSTOM_Internal_GetTextureScale),
+        BindInternalCall("OrvixEngine.Material::Internal_CreateWithString", &Material_CUSTOM_Internal_CreateWithString),
+        BindInternalCall("OrvixEngine.Material::Internal_CreateWithShader", &Material_CUSTOM_Internal_CreateWithShader),
+        BindInternalCall("OrvixEngine.Material::get_shader", &Material_Get_Custom_PropShader),
+        BindInternalCall("OrvixEngine.Material::set_shader", &Material_Set_Custom_PropShader),
+        BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetMatrix", &Material_CUSTOM_INTERNAL_CALL_SetMatrix),
+        BindInternalCall("OrvixEngine.Material::GetMatrix", &Material_CUSTOM_GetMatrix),
+        BindInternalCall("OrvixEngine.Material::SetTexture", &Material_CUSTOM_SetTexture),
+        BindInternalCall("OrvixEngine.Material::GetTexture", &Material_CUSTOM_GetTexture),
+        BindInternalCall("OrvixEngine.Material::HasProperty", &Material_CUSTOM_HasProperty),
+        BindInternalCall("OrvixEngine.Material::GetTag", &Material_CUSTOM_GetTag),
+        BindInternalCall("OrvixEngine.Material::Lerp", &Material_CUSTOM_Lerp),
+        BindInternalCall("OrvixEngine.Material::get_passCount", &Material_Get_Custom_PropPassCount),
+        BindInternalCall("OrvixEngine.Material::SetPass", &Material_CUSTOM_SetPass),
+        BindInternalCall("OrvixEngine.Material::get_renderQueue", &Material_Get_Custom_PropRenderQueue),
+        BindInternalCall("OrvixEngine.Material::set_renderQueue", &Material_Set_Custom_PropRenderQueue),
+        BindInternalCall("OrvixEngine.Material::CopyPropertiesFromMaterial", &Material_CUSTOM_CopyPropertiesFromMaterial),
+        BindInternalCall("OrvixEngine.Material::EnableKeyword", &Material_CUSTOM_EnableKeyword),
+        BindInternalCall("OrvixEngine.Material::DisableKeyword", &Material_CUSTOM_DisableKeyword),
+        BindInternalCall("OrvixEngine.Material::IsKeywordEnabled", &Material_CUSTOM_IsKeywordEnabled),
+        BindInternalCall("OrvixEngine.Material::get_shaderKeywords", &Material_Get_Custom_PropShaderKeywords),
+        BindInternalCall("OrvixEngine.Material::set_shaderKeywords", &Material_Set_Custom_PropShaderKeywords),
+        BindInternalCall("OrvixEngine.Material::get_globalIlluminationFlags",
+                         &Material_Get_Custom_PropGlobalIlluminationFlags),
+        BindInternalCall("OrvixEngine.Material::set_globalIlluminationFlags",
+                         &Material_Set_Custom_PropGlobalIlluminationFlags),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -201,6 +201,91 @@ void Pass::SetupBindings(const PropertySheet* /*defaultSheet*/)
     m_Bindings.Bind(0, 0);
 }
 
+namespace
+{
+float ResolveValue(const FloatVal& value, const PropertySheet* sheet, const GlobalShaderState& globals)
+{
+    int source = 0;
+    return value.name == -1 ? value.val : *PropertySheet::ResolveFloatParam(sheet, globals, value.name, source);
+}
+
+// A vector naming a property takes it whole; else each component resolves alone.
+void ResolveVector(const VectorVal& value, const PropertySheet* sheet, const GlobalShaderState& globals, float out[4])
+{
+    if (value.name != -1)
+    {
+        int source = 0;
+        const Vector4f& v = *PropertySheet::ResolveVectorParam(sheet, globals, value.name, source);
+        out[0] = v.x;
+        out[1] = v.y;
+        out[2] = v.z;
+        out[3] = v.w;
+        return;
+    }
+    out[0] = ResolveValue(value.x, sheet, globals);
+    out[1] = ResolveValue(value.y, sheet, globals);
+    out[2] = ResolveValue(value.z, sheet, globals);
+    out[3] = ResolveValue(value.w, sheet, globals);
+}
+
+// Passes without a vertex program light and colour vertices through the
+// device's fixed-function state. Fog -1 follows the scene's fog, which the
+// render loop sets.
+void ApplyFixedFunctionValues(GfxDevice& device, const PassState& state, const PropertySheet* sheet,
+                              const GlobalShaderState& globals)
+{
+    if (state.m_FogMode == 0)
+        device.DisableFog();
+    else if (state.m_FogMode > 0)
+    {
+        GfxFogParams fog;
+        fog.mode = state.m_FogMode;
+        ResolveVector(state.m_FogColor, sheet, globals, fog.color);
+        fog.start = ResolveValue(state.m_FogStart, sheet, globals);
+        fog.end = ResolveValue(state.m_FogEnd, sheet, globals);
+        fog.density = ResolveValue(state.m_FogDensity, sheet, globals);
+        device.SetFog(fog);
+    }
+    device.SetFixedFunctionLighting(state.m_Lighting, state.m_SeparateSpecular, state.m_ColorMaterial);
+    if (state.m_Lighting)
+    {
+        float ambient[4], diffuse[4], specular[4], emission[4];
+        ResolveVector(state.m_Ambient, sheet, globals, ambient);
+        ResolveVector(state.m_Diffuse, sheet, globals, diffuse);
+        ResolveVector(state.m_Specular, sheet, globals, specular);
+        ResolveVector(state.m_Emission, sheet, globals, emission);
+        device.SetMaterial(ambient, diffuse, specular, emission, ResolveValue(state.m_Shininess, sheet, globals));
+    }
+    float color[4];
+    ResolveVector(state.m_Color, sheet, globals, color);
+    device.SetColor(color);
+}
+
+// A threadable device takes values resolved here on the main thread: each
+// stage's parameters are filled from the sheet and the global values.
+void SetDeviceShaders(GfxDevice& device, GpuProgram* const programs[kShaderTypeCount],
+                      GpuParameterSet* const parameters[kShaderTypeCount], const PropertySheet* sheet,
+                      const GlobalShaderState& globals)
+{
+    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device);
+    if (threadable == nullptr)
+    {
+        device.SetShadersMainThread(programs, sheet, &globals);
+        return;
+    }
+    dynamic_array<uint8_t> buffers[kShaderTypeCount];
+    const uint8_t* values[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (programs[stage] == nullptr || parameters[stage] == nullptr)
+            continue;
+        parameters[stage]->PrepareValues(sheet, &globals, device.GetBuiltinParamValues(), buffers[stage], nullptr, nullptr);
+        values[stage] = buffers[stage].data();
+    }
+    threadable->SetShadersThreadable(programs, parameters, values);
+}
+}
+
 const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* sheet, const GlobalShaderState& globals)
 {
     if (m_Kind != kParserPassNormal || !IsGfxDevicePresent())
@@ -212,11 +297,17 @@ const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* s
     if (!m_State.PreparePrograms(globals.m_Keywords, variants))
         ChooseErrorShaderVariants(variants);
     GpuProgram* programs[kShaderTypeCount] = {};
+    GpuParameterSet* parameters[kShaderTypeCount] = {};
     for (int stage = 0; stage < kProgramStageCount; ++stage)
+    {
         programs[stage] = variants[stage] != nullptr ? variants[stage]->GetGpuProgram() : nullptr;
+        parameters[stage] = variants[stage] != nullptr ? variants[stage]->GetParameters() : nullptr;
+    }
     const VertexInputBindings* bindings =
         variants[kProgramStageVertex] != nullptr ? &variants[kProgramStageVertex]->GetBindings() : nullptr;
-    device.SetShadersMainThread(programs, sheet, &globals);
+    SetDeviceShaders(device, programs, parameters, sheet, globals);
+    if (variants[kProgramStageVertex] == nullptr)
+        ApplyFixedFunctionValues(device, m_State, sheet, globals);
 
     uint32_t key = stateKey;
     if (m_State.StateNeedsKey())

@@ -36,7 +36,7 @@ void DeleteVariant(SubProgram* variant)
 // --- SubProgram ---------------------------------------------------------------------------
 
 SubProgram::SubProgram(const char* source)
-    : m_GpuProgram(nullptr), m_Source(source != nullptr ? source : ""), m_Name(GetCurrentShaderName())
+    : m_GpuProgram(nullptr), m_Parameters(nullptr), m_Source(source != nullptr ? source : ""), m_Name(GetCurrentShaderName())
 {
 }
 
@@ -44,6 +44,7 @@ SubProgram::~SubProgram()
 {
     if (m_GpuProgram != nullptr && IsGfxDevicePresent())
         GetGfxDevice().DestroyGpuProgram(m_GpuProgram);
+    delete m_Parameters;
 }
 
 void SubProgram::EnsureCreated()
@@ -57,6 +58,9 @@ void SubProgram::EnsureCreated()
         m_Bindings = *output.bindings;
     if (m_GpuProgram != nullptr)
     {
+        // Kept for binding: a threadable device takes the values prepared from them.
+        m_Parameters = output.parameters;
+        output.parameters = nullptr;
         std::string().swap(m_Source);
         std::string().swap(m_Name);
     }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+class GpuParameterSet;
 class GpuProgram;
 
 // The compiled variants of one program stage of a pass, one per keyword
@@ -26,6 +27,8 @@ public:
     void EnsureCreated();
 
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
+    // What the program reads; null until the device program exists.
+    GpuParameterSet* GetParameters() const { return m_Parameters; }
     const KeywordMask& GetKeywords() const { return m_Keywords; }
     void SetKeywords(const KeywordMask& keywords) { m_Keywords = keywords; }
     const VertexInputBindings& GetBindings() const { return m_Bindings; }
@@ -33,6 +36,7 @@ public:
 
 private:
     GpuProgram* m_GpuProgram; // null until created
+    GpuParameterSet* m_Parameters; // owned; null until created
     VertexInputBindings m_Bindings;
     KeywordMask m_Keywords;
     std::string m_Source; // emptied once the device program exists

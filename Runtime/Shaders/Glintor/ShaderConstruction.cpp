@@ -194,9 +194,19 @@ PropertySheet* CreateDefaultSheet(const ParserShader& parsed)
             case kParserPropVector:
                 sheet->SetVector(name, Vector4f(v[0], v[1], v[2], v[3]));
                 break;
-            default: // textures come with the texture bindings
+            case kParserPropTexture:
+            {
+                SheetTexEnv& env = sheet->GetOrCreateTexture(name);
+                env.binding.m_DeclaredDimension = property.m_TextureDimension;
+                env.binding.m_DefaultTexture =
+                    property.m_DefaultTexture.empty() ? -1 : FastPropertyName::Intern(property.m_DefaultTexture.c_str());
+                break;
+            }
+            default:
                 break;
         }
+        if (property.m_Type == kParserPropColor || (property.m_Flags & kPropFlagGamma) != 0)
+            sheet->MarkColor(name);
     }
     return sheet;
 }

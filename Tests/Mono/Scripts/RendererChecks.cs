@@ -135,6 +135,60 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Property blocks from scripts: set replaces, add appends, getters
+        // give defaults for what nothing holds.
+        public static string MaterialBlocks()
+        {
+            Expect e = new Expect();
+            MaterialPropertyBlock block = new MaterialPropertyBlock();
+            e.Exact("a float nothing holds", 0f, block.GetFloat("_BlockFloat"));
+            e.Exact("a vector nothing holds", new Vector4(0f, 0f, 0f, 0f), block.GetVector("_BlockVector"));
+            e.True("a matrix nothing holds", block.GetMatrix("_BlockMatrix") == Matrix4x4.identity);
+            e.True("a texture nothing holds", block.GetTexture("_BlockTexture") == null);
+
+            block.SetFloat("_Color", 2f);
+            block.SetFloat(Shader.PropertyToID("_Color"), 3f);
+            e.Exact("a name and its ID are one entry", 3f, block.GetFloat("_Color"));
+            block.AddFloat("_Twice", 1f);
+            block.AddFloat("_Twice", 2f);
+            e.Exact("the first of two added", 1f, block.GetFloat("_Twice"));
+            block.SetVector("_BlockVector", new Vector4(1f, 2f, 3f, 4f));
+            e.Exact("a vector", new Vector4(1f, 2f, 3f, 4f), block.GetVector("_BlockVector"));
+            block.SetColor("_BlockColor", new Color(0.5f, 0.5f, 0.5f, 1f));
+            e.Exact("a colour in gamma space", new Vector4(0.5f, 0.5f, 0.5f, 1f), block.GetVector("_BlockColor"));
+            block.SetFloat("_BlockVector", 9f);
+            e.Exact("a float over a vector changes nothing", new Vector4(1f, 2f, 3f, 4f), block.GetVector("_BlockVector"));
+            block.SetTexture("_BlockTexture", null);
+
+            block.Clear();
+            e.Exact("cleared", 0f, block.GetFloat("_Twice"));
+            e.Exact("cleared vector", new Vector4(0f, 0f, 0f, 0f), block.GetVector("_BlockVector"));
+            return e.Report();
+        }
+
+        // Keywords and passes of a material from scripts.
+        public static string MaterialKeywords()
+        {
+            Expect e = new Expect();
+            Material m = new Material(MakeRenderer("Keywords").material);
+            m.shaderKeywords = new string[] { "KEY_B", "", "KEY_A", "KEY_B" };
+            string[] keywords = m.shaderKeywords;
+            e.Equal("keyword count", 2, keywords.Length);
+            e.Equal("sorted first", "KEY_A", keywords[0]);
+            e.Equal("sorted second", "KEY_B", keywords[1]);
+            m.DisableKeyword("KEY_A");
+            e.False("disabled", m.IsKeywordEnabled("KEY_A"));
+            m.EnableKeyword("KEY_C");
+            e.True("enabled", m.IsKeywordEnabled("KEY_C"));
+            e.False("a pass past the count", m.SetPass(m.passCount));
+            m.renderQueue = 2450;
+            e.Equal("custom queue", 2450, m.renderQueue);
+            m.globalIlluminationFlags = MaterialGlobalIlluminationFlags.BakedEmissive;
+            e.Equal("GI flags", MaterialGlobalIlluminationFlags.BakedEmissive, m.globalIlluminationFlags);
+            e.Equal("a missing tag", "fallback", m.GetTag("NoSuchTag", true, "fallback"));
+            return e.Report();
+        }
+
         // enabled, sortingOrder, and the mesh filter's meshes.
         public static string ComponentState()
         {

@@ -93,8 +93,9 @@ size_t CountObjects(int classID)
 }
 
 // The global managers "mainData" stores, in stored order (manager-table order).
+// The script mapper lists the board's error shader.
 const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputManager,    ClassID_TagManager,
-                                     ClassID_MonoManager,      ClassID_GraphicsSettings, ClassID_TimeManager,
+                                     ClassID_ScriptMapper,     ClassID_MonoManager,      ClassID_GraphicsSettings, ClassID_TimeManager,
                                      ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_ResourceManager,
                                      ClassID_RuntimeInitializeOnLoadManager};
 
@@ -251,7 +252,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersThenTheLevelInOrder)
     }
 }
 
-TEST_F(DataBuilderTest, SharedAssetsHoldOnlyAnEmptyPreloadDataAtPathIDOne)
+TEST_F(DataBuilderTest, SharedAssetsHoldOnlyThePreloadDataAtPathIDOne)
 {
     const std::vector<std::pair<int64_t, int> > stored = ListFile("sharedassets0.assets");
     ASSERT_EQ(1u, stored.size());
@@ -259,7 +260,12 @@ TEST_F(DataBuilderTest, SharedAssetsHoldOnlyAnEmptyPreloadDataAtPathIDOne)
     EXPECT_EQ(ClassID_PreloadData, stored[0].second);
     PreloadData* preload = dynamic_cast<PreloadData*>(m_View->ReadFileObject("sharedassets0.assets", 1));
     ASSERT_NE(nullptr, preload);
-    EXPECT_TRUE(preload->m_Assets.empty());
+    // Only the built-in error shader, which mainData's script mapper lists.
+    ASSERT_EQ(1u, preload->m_Assets.size());
+    SerializedIdentifier identifier;
+    ASSERT_TRUE(m_View->IdentifierOf(preload->m_Assets[0].GetInstanceID(), identifier));
+    EXPECT_STREQ("Library/orvix default resources", m_View->FileIndexToPath(identifier.fileIndex).c_str());
+    EXPECT_EQ(17, identifier.pathID);
     EXPECT_TRUE(preload->m_Dependencies.empty());
 }
 
@@ -294,7 +300,7 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
         const int classID = kStoredManagerClasses[i];
         // The board's sources set fields of these; the builder sets the others'.
         if (classID == ClassID_PlayerSettings || classID == ClassID_BuildSettings || classID == ClassID_MonoManager ||
-            classID == ClassID_QualitySettings)
+            classID == ClassID_QualitySettings || classID == ClassID_ScriptMapper)
             continue;
         Object* loaded = m_View->ReadFileObject("mainData", int64_t(i + 1));
         ASSERT_NE(nullptr, loaded) << classID;

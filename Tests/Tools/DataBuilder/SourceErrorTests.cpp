@@ -19,6 +19,18 @@ namespace
 {
 const char kGoodScene[] = R"({"gameObjects": [{"name": "A"}]})";
 
+// Shader text nested deeper than the parser's stack takes.
+std::string DeeplyNestedShader()
+{
+    std::string text = "Shader \"Deep\" {\n";
+    for (int i = 0; i < 10001; ++i)
+        text += "Category { ";
+    text += "SubShader { Pass { } } ";
+    for (int i = 0; i < 10001; ++i)
+        text += "} ";
+    return text + "}\n";
+}
+
 struct SourceErrorCase
 {
     const char* label;
@@ -211,6 +223,23 @@ const SourceErrorCase kSourceErrorCases[] = {
      {{"DefaultResources/X.asset.json", R"({"objects": [{"class": "AssetBundle", "builtin": "Nothing"}]})"}},
      "DefaultResources/X.asset.json: object 0 (AssetBundle): ", "no built-in resource \"Nothing\" of class AssetBundle",
      nullptr},
+    {"a shader with a syntax error",
+     {{"Shaders/Broken.shader", "Shader \"Broken\" {\n  SubShader {\n    Pass { Blend Nowhere }\n  }\n}\n"}},
+     "Shaders/Broken.shader: line 3: ", "Parse error: syntax error", nullptr},
+    {"a shader with an unterminated comment",
+     {{"Deep/Folder/Open.shader", "Shader \"Open\" {\n  /* never closed\n  SubShader { Pass { } }\n}\n"}},
+     "Deep/Folder/Open.shader: line 5: ", "Parse error: Block comment not closed (EOF in comment)", nullptr},
+    {"a shader nested too deep", {{"Shaders/Deep.shader", DeeplyNestedShader()}}, "Shaders/Deep.shader: line 2: ",
+     "Parse error: memory exhausted", nullptr},
+    {"a shader whose program does not compile",
+     {{"Shaders/Typo.shader",
+       "Shader \"Typo\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+       "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+       "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = undeclared; }\n#endif\n\" } } } } }\n"}},
+     "Shaders/Typo.shader: ", "a GLES3 program does not compile on OpenGL ES 3", nullptr},
+    {"a built-in shader without a row",
+     {{"DefaultResources/Nothing.shader", "Shader \"Nothing\" { SubShader { Pass { } } }\n"}},
+     "DefaultResources/Nothing.shader: ", "no built-in shader is named \"Nothing.shader\"", nullptr},
     {"a built-in mesh the builder generates",
      {{"DefaultResources/M.asset.json", R"({"objects": [{"class": "Mesh", "builtin": "Cube.fbx"}]})"}},
      "DefaultResources/M.asset.json: object 0 (Mesh): ", "the builder makes the built-in mesh \"Cube.fbx\" itself",

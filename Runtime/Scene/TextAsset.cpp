@@ -1,4 +1,4 @@
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Scene/TextAsset.h"
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Serialization/TransferFunctions.h"

@@ -1,0 +1,233 @@
+// The default material's shader: albedo (colour x texture) lit by the main
+// light and the ambient probe, further lights added one pass each.
+Shader "Standard" {
+    Properties {
+        _Color ("Color", Color) = (1, 1, 1, 1)
+        _MainTex ("Albedo", 2D) = "white" {}
+    }
+    SubShader {
+        Tags { "Queue" = "Geometry" "RenderType" = "Opaque" }
+        Pass {
+            Tags { "LightMode" = "ForwardBase" }
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_FogParams;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+out highp float fogFactor;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+#ifdef ORVIX_FOG_LINEAR
+    // Linear fog: (end - depth) / (end - start), from the packed parameters.
+    fogFactor = clamp(gl_Position.z * orvix_FogParams.z + orvix_FogParams.w, 0.0, 1.0);
+#else
+    fogFactor = 1.0;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+uniform lowp vec4 orvix_FogColor;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+in highp float fogFactor;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "FOG_LINEAR" } "!!GLES3#version 300 es
+#define ORVIX_FOG_LINEAR 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_FogParams;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+out highp float fogFactor;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+#ifdef ORVIX_FOG_LINEAR
+    // Linear fog: (end - depth) / (end - start), from the packed parameters.
+    fogFactor = clamp(gl_Position.z * orvix_FogParams.z + orvix_FogParams.w, 0.0, 1.0);
+#else
+    fogFactor = 1.0;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+uniform lowp vec4 orvix_FogColor;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+in highp float fogFactor;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "ForwardAdd" }
+            Blend One One ZWrite Off
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "Vertex" }
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform mediump mat3 _glesNormalMatrix;
+uniform highp vec4 _MainTex_ST;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 orvix_LightPosition0;
+uniform highp vec4 orvix_LightPosition1;
+uniform highp vec4 orvix_LightPosition2;
+uniform highp vec4 orvix_LightPosition3;
+uniform lowp vec4 orvix_LightColor0;
+uniform lowp vec4 orvix_LightColor1;
+uniform lowp vec4 orvix_LightColor2;
+uniform lowp vec4 orvix_LightColor3;
+out mediump vec2 uv;
+out lowp vec3 light;
+mediump float Lambert(highp vec4 lightPos, highp vec3 eyePos, mediump vec3 n) {
+    return max(0.0, dot(n, normalize(lightPos.xyz - eyePos * lightPos.w)));
+}
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    highp vec3 eyePos = (glstate_matrix_modelview0 * _glesVertex).xyz;
+    mediump vec3 n = normalize(_glesNormalMatrix * _glesNormal);
+    light = glstate_lightmodel_ambient.rgb * 2.0
+        + orvix_LightColor0.rgb * Lambert(orvix_LightPosition0, eyePos, n)
+        + orvix_LightColor1.rgb * Lambert(orvix_LightPosition1, eyePos, n)
+        + orvix_LightColor2.rgb * Lambert(orvix_LightPosition2, eyePos, n)
+        + orvix_LightColor3.rgb * Lambert(orvix_LightPosition3, eyePos, n);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+in mediump vec2 uv;
+in lowp vec3 light;
+out lowp vec4 fragColor;
+void main() {
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    fragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "ShadowCaster" }
+            ZWrite On ZTest LEqual
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 fragColor;
+void main() { fragColor = vec4(0.0); }
+#endif
+" }
+            }
+        }
+    }
+    Fallback Off
+}

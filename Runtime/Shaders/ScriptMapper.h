@@ -1,0 +1,46 @@
+#pragma once
+#include <map>
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+class Shader;
+
+// Class 94, global manager 4: the shaders of the build by the name their
+// source declares. Several shaders may share a name.
+class ScriptMapper : public GlobalGameManager
+{
+public:
+    // Instance ID -> shader name; what files hold.
+    typedef std::map<int, EngineString> ObjectToName;
+    // Name -> instance IDs, names compared byte-wise; rebuilt from ObjectToName.
+    typedef std::multimap<EngineString, int> NameToObject;
+
+    explicit ScriptMapper(MemLabelIdentifier label);
+
+    int GetClassIDVirtual() const override { return ClassID_ScriptMapper; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    // The loaded shader of that name (or of the name an old name was
+    // renamed to); null when none resolves.
+    Shader* LookupShaderByName(const char* name) const;
+
+    // Adds or renames an entry.
+    void AddShader(int instanceID, const char* name);
+    const ObjectToName& GetShaders() const { return m_ObjectToName; }
+    bool GetPreloadShaders() const { return m_PreloadShaders; }
+    void SetPreloadShaders(bool preload) { m_PreloadShaders = preload; }
+
+private:
+    Shader* FindByExactName(const char* name) const;
+    void RebuildNameMap();
+
+    ObjectToName m_ObjectToName;
+    NameToObject m_NameToObject;
+    bool m_PreloadShaders;
+};
+
+// Null when mainData has none.
+ScriptMapper* GetScriptMapperPtr();
+
+void RegisterClass_ScriptMapper();

@@ -1,0 +1,40 @@
+#pragma once
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+// The shader side of ShaderServices: the error shader, time values, the
+// global properties, the pending shaders and reloads, and the materials'
+// passes.
+class ShaderModuleServices : public ShaderServices
+{
+public:
+    void LoadErrorShader() override;
+    void SetShaderTimeValues(double time) override;
+    void ProcessDeferredShaderChanges() override;
+    void TeardownShaderState() override;
+    void ReloadAllShaders() override;
+
+    int ResolveFloatParam(const Glintor::PropertySheet* sheet, const void* context, int name, float& out) override;
+    int ResolveVectorParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[4]) override;
+    int ResolveMatrixParam(const Glintor::PropertySheet* sheet, const void* context, int name, float out[16]) override;
+    int ResolveBufferParam(const Glintor::PropertySheet* sheet, const void* context, int name, int& out) override;
+    int ResolveTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
+                            GpuTextureBinding& out) override;
+    int GetMaterialPassCount(Object& material) override;
+    const VertexInputBindings* SetMaterialPass(Object& material, int pass, Glintor::PropertySheet* properties) override;
+    const VertexInputBindings* GetCurrentPassBindings() override;
+    Glintor::PropertySheet* GetGlobalProperties() override;
+    void SetPropertyFloat(Glintor::PropertySheet* sheet, int name, float value) override;
+    void SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4) override;
+    void SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16) override;
+
+private:
+    // A copy of the channel assignment of the pass last set: the pass itself
+    // goes when its shader is destroyed or parsed again.
+    VertexInputBindings m_CurrentPassBindings;
+    bool m_HasCurrentPass = false;
+};
+
+// The one instance, installed at registration: the player tears the shader
+// state down after the modules' cleanup, so the services stay installed.
+ShaderModuleServices& GetShaderModuleServices();

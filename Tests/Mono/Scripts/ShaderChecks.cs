@@ -1,0 +1,84 @@
+using System;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // Checks of the script-side Shader: lookups, global keywords, property
+    // names and the level-of-detail limit. Each group returns its failures,
+    // "" when everything held.
+    public static class ShaderChecks
+    {
+        public static string Lookups()
+        {
+            Expect e = new Expect();
+            e.True("unknown name", Shader.Find("No Such Shader/Anywhere") == null);
+            e.True("null name", Shader.Find(null) == null);
+            e.True("unknown built-in", Shader.FindBuiltin("No-Such.shader") == null);
+            return e.Report();
+        }
+
+        public static string StandardIsSupported()
+        {
+            Expect e = new Expect();
+            Shader standard = Shader.Find("Standard");
+            e.True("Standard found", standard != null);
+            if (standard == null)
+                return e.Report();
+            e.True("Standard supported", standard.isSupported);
+            e.Equal("Standard queue", 2000, standard.renderQueue);
+            e.Equal("Standard name", "Standard", standard.name);
+            Shader error = Shader.FindBuiltin("Internal-ErrorShader.shader");
+            e.True("error shader built in", error != null);
+            return e.Report();
+        }
+
+        public static string Keywords()
+        {
+            Expect e = new Expect();
+            e.True("new keyword off", !Shader.IsKeywordEnabled("CHECK_KEYWORD_A"));
+            Shader.EnableKeyword("CHECK_KEYWORD_A");
+            Shader.EnableKeyword("CHECK_KEYWORD_A");
+            e.True("enabled", Shader.IsKeywordEnabled("CHECK_KEYWORD_A"));
+            e.True("another stays off", !Shader.IsKeywordEnabled("CHECK_KEYWORD_B"));
+            Shader.DisableKeyword("CHECK_KEYWORD_A");
+            e.True("disabled once after enabling twice", !Shader.IsKeywordEnabled("CHECK_KEYWORD_A"));
+            return e.Report();
+        }
+
+        public static string PropertyNames()
+        {
+            Expect e = new Expect();
+            e.Equal("null", -1, Shader.PropertyToID(null));
+            int id = Shader.PropertyToID("_CheckProperty");
+            e.Equal("same name twice", id, Shader.PropertyToID("_CheckProperty"));
+            e.True("another name", id != Shader.PropertyToID("_CheckOther"));
+            string longName = new string('p', 300);
+            e.Equal("a long name", Shader.PropertyToID(longName), Shader.PropertyToID(new string('p', 300)));
+            return e.Report();
+        }
+
+        public static string LevelOfDetail()
+        {
+            Expect e = new Expect();
+            int saved = Shader.globalMaximumLOD;
+            Shader.globalMaximumLOD = 250;
+            e.Equal("global limit", 250, Shader.globalMaximumLOD);
+            Shader.globalMaximumLOD = saved;
+            e.Equal("restored", saved, Shader.globalMaximumLOD);
+            return e.Report();
+        }
+
+        // The native side reads the global sheet afterwards.
+        public static string SetGlobalValues()
+        {
+            Shader.SetGlobalVector("_CheckVector", new Vector4(1f, 2f, 3f, 4f));
+            Shader.SetGlobalColor(Shader.PropertyToID("_CheckColor"), new Color(1f, 2f, 3f, 4f));
+            Shader.SetGlobalInt("_CheckInt", 3);
+            Shader.SetGlobalFloat("_CheckFloat", 0.5f);
+            Matrix4x4 m = Matrix4x4.identity;
+            m[0, 3] = 7f;
+            Shader.SetGlobalMatrix("_CheckMatrix", m);
+            return "";
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace shader_script_tests
+{
+using namespace MonoTest;
+
+// Each group of Tests/Mono/Scripts/ShaderChecks.cs runs in the player on the
+// test board's data and returns its failed expectations.
+class ShaderScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(ShaderScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", GetParam())) << console.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ShaderScriptTest,
+                         ::testing::Values("Lookups", "Keywords", "PropertyNames", "LevelOfDetail"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The test board with the game's shaders beside its sources: the built-in
+// ones and "Standard".
+std::string BoardWithGameShaders()
+{
+    namespace fs = std::filesystem;
+    const fs::path board = fs::path(AppFolder()) / "Assets";
+    fs::remove_all(board);
+    fs::copy(ORVIX_TEST_ASSETS, board, fs::copy_options::recursive);
+    const fs::path game(ORVIX_GAME_ASSETS);
+    fs::create_directories(board / "DefaultResources");
+    fs::create_directories(board / "Shaders");
+    for (const fs::directory_entry& entry : fs::directory_iterator(game / "DefaultResources"))
+        if (entry.path().extension() == ".shader")
+            fs::copy_file(entry.path(), board / "DefaultResources" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    fs::copy_file(game / "Shaders" / "Standard.shader", board / "Shaders" / "Standard.shader");
+    return board.string();
+}
+
+TEST(ShaderScriptLookup, StandardIsFoundAndSupported)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts({"--assets", BoardWithGameShaders()}));
+    setenv("LP_NUM_THREADS", "1", 1);
+    SetHeadlessDisplaySize(32, 32);
+    ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+    // The level's shaders were parsed before this device existed; its reload
+    // parses them for it, as after a lost context.
+    ReloadGfxResources(kReloadShaders);
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "StandardIsSupported")) << console.Text();
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "Lookups"));
+    DestroyGfxDevice();
+    DestroyMainGLESContext();
+}
+
+// Shaders that cannot be built draw with the built-in error shader, loaded when the engine starts.
+TEST(ShaderScriptLookup, ThePlayerLoadsTheErrorShaderAtStart)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    Shader* error = GetErrorShader();
+    ASSERT_NE(nullptr, error) << console.Text();
+    EXPECT_STREQ("Hidden/InternalErrorShader", error->GetName());
+    ASSERT_NE(nullptr, Glintor::GetErrorRuntimeShader());
+    EXPECT_EQ(Glintor::GetErrorRuntimeShader(), error->GetRuntimeShader());
+    EXPECT_FALSE(console.Contains("rror")) << console.Text();
+}
+
+// Vectors are stored as colours and integers as floats in the global sheet.
+TEST(ShaderScriptGlobals, ScriptValuesReachTheGlobalSheet)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ASSERT_EQ("", CallStringProbe("ShaderChecks", "SetGlobalValues")) << console.Text();
+    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    for (const char* name : {"_CheckVector", "_CheckColor"})
+    {
+        ASSERT_EQ(1u, sheet.m_Vectors.count(FastPropertyName::Intern(name))) << name;
+        const Vector4f& v = sheet.m_Vectors.at(FastPropertyName::Intern(name));
+        EXPECT_EQ(1.0f, v.x) << name;
+        EXPECT_EQ(2.0f, v.y) << name;
+        EXPECT_EQ(3.0f, v.z) << name;
+        EXPECT_EQ(4.0f, v.w) << name;
+    }
+    EXPECT_EQ(3.0f, sheet.m_Floats.at(FastPropertyName::Intern("_CheckInt")));
+    EXPECT_EQ(0.5f, sheet.m_Floats.at(FastPropertyName::Intern("_CheckFloat")));
+    const Matrix4x4f& m = sheet.m_Matrices.at(FastPropertyName::Intern("_CheckMatrix"));
+    EXPECT_EQ(7.0f, m.Get(0, 3));
+    EXPECT_EQ(1.0f, m.Get(3, 3));
+    EXPECT_EQ(0.0f, m.Get(3, 0));
+}
+}

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+
+namespace shader_asset_tests
+{
+const char* const kErrorShaderText =
+    "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Color (1,0,1,1) } } Fallback Off }";
+
+// Shaders made by a test, an error shader among them, all gone afterwards.
+class ShaderAssetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        CapturedConsole console;
+        m_ErrorShader = &Make(kErrorShaderText);
+        UseAsErrorShader(*m_ErrorShader);
+    }
+    void TearDown() override
+    {
+        if (m_Mapper != nullptr)
+        {
+            SetManagerInContext(kScriptMapperIndex, nullptr);
+            DestroyObjectWithChecks(m_Mapper);
+        }
+        for (int id : m_Made)
+            DestroyObjectWithChecks(Object::IDToPointer(id));
+        CleanupShaders();
+    }
+
+    Shader& Make(const std::string& text)
+    {
+        Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+        EXPECT_NE(nullptr, shader);
+        m_Made.push_back(shader->GetInstanceID());
+        return *shader;
+    }
+    ScriptMapper& Mapper()
+    {
+        if (m_Mapper == nullptr)
+        {
+            m_Mapper = NewObjectWithLabel<ScriptMapper>(kMemBaseObject);
+            Object::AssignNewInstanceID(m_Mapper);
+            SetManagerInContext(kScriptMapperIndex, m_Mapper);
+        }
+        return *m_Mapper;
+    }
+
+    Shader* m_ErrorShader = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<int> m_Made;
+};
+
+TEST_F(ShaderAssetTest, TextThatCannotBeBuiltDrawsWithTheErrorShader)
+{
+    struct Case
+    {
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Shader { SubShader", "WARNING: Shader Unsupported: '' - Setting to default shader.\n"},
+        {"Shader \"Broken\" { SubShader { Pass { Blend Nowhere } } }",
+         "WARNING: Shader Unsupported: 'Broken' - Setting to default shader.\n"},
+        {"Shader \"Deferred\" { SubShader { Pass { Tags { \"LightMode\" = \"Deferred\" } } } }",
+         "WARNING: Shader Unsupported: 'Deferred' - Setting to default shader.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        Shader& shader = Make(c.text);
+        EXPECT_FALSE(shader.IsSupported()) << c.text;
+        EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), shader.GetRuntimeShader()) << c.text;
+        EXPECT_EQ(1, console.Count(c.line)) << console.Text();
+    }
+}
+
+TEST_F(ShaderAssetTest, AGoodTextOwnsItsRuntimeShaderAndTellsItsName)
+{
+    CapturedConsole console;
+    Shader& shader = Make("Shader \"Custom/Good\" { SubShader { Tags { \"Queue\" = \"Transparent+5\" } Pass { } } }");
+    EXPECT_TRUE(shader.IsSupported());
+    EXPECT_NE(m_ErrorShader->GetRuntimeShader(), shader.GetRuntimeShader());
+    EXPECT_STREQ("Custom/Good", shader.GetName());
+    EXPECT_EQ(3005, shader.GetRenderQueue());
+    EXPECT_EQ("", console.Text());
+
+    // New text replaces the runtime shader; text that fails falls back and says so.
+    EXPECT_FALSE(shader.SetScript(EngineString("Shader \"Custom/Good\" {"), false));
+    EXPECT_FALSE(shader.IsSupported());
+    EXPECT_TRUE(shader.SetScript(EngineString("Shader \"Custom/Again\" { SubShader { Pass { } } }"), false));
+    EXPECT_STREQ("Custom/Again", shader.GetName());
+    EXPECT_EQ(2000, shader.GetRenderQueue());
+}
+
+TEST_F(ShaderAssetTest, ASubShaderWithoutItsOwnCasterUsesTheShadersFirst)
+{
+    Shader& shader = Make("Shader \"S\" {"
+                          " SubShader { Pass { } }"
+                          " SubShader { Pass { } Pass { Tags { \"LightMode\" = \"shadowcaster\" } } }"
+                          " SubShader { Tags { \"ForceNoShadowCasting\" = \"true\" } Pass { } } }");
+    ASSERT_EQ(3, shader.GetRuntimeShader()->GetSubShaderCount());
+    int index = -1;
+    Glintor::Pass* fromFirst = shader.GetShadowCasterPass(0, index);
+    ASSERT_NE(nullptr, fromFirst);
+    EXPECT_EQ(shader.GetRuntimeShader()->GetSubShader(1).m_Passes[1], fromFirst);
+    EXPECT_EQ(1, index);
+    EXPECT_EQ(fromFirst, shader.GetShadowCasterPass(1, index));
+    EXPECT_EQ(1, index);
+    EXPECT_EQ(nullptr, shader.GetShadowCasterPass(2, index));
+    EXPECT_EQ(0, index);
+}
+
+TEST_F(ShaderAssetTest, WritingStoresBakedAndReadingKeepsTheDependencies)
+{
+    Shader& source = Make("Shader \"A\" { SubShader { Pass { } } }");
+    Shader& other = Make("Shader \"B\" { SubShader { Pass { } } }");
+    source.GetDependencies().push_back(PPtr<Shader>(&other));
+    ASSERT_FALSE(source.IsBaked());
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+    CapturedConsole console;
+    Shader& copy = Make("");
+    ASSERT_TRUE(ReadObjectFromVector(copy, bytes, 0));
+    EXPECT_TRUE(copy.IsBaked());
+    ASSERT_EQ(1u, copy.GetDependencies().size());
+    EXPECT_EQ(other.GetInstanceID(), copy.GetDependencies()[0].GetInstanceID());
+    EXPECT_EQ(source.GetScript(), copy.GetScript());
+}
+
+TEST_F(ShaderAssetTest, ABakedShaderFindsItsFallbackOnlyAmongItsDependencies)
+{
+    CapturedConsole console;
+    Shader& fallback = Make("Shader \"Legacy Shaders/Diffuse\" { SubShader { Pass { } } }");
+    Mapper().AddShader(fallback.GetInstanceID(), "Legacy Shaders/Diffuse");
+
+    Shader& unbaked = Make("Shader \"U\" { SubShader { Pass { Tags { \"LightMode\" = \"Deferred\" } } } Fallback \"Diffuse\" }");
+    EXPECT_TRUE(unbaked.IsSupported());
+    ASSERT_EQ(1u, unbaked.GetDependencies().size());
+    EXPECT_EQ(fallback.GetInstanceID(), unbaked.GetDependencies()[0].GetInstanceID());
+
+    Shader& baked = Make("");
+    baked.SetBaked(true);
+    baked.SetScript(EngineString("Shader \"B\" { SubShader { Pass { } } Fallback \"Diffuse\" }"), false);
+    EXPECT_EQ(1, console.Count("Shader 'B': fallback shader 'Diffuse' not found\n")) << console.Text();
+    EXPECT_TRUE(baked.GetDependencies().empty());
+}
+
+TEST_F(ShaderAssetTest, LookupByNameTakesTheLastEntryUnlessItIsEngineMade)
+{
+    // Entries of one name keep the order of their references (instance IDs).
+    Shader* a = &Make("Shader \"Same\" { SubShader { Pass { } } }");
+    Shader* b = &Make("Shader \"Same\" { SubShader { Pass { } } }");
+    Shader& first = a->GetInstanceID() < b->GetInstanceID() ? *a : *b;
+    Shader& second = a->GetInstanceID() < b->GetInstanceID() ? *b : *a;
+    Mapper().AddShader(first.GetInstanceID(), "Same");
+    Mapper().AddShader(second.GetInstanceID(), "Same");
+    EXPECT_EQ(&second, Mapper().LookupShaderByName("Same"));
+
+    second.SetHideFlags(61);
+    EXPECT_EQ(&first, Mapper().LookupShaderByName("Same"));
+    second.SetHideFlags(0);
+    first.SetHideFlags(61);
+    EXPECT_EQ(&second, Mapper().LookupShaderByName("Same"));
+}
+
+TEST_F(ShaderAssetTest, OldNamesFindTheirRenamedShader)
+{
+    Shader& diffuse = Make("Shader \"Legacy Shaders/Diffuse\" { SubShader { Pass { } } }");
+    Mapper().AddShader(diffuse.GetInstanceID(), "Legacy Shaders/Diffuse");
+    struct Case
+    {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Legacy Shaders/Diffuse", true}, {"Diffuse", true}, {" Diffuse", true}, {"Diffuse ", false}, {"diffuse", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found ? &diffuse : nullptr, Mapper().LookupShaderByName(c.name)) << "'" << c.name << "'";
+}
+
+TEST_F(ShaderAssetTest, AMapperEntryWhoseShaderIsGoneIsSkipped)
+{
+    Shader& kept = Make("Shader \"X\" { SubShader { Pass { } } }");
+    Shader* gone = Shader::CreateFromText(EngineString("Shader \"X\" { SubShader { Pass { } } }"));
+    ASSERT_NE(nullptr, gone);
+    Mapper().AddShader(kept.GetInstanceID(), "X");
+    Mapper().AddShader(gone->GetInstanceID(), "X");
+    DestroyObjectWithChecks(gone);
+    EXPECT_EQ(&kept, Mapper().LookupShaderByName("X"));
+}
+
+TEST_F(ShaderAssetTest, TheMapperRoundTripsItsShadersByName)
+{
+    Shader& a = Make("Shader \"A\" { SubShader { Pass { } } }");
+    Mapper().AddShader(a.GetInstanceID(), "A");
+    Mapper().SetPreloadShaders(true);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToVector(Mapper(), bytes, 0));
+
+    ScriptMapper* copy = NewObjectWithLabel<ScriptMapper>(kMemBaseObject);
+    Object::AssignNewInstanceID(copy);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, bytes, 0));
+    EXPECT_TRUE(copy->GetPreloadShaders());
+    EXPECT_EQ(&a, copy->LookupShaderByName("A"));
+    DestroyObjectWithChecks(copy);
+}
+
+TEST_F(ShaderAssetTest, PendingShadersSwitchToTheErrorShaderOnce)
+{
+    Shader& shader = Make("Shader \"P\" { SubShader { Pass { } } }");
+    ASSERT_TRUE(shader.IsSupported());
+    QueueShaderForErrorShader(shader);
+    QueueShaderForErrorShader(shader);
+    ProcessPendingShaders();
+    EXPECT_FALSE(shader.IsSupported());
+    EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), shader.GetRuntimeShader());
+}
+
+TEST_F(ShaderAssetTest, ReloadParsesEveryShaderAgainButKeepsTheErrorShader)
+{
+    Shader& shader = Make("Shader \"R\" { SubShader { Pass { } } }");
+    const Glintor::RuntimeShader* errorRuntime = m_ErrorShader->GetRuntimeShader();
+    UnloadAllShaderRuntimes();
+    EXPECT_TRUE(shader.NeedsParse());
+    EXPECT_EQ(nullptr, shader.GetRuntimeShader());
+    ReparseAllShaders();
+    EXPECT_TRUE(shader.IsSupported());
+    EXPECT_FALSE(shader.NeedsParse());
+    EXPECT_EQ(errorRuntime, m_ErrorShader->GetRuntimeShader());
+}
+
+TEST_F(ShaderAssetTest, TheGlobalLodPicksTheSubShaderAgain)
+{
+    Shader& shader = Make("Shader \"L\" { SubShader { LOD 300 Pass { } } SubShader { LOD 100 Pass { } } }");
+    EXPECT_EQ(0, shader.ChosenSubShaderIndex());
+    const int saved = GetGlobalMaximumLOD();
+    SetGlobalMaximumLOD(200);
+    EXPECT_EQ(1, shader.ChosenSubShaderIndex());
+    SetGlobalMaximumLOD(saved);
+    EXPECT_EQ(0, shader.ChosenSubShaderIndex());
+}
+
+// The engine reaches the global values and the pending shaders through the services.
+TEST_F(ShaderAssetTest, TheInstalledServicesServeTheGlobalSheetAndThePendingShaders)
+{
+    ASSERT_TRUE(GetShaderServicesSlot().IsInstalled());
+    ShaderServices& services = GetShaderServices();
+    Glintor::PropertySheet* global = services.GetGlobalProperties();
+    ASSERT_EQ(&Glintor::GetGlobalShaderState().m_Sheet, global);
+
+    const int name = FastPropertyName::Intern("_ServicesCheck");
+    services.SetPropertyFloat(global, name, 2.5f);
+    const float v[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    services.SetPropertyVector(global, name, v);
+    float value = 0.0f;
+    EXPECT_EQ(Glintor::kParamFromGlobal, services.ResolveFloatParam(nullptr, nullptr, name, value));
+    EXPECT_EQ(2.5f, value);
+    Glintor::PropertySheet material;
+    material.SetFloat(name, 7.0f);
+    EXPECT_EQ(Glintor::kParamFromSheet, services.ResolveFloatParam(&material, nullptr, name, value));
+    EXPECT_EQ(7.0f, value);
+    float vector[4] = {};
+    EXPECT_EQ(Glintor::kParamFromGlobal, services.ResolveVectorParam(&material, nullptr, name, vector));
+    EXPECT_EQ(4.0f, vector[3]);
+    EXPECT_EQ(Glintor::kParamNotFound,
+              services.ResolveFloatParam(nullptr, nullptr, FastPropertyName::Intern("_NowhereSet"), value));
+    EXPECT_EQ(0.0f, value);
+    global->m_Floats.erase(name);
+    global->m_Vectors.erase(name);
+
+    Shader& shader = Make("Shader \"Q\" { SubShader { Pass { } } }");
+    QueueShaderForErrorShader(shader);
+    services.ProcessDeferredShaderChanges();
+    EXPECT_FALSE(shader.IsSupported());
+}
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/GfxDeviceGLES/GLESTestSupport.h"
+
+namespace shader_draw_tests
+{
+// One "!!GLES3" program in the vertex slot holds both stages; the device
+// reads that slot only.
+std::string ColorShaderText(const char* keywordsBlock, const char* colorExpression)
+{
+    return std::string("Shader \"Test/Color\" {\n"
+                       " Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                       " SubShader { Pass { Cull Off ZTest Always\n"
+                       "  Program \"vp\" {\n"
+                       "   SubProgram \"gles3\" { ") +
+           keywordsBlock +
+           " \"!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\n"
+           "in vec4 _glesVertex;\n"
+           "void main() { gl_Position = _glesVertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform vec4 _Color;\n"
+           "out vec4 fragColor;\n"
+           "void main() { fragColor = " +
+           colorExpression +
+           "; }\n"
+           "#endif\n\" }\n"
+           "  }\n"
+           " } }\n"
+           "}\n";
+}
+
+class ShaderDrawTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceTest::SetUp();
+        EnsureClassesAndMessagesReady();
+    }
+    void TearDown() override
+    {
+        for (Shader* shader : made)
+            DestroyObjectWithChecks(shader);
+        CleanupShaders();
+        GLESDeviceTest::TearDown();
+    }
+
+    Shader& Make(const std::string& text)
+    {
+        Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+        EXPECT_NE(nullptr, shader);
+        made.push_back(shader);
+        return *shader;
+    }
+
+    // Draws the quad with pass 0 of the shader's active subshader.
+    void DrawWith(Shader& shader, const Glintor::PropertySheet* sheet, const Glintor::GlobalShaderState& globals)
+    {
+        const VertexInputBindings* bindings = shader.ApplyPass(shader.ChosenSubShaderIndex(), 0, 0, sheet, globals);
+        ASSERT_NE(nullptr, bindings);
+        DrawFullScreenQuad(*bindings);
+    }
+
+    std::vector<Shader*> made;
+};
+
+TEST_F(ShaderDrawTest, TheDeviceDrawsProgramLessPasses)
+{
+    EXPECT_TRUE(GetGraphicsCaps().hasFixedFunction);
+    CapturedConsole console;
+    Shader& shader = Make("Shader \"Test/Fixed\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }");
+    ASSERT_TRUE(shader.IsSupported()) << console.Text();
+    ASSERT_EQ(1, shader.GetPassCount(0)) << "the pass is kept, not stripped";
+    // The generated program transforms the quad: with identity matrices it covers the target.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetWorldMatrix(identity);
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    ClearToBlack();
+    DrawWith(shader, nullptr, Glintor::GetGlobalShaderState());
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(32, 32)) << console.Text();
+}
+
+TEST_F(ShaderDrawTest, AParsedShaderDrawsItsMaterialColourExactly)
+{
+    CapturedConsole console;
+    Shader& shader = Make(ColorShaderText("", "_Color"));
+    ASSERT_TRUE(shader.IsSupported()) << console.Text();
+    Glintor::PropertySheet* sheet = shader.CreateMaterialSheet();
+    ASSERT_NE(nullptr, sheet);
+    sheet->SetVector(FastPropertyName::Intern("_Color"), Vector4f(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f));
+    ClearToBlack();
+    DrawWith(shader, sheet, Glintor::GetGlobalShaderState());
+    EXPECT_EQ((std::vector<int>{51, 102, 153, 255}), ReadPixel(32, 32)) << console.Text();
+
+    // The default sheet's value when the material sets none.
+    Glintor::PropertySheet* defaults = shader.CreateMaterialSheet();
+    DrawWith(shader, defaults, Glintor::GetGlobalShaderState());
+    EXPECT_EQ((std::vector<int>{255, 255, 255, 255}), ReadPixel(32, 32));
+    delete sheet;
+    delete defaults;
+}
+
+TEST_F(ShaderDrawTest, TheFogVariantDrawsOnlyWhileItsKeywordIsOn)
+{
+    CapturedConsole console;
+    const std::string text = "Shader \"Test/Fog\" { SubShader { Pass { Cull Off ZTest Always\n"
+                             " Program \"vp\" {\n"
+                             "  SubProgram \"gles3\" { \"!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                             "void main() { gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\nout vec4 c;\n"
+                             "void main() { c = vec4(0.0, 0.0, 1.0, 1.0); }\n#endif\n\" }\n"
+                             "  SubProgram \"gles3\" { Keywords { \"FOG_LINEAR\" } \"!!GLES3#version 300 es\n"
+                             "#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                             "#ifdef FRAGMENT\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n\" }\n"
+                             " } } } }\n";
+    Shader& shader = Make(text);
+    ASSERT_TRUE(shader.IsSupported()) << console.Text();
+    Glintor::GlobalShaderState globals;
+    DrawWith(shader, nullptr, globals);
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(32, 32)) << console.Text();
+    globals.m_Keywords.Set(GetOrCreateShaderKeyword("FOG_LINEAR"));
+    DrawWith(shader, nullptr, globals);
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(32, 32)) << console.Text();
+    globals.m_Keywords.Clear();
+    DrawWith(shader, nullptr, globals);
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(32, 32));
+}
+
+TEST_F(ShaderDrawTest, TextThatDoesNotParseDrawsMagentaWithTheErrorShader)
+{
+    CapturedConsole console;
+    Shader& error = Make(ColorShaderText("", "vec4(1.0, 0.0, 1.0, 1.0)"));
+    ASSERT_TRUE(error.IsSupported());
+    UseAsErrorShader(error);
+    Shader& broken = Make("Shader { SubShader { Pass {");
+    EXPECT_FALSE(broken.IsSupported());
+    EXPECT_EQ(1, console.Count("WARNING: Shader Unsupported: '' - Setting to default shader.\n")) << console.Text();
+    ClearToBlack();
+    DrawWith(broken, nullptr, Glintor::GetGlobalShaderState());
+    EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), ReadPixel(32, 32));
+}
+}
