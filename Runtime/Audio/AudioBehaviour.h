@@ -10,7 +10,7 @@ class AudioBehaviour : public Behaviour
 {
 public:
     explicit AudioBehaviour(MemLabelIdentifier label) : Behaviour(label) {}
-    int GetClassIDVirtual() const override { return ClassID_AudioBehaviour; }
+    ORVIX_DECLARE_CLASS_ID(AudioBehaviour)
 
     // Velocity update modes: automatic (resolved at the first update), the
     // fixed step, or the frame.

@@ -13,7 +13,7 @@ public:
     explicit AudioListener(MemLabelIdentifier label);
     ~AudioListener() override;
 
-    int GetClassIDVirtual() const override { return ClassID_AudioListener; }
+    ORVIX_DECLARE_CLASS_ID(AudioListener)
     DECLARE_OBJECT_SERIALIZE()
 
     void Update() override;

@@ -43,7 +43,7 @@ public:
     explicit AudioSource(MemLabelIdentifier label);
     ~AudioSource() override;
 
-    int GetClassIDVirtual() const override { return ClassID_AudioSource; }
+    ORVIX_DECLARE_CLASS_ID(AudioSource)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;

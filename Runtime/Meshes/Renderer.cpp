@@ -281,15 +281,27 @@ void Renderer::SetDirty()
         GetRendererSceneServices().SetRendererBoundsDirty(m_SceneHandle);
 }
 
+namespace
+{
+// Blocks are shared with scripts by reference count, so they are copied by value here.
+void CopyPropertyBlock(const MaterialPropertyBlock& from, MaterialPropertyBlock& to)
+{
+    if (&from == &to)
+        return;
+    to.Assign(from.GetDescs().data(), from.GetPropertyCount(), from.GetValues().data(),
+              static_cast<int>(from.GetValues().size()));
+}
+}
+
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
 {
-    GetOrCreatePropertyBlock() = block;
+    CopyPropertyBlock(block, GetOrCreatePropertyBlock());
 }
 
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const
 {
     if (m_CustomProperties != nullptr)
-        out = *m_CustomProperties;
+        CopyPropertyBlock(*m_CustomProperties, out);
     else
         out.Clear();
 }

@@ -47,7 +47,7 @@ class QualitySettings : public GlobalGameManager
 public:
     explicit QualitySettings(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_QualitySettings; }
+    ORVIX_DECLARE_CLASS_ID(QualitySettings)
     void Reset() override;
     void CheckConsistency() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

@@ -32,7 +32,7 @@ class RenderSettings : public LevelGameManager
 public:
     explicit RenderSettings(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_RenderSettings; }
+    ORVIX_DECLARE_CLASS_ID(RenderSettings)
     void Reset() override;
     void CheckConsistency() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

@@ -30,7 +30,7 @@ class SceneSettings : public LevelGameManager
 public:
     explicit SceneSettings(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_SceneSettings; }
+    ORVIX_DECLARE_CLASS_ID(SceneSettings)
     DECLARE_OBJECT_SERIALIZE()
 
     // True while occlusion data is loaded; never, without the occlusion kit.

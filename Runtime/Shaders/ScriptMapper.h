@@ -18,7 +18,7 @@ public:
 
     explicit ScriptMapper(MemLabelIdentifier label);
 
-    int GetClassIDVirtual() const override { return ClassID_ScriptMapper; }
+    ORVIX_DECLARE_CLASS_ID(ScriptMapper)
     DECLARE_OBJECT_SERIALIZE()
 
     // The loaded shader of that name (or of the name an old name was

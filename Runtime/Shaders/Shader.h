@@ -24,7 +24,7 @@ public:
     Shader(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Shader() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Shader; }
+    ORVIX_DECLARE_CLASS_ID(Shader)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void OnLoadedOnLoadingThread() override;

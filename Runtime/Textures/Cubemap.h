@@ -16,7 +16,7 @@ public:
     explicit Cubemap(MemLabelIdentifier label);
     ~Cubemap() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Cubemap; }
+    ORVIX_DECLARE_CLASS_ID(Cubemap)
     DECLARE_OBJECT_SERIALIZE()
 
     int GetDimension() const override { return kTexDimCUBE; }

@@ -36,7 +36,7 @@ public:
     explicit Texture(MemLabelIdentifier label);
     ~Texture() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Texture; }
+    ORVIX_DECLARE_CLASS_ID(Texture)
     bool GetClassQueryFlag() const override { return true; }
     void MainThreadCleanup() override;
     void Reset() override;

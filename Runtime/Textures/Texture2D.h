@@ -32,7 +32,7 @@ public:
     explicit Texture2D(MemLabelIdentifier label);
     ~Texture2D() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Texture2D; }
+    ORVIX_DECLARE_CLASS_ID(Texture2D)
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

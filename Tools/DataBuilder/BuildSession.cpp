@@ -297,7 +297,7 @@ bool AuthoredDataRejected(MonoBehaviour& behaviour, std::string& reason)
 // one the project's tag manager knows.
 static bool GameObjectFieldOutOfRange(const Object& object, const std::vector<Object*>& managers, std::string& reason)
 {
-    const GameObject* go = ObjectCast<const GameObject>(&object);
+    const GameObject* go = ObjectCast<GameObject>(&object);
     if (go == nullptr)
         return false;
     if (go->GetLayer() >= uint32_t(kLayerCount))
@@ -307,7 +307,7 @@ static bool GameObjectFieldOutOfRange(const Object& object, const std::vector<Ob
     }
     const TagManager* tags = nullptr;
     for (const Object* manager : managers)
-        if ((tags = ObjectCast<const TagManager>(manager)) != nullptr)
+        if ((tags = ObjectCast<TagManager>(manager)) != nullptr)
             break;
     if (tags != nullptr && tags->TagToString(go->GetTag()).empty())
     {

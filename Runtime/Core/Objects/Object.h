@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/DereferenceMode.h"
@@ -94,6 +95,7 @@ public:
     // Bytes held outside the record (pixel data, vertex data).
     virtual size_t GetExtraMemorySize() const { return 0; }
     static constexpr int kClassID = ClassID_Object;
+    typedef Object ClassIDOwner;
     virtual int GetClassIDVirtual() const { return kClassID; }
     // The built class this is a C++ object of: its own class, except for a
     // stand-in (StandInClasses.h), which only carries the ID of a class that
@@ -236,22 +238,26 @@ private:
 // ObjectCast tests, and the GetClassIDVirtual override that answers it.
 #define ORVIX_DECLARE_CLASS_ID(Name)                 \
     static constexpr int kClassID = ClassID_##Name; \
+    typedef Name ClassIDOwner;                       \
     int GetClassIDVirtual() const override { return kClassID; }
 
 // The one checked downcast of an engine object: the object as a T when it
 // really is one (Object::IsObjectOfClass with T::kClassID), else null. Null
 // in, null out. The derived-class table answers, not RTTI, and a stand-in
 // that only carries T's class ID is refused. T must declare its own kClassID
-// (ORVIX_DECLARE_CLASS_ID); a class that does not is tested as its base.
+// (ORVIX_DECLARE_CLASS_ID): one inherited from its base would let objects of
+// the base pass as T, so that does not compile.
 template<class T>
 inline T* ObjectCast(Object* object)
 {
+    static_assert(std::is_same<typename T::ClassIDOwner, T>::value, "ObjectCast<T>: T lacks ORVIX_DECLARE_CLASS_ID");
     return object != nullptr && Object::IsObjectOfClass(*object, T::kClassID) ? static_cast<T*>(object) : nullptr;
 }
 
 template<class T>
 inline const T* ObjectCast(const Object* object)
 {
+    static_assert(std::is_same<typename T::ClassIDOwner, T>::value, "ObjectCast<T>: T lacks ORVIX_DECLARE_CLASS_ID");
     return object != nullptr && Object::IsObjectOfClass(*object, T::kClassID) ? static_cast<const T*>(object) : nullptr;
 }
 

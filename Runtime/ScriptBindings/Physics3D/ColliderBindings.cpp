@@ -64,10 +64,34 @@ bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingObjectPtr self, con
 
 // --- OrvixEngine.BoxCollider -------------------------------------------------------------------
 
-// The centre of a box, sphere or capsule.
-ORVIX_BINDING_GET_REF(PrimitiveCollider, PrimitiveCollider_CUSTOM_INTERNAL_get_center, Vector3f, native->GetCenter())
-ORVIX_BINDING_SET_REF(PrimitiveCollider, PrimitiveCollider_CUSTOM_INTERNAL_set_center, Vector3f,
-                  native->SetCenter(*value))
+// The centre of a box, sphere or capsule. The shared base has no class ID of
+// its own, so the three classes are tested one by one.
+static PrimitiveCollider* PrimitiveColliderOrRaise(ScriptingObjectPtr self)
+{
+    Collider* collider = NativeOrRaise<Collider>(self);
+    if (collider == nullptr)
+        return nullptr;
+    if (BoxCollider* box = ObjectCast<BoxCollider>(collider))
+        return box;
+    if (SphereCollider* sphere = ObjectCast<SphereCollider>(collider))
+        return sphere;
+    if (CapsuleCollider* capsule = ObjectCast<CapsuleCollider>(collider))
+        return capsule;
+    RaiseMissingObjectException();
+    return nullptr;
+}
+
+void PrimitiveCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* value)
+{
+    if (PrimitiveCollider* native = PrimitiveColliderOrRaise(self))
+        *value = native->GetCenter();
+}
+
+void PrimitiveCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f* value)
+{
+    if (PrimitiveCollider* native = PrimitiveColliderOrRaise(self))
+        native->SetCenter(*value);
+}
 ORVIX_BINDING_GET_REF(BoxCollider, BoxCollider_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())
 ORVIX_BINDING_SET_REF(BoxCollider, BoxCollider_CUSTOM_INTERNAL_set_size, Vector3f, native->SetSize(*value))
 

@@ -17,6 +17,7 @@ class UnlinkedTransform : public EditorExtension
 {
 public:
     static constexpr int kClassID = ClassID_Transform;
+    typedef UnlinkedTransform ClassIDOwner;
     explicit UnlinkedTransform(MemLabelIdentifier label) : EditorExtension(label) {}
 };
 

@@ -59,7 +59,9 @@ class FileTestAsset : public NamedObject
 {
 public:
     explicit FileTestAsset(MemLabelIdentifier label) : NamedObject(label), m_Values(label) {}
-    int GetClassIDVirtual() const override { return ClassID_TextAsset; }
+    static constexpr int kClassID = ClassID_TextAsset;
+    typedef FileTestAsset ClassIDOwner;
+    int GetClassIDVirtual() const override { return kClassID; }
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
     {
         lastMode = mode;

@@ -93,6 +93,7 @@ class TestBehaviour : public EditorExtension
 {
 public:
     static constexpr int kClassID = ClassID_MonoBehaviour;
+    typedef TestBehaviour ClassIDOwner;
     explicit TestBehaviour(MemLabelIdentifier label) : EditorExtension(label) {}
     int GetClassIDVirtual() const override { return kClassID; }
     bool GetScriptQueryFlag() const override { return true; }
