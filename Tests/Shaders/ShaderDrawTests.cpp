@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
@@ -152,5 +155,66 @@ TEST_F(ShaderDrawTest, TextThatDoesNotParseDrawsMagentaWithTheErrorShader)
     ClearToBlack();
     DrawWith(broken, nullptr, Glintor::GetGlobalShaderState());
     EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), ReadPixel(32, 32));
+}
+
+// The shaders the game's data builds from Assets/.
+std::string GameShaderText(const char* path)
+{
+    std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/" + path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ShaderDrawTest, TheBuiltInErrorShaderDrawsMagentaThroughItsProgram)
+{
+    CapturedConsole console;
+    Shader& error = Make(GameShaderText("DefaultResources/Internal-ErrorShader.shader"));
+    ASSERT_TRUE(error.IsSupported()) << console.Text();
+    EXPECT_EQ(0, error.ChosenSubShaderIndex()) << "the program subshader runs here";
+    Matrix4x4f identity;
+    device->SetWorldMatrix(identity);
+    device->SetViewMatrix(identity);
+    device->SetProjectionMatrix(identity);
+    // Its pass tests depth as a scene draw does.
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    DrawWith(error, nullptr, Glintor::GetGlobalShaderState());
+    EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), ReadPixel(32, 32)) << console.Text();
+}
+
+// Pass n clears what the clear flags n name: 1 colour, 2 depth, 4 stencil.
+TEST_F(ShaderDrawTest, TheClearShaderHasAPassForEachCombinationOfFlags)
+{
+    CapturedConsole console;
+    Shader& clear = Make(GameShaderText("DefaultResources/Internal-Clear.shader"));
+    ASSERT_TRUE(clear.IsSupported()) << console.Text();
+    ASSERT_EQ(8, clear.GetPassCount(0));
+    const Glintor::SubShader& sub = clear.GetRuntimeShader()->GetSubShader(0);
+    for (int flags = 0; flags < 8; ++flags)
+    {
+        const Glintor::PassState& state = sub.m_Passes[flags]->m_State;
+        EXPECT_EQ((flags & 1) ? 15.0f : 0.0f, state.m_ColorMask.val) << flags;
+        EXPECT_EQ((flags & 2) ? 1.0f : 0.0f, state.m_ZWrite.val) << flags;
+    }
+}
+
+TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
+{
+    CapturedConsole console;
+    Shader& standard = Make(GameShaderText("Shaders/Standard.shader"));
+    ASSERT_TRUE(standard.IsSupported()) << console.Text();
+    EXPECT_STREQ("Standard", standard.GetName());
+    EXPECT_EQ(2000, standard.GetRenderQueue());
+    ASSERT_EQ(4, standard.GetPassCount(0));
+    int index = -1;
+    EXPECT_NE(nullptr, standard.GetShadowCasterPass(0, index));
+    EXPECT_EQ(3, index);
+    EXPECT_TRUE(standard.GetRuntimeShader()->GetSubShader(0).m_HasForwardAddPass);
+    Glintor::PropertySheet* sheet = standard.CreateMaterialSheet();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(1u, sheet->m_Vectors.count(FastPropertyName::Intern("_Color")));
+    delete sheet;
+    EXPECT_EQ("", console.Text());
 }
 }

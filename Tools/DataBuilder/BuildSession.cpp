@@ -1126,6 +1126,9 @@ bool BuildSession::MakeShaders()
         Unit& unit = m_Units.back();
         unit.path = path;
         unit.builtin = StartsWith(path, kDefaultResourcesFolder);
+        // A shader file names no objects inside it; references give the shader itself.
+        m_Scopes.push_back(Scope{path, {}});
+        unit.scope = &m_Scopes.back();
         m_AssetUnits[path] = &unit;
         if (unit.builtin)
         {
