@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace TextRenderingPrivate
@@ -63,13 +64,14 @@ Font::Font(MemLabelIdentifier label)
       m_TexHeight(256),
       m_PageSize(1),
       m_PageIndex(0),
-      m_FaceCache(nullptr)
+      m_FaceCache(new FontFaceCache())
 {
     m_PackCursor = m_FreeCorners.insert(PackCorner{0, 0}).first;
 }
 
 Font::~Font()
 {
+    delete m_FaceCache;
 }
 
 void Font::Reset()
@@ -270,6 +272,8 @@ void Font::OnCreatedOrLoaded(AwakeFromLoadMode mode)
         ErrorString("Font does not contain font names!");
         m_FontNames.push_back(EngineString("Arial"));
     }
+    if (IsDynamic())
+        LoadFontData();
 }
 
 void RegisterClass_Font()

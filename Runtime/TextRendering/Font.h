@@ -13,6 +13,7 @@ namespace Orvix
 {
 class Material;
 }
+struct FT_FaceRec_;
 
 namespace TextRenderingPrivate
 {
@@ -110,6 +111,20 @@ public:
     PPtr<Texture> GetTexture() const { return m_Texture; }
     int GetMaterialInstanceID() const { return m_DefaultMaterial.GetInstanceID(); }
     void SetFontNames(const std::vector<EngineString>& names);
+
+    // --- Faces (FontFaces.cpp) ----------------------------------------------------------
+    FontFaceCache& GetFaceCache();
+    // Closes every open face.
+    void ResetFaceCache();
+    // Opens m_FontData as the font's own face (its family becomes the first
+    // name), then measures ascent and line spacing when none are stored.
+    void LoadFontData();
+    // The first face that maps the code: the names in order (a " Bold" or
+    // " Italic" suffix also read as a style), then the OS fallback names.
+    FT_FaceRec_* FindFaceForCharacter(const std::vector<EngineString>& names, int style, unsigned int code);
+    // Ascent and line height at a pixel size from the first named face; false
+    // and outputs untouched when no name has a face.
+    bool ComputeMetricsFromFaces(const std::vector<EngineString>& names, int size, float& ascent, float& lineHeight);
 
     // Dynamic font marker of m_ConvertCase.
     static const int kDynamicFont = -2;

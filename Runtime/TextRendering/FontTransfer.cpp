@@ -171,6 +171,9 @@ void Font::Transfer(TransferFunction& transfer)
     if (transfer.IsReading() && transfer.IsVersionSmallerOrEqual(3))
         TransferGridFont(*this, transfer);
 
+    // Faces read the data in place: they close before it can move.
+    if (transfer.IsReading())
+        ResetFaceCache();
     transfer.Transfer(m_FontData, "m_FontData", kMetaFlagAlignBytes);
     float fontSize = static_cast<float>(m_FontSize);
     transfer.Transfer(fontSize, "m_FontSize");

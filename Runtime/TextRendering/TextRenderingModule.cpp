@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontFaces.h"
 
 namespace
 {
@@ -13,6 +14,16 @@ const int kTextRenderingClasses[] = {
 #undef ORVIX_MODULE_CLASS
 };
 
+void InitializeFontClass()
+{
+    TextRenderingPrivate::InitializeFontEngine();
+}
+
+void CleanupFontClass()
+{
+    TextRenderingPrivate::CleanupFontEngine();
+}
+
 void RegisterTextRenderingClasses(void*)
 {
     RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
@@ -21,6 +32,7 @@ void RegisterTextRenderingClasses(void*)
 
 void RegisterEngineModule_TextRendering()
 {
-    OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font);
+    OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
+                                  &CleanupFontClass);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
 }
