@@ -39,11 +39,7 @@ Texture* GridTextureOf(const Font& font, const PPtr<Orvix::Material>& material)
 
 bool Font::CharacterKeyLess::operator()(const CharacterInfo& a, const CharacterInfo& b) const
 {
-    if (a.index != b.index)
-        return a.index < b.index;
-    if (a.size != b.size)
-        return a.size < b.size;
-    return a.style < b.style;
+    return GlyphKey{a.index, a.size, a.style} < GlyphKey{b.index, b.size, b.style};
 }
 
 Font::Font(MemLabelIdentifier label)
@@ -247,6 +243,7 @@ void Font::SetFontNames(const std::vector<EngineString>& names)
     if (names == m_FontNames)
         return;
     m_FontNames = names;
+    ClearDynamicTexture();
 }
 
 void Font::OnCreatedOrLoaded(AwakeFromLoadMode mode)
@@ -273,7 +270,10 @@ void Font::OnCreatedOrLoaded(AwakeFromLoadMode mode)
         m_FontNames.push_back(EngineString("Arial"));
     }
     if (IsDynamic())
+    {
         LoadFontData();
+        ClearDynamicTexture();
+    }
 }
 
 void RegisterClass_Font()

@@ -64,6 +64,20 @@ struct PackCorner
     }
 };
 
+// A glyph's lookup key: index, then size, then style.
+struct GlyphKey
+{
+    unsigned int index;
+    int size;
+    int style;
+    bool operator<(const GlyphKey& o) const
+    {
+        if (index != o.index)
+            return index < o.index;
+        return size != o.size ? size < o.size : style < o.style;
+    }
+};
+
 struct PackCell
 {
     int x, y, width, height;
@@ -126,6 +140,20 @@ public:
     // and outputs untouched when no name has a face.
     bool ComputeMetricsFromFaces(const std::vector<EngineString>& names, int size, float& ascent, float& lineHeight);
 
+    // --- Dynamic glyph texture (FontGlyphTexture.cpp) -----------------------------------
+    // Makes sure every code unit from 32 up is in the texture at the size
+    // (0 = m_FontSize) and style; repacks and grows the texture when it runs
+    // full. False when the texture cannot be made.
+    bool RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style);
+    // Empties the texture at m_TexWidth x m_TexHeight; false when that exceeds
+    // the device's limit or the texture cannot be made.
+    bool ClearDynamicTexture();
+    // Doubles the shorter side (the height first); takes effect at the next clear.
+    void GrowTexture(int maxSize);
+    int GetGlyphTextureWidth() const { return m_TexWidth; }
+    int GetGlyphTextureHeight() const { return m_TexHeight; }
+    int GetGlyphPageSize() const { return m_PageSize; }
+
     // Dynamic font marker of m_ConvertCase.
     static const int kDynamicFont = -2;
 
@@ -160,6 +188,25 @@ private:
     const CharacterInfo* FindInSet(unsigned int index, int size, int style) const;
     int GetCurrentFrame() const;
 
+    // A glyph as FreeType rendered it; `bytes` stays valid until the face renders again.
+    struct RenderedGlyph
+    {
+        const uint8_t* bytes; // null for an empty glyph
+        int width, rows, pitch;
+        Rectf vert;
+        float advance;
+    };
+    void RenderGlyph(int code, int size, int style, RenderedGlyph& glyph);
+    bool PackGlyph(int code, int size, int style);
+    bool IsCellFree(int x, int y, int width, int height) const;
+    void ResetGlyphPacker();
+    // The requested code units (size and style -1: the request's own), then
+    // every glyph stamped in the current frame with its size and style.
+    void CollectCharactersUsedThisFrame(const uint16_t* codes, int count, std::vector<uint16_t>& outCodes,
+                                        std::vector<int>& outSizes, std::vector<int>& outStyles) const;
+    void WriteGlyphTexels(const uint8_t* bytes, int x, int y, int width, int height);
+    bool IsKnownMiss(int code, int size, int style) const;
+
     std::vector<CharacterInfo> m_CharacterTable; // 256 slots: index 0-255, size 0, style 0
     std::vector<CharacterInfo> m_CharacterSet;   // every other record, sorted by key
 
@@ -171,6 +218,11 @@ private:
     int m_TexHeight;
     int m_PageSize;
     int m_PageIndex;
+
+    // Glyphs no face could render, by (index, size, style) after normalising:
+    // their empty records count as absent, so without this they would be
+    // packed again at every request. Forgotten at every clear.
+    std::set<GlyphKey> m_MissingGlyphs;
 
     FontFaceCache* m_FaceCache; // open FreeType faces; owned
 };

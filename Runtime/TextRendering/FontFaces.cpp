@@ -233,6 +233,7 @@ void CleanupFontEngine()
 {
     delete s_OSFontMap;
     s_OSFontMap = nullptr;
+    ReleaseGlyphConversionBitmap();
     if (s_Library != nullptr)
     {
         FT_Done_Library(s_Library);

@@ -54,6 +54,8 @@ FT_LibraryRec_* GetFreeTypeLibrary();
 // shared conversion bitmap.
 void InitializeFontEngine();
 void CleanupFontEngine();
+// Frees the bitmap that mono glyph images are converted in (FontGlyphTexture.cpp).
+void ReleaseGlyphConversionBitmap();
 
 // The names searched after a font's own names and fallback fonts.
 const std::vector<EngineString>& GetOSFallbackFontNames();
