@@ -19,6 +19,7 @@ namespace TextRenderingPrivate
 {
 class Font;
 class FontFaceCache;
+struct TextFormatTag;
 }
 template<>
 struct PPtrTypeString<TextRenderingPrivate::Font>
@@ -143,8 +144,10 @@ public:
     // --- Dynamic glyph texture (FontGlyphTexture.cpp) -----------------------------------
     // Makes sure every code unit from 32 up is in the texture at the size
     // (0 = m_FontSize) and style; repacks and grows the texture when it runs
-    // full. False when the texture cannot be made.
-    bool RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style);
+    // full. Rich-text tags (in text order) change size and style on the way
+    // and are skipped. False when the texture cannot be made.
+    bool RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style,
+                                    const TextFormatTag* tags = nullptr, int tagCount = 0);
     // Empties the texture at m_TexWidth x m_TexHeight; false when that exceeds
     // the device's limit or the texture cannot be made.
     bool ClearDynamicTexture();

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/TextFormat.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -352,7 +353,8 @@ void Font::CollectCharactersUsedThisFrame(const uint16_t* codes, int count, std:
     }
 }
 
-bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style)
+bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style, const TextFormatTag* tags,
+                                      int tagCount)
 {
     if (!IsDynamic())
         return true;
@@ -369,10 +371,33 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
     {
         int maxSize = 0;
         bool full = false;
+        // The size and style each opening tag sets, innermost last.
+        std::vector<std::pair<int, int> > formats(1, std::make_pair(size, style));
+        int nextTag = 0;
         for (int i = 0; i < currentCount; ++i)
         {
-            int s = size;
-            int t = style;
+            while (nextTag < tagCount && i >= tags[nextTag].start)
+            {
+                const TextFormatTag& tag = tags[nextTag++];
+                if (tag.flags & kTagClosing)
+                {
+                    if (formats.size() > 1)
+                        formats.pop_back();
+                }
+                else
+                {
+                    std::pair<int, int> format = formats.back();
+                    format.second |= tag.flags & (kTagBold | kTagItalic);
+                    if (tag.flags & kTagSize)
+                        format.first = tag.size;
+                    formats.push_back(format);
+                }
+                i += tag.length;
+            }
+            if (i >= currentCount)
+                break;
+            int s = formats.back().first;
+            int t = formats.back().second;
             if (rebuilding && listSizes[i] != -1)
             {
                 s = listSizes[i];

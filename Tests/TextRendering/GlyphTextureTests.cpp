@@ -11,6 +11,7 @@
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Tests/TextRendering/FontTestSupport.h"
 
 namespace glyph_texture_tests
@@ -252,5 +253,28 @@ TEST_F(GlyphTextureTest, AFullTextureIsRepackedThenGrown)
             const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y <= b.y + b.height || b.y <= a.y + a.height;
             ASSERT_TRUE(apart) << i << " and " << j;
         }
+}
+
+TEST_F(GlyphTextureTest, LayoutRequestsSizedAndStyledRunsAtTheirOwnSize)
+{
+    Font* font = MakeGlyphFont();
+    const std::u16string text = u"a<size=32>A</size><b>B</b>";
+    TextRenderingPrivate::TextMeshGenerator::Settings settings;
+    settings.richText = true;
+    settings.extents.y = 1000.0f;
+    dynamic_array<TextRenderingPrivate::UIVertex> vertices;
+    TextRenderingPrivate::TextMeshGenerator generator(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
+                                                      *font, settings, vertices);
+    generator.BeginLayout();
+    EXPECT_TRUE(generator.Generate());
+    EXPECT_TRUE(font->HasCharacterInTexture('a', 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('A', 32, 0));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('B', 0, 1));
+    // The 32-pixel A is taller than the 16-pixel a.
+    const float aHeight = vertices[2].position.y - vertices[0].position.y;
+    const size_t big = 4 * std::u16string(u"a<size=32>").size();
+    const float bigHeight = vertices[big + 2].position.y - vertices[big].position.y;
+    EXPECT_GT(bigHeight, 1.5f * aHeight);
 }
 }
