@@ -79,8 +79,10 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
 {
     if (x < 0 || y < 0 || x + width > m_PageSize || y + height > m_PageSize)
         return false;
-    for (const PackCell& u : m_UsedCells)
+    // Newest first: a corner is usually blocked by a cell placed near it lately.
+    for (std::vector<PackCell>::const_reverse_iterator it = m_UsedCells.rbegin(); it != m_UsedCells.rend(); ++it)
     {
+        const PackCell& u = *it;
         if (x < u.x + u.width && y < u.y + u.height && u.x < x + width && u.y < y + height)
             return false;
     }
@@ -114,7 +116,8 @@ bool Font::ClearDynamicTexture()
     if (texture->GetDataWidth() != m_TexWidth || texture->GetDataHeight() != m_TexHeight ||
         texture->GetTextureFormatOrDefault() != Orvix::kTexFormatAlpha8 || texture->GetTextureData() == nullptr)
     {
-        if (!texture->InitTexture(m_TexWidth, m_TexHeight, Orvix::kTexFormatAlpha8, 0, 1, 0))
+        // Not filled here: the whole image is cleared below.
+        if (!texture->InitTexture(m_TexWidth, m_TexHeight, Orvix::kTexFormatAlpha8, kTextureInitUninitialized, 1, 0))
             return false;
     }
     Orvix::ImageView image = texture->GetWritableImageView(0, 0);
