@@ -7,6 +7,7 @@ packages=(
   flex bison
   mono-devel libmonoboehm-2.0-dev
   libpng-dev libjpeg62-turbo-dev
+  libfreetype-dev fonts-dejavu-core
   libbox2d-dev lzma-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev xvfb xauth xdotool

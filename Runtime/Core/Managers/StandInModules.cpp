@@ -131,7 +131,8 @@ __attribute__((weak)) void RegisterEngineModule_Audio()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Audio);
 }
 
-void RegisterEngineModule_TextRendering()
+// Weak: Runtime/TextRendering defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_TextRendering()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TextRendering);
 }

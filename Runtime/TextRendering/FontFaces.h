@@ -1,0 +1,70 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include "Runtime/Core/Utilities/EngineString.h"
+
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
+
+namespace TextRenderingPrivate
+{
+// Style bits of a face request and of FreeType's style flags.
+enum
+{
+    kFontStyleBold = 1,
+    kFontStyleItalic = 2
+};
+
+// A family name and style bits; names compare byte by byte, then styles.
+struct FontFaceKey
+{
+    EngineString name;
+    int style;
+
+    bool operator<(const FontFaceKey& o) const
+    {
+        const int byName = name.compare(o.name);
+        return byName != 0 ? byName < 0 : style < o.style;
+    }
+};
+
+// A font's open faces. A face over the font's own data reads that data in
+// place, so the data must not move while the cache holds the face.
+class FontFaceCache
+{
+public:
+    FontFaceCache() {}
+    ~FontFaceCache(); // closes every face
+    FontFaceCache(const FontFaceCache&) = delete;
+    FontFaceCache& operator=(const FontFaceCache&) = delete;
+
+    FT_FaceRec_* Find(const FontFaceKey& key) const;
+    void Insert(const FontFaceKey& key, FT_FaceRec_* face);
+    bool IsEmpty() const { return m_Faces.empty(); }
+
+private:
+    std::map<FontFaceKey, FT_FaceRec_*> m_Faces;
+};
+
+// The process's FreeType library over the engine allocator ("Font" label);
+// null until the font engine starts, and after a failed start.
+FT_LibraryRec_* GetFreeTypeLibrary();
+// Font class start and shutdown: the library, the OS font map and the
+// shared conversion bitmap.
+void InitializeFontEngine();
+void CleanupFontEngine();
+// Frees the bitmap that mono glyph images are converted in (FontGlyphTexture.cpp).
+void ReleaseGlyphConversionBitmap();
+
+// The names searched after a font's own names and fallback fonts.
+const std::vector<EngineString>& GetOSFallbackFontNames();
+// The folders searched for OS fonts: the folders listed (':'-separated) in
+// ORVIX_SYSTEM_FONT_FOLDERS when set, else the folder of the default font
+// package.
+std::vector<EngineString> GetOSFontFolders();
+// Every font file of those folders, folder by folder, in name order.
+std::vector<EngineString> FindOSFontFiles();
+// Each OS family with its style suffix (" Bold", " Italic", " Bold Italic"), in key order.
+std::vector<EngineString> ListOSFontNames();
+}

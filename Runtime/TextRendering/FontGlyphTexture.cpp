@@ -1,0 +1,437 @@
+// The dynamic font's glyph texture: glyphs rendered with FreeType on demand,
+// packed into square pages of one Alpha8 texture, repacked from the glyphs
+// the current frame still uses when it runs full, and grown when those alone
+// fill most of it.
+#include "Runtime/TextRendering/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/TextFormat.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+
+namespace TextRenderingPrivate
+{
+namespace
+{
+const int kMaxGlyphTextureSize = 4096;
+const int kFirstRenderedCode = 32; // control characters are never drawn
+
+// Receives glyph images that are not 8-bit gray (mono rendering).
+FT_Bitmap s_ConversionBitmap;
+bool s_ConversionBitmapReady = false;
+
+int NextPowerOfTwoAtLeast(int value)
+{
+    int power = 1;
+    while (power < value && power < (1 << 30))
+        power <<= 1;
+    return power;
+}
+
+FT_Int32 LoadFlagsOfRenderingMode(int mode)
+{
+    switch (mode)
+    {
+        case 0:
+        case 3:
+            return FT_LOAD_NO_HINTING;
+        case 1:
+            return FT_LOAD_DEFAULT;
+        case 2:
+            return FT_LOAD_TARGET_MONO;
+        default:
+            ErrorString("Unknown font rendering mode.");
+            return FT_LOAD_NO_HINTING;
+    }
+}
+}
+
+void ReleaseGlyphConversionBitmap()
+{
+    if (s_ConversionBitmapReady && GetFreeTypeLibrary() != nullptr)
+        FT_Bitmap_Done(GetFreeTypeLibrary(), &s_ConversionBitmap);
+    s_ConversionBitmapReady = false;
+}
+
+void Font::ResetGlyphPacker()
+{
+    m_UsedCells.clear();
+    m_FreeCorners.clear();
+    m_PackCursor = m_FreeCorners.insert(PackCorner{0, 0}).first;
+}
+
+bool Font::IsCellFree(int x, int y, int width, int height) const
+{
+    if (x < 0 || y < 0 || x + width > m_PageSize || y + height > m_PageSize)
+        return false;
+    // Newest first: a corner is usually blocked by a cell placed near it lately.
+    for (std::vector<PackCell>::const_reverse_iterator it = m_UsedCells.rbegin(); it != m_UsedCells.rend(); ++it)
+    {
+        const PackCell& u = *it;
+        if (x < u.x + u.width && y < u.y + u.height && u.x < x + width && u.y < y + height)
+            return false;
+    }
+    return true;
+}
+
+bool Font::ClearDynamicTexture()
+{
+    if (!IsDynamic())
+        return true;
+    m_CharacterRects.clear();
+    RebuildCharacterLookup();
+    m_MissingGlyphs.clear();
+
+    const int limit = std::min(GetGraphicsCaps().maxTextureSize, kMaxGlyphTextureSize);
+    if (m_TexWidth > limit || m_TexHeight > limit)
+    {
+        ErrorStringWithContext("Failed to generate dynamic font texture, because all the needed characters do not fit onto a "
+                               "single texture. Try using less text or a smaller font size.",
+                               GetInstanceID());
+        m_TexWidth = limit;
+        m_TexHeight = limit;
+        return false;
+    }
+    Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+    if (texture == nullptr)
+        return false;
+    // The texels live in the texture's own image as well as on the device, so
+    // a reload of the device texture keeps the glyphs.
+    texture->SetIsReadable(true);
+    if (texture->GetDataWidth() != m_TexWidth || texture->GetDataHeight() != m_TexHeight ||
+        texture->GetTextureFormatOrDefault() != Orvix::kTexFormatAlpha8 || texture->GetTextureData() == nullptr)
+    {
+        // Not filled here: the whole image is cleared below.
+        if (!texture->InitTexture(m_TexWidth, m_TexHeight, Orvix::kTexFormatAlpha8, kTextureInitUninitialized, 1, 0))
+            return false;
+    }
+    Orvix::ImageView image = texture->GetWritableImageView(0, 0);
+    if (image.GetData() == nullptr)
+        return false;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        memset(image.GetRowPtr(y), 0, static_cast<size_t>(image.GetWidth()));
+    texture->UploadTexture(true);
+
+    ResetGlyphPacker();
+    m_PageIndex = 0;
+    const int wanted = m_FontSize > 0 ? NextPowerOfTwoAtLeast(8 * m_FontSize) : 0;
+    m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, wanted));
+    return true;
+}
+
+void Font::GrowTexture(int maxSize)
+{
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    const int wanted = maxSize > 0 ? NextPowerOfTwoAtLeast(4 * maxSize) : 0;
+    m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, wanted));
+}
+
+void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
+{
+    glyph = RenderedGlyph{nullptr, 0, 0, 0, Rectf(), 0.0f};
+    if (size == 0)
+        size = m_FontSize;
+    const unsigned int character = static_cast<unsigned int>(code);
+    FT_Face face = FindFaceForCharacter(m_FontNames, style, character);
+    if (face == nullptr)
+    {
+        Font* builtin = GetBuiltinResource<Font>(ClassID_Font, "Arial.ttf");
+        if (builtin != nullptr && builtin != this)
+            face = builtin->FindFaceForCharacter(builtin->m_FontNames, style, character);
+    }
+    if (face == nullptr)
+        return;
+
+    // Synthetic bold widens, synthetic italic shears; both only when the face lacks the style.
+    FT_Matrix matrix;
+    matrix.xx = (style & kFontStyleBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD) ? 0x14000 : 0x10000;
+    matrix.xy = (style & kFontStyleItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC) ? 0x4000 : 0;
+    matrix.yx = 0;
+    matrix.yy = 0x10000;
+    FT_Set_Transform(face, &matrix, nullptr);
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0)
+        return;
+    const FT_UInt index = FT_Get_Char_Index(face, character);
+    if (index == 0)
+        return;
+    const FT_Int32 loadFlags = LoadFlagsOfRenderingMode(m_FontRenderingMode);
+    if (FT_Load_Glyph(face, index, loadFlags) != 0)
+        return;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, static_cast<FT_Render_Mode>((loadFlags >> 16) & 15)) != 0)
+        return;
+
+    const FT_Bitmap* bitmap = &slot->bitmap;
+    if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
+    {
+        if (!s_ConversionBitmapReady)
+        {
+            FT_Bitmap_Init(&s_ConversionBitmap);
+            s_ConversionBitmapReady = true;
+        }
+        if (FT_Bitmap_Convert(GetFreeTypeLibrary(), bitmap, &s_ConversionBitmap, 4) != 0)
+            return;
+        const int grays = s_ConversionBitmap.num_grays;
+        if (grays > 1 && grays != 256)
+        {
+            const size_t count = static_cast<size_t>(s_ConversionBitmap.rows) * static_cast<size_t>(s_ConversionBitmap.pitch);
+            const float scale = 1.0f / static_cast<float>(grays - 1) * 255.0f;
+            for (size_t i = 0; i < count; ++i)
+                s_ConversionBitmap.buffer[i] = static_cast<unsigned char>(static_cast<float>(s_ConversionBitmap.buffer[i]) * scale);
+        }
+        bitmap = &s_ConversionBitmap;
+    }
+    glyph.width = static_cast<int>(bitmap->width);
+    glyph.rows = static_cast<int>(bitmap->rows);
+    glyph.pitch = bitmap->pitch;
+    glyph.vert = Rectf(static_cast<float>(slot->bitmap_left), static_cast<float>(slot->bitmap_top) - m_Ascent,
+                       static_cast<float>(glyph.width), -static_cast<float>(glyph.rows));
+    glyph.advance = static_cast<float>(std::floor(static_cast<double>(slot->advance.x) / 64.0 + 0.5));
+    if (glyph.width * glyph.rows != 0 && glyph.pitch >= glyph.width)
+        glyph.bytes = bitmap->buffer;
+}
+
+void Font::WriteGlyphTexels(const uint8_t* bytes, int x, int y, int width, int height)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+    if (texture == nullptr)
+        return;
+    Orvix::ImageView image = texture->GetWritableImageView(0, 0);
+    if (image.GetData() != nullptr && x + width <= image.GetWidth() && y + height <= image.GetHeight())
+    {
+        for (int row = 0; row < height; ++row)
+            memcpy(image.GetRowPtr(y + row) + x, bytes + static_cast<size_t>(row) * width, static_cast<size_t>(width));
+    }
+    if (IsGfxDevicePresent() && texture->IsUploaded())
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), bytes, static_cast<size_t>(width) * height, 0, x, y,
+                                              width, height, Orvix::kTexFormatAlpha8, 0);
+}
+
+bool Font::PackGlyph(int code, int size, int style)
+{
+    RenderedGlyph glyph;
+    RenderGlyph(code, size, style | static_cast<int>(m_DefaultStyle), glyph);
+    int width = glyph.width;
+    int height = glyph.rows;
+    if (glyph.bytes == nullptr && width * height != 0)
+    {
+        width = 0;
+        height = 0;
+        glyph.advance = 0.0f;
+    }
+
+    // A glyph wider than tall is stored transposed, so pages fill with tall cells.
+    std::vector<uint8_t> texels;
+    bool flipped = false;
+    if (glyph.bytes != nullptr)
+    {
+        texels.resize(static_cast<size_t>(width) * height);
+        if (width > height)
+        {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    texels[static_cast<size_t>(width - 1 - x) * height + (height - 1 - y)] = glyph.bytes[y * glyph.pitch + x];
+            std::swap(width, height);
+            flipped = true;
+        }
+        else
+        {
+            for (int y = 0; y < height; ++y)
+                memcpy(&texels[static_cast<size_t>(y) * width], glyph.bytes + y * glyph.pitch, static_cast<size_t>(width));
+        }
+    }
+
+    const int padding = m_CharacterPadding;
+    Rectf vert = glyph.vert;
+    vert.x -= padding;
+    vert.y += padding;
+    vert.width += 2 * padding;
+    vert.height -= 2 * padding;
+
+    const int cellWidth = m_CharacterSpacing + width + 2 * padding;
+    const int cellHeight = m_CharacterSpacing + height + 2 * padding;
+    std::set<PackCorner>::iterator found = m_FreeCorners.end();
+    for (;;)
+    {
+        for (std::set<PackCorner>::iterator it = m_PackCursor; it != m_FreeCorners.end(); ++it)
+        {
+            if (IsCellFree(it->x, it->y, cellWidth, cellHeight))
+            {
+                found = it;
+                break;
+            }
+        }
+        if (found == m_FreeCorners.end() && m_PackCursor != m_FreeCorners.begin())
+        {
+            m_PackCursor = m_FreeCorners.begin();
+            continue;
+        }
+        if (found != m_FreeCorners.end())
+            break;
+        const int pages = (m_TexWidth / m_PageSize) * (m_TexHeight / m_PageSize);
+        if (m_PageIndex + 1 >= pages)
+            return false;
+        ++m_PageIndex;
+        ResetGlyphPacker();
+    }
+
+    PackCell cell = {found->x, found->y, cellWidth, cellHeight};
+    while (cell.x - 1 >= 1 && IsCellFree(cell.x - 1, cell.y, cellWidth, cellHeight))
+        --cell.x;
+    while (cell.y - 1 >= 1 && IsCellFree(cell.x, cell.y - 1, cellWidth, cellHeight))
+        --cell.y;
+    m_UsedCells.push_back(cell);
+    std::set<PackCorner>::iterator next = found;
+    ++next;
+    m_FreeCorners.erase(found);
+    m_FreeCorners.insert(PackCorner{cell.x + cellWidth, cell.y});
+    m_FreeCorners.insert(PackCorner{cell.x, cell.y + cellHeight});
+    m_PackCursor = next != m_FreeCorners.end() ? next : m_FreeCorners.begin();
+
+    const int pageStart = m_PageSize * m_PageIndex;
+    const int textureX = cell.x + pageStart % m_TexWidth;
+    const int textureY = cell.y + m_PageSize * (pageStart / m_TexWidth);
+    if (!texels.empty())
+        WriteGlyphTexels(texels.data(), textureX + padding, textureY + padding, width, height);
+
+    const float texWidth = static_cast<float>(m_TexWidth);
+    const float texHeight = static_cast<float>(m_TexHeight);
+    const Rectf uv(textureX / texWidth, (textureY + height + 2 * padding) / texHeight, (width + 2 * padding) / texWidth,
+                   -(height + 2 * padding) / texHeight);
+    AddCharacterInfo(uv, vert, glyph.advance, code, flipped, size, style);
+    if (glyph.advance == 0.0f && glyph.bytes == nullptr)
+    {
+        int keySize = size;
+        int keyStyle = style;
+        const unsigned int index = static_cast<unsigned int>(NormaliseRequest(code, keySize, keyStyle));
+        m_MissingGlyphs.insert(GlyphKey{index, keySize, keyStyle});
+    }
+    return true;
+}
+
+bool Font::IsKnownMiss(int code, int size, int style) const
+{
+    if (m_MissingGlyphs.empty())
+        return false;
+    const unsigned int index = static_cast<unsigned int>(NormaliseRequest(code, size, style));
+    return m_MissingGlyphs.count(GlyphKey{index, size, style}) != 0;
+}
+
+void Font::CollectCharactersUsedThisFrame(const uint16_t* codes, int count, std::vector<uint16_t>& outCodes,
+                                          std::vector<int>& outSizes, std::vector<int>& outStyles) const
+{
+    const int frame = GetCurrentFrame();
+    outCodes.assign(codes, codes + count);
+    outSizes.assign(static_cast<size_t>(count), -1);
+    outStyles.assign(static_cast<size_t>(count), -1);
+    for (const std::vector<CharacterInfo>* records : {&m_CharacterTable, &m_CharacterSet})
+    {
+        for (const CharacterInfo& info : *records)
+        {
+            if (info.lastUsedFrame != frame || info.width == 0.0f)
+                continue;
+            outCodes.push_back(static_cast<uint16_t>(info.index + static_cast<unsigned int>(m_AsciiStartOffset)));
+            outSizes.push_back(info.size);
+            outStyles.push_back(info.style);
+        }
+    }
+}
+
+bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style, const TextFormatTag* tags,
+                                      int tagCount)
+{
+    if (!IsDynamic())
+        return true;
+    if (static_cast<Texture*>(m_Texture) == nullptr && !ClearDynamicTexture())
+        return false;
+
+    std::vector<uint16_t> listCodes;
+    std::vector<int> listSizes;
+    std::vector<int> listStyles;
+    bool rebuilding = false;
+    const uint16_t* current = codes;
+    int currentCount = count;
+    for (;;)
+    {
+        int maxSize = 0;
+        bool full = false;
+        // The size and style each opening tag sets, innermost last.
+        std::vector<std::pair<int, int> > formats(1, std::make_pair(size, style));
+        int nextTag = 0;
+        for (int i = 0; i < currentCount; ++i)
+        {
+            while (nextTag < tagCount && i >= tags[nextTag].start)
+            {
+                const TextFormatTag& tag = tags[nextTag++];
+                if (tag.flags & kTagClosing)
+                {
+                    if (formats.size() > 1)
+                        formats.pop_back();
+                }
+                else
+                {
+                    std::pair<int, int> format = formats.back();
+                    format.second |= tag.flags & (kTagBold | kTagItalic);
+                    if (tag.flags & kTagSize)
+                        format.first = tag.size;
+                    formats.push_back(format);
+                }
+                i += tag.length;
+            }
+            if (i >= currentCount)
+                break;
+            int s = formats.back().first;
+            int t = formats.back().second;
+            if (rebuilding && listSizes[i] != -1)
+            {
+                s = listSizes[i];
+                t = listStyles[i];
+            }
+            if (s == 0)
+                s = m_FontSize;
+            maxSize = std::max(maxSize, s);
+            const int code = current[i];
+            if (code < kFirstRenderedCode || HasCharacterInTexture(code, s, t) || IsKnownMiss(code, s, t))
+                continue;
+            if (PackGlyph(code, s, t))
+                continue;
+            full = true;
+            if (rebuilding)
+                GrowTexture(maxSize);
+            else
+            {
+                CollectCharactersUsedThisFrame(codes, count, listCodes, listSizes, listStyles);
+                rebuilding = true;
+                current = listCodes.data();
+                currentCount = static_cast<int>(listCodes.size());
+                if (static_cast<double>(currentCount) > 0.8 * static_cast<double>(m_CharacterRects.size()))
+                    GrowTexture(maxSize);
+            }
+            break;
+        }
+        if (!full)
+            return true;
+        if (!ClearDynamicTexture())
+            return false;
+    }
+}
+}

@@ -1,0 +1,38 @@
+// The text rendering's registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontFaces.h"
+
+namespace
+{
+// The module's classes; all but the font keep their stand-ins until they are built.
+const int kTextRenderingClasses[] = {
+#define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
+#include "Runtime/Core/Managers/ModuleClasses/TextRenderingClasses.def"
+#undef ORVIX_MODULE_CLASS
+};
+
+void InitializeFontClass()
+{
+    TextRenderingPrivate::InitializeFontEngine();
+}
+
+void CleanupFontClass()
+{
+    TextRenderingPrivate::CleanupFontEngine();
+}
+
+void RegisterTextRenderingClasses(void*)
+{
+    RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
+}
+}
+
+void RegisterEngineModule_TextRendering()
+{
+    OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
+                                  &CleanupFontClass);
+    AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
+#include "Tests/TextRendering/FontTestSupport.h"
+
+namespace glyph_texture_tests
+{
+using TextRenderingPrivate::CharacterInfo;
+using TextRenderingPrivate::Font;
+
+// What FreeType alone makes of a DejaVu Sans glyph, unhinted, at a pixel size.
+struct ReferenceGlyph
+{
+    int width = 0;
+    int rows = 0;
+    std::vector<uint8_t> bytes; // rows x width
+};
+
+class ReferenceFace
+{
+public:
+    ReferenceFace()
+    {
+        m_Data = ReadFontFile("DejaVuSans.ttf");
+        if (FT_Init_FreeType(&m_Library) == 0)
+            FT_New_Memory_Face(m_Library, reinterpret_cast<const FT_Byte*>(m_Data.data()), FT_Long(m_Data.size()), 0, &m_Face);
+    }
+    ~ReferenceFace()
+    {
+        if (m_Face != nullptr)
+            FT_Done_Face(m_Face);
+        if (m_Library != nullptr)
+            FT_Done_FreeType(m_Library);
+    }
+    ReferenceGlyph Render(unsigned int code, int size) const
+    {
+        ReferenceGlyph glyph;
+        if (m_Face == nullptr || FT_Set_Char_Size(m_Face, 0, size * 64, 72, 72) != 0 ||
+            FT_Load_Char(m_Face, code, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
+            return glyph;
+        const FT_Bitmap& bitmap = m_Face->glyph->bitmap;
+        glyph.width = int(bitmap.width);
+        glyph.rows = int(bitmap.rows);
+        for (int y = 0; y < glyph.rows; ++y)
+            glyph.bytes.insert(glyph.bytes.end(), bitmap.buffer + y * bitmap.pitch, bitmap.buffer + y * bitmap.pitch + glyph.width);
+        return glyph;
+    }
+
+private:
+    std::vector<char> m_Data;
+    FT_Library m_Library = nullptr;
+    FT_Face m_Face = nullptr;
+};
+
+class GlyphTextureTest : public FontFaceTest
+{
+protected:
+    void SetUp() override
+    {
+        FontFaceTest::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxTextureSize = 4096;
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        FontFaceTest::TearDown();
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    // A dynamic DejaVu Sans font of size 16 with its glyph texture.
+    Font* MakeGlyphFont(int padding = 0)
+    {
+        Font* font = MakeDynamicFont(ReadFontFile("DejaVuSans.ttf"));
+        font->m_CharacterPadding = padding;
+        Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject, ObjectCreationMode(0)));
+        Object::AssignNewInstanceID(texture);
+        texture->Reset();
+        Keep(texture);
+        font->m_Texture = PPtr<Texture>(texture);
+        font->OnCreatedOrLoaded(kAwakeDefault);
+        m_Texture = texture;
+        return font;
+    }
+    uint8_t Texel(int x, int y) const
+    {
+        const Orvix::SharedTextureData* data = m_Texture->GetTextureData();
+        return data->GetData()[size_t(y) * size_t(m_Texture->GetDataWidth()) + size_t(x)];
+    }
+    static bool Request(Font& font, const char* text, int size = 0)
+    {
+        std::vector<uint16_t> codes(text, text + strlen(text));
+        return font.RequestCharactersInTexture(codes.data(), int(codes.size()), size, 0);
+    }
+    static const CharacterInfo* RecordOf(const Font& font, int code)
+    {
+        for (const CharacterInfo& info : font.GetCharacterInfos())
+            if (int(info.index) == code)
+                return &info;
+        return nullptr;
+    }
+
+    RecordingGfxDevice device;
+    Texture2D* m_Texture = nullptr;
+    ReferenceFace reference;
+
+private:
+    GpuCapabilities m_SavedCaps;
+};
+
+TEST_F(GlyphTextureTest, ASize16FontStartsWithA256TextureOfFourPages)
+{
+    Font* font = MakeGlyphFont();
+    EXPECT_EQ(256, font->GetGlyphTextureWidth());
+    EXPECT_EQ(256, font->GetGlyphTextureHeight());
+    EXPECT_EQ(128, font->GetGlyphPageSize());
+    EXPECT_EQ(256, m_Texture->GetDataWidth());
+    EXPECT_EQ(256, m_Texture->GetDataHeight());
+    EXPECT_EQ(Orvix::kTexFormatAlpha8, m_Texture->GetTextureFormatOrDefault());
+    EXPECT_TRUE(m_Texture->IsUploaded());
+}
+
+TEST_F(GlyphTextureTest, PaddingGrowsTheCellTheQuadAndOffsetsThePixels)
+{
+    // A glyph FreeType renders 10 x 12 (taller than wide: stored upright).
+    int code = 0;
+    int size = 0;
+    for (int s = 8; s <= 40 && code == 0; ++s)
+        for (int c = 33; c < 127 && code == 0; ++c)
+        {
+            const ReferenceGlyph g = reference.Render(unsigned(c), s);
+            if (g.width == 10 && g.rows == 12)
+            {
+                code = c;
+                size = s;
+            }
+        }
+    ASSERT_NE(0, code) << "no 10 x 12 glyph in DejaVu Sans";
+    Font* font = MakeGlyphFont(2);
+    const char first[] = {char(code), 0};
+    ASSERT_TRUE(Request(*font, first, size));
+    ASSERT_TRUE(Request(*font, "l", size));
+    ASSERT_EQ(2u, font->GetCharacterInfos().size());
+    const CharacterInfo& glyph = font->GetCharacterInfos()[0];
+    EXPECT_FALSE(glyph.flipped);
+    EXPECT_EQ(14.0f, glyph.vert.width);
+    EXPECT_EQ(-16.0f, glyph.vert.height);
+    EXPECT_EQ(Rectf(0.0f, 16.0f / 256.0f, 14.0f / 256.0f, -16.0f / 256.0f), glyph.uv);
+    // The cell is 1 + 10 + 4 wide and 1 + 12 + 4 tall: the next glyph starts at the nearer corner (15, 0).
+    EXPECT_EQ(15.0f / 256.0f, font->GetCharacterInfos()[1].uv.x);
+    EXPECT_EQ(0.0f, font->GetCharacterInfos()[1].uv.y + font->GetCharacterInfos()[1].uv.height);
+    const ReferenceGlyph bitmap = reference.Render(unsigned(code), size);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(bitmap.bytes[size_t(y * 10 + x)], Texel(2 + x, 2 + y)) << x << ", " << y;
+    EXPECT_EQ(0, Texel(1, 1));
+}
+
+TEST_F(GlyphTextureTest, AWideGlyphIsStoredTransposed)
+{
+    Font* font = MakeGlyphFont();
+    ASSERT_TRUE(Request(*font, "-"));
+    const CharacterInfo* dash = RecordOf(*font, '-');
+    ASSERT_NE(nullptr, dash);
+    const ReferenceGlyph bitmap = reference.Render('-', 16);
+    const int w = bitmap.width;
+    const int h = bitmap.rows;
+    ASSERT_GT(w, h);
+    EXPECT_TRUE(dash->flipped);
+    EXPECT_EQ(float(w), dash->vert.width); // the quad stays upright
+    EXPECT_EQ(float(-h), dash->vert.height);
+    EXPECT_EQ(Rectf(0.0f, float(w) / 256.0f, float(h) / 256.0f, -float(w) / 256.0f), dash->uv);
+    int nonZero = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const uint8_t expected = bitmap.bytes[size_t(y * w + x)];
+            nonZero += expected != 0;
+            ASSERT_EQ(expected, Texel(h - 1 - y, w - 1 - x)) << x << ", " << y;
+        }
+    EXPECT_GT(nonZero, 0);
+}
+
+TEST_F(GlyphTextureTest, ControlCharactersAreNeverRendered)
+{
+    Font* font = MakeGlyphFont();
+    ASSERT_TRUE(Request(*font, "\t\n\x1f A"));
+    ASSERT_EQ(2u, font->GetCharacterInfos().size());
+    EXPECT_NE(nullptr, RecordOf(*font, ' '));
+    EXPECT_NE(nullptr, RecordOf(*font, 'A'));
+    EXPECT_GT(font->GetCharacterWidth(' '), 0.0f);
+    // Asked again, nothing is packed twice.
+    ASSERT_TRUE(Request(*font, "A A"));
+    EXPECT_EQ(2u, font->GetCharacterInfos().size());
+}
+
+TEST_F(GlyphTextureTest, ACharacterNoFaceMapsIsPackedOnce)
+{
+    Font* font = MakeGlyphFont();
+    const uint16_t missing[] = {0xFFFF};
+    CapturedConsole console; // the built-in font is not loaded here
+    ASSERT_TRUE(font->RequestCharactersInTexture(missing, 1, 0, 0));
+    ASSERT_EQ(1u, font->GetCharacterInfos().size());
+    EXPECT_EQ(0.0f, font->GetCharacterInfos()[0].width);
+    ASSERT_TRUE(font->RequestCharactersInTexture(missing, 1, 0, 0));
+    EXPECT_EQ(1u, font->GetCharacterInfos().size());
+}
+
+TEST_F(GlyphTextureTest, ADeviceBelow256CannotHoldTheTexture)
+{
+    Font* font = MakeGlyphFont();
+    GetGraphicsCaps().maxTextureSize = 128;
+    CapturedConsole console;
+    EXPECT_FALSE(font->ClearDynamicTexture());
+    EXPECT_EQ(1, console.Count("Failed to generate dynamic font texture, because all the needed characters do not fit onto "
+                               "a single texture. Try using less text or a smaller font size."));
+    EXPECT_EQ(128, font->GetGlyphTextureWidth());
+    EXPECT_EQ(128, font->GetGlyphTextureHeight());
+}
+
+TEST_F(GlyphTextureTest, AFullTextureIsRepackedThenGrown)
+{
+    Font* font = MakeGlyphFont();
+    // Every printable ASCII glyph at 64 pixels does not fit four 128 pages.
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 33; c < 127; ++c)
+        codes.push_back(c);
+    ASSERT_TRUE(font->RequestCharactersInTexture(codes.data(), int(codes.size()), 64, 0));
+    EXPECT_GT(font->GetGlyphTextureWidth() * font->GetGlyphTextureHeight(), 256 * 256);
+    EXPECT_GE(font->GetGlyphPageSize(), 256);
+    EXPECT_EQ(m_Texture->GetDataWidth(), font->GetGlyphTextureWidth());
+    EXPECT_EQ(m_Texture->GetDataHeight(), font->GetGlyphTextureHeight());
+    for (uint16_t c : codes)
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 64, 0)) << char(c);
+    // Their quads do not overlap in the texture.
+    const std::vector<CharacterInfo>& records = font->GetCharacterInfos();
+    for (size_t i = 0; i < records.size(); ++i)
+        for (size_t j = i + 1; j < records.size(); ++j)
+        {
+            const Rectf& a = records[i].uv;
+            const Rectf& b = records[j].uv;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y <= b.y + b.height || b.y <= a.y + a.height;
+            ASSERT_TRUE(apart) << i << " and " << j;
+        }
+}
+
+TEST_F(GlyphTextureTest, LayoutRequestsSizedAndStyledRunsAtTheirOwnSize)
+{
+    Font* font = MakeGlyphFont();
+    const std::u16string text = u"a<size=32>A</size><b>B</b>";
+    TextRenderingPrivate::TextMeshGenerator::Settings settings;
+    settings.richText = true;
+    settings.extents.y = 1000.0f;
+    dynamic_array<TextRenderingPrivate::UIVertex> vertices;
+    TextRenderingPrivate::TextMeshGenerator generator(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
+                                                      *font, settings, vertices);
+    generator.BeginLayout();
+    EXPECT_TRUE(generator.Generate());
+    EXPECT_TRUE(font->HasCharacterInTexture('a', 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('A', 32, 0));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('B', 0, 1));
+    // The 32-pixel A is taller than the 16-pixel a.
+    const float aHeight = vertices[2].position.y - vertices[0].position.y;
+    const size_t big = 4 * std::u16string(u"a<size=32>").size();
+    const float bigHeight = vertices[big + 2].position.y - vertices[big].position.y;
+    EXPECT_GT(bigHeight, 1.5f * aHeight);
+}
+}
