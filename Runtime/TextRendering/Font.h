@@ -93,7 +93,7 @@ public:
     explicit Font(MemLabelIdentifier label);
     ~Font() override;
 
-    int GetClassIDVirtual() const override { return ClassID_Font; }
+    ORVIX_DECLARE_CLASS_ID(Font)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;

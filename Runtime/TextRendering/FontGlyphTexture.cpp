@@ -107,7 +107,7 @@ bool Font::ClearDynamicTexture()
         m_TexHeight = limit;
         return false;
     }
-    Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+    Texture2D* texture = ObjectCast<Texture2D>(static_cast<Texture*>(m_Texture));
     if (texture == nullptr)
         return false;
     // The texels live in the texture's own image as well as on the device, so
@@ -212,7 +212,7 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
 
 void Font::WriteGlyphTexels(const uint8_t* bytes, int x, int y, int width, int height)
 {
-    Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+    Texture2D* texture = ObjectCast<Texture2D>(static_cast<Texture*>(m_Texture));
     if (texture == nullptr)
         return;
     Orvix::ImageView image = texture->GetWritableImageView(0, 0);
