@@ -2,8 +2,11 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/TextMeshCache.h"
 
 namespace
 {
@@ -24,6 +27,23 @@ void CleanupFontClass()
     TextRenderingPrivate::CleanupFontEngine();
 }
 
+void CollectTextMeshes()
+{
+    TextRenderingPrivate::CollectUnusedTextMeshes();
+}
+
+// The one place the text-mesh cache is flushed by the engine: a loaded level
+// starts from an empty cache; shutdown drops what is left.
+void FlushTextMeshes()
+{
+    TextRenderingPrivate::FlushTextMeshCache();
+}
+
+void FlushTextMeshesAtCleanup(void*)
+{
+    TextRenderingPrivate::FlushTextMeshCache();
+}
+
 void RegisterTextRenderingClasses(void*)
 {
     RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
@@ -35,4 +55,7 @@ void RegisterEngineModule_TextRendering()
     OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
                                   &CleanupFontClass);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
+    AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
+    AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
+    AddEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
 }
