@@ -67,6 +67,8 @@ void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineiOSAdvertising();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 void RegisterInternalCalls_OrvixEngineHandheld();
+void RegisterInternalCalls_OrvixEngineFont();
+void RegisterInternalCalls_OrvixEngineTextGenerator();
 
 void RegisterAllInternalCalls()
 {
@@ -134,4 +136,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineiOSAdvertising();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
     RegisterInternalCalls_OrvixEngineHandheld();
+    RegisterInternalCalls_OrvixEngineFont();
+    RegisterInternalCalls_OrvixEngineTextGenerator();
 }

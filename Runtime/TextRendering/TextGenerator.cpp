@@ -66,7 +66,7 @@ void FillUILineInfos(const std::vector<int>& starts, const std::vector<float>& h
     lines.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
     {
-        lines[i].startCharIdx = starts[i];
+        lines[i].firstCharacterIndex = starts[i];
         lines[i].height = static_cast<int32_t>(heights[i]);
     }
 }
@@ -149,8 +149,8 @@ void PopulateTextGenerator(TextGeneratorData& data, const uint16_t* text, int le
             data.characters.resize_uninitialized(cursors.size());
             for (size_t i = 0; i < cursors.size(); ++i)
             {
-                data.characters[i].cursorPos = Vector2f(cursors[i].x + offset.x, -(cursors[i].y + offset.y));
-                data.characters[i].charWidth = i < advances.size() ? advances[i] : 0.0f;
+                data.characters[i].cursorPosition = Vector2f(cursors[i].x + offset.x, -(cursors[i].y + offset.y));
+                data.characters[i].advanceWidth = i < advances.size() ? advances[i] : 0.0f;
             }
             FillUILineInfos(generator.GetLineStarts(), generator.GetLineHeightsOfLines(), data.lines);
             data.populated = true;

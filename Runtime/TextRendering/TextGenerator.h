@@ -14,14 +14,14 @@ class Font;
 // One layout position of UI text: where the cursor stands and how far it moves.
 struct UICharInfo
 {
-    Vector2f cursorPos;
-    float charWidth;
+    Vector2f cursorPosition;
+    float advanceWidth;
 }; // 12 bytes, as the managed record
 
 // One closed line of UI text.
 struct UILineInfo
 {
-    int32_t startCharIdx;
+    int32_t firstCharacterIndex;
     int32_t height;
 }; // 8 bytes, as the managed record
 

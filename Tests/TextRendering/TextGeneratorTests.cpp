@@ -51,7 +51,7 @@ TEST_F(TextGeneratorTest, BestFitSettlesOnTheLargestSizeThatFits)
     ASSERT_EQ(2u, data.lines.size());
     EXPECT_EQ(25, data.lines[0].height);
     EXPECT_EQ(25, data.lines[1].height);
-    EXPECT_EQ(3, data.lines[1].startCharIdx);
+    EXPECT_EQ(3, data.lines[1].firstCharacterIndex);
 }
 
 TEST_F(TextGeneratorTest, BestFitWhereNothingFitsEndsAtTheClampedRequestedSize)
@@ -84,9 +84,9 @@ TEST_F(TextGeneratorTest, LineHeightsAreTruncatedToWholePixels)
     dynamic_array<UILineInfo> lines;
     TextRenderingPrivate::FillUILineInfos({0, 4}, {23.7f, 10.2f}, lines);
     ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ(0, lines[0].startCharIdx);
+    EXPECT_EQ(0, lines[0].firstCharacterIndex);
     EXPECT_EQ(23, lines[0].height);
-    EXPECT_EQ(4, lines[1].startCharIdx);
+    EXPECT_EQ(4, lines[1].firstCharacterIndex);
     EXPECT_EQ(10, lines[1].height);
 }
 
@@ -101,9 +101,9 @@ TEST_F(TextGeneratorTest, ResultsAreFlippedToYUpWithOneCharacterRecordPerPositio
     EXPECT_EQ(5u, data.characters.size());
     EXPECT_EQ(data.vertexCount, static_cast<int>(data.vertices.size()));
     // 'C' starts the second line, one line (10) below the top: y -10 after the flip.
-    EXPECT_FLOAT_EQ(0.0f, data.characters[3].cursorPos.x);
-    EXPECT_FLOAT_EQ(-10.0f, data.characters[3].cursorPos.y);
-    EXPECT_FLOAT_EQ(8.0f, data.characters[0].charWidth);
+    EXPECT_FLOAT_EQ(0.0f, data.characters[3].cursorPosition.x);
+    EXPECT_FLOAT_EQ(-10.0f, data.characters[3].cursorPosition.y);
+    EXPECT_FLOAT_EQ(8.0f, data.characters[0].advanceWidth);
     for (const auto& v : data.vertices)
         EXPECT_LE(v.position.y, 0.0f);
     EXPECT_FLOAT_EQ(200.0f, data.extentsWidth);
@@ -134,12 +134,12 @@ TEST_F(TextGeneratorTest, ALineTallerThanTheRectangleIsAnchoredAtTheTop)
     UITextSettings upper = settings;
     upper.anchor = 0;
     Populate(font, u"A", upper);
-    const float top = data.characters[0].cursorPos.y;
+    const float top = data.characters[0].cursorPosition.y;
     for (int anchor : {3, 6})
     {
         settings.anchor = anchor;
         Populate(font, u"A", settings);
-        EXPECT_FLOAT_EQ(top, data.characters[0].cursorPos.y) << anchor;
+        EXPECT_FLOAT_EQ(top, data.characters[0].cursorPosition.y) << anchor;
     }
 }
 
