@@ -20,7 +20,6 @@ namespace TextRenderingPrivate
 namespace
 {
 const int kCollectAfterFrames = 5;
-const int kTextMeshHideFlags = 61; // hidden everywhere, never saved
 const int kAnyAnchor = 9;
 const int kAnchorColumnAlignment = 3;
 
@@ -34,20 +33,6 @@ int GetCurrentFrame()
 {
     TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetFrameCount() : 0;
-}
-
-// The built-in "Arial.ttf", looked up once; its instance ID is kept so a
-// font destroyed since is noticed.
-Font* GetDefaultFont()
-{
-    static int s_DefaultFont = 0;
-    Font* font = s_DefaultFont != 0 ? ObjectCast<Font>(Object::IDToPointer(s_DefaultFont)) : nullptr;
-    if (font == nullptr)
-    {
-        font = GetBuiltinResource<Font>(ClassID_Font, "Arial.ttf");
-        s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
-    }
-    return font;
 }
 
 bool SameText(const CachedTextMesh& entry, const uint16_t* text, int length)
@@ -144,6 +129,19 @@ void DestroyEntry(CachedTextMesh* entry)
         DestroySingleObject(mesh);
     delete entry;
 }
+}
+
+Font* GetDefaultFont()
+{
+    // Kept by instance ID, so a font destroyed since is noticed.
+    static int s_DefaultFont = 0;
+    Font* font = s_DefaultFont != 0 ? ObjectCast<Font>(Object::IDToPointer(s_DefaultFont)) : nullptr;
+    if (font == nullptr)
+    {
+        font = GetBuiltinResource<Font>(ClassID_Font, "Arial.ttf");
+        s_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
+    }
+    return font;
 }
 
 CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, const TextMeshRequest& request)

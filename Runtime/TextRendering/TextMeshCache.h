@@ -58,6 +58,11 @@ Vector2f GetTextOffset(const CachedTextMesh& entry, const Rectf& rect);
 Vector2f GetCursorPosition(const CachedTextMesh& entry, const Rectf& rect, int index);
 int GetCursorIndex(const CachedTextMesh& entry, const Rectf& rect, const Vector2f& point);
 
+// Hide flags of the meshes text is drawn with: hidden everywhere, never saved.
+const int kTextMeshHideFlags = 61;
+// The built-in "Arial.ttf", looked up once and kept by instance ID; null when missing.
+Font* GetDefaultFont();
+
 // Drops every entry unused for more than five frames.
 void CollectUnusedTextMeshes();
 void FlushTextMeshCache();

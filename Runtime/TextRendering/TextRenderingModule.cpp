@@ -6,6 +6,7 @@
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 
 namespace
@@ -54,6 +55,8 @@ void RegisterEngineModule_TextRendering()
 {
     OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
                                   &CleanupFontClass);
+    OverrideRegisterClassFunction(ClassID_TextMesh, &TextRenderingPrivate::RegisterClass_TextMesh,
+                                  &TextRenderingPrivate::InitializeClass_TextMesh, nullptr, nullptr);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
     AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);

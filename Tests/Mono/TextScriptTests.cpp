@@ -55,4 +55,9 @@ TEST_F(TextScriptTest, BestFitSearchesBetweenTheBounds)
 {
     EXPECT_EQ("", Run("BestFit")) << console.Text();
 }
+
+TEST_F(TextScriptTest, TextMeshPropertiesRoundTripAndColoursClampToBytes)
+{
+    EXPECT_EQ("", Run("TextMeshProperties")) << console.Text();
+}
 }

@@ -118,5 +118,31 @@ namespace TestScripts
             e.Equal("everything fits: the largest", 40, generator.fontSizeUsedForBestFit);
             return e.Report();
         }
+    
+
+        // The text mesh's properties round-trip; colours clamp to bytes.
+        public static string TextMeshProperties()
+        {
+            Expect e = new Expect();
+            GameObject go = new GameObject("Label");
+            TextMesh text = go.AddComponent<TextMesh>();
+            text.font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            text.text = "name plate";
+            text.characterSize = 0.1f;
+            text.anchor = TextAnchor.MiddleCenter;
+            text.alignment = TextAlignment.Center;
+            text.color = new Color(1.2f, -0.1f, 0.5f, 1);
+            e.Equal("text", "name plate", text.text);
+            e.Exact("character size", 0.1f, text.characterSize);
+            e.Equal("anchor", TextAnchor.MiddleCenter, text.anchor);
+            e.Equal("alignment", TextAlignment.Center, text.alignment);
+            e.Exact("red clamps to 1", 1, text.color.r);
+            e.Exact("green clamps to 0", 0, text.color.g);
+            e.Exact("blue rounds to a byte", 128 / 255.0f, text.color.b);
+            e.Equal("font", "DejaVu Sans", text.font.name);
+            OrvixEngine.Object.DestroyImmediate(go);
+            e.Throws<NullReferenceException>("a destroyed text mesh", () => { string t = text.text; });
+            return e.Report();
+        }
     }
 }
