@@ -18,13 +18,6 @@ namespace OrvixEngine
     {
     }
 
-    public sealed class Font : Object
-    {
-        static void InvokeTextureRebuilt_Internal(Font font)
-        {
-        }
-    }
-
     public class Animator : Behaviour
     {
     }
@@ -40,11 +33,6 @@ namespace OrvixEngine
         float m_Energy;
         float m_StartEnergy;
         Color m_Color;
-    }
-
-    public struct CharacterInfo
-    {
-        public int index;
     }
 
 
@@ -92,28 +80,6 @@ namespace OrvixEngine
         string m_HumanName;
     }
 
-    public struct UIVertex
-    {
-        public Vector3 position;
-        public Vector3 normal;
-        public Color32 color;
-        public Vector2 uv0;
-        public Vector2 uv1;
-        public Vector4 tangent;
-    }
-
-    public struct UICharInfo
-    {
-        public Vector2 cursorPos;
-        public float charWidth;
-    }
-
-    public struct UILineInfo
-    {
-        public int startCharIdx;
-        public int height;
-    }
-
     // --- Handle and support classes ------------------------------------------------------
     public class YieldInstruction
     {
@@ -144,11 +110,6 @@ namespace OrvixEngine
         static void Internal_MakeMasterEventCurrent(int displayIndex)
         {
         }
-    }
-
-    public sealed class TextGenerator
-    {
-        IntPtr m_Ptr;
     }
 
     // The legacy animation state; the engine gives it its native record.

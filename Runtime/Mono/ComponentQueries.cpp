@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -117,20 +118,13 @@ struct ComponentSearch
     }
 };
 
-char* FieldSlot(ScriptingObjectPtr object, const char* name)
-{
-    ScriptingFieldPtr field = ScriptingClassGetField(ScriptingObjectGetClass(object), name);
-    return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
-}
-
 // The list's item array is reused when it is long enough: the matches go to
 // the front, the rest is cleared, and the size and version follow.
 void FillList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& matches, ScriptingClassPtr elementClass)
 {
-    char* itemsSlot = FieldSlot(list, "_items");
-    char* sizeSlot = FieldSlot(list, "_size");
-    char* versionSlot = FieldSlot(list, "_version");
-    if (itemsSlot == nullptr || sizeSlot == nullptr)
+    const ManagedListSlots slots = GetManagedListSlots(list);
+    char* itemsSlot = slots.items;
+    if (itemsSlot == nullptr)
         return;
     ScriptingArrayPtr items = nullptr;
     memcpy(&items, itemsSlot, sizeof(items));
@@ -144,15 +138,7 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& m
     const size_t length = GetScriptingArrayLength(items);
     for (size_t i = 0; i < length; ++i)
         ScriptingArraySetObject(items, i, i < matches.size() ? ManagedComponent(*matches[i]) : nullptr);
-    const int32_t size = static_cast<int32_t>(matches.size());
-    memcpy(sizeSlot, &size, sizeof(size));
-    if (versionSlot != nullptr)
-    {
-        int32_t version = 0;
-        memcpy(&version, versionSlot, sizeof(version));
-        ++version;
-        memcpy(versionSlot, &version, sizeof(version));
-    }
+    SetManagedListCount(slots, matches.size());
 }
 }
 

@@ -1,5 +1,8 @@
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -42,4 +45,41 @@ ScriptingArrayPtr StringsToScriptingArray(const EngineString* texts, size_t coun
     for (size_t i = 0; i < count; ++i)
         ScriptingArraySetObject(array, i, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringFromEngineString(texts[i])));
     return array;
+}
+
+namespace
+{
+char* FieldSlot(ScriptingObjectPtr object, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(ScriptingObjectGetClass(object), name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
+}
+}
+
+ManagedListSlots GetManagedListSlots(ScriptingObjectPtr list)
+{
+    ManagedListSlots slots = {nullptr, nullptr, nullptr};
+    if (list == nullptr)
+        return slots;
+    slots.items = FieldSlot(list, "_items");
+    slots.size = FieldSlot(list, "_size");
+    slots.version = FieldSlot(list, "_version");
+    if (slots.items == nullptr || slots.size == nullptr)
+        slots = ManagedListSlots{nullptr, nullptr, nullptr};
+    return slots;
+}
+
+void SetManagedListCount(const ManagedListSlots& slots, size_t count)
+{
+    if (slots.size == nullptr)
+        return;
+    const int32_t size = static_cast<int32_t>(count);
+    memcpy(slots.size, &size, sizeof(size));
+    if (slots.version != nullptr)
+    {
+        int32_t version = 0;
+        memcpy(&version, slots.version, sizeof(version));
+        ++version;
+        memcpy(slots.version, &version, sizeof(version));
+    }
 }

@@ -23,3 +23,15 @@ ScriptingObjectPtr QueryObjectOfClass(Object* object, ScriptingClassPtr klass);
 ScriptingArrayPtr QueryObjectsOfClass(const dynamic_array<Object*>& objects, ScriptingClassPtr klass);
 // A new System.String array of the texts.
 ScriptingArrayPtr StringsToScriptingArray(const EngineString* texts, size_t count);
+
+// The fields of a managed List<T>, found through Mono's metadata (never by
+// fixed offsets); all null when the object is no list.
+struct ManagedListSlots
+{
+    char* items;   // the backing array reference
+    char* size;    // int32 count
+    char* version; // int32, may be null
+};
+ManagedListSlots GetManagedListSlots(ScriptingObjectPtr list);
+// Sets the list's count and moves its version on, as a list change does.
+void SetManagedListCount(const ManagedListSlots& slots, size_t count);

@@ -67,6 +67,9 @@ void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineiOSAdvertising();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 void RegisterInternalCalls_OrvixEngineHandheld();
+void RegisterInternalCalls_OrvixEngineTextMesh();
+void RegisterInternalCalls_OrvixEngineFont();
+void RegisterInternalCalls_OrvixEngineTextGenerator();
 
 void RegisterAllInternalCalls()
 {
@@ -134,4 +137,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineiOSAdvertising();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
     RegisterInternalCalls_OrvixEngineHandheld();
+    RegisterInternalCalls_OrvixEngineTextMesh();
+    RegisterInternalCalls_OrvixEngineFont();
+    RegisterInternalCalls_OrvixEngineTextGenerator();
 }

@@ -127,6 +127,11 @@ public:
     int GetMaterialInstanceID() const { return m_DefaultMaterial.GetInstanceID(); }
     void SetFontNames(const std::vector<EngineString>& names);
 
+    // A dynamic font over OS fonts found by name, with its own glyph texture
+    // and a material drawing it; the first name names all three. Null when
+    // the objects cannot be made.
+    static Font* CreateDynamicFont(const std::vector<EngineString>& names, int size);
+
     // --- Faces (FontFaces.cpp) ----------------------------------------------------------
     FontFaceCache& GetFaceCache();
     // Closes every open face.

@@ -16,7 +16,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/TextFormat.h"
 #include "Runtime/Textures/Image.h"
@@ -87,6 +90,44 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
             return false;
     }
     return true;
+}
+
+Font* Font::CreateDynamicFont(const std::vector<EngineString>& names, int size)
+{
+    Font* font = NewObjectWithLabel<Font>(kMemBaseObject);
+    if (font == nullptr || Object::AssignNewInstanceID(font) == nullptr)
+        return nullptr;
+    font->Reset();
+    font->OnCreatedOrLoaded(kAwakeInstantiated);
+    Texture2D* texture = NewObjectWithLabel<Texture2D>(kMemBaseObject);
+    if (texture != nullptr && Object::AssignNewInstanceID(texture) != nullptr)
+    {
+        texture->Reset();
+        texture->OnCreatedOrLoaded(kAwakeInstantiated);
+    }
+    Orvix::Material* material = Orvix::Material::Create();
+    if (!names.empty())
+    {
+        font->SetName(names[0].c_str());
+        if (texture != nullptr)
+            texture->SetName(names[0].c_str());
+        if (material != nullptr)
+            material->SetName(names[0].c_str());
+    }
+    font->m_ConvertCase = kDynamicFont;
+    font->SetFontNames(names);
+    font->m_Texture = texture;
+    font->m_FontSize = size;
+    font->m_DefaultMaterial = material;
+    font->LoadFontData();
+    font->ClearDynamicTexture();
+    if (material != nullptr)
+    {
+        if (Object* shader = GetBuiltinResource<Object>(ClassID_Shader, "Font.shader"))
+            material->SetShaderInstanceID(shader->GetInstanceID());
+        material->SetTexture(FastPropertyName::Intern("_MainTex"), texture);
+    }
+    return font;
 }
 
 bool Font::ClearDynamicTexture()

@@ -72,6 +72,8 @@ public:
     float GetWidestLine() const { return m_Widest; }
     float GetCursorY() const { return m_Cursor.y; }
     float GetBaseLineHeight() const { return m_BaseLineHeight; }
+    // The height of the line the layout stands on (where an interrupted run stopped).
+    float GetCurrentLineHeight() const { return m_LineHeight; }
     int GetLength() const { return m_Length; }
 
 private:

@@ -2,8 +2,12 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/TextMesh.h"
+#include "Runtime/TextRendering/TextMeshCache.h"
 
 namespace
 {
@@ -24,6 +28,23 @@ void CleanupFontClass()
     TextRenderingPrivate::CleanupFontEngine();
 }
 
+void CollectTextMeshes()
+{
+    TextRenderingPrivate::CollectUnusedTextMeshes();
+}
+
+// The one place the text-mesh cache is flushed by the engine: a loaded level
+// starts from an empty cache; shutdown drops what is left.
+void FlushTextMeshes()
+{
+    TextRenderingPrivate::FlushTextMeshCache();
+}
+
+void FlushTextMeshesAtCleanup(void*)
+{
+    TextRenderingPrivate::FlushTextMeshCache();
+}
+
 void RegisterTextRenderingClasses(void*)
 {
     RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
@@ -34,5 +55,10 @@ void RegisterEngineModule_TextRendering()
 {
     OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
                                   &CleanupFontClass);
+    OverrideRegisterClassFunction(ClassID_TextMesh, &TextRenderingPrivate::RegisterClass_TextMesh,
+                                  &TextRenderingPrivate::InitializeClass_TextMesh, nullptr, nullptr);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
+    AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
+    AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
+    AddEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
 }

@@ -35,6 +35,24 @@ protected:
         return font;
     }
     void Keep(Object* object) { m_Objects.push_back(object); }
+    // A fixed font: every printable ASCII glyph 8 wide (the space 4), quads 8 x 10, lines 10 apart.
+    TextRenderingPrivate::Font* MakeFixedFont()
+    {
+        TextRenderingPrivate::Font* font = MakeFont();
+        font->m_LineSpacing = 10.0f;
+        std::vector<TextRenderingPrivate::CharacterInfo> records;
+        for (unsigned int c = 32; c < 127; ++c)
+        {
+            TextRenderingPrivate::CharacterInfo info;
+            info.index = c;
+            info.width = c == ' ' ? 4.0f : 8.0f;
+            info.vert = Rectf(0.0f, 0.0f, 8.0f, -10.0f);
+            info.uv = Rectf(0.0f, 0.0f, 0.1f, 0.1f);
+            records.push_back(info);
+        }
+        font->SetCharacterInfos(records);
+        return font;
+    }
 
 private:
     std::vector<Object*> m_Objects;

@@ -14,27 +14,9 @@ using TextRenderingPrivate::TextFormatTag;
 using TextRenderingPrivate::TextMeshGenerator;
 using TextRenderingPrivate::UIVertex;
 
-// A fixed font: every printable ASCII glyph 8 wide (the space 4), quads 8 x 10, lines 10 apart.
 class TextMeshGeneratorTest : public FontTest
 {
 protected:
-    Font* MakeFixedFont()
-    {
-        Font* font = MakeFont();
-        font->m_LineSpacing = 10.0f;
-        std::vector<CharacterInfo> records;
-        for (unsigned int c = 32; c < 127; ++c)
-        {
-            CharacterInfo info;
-            info.index = c;
-            info.width = c == ' ' ? 4.0f : 8.0f;
-            info.vert = Rectf(0.0f, 0.0f, 8.0f, -10.0f);
-            info.uv = Rectf(0.0f, 0.0f, 0.1f, 0.1f);
-            records.push_back(info);
-        }
-        font->SetCharacterInfos(records);
-        return font;
-    }
     struct Layout
     {
         std::vector<TextFormatTag> tags;

@@ -1,0 +1,284 @@
+#include "Runtime/TextRendering/TextMesh.h"
+
+#include <vector>
+
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/TextRendering/TextMeshCache.h"
+
+namespace TextRenderingPrivate
+{
+namespace
+{
+Object* TextMeshFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<TextMesh>(label);
+}
+
+void HandleTextMeshComponentAdded(Object* receiver, int, MessageData&)
+{
+    static_cast<TextMesh*>(receiver)->ApplyFontMaterial();
+}
+
+MeshRenderer* MeshRendererOf(const TextMesh& text)
+{
+    Orvix::GameObject* go = text.GetGameObjectPtr();
+    return go != nullptr ? ObjectCast<MeshRenderer>(go->QueryComponentExactClassID(ClassID_MeshRenderer)) : nullptr;
+}
+
+std::vector<uint16_t> ToUtf16(const EngineString& text)
+{
+    std::vector<uint16_t> units;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.c_str());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;)
+    {
+        uint32_t c = s[i];
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0x80 && c < 0xC0)
+            extra = 0; // a stray continuation byte stands for itself
+        c = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
+        size_t j = i + 1;
+        for (int k = 0; k < extra && j < n && (s[j] & 0xC0) == 0x80; ++k, ++j)
+            c = (c << 6) | (s[j] & 0x3F);
+        i = j;
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            units.push_back(static_cast<uint16_t>(0xD800 + (c >> 10)));
+            units.push_back(static_cast<uint16_t>(0xDC00 + (c & 0x3FF)));
+        }
+        else
+            units.push_back(static_cast<uint16_t>(c));
+    }
+    return units;
+}
+}
+
+TextMesh::TextMesh(MemLabelIdentifier label)
+    : Orvix::Component(label), m_OffsetZ(0.0f), m_Alignment(0), m_Anchor(0), m_CharacterSize(1.0f), m_LineSpacing(1.0f),
+      m_TabSize(4.0f), m_FontSize(0), m_FontStyle(0), m_Color(255, 255, 255, 255), m_RichText(true), m_Mesh(nullptr)
+{
+}
+
+TextMesh::~TextMesh() {}
+
+void TextMesh::Reset()
+{
+    Orvix::Component::Reset();
+    m_OffsetZ = 0.0f;
+    m_CharacterSize = 1.0f;
+    m_Anchor = 0;
+    m_Alignment = 0;
+    m_LineSpacing = 1.0f;
+    m_TabSize = 4.0f;
+}
+
+template<class TransferFunction>
+void TextMesh::Transfer(TransferFunction& transfer)
+{
+    Orvix::Component::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Text, "m_Text", kMetaFlagAlignBytes);
+    transfer.Transfer(m_OffsetZ, "m_OffsetZ");
+    transfer.Transfer(m_CharacterSize, "m_CharacterSize");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    transfer.Transfer(m_Alignment, "m_Alignment");
+    transfer.Transfer(m_TabSize, "m_TabSize");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_RichText, "m_RichText", kMetaFlagAlignBytes);
+    transfer.Transfer(m_Font, "m_Font");
+    transfer.Transfer(m_Color, "m_Color");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(TextMesh)
+INSTANTIATE_OBJECT_TRANSFER(TextMesh)
+
+void TextMesh::MainThreadCleanup()
+{
+    if (m_Mesh != nullptr)
+    {
+        DestroySingleObject(m_Mesh);
+        m_Mesh = nullptr;
+    }
+    Orvix::Component::MainThreadCleanup();
+}
+
+void TextMesh::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    Orvix::Component::OnCreatedOrLoaded(mode);
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->IsActiveInHierarchy())
+    {
+        ApplyFontMaterial();
+        UpdateTextMesh();
+    }
+}
+
+Mesh* TextMesh::GetOrCreateTextMeshMesh()
+{
+    if (m_Mesh == nullptr)
+    {
+        m_Mesh = Mesh::Create();
+        if (m_Mesh != nullptr)
+            m_Mesh->SetHideFlags(kTextMeshHideFlags);
+    }
+    return m_Mesh;
+}
+
+Font* TextMesh::GetTextMeshFont() const
+{
+    if (Font* font = m_Font)
+        return font;
+    return GetDefaultFont();
+}
+
+void TextMesh::UpdateTextMesh()
+{
+    Mesh* mesh = GetOrCreateTextMeshMesh();
+    if (mesh == nullptr)
+        return;
+    Font* font = GetTextMeshFont();
+    const std::vector<uint16_t> text = ToUtf16(m_Text);
+    TextMeshRequest request;
+    request.font = font;
+    request.anchor = m_Anchor;
+    request.alignment = m_Alignment;
+    request.wrapWidth = 0.0f;
+    request.tabSize = m_TabSize;
+    request.lineSpacing = m_LineSpacing;
+    request.richText = m_RichText;
+    request.pixelCorrect = false;
+    request.color = m_Color;
+    request.fontSize = m_FontSize;
+    request.style = m_FontStyle;
+    const uint16_t none = 0;
+    CachedTextMesh* entry = GetCachedTextMesh(text.empty() ? &none : text.data(), static_cast<int>(text.size()), request);
+
+    mesh->Clear(false);
+    Mesh* source = entry->mesh;
+    if (source != nullptr && source->GetVertexCount() > 0)
+    {
+        const float w = entry->textRect.width;
+        const float h = entry->textRect.height;
+        Vector2f offset = GetTextOffset(*entry, Rectf(0.0f, 0.0f, -w, 2.0f * h));
+        if (m_Alignment == 1)
+            offset.x += w * 0.5f;
+        else if (m_Alignment == 2)
+            offset.x += w;
+        const float k = m_CharacterSize * (font != nullptr ? font->GetPixelScale() : 1.0f);
+
+        const uint32_t count = static_cast<uint32_t>(source->GetVertexCount());
+        std::vector<Vector3f> positions(count);
+        std::vector<ColorRGBA32> colors(count);
+        std::vector<Vector2f> uvs(count);
+        source->ExtractVertices(positions.data());
+        source->ExtractColors32(colors.data());
+        source->ExtractUV(0, &uvs[0].x, 2);
+        for (Vector3f& p : positions)
+            p = Vector3f(k * (p.x + offset.x), k * (offset.y - p.y), k * p.z + m_OffsetZ);
+        mesh->SetVertices(positions.data(), count);
+        mesh->SetColors32(colors.data(), count);
+        mesh->SetUV(0, uvs.data(), count);
+        const size_t submeshes = source->GetSubMeshCount();
+        mesh->SetSubMeshCount(submeshes, false);
+        std::vector<uint32_t> triangles;
+        for (size_t s = 0; s < submeshes; ++s)
+        {
+            source->GetIndices(s, triangles);
+            if (!triangles.empty())
+                mesh->SetIndicesFromInts(s, triangles.data(), static_cast<uint32_t>(triangles.size()), kMeshTopologyTriangles);
+        }
+        mesh->RecalculateBounds();
+    }
+    if (MeshRenderer* renderer = MeshRendererOf(*this))
+        renderer->SetSharedMesh(PPtr<Mesh>(mesh));
+}
+
+void TextMesh::ApplyFontMaterial()
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActiveInHierarchy())
+        return;
+    MeshRenderer* renderer = MeshRendererOf(*this);
+    if (renderer == nullptr)
+        return;
+    renderer->SetSharedMesh(PPtr<Mesh>(GetOrCreateTextMeshMesh()));
+    if (renderer->GetMaterialCount() > 0 && renderer->GetMaterial(0).IsNull())
+    {
+        Font* font = GetTextMeshFont();
+        if (font != nullptr)
+            renderer->SetMaterial(font->m_DefaultMaterial, 0);
+    }
+}
+
+void TextMesh::SetText(const EngineString& text)
+{
+    if (text == m_Text)
+        return;
+    m_Text = text;
+    UpdateTextMesh();
+}
+
+void TextMesh::SetFont(int fontInstanceID)
+{
+    if (m_Font.GetInstanceID() == fontInstanceID)
+        return;
+    m_Font.SetInstanceID(fontInstanceID);
+    UpdateTextMesh();
+}
+
+#define ORVIX_TEXT_MESH_SETTER(Function, Type, Field) \
+    void TextMesh::Function(Type value)               \
+    {                                                 \
+        if (Field == value)                           \
+            return;                                   \
+        Field = value;                                \
+        UpdateTextMesh();                             \
+    }
+ORVIX_TEXT_MESH_SETTER(SetOffsetZ, float, m_OffsetZ)
+ORVIX_TEXT_MESH_SETTER(SetCharacterSize, float, m_CharacterSize)
+ORVIX_TEXT_MESH_SETTER(SetLineSpacing, float, m_LineSpacing)
+ORVIX_TEXT_MESH_SETTER(SetTabSize, float, m_TabSize)
+ORVIX_TEXT_MESH_SETTER(SetFontSize, int, m_FontSize)
+ORVIX_TEXT_MESH_SETTER(SetFontStyle, int, m_FontStyle)
+ORVIX_TEXT_MESH_SETTER(SetRichText, bool, m_RichText)
+ORVIX_TEXT_MESH_SETTER(SetColor, const ColorRGBA32&, m_Color)
+#undef ORVIX_TEXT_MESH_SETTER
+
+void TextMesh::SetAlignment(int value)
+{
+    if (m_Alignment == value)
+        return;
+    m_Alignment = static_cast<int16_t>(value);
+    UpdateTextMesh();
+}
+
+void TextMesh::SetAnchor(int value)
+{
+    if (m_Anchor == value)
+        return;
+    m_Anchor = static_cast<int16_t>(value);
+    UpdateTextMesh();
+}
+
+void RegisterClass_TextMesh()
+{
+    if (Object::GetClassRecord(ClassID_Component) == nullptr)
+        RegisterClassByID(ClassID_Component);
+    Object::RegisterClass(ClassID_TextMesh, ClassID_Component, "TextMesh", sizeof(TextMesh), &TextMeshFactory, false, false);
+}
+
+void InitializeClass_TextMesh()
+{
+    RegisterMessageHandler(ClassID_TextMesh, kOnDidAddComponent, &HandleTextMeshComponentAdded, ClassID_Component);
+}
+}

@@ -1,0 +1,148 @@
+using System;
+using System.Collections.Generic;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // Scripts using fonts and the UI text generator. Each group returns its
+    // failed expectations.
+    public static class TextChecks
+    {
+        static string MessageOf(Action action)
+        {
+            try
+            {
+                action();
+            }
+            catch (Exception exception)
+            {
+                return exception.GetType().Name + ": " + exception.Message;
+            }
+            return "nothing raised";
+        }
+
+        static TextGenerationSettings Settings(Font font)
+        {
+            TextGenerationSettings settings = new TextGenerationSettings();
+            settings.font = font;
+            settings.color = Color.white;
+            settings.lineSpacing = 1;
+            settings.extents = new Vector2(500, 200);
+            settings.pivot = new Vector2(0, 1);
+            return settings;
+        }
+
+        // A dynamic font over an OS font renders requested glyphs on demand.
+        public static string DynamicFont()
+        {
+            Expect e = new Expect();
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            e.True("dynamic", font.dynamic);
+            e.Equal("size", 16, font.fontSize);
+            CharacterInfo info;
+            e.False("not requested yet", font.GetCharacterInfo('W', out info, 16));
+            font.RequestCharactersInTexture("Wa", 16);
+            e.True("requested", font.GetCharacterInfo('W', out info, 16));
+            e.Equal("index", (int)'W', info.index);
+            e.True("an advance", info.advance > 0);
+            e.True("a glyph height", info.glyphHeight > 0);
+            e.True("the ascent is filled", info.maxY > 0);
+            e.Equal("vertices of two characters", 12, Font.GetMaxVertexCount("ab"));
+            e.Equal("names", "DejaVu Sans", font.fontNames[0]);
+            return e.Report();
+        }
+
+        // A flipped glyph swaps the two corners off the rising diagonal.
+        public static string FlippedCorners()
+        {
+            Expect e = new Expect();
+            CharacterInfo info = new CharacterInfo();
+            info.uv = new Rect(0.25f, 0.5f, 0.125f, 0.25f);
+            info.flipped = true;
+            e.Equal("bottom left", new Vector2(0.25f, 0.5f), info.uvBottomLeft);
+            e.Equal("bottom right", new Vector2(0.25f, 0.75f), info.uvBottomRight);
+            e.Equal("top left", new Vector2(0.375f, 0.5f), info.uvTopLeft);
+            e.Equal("top right", new Vector2(0.375f, 0.75f), info.uvTopRight);
+            return e.Report();
+        }
+
+        // Generation, the results in lists and arrays, and the failures.
+        public static string Generator()
+        {
+            Expect e = new Expect();
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            TextGenerator generator = new TextGenerator();
+            e.True("populated", generator.Populate("ab\nc", Settings(font)));
+            e.Equal("character records", 5, generator.characterCount);
+            e.Equal("lines", 2, generator.lineCount);
+            e.Equal("visible characters", 4, generator.visibleCharacterCount);
+            e.Equal("vertex array", generator.vertexCount, generator.GetVerticesArray().Length);
+            List<UILineInfo> lines = new List<UILineInfo>();
+            generator.GetLines(lines);
+            e.Equal("line list", 2, lines.Count);
+            e.Equal("second line start", 3, lines[1].firstCharacterIndex);
+            e.True("line height", lines[0].height > 0);
+            IList<UICharInfo> characters = generator.characters;
+            e.True("caret moves right", characters[1].cursorPosition.x > characters[0].cursorPosition.x);
+            e.True("second line is lower", characters[3].cursorPosition.y < characters[0].cursorPosition.y);
+            e.Equal("null list", "ArgumentException: The results list cannot be null",
+                    MessageOf(() => generator.GetVertices(null)));
+
+            e.False("no font", generator.Populate("ab", Settings(null)));
+            e.Equal("no vertices without a font", 0, generator.vertexCount);
+            e.Equal("an empty array without a font", 0, generator.GetCharactersArray().Length);
+
+            generator.Dispose();
+            generator.Dispose();
+            e.Equal("disposed", "NullReferenceException: GetRef", MessageOf(() => { int n = generator.vertexCount; }));
+            e.Equal("disposed list", "NullReferenceException: GetRef",
+                    MessageOf(() => generator.GetLines(new List<UILineInfo>())));
+            return e.Report();
+        }
+
+        // Best fit picks the largest size between the bounds that fits.
+        public static string BestFit()
+        {
+            Expect e = new Expect();
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            TextGenerator generator = new TextGenerator();
+            TextGenerationSettings settings = Settings(font);
+            settings.bestFit = true;
+            settings.bestFitMinSize = 10;
+            settings.bestFitMaxSize = 40;
+            settings.extents = new Vector2(500, 2);
+            generator.Populate("a", settings);
+            e.Equal("nothing fits: the requested size", 16, generator.fontSizeUsedForBestFit);
+            settings.extents = new Vector2(500, 1000);
+            generator.Populate("a", settings);
+            e.Equal("everything fits: the largest", 40, generator.fontSizeUsedForBestFit);
+            return e.Report();
+        }
+    
+
+        // The text mesh's properties round-trip; colours clamp to bytes.
+        public static string TextMeshProperties()
+        {
+            Expect e = new Expect();
+            GameObject go = new GameObject("Label");
+            TextMesh text = go.AddComponent<TextMesh>();
+            text.font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            text.text = "name plate";
+            text.characterSize = 0.1f;
+            text.anchor = TextAnchor.MiddleCenter;
+            text.alignment = TextAlignment.Center;
+            text.color = new Color(1.2f, -0.1f, 0.5f, 1);
+            e.Equal("text", "name plate", text.text);
+            e.Exact("character size", 0.1f, text.characterSize);
+            e.Equal("anchor", TextAnchor.MiddleCenter, text.anchor);
+            e.Equal("alignment", TextAlignment.Center, text.alignment);
+            e.Exact("red clamps to 1", 1, text.color.r);
+            e.Exact("green clamps to 0", 0, text.color.g);
+            e.Exact("blue rounds to a byte", 128 / 255.0f, text.color.b);
+            e.Equal("font", "DejaVu Sans", text.font.name);
+            OrvixEngine.Object.DestroyImmediate(go);
+            e.Throws<NullReferenceException>("a destroyed text mesh", () => { string t = text.text; });
+            return e.Report();
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace text_script_tests
+{
+using namespace MonoTest;
+
+// The managed checks live in Tests/Mono/Scripts/TextChecks.cs; each returns
+// its failed expectations, one per line. Glyph textures need a size limit
+// from the device; the player here runs without one.
+class TextScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedLimit = GetGraphicsCaps().maxTextureSize;
+        GetGraphicsCaps().maxTextureSize = 4096;
+    }
+    void TearDown() override { GetGraphicsCaps().maxTextureSize = m_SavedLimit; }
+    std::string Run(const char* group)
+    {
+        if (!LaunchPlayerWithTestScripts())
+            return "player did not launch";
+        ScriptingInvocation invocation;
+        ScriptingObjectPtr report = CallProbe("TextChecks", group, invocation);
+        return report != nullptr ? ToText(report) : "no report:\n" + console.Text();
+    }
+
+    CapturedConsole console;
+    int m_SavedLimit = 0;
+};
+
+TEST_F(TextScriptTest, ADynamicFontRendersRequestedCharacters)
+{
+    EXPECT_EQ("", Run("DynamicFont")) << console.Text();
+}
+
+TEST_F(TextScriptTest, AFlippedGlyphSwapsTheCornersOffTheDiagonal)
+{
+    EXPECT_EQ("", Run("FlippedCorners")) << console.Text();
+}
+
+TEST_F(TextScriptTest, TheGeneratorFillsListsAndRefusesNullListsAndDisposedRecords)
+{
+    EXPECT_EQ("", Run("Generator")) << console.Text();
+}
+
+TEST_F(TextScriptTest, BestFitSearchesBetweenTheBounds)
+{
+    EXPECT_EQ("", Run("BestFit")) << console.Text();
+}
+
+TEST_F(TextScriptTest, TextMeshPropertiesRoundTripAndColoursClampToBytes)
+{
+    EXPECT_EQ("", Run("TextMeshProperties")) << console.Text();
+}
+}
