@@ -107,10 +107,9 @@ FMOD_RESULT ReadRange(const KitFile& file, const char* name, const FMOD_CREATESO
         return result;
     const unsigned int offset = info != nullptr ? info->fileoffset : 0;
     unsigned int length = info != nullptr && info->length != 0 ? info->length : (fileSize > offset ? fileSize - offset : 0);
-    if (offset > fileSize)
-        result = FMOD_ERR_FILE_BAD;
-    else if (length > fileSize - offset)
-        length = fileSize - offset; // the range is cut to the file
+    // A range that leaves its file names a resource the file does not hold.
+    if (offset > fileSize || length > fileSize - offset)
+        result = FMOD_ERR_FILE_EOF;
     if (result == FMOD_OK && offset != 0)
         result = file.seek(handle, offset, userData);
     if (result == FMOD_OK)
