@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, AudioScriptTest,
                                                            {"SetDSPBufferSize is deprecated", "Setting AudioSettings.outputSampleRate is deprecated",
                                                             "Setting AudioSettings.speakerMode is deprecated"}},
                                            AudioCheckGroup{"OneShotAtPosition", {}}, AudioCheckGroup{"StreamedReader", {}},
+                                           AudioCheckGroup{"OutputData", {}},
                                            AudioCheckGroup{"DelayedPlay",
                                                            {"Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"}}),
                          [](const ::testing::TestParamInfo<AudioCheckGroup>& info) { return std::string(info.param.group); });
