@@ -302,6 +302,25 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // Clips over downloads: the type from the URL or given; unknown
+        // types and Ogg Vorbis give no clip.
+        public static string WebClips()
+        {
+            var expect = new Expect();
+            var request = new WWW("http://127.0.0.1:9/none.bin");
+            expect.True("an unknown type gives no clip", request.audioClip == null);
+            expect.True("Ogg Vorbis gives no clip", request.GetAudioClip(false, false, AudioType.OGGVORBIS) == null);
+            AudioClip clip = request.GetAudioClip(false, false, AudioType.WAV);
+            expect.True("a clip of the given type", clip != null);
+            if (clip != null)
+            {
+                expect.False("no bytes: not ready", clip.isReadyToPlay);
+                OrvixEngine.Object.DestroyImmediate(clip);
+            }
+            request.Dispose();
+            return expect.Report();
+        }
+
         // A destroyed source raises the null-reference exception.
         public static string DestroyedSource()
         {
