@@ -1,5 +1,6 @@
 // Clips over web downloads: the audio type from the URL, the kit reading the
 // download's bytes through file callbacks as they arrive.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
