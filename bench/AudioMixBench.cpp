@@ -221,7 +221,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(peer.c_str(), [mixCase](benchmark::State& state) { PeerMix(state, mixCase); })
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        PeerTable::Add(std::string("32 voices, 1024-frame block, ") + c.name, kit, peer);
+        PeerTable::Add(std::string("32 voices, 1024-frame block, ") + c.name, kit + "/real_time", peer + "/real_time");
     }
     PeerTable::Run(argc, argv);
     return 0;
