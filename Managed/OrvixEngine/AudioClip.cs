@@ -3,6 +3,20 @@ using System.Runtime.CompilerServices;
 
 namespace OrvixEngine
 {
+    // The audio kit's sound types a download can name.
+    public enum AudioType
+    {
+        UNKNOWN = 0,
+        AIFF = 2,
+        IT = 10,
+        MOD = 12,
+        MPEG = 13,
+        OGGVORBIS = 14,
+        S3M = 17,
+        WAV = 20,
+        XM = 21
+    }
+
     public enum AudioClipLoadType
     {
         DecompressOnLoad = 0,

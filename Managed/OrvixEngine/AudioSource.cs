@@ -17,6 +17,17 @@ namespace OrvixEngine
         Dynamic = 2
     }
 
+    // The weighting of a spectrum query's samples, in the audio kit's order.
+    public enum FFTWindow
+    {
+        Rectangular = 0,
+        Triangle = 1,
+        Hamming = 2,
+        Hanning = 3,
+        Blackman = 4,
+        BlackmanHarris = 5
+    }
+
     // Plays clips at its game object's position; its state lives natively.
     public sealed class AudioSource : Behaviour
     {
@@ -94,6 +105,36 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void PlayOneShot(AudioClip clip, float volumeScale);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetOutputDataHelper(float[] samples, int channel);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetSpectrumDataHelper(float[] samples, int channel, FFTWindow window);
+
+        public float[] GetOutputData(int numSamples, int channel)
+        {
+            var samples = new float[numSamples];
+            GetOutputDataHelper(samples, channel);
+            return samples;
+        }
+
+        public void GetOutputData(float[] samples, int channel)
+        {
+            GetOutputDataHelper(samples, channel);
+        }
+
+        public float[] GetSpectrumData(int numSamples, int channel, FFTWindow window)
+        {
+            var samples = new float[numSamples];
+            GetSpectrumDataHelper(samples, channel, window);
+            return samples;
+        }
+
+        public void GetSpectrumData(float[] samples, int channel, FFTWindow window)
+        {
+            GetSpectrumDataHelper(samples, channel, window);
+        }
 
         public void PlayOneShot(AudioClip clip)
         {

@@ -216,6 +216,36 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void LoadImageIntoTexture(Texture2D tex);
 
+        // A new clip over the download; the type from the URL's extension
+        // unless given. Null (with an error) when the clip cannot be made.
+        public AudioClip audioClip
+        {
+            get { return GetAudioClip(true); }
+        }
+
+        public AudioClip GetAudioClip(bool threeD)
+        {
+            return GetAudioClip(threeD, false);
+        }
+
+        public AudioClip GetAudioClip(bool threeD, bool stream)
+        {
+            return GetAudioClip(threeD, stream, AudioType.UNKNOWN);
+        }
+
+        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType)
+        {
+            return GetAudioClipInternal(threeD, stream, false, audioType);
+        }
+
+        public AudioClip GetAudioClipCompressed(bool threeD, AudioType audioType)
+        {
+            return GetAudioClipInternal(threeD, false, true, audioType);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern AudioClip GetAudioClipInternal(bool threeD, bool stream, bool compressed, AudioType audioType);
+
         public extern int size
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

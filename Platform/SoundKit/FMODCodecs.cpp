@@ -53,6 +53,29 @@ sf_count_t MemoryRead(void* ptr, sf_count_t count, void* user)
 sf_count_t NoWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->at; }
 
+// libsndfile reads a WAV whose data chunk claims more than the file holds
+// as far as the bytes go; such a file was cut short and is refused. A size
+// of 0 or 0xFFFFFFFF is a writer's "not yet known" and stays readable.
+bool WavDataChunkLeavesFile(const unsigned char* bytes, size_t size)
+{
+    if (size < 12 || memcmp(bytes, "RIFF", 4) != 0 || memcmp(bytes + 8, "WAVE", 4) != 0)
+        return false;
+    size_t at = 12;
+    while (size - at >= 8)
+    {
+        const uint32_t chunk = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (static_cast<uint32_t>(bytes[at + 7]) << 24);
+        at += 8;
+        if (memcmp(bytes + at - 8, "data", 4) == 0)
+            return chunk != 0 && chunk != 0xFFFFFFFFu && chunk > size - at;
+        if (chunk > size - at)
+            return false;
+        at += chunk + (chunk & 1u);
+        if (at > size)
+            return false;
+    }
+    return false;
+}
+
 FMOD_RESULT ResultOfOpenError(int error)
 {
     switch (error)
@@ -183,6 +206,8 @@ namespace FMOD
 {
 FMOD_RESULT DecodeSndfile(SoundImpl& sound, const unsigned char* bytes, size_t size)
 {
+    if (WavDataChunkLeavesFile(bytes, size))
+        return FMOD_ERR_FILE_EOF;
     MemoryFile memory = {bytes, static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io = {&MemoryLength, &MemorySeek, &MemoryRead, &NoWrite, &MemoryTell};
     SF_INFO info;

@@ -167,6 +167,19 @@ enum
     FMOD_CHANNEL_CALLBACKTYPE_END = 0
 };
 
+// The window a spectrum query weighs its samples with.
+typedef int FMOD_DSP_FFT_WINDOW;
+enum
+{
+    FMOD_DSP_FFT_WINDOW_RECT = 0,
+    FMOD_DSP_FFT_WINDOW_TRIANGLE = 1,
+    FMOD_DSP_FFT_WINDOW_HAMMING = 2,
+    FMOD_DSP_FFT_WINDOW_HANNING = 3,
+    FMOD_DSP_FFT_WINDOW_BLACKMAN = 4,
+    FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS = 5,
+    FMOD_DSP_FFT_WINDOW_MAX = 6
+};
+
 typedef uint32_t FMOD_MEMORY_TYPE;
 enum : uint32_t
 {
@@ -369,6 +382,13 @@ public:
     FMOD_RESULT set3DPanLevel(float level);
     FMOD_RESULT set3DDopplerLevel(float level);
     FMOD_RESULT isPlaying(bool* isplaying);
+    // The channel's most recent output (after volume and pan) of one output
+    // channel, oldest first: `numvalues` 1..16384 samples, zeros before it
+    // started. The spectrum: `numvalues` (a power of two, 64..8192) bins from
+    // 0 Hz to half the output rate over the last 2 x numvalues samples,
+    // scaled so a sine centred on a bin reads its amplitude there.
+    FMOD_RESULT getWaveData(float* wavearray, int numvalues, int channeloffset);
+    FMOD_RESULT getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype);
     FMOD_RESULT setMode(FMOD_MODE mode);
     FMOD_RESULT getMode(FMOD_MODE* mode);
     FMOD_RESULT getCurrentSound(Sound** sound);
@@ -397,6 +417,9 @@ public:
     FMOD_RESULT getDSPHead(DSP** dsp);
     FMOD_RESULT addDSP(DSP* dsp, DSPConnection** connection);
     FMOD_RESULT getName(char* name, int namelen);
+    // As the channel's queries, on the whole mix; only the master group keeps it.
+    FMOD_RESULT getWaveData(float* wavearray, int numvalues, int channeloffset);
+    FMOD_RESULT getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype);
 
 protected:
     ChannelGroup() {}

@@ -73,6 +73,25 @@ public:
 
 class ChannelImpl;
 
+// The most recent output frames of a voice or of the whole mix, kept for
+// the wave-data and spectrum queries. The kit's lock guards every use.
+struct WaveRing
+{
+    std::vector<float> frames; // kWaveRingFrames x channels once the first block came
+    int channels = 0;
+    size_t next = 0;         // the frame written next
+    size_t filled = 0;       // frames held, at most kWaveRingFrames
+    uint64_t generation = 0; // voices: the slot generation the frames belong to
+
+    void Clear();
+    void Push(const float* block, size_t count, int channelCount);
+};
+const size_t kWaveRingFrames = 16384;
+// The queries on a ring (FMODWaveData.cpp); out-of-range counts or channels
+// answer FMOD_ERR_INVALID_PARAM.
+FMOD_RESULT QueryWaveData(const WaveRing& ring, int outputChannels, float* out, int count, int channel);
+FMOD_RESULT QuerySpectrum(const WaveRing& ring, int outputChannels, float* out, int count, int channel, FMOD_DSP_FFT_WINDOW window);
+
 // The WAV output (FMODWavWriter.cpp): 16-bit PCM, header kept valid.
 class WavWriter
 {
@@ -182,6 +201,7 @@ public:
     FMOD_REVERB_CHANNELPROPERTIES reverb{};
     FMOD_CHANNEL_CALLBACK callback = nullptr;
     void* userData = nullptr;
+    WaveRing recent;         // what the voice put in the mix lately
     int index = 0;           // the slot's place in the pool (and its VoiceState)
     uint64_t generation = 0; // bumped whenever the voice jumps (play, seek)
 
@@ -248,6 +268,9 @@ struct VoiceState
     bool resampling = false;
     std::vector<float> feed;
     VoiceJob* job = nullptr; // the job being rendered (the converter's feed reads it)
+    // What the voice added to the block at the output rate, and the block's clock.
+    std::vector<float> output;
+    uint64_t outputClock = ~uint64_t(0);
 };
 
 // One unit of the block's plan: what the unit does, copied under the lock.
@@ -307,6 +330,7 @@ public:
     std::vector<float> capture; // ring of captured frames
     size_t captureStart = 0;    // oldest frame
     size_t captureCount = 0;
+    WaveRing mixRecent; // the master group's recent output
     std::vector<std::vector<float>> scratch; // one buffer per graph depth
     int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
     std::vector<float> voice;                // one voice's frames at the output rate

@@ -428,6 +428,29 @@ FMOD_RESULT Channel::isPlaying(bool* isplaying)
     return c->Live() ? FMOD_OK : FMOD_ERR_INVALID_HANDLE;
 }
 
+// Frames from before the voice's last start or seek are not its output.
+static WaveRing& CurrentRecent(ChannelImpl& c)
+{
+    if (c.recent.generation != c.generation)
+    {
+        c.recent.Clear();
+        c.recent.generation = c.generation;
+    }
+    return c.recent;
+}
+
+FMOD_RESULT Channel::getWaveData(float* wavearray, int numvalues, int channeloffset)
+{
+    KIT_CHANNEL_LIVE();
+    return QueryWaveData(CurrentRecent(*c), c->system->outputChannels, wavearray, numvalues, channeloffset);
+}
+
+FMOD_RESULT Channel::getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype)
+{
+    KIT_CHANNEL_LIVE();
+    return QuerySpectrum(CurrentRecent(*c), c->system->outputChannels, spectrumarray, numvalues, channeloffset, windowtype);
+}
+
 FMOD_RESULT Channel::setMode(FMOD_MODE mode)
 {
     KIT_CHANNEL_LIVE();
@@ -520,6 +543,25 @@ FMOD_RESULT ChannelGroup::setVolume(float volume)
     std::lock_guard<std::mutex> guard(g->system->lock);
     g->volume = volume;
     return FMOD_OK;
+}
+
+// Only the master group's output is kept: no caller asks another group.
+FMOD_RESULT ChannelGroup::getWaveData(float* wavearray, int numvalues, int channeloffset)
+{
+    ChannelGroupImpl* g = Impl(this);
+    std::lock_guard<std::mutex> guard(g->system->lock);
+    if (g != g->system->master)
+        return FMOD_ERR_INVALID_PARAM;
+    return QueryWaveData(g->system->mixRecent, g->system->outputChannels, wavearray, numvalues, channeloffset);
+}
+
+FMOD_RESULT ChannelGroup::getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype)
+{
+    ChannelGroupImpl* g = Impl(this);
+    std::lock_guard<std::mutex> guard(g->system->lock);
+    if (g != g->system->master)
+        return FMOD_ERR_INVALID_PARAM;
+    return QuerySpectrum(g->system->mixRecent, g->system->outputChannels, spectrumarray, numvalues, channeloffset, windowtype);
 }
 
 FMOD_RESULT ChannelGroup::getVolume(float* volume)

@@ -107,10 +107,9 @@ FMOD_RESULT ReadRange(const KitFile& file, const char* name, const FMOD_CREATESO
         return result;
     const unsigned int offset = info != nullptr ? info->fileoffset : 0;
     unsigned int length = info != nullptr && info->length != 0 ? info->length : (fileSize > offset ? fileSize - offset : 0);
-    if (offset > fileSize)
-        result = FMOD_ERR_FILE_BAD;
-    else if (length > fileSize - offset)
-        length = fileSize - offset; // the range is cut to the file
+    // A range that leaves its file names a resource the file does not hold.
+    if (offset > fileSize || length > fileSize - offset)
+        result = FMOD_ERR_FILE_EOF;
     if (result == FMOD_OK && offset != 0)
         result = file.seek(handle, offset, userData);
     if (result == FMOD_OK)
@@ -741,6 +740,7 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
     const size_t frames = device.captureFrames == 0 ? 1 : device.captureFrames;
     capture.assign(frames * static_cast<size_t>(outputChannels), 0.0f);
     captureStart = captureCount = 0;
+    mixRecent.Clear();
     scratch.assign(kMaxGraphDepth + 2, std::vector<float>(static_cast<size_t>(bufferLength) * outputChannels, 0.0f));
     dspClock = 0;
     quit = false;
@@ -854,8 +854,17 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
         slot.position = job.position;
         if (job.finished || job.endsInBlock)
             slot.state = kChannelEnded;
+        const VoiceState& state = voiceStates[static_cast<size_t>(slot.index)];
+        if (slot.recent.generation != job.generation)
+        {
+            slot.recent.Clear();
+            slot.recent.generation = job.generation;
+        }
+        if (state.outputClock == blockStart)
+            slot.recent.Push(state.output.data(), bufferLength, outputChannels);
     }
     FreeBuried();
+    mixRecent.Push(out.data(), bufferLength, outputChannels);
     Capture(out.data(), bufferLength);
     wavOutput.Write(out.data(), bufferLength);
     dspClock += bufferLength;
@@ -1097,6 +1106,8 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
     SoundImpl& sound = *job.sound;
     const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
     VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
+    state.output.assign(static_cast<size_t>(frames) * static_cast<size_t>(outputChannels), 0.0f);
+    state.outputClock = dspClock.load();
     // 2D: the pan balances the sides linearly (centre: both at 1); 3D blends
     // that with the placed gains by the pan level, and moves the pitch.
     float left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
@@ -1150,7 +1161,9 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
             else
                 continue;
             const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
-            to[o] += v * job.gain * panGain;
+            const float added = v * job.gain * panGain;
+            to[o] += added;
+            state.output[static_cast<size_t>(job.first + i) * oc + o] = added;
         }
     }
     if (state.resampling)

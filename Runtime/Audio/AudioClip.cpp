@@ -81,6 +81,7 @@ void AudioClip::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 void AudioClip::MainThreadCleanup()
 {
     m_Sound.Release();
+    ReleaseDownload();
     m_ModifiedLink.RemoveFromList();
     SampleClip::MainThreadCleanup();
 }
@@ -128,7 +129,10 @@ void AudioClip::LoadSound()
 bool AudioClip::CreateSound()
 {
     m_Sound.Release();
-    LoadSound();
+    if (m_Download != nullptr)
+        LoadWebSound();
+    else
+        LoadSound();
     return !m_Sound.IsNull();
 }
 
@@ -163,7 +167,13 @@ bool AudioClip::UnloadAudioData()
     return true;
 }
 
-bool AudioClip::IsReadyToPlay() { return !m_Sound.IsNull() && m_Sound->GetLoadState() == SoundHandle::kLoaded; }
+// A web clip tries again to make its sound until its download allows it.
+bool AudioClip::IsReadyToPlay()
+{
+    if (m_Download != nullptr && m_NotReady != 0)
+        return CreateSound();
+    return !m_Sound.IsNull() && m_Sound->GetLoadState() == SoundHandle::kLoaded;
+}
 
 bool AudioClip::SetData(const float* samples, unsigned int count, unsigned int offset)
 {
@@ -179,7 +189,12 @@ bool AudioClip::GetData(float* samples, unsigned int count, unsigned int offset)
 SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 {
     if (m_Sound.IsNull())
-        LoadSound();
+    {
+        if (m_Download != nullptr)
+            LoadWebSound();
+        else
+            LoadSound();
+    }
     SoundChannel channel = m_Sound.CreateChannel(paused);
     if (!channel.IsNull() && startTime != 0)
     {

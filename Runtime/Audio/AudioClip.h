@@ -51,8 +51,10 @@ public:
     unsigned int m_ScriptFrames = 0; // its length in frames, exactly
 };
 
-// Class 83: a clip loaded from the data files, or made by a script
-// (AudioClipScript.cpp). Clips from web downloads are not built here.
+class WWW;
+
+// Class 83: a clip loaded from the data files, made by a script
+// (AudioClipScript.cpp) or read from a web download (AudioClipWeb.cpp).
 class AudioClip : public SampleClip
 {
 public:
@@ -84,10 +86,32 @@ public:
     // refused (its bytes must fit 32 bits) or the sound cannot be made.
     [[nodiscard]] bool InitScriptClip(const char* name, int frames, int channels, int frequency, bool stream);
     bool IsScriptClip() const { return m_ScriptClip; }
+    // A clip over a download. `audioType` 0 takes the type from the URL's
+    // extension. False (with an error) for a type it cannot tell, a
+    // streamed tracker module or Ogg Vorbis; else the clip retains the
+    // download and makes its sound once the download allows.
+    [[nodiscard]] bool InitWWWStream(WWW* download, bool stream, bool compressed, int audioType);
+    WWW* GetDownload() const { return m_Download; }
 
 private:
     void LoadSound();
+    void LoadWebSound();
+    void ReleaseDownload();
+
+    WWW* m_Download = nullptr; // retained while the clip holds it
+    bool m_WebStream = false;
+    bool m_WebCompressed = false;
+    int m_AudioType = 0;      // FMOD_SOUND_TYPE of the download
+    int m_NotReady = 0;       // the kit's "not ready" while the download cannot make a sound yet
 };
+
+// The kit's sound type a file extension names ("wav", "mp3", ...; any
+// case), 0 for none.
+int AudioTypeOfExtension(const char* extension);
+// An extension whose type the engine plays from a download (Ogg Vorbis is not).
+bool IsPlayableExtension(const char* extension);
+// A new clip over the download, or null (the clip destroyed) when it cannot be made.
+AudioClip* CreateAudioClipFromDownload(WWW& download, bool stream, bool compressed, int audioType);
 
 void RegisterClass_SampleClip();
 void RegisterClass_AudioClip();

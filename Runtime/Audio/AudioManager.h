@@ -12,6 +12,7 @@
 class AudioListener;
 class AudioSource;
 class SoundManager;
+class WWW;
 
 // What AudioSettings.GetConfiguration and Reset exchange with scripts.
 struct AudioConfiguration
@@ -128,6 +129,10 @@ public:
     // Success: true. Otherwise the description becomes the last error, and
     // the message followed by the description is logged as an error.
     [[nodiscard]] bool CheckFMODResult(FMOD_RESULT result, const char* message);
+    // A kit sound read from the download's bytes through file callbacks;
+    // null when the kit is not running or refuses it (then the last error).
+    FMOD::Sound* CreateFMODSound(WWW* download, int audioType, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream,
+                                 bool compressed);
     const EngineString& GetLastErrorText() const { return m_LastErrorText; }
     int GetLastErrorCode() const { return m_LastErrorCode; }
 

@@ -662,6 +662,20 @@ void AudioSource::UnPause()
     UpdatePauseState();
 }
 
+FMOD_RESULT AudioSource::GetOutputData(float* samples, int count, int channel) const
+{
+    SoundChannelInstance* main = m_Channel.Get();
+    FMOD::Channel* kit = main != nullptr ? main->GetFMODChannel() : nullptr;
+    return kit != nullptr ? kit->getWaveData(samples, count, channel) : FMOD_OK;
+}
+
+FMOD_RESULT AudioSource::GetSpectrumData(float* samples, int count, int channel, FMOD_DSP_FFT_WINDOW window) const
+{
+    SoundChannelInstance* main = m_Channel.Get();
+    FMOD::Channel* kit = main != nullptr ? main->GetFMODChannel() : nullptr;
+    return kit != nullptr ? kit->getSpectrum(samples, count, channel, window) : FMOD_OK;
+}
+
 bool AudioSource::IsPlaying() const
 {
     SoundChannelInstance* main = m_Channel.Get();

@@ -111,6 +111,11 @@ public:
     void SetTime(double seconds);
     unsigned int GetTimeSamples() const;
     void SetTimeSamples(unsigned int samples);
+    // The main channel's recent output or its spectrum (`count` values of
+    // output channel `channel`); nothing without a bound main channel. The
+    // kit's result, which callers do not report.
+    FMOD_RESULT GetOutputData(float* samples, int count, int channel) const;
+    FMOD_RESULT GetSpectrumData(float* samples, int count, int channel, FMOD_DSP_FFT_WINDOW window) const;
     // Re-evaluates the pause of every channel (player and listener pause,
     // the source's own), moving scheduled delays by the time paused.
     void UpdatePauseState();

@@ -2,6 +2,7 @@
 // managed object whose native object is gone raises the null-reference
 // exception; the listener's static members work on the audio manager.
 
+#include <atomic>
 #include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
@@ -9,7 +10,9 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Bundles/WWWScriptInterface.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -179,7 +182,85 @@ void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr 
         source->PlayOneShot(native, volumeScale);
 }
 
+// Kit failures (a length the kit does not analyse) leave the array as it was.
+void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingArrayPtr samples, int channel)
+{
+    AudioSource* source = NativeOrRaise<AudioSource>(self);
+    size_t count = 0;
+    float* data = source != nullptr ? FloatElements(samples, &count) : nullptr;
+    if (data != nullptr && count <= 0x7FFFFFFFu)
+        static_cast<void>(source->GetOutputData(data, static_cast<int>(count), channel));
+}
+
+void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingObjectPtr self, ScriptingArrayPtr samples, int channel, int window)
+{
+    AudioSource* source = NativeOrRaise<AudioSource>(self);
+    size_t count = 0;
+    float* data = source != nullptr ? FloatElements(samples, &count) : nullptr;
+    if (data != nullptr && count <= 0x7FFFFFFFu)
+        static_cast<void>(source->GetSpectrumData(data, static_cast<int>(count), channel, window));
+}
+
+// --- WWW ----------------------------------------------------------------------------------------
+
+// The request is the managed WWW's one native field; the threeD flag has no effect.
+ScriptingObjectPtr WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool stream, bool compressed, int audioType)
+{
+    std::atomic<WWW*>* slot = self != nullptr ? static_cast<std::atomic<WWW*>*>(GetNativeHandleFieldAddress(self)) : nullptr;
+    WWW* request = slot != nullptr ? slot->load() : nullptr;
+    if (request == nullptr)
+    {
+        RaiseNullException("WWW class has already been disposed.");
+        return nullptr;
+    }
+    if (!WWWScriptInterface::CheckDataAccess(*request))
+        return nullptr;
+    AudioClip* clip = CreateAudioClipFromDownload(*request, stream, compressed, audioType);
+    return clip != nullptr ? ObjectToScriptingObject(clip) : nullptr;
+}
+
 // --- AudioListener ------------------------------------------------------------------------------
+
+namespace
+{
+// The master group's data queries: nothing while the kit is not running; a
+// channel the output does not have raises `failure`.
+void ReadMasterGroup(ScriptingArrayPtr samples, int channel, int window, bool spectrum, const char* failure)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    if (system == nullptr)
+        return;
+    FMOD::ChannelGroup* master = nullptr;
+    if (system->getMasterChannelGroup(&master) != FMOD_OK || master == nullptr)
+        return;
+    int outputChannels = 0;
+    system->getSoftwareFormat(nullptr, nullptr, &outputChannels, nullptr, nullptr, nullptr);
+    if (channel < 0 || channel >= outputChannels)
+    {
+        RaiseArgumentException("%s", failure);
+        return;
+    }
+    size_t count = 0;
+    float* data = FloatElements(samples, &count);
+    if (data == nullptr || count > 0x7FFFFFFFu)
+        return;
+    if (spectrum)
+        static_cast<void>(master->getSpectrum(data, static_cast<int>(count), channel, window));
+    else
+        static_cast<void>(master->getWaveData(data, static_cast<int>(count), channel));
+}
+}
+
+void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayPtr samples, int channel)
+{
+    ReadMasterGroup(samples, channel, 0, false, "AudioListener.GetOutputDataHelper failed; invalid channel");
+}
+
+void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayPtr samples, int channel, int window)
+{
+    ReadMasterGroup(samples, channel, window, true, "AudioListener.GetSpectrumDataHelper failed; invalid channel");
+}
 
 float AudioListener_Get_Custom_PropVolume()
 {
@@ -468,6 +549,11 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioSource::INTERNAL_CALL_Pause", &AudioSource_CUSTOM_INTERNAL_CALL_Pause),
         BindInternalCall("OrvixEngine.AudioSource::INTERNAL_CALL_UnPause", &AudioSource_CUSTOM_INTERNAL_CALL_UnPause),
         BindInternalCall("OrvixEngine.AudioSource::PlayOneShot", &AudioSource_CUSTOM_PlayOneShot),
+        BindInternalCall("OrvixEngine.AudioSource::GetOutputDataHelper", &AudioSource_CUSTOM_GetOutputDataHelper),
+        BindInternalCall("OrvixEngine.AudioSource::GetSpectrumDataHelper", &AudioSource_CUSTOM_GetSpectrumDataHelper),
+        BindInternalCall("OrvixEngine.AudioListener::GetOutputDataHelper", &AudioListener_CUSTOM_GetOutputDataHelper),
+        BindInternalCall("OrvixEngine.AudioListener::GetSpectrumDataHelper", &AudioListener_CUSTOM_GetSpectrumDataHelper),
+        BindInternalCall("OrvixEngine.WWW::GetAudioClipInternal", &WWW_CUSTOM_GetAudioClipInternal),
         BindInternalCall("OrvixEngine.AudioListener::get_volume", &AudioListener_Get_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::set_volume", &AudioListener_Set_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::get_pause", &AudioListener_Get_Custom_PropPause),

@@ -245,23 +245,100 @@ std::vector<unsigned char> TinyModule()
     return mod;
 }
 
+// An Extended Module of one pattern on two channels: instrument 1 (a looping
+// 64-byte square, delta-coded) plays C-4 on the first row, then 63 rows
+// of nothing.
+std::vector<unsigned char> TinyExtendedModule()
+{
+    std::vector<unsigned char> xm;
+    const char* magic = "Extended Module: ";
+    xm.insert(xm.end(), magic, magic + 17);
+    xm.resize(xm.size() + 20, ' ');                   // module name
+    xm.push_back(0x1A);
+    xm.resize(xm.size() + 20, ' ');                   // tracker name
+    PutLE(xm, 0x0104, 2);                             // version
+    PutLE(xm, 276, 4);                                // header size from this field
+    PutLE(xm, 1, 2);                                  // song length
+    PutLE(xm, 0, 2);                                  // restart position
+    PutLE(xm, 2, 2);                                  // channels
+    PutLE(xm, 1, 2);                                  // patterns
+    PutLE(xm, 1, 2);                                  // instruments
+    PutLE(xm, 1, 2);                                  // linear frequencies
+    PutLE(xm, 6, 2);                                  // ticks per row
+    PutLE(xm, 125, 2);                                // BPM
+    xm.resize(xm.size() + 256, 0);                    // order table: pattern 0
+    std::vector<unsigned char> rows = {0x83, 49, 1, 0x80}; // C-4 instrument 1; empty
+    for (int row = 1; row < 64; ++row)
+        rows.insert(rows.end(), {0x80, 0x80});
+    PutLE(xm, 9, 4);
+    xm.push_back(0); // packing
+    PutLE(xm, 64, 2);
+    PutLE(xm, static_cast<uint32_t>(rows.size()), 2);
+    xm.insert(xm.end(), rows.begin(), rows.end());
+    const size_t instrument = xm.size();
+    PutLE(xm, 263, 4);
+    xm.resize(xm.size() + 22, ' ');
+    xm.push_back(0);
+    PutLE(xm, 1, 2);  // samples
+    PutLE(xm, 40, 4); // sample header size
+    xm.resize(instrument + 263, 0); // keymap, envelopes (off), fadeout, reserved
+    const int bytes = 64;
+    PutLE(xm, bytes, 4);
+    PutLE(xm, 0, 4);     // loop start
+    PutLE(xm, bytes, 4); // loop length
+    xm.push_back(64);    // volume
+    xm.push_back(0);     // finetune
+    xm.push_back(1);     // forward loop, 8-bit
+    xm.push_back(128);   // panning
+    xm.push_back(0);     // relative note
+    xm.push_back(0);
+    xm.resize(xm.size() + 22, ' ');
+    int previous = 0;
+    for (int i = 0; i < bytes; ++i)
+    {
+        const int value = i < bytes / 2 ? 0x60 : -0x60;
+        xm.push_back(static_cast<unsigned char>((value - previous) & 0xFF));
+        previous = value;
+    }
+    return xm;
+}
+
 TEST_F(AudioDecodeKit, ATrackerModuleRendersOnePassOfItsSong)
 {
-    FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(FMOD_OK, Open(TinyModule(), &sound));
-    FMOD_SOUND_TYPE type;
-    int channels = 0;
-    ASSERT_EQ(FMOD_OK, sound->getFormat(&type, nullptr, &channels, nullptr));
-    EXPECT_EQ(FMOD_SOUND_TYPE_MOD, type);
-    EXPECT_EQ(2, channels);
-    // 64 rows of 6 ticks at 125 BPM (20 ms a tick) at 44100 Hz.
-    const size_t expected = 64 * 6 * 882;
-    const std::vector<float> samples = DecodedSamples(sound);
-    EXPECT_NEAR(static_cast<double>(expected), static_cast<double>(samples.size() / 2), 6 * 882);
-    // A 64-byte square at period 428 (8287 Hz on a PAL machine) is about 129.5 Hz.
-    const int crossings = RisingCrossings(samples, 2);
-    const double seconds = static_cast<double>(samples.size() / 2) / 44100.0;
-    EXPECT_NEAR(129.5, crossings / seconds, 3.0);
+    struct Case
+    {
+        const char* label;
+        std::vector<unsigned char> bytes;
+        FMOD_SOUND_TYPE type;
+        double hertz; // a 64-byte square at the note's sample rate
+    } cases[] = {
+        {"mod", TinyModule(), FMOD_SOUND_TYPE_MOD, 8287.0 / 64}, // period 428 on a PAL machine
+        {"xm", TinyExtendedModule(), FMOD_SOUND_TYPE_XM, 8363.0 / 64}, // C-4 plays the sample at 8363 Hz
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(FMOD_OK, Open(c.bytes, &sound));
+        FMOD_SOUND_TYPE type;
+        int channels = 0;
+        ASSERT_EQ(FMOD_OK, sound->getFormat(&type, nullptr, &channels, nullptr));
+        EXPECT_EQ(c.type, type);
+        EXPECT_EQ(2, channels);
+        // 64 rows of 6 ticks at 125 BPM (20 ms a tick) at 44100 Hz.
+        const size_t expected = 64 * 6 * 882;
+        const std::vector<float> samples = DecodedSamples(sound);
+        EXPECT_NEAR(static_cast<double>(expected), static_cast<double>(samples.size() / 2), 6 * 882);
+        const int crossings = RisingCrossings(samples, 2);
+        const double seconds = static_cast<double>(samples.size() / 2) / 44100.0;
+        EXPECT_NEAR(c.hertz, crossings / seconds, 3.0);
+        // The square's two levels come through, not silence or noise.
+        float peak = 0.0f;
+        for (float v : samples)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.1f);
+        sound->release();
+    }
 }
 
 TEST_F(AudioDecodeKit, TruncatedOrGarbageInputIsRefusedWithAResult)
@@ -269,6 +346,7 @@ TEST_F(AudioDecodeKit, TruncatedOrGarbageInputIsRefusedWithAResult)
     const std::vector<unsigned char> flac = WriteWithSndfile(files, "whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1);
     const std::vector<unsigned char> ogg = WriteWithSndfile(files, "whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1);
     std::vector<unsigned char> module = TinyModule();
+    std::vector<unsigned char> extended = TinyExtendedModule();
     struct Case
     {
         const char* label;
@@ -278,6 +356,7 @@ TEST_F(AudioDecodeKit, TruncatedOrGarbageInputIsRefusedWithAResult)
         {"flac header only", std::vector<unsigned char>(flac.begin(), flac.begin() + 20)},
         {"ogg page cut", std::vector<unsigned char>(ogg.begin(), ogg.begin() + 40)},
         {"module without patterns", std::vector<unsigned char>(module.begin(), module.begin() + 1100)},
+        {"extended module cut in its header", std::vector<unsigned char>(extended.begin(), extended.begin() + 100)},
         {"one byte", std::vector<unsigned char>(1, 'R')},
         {"rate 0", ConstantWav(64, 0.5f, 0)},
         {"rate above 192 kHz", ConstantWav(64, 0.5f, 200000)},
@@ -308,6 +387,7 @@ TEST_F(AudioDecodeKit, EveryCutAndDamagedByteOfEachFormatGivesAResultAndNeverACr
         WriteWithSndfile(files, "cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1),
         WriteWithSndfile(files, "cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1),
         TinyModule(),
+        TinyExtendedModule(),
     };
     uint32_t noise = 12345;
     for (const std::vector<unsigned char>& image : images)

@@ -210,7 +210,7 @@ TEST_F(KitFixture, DamagedOrUnknownDataIsRefusedWithItsResult)
     adpcm[20] = 2;
     std::vector<unsigned char> shortFmt = good;
     shortFmt[16] = 8;
-    std::vector<unsigned char> longData = good; // claims more than it holds: cut to what is there
+    std::vector<unsigned char> longData = good; // claims more than it holds: the file was cut short
     longData[40] = 0xFF;
     longData[41] = 0xFF;
     struct Case
@@ -221,7 +221,7 @@ TEST_F(KitFixture, DamagedOrUnknownDataIsRefusedWithItsResult)
         unsigned int frames;
     } cases[] = {{"not RIFF", &notRiff, FMOD_ERR_FORMAT, 0},         {"no data chunk", &noData, FMOD_ERR_FILE_BAD, 0},
                  {"no channels", &zeroChannels, FMOD_ERR_FILE_BAD, 0}, {"ADPCM tag, PCM header", &adpcm, FMOD_ERR_FILE_BAD, 0},
-                 {"short fmt", &shortFmt, FMOD_ERR_FILE_BAD, 0},    {"long data", &longData, FMOD_OK, 16}};
+                 {"short fmt", &shortFmt, FMOD_ERR_FILE_BAD, 0},    {"long data", &longData, FMOD_ERR_FILE_EOF, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);

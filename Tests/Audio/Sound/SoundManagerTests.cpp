@@ -111,6 +111,58 @@ TEST_F(SoundManagerTest, UnreadableResourcesAreReportedAndGiveNoHandle)
     EXPECT_TRUE(sounds->GetLoadedList().IsEmpty());
 }
 
+// Each damaged clip is refused by name with the fault the kit found; the
+// clip before and after it in the same file still load.
+TEST_F(SoundManagerTest, EachDamagedClipFailsWithAnErrorNamingItAndItsFault)
+{
+    const std::vector<unsigned char> good = ConstantWav(64, 0.5f);
+    std::vector<unsigned char> truncated(good.begin(), good.begin() + 30);
+    std::vector<unsigned char> noChannels = good;
+    noChannels[22] = 0;
+    std::vector<unsigned char> longData = good;
+    longData[41] = 0x10; // the data chunk claims 4 KiB more than the file holds
+    std::vector<unsigned char> corruptModule(1084, 0);
+    memcpy(&corruptModule[1080], "M.K.", 4);
+    corruptModule[950] = 1; // one order of a pattern that is not there
+    const char* const kFormat = "(Unsupported file or audio format.)";
+    const char* const kDamaged = "(The file could not be read, or its contents are damaged.)";
+    const char* const kCut = "(The end of the file was reached before all data was read.)";
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        size_t offset;
+        size_t size; // 0: the whole file
+        const char* fault;
+    } cases[] = {
+        {"truncated.wav", truncated, 0, 0, kDamaged},
+        {"nochannels.wav", noChannels, 0, 0, kDamaged},
+        {"rate0.wav", ConstantWav(64, 0.5f, 0), 0, 0, kDamaged},
+        {"rate200k.wav", ConstantWav(64, 0.5f, 200000), 0, 0, kFormat},
+        {"longdata.wav", longData, 0, 0, kCut},
+        {"rangepastend.wav", good, 8, good.size(), kCut},
+        {"offsetpastend.wav", good, good.size() + 1, 4, kCut},
+        {"corrupt.mod", corruptModule, 0, 0, kFormat},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StreamedResource resource = Resource(c.bytes, c.name);
+        resource.m_Offset = c.offset;
+        if (c.size != 0)
+            resource.m_Size = c.size;
+        CapturedMessages messages;
+        SoundHandle handle = sounds->GetHandle(resource, -1, kSampleMode, 0, nullptr);
+        EXPECT_TRUE(handle.IsNull());
+        ASSERT_EQ(1u, messages.Count());
+        const std::string text = messages.All()[0];
+        EXPECT_NE(std::string::npos, text.find(c.name)) << text;
+        EXPECT_NE(std::string::npos, text.find(c.fault)) << text;
+    }
+    EXPECT_TRUE(sounds->GetLoadedList().IsEmpty());
+    EXPECT_FALSE(sounds->GetHandle(Resource(good, "good.wav"), -1, kSampleMode, 0, nullptr).IsNull());
+}
+
 // Names from the data stay inside the data folder: relative ones resolve
 // against it; ".." steps and absolute paths elsewhere are refused by name.
 TEST_F(SoundManagerTest, ResourceNamesResolveInsideTheDataFolderAndMayNotLeaveIt)

@@ -255,6 +255,72 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // Output and spectrum queries: a stopped source leaves new arrays at
+        // zero; the listener refuses a channel the output does not have.
+        public static string OutputData()
+        {
+            var expect = new Expect();
+            var go = new GameObject("analysed speaker");
+            AudioSource source = go.AddComponent<AudioSource>();
+            float[] first = source.GetOutputData(1024, 0);
+            float[] second = source.GetOutputData(1024, 0);
+            expect.Equal("length", 1024, first.Length);
+            expect.True("two arrays", !ReferenceEquals(first, second));
+            expect.Equal("zeros", -1, Array.FindIndex(first, v => v != 0f));
+            var marked = new float[64];
+            for (int i = 0; i < marked.Length; i++)
+                marked[i] = 7f;
+            source.GetSpectrumData(marked, 0, FFTWindow.Hanning);
+            expect.Exact("no main channel writes nothing", 7f, marked[10]);
+            OrvixEngine.Object.DestroyImmediate(go);
+
+            expect.Equal("the mix's length", 256, AudioListener.GetOutputData(256, 0).Length);
+            expect.Equal("the mix's spectrum length", 512, AudioListener.GetSpectrumData(512, 1, FFTWindow.Blackman).Length);
+            var untouched = new float[100];
+            untouched[3] = 5f;
+            AudioListener.GetSpectrumData(untouched, 0, FFTWindow.Rectangular);
+            expect.Exact("a length the kit does not analyse leaves the array", 5f, untouched[3]);
+            string wave = null, spectrum = null;
+            try
+            {
+                AudioListener.GetOutputData(256, 99);
+            }
+            catch (ArgumentException e)
+            {
+                wave = e.Message;
+            }
+            try
+            {
+                AudioListener.GetSpectrumData(256, -1, FFTWindow.Rectangular);
+            }
+            catch (ArgumentException e)
+            {
+                spectrum = e.Message;
+            }
+            expect.Equal("wave channel 99", "AudioListener.GetOutputDataHelper failed; invalid channel", wave);
+            expect.Equal("spectrum channel -1", "AudioListener.GetSpectrumDataHelper failed; invalid channel", spectrum);
+            return expect.Report();
+        }
+
+        // Clips over downloads: the type from the URL or given; unknown
+        // types and Ogg Vorbis give no clip.
+        public static string WebClips()
+        {
+            var expect = new Expect();
+            var request = new WWW("http://127.0.0.1:9/none.bin");
+            expect.True("an unknown type gives no clip", request.audioClip == null);
+            expect.True("Ogg Vorbis gives no clip", request.GetAudioClip(false, false, AudioType.OGGVORBIS) == null);
+            AudioClip clip = request.GetAudioClip(false, false, AudioType.WAV);
+            expect.True("a clip of the given type", clip != null);
+            if (clip != null)
+            {
+                expect.False("no bytes: not ready", clip.isReadyToPlay);
+                OrvixEngine.Object.DestroyImmediate(clip);
+            }
+            request.Dispose();
+            return expect.Report();
+        }
+
         // A destroyed source raises the null-reference exception.
         public static string DestroyedSource()
         {
