@@ -5,6 +5,7 @@
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
@@ -298,6 +299,114 @@ TEST_F(RendererDrawingTest, TheEngineReachesRenderersAndMeshesThroughTheRenderer
     EXPECT_FALSE(services.GetMeshDrawBuffers(renderer, 1u << kShaderChannelVertex, nullptr, buffers)) << "no mesh";
     services.DrawRendererSubmesh(renderer, 1, PositionBindings());
     EXPECT_EQ(std::vector<uint32_t>{6}, DrawnFirstBytes());
+}
+
+// The run the render loop hands to the first renderer: two renderers of one
+// small mesh, side by side.
+TEST_F(RendererDrawingTest, ARunOfMeshRenderersIsMergedOnlyWhenDynamicBatchingIsAllowed)
+{
+    Mesh& mesh = MakeMesh(1);
+    GameObject& left = MakeObject("MeshFilter", "MeshRenderer");
+    GameObject& right = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(left).SetSharedMesh(PPtr<Mesh>(&mesh));
+    FilterOf(right).SetSharedMesh(PPtr<Mesh>(&mesh));
+    right.GetTransform().SetPosition(Vector3f(10, 0, 0));
+    MeshRenderer& first = RendererOf(left);
+    RenderNode nodes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        MeshRenderer& renderer = RendererOf(i == 0 ? left : right);
+        nodes[i].worldMatrix = renderer.GetWorldMatrix();
+        nodes[i].renderer = &renderer;
+        nodes[i].subMeshIndex = 0;
+        nodes[i].transformType = renderer.GetTransformType();
+    }
+    EXPECT_TRUE(first.CanBatch());
+    EXPECT_TRUE(first.CanDynamicBatch());
+
+    first.RenderMultiple(nodes, 2, true, PositionBindings());
+    ASSERT_EQ(1u, device.GetDraws().size()) << "one merged draw";
+    EXPECT_EQ(6u, device.GetDraws()[0].ranges.at(0).indexCount);
+    EXPECT_EQ(11.0f, VertexFloat(device.GetDraws()[0], 4, 0)) << "the second triangle moved by its own matrix";
+
+    device.ClearRecords();
+    first.RenderMultiple(nodes, 2, false, PositionBindings());
+    EXPECT_EQ(2u, device.GetDraws().size()) << "batching not allowed: one draw each";
+
+    device.ClearRecords();
+    first.SetTreeProperties(true);
+    EXPECT_FALSE(first.CanDynamicBatch());
+    EXPECT_TRUE(first.CanBatch());
+    first.RenderMultiple(nodes, 2, true, PositionBindings());
+    EXPECT_EQ(2u, device.GetDraws().size()) << "tree properties keep their own draw";
+}
+
+// Stored quad indices are not the triangles the device draws, so quads are
+// never merged from them.
+TEST_F(RendererDrawingTest, QuadMeshesAreDrawnOneByOneInARun)
+{
+    Mesh* quad = Mesh::Create();
+    const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    quad->SetVertices(corners, 4);
+    const uint32_t indices[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(quad->SetIndicesFromInts(0, indices, 4, kMeshTopologyQuads));
+    RenderNode nodes[2];
+    MeshRenderer* first = nullptr;
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+        FilterOf(go).SetSharedMesh(PPtr<Mesh>(quad));
+        if (first == nullptr)
+            first = &RendererOf(go);
+        nodes[i].worldMatrix = RendererOf(go).GetWorldMatrix();
+        nodes[i].renderer = &RendererOf(go);
+        nodes[i].subMeshIndex = 0;
+        nodes[i].transformType = 0;
+    }
+    first->RenderMultiple(nodes, 2, true, PositionBindings());
+    ASSERT_EQ(2u, device.GetDraws().size());
+    for (const RecordingGfxDevice::RecordedDraw& draw : device.GetDraws())
+        EXPECT_EQ(6u, draw.ranges.at(0).indexCount) << "each quad as its two uploaded triangles";
+    DestroyObjectWithChecks(quad);
+}
+
+TEST_F(RendererDrawingTest, StaticallyBatchedRenderersAreNotGatheredIntoRuns)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&MakeMesh(2)));
+    MeshRenderer& renderer = RendererOf(go);
+    renderer.SetSubsetIndex(0, 1);
+    EXPECT_NE(0, renderer.GetStaticBatchIndex());
+    EXPECT_FALSE(renderer.CanBatch());
+    renderer.ClearSubsetIndices();
+    EXPECT_TRUE(renderer.CanBatch());
+}
+
+TEST_F(RendererDrawingTest, TheMeshHandleNamesTheDrawnMeshWhileItLives)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    MeshRenderer& renderer = RendererOf(go);
+    EXPECT_EQ(0u, renderer.GetMeshHandle()) << "no mesh";
+
+    Mesh& kept = MakeMesh(1);
+    Mesh* gone = Mesh::Create();
+    ASSERT_NE(0u, kept.GetMeshHandle());
+    ASSERT_NE(0u, gone->GetMeshHandle());
+    EXPECT_NE(kept.GetMeshHandle(), gone->GetMeshHandle());
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&kept));
+    EXPECT_EQ(kept.GetMeshHandle(), renderer.GetMeshHandle());
+
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(gone));
+    const uint32_t freed = gone->GetMeshHandle();
+    EXPECT_EQ(freed, renderer.GetMeshHandle());
+    DestroyObjectWithChecks(gone);
+    EXPECT_EQ(0u, renderer.GetMeshHandle()) << "a deleted mesh";
+    EXPECT_EQ(0, renderer.GetStaticBatchIndex());
+    DrawAllMaterials(renderer);
+    EXPECT_TRUE(device.GetDraws().empty());
+
+    Mesh& next = MakeMesh(1);
+    EXPECT_EQ(freed, next.GetMeshHandle()) << "the deleted mesh's number is used again";
 }
 
 // Adding is deferred to the pre-render step, removing is immediate.
