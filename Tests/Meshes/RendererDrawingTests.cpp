@@ -6,6 +6,7 @@
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
@@ -47,6 +48,10 @@ public:
         lastBounds = worldBounds;
         lastLayer = layer;
     }
+    void SetRendererLOD(int handle, int groupIndex, uint32_t lodMask) override
+    {
+        lod.push_back({handle, groupIndex, lodMask});
+    }
 
     bool refuse = false;
     std::vector<BaseRenderer*> nodes;
@@ -55,6 +60,13 @@ public:
     std::vector<int> refreshed;
     AABB lastBounds;
     int lastLayer = -1;
+    struct LODCall
+    {
+        int handle;
+        int groupIndex;
+        uint32_t mask;
+    };
+    std::vector<LODCall> lod;
 };
 
 class RendererDrawingTest : public RecordingDeviceTest
@@ -444,6 +456,57 @@ TEST_F(RendererDrawingTest, EnabledRenderersJoinTheSceneAtThePreRenderStepAndLea
     go.SetActive(false);
     EXPECT_EQ(-1, renderer.GetSceneHandle()) << "deactivation leaves too";
     EXPECT_EQ((std::vector<int>{0, 1}), scene.removed);
+}
+
+void RecordEvent(void* userData, Object*, int kind)
+{
+    static_cast<std::vector<int>*>(userData)->push_back(kind);
+}
+
+// Visibility changes reach the renderer's event listeners; leaving the scene
+// by being disabled tells them too, seen or not.
+TEST_F(RendererDrawingTest, VisibilityChangesFireTheRenderersObjectEvents)
+{
+    GameObject& go = MakeObject("MeshRenderer");
+    MeshRenderer& renderer = RendererOf(go);
+    std::vector<int> events;
+    ASSERT_TRUE(GetEventManager().AddEvent(&renderer, &RecordEvent, &events));
+    RunPreRenderUpdates();
+
+    renderer.RendererBecameVisible();
+    EXPECT_EQ(std::vector<int>{kEventBecameVisible}, events);
+    renderer.RendererBecameInvisible();
+    EXPECT_EQ((std::vector<int>{kEventBecameVisible, kEventBecameInvisible}), events);
+
+    events.clear();
+    renderer.SetEnabled(false);
+    EXPECT_EQ(std::vector<int>{kEventBecameInvisible}, events) << "unseen, disabled";
+    renderer.SetEnabled(true);
+    RunPreRenderUpdates();
+    renderer.RendererBecameVisible();
+    events.clear();
+    go.SetActive(false);
+    EXPECT_EQ(std::vector<int>{kEventBecameInvisible}, events) << "deactivated while seen: the invisible report";
+    EXPECT_FALSE(renderer.IsVisibleInScene());
+    GetEventManager().RemoveEvent(&renderer, &RecordEvent, &events);
+}
+
+TEST_F(RendererDrawingTest, TheLODFieldsGoToTheNodeWithEveryRefresh)
+{
+    GameObject& go = MakeObject("MeshRenderer");
+    MeshRenderer& renderer = RendererOf(go);
+    renderer.SetLODGroupInfo(4, 0x6);
+    EXPECT_TRUE(scene.lod.empty()) << "not in the scene yet";
+    RunPreRenderUpdates();
+    ASSERT_EQ(1u, scene.lod.size());
+    EXPECT_EQ(renderer.GetSceneHandle(), scene.lod[0].handle);
+    EXPECT_EQ(4, scene.lod[0].groupIndex);
+    EXPECT_EQ(0x6u, scene.lod[0].mask);
+
+    renderer.SetLODGroupInfo(0, 0);
+    ASSERT_EQ(2u, scene.lod.size()) << "in the scene: at once";
+    EXPECT_EQ(0, scene.lod[1].groupIndex);
+    EXPECT_EQ(0u, scene.lod[1].mask);
 }
 
 TEST_F(RendererDrawingTest, ARefusedRendererStaysOutUntilItsMembershipIsUpdatedAgain)
