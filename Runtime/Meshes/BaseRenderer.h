@@ -7,6 +7,7 @@
 
 class MaterialPropertyBlock;
 class Transform;
+struct RenderNode;
 struct VertexInputBindings;
 namespace Orvix { class Material; }
 
@@ -46,6 +47,15 @@ public:
     // calls it once per material i with GetSubsetIndex(i). Renderers that are
     // not drawn through this interface keep the default, which draws nothing.
     virtual void Render(int subsetIndex, const VertexInputBindings& bindings);
+    // Whether the loop's batcher may gather this renderer's draws into a run
+    // handed to RenderMultiple instead of drawing each at once.
+    virtual bool CanBatch() const { return false; }
+    // Whether runs of this renderer may be merged into one dynamic batch.
+    virtual bool CanDynamicBatch() const { return false; }
+    // Draws a run of nodes that share one set-up pass, the first node's
+    // renderer speaking for all; with dynamicBatching they may be merged.
+    virtual void RenderMultiple(const RenderNode* /*nodes*/, int /*nodeCount*/, bool /*dynamicBatching*/,
+                                const VertexInputBindings& /*bindings*/) {}
     // Culling reports that a camera sees the renderer, or no longer does.
     virtual void RendererBecameVisible() { m_Visible = true; }
     virtual void RendererBecameInvisible() { m_Visible = false; }
@@ -63,6 +73,8 @@ public:
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     // The static batch the renderer draws part of; 0 for none.
     virtual int GetStaticBatchIndex() const { return 0; }
+    // The drawn mesh's handle, which identifies it to the loops; 0 for none.
+    virtual uint32_t GetMeshHandle() const { return 0; }
     // Copied into each render-queue entry.
     virtual uint16_t GetCustomSortValue() const { return 0; }
     // Recomputes the world matrix (when the transform is dirty), the local

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Core/Allocator/HandleAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Meshes/SharedMeshData.h"
@@ -18,6 +19,13 @@ namespace
 Object* MeshFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<Mesh>(label);
+}
+
+// Numbers live meshes; main thread only, like mesh creation and cleanup.
+HandleAllocator& MeshHandles()
+{
+    static HandleAllocator handles(kMemBaseObject);
+    return handles;
 }
 
 // The bounds as stored: m_Center, then m_Extent.
@@ -38,7 +46,7 @@ struct StoredAABB
 Mesh::Mesh(MemLabelIdentifier label)
     : NamedObject(label), m_SharedData(SharedMeshData::Create()), m_SubMeshes(1), m_MeshCompression(0),
       m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false), m_MeshUsageFlags(0), m_RootBoneNameHash(0),
-      m_InstanceOwner(0), m_ObjectUsers(this), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
+      m_InstanceOwner(0), m_MeshHandle(0), m_ObjectUsers(this), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
       m_UpdateHint(false), m_IndexBuffer(nullptr), m_VertexBuffers(), m_VertexStrides(), m_VertexLayout(nullptr)
 {
 }
@@ -66,10 +74,24 @@ void Mesh::MainThreadCleanup()
 {
     m_ObjectUsers.SendMessage(kOnDidModifyMeshDelete);
     m_ObjectUsers.Clear();
+    ReleaseMeshHandle();
     ReleaseDeviceBuffers();
     m_VertexLayout = nullptr;
     m_VerticesDirty = m_IndicesDirty = true;
     NamedObject::MainThreadCleanup();
+}
+
+void Mesh::AcquireMeshHandle()
+{
+    if (m_MeshHandle == 0)
+        m_MeshHandle = MeshHandles().AllocateIndex();
+}
+
+void Mesh::ReleaseMeshHandle()
+{
+    if (m_MeshHandle != 0)
+        MeshHandles().FreeIndex(m_MeshHandle);
+    m_MeshHandle = 0;
 }
 
 int Mesh::GetVertexCount() const { return static_cast<int>(m_SharedData->m_VertexData.GetVertexCount()); }

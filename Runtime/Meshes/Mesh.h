@@ -14,6 +14,7 @@
 class Mesh;
 class SharedMeshData;
 class VertexData;
+struct BatchVertexSource;
 struct BoneInfluence;
 struct ChannelFormat;
 struct Matrix4x4f;
@@ -98,6 +99,10 @@ public:
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
 
+    // Numbers the mesh for the render loops while it lives (from its first
+    // OnCreatedOrLoaded to its cleanup); 0 before and after.
+    uint32_t GetMeshHandle() const { return m_MeshHandle; }
+
     // The filter this mesh was instantiated for; 0 for none.
     int GetInstanceOwner() const { return m_InstanceOwner; }
     void SetInstanceOwner(int ownerInstanceID) { m_InstanceOwner = ownerInstanceID; }
@@ -175,6 +180,10 @@ public:
     // as their uploaded triangle-list range.
     SubMesh GetSubMeshForDrawing(size_t submesh, int stripMode) const;
     void ReleaseDeviceBuffers();
+    // The CPU vertices and the submesh's 16-bit indices as dynamic batching
+    // reads them; false without vertex or index data, and for quads, whose
+    // stored indices are not the triangles the device draws.
+    bool GetBatchSource(size_t submesh, BatchVertexSource& out, const uint16_t*& outIndices) const;
     // Uploads now; with noLongerReadable the mesh stops being readable and,
     // unless skinned, keeps its vertex and index data only as the keep flags say.
     void UploadMeshData(bool noLongerReadable);
@@ -193,6 +202,8 @@ private:
     void ReplaceSubMeshIndexData(size_t submesh, uint32_t count, int topology);
     void UpdateSubMeshVertexRange(size_t submesh);
     void NotifyBoundsListeners();
+    void AcquireMeshHandle();
+    void ReleaseMeshHandle();
     // Refuses stored data that does not fit together; logs with the mesh named.
     bool ValidateLoadedData();
     template<class TransferFunction>
@@ -210,6 +221,7 @@ private:
     uint32_t m_RootBoneNameHash;
     AABB m_LocalAABB;
     int m_InstanceOwner;              // not serialized
+    uint32_t m_MeshHandle;            // slot of the process-wide mesh numbering; 0 for none
     ListenerList m_ObjectUsers;
     bool m_VerticesDirty;
     bool m_IndicesDirty;

@@ -192,8 +192,29 @@ void Mesh::UploadMeshData(bool noLongerReadable)
         std::vector<uint8_t>().swap(data.m_IndexBuffer);
 }
 
+bool Mesh::GetBatchSource(size_t submesh, BatchVertexSource& out, const uint16_t*& outIndices) const
+{
+    outIndices = nullptr;
+    const VertexData& vertices = GetVertexData();
+    if (vertices.GetDataPtr() == nullptr || submesh >= m_SubMeshes.size() ||
+        m_SubMeshes[submesh].topology == kMeshTopologyQuads)
+        return false;
+    outIndices = GetSubMeshIndexPointer(submesh);
+    if (outIndices == nullptr)
+        return false;
+    memset(&out, 0, sizeof(out));
+    for (int stream = 0; stream < kVertexStreamCount; ++stream)
+    {
+        out.streams[stream] = vertices.GetDataPtr() + vertices.GetStream(stream).offset;
+        out.strides[stream] = vertices.GetStream(stream).stride;
+    }
+    out.layout = vertices.GetChannelLayout();
+    return true;
+}
+
 void Mesh::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     NamedObject::OnCreatedOrLoaded(mode);
+    AcquireMeshHandle();
     UploadMeshData(!m_IsReadable);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -81,6 +83,11 @@ Mesh* MeshFilter::GetInstantiatedMesh()
     Mesh* mesh = m_Mesh.Dereference();
     if (mesh != nullptr && mesh->GetInstanceOwner() == GetInstanceID())
         return mesh;
+    // Outside play mode nothing destroys the instance again: it stays behind.
+    if (!IsPlayModeActive())
+        ErrorStringWithContext("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
+                               "Please use MeshFilter.sharedMesh instead.",
+                               GetInstanceID());
     if (mesh != nullptr && mesh->GetVertexData().GetDataPtr() != nullptr)
     {
         Mesh* copy = Mesh::Create();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -30,7 +31,7 @@ void HandleRendererMeshChanged(Object* receiver, int, MessageData&)
 }
 
 MeshRenderer::MeshRenderer(MemLabelIdentifier label)
-    : Renderer(label, kRendererMesh), m_MeshNode(this), m_CachedMesh(nullptr)
+    : Renderer(label, kRendererMesh), m_MeshNode(this), m_CachedMesh(nullptr), m_TreeProperties(false)
 {
 }
 
@@ -130,6 +131,18 @@ int MeshRenderer::GetStaticBatchIndex() const
 {
     const Mesh* mesh = GetCachedMesh();
     return mesh != nullptr && !GetSubsetIndices().empty() ? mesh->GetInstanceID() : 0;
+}
+
+void MeshRenderer::RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                                  const VertexInputBindings& bindings)
+{
+    DrawNodesBatched(nodes, nodeCount, dynamicBatching && CanDynamicBatch(), bindings);
+}
+
+uint32_t MeshRenderer::GetMeshHandle() const
+{
+    const Mesh* mesh = GetCachedMesh();
+    return mesh != nullptr ? mesh->GetMeshHandle() : 0;
 }
 
 void RegisterClass_MeshRenderer()

@@ -35,6 +35,19 @@ public:
     void UpdateLocalAABB() override;
     // The cached mesh's instance ID while drawing part of a static batch, else 0.
     int GetStaticBatchIndex() const override;
+    // Statically batched renderers are drawn by their batch's ranges instead.
+    bool CanBatch() const override { return GetStaticBatchIndex() == 0; }
+    bool CanDynamicBatch() const override { return !m_TreeProperties; }
+    // The run through the device's batching (DrawNodesBatched); merged only
+    // when allowed and this renderer may be dynamically batched.
+    void RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                        const VertexInputBindings& bindings) override;
+    uint32_t GetMeshHandle() const override;
+
+    // Set while a tree keeps per-renderer values in the property block,
+    // which a merged batch would lose.
+    bool HasTreeProperties() const { return m_TreeProperties; }
+    void SetTreeProperties(bool set) { m_TreeProperties = set; }
 
     int GetAdditionalVertexStreamsInstanceID() const { return m_AdditionalVertexStreams.GetInstanceID(); }
     void SetAdditionalVertexStreamsInstanceID(int instanceID) { m_AdditionalVertexStreams.SetInstanceID(instanceID); }
@@ -44,6 +57,7 @@ private:
     Mesh* m_CachedMesh;          // not owned; null without a mesh
     PPtr<Mesh> m_Mesh;           // copied from the MeshFilter; not serialized
     PPtr<Mesh> m_AdditionalVertexStreams;
+    bool m_TreeProperties;
 };
 
 void RegisterClass_MeshRenderer();

@@ -8,6 +8,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/Renderer.h"
 
 namespace
@@ -86,6 +87,17 @@ public:
         out.firstVertex = sub.firstVertex;
         out.vertexCount = sub.vertexCount;
         return true;
+    }
+    bool GetMeshBatchSource(Object& object, int submesh, BatchVertexSource& out, const uint16_t*& outIndices) override
+    {
+        outIndices = nullptr;
+        const Mesh* mesh = ObjectCast<Mesh>(&object);
+        return mesh != nullptr && submesh >= 0 && mesh->GetBatchSource(submesh, out, outIndices);
+    }
+    ThreadSharedObject* AcquireSharedMeshData(Object& object) override
+    {
+        Mesh* mesh = ObjectCast<Mesh>(&object);
+        return mesh != nullptr ? &mesh->AcquireSharedMeshData() : nullptr;
     }
     Object* GetBuiltinMesh(const char* name) override { return GetBuiltinResource<Mesh>(ClassID_Mesh, name); }
     Object* GetDefaultMaterial() override { return Orvix::GetDefaultMaterial(); }

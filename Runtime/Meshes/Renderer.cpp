@@ -5,6 +5,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Scene/ComponentTransfer.h"
@@ -35,8 +36,8 @@ void HandleRendererLayersChanged(Object* receiver, int, MessageData&)
 }
 
 Renderer::Renderer(MemLabelIdentifier label, RendererType type)
-    : Orvix::Component(label), BaseRenderer(type), m_LightProbeUsage(1), m_SceneHandle(-1), m_PendingPrevious(nullptr),
-      m_PendingNext(nullptr), m_Enabled(1), m_VisibilityWish(true),
+    : Orvix::Component(label), BaseRenderer(type), m_LightProbeUsage(1), m_SceneHandle(-1), m_LODGroupIndex(0),
+      m_LODMask(0), m_PendingPrevious(nullptr), m_PendingNext(nullptr), m_Enabled(1), m_VisibilityWish(true),
       m_SortingLayerID(0), m_SortingOrder(0), m_SortingLayerValue(0)
 {
     // Component renderers use the blended probes unless told otherwise.
@@ -138,6 +139,8 @@ void Renderer::SetVisible(bool wish)
     }
     RemoveFromScene();
     QueueSceneUpdate(false);
+    // Listeners hear that the renderer is gone from view even when no camera saw it.
+    InvokeEvent(kEventBecameInvisible);
 }
 
 bool Renderer::IsQueuedForSceneUpdate() const
@@ -212,11 +215,26 @@ void Renderer::UpdateSceneInfo()
         return;
     const AABB& bounds = GetWorldBounds();
     GetRendererSceneServices().UpdateRendererNode(m_SceneHandle, bounds, GetLayer(), WantsWillRenderCallback());
+    UpdateLODInfo();
+}
+
+void Renderer::SetLODGroupInfo(int groupIndex, uint32_t lodMask)
+{
+    m_LODGroupIndex = static_cast<uint16_t>(groupIndex);
+    m_LODMask = lodMask;
+    UpdateLODInfo();
+}
+
+void Renderer::UpdateLODInfo()
+{
+    if (m_SceneHandle != -1)
+        GetRendererSceneServices().SetRendererLOD(m_SceneHandle, m_LODGroupIndex, m_LODMask);
 }
 
 void Renderer::RendererBecameVisible()
 {
     BaseRenderer::RendererBecameVisible();
+    InvokeEvent(kEventBecameVisible);
     if (Orvix::GameObject* go = GetGameObjectPtr())
         go->SendMessage(kOnBecameVisible);
 }
@@ -226,6 +244,7 @@ void Renderer::RendererBecameInvisible()
     BaseRenderer::RendererBecameInvisible();
     if (Orvix::GameObject* go = GetGameObjectPtr())
         go->SendMessage(kOnBecameInvisible);
+    InvokeEvent(kEventBecameInvisible);
 }
 
 void Renderer::RendererWillRender()

@@ -53,8 +53,17 @@ public:
     virtual void UpdateSceneMembership();
     void AddToScene();
     void RemoveFromScene();
-    // Writes bounds, layer and the cull-callback flag into the scene node.
+    // Writes bounds, layer, the cull-callback flag and the LOD fields into the scene node.
     void UpdateSceneInfo();
+    // The LOD group that lists the renderer sets its index and the mask of
+    // the group's levels that hold the renderer (0, 0 without a group); the
+    // scene node follows at once when the renderer is in the scene.
+    void SetLODGroupInfo(int groupIndex, uint32_t lodMask);
+    int GetLODGroupIndex() const { return m_LODGroupIndex; }
+    uint32_t GetLODMask() const { return m_LODMask; }
+    void UpdateLODInfo();
+    // Both fire the object event of their kind to the renderer's listeners
+    // and send the script message.
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
     // Sends OnWillRenderObject to the game object's scripts.
@@ -120,6 +129,8 @@ private:
 
     int m_LightProbeUsage;                  // stored as the flag m_UseLightProbes (== 1)
     int m_SceneHandle;                      // -1 while not in the scene
+    uint16_t m_LODGroupIndex;               // of the LOD group that lists the renderer
+    uint32_t m_LODMask;                     // bit i: that group's level i holds the renderer; 0 without a group
     // Links of the pending scene-update list; unlinked: both null and not the head.
     Renderer* m_PendingPrevious;
     Renderer* m_PendingNext;

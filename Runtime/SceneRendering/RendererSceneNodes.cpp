@@ -105,6 +105,12 @@ public:
         scene->SetLayer(handle, layer);
         scene->SetNeedsCullCallback(handle, needsCullCallback);
     }
+
+    void SetRendererLOD(int handle, int groupIndex, uint32_t lodMask) override
+    {
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->SetLOD(handle, groupIndex, lodMask);
+    }
 };
 
 SceneForRenderers s_SceneForRenderers;

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
@@ -46,6 +48,10 @@ public:
         lastBounds = worldBounds;
         lastLayer = layer;
     }
+    void SetRendererLOD(int handle, int groupIndex, uint32_t lodMask) override
+    {
+        lod.push_back({handle, groupIndex, lodMask});
+    }
 
     bool refuse = false;
     std::vector<BaseRenderer*> nodes;
@@ -54,6 +60,13 @@ public:
     std::vector<int> refreshed;
     AABB lastBounds;
     int lastLayer = -1;
+    struct LODCall
+    {
+        int handle;
+        int groupIndex;
+        uint32_t mask;
+    };
+    std::vector<LODCall> lod;
 };
 
 class RendererDrawingTest : public RecordingDeviceTest
@@ -300,6 +313,114 @@ TEST_F(RendererDrawingTest, TheEngineReachesRenderersAndMeshesThroughTheRenderer
     EXPECT_EQ(std::vector<uint32_t>{6}, DrawnFirstBytes());
 }
 
+// The run the render loop hands to the first renderer: two renderers of one
+// small mesh, side by side.
+TEST_F(RendererDrawingTest, ARunOfMeshRenderersIsMergedOnlyWhenDynamicBatchingIsAllowed)
+{
+    Mesh& mesh = MakeMesh(1);
+    GameObject& left = MakeObject("MeshFilter", "MeshRenderer");
+    GameObject& right = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(left).SetSharedMesh(PPtr<Mesh>(&mesh));
+    FilterOf(right).SetSharedMesh(PPtr<Mesh>(&mesh));
+    right.GetTransform().SetPosition(Vector3f(10, 0, 0));
+    MeshRenderer& first = RendererOf(left);
+    RenderNode nodes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        MeshRenderer& renderer = RendererOf(i == 0 ? left : right);
+        nodes[i].worldMatrix = renderer.GetWorldMatrix();
+        nodes[i].renderer = &renderer;
+        nodes[i].subMeshIndex = 0;
+        nodes[i].transformType = renderer.GetTransformType();
+    }
+    EXPECT_TRUE(first.CanBatch());
+    EXPECT_TRUE(first.CanDynamicBatch());
+
+    first.RenderMultiple(nodes, 2, true, PositionBindings());
+    ASSERT_EQ(1u, device.GetDraws().size()) << "one merged draw";
+    EXPECT_EQ(6u, device.GetDraws()[0].ranges.at(0).indexCount);
+    EXPECT_EQ(11.0f, VertexFloat(device.GetDraws()[0], 4, 0)) << "the second triangle moved by its own matrix";
+
+    device.ClearRecords();
+    first.RenderMultiple(nodes, 2, false, PositionBindings());
+    EXPECT_EQ(2u, device.GetDraws().size()) << "batching not allowed: one draw each";
+
+    device.ClearRecords();
+    first.SetTreeProperties(true);
+    EXPECT_FALSE(first.CanDynamicBatch());
+    EXPECT_TRUE(first.CanBatch());
+    first.RenderMultiple(nodes, 2, true, PositionBindings());
+    EXPECT_EQ(2u, device.GetDraws().size()) << "tree properties keep their own draw";
+}
+
+// Stored quad indices are not the triangles the device draws, so quads are
+// never merged from them.
+TEST_F(RendererDrawingTest, QuadMeshesAreDrawnOneByOneInARun)
+{
+    Mesh* quad = Mesh::Create();
+    const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    quad->SetVertices(corners, 4);
+    const uint32_t indices[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(quad->SetIndicesFromInts(0, indices, 4, kMeshTopologyQuads));
+    RenderNode nodes[2];
+    MeshRenderer* first = nullptr;
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+        FilterOf(go).SetSharedMesh(PPtr<Mesh>(quad));
+        if (first == nullptr)
+            first = &RendererOf(go);
+        nodes[i].worldMatrix = RendererOf(go).GetWorldMatrix();
+        nodes[i].renderer = &RendererOf(go);
+        nodes[i].subMeshIndex = 0;
+        nodes[i].transformType = 0;
+    }
+    first->RenderMultiple(nodes, 2, true, PositionBindings());
+    ASSERT_EQ(2u, device.GetDraws().size());
+    for (const RecordingGfxDevice::RecordedDraw& draw : device.GetDraws())
+        EXPECT_EQ(6u, draw.ranges.at(0).indexCount) << "each quad as its two uploaded triangles";
+    DestroyObjectWithChecks(quad);
+}
+
+TEST_F(RendererDrawingTest, StaticallyBatchedRenderersAreNotGatheredIntoRuns)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&MakeMesh(2)));
+    MeshRenderer& renderer = RendererOf(go);
+    renderer.SetSubsetIndex(0, 1);
+    EXPECT_NE(0, renderer.GetStaticBatchIndex());
+    EXPECT_FALSE(renderer.CanBatch());
+    renderer.ClearSubsetIndices();
+    EXPECT_TRUE(renderer.CanBatch());
+}
+
+TEST_F(RendererDrawingTest, TheMeshHandleNamesTheDrawnMeshWhileItLives)
+{
+    GameObject& go = MakeObject("MeshFilter", "MeshRenderer");
+    MeshRenderer& renderer = RendererOf(go);
+    EXPECT_EQ(0u, renderer.GetMeshHandle()) << "no mesh";
+
+    Mesh& kept = MakeMesh(1);
+    Mesh* gone = Mesh::Create();
+    ASSERT_NE(0u, kept.GetMeshHandle());
+    ASSERT_NE(0u, gone->GetMeshHandle());
+    EXPECT_NE(kept.GetMeshHandle(), gone->GetMeshHandle());
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(&kept));
+    EXPECT_EQ(kept.GetMeshHandle(), renderer.GetMeshHandle());
+
+    FilterOf(go).SetSharedMesh(PPtr<Mesh>(gone));
+    const uint32_t freed = gone->GetMeshHandle();
+    EXPECT_EQ(freed, renderer.GetMeshHandle());
+    DestroyObjectWithChecks(gone);
+    EXPECT_EQ(0u, renderer.GetMeshHandle()) << "a deleted mesh";
+    EXPECT_EQ(0, renderer.GetStaticBatchIndex());
+    DrawAllMaterials(renderer);
+    EXPECT_TRUE(device.GetDraws().empty());
+
+    Mesh& next = MakeMesh(1);
+    EXPECT_EQ(freed, next.GetMeshHandle()) << "the deleted mesh's number is used again";
+}
+
 // Adding is deferred to the pre-render step, removing is immediate.
 TEST_F(RendererDrawingTest, EnabledRenderersJoinTheSceneAtThePreRenderStepAndLeaveAtOnce)
 {
@@ -335,6 +456,57 @@ TEST_F(RendererDrawingTest, EnabledRenderersJoinTheSceneAtThePreRenderStepAndLea
     go.SetActive(false);
     EXPECT_EQ(-1, renderer.GetSceneHandle()) << "deactivation leaves too";
     EXPECT_EQ((std::vector<int>{0, 1}), scene.removed);
+}
+
+void RecordEvent(void* userData, Object*, int kind)
+{
+    static_cast<std::vector<int>*>(userData)->push_back(kind);
+}
+
+// Visibility changes reach the renderer's event listeners; leaving the scene
+// by being disabled tells them too, seen or not.
+TEST_F(RendererDrawingTest, VisibilityChangesFireTheRenderersObjectEvents)
+{
+    GameObject& go = MakeObject("MeshRenderer");
+    MeshRenderer& renderer = RendererOf(go);
+    std::vector<int> events;
+    ASSERT_TRUE(GetEventManager().AddEvent(&renderer, &RecordEvent, &events));
+    RunPreRenderUpdates();
+
+    renderer.RendererBecameVisible();
+    EXPECT_EQ(std::vector<int>{kEventBecameVisible}, events);
+    renderer.RendererBecameInvisible();
+    EXPECT_EQ((std::vector<int>{kEventBecameVisible, kEventBecameInvisible}), events);
+
+    events.clear();
+    renderer.SetEnabled(false);
+    EXPECT_EQ(std::vector<int>{kEventBecameInvisible}, events) << "unseen, disabled";
+    renderer.SetEnabled(true);
+    RunPreRenderUpdates();
+    renderer.RendererBecameVisible();
+    events.clear();
+    go.SetActive(false);
+    EXPECT_EQ(std::vector<int>{kEventBecameInvisible}, events) << "deactivated while seen: the invisible report";
+    EXPECT_FALSE(renderer.IsVisibleInScene());
+    GetEventManager().RemoveEvent(&renderer, &RecordEvent, &events);
+}
+
+TEST_F(RendererDrawingTest, TheLODFieldsGoToTheNodeWithEveryRefresh)
+{
+    GameObject& go = MakeObject("MeshRenderer");
+    MeshRenderer& renderer = RendererOf(go);
+    renderer.SetLODGroupInfo(4, 0x6);
+    EXPECT_TRUE(scene.lod.empty()) << "not in the scene yet";
+    RunPreRenderUpdates();
+    ASSERT_EQ(1u, scene.lod.size());
+    EXPECT_EQ(renderer.GetSceneHandle(), scene.lod[0].handle);
+    EXPECT_EQ(4, scene.lod[0].groupIndex);
+    EXPECT_EQ(0x6u, scene.lod[0].mask);
+
+    renderer.SetLODGroupInfo(0, 0);
+    ASSERT_EQ(2u, scene.lod.size()) << "in the scene: at once";
+    EXPECT_EQ(0, scene.lod[1].groupIndex);
+    EXPECT_EQ(0u, scene.lod[1].mask);
 }
 
 TEST_F(RendererDrawingTest, ARefusedRendererStaysOutUntilItsMembershipIsUpdatedAgain)

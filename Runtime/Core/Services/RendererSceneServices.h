@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/Core/Startup/EngineService.h"
 
 class BaseRenderer;
@@ -25,6 +26,9 @@ public:
     // Full refresh of a node: world bounds, layer and whether the game
     // object has a script that receives OnWillRenderObject; clears its dirty mark.
     virtual void UpdateRendererNode(int /*handle*/, const AABB& /*worldBounds*/, int /*layer*/, bool /*needsCullCallback*/) {}
+    // The node's LOD group index and mask of the group's levels holding the
+    // renderer; both 0 when no LOD group lists it.
+    virtual void SetRendererLOD(int /*handle*/, int /*groupIndex*/, uint32_t /*lodMask*/) {}
 };
 
 EngineServiceSlot<RendererSceneServices>& GetRendererSceneServicesSlot();
