@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/ForwardLights.h"
@@ -22,6 +23,7 @@
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -254,6 +256,9 @@ TEST(ForwardPassFilterTest, OnlyTheLastAdditiveLightDrawsWithItsFade)
 }
 
 // A 128 x 128 device with the game's "Standard" shader.
+// A rotation turning +z (a camera's or light's forward) to point down.
+const Quaternionf kDown(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
+
 class ForwardPixelTest : public CameraTest::CameraDeviceTest
 {
 protected:
@@ -324,17 +329,21 @@ protected:
         return *mesh;
     }
 
-    // Draws the grey cube with "Standard" under a white sun pointing down
-    // and flat ambient 0.2, seen by the camera; returns the centre pixel.
-    std::vector<int> DrawCube(const Vector3f& cameraPosition, const Quaternionf& cameraRotation)
+    // A camera clearing to blue at the position, looking along the rotation.
+    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation)
     {
         Camera& camera = cameras.Make("camera");
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
         Transform& t = camera.GetGameObject().GetTransform();
-        t.SetPosition(cameraPosition);
-        t.SetRotation(cameraRotation);
+        t.SetPosition(position);
+        t.SetRotation(rotation);
+        return camera;
+    }
 
+    // The grey "Standard" cube at the origin.
+    MeshRenderer& MakeGreyCube()
+    {
         MeshRenderer& renderer = scene->MakeRenderer(1);
         Material& material = scene->MakeMaterial(m_Shader, -1);
         material.SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
@@ -343,9 +352,16 @@ protected:
             static_cast<MeshFilter*>(renderer.GetGameObject().QueryComponentExactClassID(ClassID_MeshFilter));
         filter->SetSharedMesh(PPtr<Mesh>(MakeCube().GetInstanceID()));
         renderer.UpdateTransformInfo();
+        return renderer;
+    }
 
-        // The sun's forward (+z) turned to point down.
-        Light& sun = scene->MakeDirectionalLight(Quaternionf(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)));
+    // Draws the grey cube with "Standard" under a white sun pointing down
+    // and flat ambient 0.2, seen by the camera; returns the centre pixel.
+    std::vector<int> DrawCube(const Vector3f& cameraPosition, const Quaternionf& cameraRotation)
+    {
+        Camera& camera = MakeCamera(cameraPosition, cameraRotation);
+        MeshRenderer& renderer = MakeGreyCube();
+        Light& sun = scene->MakeDirectionalLight(kDown);
         ActiveLights lights;
         ActiveLight record = ActiveLight();
         record.light = &sun;
@@ -406,11 +422,36 @@ TEST_F(ForwardPixelTest, AGreyCubeUnderADownwardSunReadsPointSixOnTopAndPointOne
 {
     // Looking down from above: the top face.
     ExpectGrey(static_cast<int>(0.6f * 255.0f + 0.5f),
-               DrawCube(Vector3f(0.0f, 5.0f, 0.0f), Quaternionf(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f))));
+               DrawCube(Vector3f(0.0f, 5.0f, 0.0f), kDown));
 }
 
 TEST_F(ForwardPixelTest, TheCubesSideFacingTheCameraGetsOnlyTheAmbient)
 {
     ExpectGrey(static_cast<int>(0.1f * 255.0f + 0.5f), DrawCube(Vector3f(0.0f, 0.0f, -5.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+}
+
+// The same scene through a camera's own render: culling, lights, queues and the loop.
+TEST_F(ForwardPixelTest, ACameraRenderDrawsTheSceneThroughTheForwardLoop)
+{
+    CreateRendererScene();
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerPtrFromContext(kRenderSettingsIndex);
+    SetManagerInContext(kRenderSettingsIndex, settings);
+    settings->SetAmbientMode(kAmbientFlat);
+    settings->SetAmbientIntensity(1.0f);
+    settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+
+    Camera& camera = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    MakeGreyCube();
+    scene->MakeDirectionalLight(kDown);
+    RunPreRenderUpdates();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget);
+    ExpectGrey(static_cast<int>(0.6f * 255.0f + 0.5f), ReadPixel(kSize / 2, kSize / 2));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(1, 1));
+
+    scene.reset();
+    SetManagerInContext(kRenderSettingsIndex, previous);
+    DestroySingleObject(settings);
 }
 }
