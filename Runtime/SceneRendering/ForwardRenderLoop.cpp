@@ -1,6 +1,7 @@
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -239,6 +241,15 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         });
 }
 
+void SetupLODFade(float fade)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetLODFade(std::fabs(fade));
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_PERCENTAGE"), fade < 0.0f);
+    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_CROSSFADE"), fade > 0.0f);
+}
+
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade)
 {
     return light == pixelLightCount - 1 ? lastPixelLightFade : 1.0f;
@@ -258,6 +269,10 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->PushAmbientToDevice();
 
+    // Renderables (OnRenderObject drawers) are not part of this engine yet.
+    // When they come, their walk starts at the pass's low queue bound, not
+    // at the first renderable: from 0 the transparent pass would draw the
+    // renderables below 2501 a second time.
     SphericalHarmonicsL2 noAmbient;
     noAmbient.SetZero();
     for (const ForwardPassEntry& pass : list.passes)
@@ -269,6 +284,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             continue;
         const ForwardLightsBlock& block = BlockOf(list, pass.queueIndex);
         const int mode = LightModeOf(pass.key);
+        SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {

@@ -55,6 +55,10 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
 // The fade an additive pass draws pixel light j with: the last pixel light's own, else 1.
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade);
 
+// The device's LOD fade becomes |fade|; a fade above 0 switches
+// LOD_FADE_CROSSFADE on, below 0 LOD_FADE_PERCENTAGE, 0 neither.
+void SetupLODFade(float fade);
+
 // Draws the queue with forward shading; clears the camera's target first when asked.
 void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
                    const ForwardFrameLights& frame, bool clear);

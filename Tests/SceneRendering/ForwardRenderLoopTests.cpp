@@ -12,6 +12,9 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
@@ -253,6 +256,29 @@ TEST(ForwardPassFilterTest, OnlyTheLastAdditiveLightDrawsWithItsFade)
     EXPECT_EQ(1.0f, GetForwardAddLightFade(1, 3, 0.25f));
     EXPECT_EQ(0.25f, GetForwardAddLightFade(2, 3, 0.25f));
     EXPECT_EQ(0.5f, GetForwardAddLightFade(0, 1, 0.5f));
+}
+
+TEST(ForwardLODFadeTest, TheFadesSignPicksTheKeywordAndTheDeviceGetsItsSize)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const int percentage = GetOrCreateShaderKeyword("LOD_FADE_PERCENTAGE");
+    const int crossfade = GetOrCreateShaderKeyword("LOD_FADE_CROSSFADE");
+    struct Case
+    {
+        float fade;
+        bool percentage, crossfade;
+    } const cases[] = {{0.5f, false, true}, {-0.5f, true, false}, {0.0f, false, false}};
+    for (const Case& c : cases)
+    {
+        SetupLODFade(c.fade);
+        EXPECT_EQ(c.percentage, keywords.Has(percentage)) << c.fade;
+        EXPECT_EQ(c.crossfade, keywords.Has(crossfade)) << c.fade;
+        EXPECT_EQ(std::fabs(c.fade), device.GetBuiltinParamValues().GetVector(kShaderVecLODFade).x) << c.fade;
+    }
+    keywords.Clear();
+    SetGfxDevice(nullptr);
 }
 
 // A 128 x 128 device with the game's "Standard" shader.
