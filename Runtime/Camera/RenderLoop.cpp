@@ -68,10 +68,23 @@ void DestroyRenderLoop(RenderLoop* loop)
     delete loop;
 }
 
-void DoRenderLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results, bool dispatchFlag)
+namespace
+{
+SceneRenderLoopFunction s_SceneRenderLoop = nullptr;
+}
+
+void SetSceneRenderLoopFunction(SceneRenderLoopFunction function)
+{
+    s_SceneRenderLoop = function;
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results, bool dispatchFlag)
 {
     loop.PrepareForCamera(dispatchFlag, results.shaderReplace.shaderInstanceID != 0);
-    loop.GetCamera().Clear(false);
+    if (s_SceneRenderLoop != nullptr && results.sceneOutput != nullptr)
+        s_SceneRenderLoop(loop, renderingPath, results);
+    else
+        loop.GetCamera().Clear(false);
 }
 
 // --- Draw-state key -----------------------------------------------------------------------------------

@@ -51,10 +51,16 @@ RenderLoop* CreateRenderLoop(Camera& camera);
 // Null does nothing.
 void DestroyRenderLoop(RenderLoop* loop);
 
-// Draws the camera's frame with the loop of its rendering path. The render
-// loops are not built yet: it clears the camera's part of the target as its
-// clear flags say.
+// Draws the camera's frame with the loop of its rendering path: the scene
+// loop installed by the area that owns the renderer scene. Without one, or
+// when no scene cull ran, it only clears the camera's part of the target as
+// its clear flags say.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results, bool dispatchFlag);
+
+// The queues, the opaque and transparent passes and the sky of one camera render.
+typedef void (*SceneRenderLoopFunction)(RenderLoop& loop, int renderingPath, CameraCullingResults& results);
+// Null: renders only clear.
+void SetSceneRenderLoopFunction(SceneRenderLoopFunction function);
 
 // The per-object state the loops compare before re-applying shader state.
 struct DrawStateKey

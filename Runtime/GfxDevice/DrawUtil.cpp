@@ -118,15 +118,12 @@ void DrawMeshNowPositionRotation(const VertexInputBindings& bindings, Object& me
     DrawMeshNow(bindings, mesh, matrix, submesh, 0);
 }
 
-namespace
-{
 const VertexInputBindings* GetPassForScriptDraw()
 {
     const VertexInputBindings* pass = GetShaderServices().GetCurrentPassBindings();
     if (pass == nullptr)
         ErrorString("DrawMesh requires material.SetPass before!");
     return pass;
-}
 }
 
 void ScriptDrawMeshNow(Object& mesh, const Matrix4x4f& matrix, int submesh)

@@ -39,6 +39,9 @@ void DrawMeshThroughDynamicVBO(const VertexInputBindings& bindings, Object& mesh
 void DrawMeshNow(const VertexInputBindings& bindings, Object& mesh, const Matrix4x4f& matrix, int submesh, int transformType);
 void DrawMeshNowPositionRotation(const VertexInputBindings& bindings, Object& mesh, const Vector3f& position,
                                  const Quaternionf& rotation, int submesh);
+// The pass a script's SetPass set last; null, after reporting "DrawMesh
+// requires material.SetPass before!", when none is.
+const VertexInputBindings* GetPassForScriptDraw();
 // The script calls: "DrawMesh requires material.SetPass before!" without a pass.
 void ScriptDrawMeshNow(Object& mesh, const Matrix4x4f& matrix, int submesh);
 void ScriptDrawMeshNowPositionRotation(Object& mesh, const Vector3f& position, const Quaternionf& rotation, int submesh);

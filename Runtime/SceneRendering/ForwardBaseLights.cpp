@@ -28,6 +28,65 @@ int VectorIndex(const char* name)
 }
 }
 
+namespace
+{
+void SetLightVectors(BuiltinShaderParamValues& values, const Light& light, const ColorRGBAf& color, bool positional)
+{
+    const Transform* transform = light.GetTransformPtr();
+    Vector4f position;
+    if (positional)
+    {
+        const Vector3f& p = light.GetWorldPosition();
+        position = Vector4f(p.x, p.y, p.z, 1.0f);
+    }
+    else
+    {
+        const Vector3f toLight = transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f))
+                                                      : Vector3f(0.0f, 0.0f, -1.0f);
+        position = Vector4f(toLight.x, toLight.y, toLight.z, 0.0f);
+    }
+    values.SetVector(VectorIndex("_WorldSpaceLightPos0"), position);
+    values.SetVector(VectorIndex("_LightColor0"), Vector4f(color.r, color.g, color.b, color.a));
+    int matrixIndex = -1;
+    if (LookupBuiltinMatrix("_LightMatrix0", matrixIndex))
+    {
+        Matrix4x4f lightMatrix = values.GetMatrix(matrixIndex);
+        light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(), lightMatrix);
+        values.SetMatrix(matrixIndex, lightMatrix);
+    }
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    for (int k = 0; k < kLightKeywordCount; ++k)
+        keywords.Set(k, false);
+    keywords.Set(light.GetLightKeyword(), true);
+}
+}
+
+void ApplyObjectSphericalHarmonics(const SphericalHarmonicsL2& sh)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const char* const a[3] = {"orvix_SHAr", "orvix_SHAg", "orvix_SHAb"};
+    const char* const b[3] = {"orvix_SHBr", "orvix_SHBg", "orvix_SHBb"};
+    for (int c = 0; c < 3; ++c)
+    {
+        const float* k = sh.sh + c * SphericalHarmonicsL2::kCoeffCount;
+        values.SetVector(VectorIndex(a[c]), Vector4f(k[3], k[1], k[2], k[0] - k[6]));
+        values.SetVector(VectorIndex(b[c]), Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
+    }
+    values.SetVector(VectorIndex("orvix_SHC"), Vector4f(sh.sh[8], sh.sh[17], sh.sh[26], 1.0f));
+}
+
+void SetupForwardAddLight(const ActiveLight& active, float fade)
+{
+    if (!IsGfxDevicePresent() || active.light == nullptr)
+        return;
+    ColorRGBAf color = active.light->GetFinalColor();
+    color *= fade;
+    SetLightVectors(GetGfxDevice().GetBuiltinParamValues(), *active.light, color,
+                    active.type != kLightTypeDirectional);
+}
+
 void SetupForwardBaseLights(const ForwardLightsBlock& block, const ActiveLights& lights)
 {
     if (!IsGfxDevicePresent())
@@ -79,20 +138,5 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block, const ActiveLights&
         return;
     }
     const Light& main = *lights.lights[block.mainLight].light;
-    const Transform* transform = main.GetTransformPtr();
-    const Vector3f toLight = transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f))
-                                                  : Vector3f(0.0f, 0.0f, -1.0f);
-    values.SetVector(VectorIndex("_WorldSpaceLightPos0"), Vector4f(toLight.x, toLight.y, toLight.z, 0.0f));
-    const ColorRGBAf& color = main.GetFinalColor();
-    values.SetVector(VectorIndex("_LightColor0"), Vector4f(color.r, color.g, color.b, color.a));
-    int matrixIndex = -1;
-    if (LookupBuiltinMatrix("_LightMatrix0", matrixIndex))
-    {
-        Matrix4x4f lightMatrix = values.GetMatrix(matrixIndex);
-        main.ComputeLightTextureMatrix(main.GetWorldToLightMatrix(), lightMatrix);
-        values.SetMatrix(matrixIndex, lightMatrix);
-    }
-    for (int k = 0; k < kLightKeywordCount; ++k)
-        keywords.Set(k, false);
-    keywords.Set(main.GetLightKeyword(), true);
+    SetLightVectors(values, main, main.GetFinalColor(), false);
 }

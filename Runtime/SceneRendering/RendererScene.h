@@ -6,6 +6,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
+class BaseRenderer;
+
 // What the scene asks of a renderer it holds. The scene keeps only this
 // interface: culling reads the node arrays and never the renderer, and the
 // callbacks run on the main thread after the culling jobs are done.
@@ -21,6 +23,8 @@ public:
     virtual void OnSceneBecameInvisible() = 0;
     // Sent before a camera draws it when its node asks for the callback.
     virtual void OnSceneWillRender() = 0;
+    // What the render loops draw; null for a node without a renderer (or whose renderer left).
+    virtual BaseRenderer* GetSceneRenderer() { return nullptr; }
 };
 
 // -1: not in the scene.

@@ -39,6 +39,7 @@ public:
             m_Renderer->RendererWillRender();
     }
 
+    BaseRenderer* GetSceneRenderer() override { return m_Renderer; }
     BaseRenderer* GetRenderer() const { return m_Renderer; }
     void Detach() { m_Renderer = nullptr; }
     int GetHandle() const { return m_Handle; }

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -95,6 +97,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
+    SetSceneRenderLoopFunction(&RenderSceneLoop);
     InstallRendererSceneServices();
     GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);
 }

@@ -1,6 +1,8 @@
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -123,4 +125,38 @@ void RenderSkybox(Object* material, const Camera& camera)
     }
     device.SetWorldMatrix(savedWorld);
     device.SetProjectionMatrix(savedProjection);
+}
+
+void RenderCameraSkybox(const Camera& camera)
+{
+    if (!CameraDrawsSkybox(camera) || !IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    if (linear)
+        device.SetSRGBWrite(true);
+    RenderSkybox(GetCameraSkyboxMaterial(camera), camera);
+    if (linear)
+        device.SetSRGBWrite(false);
+}
+
+void ClearWithSkybox(bool clearDepth, const Camera* camera)
+{
+    if (camera == nullptr || !IsGfxDevicePresent())
+        return;
+    Object* material = GetCameraSkyboxMaterial(*camera);
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f projection;
+    camera->CalculateProjectionWithNear(camera->GetNear(), projection);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    SetCameraClipPlanes(device);
+    if (clearDepth)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.Clear(kGfxClearDepthStencil, black, 1.0f, 0);
+    }
+    RenderSkybox(material, *camera);
 }

@@ -15,3 +15,9 @@ void SetupSkyboxLighting();
 // matrices are restored afterwards. Nothing is drawn (or reported) without a
 // material or without a usable pass.
 void RenderSkybox(Object* material, const Camera& camera);
+// The dispatcher's sky after the opaque pass: only for clear flags 1 with a
+// material, with sRGB writes while the colour space is linear.
+void RenderCameraSkybox(const Camera& camera);
+// GL.ClearWithSkybox: the camera's projection and view, depth and stencil
+// cleared when asked, then the sky. Nothing without a camera or a material.
+void ClearWithSkybox(bool clearDepth, const Camera* camera);

@@ -21,6 +21,7 @@ void RegisterInternalCalls_OrvixEngineAsyncOperation();
 void RegisterInternalCalls_OrvixEngineLayerMask();
 void RegisterInternalCalls_OrvixEngineLight();
 void RegisterInternalCalls_OrvixEngineRenderSettings();
+void RegisterInternalCalls_OrvixEngineGraphics();
 void RegisterInternalCalls_OrvixEngineQualitySettings();
 void RegisterInternalCalls_OrvixEngineAudio();
 void RegisterInternalCalls_OrvixEngineHash128();
@@ -91,6 +92,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLayerMask();
     RegisterInternalCalls_OrvixEngineLight();
     RegisterInternalCalls_OrvixEngineRenderSettings();
+    RegisterInternalCalls_OrvixEngineGraphics();
     RegisterInternalCalls_OrvixEngineQualitySettings();
     RegisterInternalCalls_OrvixEngineAudio();
     RegisterInternalCalls_OrvixEngineHash128();

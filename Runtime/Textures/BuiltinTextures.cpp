@@ -42,6 +42,7 @@ enum BuiltinKind
 struct BuiltinRecord
 {
     bool initialized = false;
+    bool rebinding = false;
     int instanceIDs[kBuiltinKindCount] = {};
     // xorshift-128 state of the random rotations, never reset.
     uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
@@ -287,6 +288,13 @@ void BindDefault(const char* property, BuiltinKind kind, const char* texelSizeNa
         builtins.SetVector(vector, entry.hdrDecode);
 }
 
+// Whether the current device has the white default bound.
+bool DefaultsBound()
+{
+    int index = -1;
+    return !LookupBuiltinTexture("white", index) || GetGfxDevice().GetBuiltinParamValues().textures[index].texture.m_ID != 0;
+}
+
 void BindDefaults()
 {
     struct Default
@@ -339,7 +347,25 @@ void Initialize()
 {
     BuiltinRecord& record = Record();
     if (record.initialized)
+    {
+        // A device started after the built-ins were made (a second or
+        // restarted device) holds neither their images nor the defaults.
+        if (IsGfxDevicePresent() && !record.rebinding && !DefaultsBound())
+        {
+            record.rebinding = true; // binding resolves the textures through here
+            for (int kind = 0; kind < kBuiltinKindCount; ++kind)
+            {
+                if (Texture2D* texture = ObjectCast<Texture2D>(Object::IDToPointer(record.instanceIDs[kind])))
+                {
+                    texture->UpdateImageDataDontTouchMipmap();
+                    texture->ApplySettings();
+                }
+            }
+            BindDefaults();
+            record.rebinding = false;
+        }
         return;
+    }
     record.initialized = true;
     for (int kind = 0; kind < kBuiltinKindCount; ++kind)
     {

@@ -32,6 +32,10 @@ TEST_P(RendererScriptTest, ChecksHold)
         EXPECT_EQ(1, console.Count("Trying to access pass ")) << console.Text();
         EXPECT_EQ(1, console.Count(" valid passes.")) << console.Text();
     }
+    if (std::string(GetParam()) == "DrawMeshNow")
+    {
+        EXPECT_EQ(2, console.Count("DrawMesh requires material.SetPass before!")) << console.Text();
+    }
     if (std::string(GetParam()) == "LightingState")
     {
         EXPECT_EQ(1, console.Count("Lightmap index must be less than 65535")) << console.Text();
@@ -40,6 +44,6 @@ TEST_P(RendererScriptTest, ChecksHold)
 
 INSTANTIATE_TEST_SUITE_P(Groups, RendererScriptTest,
                          ::testing::Values("Instances", "MaterialArrays", "Properties", "MaterialBlocks", "MaterialKeywords",
-                                           "ComponentState", "LightingState"),
+                                           "ComponentState", "LightingState", "DrawMeshNow"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 }

@@ -127,4 +127,62 @@ TEST_F(SkyboxRenderingTest, OnlyCamerasClearingToTheSkyDrawIt)
     SetManagerInContext(kRenderSettingsIndex, previous);
     DestroySingleObject(settings);
 }
+
+// The render settings' sky material for one test.
+class SkyMaterialScope
+{
+public:
+    explicit SkyMaterialScope(Object* material)
+        : m_Settings(static_cast<RenderSettings*>(
+              Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault)))
+        , m_Previous(GetManagerPtrFromContext(kRenderSettingsIndex))
+    {
+        SetManagerInContext(kRenderSettingsIndex, m_Settings);
+        m_Settings->SetSkyboxMaterial(material != nullptr ? material->GetInstanceID() : 0);
+    }
+    ~SkyMaterialScope()
+    {
+        SetManagerInContext(kRenderSettingsIndex, m_Previous);
+        DestroySingleObject(m_Settings);
+    }
+
+private:
+    RenderSettings* m_Settings;
+    GameManager* m_Previous;
+};
+
+TEST_F(SkyboxRenderingTest, TheRenderLoopsSkyIsDrawnForClearFlags1AndNever2)
+{
+    Camera& camera = cameras.Make("camera");
+    SkyMaterialScope sky(material);
+    camera.SetClearFlags(kCameraClearSolidColor);
+    RenderCameraSkybox(camera);
+    EXPECT_TRUE(device.GetDraws().empty());
+    camera.SetClearFlags(kCameraClearSkybox);
+    RenderCameraSkybox(camera);
+    EXPECT_EQ(1u, device.GetDraws().size());
+}
+
+TEST_F(SkyboxRenderingTest, ClearWithSkyboxClearsDepthWhenAskedThenDrawsTheSettingsSky)
+{
+    Camera& camera = cameras.Make("camera");
+    ClearWithSkybox(true, nullptr);
+    {
+        SkyMaterialScope none(nullptr);
+        ClearWithSkybox(true, &camera);
+    }
+    EXPECT_TRUE(device.GetClears().empty()) << "no camera or no material: nothing happens";
+    EXPECT_TRUE(device.GetDraws().empty());
+
+    SkyMaterialScope sky(material);
+    // The clear flags do not matter here: the caller asked for the sky.
+    camera.SetClearFlags(kCameraClearSolidColor);
+    ClearWithSkybox(true, &camera);
+    ASSERT_EQ(1u, device.GetClears().size());
+    EXPECT_EQ(static_cast<uint32_t>(kGfxClearDepthStencil), device.GetClears()[0].flags);
+    EXPECT_EQ(1u, device.GetDraws().size());
+    ClearWithSkybox(false, &camera);
+    EXPECT_EQ(1u, device.GetClears().size());
+    EXPECT_EQ(2u, device.GetDraws().size());
+}
 }

@@ -227,4 +227,26 @@ TEST_F(BuiltinTexturesTest, BindingsLeaveTheirTextureAndATextureThatGoesLetsGoOf
     first->SetMipMapBias(-1.0f);
     EXPECT_FLOAT_EQ(b.GetMipBias(), -1.0f);
 }
+
+// A device started after the built-ins were made gets their defaults too.
+TEST(BuiltinTexturesDeviceTest, ALaterDeviceGetsTheDefaultsBoundAgain)
+{
+    EnsureClassesAndMessagesReady();
+    int white = -1;
+    ASSERT_TRUE(LookupBuiltinTexture("white", white));
+    {
+        RecordingGfxDevice first;
+        SetGfxDevice(&first);
+        BuiltinTextures::Initialize();
+        SetGfxDevice(nullptr);
+    }
+    RecordingGfxDevice second;
+    SetGfxDevice(&second);
+    EXPECT_EQ(0, second.GetBuiltinParamValues().textures[white].texture.m_ID);
+    BuiltinTextures::Initialize();
+    ASSERT_NE(nullptr, BuiltinTextures::GetWhiteTexture());
+    EXPECT_EQ(BuiltinTextures::GetWhiteTexture()->GetTextureID().m_ID,
+              second.GetBuiltinParamValues().textures[white].texture.m_ID);
+    SetGfxDevice(nullptr);
+}
 }

@@ -227,6 +227,23 @@ namespace TestScripts
         }
 
         // Shadow, probe, lightmap and sorting settings.
+        // Before any pass was set a mesh draw reports and draws nothing,
+        // without raising even for a null mesh.
+        public static string DrawMeshNow()
+        {
+            Expect e = new Expect();
+            try
+            {
+                Graphics.DrawMeshNow(new Mesh(), Matrix4x4.identity);
+                Graphics.DrawMeshNow(null, Vector3.zero, Quaternion.identity, 1);
+            }
+            catch (Exception ex)
+            {
+                e.True("no exception, got " + ex.GetType().Name, false);
+            }
+            return e.Report();
+        }
+
         public static string LightingState()
         {
             Expect e = new Expect();

@@ -1,0 +1,342 @@
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/ForwardBaseLights.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/SkyboxRendering.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+// Rendering-path slots of a runtime shader's subshader table.
+const int kPathVertexLit = 0;
+const int kPathVertexLitLightmapped = 1;
+const int kPathForward = 2;
+// Fixed-function lights a vertex-lit object may take.
+const int kDeviceLightLimit = 8;
+// Reserved per queue entry: a block and three light references.
+const int kBlockBytesPerEntry = 140;
+const int kDefaultPixelLightCount = 4;
+
+bool IsLightmapped(const RenderQueueEntry& entry)
+{
+    return (entry.lightmapIndices & 0xFFFFu) < 0xFFFEu;
+}
+
+int PassIndex(uint32_t key)
+{
+    return static_cast<int>(key & 0xFFu);
+}
+
+int LightModeOf(uint32_t key)
+{
+    return static_cast<int>((key >> 8) & 0xFFu);
+}
+
+int MaterialID(const RenderQueueEntry& entry)
+{
+    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+}
+
+// The comparisons both orders share once their own leading keys are equal.
+// Returns -1, 0 or 1.
+int CompareDrawKeys(const RenderQueueEntry& a, const RenderQueueEntry& b, uint32_t keyA, uint32_t keyB)
+{
+    if ((keyA & kForwardPassFirst) != (keyB & kForwardPassFirst))
+        return (keyA & kForwardPassFirst) != 0 ? -1 : 1;
+    if (a.lightmapIndices != b.lightmapIndices)
+        return a.lightmapIndices < b.lightmapIndices ? -1 : 1;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex > b.staticBatchIndex ? -1 : 1;
+    if (a.shaderInstanceID != b.shaderInstanceID)
+        return a.shaderInstanceID < b.shaderInstanceID ? -1 : 1;
+    if (MaterialID(a) != MaterialID(b))
+        return MaterialID(a) < MaterialID(b) ? -1 : 1;
+    if (PassIndex(keyA) != PassIndex(keyB))
+        return PassIndex(keyA) < PassIndex(keyB) ? -1 : 1;
+    return 0;
+}
+
+// Both orders start with the sorting layer and order, then the queue.
+int CompareSortingKeyAndQueue(const RenderQueueEntry& a, const RenderQueueEntry& b)
+{
+    if (a.sortingKey != b.sortingKey)
+        return a.sortingKey < b.sortingKey ? -1 : 1;
+    if (a.queue != b.queue)
+        return a.queue < b.queue ? -1 : 1;
+    return 0;
+}
+
+const ForwardLightsBlock& BlockOf(const ForwardPassList& list, uint32_t queueIndex)
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(list.blocks.data() + list.blockOffsets[queueIndex]);
+}
+
+// Sets the pass of the entry's subshader and draws the renderer's subset with it.
+void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pass)
+{
+    const VertexInputBindings* bindings =
+        entry.material->SetPass(pass, Glintor::GetGlobalShaderState(), entry.subshaderIndex & kSubshaderFromShader);
+    if (bindings != nullptr)
+        renderer.Render(entry.subsetIndex, *bindings);
+}
+}
+
+bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool hasPixelLights)
+{
+    if (vertexLit)
+    {
+        switch (lightMode)
+        {
+        case Glintor::kLightModeAlways:
+            return true;
+        case Glintor::kLightModeVertex:
+            return !lightmapped;
+        case Glintor::kLightModeVertexLM:
+            return lightmapped; // RGBM lightmaps are not a capability of the devices here
+        default:
+            return false;
+        }
+    }
+    if (lightMode == Glintor::kLightModeForwardAdd)
+        return hasPixelLights;
+    return lightMode == Glintor::kLightModeAlways || lightMode == Glintor::kLightModeForwardBase;
+}
+
+bool ForwardOpaquePassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const RenderQueueEntry& ea = queue[a.queueIndex];
+    const RenderQueueEntry& eb = queue[b.queueIndex];
+    const int leading = CompareSortingKeyAndQueue(ea, eb);
+    if (leading != 0)
+        return leading < 0;
+    const int keys = CompareDrawKeys(ea, eb, a.key, b.key);
+    if (keys != 0)
+        return keys < 0;
+    if (ea.sortDistance != eb.sortDistance)
+        return ea.sortDistance > eb.sortDistance;
+    if (ea.extraSortValue != eb.extraSortValue)
+        return ea.extraSortValue > eb.extraSortValue;
+    return a.queueIndex < b.queueIndex;
+}
+
+bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const RenderQueueEntry& ea = queue[a.queueIndex];
+    const RenderQueueEntry& eb = queue[b.queueIndex];
+    const int leading = CompareSortingKeyAndQueue(ea, eb);
+    if (leading != 0)
+        return leading < 0;
+    if (ea.sortDistance != eb.sortDistance)
+        return ea.sortDistance < eb.sortDistance;
+    if (ea.extraSortValue != eb.extraSortValue)
+        return ea.extraSortValue < eb.extraSortValue;
+    if (ea.materialIndex != eb.materialIndex)
+        return ea.materialIndex < eb.materialIndex;
+    const int keys = CompareDrawKeys(ea, eb, a.key, b.key);
+    if (keys != 0)
+        return keys < 0;
+    return a.queueIndex < b.queueIndex;
+}
+
+void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
+                        ForwardPassList& out)
+{
+    out.blockOffsets.clear();
+    out.blocks.clear();
+    out.passes.clear();
+    out.blockOffsets.reserve(queue.size());
+    out.blocks.reserve(queue.size() * kBlockBytesPerEntry);
+    const ObjectLightLists* lists = frame.objectLights;
+    for (size_t k = 0; k < queue.size(); ++k)
+    {
+        RenderQueueEntry& entry = queue[k];
+        out.blockOffsets.push_back(-1);
+        const Glintor::RuntimeShader* shader = entry.shader;
+        if (shader == nullptr || shader->GetSubShaderCount() == 0)
+            continue;
+        const bool lightmapped = IsLightmapped(entry);
+        int flags = lightmapped ? kForwardLightsLightmapped : 0;
+        int subShader = entry.subshaderIndex & kSubshaderFromShader;
+        if (subShader == kSubshaderFromShader)
+        {
+            subShader = shader->m_PathSubShader[kPathForward];
+            if (subShader == -1)
+            {
+                subShader = shader->m_PathSubShader[lightmapped ? kPathVertexLitLightmapped : kPathVertexLit];
+                flags |= kForwardLightsVertexLit;
+            }
+            if (subShader == -1)
+                continue;
+        }
+        if (subShader >= shader->GetSubShaderCount())
+            continue;
+        entry.subshaderIndex = static_cast<uint16_t>((entry.subshaderIndex & kSubshaderMirroredBit) | subShader);
+        const Glintor::SubShader& sub = shader->GetSubShader(subShader);
+        if ((flags & kForwardLightsVertexLit) == 0 && !sub.m_HasForwardAddPass)
+            flags |= kForwardLightsNoPixelLights;
+
+        const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
+        const ObjectLight* objectLights = nullptr;
+        int lightCount = 0;
+        if (lists != nullptr && entry.nodeIndex + 1 < static_cast<int>(lists->objectLightOffsets.size()))
+        {
+            const int first = lists->objectLightOffsets[entry.nodeIndex];
+            lightCount = lists->objectLightOffsets[entry.nodeIndex + 1] - first;
+            objectLights = lists->objectLights.data() + first;
+        }
+        ForwardLightsObject object;
+        object.layer = node.layer;
+        object.hasLights = lightCount > 0;
+        object.worldBounds = node.worldBounds;
+        object.flags = flags;
+        object.pixelLightCount = frame.pixelLightCount;
+        object.deviceLightLimit = kDeviceLightLimit;
+        object.ambient = frame.ambient;
+        const size_t offset = ComputeForwardLightsForObject(out.blocks, objectLights, lightCount, *frame.lights, object);
+        out.blockOffsets[k] = static_cast<int>(offset);
+        const bool hasPixelLights = BlockOf(out, static_cast<uint32_t>(k)).numPixelLights != 0;
+
+        const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
+        int accepted = 0;
+        for (int p = 0; p < sub.m_PassCount && accepted < 2; ++p)
+            accepted += IsForwardPassEnabled(sub.m_Passes[p]->m_State.m_LightMode, lightmapped, vertexLit, hasPixelLights);
+        bool first = true;
+        for (int p = 0; p < sub.m_PassCount; ++p)
+        {
+            const int mode = sub.m_Passes[p]->m_State.m_LightMode;
+            if (!IsForwardPassEnabled(mode, lightmapped, vertexLit, hasPixelLights))
+                continue;
+            uint32_t key = static_cast<uint32_t>(p) | (static_cast<uint32_t>(mode) << 8);
+            if (first)
+                key |= kForwardPassFirst;
+            if (accepted >= 2)
+                key |= kForwardPassMultiple;
+            first = false;
+            out.passes.push_back(ForwardPassEntry{static_cast<uint32_t>(k), key});
+        }
+    }
+    const RenderQueueEntry* entries = queue.data();
+    if (opaque)
+        std::sort(out.passes.begin(), out.passes.end(),
+                  [entries](const ForwardPassEntry& a, const ForwardPassEntry& b) { return ForwardOpaquePassLess(entries, a, b); });
+    else
+        std::sort(out.passes.begin(), out.passes.end(), [entries](const ForwardPassEntry& a, const ForwardPassEntry& b) {
+            return ForwardTransparentPassLess(entries, a, b);
+        });
+}
+
+void SetupLODFade(float fade)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetLODFade(std::fabs(fade));
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_PERCENTAGE"), fade < 0.0f);
+    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_CROSSFADE"), fade > 0.0f);
+}
+
+float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade)
+{
+    return light == pixelLightCount - 1 ? lastPixelLightFade : 1.0f;
+}
+
+void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
+                   const ForwardFrameLights& frame, bool clear)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    ForwardPassList list;
+    BuildForwardPasses(queue, opaque, frame, list);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(loop.GetWorldToCamera());
+    if (clear)
+        loop.GetCamera().Clear(false);
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->PushAmbientToDevice();
+
+    // Renderables (OnRenderObject drawers) are not part of this engine yet.
+    // When they come, their walk starts at the pass's low queue bound, not
+    // at the first renderable: from 0 the transparent pass would draw the
+    // renderables below 2501 a second time.
+    SphericalHarmonicsL2 noAmbient;
+    noAmbient.SetZero();
+    for (const ForwardPassEntry& pass : list.passes)
+    {
+        const RenderQueueEntry& entry = queue[pass.queueIndex];
+        SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
+        BaseRenderer* renderer = client != nullptr ? client->GetSceneRenderer() : nullptr;
+        if (renderer == nullptr)
+            continue;
+        const ForwardLightsBlock& block = BlockOf(list, pass.queueIndex);
+        const int mode = LightModeOf(pass.key);
+        SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
+        device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
+        if (mode == Glintor::kLightModeForwardAdd)
+        {
+            // One draw per further pixel light, additively.
+            ApplyObjectSphericalHarmonics(noAmbient);
+            const int32_t* lights = block.GetLights();
+            for (int j = 0; j < block.numPixelLights; ++j)
+            {
+                SetupForwardAddLight(frame.lights->lights[lights[j]],
+                                     GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
+                DrawEntryPass(entry, *renderer, PassIndex(pass.key));
+            }
+            continue;
+        }
+        if (mode == Glintor::kLightModeForwardBase)
+        {
+            SetupForwardBaseLights(block, *frame.lights);
+            ApplyObjectSphericalHarmonics(block.sh);
+        }
+        else
+        {
+            device.DisableLights(0);
+            ApplyObjectSphericalHarmonics(noAmbient);
+        }
+        DrawEntryPass(entry, *renderer, PassIndex(pass.key));
+    }
+    device.SetViewMatrix(loop.GetWorldToCamera());
+}
+
+void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results)
+{
+    CameraSceneCullOutput& output = *results.sceneOutput;
+    RenderQueueView view;
+    view.worldToCamera = loop.GetWorldToCamera();
+    view.cameraPosition = loop.GetCameraPosition();
+    view.sortByViewDepth = loop.SortsByViewDepth();
+    RenderQueues queues;
+    const int nodeCount = static_cast<int>(output.scene.nodes.size());
+    BuildRenderQueues(view, output.scene.nodes.data(), nodeCount, queues);
+
+    ForwardFrameLights frame;
+    frame.nodes = output.scene.nodes.data();
+    frame.lights = &output.lights;
+    const bool hasLists = static_cast<int>(output.objectLights.objectLightOffsets.size()) == nodeCount + 1;
+    frame.objectLights = hasLists && !output.lights.lights.empty() ? &output.objectLights : nullptr;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    frame.pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : kDefaultPixelLightCount;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    frame.ambient = settings != nullptr ? &settings->GetEffectiveAmbientProbe() : nullptr;
+
+    // Every path draws forward here: the other loops are not part of this engine yet.
+    RenderForward(loop, queues.opaque, true, frame, true);
+    RenderCameraSkybox(loop.GetCamera());
+    RenderForward(loop, queues.transparent, false, frame, false);
+}

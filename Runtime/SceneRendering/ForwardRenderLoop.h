@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/SceneRendering/RenderQueues.h"
+
+class RenderLoop;
+struct ActiveLights;
+struct CameraCullingResults;
+struct ObjectLightLists;
+struct SphericalHarmonicsL2;
+struct VisibleRenderNode;
+
+// One pass of one queue entry: the entry and the key.
+struct ForwardPassEntry
+{
+    uint32_t queueIndex;
+    uint32_t key; // bits 0-7 pass, 8-15 light mode, bit 24 first pass, bit 25 two or more passes
+};
+
+enum
+{
+    kForwardPassFirst = 1u << 24,
+    kForwardPassMultiple = 1u << 25
+};
+
+// The pass list of a queue, with each entry's light block.
+struct ForwardPassList
+{
+    dynamic_array<int> blockOffsets;  // per queue entry; -1 for an entry that is not drawn
+    dynamic_array<uint8_t> blocks;    // ForwardLightsBlock records
+    dynamic_array<ForwardPassEntry> passes;
+};
+
+// What the pass list is built from besides the queue.
+struct ForwardFrameLights
+{
+    const VisibleRenderNode* nodes;
+    const ActiveLights* lights;
+    const ObjectLightLists* objectLights; // null: no object has lights
+    int pixelLightCount;
+    const SphericalHarmonicsL2* ambient;  // null: none
+};
+
+// Whether a pass of this light mode draws in the forward loop.
+bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool hasPixelLights);
+// The opaque order puts every base pass of a queue before its additive
+// passes; the transparent one draws each object whole, far to near.
+bool ForwardOpaquePassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b);
+bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b);
+
+// Chooses each entry's subshader (forward, else vertex-lit; entries with
+// neither are left out), its lights and its passes, and sorts the passes.
+void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
+                        ForwardPassList& out);
+// The fade an additive pass draws pixel light j with: the last pixel light's own, else 1.
+float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade);
+
+// The device's LOD fade becomes |fade|; a fade above 0 switches
+// LOD_FADE_CROSSFADE on, below 0 LOD_FADE_PERCENTAGE, 0 neither.
+void SetupLODFade(float fade);
+
+// Draws the queue with forward shading; clears the camera's target first when asked.
+void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
+                   const ForwardFrameLights& frame, bool clear);
+
+// The render-loop dispatch: queues from the cull, the opaque pass, the sky,
+// then the transparent pass.
+void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results);

@@ -1,0 +1,63 @@
+#include "Runtime/SceneRendering/RenderQueues.h"
+
+#include "Runtime/Core/Math/TransformType.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+const uint8_t kCastShadowsOnly = 3;
+
+uint32_t PackLightmapIndices(const BaseRenderer& renderer)
+{
+    const int stat = renderer.GetLightmapIndex(kLightmapStatic);
+    const int dynamic = renderer.GetLightmapIndex(kLightmapDynamic);
+    const uint32_t low = stat < 0 ? 0xFFFFu : static_cast<uint32_t>(stat);
+    const uint32_t high = dynamic < 0 ? 0xFFFFu : static_cast<uint32_t>(dynamic);
+    return low | (high << 16);
+}
+}
+
+void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out)
+{
+    const Matrix4x4f& m = view.worldToCamera;
+    for (int n = 0; n < count; ++n)
+    {
+        const VisibleRenderNode& node = nodes[n];
+        BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
+        if (renderer == nullptr || renderer->GetCastShadows() == kCastShadowsOnly)
+            continue;
+        const Vector3f centre = node.worldBounds.GetCenter();
+        const float d = centre.x * m[2] + centre.y * m[6] + centre.z * m[10] + m[14];
+        const Vector3f toCamera = centre - view.cameraPosition;
+        const float distance = view.sortByViewDepth ? d : -SqrMagnitude(toCamera);
+        const bool mirrored = (renderer->GetTransformType() & kOddNegativeScaleTransform) != 0;
+        const uint32_t lightmaps = PackLightmapIndices(*renderer);
+        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Orvix::Material* material = renderer->GetMaterial(i).Dereference();
+            if (material == nullptr)
+                material = Orvix::GetInternalHiddenMaterial();
+            if (material == nullptr)
+                continue;
+            RenderQueueEntry entry;
+            const int queue = material->GetRenderQueue();
+            entry.material = material;
+            entry.queue = static_cast<int16_t>(queue);
+            entry.subsetIndex = static_cast<uint16_t>(renderer->GetSubsetIndex(i));
+            entry.subshaderIndex = kSubshaderFromShader | (mirrored ? kSubshaderMirroredBit : 0);
+            entry.materialIndex = static_cast<int16_t>(i);
+            entry.lightmapIndices = lightmaps;
+            entry.staticBatchIndex = renderer->GetStaticBatchIndex();
+            entry.sortDistance = distance - renderer->GetSortingFudge();
+            entry.viewDepth = -d;
+            entry.nodeIndex = n;
+            entry.shader = material->GetRuntimeShader();
+            entry.shaderInstanceID = material->GetShaderInstanceID();
+            entry.extraSortValue = renderer->GetCustomSortValue();
+            entry.sortingKey = renderer->GetSortingKey();
+            (queue <= kQueueSplit ? out.opaque : out.transparent).push_back(entry);
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+
+struct VisibleRenderNode;
+namespace Orvix { class Material; }
+namespace Glintor { class RuntimeShader; }
+
+enum
+{
+    kQueueSplit = 2500,        // entries up to this queue are opaque
+    kOpaqueQueueEnd = 2501,    // the opaque pass draws [0, 2501)
+    kTransparentQueueEnd = 5000,
+    kSubshaderMirroredBit = 0x8000,
+    kSubshaderFromShader = 0x7FFF // the material shader's own choice
+};
+
+// One visible renderer's material, with everything the sorts compare, so
+// sorting never touches the renderers.
+struct RenderQueueEntry
+{
+    Orvix::Material* material;           // the hidden internal material for an empty slot
+    int16_t queue;
+    uint16_t subsetIndex;
+    uint16_t subshaderIndex;             // low 15 bits: subshader; bit 15: the node is mirrored
+    int16_t materialIndex;
+    uint32_t lightmapIndices;            // static low half, dynamic high half; 0xFFFF none
+    int32_t staticBatchIndex;
+    float sortDistance;
+    float viewDepth;                     // distance in front of the camera
+    int nodeIndex;                       // into the cull's visible nodes
+    const Glintor::RuntimeShader* shader;
+    int shaderInstanceID;
+    uint16_t extraSortValue;
+    uint32_t sortingKey;
+};
+
+struct RenderQueues
+{
+    dynamic_array<RenderQueueEntry> opaque;      // queue at most 2500
+    dynamic_array<RenderQueueEntry> transparent; // queue above 2500
+};
+
+// What the queues need of the camera.
+struct RenderQueueView
+{
+    Matrix4x4f worldToCamera;
+    Vector3f cameraPosition;
+    bool sortByViewDepth; // else minus the squared distance to the camera
+};
+
+// Appends one entry per visible node and material: renderers that only
+// cast shadows (m_CastShadows 3) get none; a material's custom queue, when
+// set, decides its queue, else its shader's.
+void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out);

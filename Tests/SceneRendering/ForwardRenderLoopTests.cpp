@@ -1,0 +1,483 @@
+// Render queues and the forward loop: which entries a visible renderer
+// gives, the order passes draw in, and a lit cube read back from the device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/ObjectLightCulling.h"
+#include "Runtime/SceneRendering/RenderQueues.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Tests/Camera/CameraTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
+
+namespace forward_render_loop_tests
+{
+using Orvix::Material;
+
+// A visible node whose renderer is a real mesh renderer.
+class RendererClient : public SceneNodeClient
+{
+public:
+    explicit RendererClient(BaseRenderer& r) : renderer(&r) {}
+    AABB GetSceneWorldBounds() override { return renderer->GetWorldBounds(); }
+    void SetSceneHandle(int) override {}
+    void OnSceneBecameVisible() override {}
+    void OnSceneBecameInvisible() override {}
+    void OnSceneWillRender() override {}
+    BaseRenderer* GetSceneRenderer() override { return renderer; }
+    BaseRenderer* renderer;
+};
+
+std::string GameShaderText(const char* path)
+{
+    std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/" + path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Game objects, materials and meshes made by a test, destroyed with it.
+class SceneObjects
+{
+public:
+    ~SceneObjects()
+    {
+        for (Orvix::GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+        for (int id : assets)
+            DestroyObjectWithChecks(Object::IDToPointer(id));
+    }
+    MeshRenderer& MakeRenderer(int materialCount)
+    {
+        Orvix::GameObject* go =
+            CreateGameObjectWithComponents("renderer", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        objects.push_back(go);
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
+        renderer.SetMaterialCount(materialCount);
+        return renderer;
+    }
+    Material& MakeMaterial(int shaderInstanceID, int customQueue)
+    {
+        Material* material = Material::CreateFromShader(shaderInstanceID, 0);
+        assets.push_back(material->GetInstanceID());
+        material->SetCustomRenderQueue(customQueue);
+        return *material;
+    }
+    Light& MakeDirectionalLight(const Quaternionf& rotation)
+    {
+        Orvix::GameObject* go = CreateGameObjectWithComponents("sun", true, 0, "Transform", "Light", nullptr);
+        objects.push_back(go);
+        Light& light = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        light.SetType(kLightTypeDirectional);
+        light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        light.SetIntensity(1.0f);
+        go->GetTransformComponent()->SetRotation(rotation);
+        light.OnTransformChanged();
+        return light;
+    }
+
+    std::vector<Orvix::GameObject*> objects;
+    std::vector<int> assets;
+};
+
+VisibleRenderNode NodeOf(SceneNodeClient& client, BaseRenderer& renderer)
+{
+    VisibleRenderNode node;
+    node.renderer = &client;
+    node.worldBounds = renderer.GetWorldBounds();
+    node.layer = 0;
+    node.lodFade = 0.0f;
+    return node;
+}
+
+RenderQueueView ViewFromOrigin()
+{
+    RenderQueueView view;
+    view.worldToCamera.SetIdentity();
+    view.cameraPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    view.sortByViewDepth = false;
+    return view;
+}
+
+class RenderQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureClassesAndMessagesReady(); }
+};
+
+TEST_F(RenderQueueTest, ACustomQueueOf2500IsOpaqueAnd2501Transparent)
+{
+    SceneObjects scene;
+    MeshRenderer& renderer = scene.MakeRenderer(2);
+    renderer.SetMaterial(PPtr<Material>(scene.MakeMaterial(0, 2500).GetInstanceID()), 0);
+    renderer.SetMaterial(PPtr<Material>(scene.MakeMaterial(0, 2501).GetInstanceID()), 1);
+    RendererClient client(renderer);
+    const VisibleRenderNode node = NodeOf(client, renderer);
+    RenderQueues queues;
+    BuildRenderQueues(ViewFromOrigin(), &node, 1, queues);
+    ASSERT_EQ(1u, queues.opaque.size());
+    ASSERT_EQ(1u, queues.transparent.size());
+    EXPECT_EQ(2500, queues.opaque[0].queue);
+    EXPECT_EQ(0, queues.opaque[0].materialIndex);
+    EXPECT_EQ(2501, queues.transparent[0].queue);
+    EXPECT_EQ(1, queues.transparent[0].materialIndex);
+    EXPECT_EQ(0, queues.opaque[0].subshaderIndex & kSubshaderMirroredBit);
+}
+
+TEST_F(RenderQueueTest, ShadowOnlyRenderersGetNoEntryAndMirroredOnesSetBit15)
+{
+    SceneObjects scene;
+    MeshRenderer& shadowOnly = scene.MakeRenderer(1);
+    shadowOnly.SetMaterial(PPtr<Material>(scene.MakeMaterial(0, 2000).GetInstanceID()), 0);
+    shadowOnly.SetCastShadows(3);
+    MeshRenderer& mirrored = scene.MakeRenderer(1);
+    mirrored.SetMaterial(PPtr<Material>(scene.MakeMaterial(0, 2000).GetInstanceID()), 0);
+    mirrored.GetGameObject().GetTransform().SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
+    mirrored.TransformChanged();
+    RendererClient a(shadowOnly), b(mirrored);
+    const VisibleRenderNode nodes[2] = {NodeOf(a, shadowOnly), NodeOf(b, mirrored)};
+    RenderQueues queues;
+    BuildRenderQueues(ViewFromOrigin(), nodes, 2, queues);
+    ASSERT_EQ(1u, queues.opaque.size());
+    EXPECT_EQ(1, queues.opaque[0].nodeIndex);
+    EXPECT_EQ(kSubshaderMirroredBit, queues.opaque[0].subshaderIndex & kSubshaderMirroredBit);
+    EXPECT_EQ(kSubshaderFromShader, queues.opaque[0].subshaderIndex & kSubshaderFromShader);
+    EXPECT_TRUE(queues.transparent.empty());
+}
+
+// Entries as the pass sorts see them: same material and queue unless set.
+RenderQueueEntry Entry(float sortDistance)
+{
+    RenderQueueEntry entry = RenderQueueEntry();
+    entry.queue = 2000;
+    entry.subshaderIndex = 0;
+    entry.lightmapIndices = 0xFFFFFFFFu;
+    entry.sortDistance = sortDistance;
+    return entry;
+}
+
+uint32_t Key(int pass, int mode, bool first)
+{
+    return static_cast<uint32_t>(pass) | (static_cast<uint32_t>(mode) << 8) | (first ? static_cast<uint32_t>(kForwardPassFirst) : 0u) |
+           kForwardPassMultiple;
+}
+
+std::vector<uint32_t> SortedQueueIndices(const std::vector<RenderQueueEntry>& queue,
+                                         std::vector<ForwardPassEntry> passes, bool opaque)
+{
+    const RenderQueueEntry* entries = queue.data();
+    std::sort(passes.begin(), passes.end(), [&](const ForwardPassEntry& a, const ForwardPassEntry& b) {
+        return opaque ? ForwardOpaquePassLess(entries, a, b) : ForwardTransparentPassLess(entries, a, b);
+    });
+    std::vector<uint32_t> order;
+    for (const ForwardPassEntry& pass : passes)
+        order.push_back(pass.queueIndex * 10 + ((pass.key & kForwardPassFirst) ? 0 : 1));
+    return order;
+}
+
+TEST(ForwardPassOrderTest, OpaqueBasePassesPrecedeEveryAdditivePassNearestFirst)
+{
+    // Entry 0 far, entry 1 near; each has a base (first) and an additive pass.
+    const std::vector<RenderQueueEntry> queue = {Entry(-100.0f), Entry(-1.0f)};
+    const std::vector<ForwardPassEntry> passes = {{0, Key(1, 5, false)}, {0, Key(0, 4, true)},
+                                                  {1, Key(1, 5, false)}, {1, Key(0, 4, true)}};
+    EXPECT_EQ((std::vector<uint32_t>{10, 0, 11, 1}), SortedQueueIndices(queue, passes, true));
+}
+
+TEST(ForwardPassOrderTest, TransparentObjectsDrawWholeFarToNear)
+{
+    const std::vector<RenderQueueEntry> queue = {Entry(-1.0f), Entry(-100.0f)};
+    const std::vector<ForwardPassEntry> passes = {{0, Key(1, 5, false)}, {0, Key(0, 4, true)},
+                                                  {1, Key(1, 5, false)}, {1, Key(0, 4, true)}};
+    EXPECT_EQ((std::vector<uint32_t>{10, 11, 0, 1}), SortedQueueIndices(queue, passes, false));
+}
+
+TEST(ForwardPassOrderTest, ALowerQueueDrawsFirstWhateverItsDistance)
+{
+    std::vector<RenderQueueEntry> queue = {Entry(-1.0f), Entry(-100.0f)};
+    queue[0].queue = 2450;
+    const std::vector<ForwardPassEntry> passes = {{0, Key(0, 4, true)}, {1, Key(0, 4, true)}};
+    EXPECT_EQ((std::vector<uint32_t>{10, 0}), SortedQueueIndices(queue, passes, true));
+}
+
+TEST(ForwardPassFilterTest, OnlyAlwaysBaseAndLitAddPassesDrawForward)
+{
+    struct Case
+    {
+        int mode;
+        bool vertexLit, lightmapped, hasPixelLights, expected;
+    } const cases[] = {
+        {Glintor::kLightModeForwardBase, false, false, false, true},
+        {Glintor::kLightModeForwardAdd, false, false, false, false},
+        {Glintor::kLightModeForwardAdd, false, false, true, true},
+        {Glintor::kLightModeAlways, false, false, false, true},
+        {Glintor::kLightModeVertex, false, false, true, false},
+        {Glintor::kLightModeShadowCaster, false, false, true, false},
+        {Glintor::kLightModeVertex, true, false, false, true},
+        {Glintor::kLightModeVertex, true, true, false, false},
+        {Glintor::kLightModeVertexLM, true, true, false, true},
+        {Glintor::kLightModeForwardBase, true, false, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, IsForwardPassEnabled(c.mode, c.lightmapped, c.vertexLit, c.hasPixelLights))
+            << "mode " << c.mode << " vertexLit " << c.vertexLit << " lightmapped " << c.lightmapped;
+}
+
+TEST(ForwardPassFilterTest, OnlyTheLastAdditiveLightDrawsWithItsFade)
+{
+    EXPECT_EQ(1.0f, GetForwardAddLightFade(0, 3, 0.25f));
+    EXPECT_EQ(1.0f, GetForwardAddLightFade(1, 3, 0.25f));
+    EXPECT_EQ(0.25f, GetForwardAddLightFade(2, 3, 0.25f));
+    EXPECT_EQ(0.5f, GetForwardAddLightFade(0, 1, 0.5f));
+}
+
+TEST(ForwardLODFadeTest, TheFadesSignPicksTheKeywordAndTheDeviceGetsItsSize)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const int percentage = GetOrCreateShaderKeyword("LOD_FADE_PERCENTAGE");
+    const int crossfade = GetOrCreateShaderKeyword("LOD_FADE_CROSSFADE");
+    struct Case
+    {
+        float fade;
+        bool percentage, crossfade;
+    } const cases[] = {{0.5f, false, true}, {-0.5f, true, false}, {0.0f, false, false}};
+    for (const Case& c : cases)
+    {
+        SetupLODFade(c.fade);
+        EXPECT_EQ(c.percentage, keywords.Has(percentage)) << c.fade;
+        EXPECT_EQ(c.crossfade, keywords.Has(crossfade)) << c.fade;
+        EXPECT_EQ(std::fabs(c.fade), device.GetBuiltinParamValues().GetVector(kShaderVecLODFade).x) << c.fade;
+    }
+    keywords.Clear();
+    SetGfxDevice(nullptr);
+}
+
+// A 128 x 128 device with the game's "Standard" shader.
+// A rotation turning +z (a camera's or light's forward) to point down.
+const Quaternionf kDown(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
+
+class ForwardPixelTest : public CameraTest::CameraDeviceTest
+{
+protected:
+    enum { kSize = 128 };
+    void SetUp() override
+    {
+        CameraTest::EnsureClassesReady();
+        setenv("LP_NUM_THREADS", "1", 1);
+        SetHeadlessDisplaySize(kSize, kSize);
+        {
+            CapturedConsole quiet;
+            ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+        }
+        device = &GetGLESDevice();
+        BuiltinTextures::Initialize();
+        GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
+        if (GetLightManagerPtr() == nullptr)
+            CreateLightManager();
+        m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), GetShaderModuleServices()));
+        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText("Shaders/Standard.shader").c_str()));
+        ASSERT_NE(nullptr, shader);
+        scene->assets.push_back(shader->GetInstanceID());
+        m_Shader = shader->GetInstanceID();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        CleanupShaders();
+        m_Services.reset();
+        Glintor::GetGlobalShaderState().m_Keywords.Clear();
+        CameraTest::CameraDeviceTest::TearDown();
+    }
+
+    // A unit cube, four vertices a face with its normal.
+    Mesh& MakeCube()
+    {
+        Mesh* mesh = Mesh::Create();
+        scene->assets.push_back(mesh->GetInstanceID());
+        std::vector<Vector3f> positions, normals;
+        std::vector<Vector2f> uvs;
+        std::vector<uint32_t> indices;
+        const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            for (int sign = -1; sign <= 1; sign += 2)
+            {
+                const Vector3f n = axes[axis] * float(sign);
+                const Vector3f u = axes[(axis + 1) % 3] * 0.5f, v = axes[(axis + 2) % 3] * 0.5f;
+                const uint32_t base = static_cast<uint32_t>(positions.size());
+                const Vector3f c = n * 0.5f;
+                const Vector3f corners[4] = {c - u - v, c + u - v, c + u + v, c - u + v};
+                for (const Vector3f& corner : corners)
+                {
+                    positions.push_back(corner);
+                    normals.push_back(n);
+                    uvs.push_back(Vector2f(0.5f, 0.5f));
+                }
+                // Both windings: the test reads colour, not culling.
+                const uint32_t quad[12] = {base, base + 1, base + 2, base, base + 2, base + 3,
+                                           base, base + 2, base + 1, base, base + 3, base + 2};
+                indices.insert(indices.end(), quad, quad + 12);
+            }
+        }
+        EXPECT_TRUE(mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size())));
+        mesh->SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
+        mesh->SetUV(0, uvs.data(), static_cast<uint32_t>(uvs.size()));
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices.data(), static_cast<uint32_t>(indices.size()), kMeshTopologyTriangles));
+        return *mesh;
+    }
+
+    // A camera clearing to blue at the position, looking along the rotation.
+    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation)
+    {
+        Camera& camera = cameras.Make("camera");
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        Transform& t = camera.GetGameObject().GetTransform();
+        t.SetPosition(position);
+        t.SetRotation(rotation);
+        return camera;
+    }
+
+    // The grey "Standard" cube at the origin.
+    MeshRenderer& MakeGreyCube()
+    {
+        MeshRenderer& renderer = scene->MakeRenderer(1);
+        Material& material = scene->MakeMaterial(m_Shader, -1);
+        material.SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        renderer.SetMaterial(PPtr<Material>(material.GetInstanceID()), 0);
+        MeshFilter* filter =
+            static_cast<MeshFilter*>(renderer.GetGameObject().QueryComponentExactClassID(ClassID_MeshFilter));
+        filter->SetSharedMesh(PPtr<Mesh>(MakeCube().GetInstanceID()));
+        renderer.UpdateTransformInfo();
+        return renderer;
+    }
+
+    // Draws the grey cube with "Standard" under a white sun pointing down
+    // and flat ambient 0.2, seen by the camera; returns the centre pixel.
+    std::vector<int> DrawCube(const Vector3f& cameraPosition, const Quaternionf& cameraRotation)
+    {
+        Camera& camera = MakeCamera(cameraPosition, cameraRotation);
+        MeshRenderer& renderer = MakeGreyCube();
+        Light& sun = scene->MakeDirectionalLight(kDown);
+        ActiveLights lights;
+        ActiveLight record = ActiveLight();
+        record.light = &sun;
+        record.type = kLightTypeDirectional;
+        record.cullingMask = 0xFFFFFFFFu;
+        record.fade = 1.0f;
+        record.luminance = 1.0f;
+        lights.lights.push_back(record);
+        lights.hasMainLight = true;
+        lights.numDirectionalLights = 1;
+
+        RendererClient client(renderer);
+        const VisibleRenderNode node = NodeOf(client, renderer);
+        ObjectLightLists lists;
+        lists.objectLightOffsets.push_back(0);
+        lists.objectLightOffsets.push_back(1);
+        lists.objectLights.push_back(ObjectLight{0, 1.0f});
+        lists.hasLights.push_back(1);
+        SphericalHarmonicsL2 ambient;
+        ambient.SetZero();
+        ambient.AddAmbient(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.PrepareForCamera(false, false);
+        device->SetProjectionMatrix(camera.GetProjectionMatrix());
+        RenderQueueView view;
+        view.worldToCamera = loop.GetWorldToCamera();
+        view.cameraPosition = loop.GetCameraPosition();
+        view.sortByViewDepth = false;
+        RenderQueues queues;
+        BuildRenderQueues(view, &node, 1, queues);
+        EXPECT_EQ(1u, queues.opaque.size());
+        ForwardFrameLights frame;
+        frame.nodes = &node;
+        frame.lights = &lights;
+        frame.objectLights = &lists;
+        frame.pixelLightCount = 4;
+        frame.ambient = &ambient;
+        RenderForward(loop, queues.opaque, true, frame, true);
+        // The background is left where the cube is not.
+        EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(1, 1));
+        return ReadPixel(kSize / 2, kSize / 2);
+    }
+
+    void ExpectGrey(int expected, const std::vector<int>& pixel)
+    {
+        ASSERT_EQ(4u, pixel.size());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected, pixel[c], 2) << "channel " << c;
+    }
+
+    std::unique_ptr<SceneObjects> scene{new SceneObjects()};
+    int m_Shader = 0;
+    std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
+};
+
+TEST_F(ForwardPixelTest, AGreyCubeUnderADownwardSunReadsPointSixOnTopAndPointOneOnItsSides)
+{
+    // Looking down from above: the top face.
+    ExpectGrey(static_cast<int>(0.6f * 255.0f + 0.5f),
+               DrawCube(Vector3f(0.0f, 5.0f, 0.0f), kDown));
+}
+
+TEST_F(ForwardPixelTest, TheCubesSideFacingTheCameraGetsOnlyTheAmbient)
+{
+    ExpectGrey(static_cast<int>(0.1f * 255.0f + 0.5f), DrawCube(Vector3f(0.0f, 0.0f, -5.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+}
+
+// The same scene through a camera's own render: culling, lights, queues and the loop.
+TEST_F(ForwardPixelTest, ACameraRenderDrawsTheSceneThroughTheForwardLoop)
+{
+    CreateRendererScene();
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerPtrFromContext(kRenderSettingsIndex);
+    SetManagerInContext(kRenderSettingsIndex, settings);
+    settings->SetAmbientMode(kAmbientFlat);
+    settings->SetAmbientIntensity(1.0f);
+    settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+
+    Camera& camera = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    MakeGreyCube();
+    scene->MakeDirectionalLight(kDown);
+    RunPreRenderUpdates();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget);
+    ExpectGrey(static_cast<int>(0.6f * 255.0f + 0.5f), ReadPixel(kSize / 2, kSize / 2));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(1, 1));
+
+    scene.reset();
+    SetManagerInContext(kRenderSettingsIndex, previous);
+    DestroySingleObject(settings);
+}
+}
