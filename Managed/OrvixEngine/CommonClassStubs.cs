@@ -14,10 +14,6 @@ using System.Collections.Generic;
 namespace OrvixEngine
 {
     // --- Engine objects ---------------------------------------------------------------
-    public class RenderTexture : Texture
-    {
-    }
-
     public sealed class Font : Object
     {
         static void InvokeTextureRebuilt_Internal(Font font)

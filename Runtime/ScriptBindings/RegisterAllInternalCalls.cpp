@@ -35,6 +35,7 @@ void RegisterInternalCalls_OrvixEngineCamera();
 void RegisterInternalCalls_OrvixEngineDisplay();
 void RegisterInternalCalls_OrvixEngineCommandBuffer();
 void RegisterInternalCalls_OrvixEngineRenderBuffer();
+void RegisterInternalCalls_OrvixEngineRenderTexture();
 void RegisterInternalCalls_OrvixEnginePhysicMaterial();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
@@ -102,6 +103,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineDisplay();
     RegisterInternalCalls_OrvixEngineCommandBuffer();
     RegisterInternalCalls_OrvixEngineRenderBuffer();
+    RegisterInternalCalls_OrvixEngineRenderTexture();
     RegisterInternalCalls_OrvixEnginePhysicMaterial();
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();
