@@ -36,6 +36,7 @@ void RegisterInternalCalls_OrvixEngineDisplay();
 void RegisterInternalCalls_OrvixEngineCommandBuffer();
 void RegisterInternalCalls_OrvixEngineRenderBuffer();
 void RegisterInternalCalls_OrvixEngineRenderTexture();
+void RegisterInternalCalls_OrvixEngineGraphicsRenderTargets();
 void RegisterInternalCalls_OrvixEnginePhysicMaterial();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
@@ -104,6 +105,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCommandBuffer();
     RegisterInternalCalls_OrvixEngineRenderBuffer();
     RegisterInternalCalls_OrvixEngineRenderTexture();
+    RegisterInternalCalls_OrvixEngineGraphicsRenderTargets();
     RegisterInternalCalls_OrvixEnginePhysicMaterial();
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();

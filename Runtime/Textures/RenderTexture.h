@@ -99,6 +99,13 @@ public:
     static void ApplySRGBWrite(const RenderTexture* texture);
     static RenderTexture* PrepareAsTarget(RenderTexture* texture);
     static void BindTargetSetup(RenderTexture* texture, RenderTargetSetup& setup, int flags);
+    // Scripts' explicit targets: the colour surfaces of `texture` (null or
+    // one on the back buffer: the back buffer becomes the target) and a
+    // depth surface. Without actions the surfaces' pending ones are used and
+    // reset; count is clamped to 1-8.
+    static void SetTargetsFromBuffers(RenderTexture* texture, int count, RenderSurfaceBase* const* colors,
+                                      RenderSurfaceBase* depth, int mipLevel, int face, const uint8_t* colorLoads,
+                                      const uint8_t* colorStores, uint8_t depthLoad, uint8_t depthStore);
     static void ResolveAntiAliasedSurface(RenderTexture& texture);
     static void GrabPixels(RenderTexture& texture, int x, int y, int width, int height);
     static void SetTexelHeightSign(RenderTexture& texture, bool positive);

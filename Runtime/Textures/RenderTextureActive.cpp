@@ -44,6 +44,9 @@ RenderTexture* RenderTexture::PrepareAsTarget(RenderTexture* texture)
 
 bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int face, int flags)
 {
+    // Without a device there is no target to change.
+    if (!IsGfxDevicePresent())
+        return true;
     texture = PrepareAsTarget(texture);
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* color;
@@ -67,6 +70,8 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int face, in
 bool RenderTexture::SetActiveMRT(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
                                  RenderTexture* texture, int mipLevel, int face, int flags)
 {
+    if (!IsGfxDevicePresent())
+        return true;
     GfxDevice& device = GetGfxDevice();
     const bool enabled = IsEnabled();
     if (!enabled || count < 1)
@@ -152,15 +157,78 @@ void RenderTexture::BindTargetSetup(RenderTexture* texture, RenderTargetSetup& s
     device.SetViewport(viewport);
 }
 
+void RenderTexture::SetTargetsFromBuffers(RenderTexture* texture, int count, RenderSurfaceBase* const* colors,
+                                          RenderSurfaceBase* depth, int mipLevel, int face, const uint8_t* colorLoads,
+                                          const uint8_t* colorStores, uint8_t depthLoad, uint8_t depthStore)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (count < 1)
+        count = 1;
+    if (count > RenderTargetSetup::kMaxColorSurfaces)
+        count = RenderTargetSetup::kMaxColorSurfaces;
+    if (texture == nullptr || colors[0] == nullptr || colors[0]->backBuffer)
+    {
+        SetActive(nullptr, 0, -1, 0);
+        return;
+    }
+    // The viewport shifts the size by the level: keep it inside the chain.
+    const int highestLevel = Orvix::ComputeMipCount(colors[0]->width, colors[0]->height, 1) - 1;
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.mipLevel = mipLevel < 0 ? 0 : (mipLevel > highestLevel ? highestLevel : mipLevel);
+    setup.cubemapFace = face;
+    if (!IsEnabled())
+    {
+        setup.colorCount = 1;
+        setup.color[0] = device.GetBackBufferColorSurface();
+        setup.depth = device.GetBackBufferDepthSurface();
+        BindTargetSetup(nullptr, setup, 0);
+        return;
+    }
+    setup.colorCount = count;
+    for (int i = 0; i < count; ++i)
+    {
+        RenderSurfaceBase* surface = colors[i];
+        setup.color[i] = surface;
+        if (colorLoads != nullptr)
+        {
+            setup.colorLoadAction[i] = colorLoads[i];
+            setup.colorStoreAction[i] = colorStores[i];
+        }
+        else if (surface != nullptr)
+        {
+            setup.colorLoadAction[i] = surface->loadAction;
+            setup.colorStoreAction[i] = surface->storeAction;
+            surface->loadAction = surface->storeAction = 0;
+        }
+    }
+    setup.depth = depth;
+    if (colorLoads != nullptr)
+    {
+        setup.depthLoadAction = depthLoad;
+        setup.depthStoreAction = depthStore;
+    }
+    else if (depth != nullptr)
+    {
+        setup.depthLoadAction = depth->loadAction;
+        setup.depthStoreAction = depth->storeAction;
+        depth->loadAction = depth->storeAction = 0;
+    }
+    BindTargetSetup(texture, setup, 0);
+}
+
 void RenderTexture::ApplySRGBWrite(const RenderTexture* texture)
 {
+    if (!IsGfxDevicePresent())
+        return;
     const bool sRGB = GetActiveColorSpace() == 1 && (texture == nullptr || texture->m_SRGB);
     GetGfxDevice().SetSRGBWrite(sRGB);
 }
 
 void RenderTexture::ResolveAntiAliasedSurface(RenderTexture& texture)
 {
-    if (texture.m_ResolvedColorSurface != nullptr)
+    if (texture.m_ResolvedColorSurface != nullptr && IsGfxDevicePresent())
         GetGfxDevice().ResolveMultisampledColor(texture.m_ColorSurface, texture.m_ResolvedColorSurface);
 }
 
@@ -170,7 +238,7 @@ void RenderTexture::GrabPixels(RenderTexture& texture, int x, int y, int width, 
         texture.Create();
     RenderSurfaceBase* destination =
         texture.m_AntiAliasing > 1 ? texture.m_ResolvedColorSurface : texture.m_ColorSurface;
-    if (destination == nullptr)
+    if (destination == nullptr || !IsGfxDevicePresent())
         return;
     if (x < 0)
     {

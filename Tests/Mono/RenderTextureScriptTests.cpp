@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <string>
 
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Mono/PlayerDeviceTestSupport.h"
 
 namespace render_texture_script_tests
 {
@@ -35,17 +32,26 @@ TEST(RenderTextureScripts, TheDescriptionFollowsTheConstructorAndProperties)
     EXPECT_TRUE(console.Contains("Invalid antiAliasing value (must be 1, 2, 4 or 8)")) << console.Text();
 }
 
+class RenderTextureScriptDeviceTest : public PlayerDeviceTest
+{
+protected:
+    CapturedConsole console;
+};
+
 // A script can put any address into a RenderBuffer; only the surfaces of
 // the texture it names, or the screen's, are ever written through.
-TEST(RenderTextureScripts, ABufferActsOnlyOnItsOwnTexturesSurfaces)
+TEST_F(RenderTextureScriptDeviceTest, ABufferActsOnlyOnItsOwnTexturesSurfaces)
 {
-    CapturedConsole console;
-    ASSERT_TRUE(LaunchPlayerWithTestScripts());
-    setenv("LP_NUM_THREADS", "1", 1);
-    SetHeadlessDisplaySize(32, 32);
-    ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
     EXPECT_EQ("", RunChecks("ForgedBuffers", console));
-    DestroyGfxDevice();
-    DestroyMainGLESContext();
+}
+
+TEST_F(RenderTextureScriptDeviceTest, SetRenderTargetChecksItsBuffersAndKeepsTheTargetOnRefusal)
+{
+    EXPECT_EQ("", RunChecks("RenderTargets", console));
+    for (const char* message : {"SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to "
+                                "set depth buffer from the screen.",
+                                "Graphics.SetRenderTarget called with an empty color buffer array",
+                                "Graphics.SetRenderTarget was given a RenderBuffer whose surface does not exist."})
+        EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
 }
 }

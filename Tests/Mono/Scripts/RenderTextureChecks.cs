@@ -56,6 +56,9 @@ namespace TestScripts
             e.Equal("width before creation", 128, texture.width);
             RenderBuffer buffer = texture.colorBuffer;
             e.True("no surface without a device", CameraChecks.SurfaceOf(buffer) == 0);
+            RenderTexture.active = texture;
+            Graphics.SetRenderTarget(texture);
+            e.True("without a device the screen stays the target", RenderTexture.active == null);
             OrvixEngine.Object.DestroyImmediate(texture);
             return e.Report();
         }
@@ -97,6 +100,37 @@ namespace TestScripts
             stale.SetLoadAction(RenderBufferLoadAction.DontCare);
             e.Equal("a destroyed texture's surface", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(stale));
             OrvixEngine.Object.DestroyImmediate(a);
+            return e.Report();
+        }
+    
+        // With the device running: targets chosen from textures and buffers;
+        // refused buffers leave the target as it was.
+        public static string RenderTargets()
+        {
+            Expect e = new Expect();
+            RenderTexture a = new RenderTexture(16, 16, 24);
+            RenderTexture b = new RenderTexture(16, 16, 24);
+            Graphics.SetRenderTarget(a);
+            e.True("the texture is active", RenderTexture.active == a);
+            e.Equal("its colour buffer is bound", CameraChecks.SurfaceOf(a.colorBuffer),
+                    CameraChecks.SurfaceOf(Graphics.activeColorBuffer));
+            Graphics.SetRenderTarget((RenderTexture)null);
+            e.True("the screen", RenderTexture.active == null);
+
+            Graphics.SetRenderTarget(a.colorBuffer, Display.main.depthBuffer);
+            Graphics.SetRenderTarget(new RenderBuffer[0], a.depthBuffer);
+            Graphics.SetRenderTarget(CameraChecks.MakeBuffer(a.GetInstanceID(), CameraChecks.SurfaceOf(b.colorBuffer)),
+                                     a.depthBuffer);
+            e.True("refusals keep the screen", RenderTexture.active == null);
+
+            RenderBuffer color = a.colorBuffer;
+            color.SetLoadAction(RenderBufferLoadAction.DontCare);
+            Graphics.SetRenderTarget(new RenderBuffer[] { a.colorBuffer }, a.depthBuffer);
+            e.True("buffers of the texture", RenderTexture.active == a);
+            e.Equal("the pending action is used once", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(a.colorBuffer));
+            Graphics.SetRenderTarget((RenderTexture)null);
+            OrvixEngine.Object.DestroyImmediate(a);
+            OrvixEngine.Object.DestroyImmediate(b);
             return e.Report();
         }
     }
