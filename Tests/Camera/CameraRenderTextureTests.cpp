@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace camera_render_texture_tests
@@ -84,5 +87,39 @@ TEST_F(CameraRenderTextureTest, AViewportInsetByOnePixelClearsOnlyInside)
     EXPECT_TRUE(PixelNear(ReadPixel(15, 15), {0, 0, 0, 255}));
     EXPECT_TRUE(PixelNear(ReadPixel(0, 8), {0, 0, 0, 255}));
     device->EndFrame();
+}
+
+// A command buffer's target commands reach render textures: a named
+// temporary one and one given by instance ID, each cleared to its colour.
+TEST_F(CameraRenderTextureTest, CommandBufferTargetsClearTemporaryAndNamedTextures)
+{
+    CreateTempRenderTextureManager();
+    RenderTexture& texture = MakeTexture(8, 8);
+    const int nameID = FastPropertyName::Intern("_CommandTemp");
+    const float green[4] = {0, 1, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    buffer->GetTemporaryRT(nameID, 4, 4, 0, 0, 0, 0, 1);
+    buffer->SetRenderTarget(RenderTargetIdentifier::FromName(nameID));
+    buffer->ClearRenderTarget(false, true, green, 1.0f);
+    buffer->SetRenderTarget(RenderTargetIdentifier::FromInstanceID(texture.GetInstanceID()));
+    buffer->ClearRenderTarget(false, true, blue, 1.0f);
+    device->BeginFrame();
+    buffer->Execute(nullptr);
+    ASSERT_EQ(GetTempRenderTextureManager()->GetInUseCount(), 1);
+    buffer->ReleaseTemporaries();
+    EXPECT_EQ(GetTempRenderTextureManager()->GetInUseCount(), 0);
+    ASSERT_TRUE(RenderTexture::SetActive(&texture, 0, -1, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(7, 7), {0, 0, 255, 255}));
+    // The released temporary comes back for the same request, still green.
+    RenderTexture* temporary = GetTempRenderTextureManager()->Acquire(4, 4, 0, 0, 0, 0, 1);
+    ASSERT_NE(temporary, nullptr);
+    ASSERT_TRUE(RenderTexture::SetActive(temporary, 0, -1, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(3, 3), {0, 255, 0, 255}));
+    GetTempRenderTextureManager()->Release(temporary);
+    device->EndFrame();
+    buffer->Release();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    DestroyTempRenderTextureManager();
 }
 }
