@@ -14,10 +14,6 @@ using System.Collections.Generic;
 namespace OrvixEngine
 {
     // --- Engine objects ---------------------------------------------------------------
-    public class RenderTexture : Texture
-    {
-    }
-
     public class Animator : Behaviour
     {
     }

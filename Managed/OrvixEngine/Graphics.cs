@@ -5,7 +5,7 @@ namespace OrvixEngine
 {
     // Drawing from scripts. DrawMeshNow draws at once with the pass a
     // material's SetPass set last.
-    public sealed class Graphics
+    public sealed partial class Graphics
     {
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation)
         {

@@ -1,12 +1,15 @@
 // The cameras' registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace
 {
@@ -38,6 +41,25 @@ public:
             return false;
         const Rectf& window = manager->GetWindowRect();
         out = Rectf(0.0f, 0.0f, window.width, window.height);
+        return true;
+    }
+    bool GetCurrentCameraPixelRect(RectInt& out) override
+    {
+        Camera* camera = GetCurrentCamera();
+        if (camera == nullptr)
+            return false;
+        out = camera->GetPixelRectRounded();
+        return true;
+    }
+    bool GetBackBufferViewport(RectInt& out) override
+    {
+        CameraManager* manager = GetCameraManagerPtr();
+        if (manager == nullptr || !IsGfxDevicePresent())
+            return false;
+        Camera* camera = manager->GetCurrentCamera();
+        out = camera != nullptr && camera->GetIsRendering() ? manager->GetCurrentPixelRect()
+                                                           : RoundRectToPixels(manager->GetWindowRect());
+        FlipRectForRenderTarget(GetGfxDevice(), out);
         return true;
     }
     bool GetCurrentCameraWorldToCamera(Matrix4x4f& out) override

@@ -36,6 +36,8 @@ void RegisterInternalCalls_OrvixEngineCamera();
 void RegisterInternalCalls_OrvixEngineDisplay();
 void RegisterInternalCalls_OrvixEngineCommandBuffer();
 void RegisterInternalCalls_OrvixEngineRenderBuffer();
+void RegisterInternalCalls_OrvixEngineRenderTexture();
+void RegisterInternalCalls_OrvixEngineGraphicsRenderTargets();
 void RegisterInternalCalls_OrvixEnginePhysicMaterial();
 void RegisterInternalCalls_OrvixEnginePhysics();
 void RegisterInternalCalls_OrvixEngineRaycastHit();
@@ -107,6 +109,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineDisplay();
     RegisterInternalCalls_OrvixEngineCommandBuffer();
     RegisterInternalCalls_OrvixEngineRenderBuffer();
+    RegisterInternalCalls_OrvixEngineRenderTexture();
+    RegisterInternalCalls_OrvixEngineGraphicsRenderTargets();
     RegisterInternalCalls_OrvixEnginePhysicMaterial();
     RegisterInternalCalls_OrvixEnginePhysics();
     RegisterInternalCalls_OrvixEngineRaycastHit();

@@ -18,11 +18,6 @@ Object* CubemapFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<Cubemap>(label);
 }
-
-bool IsPowerOfTwoSide(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
 }
 
 Cubemap::Cubemap(MemLabelIdentifier label) : Texture2D(label), m_SourceTextures(kCubeFaceCount)
@@ -35,7 +30,7 @@ Cubemap::~Cubemap()
 
 bool Cubemap::InitTexture(int width, int height, int format, int flags, int /*imageCount*/, intptr_t nativeTexture)
 {
-    if (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height))
+    if (!Orvix::IsPowerOfTwoSide(width) || !Orvix::IsPowerOfTwoSide(height))
     {
         ErrorString("Texture has non-power of two size");
         return false;

@@ -67,6 +67,11 @@ int64_t RowBytesOfFormat(int width, int format);
 // Sizes are 64-bit: a 16384 x 16384 RGBAFloat image alone is 4 GiB.
 int64_t GetTextureByteSize(int width, int height, int format);
 int ComputeMipCount(int width, int height, int depth);
+// A positive power of two.
+inline bool IsPowerOfTwoSide(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
 int64_t GetMipChainByteSize(int width, int height, int format, int levelCount);
 int64_t GetFullMipChainByteSize(int width, int height, int format);
 bool IsValidTextureFormat(int format);

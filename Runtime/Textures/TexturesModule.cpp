@@ -8,17 +8,70 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
-// What the engine asks of textures. Render textures and procedural
-// textures answer as the defaults do until they exist.
+// What the engine asks of textures. Procedural textures answer as the
+// defaults do until they exist.
 class TexturesTextureServices : public TextureServices
 {
 public:
+    void CreateTempRenderTextureManager() override { ::CreateTempRenderTextureManager(); }
+    void DestroyTempRenderTextureManager() override { ::DestroyTempRenderTextureManager(); }
+    void CollectTemporaryRenderTextures(int maxAge) override
+    {
+        if (TempRenderTextureManager* manager = GetTempRenderTextureManager())
+            manager->AgeFreeTextures(maxAge);
+    }
+    void ReleaseAllTempRenderTextures() override
+    {
+        if (TempRenderTextureManager* manager = GetTempRenderTextureManager())
+            manager->DestroyAllTextures();
+    }
+    Object* GetActiveRenderTexture() override { return RenderTexture::GetActive(); }
+    void SetActiveRenderTexture(Object* renderTexture, int mipLevel, int face, int flags) override
+    {
+        RenderTexture::SetActive(ObjectCast<RenderTexture>(renderTexture), mipLevel, face, flags);
+    }
+    void SetActiveRenderTargets(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                Object* activeRenderTexture, int mipLevel, int face) override
+    {
+        RenderTexture::SetActiveMRT(count, colors, depth, ObjectCast<RenderTexture>(activeRenderTexture), mipLevel, face,
+                                    0);
+    }
+    bool GetRenderTextureSurfaces(Object& renderTexture, RenderSurfaceBase*& outColor,
+                                  RenderSurfaceBase*& outDepth) override
+    {
+        outColor = outDepth = nullptr;
+        RenderTexture* texture = ObjectCast<RenderTexture>(&renderTexture);
+        if (texture == nullptr || !texture->Create())
+            return false;
+        outColor = texture->GetColorSurface();
+        outDepth = texture->GetDepthSurface();
+        return outColor != nullptr || outDepth != nullptr;
+    }
+    Object* AcquireTemporaryRenderTexture(int width, int height, int depthFormat, int colorFormat, int flags,
+                                          int readWrite, int antiAliasing) override
+    {
+        TempRenderTextureManager* manager = GetTempRenderTextureManager();
+        return manager != nullptr
+                   ? manager->Acquire(width, height, depthFormat, colorFormat, flags, readWrite, antiAliasing)
+                   : nullptr;
+    }
+    void ReleaseTemporaryRenderTexture(Object* renderTexture) override
+    {
+        TempRenderTextureManager* manager = GetTempRenderTextureManager();
+        RenderTexture* texture = ObjectCast<RenderTexture>(renderTexture);
+        if (manager != nullptr && texture != nullptr)
+            manager->Release(texture);
+    }
+    // Released render textures are made again when next activated.
+    void RecreateAllRenderTextures() override { RenderTexture::ReleaseEveryTexture(); }
     void UploadPendingTextures() override { Texture2D::UploadPendingTextures(); }
     void ReuploadAllTextures() override { ReloadAllTextures(false, true, false); }
     void SetTextureFilterMode(Object& texture, int filterMode) override
@@ -54,6 +107,13 @@ public:
     Object* GetAttenuationTexture() override { return BuiltinTextures::GetAttenuationTexture(); }
     bool GetCubemapTargetInfo(Object& texture, CubemapTargetInfo& out) override
     {
+        if (RenderTexture* r = ObjectCast<RenderTexture>(&texture))
+        {
+            out.dimension = r->GetDimension();
+            out.width = r->GetWidth();
+            out.colorFormat = r->GetColorFormat();
+            return true;
+        }
         Texture2D* t = ObjectCast<Texture2D>(&texture);
         if (t == nullptr)
             return false;
@@ -73,6 +133,7 @@ void RegisterEngineModule_Textures()
     OverrideRegisterClassFunction(ClassID_Texture, &RegisterClass_Texture);
     OverrideRegisterClassFunction(ClassID_Texture2D, &RegisterClass_Texture2D);
     OverrideRegisterClassFunction(ClassID_Cubemap, &RegisterClass_Cubemap);
+    OverrideRegisterClassFunction(ClassID_RenderTexture, &RegisterClass_RenderTexture);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Mono/PlayerDeviceTestSupport.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 namespace camera_script_tests
@@ -75,21 +76,9 @@ ScriptingObjectPtr CallCameraCheckWith(const char* method, Object* argument)
 }
 
 // The player with the headless device on a 32 x 32 screen, for checks that render.
-class CameraScriptDeviceTest : public ::testing::Test
+class CameraScriptDeviceTest : public PlayerDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LaunchPlayerWithTestScripts());
-        setenv("LP_NUM_THREADS", "1", 1);
-        SetHeadlessDisplaySize(32, 32);
-        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-    }
-    void TearDown() override
-    {
-        DestroyGfxDevice();
-        DestroyMainGLESContext();
-    }
 
     std::vector<int> ReadPixel(int x, int y)
     {

@@ -8,6 +8,7 @@ struct ColorRGBAf;
 struct Vector3f;
 struct Matrix4x4f;
 struct Rectf;
+struct RectInt;
 
 // What the engine asks of the cameras and their render loops. Until cameras
 // exist nothing renders.
@@ -27,6 +28,11 @@ public:
     virtual void SetWindowRect(const Rectf& /*rect*/) {}
     // The screen rectangle in pixels; false without a camera manager.
     virtual bool GetScreenRect(Rectf& /*out*/) { return false; }
+    // The integer pixel rectangle of the current camera; false when there is none.
+    virtual bool GetCurrentCameraPixelRect(RectInt& /*out*/) { return false; }
+    // The viewport of the back buffer as a target: the current pixel rectangle
+    // while a camera renders, else the window; false without a camera manager.
+    virtual bool GetBackBufferViewport(RectInt& /*out*/) { return false; }
     // The view matrix of the camera rendering now; false when none is.
     virtual bool GetCurrentCameraWorldToCamera(Matrix4x4f& /*out*/) { return false; }
     // The built-in render target of the current camera: 2 its target

@@ -249,7 +249,7 @@ namespace TestScripts
             return String.Join(",", seen.ToArray());
         }
 
-        static RenderBuffer MakeBuffer(int textureInstanceID, long surface)
+        internal static RenderBuffer MakeBuffer(int textureInstanceID, long surface)
         {
             object boxed = new RenderBuffer();
             BindingFlags fields = BindingFlags.Instance | BindingFlags.NonPublic;
@@ -258,13 +258,13 @@ namespace TestScripts
             return (RenderBuffer)boxed;
         }
 
-        static RenderBufferLoadAction LoadActionOf(RenderBuffer buffer)
+        internal static RenderBufferLoadAction LoadActionOf(RenderBuffer buffer)
         {
             PropertyInfo property = typeof(RenderBuffer).GetProperty("loadAction", BindingFlags.Instance | BindingFlags.NonPublic);
             return (RenderBufferLoadAction)property.GetValue(buffer, null);
         }
 
-        static long SurfaceOf(RenderBuffer buffer)
+        internal static long SurfaceOf(RenderBuffer buffer)
         {
             BindingFlags fields = BindingFlags.Instance | BindingFlags.NonPublic;
             return ((IntPtr)typeof(RenderBuffer).GetField("m_SurfaceHandle", fields).GetValue(buffer)).ToInt64();

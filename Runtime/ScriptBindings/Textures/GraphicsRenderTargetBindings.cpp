@@ -1,0 +1,136 @@
+// Internal calls of OrvixEngine.Graphics that choose the render target from
+// script buffers. Every buffer is checked against its owner first: the
+// surface pointer a script hands in is only followed when it belongs to
+// the render texture the buffer names, or to the screen.
+
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+const char* const kUnknownBufferMessage = "Graphics.SetRenderTarget was given a RenderBuffer whose surface does not exist.";
+
+RenderTexture* OwnerOf(const RenderBufferHandle& buffer)
+{
+    return buffer.renderTextureInstanceID != 0
+               ? ObjectCast<RenderTexture>(Object::IDToPointer(buffer.renderTextureInstanceID))
+               : nullptr;
+}
+
+// Both buffers from render textures or both from the screen.
+bool CheckRenderBufferMix(const RenderBufferHandle& color, const RenderBufferHandle& depth)
+{
+    const bool colorFromTexture = OwnerOf(color) != nullptr;
+    const bool depthFromTexture = OwnerOf(depth) != nullptr;
+    if (colorFromTexture && !depthFromTexture)
+    {
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set depth "
+                    "buffer from the screen.");
+        return false;
+    }
+    if (!colorFromTexture && depthFromTexture)
+    {
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set color "
+                    "buffer from the screen.");
+        return false;
+    }
+    return true;
+}
+
+// Checks every buffer and binds them; nothing changes on a refusal.
+void SetTargets(const RenderBufferHandle* colors, int count, const RenderBufferHandle& depth, int mipLevel, int face)
+{
+    if (!CheckRenderBufferMix(colors[0], depth))
+        return;
+    if (count > RenderTargetSetup::kMaxColorSurfaces)
+        count = RenderTargetSetup::kMaxColorSurfaces;
+    RenderSurfaceBase* surfaces[RenderTargetSetup::kMaxColorSurfaces] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsKnownRenderBuffer(colors[i]))
+        {
+            ErrorString(kUnknownBufferMessage);
+            return;
+        }
+        surfaces[i] = colors[i].surface;
+    }
+    if (!IsKnownRenderBuffer(depth))
+    {
+        ErrorString(kUnknownBufferMessage);
+        return;
+    }
+    RenderTexture::SetTargetsFromBuffers(OwnerOf(colors[0]), count, surfaces, depth.surface, mipLevel, face, nullptr,
+                                         nullptr, 0, 0);
+}
+
+void WriteActiveBuffer(RenderBufferHandle* buffer, bool color)
+{
+    buffer->renderTextureInstanceID = 0;
+    buffer->surface = nullptr;
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (RenderTexture* active = RenderTexture::GetActive())
+        buffer->renderTextureInstanceID = active->GetInstanceID();
+    buffer->surface = color ? device.GetActiveRenderColorSurface(0) : device.GetActiveRenderDepthSurface();
+}
+}
+
+void Graphics_CUSTOM_Internal_SetNullRT()
+{
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+}
+
+void Graphics_CUSTOM_Internal_SetRTSimple(const RenderBufferHandle* color, const RenderBufferHandle* depth, int mipLevel,
+                                          int face)
+{
+    SetTargets(color, 1, *depth, mipLevel, face);
+}
+
+void Graphics_CUSTOM_Internal_SetMRTSimple(ScriptingArrayPtr colors, const RenderBufferHandle* depth, int mipLevel,
+                                           int face)
+{
+    const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
+    // Without a first buffer there is nothing to check the depth buffer against.
+    if (count == 0)
+    {
+        ErrorString("Graphics.SetRenderTarget called with an empty color buffer array");
+        return;
+    }
+    std::vector<RenderBufferHandle> buffers(count);
+    for (size_t i = 0; i < count; ++i)
+        buffers[i] = *static_cast<const RenderBufferHandle*>(
+            GetScriptingArrayElementPtr(colors, i, sizeof(RenderBufferHandle)));
+    SetTargets(buffers.data(), int(count), *depth, mipLevel, face);
+}
+
+void Graphics_CUSTOM_GetActiveColorBuffer(RenderBufferHandle* buffer)
+{
+    WriteActiveBuffer(buffer, true);
+}
+
+void Graphics_CUSTOM_GetActiveDepthBuffer(RenderBufferHandle* buffer)
+{
+    WriteActiveBuffer(buffer, false);
+}
+
+void RegisterInternalCalls_OrvixEngineGraphicsRenderTargets()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetNullRT", &Graphics_CUSTOM_Internal_SetNullRT),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetRTSimple", &Graphics_CUSTOM_Internal_SetRTSimple),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetMRTSimple", &Graphics_CUSTOM_Internal_SetMRTSimple),
+        BindInternalCall("OrvixEngine.Graphics::GetActiveColorBuffer", &Graphics_CUSTOM_GetActiveColorBuffer),
+        BindInternalCall("OrvixEngine.Graphics::GetActiveDepthBuffer", &Graphics_CUSTOM_GetActiveDepthBuffer),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

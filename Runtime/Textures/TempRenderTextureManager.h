@@ -1,0 +1,54 @@
+#pragma once
+#include <list>
+#include <set>
+
+class RenderTexture;
+
+// The pool of temporary render textures: Acquire hands out a free texture
+// that matches the request exactly or makes a new one, Release puts it
+// back, and the ageing pass (once a frame) destroys free textures nobody
+// took for longer than the given number of frames. Textures are held by
+// instance ID, so one destroyed elsewhere simply drops out of view.
+class TempRenderTextureManager
+{
+public:
+    // Flags of a request.
+    enum
+    {
+        kFlagCubemap = 1,
+        kFlagScript = 2,
+        kFlagDepthSurfaceOption = 4
+    };
+
+    TempRenderTextureManager();
+    ~TempRenderTextureManager();
+
+    // readWrite: 0 default (sRGB in linear colour space), 1 linear, 2 sRGB.
+    // A width or height below 1 is relative to the current camera (-n: a
+    // n-th of it, else all of it). Null for refused requests.
+    RenderTexture* Acquire(int width, int height, int depthFormat, int colorFormat, int flags, int readWrite,
+                           int antiAliasing);
+    void Release(RenderTexture* texture);
+    void AgeFreeTextures(int maxAge);
+    void DestroyAllTextures();
+
+    int GetFreeCount() const { return int(m_Free.size()); }
+    int GetInUseCount() const { return int(m_InUse.size()); }
+
+private:
+    struct FreeEntry
+    {
+        int releaseFrame;
+        int instanceID;
+    };
+
+    std::list<FreeEntry> m_Free; // oldest first
+    std::set<int> m_InUse;
+    int m_CreatedCount;
+    int m_FrameCounter;
+};
+
+void CreateTempRenderTextureManager();
+void DestroyTempRenderTextureManager();
+// Null before start and after shutdown.
+TempRenderTextureManager* GetTempRenderTextureManager();

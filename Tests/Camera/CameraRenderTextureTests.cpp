@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Tests/Camera/CameraTestSupport.h"
+
+namespace camera_render_texture_tests
+{
+using namespace CameraTest;
+
+class CameraRenderTextureTest : public CameraDeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        cameras.DestroyAll();
+        if (m_Texture != nullptr)
+        {
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            DestroyObjectWithChecks(m_Texture);
+        }
+        CameraDeviceTest::TearDown();
+    }
+    RenderTexture& MakeTexture(int width, int height)
+    {
+        m_Texture = static_cast<RenderTexture*>(
+            Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, ObjectCreationMode(0)));
+        m_Texture->SetWidth(width);
+        m_Texture->SetHeight(height);
+        m_Texture->OnCreatedOrLoaded(kAwakeInstantiated);
+        return *m_Texture;
+    }
+    // The texture cleared to black, then the back buffer active again.
+    void ClearTextureToBlack(RenderTexture& texture)
+    {
+        ASSERT_TRUE(RenderTexture::SetActive(&texture, 0, -1, 0));
+        ClearToBlack();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+    }
+    static void RenderFrame()
+    {
+        GetCameraManager().RenderOffscreenCameras();
+        GetCameraManager().RenderCameras();
+    }
+
+private:
+    RenderTexture* m_Texture = nullptr;
+};
+
+TEST_F(CameraRenderTextureTest, ACameraRenderingIntoATextureLeavesItsClearColourThere)
+{
+    RenderTexture& texture = MakeTexture(16, 16);
+    Camera& camera = cameras.Make("cam");
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    camera.SetTargetTexture(&texture);
+    device->BeginFrame();
+    ClearToBlack();
+    RenderFrame();
+    // The back buffer is not touched by a camera with a target texture.
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {0, 0, 0, 255}));
+    ASSERT_TRUE(RenderTexture::SetActive(&texture, 0, -1, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(0, 0), {0, 255, 0, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(15, 15), {0, 255, 0, 255}));
+    device->EndFrame();
+}
+
+TEST_F(CameraRenderTextureTest, AViewportInsetByOnePixelClearsOnlyInside)
+{
+    RenderTexture& texture = MakeTexture(16, 16);
+    Camera& camera = cameras.Make("cam");
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    camera.SetTargetTexture(&texture);
+    camera.SetViewportRect(Rectf(1.0f / 16.0f, 1.0f / 16.0f, 14.0f / 16.0f, 14.0f / 16.0f));
+    device->BeginFrame();
+    ClearTextureToBlack(texture);
+    RenderFrame();
+    ASSERT_TRUE(RenderTexture::SetActive(&texture, 0, -1, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(1, 1), {255, 0, 0, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(14, 14), {255, 0, 0, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(0, 0), {0, 0, 0, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(15, 15), {0, 0, 0, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(0, 8), {0, 0, 0, 255}));
+    device->EndFrame();
+}
+
+// A command buffer's target commands reach render textures: a named
+// temporary one and one given by instance ID, each cleared to its colour.
+TEST_F(CameraRenderTextureTest, CommandBufferTargetsClearTemporaryAndNamedTextures)
+{
+    CreateTempRenderTextureManager();
+    RenderTexture& texture = MakeTexture(8, 8);
+    const int nameID = FastPropertyName::Intern("_CommandTemp");
+    const float green[4] = {0, 1, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    buffer->GetTemporaryRT(nameID, 4, 4, 0, 0, 0, 0, 1);
+    buffer->SetRenderTarget(RenderTargetIdentifier::FromName(nameID));
+    buffer->ClearRenderTarget(false, true, green, 1.0f);
+    buffer->SetRenderTarget(RenderTargetIdentifier::FromInstanceID(texture.GetInstanceID()));
+    buffer->ClearRenderTarget(false, true, blue, 1.0f);
+    device->BeginFrame();
+    buffer->Execute(nullptr);
+    ASSERT_EQ(GetTempRenderTextureManager()->GetInUseCount(), 1);
+    buffer->ReleaseTemporaries();
+    EXPECT_EQ(GetTempRenderTextureManager()->GetInUseCount(), 0);
+    ASSERT_TRUE(RenderTexture::SetActive(&texture, 0, -1, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(7, 7), {0, 0, 255, 255}));
+    // The released temporary comes back for the same request, still green.
+    RenderTexture* temporary = GetTempRenderTextureManager()->Acquire(4, 4, 0, 0, 0, 0, 1);
+    ASSERT_NE(temporary, nullptr);
+    ASSERT_TRUE(RenderTexture::SetActive(temporary, 0, -1, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(3, 3), {0, 255, 0, 255}));
+    GetTempRenderTextureManager()->Release(temporary);
+    device->EndFrame();
+    buffer->Release();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    DestroyTempRenderTextureManager();
+}
+}

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <string>
+
+#include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Mono/PlayerDeviceTestSupport.h"
+
+namespace render_texture_script_tests
+{
+using namespace MonoTest;
+
+// The managed checks live in Tests/Mono/Scripts/RenderTextureChecks.cs; each
+// returns its failed expectations, one per line.
+std::string RunChecks(const char* group, const CapturedConsole& console)
+{
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = CallProbe("RenderTextureChecks", group, invocation);
+    return report != nullptr ? ToText(report) : "no report:\n" + console.Text();
+}
+
+TEST(RenderTextureScripts, ATemporaryTextureReleasedAndAskedForAgainIsTheSame)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", RunChecks("Temporary", console));
+}
+
+TEST(RenderTextureScripts, TheDescriptionFollowsTheConstructorAndProperties)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", RunChecks("Description", console));
+    EXPECT_TRUE(console.Contains("Invalid antiAliasing value (must be 1, 2, 4 or 8)")) << console.Text();
+}
+
+class RenderTextureScriptDeviceTest : public PlayerDeviceTest
+{
+protected:
+    CapturedConsole console;
+};
+
+// A script can put any address into a RenderBuffer; only the surfaces of
+// the texture it names, or the screen's, are ever written through.
+TEST_F(RenderTextureScriptDeviceTest, ABufferActsOnlyOnItsOwnTexturesSurfaces)
+{
+    EXPECT_EQ("", RunChecks("ForgedBuffers", console));
+}
+
+TEST_F(RenderTextureScriptDeviceTest, SetRenderTargetChecksItsBuffersAndKeepsTheTargetOnRefusal)
+{
+    EXPECT_EQ("", RunChecks("RenderTargets", console));
+    for (const char* message : {"SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to "
+                                "set depth buffer from the screen.",
+                                "Graphics.SetRenderTarget called with an empty color buffer array",
+                                "Graphics.SetRenderTarget was given a RenderBuffer whose surface does not exist."})
+        EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
+}
+}

@@ -1,0 +1,137 @@
+using System;
+using OrvixEngine;
+using OrvixEngine.Rendering;
+
+namespace TestScripts
+{
+    // Scripts describing render textures and borrowing temporary ones. Each
+    // group returns its failed expectations.
+    public static class RenderTextureChecks
+    {
+        // A released temporary texture comes back for the same request.
+        public static string Temporary()
+        {
+            Expect e = new Expect();
+            RenderTexture first = RenderTexture.GetTemporary(64, 64);
+            e.True("a temporary texture", first != null);
+            if (first == null)
+                return e.Report();
+            e.Equal("no depth buffer", 0, first.depth);
+            e.Equal("width", 64, first.width);
+            RenderTexture.ReleaseTemporary(first);
+            RenderTexture second = RenderTexture.GetTemporary(64, 64);
+            e.True("the same texture again", ReferenceEquals(first, second));
+            RenderTexture other = RenderTexture.GetTemporary(64, 64);
+            e.False("a texture in use is not handed out twice", ReferenceEquals(second, other));
+            e.True("anti-aliasing 3 is refused",
+                   RenderTexture.GetTemporary(64, 64, 0, RenderTextureFormat.ARGB32, RenderTextureReadWrite.Default, 3) == null);
+            RenderTexture.ReleaseTemporary(null);
+            RenderTexture.ReleaseTemporary(second);
+            RenderTexture.ReleaseTemporary(other);
+            return e.Report();
+        }
+
+        // The description as the constructor and the properties set it.
+        public static string Description()
+        {
+            Expect e = new Expect();
+            RenderTexture texture = new RenderTexture(256, 100, 24);
+            e.Equal("depth bits", 24, texture.depth);
+            e.False("256 x 100 is not a power of two", texture.isPowerOfTwo);
+            e.False("linear read-write in gamma space", texture.sRGB);
+            int[] requested = {16, 17, 32, -1};
+            int[] reported = {16, 24, 24, 0};
+            for (int i = 0; i < requested.Length; ++i)
+            {
+                texture.depth = requested[i];
+                e.Equal("depth " + requested[i], reported[i], texture.depth);
+            }
+            texture.isVolume = true;
+            e.True("volume", texture.isVolume);
+            texture.isCubemap = false;
+            e.False("no longer a volume", texture.isVolume);
+            texture.antiAliasing = 3;
+            e.Equal("anti-aliasing keeps its value", 1, texture.antiAliasing);
+            texture.width = 128;
+            e.Equal("width before creation", 128, texture.width);
+            RenderBuffer buffer = texture.colorBuffer;
+            e.True("no surface without a device", CameraChecks.SurfaceOf(buffer) == 0);
+            RenderTexture.active = texture;
+            Graphics.SetRenderTarget(texture);
+            e.True("without a device the screen stays the target", RenderTexture.active == null);
+            OrvixEngine.Object.DestroyImmediate(texture);
+            return e.Report();
+        }
+    
+        // With the device running: a buffer's surface counts only when it is
+        // one of the surfaces of the texture the buffer names, or of the screen.
+        public static string ForgedBuffers()
+        {
+            Expect e = new Expect();
+            RenderTexture a = new RenderTexture(16, 16, 24);
+            RenderTexture b = new RenderTexture(16, 16, 24);
+            e.True("both created", a.Create() && b.Create());
+            long bColor = CameraChecks.SurfaceOf(b.colorBuffer);
+            e.True("a surface", bColor != 0);
+
+            RenderBuffer own = a.colorBuffer;
+            own.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("its own surface takes the action", RenderBufferLoadAction.DontCare, CameraChecks.LoadActionOf(a.colorBuffer));
+            RenderBuffer ownDepth = a.depthBuffer;
+            ownDepth.SetStoreAction(RenderBufferStoreAction.DontCare);
+
+            RenderBuffer borrowed = CameraChecks.MakeBuffer(a.GetInstanceID(), bColor);
+            borrowed.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("another texture's surface is untouched", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(b.colorBuffer));
+            e.Equal("and reads as nothing", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(borrowed));
+
+            RenderBuffer madeUp = CameraChecks.MakeBuffer(a.GetInstanceID(), 0x1234);
+            madeUp.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("a made-up address reads as nothing", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(madeUp));
+
+            RenderBuffer screen = Display.main.colorBuffer;
+            screen.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("the screen's surface", RenderBufferLoadAction.DontCare, CameraChecks.LoadActionOf(Display.main.colorBuffer));
+            screen.SetLoadAction(RenderBufferLoadAction.Load);
+
+            int bID = b.GetInstanceID();
+            OrvixEngine.Object.DestroyImmediate(b);
+            RenderBuffer stale = CameraChecks.MakeBuffer(bID, bColor);
+            stale.SetLoadAction(RenderBufferLoadAction.DontCare);
+            e.Equal("a destroyed texture's surface", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(stale));
+            OrvixEngine.Object.DestroyImmediate(a);
+            return e.Report();
+        }
+    
+        // With the device running: targets chosen from textures and buffers;
+        // refused buffers leave the target as it was.
+        public static string RenderTargets()
+        {
+            Expect e = new Expect();
+            RenderTexture a = new RenderTexture(16, 16, 24);
+            RenderTexture b = new RenderTexture(16, 16, 24);
+            Graphics.SetRenderTarget(a);
+            e.True("the texture is active", RenderTexture.active == a);
+            e.Equal("its colour buffer is bound", CameraChecks.SurfaceOf(a.colorBuffer),
+                    CameraChecks.SurfaceOf(Graphics.activeColorBuffer));
+            Graphics.SetRenderTarget((RenderTexture)null);
+            e.True("the screen", RenderTexture.active == null);
+
+            Graphics.SetRenderTarget(a.colorBuffer, Display.main.depthBuffer);
+            Graphics.SetRenderTarget(new RenderBuffer[0], a.depthBuffer);
+            Graphics.SetRenderTarget(CameraChecks.MakeBuffer(a.GetInstanceID(), CameraChecks.SurfaceOf(b.colorBuffer)),
+                                     a.depthBuffer);
+            e.True("refusals keep the screen", RenderTexture.active == null);
+
+            RenderBuffer color = a.colorBuffer;
+            color.SetLoadAction(RenderBufferLoadAction.DontCare);
+            Graphics.SetRenderTarget(new RenderBuffer[] { a.colorBuffer }, a.depthBuffer);
+            e.True("buffers of the texture", RenderTexture.active == a);
+            e.Equal("the pending action is used once", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(a.colorBuffer));
+            Graphics.SetRenderTarget((RenderTexture)null);
+            OrvixEngine.Object.DestroyImmediate(a);
+            OrvixEngine.Object.DestroyImmediate(b);
+            return e.Report();
+        }
+    }
+}
