@@ -93,6 +93,10 @@ void MountFuzzMemoryFileSystem();
 // whatever an input made there must be gone once the target is done with it.
 void AbortOnLeftMemoryFiles(const char* target);
 
+// Deletes every object read from files, then unloads and forgets the file
+// at `path` (in memory), the files it names, and deletes it.
+void UnloadFuzzObjectFile(const char* path);
+
 // The targets' entries.
 void InitializeTypeTreeFuzzTarget();
 void RunTypeTreeFuzzTarget(const uint8_t* data, size_t size);
@@ -122,3 +126,16 @@ void InitializeCrashReportFuzzTarget();
 void RunCrashReportFuzzTarget(const uint8_t* data, size_t size);
 void InitializeNavMeshTileFuzzTarget();
 void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size);
+void InitializeAudioDecodeFuzzTarget();
+void RunAudioDecodeFuzzTarget(const uint8_t* data, size_t size);
+void InitializeShaderTextFuzzTarget();
+void RunShaderTextFuzzTarget(const uint8_t* data, size_t size);
+void InitializeImageFuzzTarget();
+void RunImageFuzzTarget(const uint8_t* data, size_t size);
+// The stored forms of single classes (StoredFormFuzzer.cpp).
+void InitializeStoredFormFuzzTarget();
+void RunMeshFuzzTarget(const uint8_t* data, size_t size);
+void RunParticleSystemFuzzTarget(const uint8_t* data, size_t size);
+void RunAudioClipFuzzTarget(const uint8_t* data, size_t size);
+// A stored Texture2D, for the image target.
+void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);
