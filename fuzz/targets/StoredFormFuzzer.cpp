@@ -40,7 +40,8 @@ void UseMesh(Object& object)
     const int vertexCount = mesh->GetVertexCount();
     if (vertexCount < 0)
         abort();
-    if (vertexCount <= kStoredFormFuzzMaxElements)
+    // Callers hand a buffer of the vertex count: none for an empty mesh.
+    if (vertexCount > 0 && vertexCount <= kStoredFormFuzzMaxElements)
     {
         std::vector<Vector3f> vectors(static_cast<size_t>(vertexCount));
         mesh->ExtractVertices(vectors.data());
