@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -55,6 +56,11 @@ void DeleteStoredObjects()
     }
     DeleteObjectsByInstanceID(stored.data(), stored.size());
 }
+
+// Inputs are at most 1 MiB: a larger dictionary only lets a match reach
+// further back, while allocating and freeing gigabytes under AddressSanitizer
+// costs seconds per input.
+const uint32_t kFuzzMaxLzmaDictionary = 1u << 24;
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)
 {
@@ -133,4 +139,24 @@ void UnloadFuzzObjectFile(const char* path)
         manager.ForgetFileInstanceIDs(name.c_str());
     }
     DeletePath(path);
+}
+
+std::vector<uint8_t> BoundStreamedContainerDictionary(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> container(data, data + size);
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(data, data + size, header) != kWebStreamHeaderParsed || !header.compressed ||
+        header.headerSize > size || size - header.headerSize < kLzmaAloneHeaderSize)
+        return container;
+    // The LZMA-alone header: a properties byte, then the dictionary size (little-endian).
+    uint8_t* dictionary = container.data() + header.headerSize + 1;
+    uint32_t stated = 0;
+    for (int i = 0; i < 4; ++i)
+        stated |= uint32_t(dictionary[i]) << (8 * i);
+    if (stated > kFuzzMaxLzmaDictionary)
+    {
+        for (int i = 0; i < 4; ++i)
+            dictionary[i] = uint8_t(kFuzzMaxLzmaDictionary >> (8 * i));
+    }
+    return container;
 }

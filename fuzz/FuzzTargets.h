@@ -11,6 +11,7 @@
 // and the regression suite both treat as a crash.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct FuzzTarget
 {
@@ -96,6 +97,12 @@ void AbortOnLeftMemoryFiles(const char* target);
 // Deletes every object read from files, then unloads and forgets the file
 // at `path` (in memory), the files it names, and deletes it.
 void UnloadFuzzObjectFile(const char* path);
+
+// A copy of a streamed container ("OrvixWeb"/"OrvixRaw") whose LZMA stream
+// states a dictionary of at most 16 MiB: a header may ask for up to 4 GiB,
+// which costs seconds per input to allocate and free under the sanitizers
+// and finds nothing a 16 MiB one does not. Other bytes are copied unchanged.
+std::vector<uint8_t> BoundStreamedContainerDictionary(const uint8_t* data, size_t size);
 
 // The targets' entries.
 void InitializeTypeTreeFuzzTarget();
