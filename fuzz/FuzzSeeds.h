@@ -2,8 +2,11 @@
 // Seed inputs of the corpus, made by our own writers. The corpus maker
 // (fuzz/MakeCorpus.cpp) writes them under fuzz/corpus/<target>/; the seeds
 // that need a target's own types come from that target's file.
+#include <functional>
 #include <string>
 #include <vector>
+
+class Object;
 
 struct FuzzSeeds
 {
@@ -17,3 +20,15 @@ void MakeProgramBinaryFuzzSeeds(FuzzSeeds& seeds);
 void MakeCrashReportFuzzSeeds(FuzzSeeds& seeds);
 // Launches a player (its own process: run it apart from the other makers).
 void MakeScriptFieldsFuzzSeeds(FuzzSeeds& seeds);
+
+// Writes objects as a serialized file (with or without type trees) and
+// returns its bytes; the corpus maker's writer.
+typedef std::function<std::string(const std::vector<Object*>& objects, bool typeTrees)> FuzzObjectWriter;
+
+// fuzz/MakeMediaSeeds.cpp
+void MakeAudioDecodeFuzzSeeds(FuzzSeeds& seeds);
+void MakeShaderTextFuzzSeeds(FuzzSeeds& seeds);
+void MakeImageFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+void MakeMeshFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+void MakeParticleSystemFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+void MakeAudioClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);

@@ -4,12 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
+#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace
@@ -29,7 +35,32 @@ const FuzzTarget kFuzzTargets[] = {
     {"plist", InitializePropertyListFuzzTarget, RunPropertyListFuzzTarget},
     {"crashreport", InitializeCrashReportFuzzTarget, RunCrashReportFuzzTarget},
     {"navmeshtile", InitializeNavMeshTileFuzzTarget, RunNavMeshTileFuzzTarget},
+    {"audiodecode", InitializeAudioDecodeFuzzTarget, RunAudioDecodeFuzzTarget},
+    {"shadertext", InitializeShaderTextFuzzTarget, RunShaderTextFuzzTarget},
+    {"image", InitializeImageFuzzTarget, RunImageFuzzTarget},
+    {"mesh", InitializeStoredFormFuzzTarget, RunMeshFuzzTarget},
+    {"particlesystem", InitializeStoredFormFuzzTarget, RunParticleSystemFuzzTarget},
+    {"audioclip", InitializeStoredFormFuzzTarget, RunAudioClipFuzzTarget},
 };
+
+// Objects read from files carry positive instance IDs.
+void DeleteStoredObjects()
+{
+    dynamic_array<Object*> all(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_Object, &all, false);
+    dynamic_array<int> stored(kMemTempAlloc);
+    for (Object* object : all)
+    {
+        if (object->GetInstanceID() > 0)
+            stored.push_back(object->GetInstanceID());
+    }
+    DeleteObjectsByInstanceID(stored.data(), stored.size());
+}
+
+// Inputs are at most 1 MiB: a larger dictionary only lets a match reach
+// further back, while allocating and freeing gigabytes under AddressSanitizer
+// costs seconds per input.
+const uint32_t kFuzzMaxLzmaDictionary = 1u << 24;
 
 int DropFuzzConsoleLine(LogType, const char* format, va_list args)
 {
@@ -89,4 +120,43 @@ void AbortOnLeftMemoryFiles(const char* target)
         return;
     fprintf(stderr, "%s: the input left %zu file(s) in memory, first %s\n", target, list.size(), list[0].path);
     abort();
+}
+
+void UnloadFuzzObjectFile(const char* path)
+{
+    PersistentManager& manager = GetPersistentManager();
+    // Objects of the files the input names are loaded when its objects refer to them.
+    std::vector<EngineString> paths(1, EngineString(path));
+    if (SerializedFile* file = manager.GetFileByPath(path))
+    {
+        for (size_t i = 0; i < file->GetExternalCount(); ++i)
+            paths.push_back(file->GetExternal(i).pathName);
+    }
+    DeleteStoredObjects();
+    for (const EngineString& name : paths)
+    {
+        manager.UnloadFile(name.c_str(), true);
+        manager.ForgetFileInstanceIDs(name.c_str());
+    }
+    DeletePath(path);
+}
+
+std::vector<uint8_t> BoundStreamedContainerDictionary(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> container(data, data + size);
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(data, data + size, header) != kWebStreamHeaderParsed || !header.compressed ||
+        header.headerSize > size || size - header.headerSize < kLzmaAloneHeaderSize)
+        return container;
+    // The LZMA-alone header: a properties byte, then the dictionary size (little-endian).
+    uint8_t* dictionary = container.data() + header.headerSize + 1;
+    uint32_t stated = 0;
+    for (int i = 0; i < 4; ++i)
+        stated |= uint32_t(dictionary[i]) << (8 * i);
+    if (stated > kFuzzMaxLzmaDictionary)
+    {
+        for (int i = 0; i < 4; ++i)
+            dictionary[i] = uint8_t(kFuzzMaxLzmaDictionary >> (8 * i));
+    }
+    return container;
 }

@@ -11,6 +11,7 @@
 // and the regression suite both treat as a crash.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct FuzzTarget
 {
@@ -93,6 +94,16 @@ void MountFuzzMemoryFileSystem();
 // whatever an input made there must be gone once the target is done with it.
 void AbortOnLeftMemoryFiles(const char* target);
 
+// Deletes every object read from files, then unloads and forgets the file
+// at `path` (in memory), the files it names, and deletes it.
+void UnloadFuzzObjectFile(const char* path);
+
+// A copy of a streamed container ("OrvixWeb"/"OrvixRaw") whose LZMA stream
+// states a dictionary of at most 16 MiB: a header may ask for up to 4 GiB,
+// which costs seconds per input to allocate and free under the sanitizers
+// and finds nothing a 16 MiB one does not. Other bytes are copied unchanged.
+std::vector<uint8_t> BoundStreamedContainerDictionary(const uint8_t* data, size_t size);
+
 // The targets' entries.
 void InitializeTypeTreeFuzzTarget();
 void RunTypeTreeFuzzTarget(const uint8_t* data, size_t size);
@@ -122,3 +133,16 @@ void InitializeCrashReportFuzzTarget();
 void RunCrashReportFuzzTarget(const uint8_t* data, size_t size);
 void InitializeNavMeshTileFuzzTarget();
 void RunNavMeshTileFuzzTarget(const uint8_t* data, size_t size);
+void InitializeAudioDecodeFuzzTarget();
+void RunAudioDecodeFuzzTarget(const uint8_t* data, size_t size);
+void InitializeShaderTextFuzzTarget();
+void RunShaderTextFuzzTarget(const uint8_t* data, size_t size);
+void InitializeImageFuzzTarget();
+void RunImageFuzzTarget(const uint8_t* data, size_t size);
+// The stored forms of single classes (StoredFormFuzzer.cpp).
+void InitializeStoredFormFuzzTarget();
+void RunMeshFuzzTarget(const uint8_t* data, size_t size);
+void RunParticleSystemFuzzTarget(const uint8_t* data, size_t size);
+void RunAudioClipFuzzTarget(const uint8_t* data, size_t size);
+// A stored Texture2D, for the image target.
+void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

@@ -410,6 +410,17 @@ int main(int argc, char** argv)
     MakeProgramBinaryFuzzSeeds(seeds["programbinary"]);
     MakeCrashReportFuzzSeeds(seeds["crashreport"]);
     AddNavMeshTileSeeds(seeds["navmeshtile"]);
+    const FuzzObjectWriter write = [](const std::vector<Object*>& objects, bool typeTrees) {
+        SerializedFileWriterOptions options;
+        options.typeTrees = typeTrees;
+        return WriteObjects(objects, options);
+    };
+    MakeAudioDecodeFuzzSeeds(seeds["audiodecode"]);
+    MakeShaderTextFuzzSeeds(seeds["shadertext"]);
+    MakeImageFuzzSeeds(seeds["image"], write);
+    MakeMeshFuzzSeeds(seeds["mesh"], write);
+    MakeParticleSystemFuzzSeeds(seeds["particlesystem"], write);
+    MakeAudioClipFuzzSeeds(seeds["audioclip"], write);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {

@@ -41,7 +41,14 @@ public:
     CompletionTask() : m_Done(false), m_Scene(nullptr) {}
     // Reference count 1, not done, for a step of `scene`.
     void Prepare(physx::PxScene& scene);
-    void run() override { m_Done.store(true, std::memory_order_release); }
+    void run() override {}
+    // Done only once the base release no longer reads the task: the waiter
+    // prepares it for the next step as soon as it sees it done.
+    void release() override
+    {
+        physx::PxLightCpuTask::release();
+        m_Done.store(true, std::memory_order_release);
+    }
     const char* getName() const override { return "Completion Task"; }
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
 

@@ -58,13 +58,14 @@ void RunBundleFuzzTarget(const uint8_t* data, size_t size)
     FuzzInput input(data, size);
     const uint8_t mode = input.TakeByte();
     const bool fromFile = (mode & 4) != 0;
+    const std::vector<uint8_t> container = BoundStreamedContainerDictionary(input.Rest(), input.RestSize());
     AssetBundle* bundle;
     if (!fromFile)
-        bundle = OpenBundleFromMemory(input.Rest(), input.RestSize(), (mode & 1) != 0);
+        bundle = OpenBundleFromMemory(container.data(), container.size(), (mode & 1) != 0);
     else
     {
         MountFuzzMemoryFileSystem();
-        if (!WriteWholeFile(input.Rest(), input.RestSize(), kBundleFuzzPath))
+        if (!WriteWholeFile(container.data(), container.size(), kBundleFuzzPath))
             abort();
         bundle = OpenBundleFromFile(kBundleFuzzPath);
     }

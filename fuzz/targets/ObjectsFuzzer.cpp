@@ -14,32 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
-#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
-#include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
-#include "Runtime/Serialization/SerializedFile.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace
 {
 const char kObjectsFuzzPath[] = "mem:/fuzz-objects";
-
-// Objects read from files carry positive instance IDs.
-void DeleteStoredObjects()
-{
-    dynamic_array<Object*> all(kMemTempAlloc);
-    Object::FindAllDerivedObjectPointers(ClassID_Object, &all, false);
-    dynamic_array<int> stored(kMemTempAlloc);
-    for (Object* object : all)
-    {
-        if (object->GetInstanceID() > 0)
-            stored.push_back(object->GetInstanceID());
-    }
-    DeleteObjectsByInstanceID(stored.data(), stored.size());
-}
 }
 
 void InitializeObjectsFuzzTarget()
@@ -74,19 +56,6 @@ void RunObjectsFuzzTarget(const uint8_t* data, size_t size)
     static_cast<void>(manager.LoadFileObjects(kObjectsFuzzPath, nullptr, instanceIDs, -1, false, nullptr));
     manager.LoadAndIntegrateAll();
 
-    // Objects of the files the input names are loaded when its objects refer to them.
-    std::vector<EngineString> paths(1, EngineString(kObjectsFuzzPath));
-    if (SerializedFile* file = manager.GetFileByPath(kObjectsFuzzPath))
-    {
-        for (size_t i = 0; i < file->GetExternalCount(); ++i)
-            paths.push_back(file->GetExternal(i).pathName);
-    }
-    DeleteStoredObjects();
-    for (const EngineString& path : paths)
-    {
-        manager.UnloadFile(path.c_str(), true);
-        manager.ForgetFileInstanceIDs(path.c_str());
-    }
-    DeletePath(kObjectsFuzzPath);
+    UnloadFuzzObjectFile(kObjectsFuzzPath);
     AbortOnLeftMemoryFiles("objects");
 }

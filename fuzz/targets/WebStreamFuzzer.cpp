@@ -7,9 +7,8 @@
 // piece, then the file stream the header asks for (through the LZMA decoder
 // for "OrvixWeb") is fed the data section in pieces. With mode bits 0 and 7
 // both set the web stream itself is fed the pieces and decodes on its own
-// thread; that thread polls for data every 50 ms, so those inputs are slow
-// and kept to a corner of the input space. A given CRC is checked either
-// way. Every file written is read back, and none may be left in memory once
+// thread. A given CRC is checked either way. The LZMA dictionary is bounded
+// (BoundStreamedContainerDictionary). Every file written is read back, and none may be left in memory once
 // the stream is gone.
 #include <algorithm>
 #include <cstddef>
@@ -122,9 +121,10 @@ void RunWebStreamFuzzTarget(const uint8_t* data, size_t size)
     const uint8_t mode = input.TakeByte();
     FuzzPieceSizes pieces(input.TakeU32());
     const uint32_t crc = (mode & 2) != 0 ? input.TakeU32() : 0;
+    const std::vector<uint8_t> container = BoundStreamedContainerDictionary(input.Rest(), input.RestSize());
     if ((mode & 0x81) != 0x81)
-        FeedFileStream(input.Rest(), input.RestSize(), pieces, crc);
+        FeedFileStream(container.data(), container.size(), pieces, crc);
     else
-        FeedWebStream(input.Rest(), input.RestSize(), pieces, crc);
+        FeedWebStream(container.data(), container.size(), pieces, crc);
     AbortOnLeftMemoryFiles("webstream");
 }

@@ -1,0 +1,159 @@
+// Fuzz targets of single classes' stored forms, read as the objects target
+// reads any file (the persistent manager makes, reads and wakes each object),
+// then used as the engine uses a loaded object of that class:
+//   "mesh"           vertices, normals, UVs and indices extracted, every
+//                    sub-mesh's triangles, bounds recalculated;
+//   "particlesystem" the system simulated half a second from its start and
+//                    its particles read back;
+//   "audioclip"      its audio data loaded and unloaded;
+//   "texture2d"      its pixels read, whole and sampled (also run by the
+//                    image target on inputs whose mode byte has bit 7 set).
+//
+// Input: a serialized file; the data builder's and the writer's forms of
+// objects of the class are the seeds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/FileSystems/FileHelpers.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "fuzz/FuzzTargets.h"
+
+namespace
+{
+const size_t kStoredFormFuzzMaxBytes = 1 << 20;
+// Pixel and vertex reads stay bounded per input.
+const int64_t kStoredFormFuzzMaxElements = 1 << 20;
+
+void UseMesh(Object& object)
+{
+    Mesh* mesh = dynamic_cast<Mesh*>(&object);
+    if (mesh == nullptr)
+        return;
+    const int vertexCount = mesh->GetVertexCount();
+    if (vertexCount < 0)
+        abort();
+    // Callers hand a buffer of the vertex count: none for an empty mesh.
+    if (vertexCount > 0 && vertexCount <= kStoredFormFuzzMaxElements)
+    {
+        std::vector<Vector3f> vectors(static_cast<size_t>(vertexCount));
+        mesh->ExtractVertices(vectors.data());
+        mesh->ExtractNormals(vectors.data());
+        std::vector<float> uvs(static_cast<size_t>(vertexCount) * 2);
+        mesh->ExtractUV(0, uvs.data(), 2);
+    }
+    std::vector<uint32_t> indices;
+    if (mesh->GetTotalIndexCount() <= kStoredFormFuzzMaxElements)
+    {
+        for (size_t submesh = 0; submesh < mesh->GetSubMeshCount(); ++submesh)
+        {
+            mesh->GetIndices(submesh, indices);
+            for (uint32_t index : indices)
+            {
+                if (index >= static_cast<uint32_t>(vertexCount))
+                    abort();
+            }
+            mesh->GetSubMeshTriangles(submesh, indices);
+        }
+    }
+    mesh->RecalculateBounds();
+}
+
+void UseParticleSystem(Object& object)
+{
+    ParticleSystem* system = dynamic_cast<ParticleSystem*>(&object);
+    if (system == nullptr)
+        return;
+    system->Simulate(0.5f, true);
+    const int count = system->GetParticleCount();
+    if (count < 0)
+        abort();
+    std::vector<ParticleSystemParticle> particles(static_cast<size_t>(count));
+    system->GetParticles(particles.data(), count);
+    system->Stop();
+    system->Clear();
+    ParticleSystem::SyncJobs();
+}
+
+void UseAudioClip(Object& object)
+{
+    AudioClip* clip = dynamic_cast<AudioClip*>(&object);
+    if (clip == nullptr)
+        return;
+    if (clip->LoadAudioData())
+        static_cast<void>(clip->UnloadAudioData());
+}
+
+void UseTexture2D(Object& object)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(&object);
+    if (texture == nullptr)
+        return;
+    const int64_t pixels = static_cast<int64_t>(texture->GetDataWidth()) * texture->GetDataHeight();
+    if (pixels > 0 && pixels <= kStoredFormFuzzMaxElements)
+    {
+        std::vector<ColorRGBA32> colors(static_cast<size_t>(pixels));
+        static_cast<void>(texture->GetPixels32(0, colors.data(), static_cast<int>(pixels)));
+    }
+    for (int image = 0; image < texture->GetImageCount() && image < 2; ++image)
+    {
+        static_cast<void>(texture->GetPixel(image, 0, 0));
+        static_cast<void>(texture->GetPixelBilinear(image, 0.5f, 0.75f));
+    }
+}
+
+void RunStoredForm(const char* target, void (*use)(Object&), const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > kStoredFormFuzzMaxBytes)
+        return;
+    const EngineString path = EngineString("mem:/fuzz-") + target;
+    MountFuzzMemoryFileSystem();
+    if (!WriteWholeFile(data, size, path.c_str()))
+        abort();
+    dynamic_array<int> instanceIDs(kMemTempAlloc);
+    PersistentManager& manager = GetPersistentManager();
+    // A refused input is an expected outcome; whatever was read is cleaned up below.
+    static_cast<void>(manager.LoadFileObjects(path.c_str(), nullptr, instanceIDs, -1, false, nullptr));
+    manager.LoadAndIntegrateAll();
+    for (int instanceID : instanceIDs)
+    {
+        if (Object* object = Object::IDToPointer(instanceID))
+            use(*object);
+    }
+    UnloadFuzzObjectFile(path.c_str());
+    AbortOnLeftMemoryFiles(target);
+}
+}
+
+void InitializeStoredFormFuzzTarget()
+{
+    StartFuzzEngine();
+    SilenceFuzzConsole();
+}
+
+void RunMeshFuzzTarget(const uint8_t* data, size_t size)
+{
+    RunStoredForm("mesh", UseMesh, data, size);
+}
+
+void RunParticleSystemFuzzTarget(const uint8_t* data, size_t size)
+{
+    RunStoredForm("particlesystem", UseParticleSystem, data, size);
+}
+
+void RunAudioClipFuzzTarget(const uint8_t* data, size_t size)
+{
+    RunStoredForm("audioclip", UseAudioClip, data, size);
+}
+
+void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size)
+{
+    RunStoredForm("image", UseTexture2D, data, size);
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the suites whose code runs threads with ThreadSanitizer in
+# build-tsan/ and runs them; any data race or lock-order report fails the run.
+#   core        the job scheduler and its workers
+#   containers  the web stream's decompression thread
+#   bundles     web requests and the bundle opening on that thread
+#   audio       the sound kit's mixer thread and the sound manager
+#   navigation  the crowd's jobs
+#   particles   particle updates as jobs
+#   physics3d   the physics kit's tasks
+# None of these starts Mono. The suites that do (mono, game, shell, tools)
+# are not run under ThreadSanitizer yet: Mono's collector stops threads with
+# signals and scans their stacks, which the checker cannot follow without
+# suppressions of its own; that is still to be tried.
+#
+# Usage: scripts/tsan.sh   (JOBS=n caps build jobs and parallel tests)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs="${JOBS:-$(nproc)}"
+suites=(core containers bundles audio navigation particles physics3d)
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target $(printf 'orvix_tests_%s ' "${suites[@]}")
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+# Left out, with their reasons:
+# - the out-of-memory death test caps the address space, which the checker's
+#   own reservations already exceed (the other sanitizer build skips it too);
+# - the self-join test makes a thread join itself on purpose: the checker
+#   forgets a thread whose join failed, so it reports the thread as leaked.
+skip=(-e HeapManagerDeathTest.RealOutOfMemoryIsReportedAndNewThrows
+      -e Thread.SelfJoinReportsBothErrorsAndDoesNotBlock)
+
+# Each test in a process of its own, as ctest runs them: tests of one suite
+# may leave process-wide state behind for the next.
+list_tests() {
+  "$1" --gtest_list_tests | awk '
+    /^[^ ]/ { suite = $1; next }
+    /^  / { print suite $1 }'
+}
+run_one() {
+  if ! out="$("$1" --gtest_filter="$2" 2>&1)"; then
+    printf '%s\n' "$out" >&2
+    echo "FAILED: $2" >&2
+    return 1
+  fi
+}
+export -f run_one
+
+failed=()
+cd build-tsan
+for suite in "${suites[@]}"; do
+  echo "== $suite"
+  if ! list_tests "Tests/orvix_tests_$suite" | grep -vxF "${skip[@]}" |
+      xargs -P "$jobs" -I{} bash -c 'run_one "$0" "$1"' "Tests/orvix_tests_$suite" {}; then
+    failed+=("$suite")
+  fi
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "ThreadSanitizer: failed suites: ${failed[*]}"
+  exit 1
+fi
+echo "ThreadSanitizer: ${#suites[@]} suites passed"
