@@ -1,0 +1,86 @@
+// A fixed scene drawn by the player at 256 x 256 and compared with a
+// reference frame a person checked (BattleBoardReference.png beside this
+// file): the engine's test board with the game's tile, obstacle, marker and
+// unit meshes and materials, the sun and the sky, and no scripts
+// (Tests/Common/BattleBoard).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/BattleBoardAssets.h"
+#include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestTempFolder.h"
+
+namespace battle_board_regression_tests
+{
+namespace fs = std::filesystem;
+
+const int kFrameSize = 256;
+// Each channel within 4 of the reference, at most 0.5% of the pixels beyond.
+const int kChannelTolerance = 4;
+const double kMostPixelsBeyond = 0.005;
+
+fs::path BuildFolder()
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+fs::path Here()
+{
+    return fs::path(__FILE__).parent_path();
+}
+
+TEST(BattleBoard, TheFixedSceneMatchesItsReferenceFrame)
+{
+    const fs::path folder = MakeTestTempFolder("battle_board");
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(GatherBattleBoardAssets(folder / "Assets"));
+    const fs::path app = folder / "app";
+    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --quiet --assets '" +
+                              (folder / "Assets").string() + "' '" + (app / "Data").string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(0, system(build.c_str()));
+    fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
+
+    // The second frame: the first one has loaded the level.
+    const fs::path frames = folder / "frames";
+    fs::create_directory(frames);
+    const std::string appFolder = app.string();
+    const std::string framesFolder = frames.string();
+    const ChildResult run = RunInChild([&appFolder, &framesFolder]() {
+        setenv("LP_NUM_THREADS", "1", 1);
+        SetHeadlessDisplaySize(kFrameSize, kFrameSize);
+        SetGLESFrameDumpFolder(framesFolder.c_str());
+        if (PlayerLaunchEngine(EngineString(appFolder.c_str()),
+                               []() { return StartGraphicsDevice(kRenderingAPIOpenGLES3); }) != 0)
+            return 1;
+        // Rendered frames are presented as the next one begins.
+        PlayerRunFrameLoop(false, 3);
+        return 0;
+    });
+    FramePixels frame, reference;
+    const bool drawn = ReadFramePNG((frames / "frame_00001.png").string(), frame);
+    const fs::path referencePath = Here() / "BattleBoardReference.png";
+    // ORVIX_WRITE_REFERENCE=<file> keeps the frame for a person to check
+    // before it replaces the reference.
+    if (const char* keep = getenv("ORVIX_WRITE_REFERENCE"))
+        WriteFramePNG(keep, frame);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    ASSERT_TRUE(drawn) << run.output;
+    ASSERT_EQ(kFrameSize, frame.width);
+    ASSERT_EQ(kFrameSize, frame.height);
+    ASSERT_TRUE(ReadFramePNG(referencePath.string(), reference)) << referencePath;
+
+    const size_t beyond = CountPixelsBeyond(frame, reference, kChannelTolerance);
+    EXPECT_LE(double(beyond), kMostPixelsBeyond * kFrameSize * kFrameSize) << beyond << " pixels differ";
+}
+}
