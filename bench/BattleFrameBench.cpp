@@ -1,0 +1,437 @@
+// The fixed battle board (Tests/Common/BattleBoard with the game's
+// meshes, materials and shaders) drawn by its camera at 256 x 256 on Mesa's
+// llvmpipe: the engine's frame (culling, light selection, queues, the
+// forward loop with "Standard" and the sky) beside the same draws issued
+// directly with GL by this process: the same programs, buffers and uniform
+// values, with the matrices multiplied by the application. Each frame ends
+// with glFinish, so both pay for the same rasterisation; the ratio is the
+// engine's overhead. On a busy machine run it with
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDeviceGLES/GLFunctions.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tests/Common/BattleBoardAssets.h"
+#include "Tests/Common/FramePixels.h"
+#include "bench/BenchPlayer.h"
+#include "bench/BenchRatioReporter.h"
+#include "bench/GLESBenchFrame.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+enum { kTargetSize = 256 };
+// Pixels may differ a little where the two sides' matrices round apart.
+const int kPixelTolerance = 8;
+const double kMostPixelsApart = 0.01;
+
+bool BuildBoardData(const fs::path& app)
+{
+    if (!GatherBattleBoardAssets(app / "Assets"))
+        return false;
+    const fs::path build = BenchBuildFolder();
+    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' --quiet --assets '" +
+                                (app / "Assets").string() + "' '" + (app / "Data").string() + "' >/dev/null 2>&1";
+    if (system(command.c_str()) != 0)
+        return false;
+    std::error_code error;
+    fs::copy(build / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive, error);
+    return !error;
+}
+
+// The first GLES3 program of a shader source: the text between "!!GLES3"
+// and the closing quote, one stage selected by its define.
+std::string ProgramStage(const std::string& shaderFile, const char* stage)
+{
+    std::ifstream in(shaderFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t begin = text.find("!!GLES3");
+    const size_t end = text.find("\" }", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return std::string();
+    std::string program = text.substr(begin + 7, end - begin - 7);
+    const size_t firstLine = program.find('\n') + 1;
+    program.insert(firstLine, std::string("#define ") + stage + "\n");
+    return program;
+}
+
+GLuint LinkShaderFile(const std::string& shaderFile)
+{
+    const std::string vertex = ProgramStage(shaderFile, "VERTEX");
+    const std::string fragment = ProgramStage(shaderFile, "FRAGMENT");
+    const GLuint vs = CompileBenchStage(GL_VERTEX_SHADER, vertex.c_str());
+    const GLuint fs = CompileBenchStage(GL_FRAGMENT_SHADER, fragment.c_str());
+    if (vs == 0 || fs == 0)
+        return 0;
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "_glesVertex");
+    glBindAttribLocation(program, 1, "_glesNormal");
+    glBindAttribLocation(program, 2, "_glesMultiTexCoord0");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
+}
+
+// One mesh's bytes on the direct side.
+struct DirectMesh
+{
+    const Mesh* source = nullptr;
+    GLuint vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+    GLsizei stride[3] = {};
+    size_t offset[3] = {};
+};
+
+struct DirectDraw
+{
+    size_t mesh = 0;
+    Matrix4x4f world;
+    float color[4] = {};
+};
+
+struct Scene
+{
+    GfxDeviceGLES* device = nullptr;
+    Camera* camera = nullptr;
+
+    GLuint standard = 0, sky = 0, white = 0;
+    GLuint skyVertices = 0;
+    GLsizei skyVertexCount = 0;
+    std::vector<DirectMesh> meshes;
+    std::vector<DirectDraw> draws;
+    float lightPos[4] = {}, lightColor[4] = {}, ambient[4] = {};
+    float skyColors[3][4] = {};
+    float sunSize = 0;
+    GLint frontFace = GL_CCW;
+    bool cull = true;
+};
+Scene* s_Scene = nullptr;
+
+void DrawEngineFrame(Scene& scene)
+{
+    scene.device->BeginFrame();
+    RunPreRenderUpdates();
+    GetCameraManager().RenderCameras();
+    scene.device->EndFrame();
+    GL().glFinish();
+}
+
+size_t DirectMeshFor(Scene& scene, const Mesh& mesh)
+{
+    for (size_t i = 0; i < scene.meshes.size(); ++i)
+        if (scene.meshes[i].source == &mesh)
+            return i;
+    DirectMesh direct;
+    direct.source = &mesh;
+    const VertexData& data = mesh.GetVertexData();
+    const int channels[3] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelTexCoord0};
+    for (int c = 0; c < 3; ++c)
+    {
+        const ChannelInfo& info = data.GetChannel(channels[c]);
+        const VertexStream& stream = data.GetStream(info.stream);
+        direct.stride[c] = GLsizei(stream.stride);
+        direct.offset[c] = stream.offset + info.offset;
+    }
+    direct.indexCount = GLsizei(mesh.GetSubMesh(0).indexCount);
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    direct.vertices = buffers[0];
+    direct.indices = buffers[1];
+    glBindBuffer(GL_ARRAY_BUFFER, direct.vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.GetDataSize()), data.GetDataPtr(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, direct.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(direct.indexCount) * 2, mesh.GetSubMeshIndexPointer(0), GL_STATIC_DRAW);
+    scene.meshes.push_back(direct);
+    return scene.meshes.size() - 1;
+}
+
+void GatherDraws(Scene& scene, Transform& parent)
+{
+    const int colorName = FastPropertyName::Intern("_Color");
+    for (size_t i = 0; i < parent.GetChildrenCount(); ++i)
+    {
+        Transform& child = parent.GetChild(i);
+        auto* renderer = static_cast<MeshRenderer*>(child.GetGameObject().QueryComponentExactClassID(ClassID_MeshRenderer));
+        Mesh* mesh = renderer != nullptr ? static_cast<Mesh*>(renderer->GetSharedMesh()) : nullptr;
+        Orvix::Material* material = renderer != nullptr && renderer->GetMaterialCount() > 0
+                                        ? static_cast<Orvix::Material*>(renderer->GetMaterial(0))
+                                        : nullptr;
+        if (mesh != nullptr && material != nullptr)
+        {
+            DirectDraw draw;
+            draw.mesh = DirectMeshFor(scene, *mesh);
+            draw.world = renderer->GetWorldMatrix();
+            const ColorRGBAf color = material->GetColor(colorName);
+            draw.color[0] = color.r, draw.color[1] = color.g, draw.color[2] = color.b, draw.color[3] = color.a;
+            scene.draws.push_back(draw);
+        }
+        GatherDraws(scene, child);
+    }
+}
+
+// Run after one engine frame: the light's final colour and the GL state the
+// device draws "Standard" with are known then.
+bool MakeDirectSide(Scene& scene)
+{
+    const std::string shaders = std::string(ORVIX_GAME_ASSETS) + "/Shaders/";
+    scene.standard = LinkShaderFile(shaders + "Standard.shader");
+    scene.sky = LinkShaderFile(shaders + "Skybox-Procedural.shader");
+    if (scene.standard == 0 || scene.sky == 0)
+        return false;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &scene.white);
+    glBindTexture(GL_TEXTURE_2D, scene.white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    std::vector<SkyboxSphereVertex> sphere;
+    BuildSkyboxSphere(sphere);
+    scene.skyVertexCount = GLsizei(sphere.size());
+    glGenBuffers(1, &scene.skyVertices);
+    glBindBuffer(GL_ARRAY_BUFFER, scene.skyVertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sphere.size() * sizeof(SkyboxSphereVertex)), sphere.data(), GL_STATIC_DRAW);
+
+    Transform* board = Transform::FindFromRoot("Board");
+    Transform* sun = Transform::FindFromRoot("Sun");
+    if (board == nullptr || sun == nullptr)
+        return false;
+    GatherDraws(scene, *board);
+    const Light* light = static_cast<Light*>(sun->GetGameObject().QueryComponentExactClassID(ClassID_Light));
+    if (light == nullptr || scene.draws.empty())
+        return false;
+    const Vector3f toLight = sun->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
+    const float lightPos[4] = {toLight.x, toLight.y, toLight.z, 0.0f};
+    memcpy(scene.lightPos, lightPos, sizeof(lightPos));
+    const ColorRGBAf color = light->GetFinalColor();
+    const float lightColor[4] = {color.r, color.g, color.b, color.a};
+    memcpy(scene.lightColor, lightColor, sizeof(lightColor));
+    // The board's flat ambient (its scene's render settings) in the probe's constant term.
+    const float ambient[4] = {0.36f, 0.38f, 0.42f, 1.0f};
+    memcpy(scene.ambient, ambient, sizeof(ambient));
+    const float skyColors[3][4] = {{0.28f, 0.5f, 0.82f, 1}, {0.78f, 0.85f, 0.92f, 1}, {0.36f, 0.34f, 0.3f, 1}};
+    memcpy(scene.skyColors, skyColors, sizeof(skyColors));
+    scene.sunSize = 0.03f;
+    glGetIntegerv(GL_FRONT_FACE, &scene.frontFace);
+    return true;
+}
+
+void SetVector(GLuint program, const char* name, const float* value)
+{
+    glUniform4fv(glGetUniformLocation(program, name), 1, value);
+}
+
+void SetMatrix(GLuint program, const char* name, const Matrix4x4f& value)
+{
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, value.GetPtr());
+}
+
+void DrawDirectFrame(Scene& scene)
+{
+    const Camera& camera = *scene.camera;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kTargetSize, kTargetSize);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+
+    // The sky: no culling and no depth writes, around the camera.
+    Matrix4x4f skyProjection;
+    camera.CalculateProjectionWithNear(GetSkyboxNearPlane(camera.GetNear()), skyProjection);
+    MakeSkyboxProjectionInfinite(skyProjection, camera.GetNear());
+    Matrix4x4f skyWorld;
+    skyWorld.SetScale(Vector3f(1.0f, 1.0f, 1.0f) * GetSkyboxScale(camera.GetFar()));
+    const Vector3f eye = camera.GetPosition();
+    skyWorld[12] = eye.x, skyWorld[13] = eye.y, skyWorld[14] = eye.z;
+    Matrix4x4f worldView, mvp;
+    MultiplyMatrices4x4(view, skyWorld, worldView);
+    MultiplyMatrices4x4(skyProjection, worldView, mvp);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(scene.sky);
+    SetMatrix(scene.sky, "glstate_matrix_mvp", mvp);
+    SetVector(scene.sky, "_SkyColor", scene.skyColors[0]);
+    SetVector(scene.sky, "_HorizonColor", scene.skyColors[1]);
+    SetVector(scene.sky, "_GroundColor", scene.skyColors[2]);
+    glUniform1f(glGetUniformLocation(scene.sky, "_SunSize"), scene.sunSize);
+    SetVector(scene.sky, "_WorldSpaceLightPos0", scene.lightPos);
+    SetVector(scene.sky, "_LightColor0", scene.lightColor);
+    glBindBuffer(GL_ARRAY_BUFFER, scene.skyVertices);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SkyboxSphereVertex), nullptr);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(SkyboxSphereVertex),
+                          reinterpret_cast<void*>(offsetof(SkyboxSphereVertex, u)));
+    glEnableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glDrawArrays(GL_TRIANGLES, 0, scene.skyVertexCount);
+
+    // The board with "Standard", lit by the sun and the flat ambient.
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GLenum(scene.frontFace));
+    glUseProgram(scene.standard);
+    const float tiling[4] = {1, 1, 0, 0};
+    const float zero[4] = {0, 0, 0, 0};
+    const float shR[4] = {0, 0, 0, scene.ambient[0]}, shG[4] = {0, 0, 0, scene.ambient[1]},
+                shB[4] = {0, 0, 0, scene.ambient[2]};
+    SetVector(scene.standard, "_MainTex_ST", tiling);
+    SetVector(scene.standard, "orvix_FogParams", zero);
+    SetVector(scene.standard, "orvix_FogColor", zero);
+    SetVector(scene.standard, "_WorldSpaceLightPos0", scene.lightPos);
+    SetVector(scene.standard, "_LightColor0", scene.lightColor);
+    SetVector(scene.standard, "orvix_SHAr", shR);
+    SetVector(scene.standard, "orvix_SHAg", shG);
+    SetVector(scene.standard, "orvix_SHAb", shB);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.white);
+    glUniform1i(glGetUniformLocation(scene.standard, "_MainTex"), 0);
+    const GLint mvpLocation = glGetUniformLocation(scene.standard, "glstate_matrix_mvp");
+    const GLint worldLocation = glGetUniformLocation(scene.standard, "_Object2World");
+    const GLint colorLocation = glGetUniformLocation(scene.standard, "_Color");
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    glEnableVertexAttribArray(1);
+    for (const DirectDraw& draw : scene.draws)
+    {
+        const DirectMesh& mesh = scene.meshes[draw.mesh];
+        MultiplyMatrices4x4(view, draw.world, worldView);
+        MultiplyMatrices4x4(projection, worldView, mvp);
+        glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp.GetPtr());
+        glUniformMatrix4fv(worldLocation, 1, GL_FALSE, draw.world.GetPtr());
+        glUniform4fv(colorLocation, 1, draw.color);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, mesh.stride[0], reinterpret_cast<void*>(mesh.offset[0]));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, mesh.stride[1], reinterpret_cast<void*>(mesh.offset[1]));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, mesh.stride[2], reinterpret_cast<void*>(mesh.offset[2]));
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glFinish();
+}
+
+void BM_EngineBattleFrame(benchmark::State& state)
+{
+    s_Scene->device->InvalidateState();
+    for (auto _ : state)
+        DrawEngineFrame(*s_Scene);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DirectBattleFrame(benchmark::State& state)
+{
+    for (auto _ : state)
+        DrawDirectFrame(*s_Scene);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Rows bottom first, as GL reads them; both sides are read alike.
+FramePixels ReadFrame()
+{
+    FramePixels frame;
+    frame.width = frame.height = kTargetSize;
+    frame.rgba.resize(kTargetSize * kTargetSize * 4);
+    glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    return frame;
+}
+}
+
+BENCHMARK(BM_EngineBattleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectBattleFrame)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // llvmpipe on one rasteriser thread, fixed before the driver loads.
+    setenv("LP_NUM_THREADS", "1", 1);
+    char pattern[] = "/tmp/orvix_bench_battleXXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path app = pattern;
+    EngineRuntimeStartup();
+    SetHeadlessDisplaySize(kTargetSize, kTargetSize);
+    s_Scene = new Scene();
+    const bool launched = BuildBoardData(app) &&
+                          PlayerLaunchEngine(EngineString(app.string().c_str()),
+                                             []() { return StartGraphicsDevice(kRenderingAPIOpenGLES3); }) == 0;
+    // The level's files are read while it loads: the folder goes at the end.
+    struct RemoveAtExit
+    {
+        fs::path folder;
+        ~RemoveAtExit()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removeAtExit{app};
+    Transform* cameraTransform = launched ? Transform::FindFromRoot("Main Camera") : nullptr;
+    s_Scene->camera = cameraTransform != nullptr
+                          ? static_cast<Camera*>(cameraTransform->GetGameObject().QueryComponentExactClassID(ClassID_Camera))
+                          : nullptr;
+    if (s_Scene->camera == nullptr)
+    {
+        fprintf(stderr, "the board could not be built or loaded\n");
+        return 1;
+    }
+    s_Scene->device = &GetGLESDevice();
+    DrawEngineFrame(*s_Scene);
+    const FramePixels engine = ReadFrame();
+    if (!MakeDirectSide(*s_Scene))
+    {
+        fprintf(stderr, "the direct side could not be made\n");
+        return 1;
+    }
+    DrawDirectFrame(*s_Scene);
+    const FramePixels direct = ReadFrame();
+    // Both sides draw the same picture, and the board covers much of it
+    // (its pixels differ from the sky's in the corner).
+    const size_t apart = CountPixelsBeyond(engine, direct, kPixelTolerance);
+    const size_t board = kTargetSize * kTargetSize - CountPixelsNear(engine, engine.At(0, kTargetSize - 1), kPixelTolerance);
+    if (double(apart) > kMostPixelsApart * kTargetSize * kTargetSize || board < kTargetSize * kTargetSize / 4)
+    {
+        fprintf(stderr, "the two sides drew different pictures (%zu pixels apart, %zu off the sky's colour)\n", apart,
+                board);
+        return 1;
+    }
+    printf("%zu draws of %zu meshes and the sky; %zu pixels apart, %zu off the sky's colour\n", s_Scene->draws.size(),
+           s_Scene->meshes.size(), apart, board);
+
+    benchmark::Initialize(&argc, argv);
+    BenchRatioReporter reporter(
+        std::vector<std::pair<std::string, std::string>>{{"BM_EngineBattleFrame", "BM_DirectBattleFrame"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
