@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/ImagePNG.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/Image.h"
+
 struct FramePixels
 {
     int width = 0;
@@ -16,6 +20,11 @@ struct FramePixels
     std::vector<uint8_t> rgba; // rows top first, as the file stores them
 
     const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    std::vector<int> RGBA(int x, int y) const
+    {
+        const uint8_t* p = At(x, y);
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
@@ -35,13 +44,9 @@ inline bool ReadFramePNG(const std::string& path, FramePixels& out)
 
 inline bool WriteFramePNG(const std::string& path, const FramePixels& frame)
 {
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(frame.width);
-    image.height = static_cast<png_uint_32>(frame.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, frame.rgba.data(), 0, nullptr) != 0;
+    ImageView image(frame.width, frame.height, frame.width * 4, Orvix::kTexFormatRGBA32,
+                    const_cast<uint8_t*>(frame.rgba.data()));
+    return WriteImageToPNGFile(image, path.c_str());
 }
 
 // The largest difference of one colour channel (alpha left out).

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/FramePixels.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
@@ -24,34 +24,6 @@ public:
         return true;
     }
 };
-
-// A decoded PNG file: RGBA rows, top row first.
-struct DecodedPNG
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-
-    std::vector<int> At(int x, int y) const
-    {
-        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-        return std::vector<int>{p[0], p[1], p[2], p[3]};
-    }
-};
-
-bool DecodePNG(const std::string& path, DecodedPNG& out)
-{
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.pixels.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
-}
 
 class ScreenshotTest : public GLESDeviceTest
 {
@@ -99,15 +71,15 @@ TEST_F(ScreenshotTest, APendingScreenshotIsWrittenAsPNGWhenTheFrameIsPresented)
     EXPECT_FALSE(IsScreenshotPending());
     WaitForScreenshotThread();
 
-    DecodedPNG png;
-    ASSERT_TRUE(DecodePNG(documents.Path() + "/first.png", png));
+    FramePixels png;
+    ASSERT_TRUE(ReadFramePNG(documents.Path() + "/first.png", png));
     EXPECT_EQ(64, png.width);
     EXPECT_EQ(64, png.height);
     // The file's first row is the top of the screen.
-    EXPECT_TRUE(PixelNear(png.At(0, 0), {200, 100, 30, 255}, 0));
-    EXPECT_TRUE(PixelNear(png.At(63, 31), {200, 100, 30, 255}, 0));
-    EXPECT_TRUE(PixelNear(png.At(0, 32), {0, 0, 255, 255}, 0));
-    EXPECT_TRUE(PixelNear(png.At(63, 63), {0, 0, 255, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.RGBA(0, 0), {200, 100, 30, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.RGBA(63, 31), {200, 100, 30, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.RGBA(0, 32), {0, 0, 255, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.RGBA(63, 63), {0, 0, 255, 255}, 0));
 }
 
 TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsReported)
@@ -170,10 +142,10 @@ TEST_F(ScreenshotTest, EachPresentedFrameIsDumpedWhenAsked)
     device->PresentFrame();
     RenderTwoBandFrame();
     device->PresentFrame();
-    DecodedPNG png;
-    ASSERT_TRUE(DecodePNG(dump.Path() + "/frame_00000.png", png));
-    ASSERT_TRUE(DecodePNG(dump.Path() + "/frame_00001.png", png));
-    EXPECT_TRUE(PixelNear(png.At(10, 10), {200, 100, 30, 255}, 0));
-    EXPECT_TRUE(PixelNear(png.At(10, 50), {0, 0, 255, 255}, 0));
+    FramePixels png;
+    ASSERT_TRUE(ReadFramePNG(dump.Path() + "/frame_00000.png", png));
+    ASSERT_TRUE(ReadFramePNG(dump.Path() + "/frame_00001.png", png));
+    EXPECT_TRUE(PixelNear(png.RGBA(10, 10), {200, 100, 30, 255}, 0));
+    EXPECT_TRUE(PixelNear(png.RGBA(10, 50), {0, 0, 255, 255}, 0));
 }
 }
