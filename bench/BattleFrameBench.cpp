@@ -81,24 +81,10 @@ std::string ProgramStage(const std::string& shaderFile, const char* stage)
     return program;
 }
 
+// Position is attribute 0; the others are where the linker put them.
 GLuint LinkShaderFile(const std::string& shaderFile)
 {
-    const std::string vertex = ProgramStage(shaderFile, "VERTEX");
-    const std::string fragment = ProgramStage(shaderFile, "FRAGMENT");
-    const GLuint vs = CompileBenchStage(GL_VERTEX_SHADER, vertex.c_str());
-    const GLuint fs = CompileBenchStage(GL_FRAGMENT_SHADER, fragment.c_str());
-    if (vs == 0 || fs == 0)
-        return 0;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "_glesVertex");
-    glBindAttribLocation(program, 1, "_glesNormal");
-    glBindAttribLocation(program, 2, "_glesMultiTexCoord0");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
+    return LinkBenchProgram(ProgramStage(shaderFile, "VERTEX").c_str(), ProgramStage(shaderFile, "FRAGMENT").c_str());
 }
 
 // One mesh's bytes on the direct side.
@@ -124,6 +110,7 @@ struct Scene
     Camera* camera = nullptr;
 
     GLuint standard = 0, sky = 0, white = 0;
+    GLuint standardNormal = 0, standardUV = 0, skyDirection = 0;
     GLuint skyVertices = 0;
     GLsizei skyVertexCount = 0;
     std::vector<DirectMesh> meshes;
@@ -207,6 +194,12 @@ bool MakeDirectSide(Scene& scene)
     scene.sky = LinkShaderFile(shaders + "Skybox-Procedural.shader");
     if (scene.standard == 0 || scene.sky == 0)
         return false;
+    const GLint normal = glGetAttribLocation(scene.standard, "_glesNormal");
+    const GLint uv = glGetAttribLocation(scene.standard, "_glesMultiTexCoord0");
+    const GLint direction = glGetAttribLocation(scene.sky, "_glesMultiTexCoord0");
+    if (normal < 0 || uv < 0 || direction < 0)
+        return false;
+    scene.standardNormal = GLuint(normal), scene.standardUV = GLuint(uv), scene.skyDirection = GLuint(direction);
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &scene.white);
     glBindTexture(GL_TEXTURE_2D, scene.white);
@@ -291,11 +284,10 @@ void DrawDirectFrame(Scene& scene)
     SetVector(scene.sky, "_LightColor0", scene.lightColor);
     glBindBuffer(GL_ARRAY_BUFFER, scene.skyVertices);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SkyboxSphereVertex), nullptr);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(SkyboxSphereVertex),
+    glVertexAttribPointer(scene.skyDirection, 3, GL_FLOAT, GL_FALSE, sizeof(SkyboxSphereVertex),
                           reinterpret_cast<void*>(offsetof(SkyboxSphereVertex, u)));
     glEnableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
+    glEnableVertexAttribArray(scene.skyDirection);
     glDrawArrays(GL_TRIANGLES, 0, scene.skyVertexCount);
 
     // The board with "Standard", lit by the sun and the flat ambient.
@@ -323,7 +315,9 @@ void DrawDirectFrame(Scene& scene)
     const GLint worldLocation = glGetUniformLocation(scene.standard, "_Object2World");
     const GLint colorLocation = glGetUniformLocation(scene.standard, "_Color");
     const Matrix4x4f& projection = camera.GetProjectionMatrix();
-    glEnableVertexAttribArray(1);
+    glDisableVertexAttribArray(scene.skyDirection);
+    glEnableVertexAttribArray(scene.standardNormal);
+    glEnableVertexAttribArray(scene.standardUV);
     for (const DirectDraw& draw : scene.draws)
     {
         const DirectMesh& mesh = scene.meshes[draw.mesh];
@@ -335,8 +329,8 @@ void DrawDirectFrame(Scene& scene)
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, mesh.stride[0], reinterpret_cast<void*>(mesh.offset[0]));
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, mesh.stride[1], reinterpret_cast<void*>(mesh.offset[1]));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, mesh.stride[2], reinterpret_cast<void*>(mesh.offset[2]));
+        glVertexAttribPointer(scene.standardNormal, 3, GL_FLOAT, GL_FALSE, mesh.stride[1], reinterpret_cast<void*>(mesh.offset[1]));
+        glVertexAttribPointer(scene.standardUV, 2, GL_FLOAT, GL_FALSE, mesh.stride[2], reinterpret_cast<void*>(mesh.offset[2]));
         glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
     glFinish();
