@@ -41,6 +41,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"mesh", InitializeStoredFormFuzzTarget, RunMeshFuzzTarget},
     {"particlesystem", InitializeStoredFormFuzzTarget, RunParticleSystemFuzzTarget},
     {"audioclip", InitializeStoredFormFuzzTarget, RunAudioClipFuzzTarget},
+    {"httpheaders", InitializeHTTPHeadersFuzzTarget, RunHTTPHeadersFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -105,6 +105,8 @@ void UnloadFuzzObjectFile(const char* path);
 std::vector<uint8_t> BoundStreamedContainerDictionary(const uint8_t* data, size_t size);
 
 // The targets' entries.
+void InitializeHTTPHeadersFuzzTarget();
+void RunHTTPHeadersFuzzTarget(const uint8_t* data, size_t size);
 void InitializeTypeTreeFuzzTarget();
 void RunTypeTreeFuzzTarget(const uint8_t* data, size_t size);
 void InitializeSerializedFileFuzzTarget();

@@ -303,6 +303,15 @@ void AddTextSeeds(SeedsByTarget& seeds)
         mode = char((mode + 1) & 3);
     }
 
+    // Response headers: a redirect round then the final response, repeated
+    // and empty names, folded and odd lines.
+    seeds["httpheaders"].Add("HTTP/1.1 302 Found\r\nLocation: /b\r\nSet-Cookie: a=1\r\n\r\n"
+                             "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nset-cookie: b=2\r\n"
+                             "Set-Cookie:c=3\r\nContent-Length: 5\r\n\r\n");
+    seeds["httpheaders"].Add("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n"
+                             ":no-name\r\nno colon\r\n\tfolded value\r\nX-Empty:\r\n\r\n");
+    seeds["httpheaders"].Add("HTTP/1.0 100 Continue\n\nHTTP/1.0 200 OK\nA: 1\na: 2\nA\r: 3\r\r\n");
+
     // Property lists: a full document, profiles around binary, nesting, a broken dictionary.
     static const char* const kPropertyListSeeds[] = {
         "\x00<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n\t<key>Name</key><string>A &amp; B &#x263A;</string>\n\t<key>Big</key><integer>-9007199254740993</integer>\n\t<key>Ratio</key><real>0.25</real>\n\t<key>Yes</key><true/>\n\t<key>Bytes</key><data>AAEC/w==</data>\n\t<key>When</key><date>2015-03-01T12:00:00Z</date>\n\t<key>List</key><array><integer>1</integer><dict/><array/><string/></array>\n</dict>\n</plist>\n",

@@ -3,6 +3,7 @@
 // their easy handles up the same way (ConfigureOrvixTransfer).
 
 #include "Classes/Orvix/WWWConnection.h"
+#include "Classes/Orvix/HTTPResponseFields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,85 +27,27 @@ const double kOrvixTransferPumpInterval = 0.004;
 // A transfer that receives nothing for this long fails (the platform's idle timeout).
 const long kOrvixTransferIdleSeconds = 60;
 
-bool StartsWithIgnoringCase(const char* text, const char* prefix)
+// Fills the response from the handle's state and the fields; false when the
+// transfer was not HTTP (a file URL): no HTTP response then.
+bool DescribeResponse(CURL* easy, const OrvixResponseCollector& collector, OrvixHTTPURLResponse& response)
 {
-    for (; *prefix != 0; ++text, ++prefix)
-    {
-        if (*text == 0 || tolower(static_cast<unsigned char>(*text)) != tolower(static_cast<unsigned char>(*prefix)))
-            return false;
-    }
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    response.url = effective != nullptr ? effective : "";
+    response.expectedContentLength = length >= 0 ? int64_t(length) : -1;
+    response.statusCode = 200;
+    response.headerText.clear();
+    if (code == 0 || !(StartsWithIgnoringCase(response.url.c_str(), "http:") ||
+                       StartsWithIgnoringCase(response.url.c_str(), "https:")))
+        return false;
+    response.statusCode = int(code);
+    response.headerText = collector.HeaderText();
     return true;
 }
-
-// The header fields of the response being read; a new status line starts
-// over (redirects, authentication rounds and 1xx responses each send one).
-struct OrvixResponseCollector
-{
-    std::vector<std::pair<EngineString, EngineString> > fields;
-
-    void OnLine(const char* data, size_t length)
-    {
-        EngineString line(data, length);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        if (line.compare(0, 5, "HTTP/") == 0)
-        {
-            fields.clear();
-            return;
-        }
-        const size_t colon = line.find(':');
-        if (line.empty() || colon == EngineString::npos || colon == 0)
-            return;
-        EngineString name = line.substr(0, colon);
-        size_t valueStart = colon + 1;
-        while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
-            ++valueStart;
-        EngineString value = line.substr(valueStart);
-        // One field per name, repeated values joined as the platform joins them.
-        for (auto& field : fields)
-        {
-            if (field.first.size() == name.size() && StartsWithIgnoringCase(field.first.c_str(), name.c_str()))
-            {
-                field.second += ", " + value;
-                return;
-            }
-        }
-        fields.push_back(std::make_pair(name, value));
-    }
-
-    const EngineString* Find(const char* name) const
-    {
-        for (const auto& field : fields)
-        {
-            if (field.first.size() == strlen(name) && StartsWithIgnoringCase(field.first.c_str(), name))
-                return &field.second;
-        }
-        return nullptr;
-    }
-
-    // Fills the response from the handle's state and the fields; false when
-    // the transfer was not HTTP (a file URL): no HTTP response then.
-    bool Describe(CURL* easy, OrvixHTTPURLResponse& response) const
-    {
-        long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-        curl_off_t length = -1;
-        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        char* effective = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-        response.url = effective != nullptr ? effective : "";
-        response.expectedContentLength = length >= 0 ? int64_t(length) : -1;
-        response.statusCode = 200;
-        response.headerText.clear();
-        if (code == 0 || !(StartsWithIgnoringCase(response.url.c_str(), "http:") ||
-                           StartsWithIgnoringCase(response.url.c_str(), "https:")))
-            return false;
-        response.statusCode = int(code);
-        for (const auto& field : fields)
-            response.headerText += field.first + ": " + field.second + "\n";
-        return true;
-    }
-};
 
 size_t CollectOrvixHeaderLine(char* data, size_t size, size_t count, void* userData)
 {
@@ -309,7 +252,7 @@ void OrvixURLConnection::Transfer::DeliverResponse()
     if (responseDelivered || challenged)
         return;
     OrvixHTTPURLResponse response;
-    const bool http = collector.Describe(easy, response);
+    const bool http = DescribeResponse(easy, collector, response);
     if (http && response.statusCode == 401 && collector.Find("WWW-Authenticate") != nullptr)
     {
         challenged = true;
@@ -367,7 +310,7 @@ void OrvixURLConnection::Transfer::HandleDone(CURLcode result)
         OrvixAuthenticationChallenge challenge;
         challenge.authenticationMethod = kOrvixAuthenticationMethodHTTP;
         OrvixHTTPURLResponse response;
-        collector.Describe(easy, response);
+        DescribeResponse(easy, collector, response);
         if (!challenge.challengedURL.Parse(response.url.c_str()))
             challenge.challengedURL = OrvixURL();
         if (const EngineString* authenticate = collector.Find("WWW-Authenticate"))
@@ -599,7 +542,7 @@ void SendOrvixRequestSynchronously(const OrvixURLRequest& request, const OrvixOp
     const CURLcode result = curl_easy_perform(easy);
 
     OrvixHTTPURLResponse response;
-    const bool http = transfer.collector.Describe(easy, response);
+    const bool http = DescribeResponse(easy, transfer.collector, response);
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     const EngineString error = result == CURLE_OK ? EngineString() : DescribeOrvixTransferError(result, errorBuffer);

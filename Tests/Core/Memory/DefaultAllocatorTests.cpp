@@ -99,11 +99,37 @@ struct CountingLowLevelAllocator
 
 TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFreedAgain)
 {
-#ifdef ORVIX_SANITIZE
-    GTEST_SKIP() << "sanitizer builds keep no freed blocks";
-#endif
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
+#ifdef ORVIX_SANITIZE
+    // Sanitizer builds keep nothing: a freed block goes back to the system at
+    // once, so the sanitizer sees any later use, and a second free is refused
+    // from the pointer table without reading the freed block.
+    {
+        CountingAllocator allocator("ALLOC_COUNTING");
+        void* p = allocator.Allocate(40, 16);
+        allocator.Deallocate(p);
+        EXPECT_EQ(1, CountingLowLevelAllocator::s_Frees);
+        EXPECT_FALSE(allocator.Contains(p));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        EXPECT_FALSE(allocator.TryDeallocate(p));
+        {
+            LogCapture capture;
+            allocator.Deallocate(p);
+            EXPECT_EQ(1, capture.CountErrors());
+        }
+        EXPECT_EQ(nullptr, allocator.Reallocate(p, 80, 16));
+
+        void* q = allocator.Allocate(48, 16);
+        EXPECT_EQ(2, CountingLowLevelAllocator::s_Mallocs);
+        EXPECT_TRUE(allocator.Contains(q));
+        allocator.Deallocate(q);
+        EXPECT_EQ(2, CountingLowLevelAllocator::s_Frees);
+        allocator.ThreadCleanup();
+        EXPECT_EQ(2, CountingLowLevelAllocator::s_Frees);
+    }
+    EXPECT_EQ(CountingLowLevelAllocator::s_Mallocs + CountingLowLevelAllocator::s_Callocs, CountingLowLevelAllocator::s_Frees);
+#else
     {
         CountingAllocator allocator("ALLOC_COUNTING");
         void* p = allocator.Allocate(40, 16);
@@ -151,17 +177,30 @@ TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFree
     }
     // And the allocator's destruction what is still kept, and its records.
     EXPECT_EQ(CountingLowLevelAllocator::s_Mallocs + CountingLowLevelAllocator::s_Callocs, CountingLowLevelAllocator::s_Frees);
+#endif
 }
 
 TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
 {
-#ifdef ORVIX_SANITIZE
-    GTEST_SKIP() << "sanitizer builds keep no freed blocks";
-#endif
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
     CountingAllocator allocator("ALLOC_COUNTING");
     void* p = allocator.Allocate(200, 16);
+#ifdef ORVIX_SANITIZE
+    // Counted on the freeing thread and given back at once, not kept there.
+    std::thread([&allocator, p] {
+        EXPECT_TRUE(allocator.TryDeallocate(p));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(1, CountingLowLevelAllocator::s_Frees);
+        void* q = allocator.Allocate(200, 16);
+        EXPECT_EQ(2, CountingLowLevelAllocator::s_Mallocs);
+        allocator.Deallocate(q);
+        allocator.ThreadCleanup();
+    }).join();
+    EXPECT_EQ(2, CountingLowLevelAllocator::s_Frees);
+    EXPECT_FALSE(allocator.Contains(p));
+#else
     std::thread([&allocator, p] {
         EXPECT_TRUE(allocator.TryDeallocate(p));
         EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
@@ -178,13 +217,11 @@ TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
     void* r = allocator.Allocate(200, 16);
     EXPECT_EQ(2, CountingLowLevelAllocator::s_Mallocs);
     allocator.Deallocate(r);
+#endif
 }
 
 TEST(OrvixDefaultAllocator, AReallocatedBlockIsKeptInTheClassOfItsNewSize)
 {
-#ifdef ORVIX_SANITIZE
-    GTEST_SKIP() << "sanitizer builds keep no freed blocks";
-#endif
     DefaultAllocator allocator("ALLOC_TEST");
     const size_t sizes[] = { 40, 200, 1000, 4096, 3000, 24 };
     void* p = allocator.Allocate(sizes[0], 16);
@@ -196,11 +233,16 @@ TEST(OrvixDefaultAllocator, AReallocatedBlockIsKeptInTheClassOfItsNewSize)
         ASSERT_NE(nullptr, p);
         EXPECT_TRUE(HasFill(p, sizes[i - 1] < sizes[i] ? sizes[i - 1] : sizes[i], unsigned(i)));
         // Freed, kept, and handed out again for the largest size of its class,
-        // which must fit.
+        // which must fit. Sanitizer builds give it back to the system instead.
         allocator.Deallocate(p);
         const size_t capacity = DefaultAllocator::SizeClassCapacity(DefaultAllocator::SizeClassOf(sizes[i]));
+#ifdef ORVIX_SANITIZE
+        EXPECT_FALSE(allocator.Contains(p));
+        void* q = allocator.Allocate(capacity, 16);
+#else
         void* q = allocator.Allocate(capacity, 16);
         EXPECT_EQ(p, q);
+#endif
         memset(q, 0x5A, capacity);
         p = allocator.Reallocate(q, sizes[i], 16);
         ASSERT_NE(nullptr, p);
