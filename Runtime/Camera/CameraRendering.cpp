@@ -562,6 +562,8 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
     const bool runsPostLayers = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
     if (runsPostLayers)
         m_CommandBuffers->Execute(kCameraEventAfterEverything, passContext);
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        RunCameraEventCallbacks(kCameraEventReleaseIntermediateRenderers, *this);
     CleanupAfterRendering();
 }
 

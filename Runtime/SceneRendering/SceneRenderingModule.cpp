@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -75,6 +76,7 @@ public:
         return settings != nullptr ? settings->ResolveSpotCookie() : nullptr;
     }
     void ReleaseCullingDeviceObjects() override { ReleaseSkyboxMeshBuffers(); }
+    void RendererSceneEndFrame() override { ClearFrameIntermediateRenderers(); }
     void RendererSceneBeginFrameUpdate() override
     {
         if (RendererScene* scene = GetRendererScenePtr())
@@ -96,6 +98,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     SetSceneRenderLoopFunction(&RenderSceneLoop);
     InstallRendererSceneServices();
