@@ -14,6 +14,7 @@
 #include "Runtime/SceneRendering/RendererSceneNodes.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 
 namespace
@@ -97,6 +98,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
+    OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);

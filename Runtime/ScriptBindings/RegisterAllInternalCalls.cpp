@@ -75,6 +75,7 @@ void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
 void RegisterInternalCalls_OrvixEngineGraphicsDraw();
 void RegisterInternalCalls_OrvixEngineGL();
+void RegisterInternalCalls_OrvixEngineSkybox();
 
 void RegisterAllInternalCalls()
 {
@@ -150,4 +151,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTextGenerator();
     RegisterInternalCalls_OrvixEngineGraphicsDraw();
     RegisterInternalCalls_OrvixEngineGL();
+    RegisterInternalCalls_OrvixEngineSkybox();
 }
