@@ -559,4 +559,66 @@ TEST_F(QueuedMeshPixelTest, AMeshQueuedForEveryCameraLastsUntilTheFrameEnds)
     ClearFrameIntermediateRenderers();
     EXPECT_EQ(kBlue, RenderCentre(first));
 }
+
+// Writes its name into the log when drawn.
+class LoggingRenderable : public Renderable
+{
+public:
+    LoggingRenderable(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(&l) {}
+    void RenderRenderable(CameraCullingResults&, Glintor::PropertySheet*) override { log->push_back(name); }
+    std::string name;
+    std::vector<std::string>* log;
+};
+
+TEST(RenderableWalk, RenderablesDrawBeforeTheFirstEntryOfTheirQueueOrAboveWithinThePassOnly)
+{
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<LoggingRenderable>> owned;
+    RenderableMap renderables;
+    for (int queue : {1000, 2600, 3000, 4000, 6000})
+    {
+        owned.emplace_back(new LoggingRenderable("r" + std::to_string(queue), log));
+        renderables.insert(RenderableMap::value_type(queue, owned.back().get()));
+    }
+    CameraCullingResults* results = reinterpret_cast<CameraCullingResults*>(&log); // only passed on
+    struct Case
+    {
+        int low, high;
+        std::vector<int> entries;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {kOpaqueQueueEnd, kTransparentQueueEnd, {2700, 3000, 3050},
+         {"r2600", "e2700", "r3000", "e3000", "e3050", "r4000"}},
+        {0, kOpaqueQueueEnd, {2000}, {"r1000", "e2000"}},
+        {kOpaqueQueueEnd, kTransparentQueueEnd, {}, {"r2600", "r3000", "r4000"}},
+        {kOpaqueQueueEnd, kTransparentQueueEnd, {5500}, {"r2600", "r3000", "r4000", "e5500"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        RenderableWalk walk(renderables, c.low, c.high, results);
+        for (int queue : c.entries)
+        {
+            walk.CatchUp(queue);
+            log.push_back("e" + std::to_string(queue));
+        }
+        walk.Finish();
+        EXPECT_EQ(c.expected, log) << "pass from " << c.low;
+    }
+}
+
+// Drawn once per camera render, by the opaque pass only.
+TEST_F(QueuedMeshPixelTest, AnOpaqueRenderableIsDrawnOncePerRender)
+{
+    Camera& camera = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    Queue(nullptr);
+    std::vector<std::string> log;
+    LoggingRenderable renderable("opaque", log);
+    GetCameraManager().AddRenderable(renderable, 1000);
+    RenderCentre(camera);
+    GetCameraManager().RemoveRenderable(renderable);
+    RenderCentre(camera);
+    EXPECT_EQ(std::vector<std::string>{"opaque"}, log);
+}
 }
