@@ -74,6 +74,11 @@ TEST_F(GraphicsDrawScriptDeviceTest, GLMatricesAndSwitchesReachTheDevice)
     EXPECT_EQ("", CallStringProbe("GraphicsDrawChecks", "GLDeviceState")) << console.Text();
 }
 
+TEST_F(GraphicsDrawScriptDeviceTest, ACameraRenderCallsOnRenderObjectOfEnabledScripts)
+{
+    EXPECT_EQ("", CallStringProbe("GraphicsDrawChecks", "RenderObjects")) << console.Text();
+}
+
 TEST_F(GraphicsDrawScriptDeviceTest, AQuadUnderLoadOrthoCoversTheMiddleHalfInItsColour)
 {
     EXPECT_EQ("", CallStringProbe("GraphicsDrawChecks", "GLQuad")) << console.Text();

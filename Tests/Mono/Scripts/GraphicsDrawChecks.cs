@@ -3,6 +3,22 @@ using OrvixEngine;
 
 namespace TestScripts
 {
+    // Counts its OnRenderObject calls and notes whether Start came first.
+    public class RenderObjectCounter : MonoBehaviour
+    {
+        public static int calls;
+        public static bool startedFirst = true;
+        bool started;
+
+        void Start() { started = true; }
+
+        void OnRenderObject()
+        {
+            startedFirst = startedFirst && started;
+            ++calls;
+        }
+    }
+
     // Scripts queueing meshes for the frame's cameras and drawing through GL.
     public static class GraphicsDrawChecks
     {
@@ -90,6 +106,29 @@ namespace TestScripts
             Matrix4x4 gpu = GL.GetGPUProjectionMatrix(projection, true);
             e.Exact("OpenGL conventions leave the projection alone", projection.m11, gpu.m11);
             e.Exact("and its depth", projection.m22, gpu.m22);
+            return e.Report();
+        }
+
+        // The main camera rendered with a counting script in the scene.
+        public static string RenderObjects()
+        {
+            Expect e = new Expect();
+            RenderObjectCounter.calls = 0;
+            Camera main = Camera.main;
+            GameObject go = new GameObject("counter");
+            RenderObjectCounter counter = go.AddComponent<RenderObjectCounter>();
+            main.Render();
+            e.Equal("one call per render", 1, RenderObjectCounter.calls);
+            e.True("Start runs before the first call", RenderObjectCounter.startedFirst);
+            counter.enabled = false;
+            main.Render();
+            e.Equal("a disabled script is not called", 1, RenderObjectCounter.calls);
+            counter.enabled = true;
+            main.Render();
+            e.Equal("enabled again", 2, RenderObjectCounter.calls);
+            OrvixEngine.Object.DestroyImmediate(go);
+            main.Render();
+            e.Equal("a destroyed script is not called", 2, RenderObjectCounter.calls);
             return e.Report();
         }
 
