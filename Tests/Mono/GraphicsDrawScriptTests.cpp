@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -102,5 +103,24 @@ TEST_F(GraphicsDrawScriptDeviceTest, AQuadUnderLoadOrthoCoversTheMiddleHalfInIts
         }
     }
     EXPECT_EQ(0, wrong);
+}
+
+// The OpenGL ES device here has no draw without vertices of its own yet, so
+// what reaches the device is read from its statistics.
+TEST_F(GraphicsDrawScriptDeviceTest, DrawProceduralReachesTheDeviceAndRefusesUnknownTopologies)
+{
+    const int before = GetGfxDevice().GetFrameStats().GetDrawStats().calls;
+    const int verticesBefore = GetGfxDevice().GetFrameStats().GetDrawStats().vertices;
+    EXPECT_EQ("", CallStringProbe("GraphicsDrawChecks", "Procedural")) << console.Text();
+    EXPECT_EQ(1, console.Count("Graphics.DrawProcedural: invalid topology")) << console.Text();
+    EXPECT_EQ(before + 1, GetGfxDevice().GetFrameStats().GetDrawStats().calls) << "only the known topology is drawn";
+    EXPECT_EQ(verticesBefore + 3, GetGfxDevice().GetFrameStats().GetDrawStats().vertices);
+}
+
+TEST(GraphicsDrawScripts, ASkyboxKeepsTheMaterialScriptsGiveIt)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts()) << console.Text();
+    EXPECT_EQ("", CallStringProbe("GraphicsDrawChecks", "SkyboxMaterial")) << console.Text();
 }
 }

@@ -36,6 +36,18 @@ namespace TestScripts
             "#endif\n" +
             "\" } } } } }";
 
+        // One triangle over the whole screen from the vertex numbers alone, in green.
+        const string ScreenTriangleShader =
+            "Shader \"Test/ScreenTriangle\" { SubShader { Pass { Cull Off ZWrite Off ZTest Always\n" +
+            "Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n" +
+            "#ifdef VERTEX\n" +
+            "void main() { gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1), 0.0, 1.0); }\n" +
+            "#endif\n" +
+            "#ifdef FRAGMENT\n" +
+            "out lowp vec4 fragColor;\nvoid main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n" +
+            "#endif\n" +
+            "\" } } } } }";
+
         static Mesh TwoSubmeshMesh()
         {
             Mesh mesh = new Mesh();
@@ -129,6 +141,33 @@ namespace TestScripts
             OrvixEngine.Object.DestroyImmediate(go);
             main.Render();
             e.Equal("a destroyed script is not called", 2, RenderObjectCounter.calls);
+            return e.Report();
+        }
+
+        // An unknown topology is refused; the screen triangle's three vertices are drawn.
+        public static string Procedural()
+        {
+            Expect e = new Expect();
+            Material material = new Material(ScreenTriangleShader);
+            GL.Clear(true, true, new Color(0, 0, 0, 1));
+            e.True("SetPass", material.SetPass(0));
+            Graphics.DrawProcedural((MeshTopology)99, 3);
+            Graphics.DrawProcedural(MeshTopology.Triangles, 3);
+            return e.Report();
+        }
+
+        public static string SkyboxMaterial()
+        {
+            Expect e = new Expect();
+            GameObject go = new GameObject("sky");
+            Skybox skybox = go.AddComponent<Skybox>();
+            e.True("none at first", skybox.material == null);
+            Material material = new Material(VertexColorShader);
+            skybox.material = material;
+            e.True("the material set", skybox.material == material);
+            skybox.material = null;
+            e.True("none again", skybox.material == null);
+            OrvixEngine.Object.DestroyImmediate(go);
             return e.Report();
         }
 
