@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
+#include "Runtime/Core/Math/TransformType.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -49,6 +50,11 @@ std::unordered_map<int, std::unique_ptr<IntermediateRenderers> >& CameraIntermed
     return *s_CameraIntermediateRenderers;
 }
 
+float Determinant3x3(const Matrix4x4f& m)
+{
+    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) + m[8] * (m[1] * m[6] - m[5] * m[2]);
+}
+
 float TransformAxisLength(const Matrix4x4f& m, int axis)
 {
     const float x = m[axis * 4 + 0], y = m[axis * 4 + 1], z = m[axis * 4 + 2];
@@ -74,6 +80,10 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     m_ReceiveShadows = receiveShadows;
     m_WorldMatrix = matrix;
     m_TransformType = ComputeTransformType(matrix, 1e-5f);
+    // Axis lengths cannot tell a mirroring matrix; without the bit its mesh
+    // would be drawn inside out (the loops flip the winding by this bit).
+    if (Determinant3x3(matrix) < 0.0f)
+        m_TransformType |= kOddNegativeScaleTransform;
     m_LocalAABB = localBounds;
     TransformAABB(localBounds, matrix, m_WorldAABB);
     RendererBecameVisible();

@@ -19,6 +19,7 @@ public:
     ~IntermediateRenderer() override;
 
     // matrix and bounds never change after this; a layer above 31 becomes 0.
+    // A mirroring matrix adds the odd-negative-scale bit to the transform type.
     void Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Orvix::Material> material, int layer,
                     int castShadows, bool receiveShadows);
     // A copy of the block's entries; the renderer owns it.

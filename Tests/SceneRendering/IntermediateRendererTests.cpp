@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/TransformType.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -130,6 +131,26 @@ TEST_F(IntermediateRendererTest, TransformTypeFollowsTheAxisLengths)
         Matrix4x4f m;
         m.SetScale(c.scale);
         EXPECT_EQ(c.type, ComputeTransformType(m, 1e-5f)) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+    }
+}
+
+TEST_F(IntermediateRendererTest, AMirroringMatrixFlipsTheWinding)
+{
+    struct Case
+    {
+        Vector3f scale;
+        bool mirrored;
+    };
+    const Case cases[] = {{Vector3f(-1, 1, 1), true}, {Vector3f(-1, -1, 1), false}, {Vector3f(1, 1, -2), true},
+                          {Vector3f(2, 2, 2), false}};
+    for (const Case& c : cases)
+    {
+        Matrix4x4f m;
+        m.SetScale(c.scale);
+        MeshIntermediateRenderer* renderer =
+            AddMeshIntermediateRenderer(m, nullptr, PPtr<Orvix::Material>(), 0, 1, true, 0, nullptr);
+        EXPECT_EQ(c.mirrored, (renderer->GetTransformType() & kOddNegativeScaleTransform) != 0)
+            << c.scale.x << " " << c.scale.y << " " << c.scale.z;
     }
 }
 
