@@ -105,16 +105,19 @@ TEST_F(GraphicsDrawScriptDeviceTest, AQuadUnderLoadOrthoCoversTheMiddleHalfInIts
     EXPECT_EQ(0, wrong);
 }
 
-// The OpenGL ES device here has no draw without vertices of its own yet, so
-// what reaches the device is read from its statistics.
-TEST_F(GraphicsDrawScriptDeviceTest, DrawProceduralReachesTheDeviceAndRefusesUnknownTopologies)
+TEST_F(GraphicsDrawScriptDeviceTest, DrawProceduralDrawsFromVertexNumbersAndRefusesUnknownTopologies)
 {
     const int before = GetGfxDevice().GetFrameStats().GetDrawStats().calls;
-    const int verticesBefore = GetGfxDevice().GetFrameStats().GetDrawStats().vertices;
     EXPECT_EQ("", CallStringProbe("GraphicsDrawChecks", "Procedural")) << console.Text();
     EXPECT_EQ(1, console.Count("Graphics.DrawProcedural: invalid topology")) << console.Text();
     EXPECT_EQ(before + 1, GetGfxDevice().GetFrameStats().GetDrawStats().calls) << "only the known topology is drawn";
-    EXPECT_EQ(verticesBefore + 3, GetGfxDevice().GetFrameStats().GetDrawStats().vertices);
+    // The screen triangle covers every pixel.
+    uint8_t pixel[4] = {};
+    for (int xy : {0, 15, 31})
+    {
+        ASSERT_TRUE(GetGfxDevice().CaptureScreenshot(xy, xy, 1, 1, pixel));
+        EXPECT_EQ((std::vector<int>{0, 255, 0}), (std::vector<int>{pixel[0], pixel[1], pixel[2]})) << "pixel " << xy;
+    }
 }
 
 TEST(GraphicsDrawScripts, ASkyboxKeepsTheMaterialScriptsGiveIt)

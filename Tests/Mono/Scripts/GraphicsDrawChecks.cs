@@ -144,7 +144,7 @@ namespace TestScripts
             return e.Report();
         }
 
-        // An unknown topology is refused; the screen triangle's three vertices are drawn.
+        // An unknown topology is refused; three vertices of the screen triangle fill the screen.
         public static string Procedural()
         {
             Expect e = new Expect();
