@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
@@ -51,8 +52,8 @@ TEST(GraphicsDrawScripts, QueuedMeshesKeepTheirArgumentsWithOutOfRangeValuesMend
     // Shadows off by the bool forms.
     EXPECT_EQ(0, queued[3]->GetCastShadows());
     EXPECT_FALSE(queued[3]->GetReceiveShadows());
-    ClearFrameIntermediateRenderers();
-    EXPECT_EQ(0, list.GetCount());
+    PlayerRunFrameLoop(true, 1);
+    EXPECT_EQ(0, list.GetCount()) << "the frame's end empties the list";
 }
 
 TEST(GraphicsDrawScripts, GLRefusesUnknownModesAndNestingPastItsStacks)
