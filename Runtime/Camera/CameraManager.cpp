@@ -170,6 +170,24 @@ void CameraManager::SetCurrentCamera(Camera* camera)
     m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
 }
 
+void CameraManager::AddRenderable(Renderable& renderable, int queue)
+{
+    RemoveRenderable(renderable);
+    m_Renderables.insert(RenderableMap::value_type(queue, &renderable));
+}
+
+void CameraManager::RemoveRenderable(Renderable& renderable)
+{
+    for (RenderableMap::iterator it = m_Renderables.begin(); it != m_Renderables.end(); ++it)
+    {
+        if (it->second == &renderable)
+        {
+            m_Renderables.erase(it);
+            return;
+        }
+    }
+}
+
 CameraManager& GetCameraManager()
 {
     return *s_CameraManager;

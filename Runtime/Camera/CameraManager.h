@@ -1,9 +1,24 @@
 #pragma once
 #include <list>
+#include <map>
 #include "Runtime/Core/Math/Rect.h"
 
 class Camera;
+struct CameraCullingResults;
 struct RectInt;
+namespace Glintor { class PropertySheet; }
+
+// Something the forward loop draws between its queue entries once it
+// reaches the renderable's queue (halos, projectors).
+class Renderable
+{
+public:
+    virtual ~Renderable() {}
+    virtual void RenderRenderable(CameraCullingResults& cullResults, Glintor::PropertySheet* passContext) = 0;
+};
+
+// By render queue; renderables of one queue in the order they were added.
+typedef std::multimap<int, Renderable*> RenderableMap;
 
 // The render manager: every enabled camera sits in one of two lists sorted
 // by depth (cameras of equal depth keep the order they were added in):
@@ -34,6 +49,11 @@ public:
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
 
+    // A renderable is added once; removing one that is not there does nothing.
+    void AddRenderable(Renderable& renderable, int queue);
+    void RemoveRenderable(Renderable& renderable);
+    const RenderableMap& GetRenderables() const { return m_Renderables; }
+
     bool IsInsideRenderOrCull() const { return m_InsideRenderOrCull; }
     const std::list<int>& GetOnScreenCameras() const { return m_OnScreenCameras; }
     const std::list<int>& GetOffScreenCameras() const { return m_OffScreenCameras; }
@@ -54,6 +74,7 @@ private:
     bool m_InsideRenderOrCull;
     Rectf m_WindowRect;
     int m_CurrentPixelRect[4]; // x, y, width, height
+    RenderableMap m_Renderables;
 };
 
 // Made at runtime start-up, destroyed at shutdown; null outside that span.

@@ -560,8 +560,13 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
     const bool runsPostLayers = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
+    // Flares are not built; a replacement render draws no OnRenderObject.
+    if (runsPostLayers && results.shaderReplace.shaderInstanceID == 0)
+        GetScriptingServices().InvokeOnRenderObjectCallbacks();
     if (runsPostLayers)
         m_CommandBuffers->Execute(kCameraEventAfterEverything, passContext);
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        RunCameraEventCallbacks(kCameraEventReleaseIntermediateRenderers, *this);
     CleanupAfterRendering();
 }
 

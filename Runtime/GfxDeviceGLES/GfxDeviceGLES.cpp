@@ -984,6 +984,20 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
     }
 }
 
+void GfxDeviceGLES::DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount)
+{
+    if (vertexCount <= 0 || instanceCount != 1)
+        return;
+    GLFunctions& gl = GL();
+    // No attribute may read a buffer left bound by an earlier draw.
+    const int maxAttributes = GetGraphicsCaps().gles.maxAttributes;
+    for (int location = 0; location < maxAttributes; ++location)
+        gl.glDisableVertexAttribArray(static_cast<GLuint>(location));
+    m_State.vertexColorsPresent = 0;
+    PrepareDraw();
+    gl.glDrawArrays(TopologyToGLMode(type), 0, static_cast<GLsizei>(vertexCount));
+}
+
 // --- GPU skinning ------------------------------------------------------------------------------
 
 GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()

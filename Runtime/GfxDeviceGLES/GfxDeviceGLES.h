@@ -191,6 +191,9 @@ public:
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexInputBindings& bindings) override;
+    // Vertices numbered 0 to vertexCount - 1 with no attribute bound; one
+    // instance only (the caps report no instancing).
+    void DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount) override;
 
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                 TextureDimension dim, int format, uint32_t createFlags) override;

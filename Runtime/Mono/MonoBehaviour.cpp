@@ -550,6 +550,42 @@ void MonoBehaviour::LateUpdate()
     CallUpdateMethod(kLateUpdate);
 }
 
+namespace
+{
+// The behaviours whose script has OnRenderObject; they link and unlink themselves.
+BehaviourListNode& RenderObjectBehaviours()
+{
+    static BehaviourListNode s_List;
+    if (s_List.next == nullptr)
+        s_List.MakeEmptyList();
+    return s_List;
+}
+}
+
+void MonoBehaviour::InvokeOnRenderObjectCallbacks()
+{
+    BehaviourListNode& list = RenderObjectBehaviours();
+    if (list.IsEmptyList())
+        return;
+    // The walk takes the members over into a list of its own and puts each
+    // back before calling it, so a behaviour that leaves or joins during its
+    // call changes nothing else of the walk.
+    BehaviourListNode walking;
+    walking.MakeEmptyList();
+    walking.next = list.next;
+    walking.previous = list.previous;
+    walking.next->previous = &walking;
+    walking.previous->next = &walking;
+    list.MakeEmptyList();
+    while (!walking.IsEmptyList())
+    {
+        BehaviourListNode& node = *walking.next;
+        node.Unlink();
+        node.InsertBefore(list);
+        static_cast<MonoBehaviour*>(node.owner)->CallRenderObject();
+    }
+}
+
 void MonoBehaviour::CallRenderObject()
 {
     ScriptingObjectPtr instance = GetInstance();
@@ -613,8 +649,9 @@ void MonoBehaviour::AddToBehaviourLists()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (HasMethod(kLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-    // The render manager's OnRenderObject list and the GUI manager's OnGUI
-    // list join here once those managers exist.
+    if (HasMethod(kRenderObject))
+        m_RenderObjectNode.InsertBefore(RenderObjectBehaviours());
+    // The GUI manager's OnGUI list joins here once that manager exists.
 }
 
 void MonoBehaviour::AddToManager()

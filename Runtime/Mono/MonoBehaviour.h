@@ -122,6 +122,8 @@ public:
     size_t GetCoroutineCount() const;
     void CallUpdateMethod(int methodIndex);
     void CallRenderObject();
+    // OnRenderObject of every script behaviour that has it, in the order they joined.
+    static void InvokeOnRenderObjectCallbacks();
     // The message handler of class 114 and its can-handle test.
     void HandleMessage(int messageID, MessageData& data);
     bool CanHandleMessage(int messageID) const;
@@ -186,7 +188,7 @@ private:
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;          // not linked until the GUI manager exists
-    BehaviourListNode m_RenderObjectNode; // not linked until the render manager exists
+    BehaviourListNode m_RenderObjectNode; // in the OnRenderObject list while the script has the method
     uint8_t m_DidAwake;
     uint8_t m_DidStart;
     uint8_t m_UseGUILayout; // 1 at construction

@@ -62,6 +62,12 @@ public:
             ::SetScriptingObjectCachedPtr(wrapper, object);
     }
 
+    void InvokeOnRenderObjectCallbacks() override
+    {
+        if (IsScriptingRuntimeInitialized())
+            MonoBehaviour::InvokeOnRenderObjectCallbacks();
+    }
+
     void FireCameraCallback(int callback, Object& camera) override
     {
         MonoManager* manager = GetMonoManagerPtr();

@@ -1,6 +1,7 @@
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererSceneNodes.h"
 
@@ -53,6 +54,9 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
     FillSceneCullingParameters(camera, parameters);
     parameters.lists[0] = scene->GetStaticList();
     parameters.lists[1] = scene->GetDynamicList();
+    parameters.lists[2] = GetSceneIntermediateRenderers().GetList();
+    if (const IntermediateRenderers* own = GetCameraIntermediateRenderers(camera))
+        parameters.lists[3] = own->GetList();
     CullScene(parameters, output->scene);
 
     output->lights.Clear();

@@ -269,15 +269,18 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->PushAmbientToDevice();
 
-    // Renderables (OnRenderObject drawers) are not part of this engine yet.
-    // When they come, their walk starts at the pass's low queue bound, not
-    // at the first renderable: from 0 the transparent pass would draw the
-    // renderables below 2501 a second time.
+    static const RenderableMap kNoRenderables;
+    const CameraManager* manager = GetCameraManagerPtr();
+    const RenderableMap& renderables =
+        manager != nullptr && frame.cullResults != nullptr ? manager->GetRenderables() : kNoRenderables;
+    RenderableWalk walk(renderables, opaque ? 0 : kOpaqueQueueEnd, opaque ? kOpaqueQueueEnd : kTransparentQueueEnd,
+                        frame.cullResults);
     SphericalHarmonicsL2 noAmbient;
     noAmbient.SetZero();
     for (const ForwardPassEntry& pass : list.passes)
     {
         const RenderQueueEntry& entry = queue[pass.queueIndex];
+        walk.CatchUp(entry.queue);
         SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
         BaseRenderer* renderer = client != nullptr ? client->GetSceneRenderer() : nullptr;
         if (renderer == nullptr)
@@ -312,6 +315,33 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         DrawEntryPass(entry, *renderer, PassIndex(pass.key));
     }
     device.SetViewMatrix(loop.GetWorldToCamera());
+    walk.Finish();
+}
+
+RenderableWalk::RenderableWalk(const RenderableMap& renderables, int lowQueue, int highQueue,
+                               CameraCullingResults* cullResults)
+    : m_Next(renderables.lower_bound(lowQueue)), m_End(renderables.end()), m_HighQueue(highQueue),
+      m_CullResults(cullResults)
+{
+}
+
+void RenderableWalk::CatchUp(int queue)
+{
+    DrawUpTo(queue < m_HighQueue ? queue : m_HighQueue - 1);
+}
+
+void RenderableWalk::Finish()
+{
+    DrawUpTo(m_HighQueue - 1);
+}
+
+void RenderableWalk::DrawUpTo(int queue)
+{
+    for (; m_Next != m_End && m_Next->first <= queue; ++m_Next)
+    {
+        if (m_CullResults != nullptr)
+            m_Next->second->RenderRenderable(*m_CullResults, &Glintor::GetGlobalShaderState().m_Sheet);
+    }
 }
 
 void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results)
@@ -334,6 +364,7 @@ void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResul
     frame.pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : kDefaultPixelLightCount;
     const RenderSettings* settings = GetRenderSettingsPtr();
     frame.ambient = settings != nullptr ? &settings->GetEffectiveAmbientProbe() : nullptr;
+    frame.cullResults = &results;
 
     // Every path draws forward here: the other loops are not part of this engine yet.
     RenderForward(loop, queues.opaque, true, frame, true);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 
@@ -39,6 +40,29 @@ struct ForwardFrameLights
     const ObjectLightLists* objectLights; // null: no object has lights
     int pixelLightCount;
     const SphericalHarmonicsL2* ambient;  // null: none
+    CameraCullingResults* cullResults = nullptr; // handed to the renderables; null: none are drawn
+};
+
+// The renderables of one pass, drawn in queue order as the pass reaches
+// their queues. The walk starts at the pass's low bound: were it to start
+// at the first renderable, the transparent pass would draw the renderables
+// below 2501 a second time.
+class RenderableWalk
+{
+public:
+    RenderableWalk(const RenderableMap& renderables, int lowQueue, int highQueue, CameraCullingResults* cullResults);
+    // Before an entry of this queue: the renderables up to it.
+    void CatchUp(int queue);
+    // After the last entry: the rest of the pass's range.
+    void Finish();
+
+private:
+    void DrawUpTo(int queue);
+
+    RenderableMap::const_iterator m_Next;
+    RenderableMap::const_iterator m_End;
+    int m_HighQueue;
+    CameraCullingResults* m_CullResults;
 };
 
 // Whether a pass of this light mode draws in the forward loop.

@@ -7,12 +7,14 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/RendererSceneNodes.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 
 namespace
@@ -75,6 +77,7 @@ public:
         return settings != nullptr ? settings->ResolveSpotCookie() : nullptr;
     }
     void ReleaseCullingDeviceObjects() override { ReleaseSkyboxMeshBuffers(); }
+    void RendererSceneEndFrame() override { ClearFrameIntermediateRenderers(); }
     void RendererSceneBeginFrameUpdate() override
     {
         if (RendererScene* scene = GetRendererScenePtr())
@@ -95,7 +98,9 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
+    OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     SetSceneRenderLoopFunction(&RenderSceneLoop);
     InstallRendererSceneServices();

@@ -10,7 +10,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 
 namespace
@@ -52,8 +54,13 @@ void DrawPass(GfxDevice& device, Object& material, int pass, VertexBuffer* buffe
 }
 }
 
-Object* GetCameraSkyboxMaterial(const Camera&)
+Object* GetCameraSkyboxMaterial(const Camera& camera)
 {
+    // An enabled Skybox decides even without a material: no fallback then.
+    const Orvix::GameObject* go = camera.GetGameObjectPtr();
+    const Skybox* own = go != nullptr ? ObjectCast<Skybox>(go->QueryComponentByType(ClassID_Skybox)) : nullptr;
+    if (own != nullptr && own->GetEnabled())
+        return own->GetMaterial();
     RenderSettings* settings = GetRenderSettingsPtr();
     return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }

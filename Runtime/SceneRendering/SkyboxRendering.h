@@ -3,8 +3,8 @@
 class Camera;
 class Object;
 
-// The material a camera's sky is drawn with: the render settings' skybox
-// material; null for none.
+// The material a camera's sky is drawn with: an enabled Skybox component's
+// on the camera's game object, else the render settings'; null for none.
 Object* GetCameraSkyboxMaterial(const Camera& camera);
 // Only cameras that clear to the sky (clear flags 1) draw one, and only with a material.
 bool CameraDrawsSkybox(const Camera& camera);

@@ -73,6 +73,9 @@ void RegisterInternalCalls_OrvixEngineHandheld();
 void RegisterInternalCalls_OrvixEngineTextMesh();
 void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
+void RegisterInternalCalls_OrvixEngineGraphicsDraw();
+void RegisterInternalCalls_OrvixEngineGL();
+void RegisterInternalCalls_OrvixEngineSkybox();
 
 void RegisterAllInternalCalls()
 {
@@ -146,4 +149,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTextMesh();
     RegisterInternalCalls_OrvixEngineFont();
     RegisterInternalCalls_OrvixEngineTextGenerator();
+    RegisterInternalCalls_OrvixEngineGraphicsDraw();
+    RegisterInternalCalls_OrvixEngineGL();
+    RegisterInternalCalls_OrvixEngineSkybox();
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -479,5 +480,145 @@ TEST_F(ForwardPixelTest, ACameraRenderDrawsTheSceneThroughTheForwardLoop)
     scene.reset();
     SetManagerInContext(kRenderSettingsIndex, previous);
     DestroySingleObject(settings);
+}
+
+// The scene, flat ambient 0.2 and a sun for renders of queued meshes.
+class QueuedMeshPixelTest : public ForwardPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        ForwardPixelTest::SetUp();
+        CreateRendererScene();
+        settings = static_cast<RenderSettings*>(
+            Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        previous = GetManagerPtrFromContext(kRenderSettingsIndex);
+        SetManagerInContext(kRenderSettingsIndex, settings);
+        settings->SetAmbientMode(kAmbientFlat);
+        settings->SetAmbientIntensity(1.0f);
+        settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        scene->MakeDirectionalLight(kDown);
+        Material& grey = scene->MakeMaterial(m_Shader, -1);
+        grey.SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        material = PPtr<Material>(grey.GetInstanceID());
+        cube = &MakeCube();
+    }
+    void TearDown() override
+    {
+        ClearFrameIntermediateRenderers();
+        SetManagerInContext(kRenderSettingsIndex, previous);
+        DestroySingleObject(settings);
+        DestroyRendererScene();
+        ForwardPixelTest::TearDown();
+        ClearFrameIntermediateRenderers();
+    }
+    void Queue(Camera* camera)
+    {
+        ASSERT_NE(nullptr, AddMeshIntermediateRenderer(Matrix4x4f(), cube, material, 0, 1, true, 0, camera));
+    }
+    std::vector<int> RenderCentre(Camera& camera)
+    {
+        RunPreRenderUpdates();
+        camera.StandaloneRender(kRenderFlagSetRenderTarget);
+        return ReadPixel(kSize / 2, kSize / 2);
+    }
+
+    RenderSettings* settings = nullptr;
+    GameManager* previous = nullptr;
+    PPtr<Material> material;
+    Mesh* cube = nullptr;
+    const std::vector<int> kBlue{0, 0, 255, 255};
+    const int kLitTop = static_cast<int>(0.6f * 255.0f + 0.5f);
+};
+
+TEST_F(QueuedMeshPixelTest, AMeshQueuedForACameraIsDrawnLitByItOnceAndThenGone)
+{
+    Camera& camera = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    Queue(&camera);
+    ExpectGrey(kLitTop, RenderCentre(camera));
+    EXPECT_EQ(kBlue, RenderCentre(camera)) << "the renderer went with the camera's render";
+}
+
+TEST_F(QueuedMeshPixelTest, AMeshQueuedForOneCameraIsNotDrawnByAnother)
+{
+    Camera& owner = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    Camera& other = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    Queue(&owner);
+    EXPECT_EQ(kBlue, RenderCentre(other));
+    SCOPED_TRACE("still queued for its own camera");
+    ExpectGrey(kLitTop, RenderCentre(owner));
+}
+
+TEST_F(QueuedMeshPixelTest, AMeshQueuedForEveryCameraLastsUntilTheFrameEnds)
+{
+    Camera& first = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    Camera& second = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    Queue(nullptr);
+    ExpectGrey(kLitTop, RenderCentre(first));
+    ExpectGrey(kLitTop, RenderCentre(second));
+    ClearFrameIntermediateRenderers();
+    EXPECT_EQ(kBlue, RenderCentre(first));
+}
+
+// Writes its name into the log when drawn.
+class LoggingRenderable : public Renderable
+{
+public:
+    LoggingRenderable(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(&l) {}
+    void RenderRenderable(CameraCullingResults&, Glintor::PropertySheet*) override { log->push_back(name); }
+    std::string name;
+    std::vector<std::string>* log;
+};
+
+TEST(RenderableWalk, RenderablesDrawBeforeTheFirstEntryOfTheirQueueOrAboveWithinThePassOnly)
+{
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<LoggingRenderable>> owned;
+    RenderableMap renderables;
+    for (int queue : {1000, 2600, 3000, 4000, 6000})
+    {
+        owned.emplace_back(new LoggingRenderable("r" + std::to_string(queue), log));
+        renderables.insert(RenderableMap::value_type(queue, owned.back().get()));
+    }
+    CameraCullingResults* results = reinterpret_cast<CameraCullingResults*>(&log); // only passed on
+    struct Case
+    {
+        int low, high;
+        std::vector<int> entries;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {kOpaqueQueueEnd, kTransparentQueueEnd, {2700, 3000, 3050},
+         {"r2600", "e2700", "r3000", "e3000", "e3050", "r4000"}},
+        {0, kOpaqueQueueEnd, {2000}, {"r1000", "e2000"}},
+        {kOpaqueQueueEnd, kTransparentQueueEnd, {}, {"r2600", "r3000", "r4000"}},
+        {kOpaqueQueueEnd, kTransparentQueueEnd, {5500}, {"r2600", "r3000", "r4000", "e5500"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        RenderableWalk walk(renderables, c.low, c.high, results);
+        for (int queue : c.entries)
+        {
+            walk.CatchUp(queue);
+            log.push_back("e" + std::to_string(queue));
+        }
+        walk.Finish();
+        EXPECT_EQ(c.expected, log) << "pass from " << c.low;
+    }
+}
+
+// Drawn once per camera render, by the opaque pass only.
+TEST_F(QueuedMeshPixelTest, AnOpaqueRenderableIsDrawnOncePerRender)
+{
+    Camera& camera = MakeCamera(Vector3f(0.0f, 5.0f, 0.0f), kDown);
+    Queue(nullptr);
+    std::vector<std::string> log;
+    LoggingRenderable renderable("opaque", log);
+    GetCameraManager().AddRenderable(renderable, 1000);
+    RenderCentre(camera);
+    GetCameraManager().RemoveRenderable(renderable);
+    RenderCentre(camera);
+    EXPECT_EQ(std::vector<std::string>{"opaque"}, log);
 }
 }

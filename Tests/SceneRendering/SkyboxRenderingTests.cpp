@@ -7,6 +7,16 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
+#include "Runtime/SceneRendering/Skybox.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Tests/Common/LinearColorSpace.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -184,5 +194,142 @@ TEST_F(SkyboxRenderingTest, ClearWithSkyboxClearsDepthWhenAskedThenDrawsTheSetti
     ClearWithSkybox(false, &camera);
     EXPECT_EQ(1u, device.GetClears().size());
     EXPECT_EQ(2u, device.GetDraws().size());
+}
+
+Skybox* AddSkybox(Camera& camera)
+{
+    AddComponentsByName(camera.GetGameObject(), "Skybox", nullptr);
+    return ObjectCast<Skybox>(camera.GetGameObject().QueryComponentByType(ClassID_Skybox));
+}
+
+TEST_F(SkyboxRenderingTest, AnEnabledSkyboxComponentDecidesTheCamerasSkyEvenWithoutAMaterial)
+{
+    Camera& camera = cameras.Make("camera");
+    camera.SetClearFlags(kCameraClearSkybox);
+    SkyMaterialScope sky(material);
+    Object* own = Object::CreateByClassID(ClassID_Material, 0, kMemBaseObject, kCreateObjectDefault);
+    Skybox* skybox = AddSkybox(camera);
+    ASSERT_NE(nullptr, skybox);
+    skybox->SetMaterial(own->GetInstanceID());
+    EXPECT_EQ(own, GetCameraSkyboxMaterial(camera));
+    skybox->SetEnabled(false);
+    EXPECT_EQ(material, GetCameraSkyboxMaterial(camera)) << "a disabled component leaves the settings' sky";
+    skybox->SetEnabled(true);
+    skybox->SetMaterial(0);
+    EXPECT_EQ(nullptr, GetCameraSkyboxMaterial(camera)) << "no fallback to the settings";
+    EXPECT_FALSE(CameraDrawsSkybox(camera));
+    RenderCameraSkybox(camera);
+    EXPECT_TRUE(device.GetDraws().empty());
+    DestroySingleObject(own);
+}
+
+TEST_F(SkyboxRenderingTest, InLinearSpaceAHalfGreyBackgroundClearsToItsLinearValue)
+{
+    Camera& camera = cameras.Make("camera");
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    {
+        LinearColorSpace linear;
+        camera.Clear(false);
+    }
+    camera.Clear(false);
+    ASSERT_EQ(2u, device.GetClears().size());
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_FLOAT_EQ(0.21404114f, device.GetClears()[0].color[c]) << "channel " << c;
+        EXPECT_FLOAT_EQ(0.5f, device.GetClears()[1].color[c]) << "gamma space keeps the value";
+    }
+    EXPECT_EQ(1.0f, device.GetClears()[0].color[3]) << "alpha is not converted";
+}
+
+// A sky shader whose six faces draw six plain colours, on the OpenGL ES device.
+const char* const kSixColourSky =
+    "Shader \"Test/SixColourSky\" { SubShader { Tags { \"Queue\" = \"Background\" }\n"
+    "Pass { ZWrite Off Cull Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(FACE_COLOR); }\n#endif\n\" } } }\n"
+    "} }";
+
+// Face i is drawn by pass i: +z, -z, +x, -x, +y, -y.
+const char* const kFaceColours[6] = {"1.0, 0.0, 0.0, 1.0", "0.0, 1.0, 0.0, 1.0", "0.0, 0.0, 1.0, 1.0",
+                                     "1.0, 1.0, 0.0, 1.0", "1.0, 0.0, 1.0, 1.0", "0.0, 1.0, 1.0, 1.0"};
+const std::vector<int> kFacePixels[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                         {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
+
+std::string SixColourSkyText()
+{
+    std::string text = kSixColourSky;
+    const std::string pass = text.substr(text.find("Pass {"), text.rfind("}\n} }") + 2 - text.find("Pass {"));
+    std::string passes;
+    for (const char* colour : kFaceColours)
+    {
+        std::string one = pass;
+        one.replace(one.find("FACE_COLOR"), 10, colour);
+        passes += one + "\n";
+    }
+    return text.substr(0, text.find("Pass {")) + passes + "} }";
+}
+
+class SixColourSkyTest : public CameraDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraDeviceTest::SetUp();
+        m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), GetShaderModuleServices()));
+        shader = Shader::CreateFromText(EngineString(SixColourSkyText().c_str()));
+        ASSERT_NE(nullptr, shader);
+        material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+        ASSERT_EQ(6, material->GetPassCount());
+    }
+    void TearDown() override
+    {
+        cameras.DestroyAll();
+        ReleaseSkyboxMeshBuffers();
+        if (material != nullptr)
+            DestroySingleObject(material);
+        if (shader != nullptr)
+            DestroySingleObject(shader);
+        CleanupShaders();
+        m_Services.reset();
+        CameraDeviceTest::TearDown();
+    }
+    // The camera at the origin turned by the rotation, with its own sky.
+    std::vector<int> SkyCentre(const Quaternionf& rotation)
+    {
+        Camera& camera = cameras.Make("camera");
+        camera.GetGameObject().GetTransform().SetRotation(rotation);
+        camera.SetClearFlags(kCameraClearSkybox);
+        Skybox* skybox = AddSkybox(camera);
+        EXPECT_NE(nullptr, skybox);
+        if (skybox != nullptr)
+            skybox->SetMaterial(material->GetInstanceID());
+        camera.SetupCurrent(nullptr);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearAll, black, 1.0f, 0);
+        RenderCameraSkybox(camera);
+        return ReadPixel(kTargetSize / 2, kTargetSize / 2);
+    }
+
+    Shader* shader = nullptr;
+    Orvix::Material* material = nullptr;
+    std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
+};
+
+TEST_F(SixColourSkyTest, EachDirectionShowsItsFacesColour)
+{
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* direction;
+        Quaternionf rotation;
+        int face;
+    };
+    const Case cases[] = {{"+z", Quaternionf(0, 0, 0, 1), 0},  {"-z", Quaternionf(0, 1, 0, 0), 1},
+                          {"+x", Quaternionf(0, h, 0, h), 2},  {"-x", Quaternionf(0, -h, 0, h), 3},
+                          {"+y", Quaternionf(-h, 0, 0, h), 4}, {"-y", Quaternionf(h, 0, 0, h), 5}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kFacePixels[c.face], SkyCentre(c.rotation)) << "looking along " << c.direction;
 }
 }

@@ -45,6 +45,8 @@ public:
     virtual void DeliverSendMessageQueue() {}
     // The scripts' static camera hooks (kScriptingCameraPreCull...) with the camera.
     virtual void FireCameraCallback(int /*callback*/, Object& /*camera*/) {}
+    // After a camera rendered: OnRenderObject of every script that has it.
+    virtual void InvokeOnRenderObjectCallbacks() {}
     // The execution order of a script component's script; 0 for none.
     virtual int GetScriptExecutionOrder(Object& /*scriptComponent*/) { return 0; }
     // Main thread, before the loaded objects of one integration are woken:

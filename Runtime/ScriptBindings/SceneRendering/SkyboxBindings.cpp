@@ -1,0 +1,19 @@
+// Internal calls of OrvixEngine.Skybox: its material, stored by instance ID.
+
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/SceneRendering/Skybox.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+ORVIX_BINDING_GET(Skybox, Skybox_Get_Custom_PropMaterial, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetMaterial()))
+ORVIX_BINDING_SET(Skybox, Skybox_Set_Custom_PropMaterial, ScriptingObjectPtr,
+                  native->SetMaterial(ScriptingObjectToInstanceID(value)))
+
+void RegisterInternalCalls_OrvixEngineSkybox()
+{
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_PROPERTY("OrvixEngine.Skybox", "material", Skybox_Get_Custom_PropMaterial,
+                            Skybox_Set_Custom_PropMaterial),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
