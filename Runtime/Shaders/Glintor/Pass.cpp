@@ -279,6 +279,8 @@ void SetDeviceShaders(GfxDevice& device, GpuProgram* const programs[kShaderTypeC
     {
         if (programs[stage] == nullptr || parameters[stage] == nullptr)
             continue;
+        // One allocation of the whole block, not one per growth step.
+        buffers[stage].reserve(static_cast<size_t>(parameters[stage]->GetValuesSize()));
         parameters[stage]->PrepareValues(sheet, &globals, device.GetBuiltinParamValues(), buffers[stage], nullptr, nullptr);
         values[stage] = buffers[stage].data();
     }
