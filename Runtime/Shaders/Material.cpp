@@ -273,6 +273,16 @@ const VertexInputBindings* Material::SetPassChecked(int pass)
     return SetPass(pass, Glintor::GetGlobalShaderState(), GetActiveSubShaderIndex());
 }
 
+bool Material::PassRequiresSoftVegetation(int pass) const
+{
+    const Glintor::RuntimeShader* shader = GetRuntimeShader();
+    if (shader == nullptr || shader->m_ActiveSubShader < 0 || shader->m_ActiveSubShader >= shader->GetSubShaderCount())
+        return false;
+    const Glintor::SubShader& sub = shader->GetSubShader(shader->m_ActiveSubShader);
+    return pass >= 0 && pass < sub.m_PassCount && pass < static_cast<int>(sub.m_Passes.size()) &&
+           sub.m_Passes[pass]->m_RequiresSoftVegetation;
+}
+
 const char* Material::GetTag(const char* tag, bool activeSubShaderOnly, const char* defaultValue) const
 {
     const Glintor::RuntimeShader* shader = GetRuntimeShader(false);

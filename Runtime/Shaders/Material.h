@@ -141,6 +141,9 @@ public:
     // active subshader's count (reported when outside it) and that same
     // subshader is applied, with the process-wide keyword state.
     const VertexInputBindings* SetPassChecked(int pass);
+    // Whether that pass of the active subshader asks for soft vegetation
+    // (its RequireOptions tag); false for a pass that does not exist.
+    bool PassRequiresSoftVegetation(int pass) const;
     // The tag's value in the active subshader (or in every subshader in
     // order); the default when the shader or the tag is missing.
     const char* GetTag(const char* tag, bool activeSubShaderOnly, const char* defaultValue) const;

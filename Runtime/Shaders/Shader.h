@@ -65,6 +65,10 @@ public:
     // The runtime shader's queue (the geometry queue without one).
     int GetRenderQueue() const;
 
+    // Draws every variant of every loaded shader once off screen and logs
+    // the count and the time taken; nothing without a device.
+    static void WarmupAllShaders();
+
     DependencyList& GetDependencies() { return m_Dependencies; }
     const DependencyList& GetDependencies() const { return m_Dependencies; }
     bool IsBaked() const { return m_ShaderIsBaked; }
