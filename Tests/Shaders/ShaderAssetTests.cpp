@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -292,5 +293,43 @@ TEST_F(ShaderAssetTest, TheInstalledServicesServeTheGlobalSheetAndThePendingShad
     QueueShaderForErrorShader(shader);
     services.ProcessDeferredShaderChanges();
     EXPECT_FALSE(shader.IsSupported());
+}
+
+// Class 109 under the text asset: made by its factory with its own strings
+// empty, stored exactly as a text asset: its three strings.
+TEST(CGProgramAsset, RegistersUnderTheTextAssetAndStoresWhatATextAssetStores)
+{
+    EnsureClassesAndMessagesReady();
+    const ClassRecord* record = Object::GetClassRecord(ClassID_CGProgram);
+    ASSERT_NE(nullptr, record);
+    EXPECT_STREQ("CGProgram", record->name);
+    ASSERT_NE(nullptr, record->base);
+    EXPECT_EQ(ClassID_TextAsset, record->base->classID);
+    EXPECT_FALSE(record->isAbstract);
+
+    Object* made = Object::CreateByClassID(ClassID_CGProgram, 0, kMemBaseObject, kCreateObjectDefault);
+    CGProgram* program = ObjectCast<CGProgram>(made);
+    ASSERT_NE(nullptr, program);
+    EXPECT_TRUE(program->IsDerivedFrom(ClassID_TextAsset));
+    EXPECT_EQ("", program->GetScriptClassName());
+    program->SetName("Program");
+    program->SetScriptText(EngineString("!!GLES3 text"));
+    program->SetPathName("Assets/p.cginc");
+
+    // Three strings and nothing after them: a length word, the characters,
+    // padding to four bytes each ("Program" 12, "!!GLES3 text" 16, the path 20).
+    dynamic_array<uint8_t> programBytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToVector(*program, programBytes, 0));
+    EXPECT_EQ(12u + 16u + 20u, programBytes.size());
+
+    CGProgram* copy = ObjectCast<CGProgram>(Object::CreateByClassID(ClassID_CGProgram, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, copy);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, programBytes, 0));
+    EXPECT_STREQ("Program", copy->GetName());
+    EXPECT_EQ("!!GLES3 text", copy->GetScript());
+    EXPECT_EQ("Assets/p.cginc", copy->GetPathName());
+    EXPECT_EQ("", copy->GetScriptClassName());
+    DestroyObjectWithChecks(copy);
+    DestroyObjectWithChecks(program);
 }
 }
