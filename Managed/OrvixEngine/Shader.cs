@@ -3,6 +3,17 @@ using System.Runtime.CompilerServices;
 
 namespace OrvixEngine
 {
+    // Texture-coordinate generation of the old fixed-function passes.
+    public enum TexGenMode
+    {
+        None = 0,
+        SphereMap = 1,
+        EyeLinear = 2,
+        CubeReflect = 3,
+        CubeNormal = 4,
+        ObjectLinear = 5
+    }
+
     // A shader asset, and the global shader state every draw reads: global
     // keywords and global property values. Property names are strings or
     // the integers PropertyToID gives for them.
@@ -116,6 +127,28 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetGlobalMatrix(int nameID, ref Matrix4x4 mat);
+
+        public static void SetGlobalTexture(string propertyName, Texture tex)
+        {
+            SetGlobalTexture(PropertyToID(propertyName), tex);
+        }
+
+        // Null, or a texture whose native object is gone, unbinds the name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGlobalTexture(int nameID, Texture tex);
+
+        // Fixed-function texture generation and texture matrices are gone:
+        // both calls are accepted and change nothing.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGlobalTexGenMode(string propertyName, TexGenMode mode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGlobalTextureMatrixName(string propertyName, string matrixName);
+
+        // Draws every variant of every loaded shader once, off screen, so the
+        // first real draw does not stall on program creation.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void WarmupAllShaders();
 
         // The integer that stands for a property name; the same name always
         // gives the same integer within a run, null gives -1.

@@ -194,6 +194,8 @@ public:
                                     const uint16_t* indices, uint32_t indexCount, uint32_t color);
     virtual void AddDrawCallStats(int primitives, int vertices, int objects) { m_Stats.AddDrawCallStats(primitives, vertices, objects); }
     virtual void AddImmediateDrawStats() { m_Stats.AddImmediateDrawStats(); }
+    // One material pass set up this frame.
+    void CountPassSetup() { m_Stats.AddPassSetup(); }
 
     // --- Skinning and shared data ------------------------------------------------------------
     virtual void ReleaseSharedMeshData(ThreadSharedObject* data);

@@ -24,7 +24,8 @@ public:
         int32_t staticBatchedVertices;
         int32_t renderTargetChanges;
         int32_t batches;         // first range of each DrawBuffers call
-        int32_t reserved[15];    // 30 counters in all
+        int32_t passSetups;      // material passes set
+        int32_t reserved[14];    // 30 counters in all
         int64_t batchTicks;      // monotonic ticks spent building dynamic batches
     };
     static_assert(sizeof(DrawStats) == 30 * 4 + 8, "thirty counters and the batching time");
@@ -52,6 +53,7 @@ public:
     // A procedural draw of vertexCount x instanceCount vertices.
     void AddProceduralDraw(int vertexCount, int instanceCount);
     void AddRenderTargetChange() { m_Draw.renderTargetChanges++; }
+    void AddPassSetup() { m_Draw.passSetups++; }
     void AddBatchTicks(int64_t ticks) { m_Draw.batchTicks += ticks; }
 
     const DrawStats& GetDrawStats() const { return m_Draw; }

@@ -151,6 +151,7 @@ void BuiltinMatrixBindings::Reset()
         matrices[i].columns = 0;
         matrices[i].bufferName = 0;
         matrices[i].bufferSize = 0;
+        matrices[i].bufferBindIndex = -1;
     }
 }
 
@@ -238,6 +239,7 @@ void GpuParameterSet::AddMatrixParam(int index, int elementCount, int name, int 
         const bool inBuffer = constantBuffer >= 0 && constantBuffer < GetConstantBufferCount();
         binding.bufferName = inBuffer ? m_ConstantBuffers[constantBuffer]->name : 0;
         binding.bufferSize = inBuffer ? m_ConstantBuffers[constantBuffer]->size : 0;
+        binding.bufferBindIndex = inBuffer ? m_ConstantBuffers[constantBuffer]->bindIndex : -1;
         return;
     }
     AppendValueParam(name, index, elementCount, rows, columns, true, constantBuffer, usage);

@@ -66,7 +66,8 @@ struct BuiltinMatrixBinding
     int16_t rows;
     int16_t columns;
     int32_t bufferName;   // 0: the global list; else the constant buffer's name...
-    int32_t bufferSize;   // ...and its size in bytes
+    int32_t bufferSize;   // ...its size in bytes...
+    int32_t bufferBindIndex; // ...and its binding point, all taken at reflection
 };
 
 struct BuiltinMatrixBindings

@@ -830,17 +830,10 @@ void GfxDeviceGLES::SendBuiltinMatrices(const GpuParameterSet& params, uint32_t 
                 gl.glUniformMatrix4fv(binding.index, 1, GL_FALSE, value.GetPtr());
             continue;
         }
-        // Inside a uniform block: the program's block of that name and size.
-        int bindPoint = -1;
-        for (int b = 0; b < params.GetConstantBufferCount(); ++b)
-        {
-            const GpuParameterSet::ConstantBuffer& block = params.GetConstantBuffer(b);
-            if (block.name == binding.bufferName && block.size == binding.bufferSize)
-                bindPoint = block.bindIndex;
-        }
-        if (bindPoint < 0)
+        // Inside a uniform block: its binding point was taken at reflection.
+        if (binding.bufferBindIndex < 0)
             continue;
-        const int buffer = m_ConstantBuffers.Find(binding.bufferName, bindPoint, binding.bufferSize);
+        const int buffer = m_ConstantBuffers.Find(binding.bufferName, binding.bufferBindIndex, binding.bufferSize);
         if (buffer < 0)
             continue;
         if (normalMatrix)

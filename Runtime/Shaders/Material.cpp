@@ -7,6 +7,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PassState.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -191,6 +193,8 @@ void Material::UpdateStateKeys()
     if (shader == nullptr || m_RuntimeSheet == nullptr)
         return;
     Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
+    if (Glintor::Pass* caster = BorrowedShadowCasterPass())
+        m_ShadowCasterStateKey = caster->ComputeShadowCasterKey(m_KeywordMask, m_RuntimeSheet, globals);
     m_PassStateKey = Glintor::ComputeStateKey(shader->m_StateProperties, m_RuntimeSheet, globals);
     shader->PrepareStateKeys(m_PassStateKey, m_RuntimeSheet);
 }
@@ -200,9 +204,24 @@ void Material::InvalidateStateForProperty(int name)
     const Glintor::RuntimeShader* shader = GetRuntimeShader(false);
     if (shader == nullptr || m_RuntimeSheet == nullptr)
         return;
+    if (const Glintor::Pass* caster = BorrowedShadowCasterPass())
+    {
+        const std::vector<int>& casterNames = caster->m_State.GetStateProperties();
+        if (std::find(casterNames.begin(), casterNames.end(), name) != casterNames.end())
+        {
+            m_StateKeysStale = true;
+            return;
+        }
+    }
     const std::vector<int>& names = shader->m_StateProperties;
     if (std::find(names.begin(), names.end(), name) != names.end())
         m_StateKeysStale = true;
+}
+
+Glintor::Pass* Material::BorrowedShadowCasterPass() const
+{
+    const Shader* shader = m_Shader.Dereference();
+    return shader != nullptr ? shader->GetBorrowedShadowCasterPass() : nullptr;
 }
 
 // --- Passes -----------------------------------------------------------------------------------
@@ -245,6 +264,8 @@ const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::Glo
         RebuildRuntimeSheet();
     if (m_StateKeysStale)
         UpdateStateKeys();
+    if (IsGfxDevicePresent())
+        GetGfxDevice().CountPassSetup();
     const VertexInputBindings* bindings = pass.Apply(m_PassStateKey, m_RuntimeSheet, keywords);
     keywords.m_Keywords = saved;
     return bindings;
@@ -271,6 +292,16 @@ const VertexInputBindings* Material::SetPassChecked(int pass)
         return nullptr;
     }
     return SetPass(pass, Glintor::GetGlobalShaderState(), GetActiveSubShaderIndex());
+}
+
+bool Material::PassRequiresSoftVegetation(int pass) const
+{
+    const Glintor::RuntimeShader* shader = GetRuntimeShader();
+    if (shader == nullptr || shader->m_ActiveSubShader < 0 || shader->m_ActiveSubShader >= shader->GetSubShaderCount())
+        return false;
+    const Glintor::SubShader& sub = shader->GetSubShader(shader->m_ActiveSubShader);
+    return pass >= 0 && pass < sub.m_PassCount && pass < static_cast<int>(sub.m_Passes.size()) &&
+           sub.m_Passes[pass]->m_RequiresSoftVegetation;
 }
 
 const char* Material::GetTag(const char* tag, bool activeSubShaderOnly, const char* defaultValue) const

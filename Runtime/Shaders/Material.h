@@ -141,10 +141,14 @@ public:
     // active subshader's count (reported when outside it) and that same
     // subshader is applied, with the process-wide keyword state.
     const VertexInputBindings* SetPassChecked(int pass);
+    // Whether that pass of the active subshader asks for soft vegetation
+    // (its RequireOptions tag); false for a pass that does not exist.
+    bool PassRequiresSoftVegetation(int pass) const;
     // The tag's value in the active subshader (or in every subshader in
     // order); the default when the shader or the tag is missing.
     const char* GetTag(const char* tag, bool activeSubShaderOnly, const char* defaultValue) const;
     uint32_t GetPassStateKey() const { return m_PassStateKey; }
+    uint32_t GetShadowCasterStateKey() const { return m_ShadowCasterStateKey; }
     bool AreStateKeysStale() const { return m_StateKeysStale; }
     void UpdateStateKeys();
     void InvalidateStateForProperty(int name);
@@ -194,6 +198,8 @@ public:
 private:
     void ResetWithShader(int shaderInstanceID);
     const VertexInputBindings* ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords);
+    // The pass the resolved shader lends its subshaders; null without one.
+    Glintor::Pass* BorrowedShadowCasterPass() const;
     void SetKeywordBit(const char* name, bool on);
 
     friend Material* GetInstantiatedMaterial(Material* material, Object* owner);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -179,6 +180,13 @@ void Shader::Parse(const char* text, size_t length)
     m_NeedsParse = false;
     DeleteOwnRuntime();
 
+    if (length > Glintor::kMaxShaderTextLength)
+    {
+        char message[192];
+        snprintf(message, sizeof(message), "Shader text of %zu bytes is longer than the %zu bytes a shader may have; it is not parsed.",
+                 length, Glintor::kMaxShaderTextLength);
+        ErrorStringWithContext(message, GetInstanceID());
+    }
     Glintor::ShaderErrors errors;
     Glintor::ParserShader* parsed = nullptr;
     DependencyResolver resolver(m_Dependencies, m_ShaderIsBaked);

@@ -57,6 +57,9 @@ public:
                                          const Glintor::GlobalShaderState& globals) const;
     // The subshader's own shadow caster, else the shader's; null when the subshader casts none.
     Glintor::Pass* GetShadowCasterPass(int subShader, int& passIndex) const;
+    // The shader's own shadow-caster pass, which subshaders without one
+    // borrow; null when the shader has none.
+    Glintor::Pass* GetBorrowedShadowCasterPass() const { return m_ShadowCasterPass; }
     int FindSubShaderWithTag(int tagName, int tagValue) const;
     Shader* GetDependency(const char* name);
     bool IsBatchingDisabled(float lodFade) const;
@@ -64,6 +67,10 @@ public:
     void SetMaximumLOD(int lod);
     // The runtime shader's queue (the geometry queue without one).
     int GetRenderQueue() const;
+
+    // Draws every variant of every loaded shader once off screen and logs
+    // the count and the time taken; nothing without a device.
+    static void WarmupAllShaders();
 
     DependencyList& GetDependencies() { return m_Dependencies; }
     const DependencyList& GetDependencies() const { return m_Dependencies; }

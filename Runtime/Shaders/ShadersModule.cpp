@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
@@ -13,6 +14,7 @@ void RegisterEngineModule_Shaders()
     OverrideRegisterClassFunction(ClassID_Material, &RegisterClass_Material);
     OverrideRegisterClassFunction(ClassID_Shader, &RegisterClass_Shader);
     OverrideRegisterClassFunction(ClassID_ScriptMapper, &RegisterClass_ScriptMapper);
+    OverrideRegisterClassFunction(ClassID_CGProgram, &RegisterClass_CGProgram);
     AddRuntimeInitializeAndCleanup(CreatePendingShaderLists, DestroyPendingShaderLists);
     GetShaderServicesSlot().Install(&GetShaderModuleServices());
 }

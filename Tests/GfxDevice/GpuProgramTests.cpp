@@ -105,7 +105,7 @@ TEST(GpuParameterSet, FindParamLooksUpByNameAcrossConstantBuffers)
     const int block = FastPropertyName::Intern("_ParamSetBlock");
     params.AddVectorParam(scale, 3, 0, 1, -1, &usage);
     params.AddVectorParam(color, 7, 0, 4, -1, &usage);
-    const int buffer = params.AddConstantBuffer(block, 64, 0);
+    const int buffer = params.AddConstantBuffer(block, 64, 2);
     params.AddMatrixParam(16, 1, FastPropertyName::Intern("_ParamSetMatrix"), 4, 4, buffer, &usage);
     params.AddMatrixParam(0, 1, FastPropertyName::Intern("glstate_matrix_mvp"), 4, 4, buffer, &usage);
     int group = 5;
@@ -121,6 +121,8 @@ TEST(GpuParameterSet, FindParamLooksUpByNameAcrossConstantBuffers)
     EXPECT_EQ(0, mvp.index);
     EXPECT_EQ(block, mvp.bufferName);
     EXPECT_EQ(64, mvp.bufferSize);
+    EXPECT_EQ(2, mvp.bufferBindIndex);
+    EXPECT_EQ(-1, params.GetBuiltinMatrixBindings().matrices[kPerDrawMatMV].bufferBindIndex);
     // Usage: the three material properties, with their value sizes; no built-ins.
     EXPECT_EQ(3u, usage.names.size());
     EXPECT_EQ(16 + 16 + 68, usage.byteCount);

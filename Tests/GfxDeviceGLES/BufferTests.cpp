@@ -202,3 +202,44 @@ TEST_F(ConstantBufferTest, AUniformBlocksValueReachesTheProgram)
     device->EndFrame();
 }
 }
+
+namespace buffer_tests
+{
+// The per-draw matrix inside a uniform block goes to the block's binding
+// point found at reflection; a half-size world matrix leaves the corners clear.
+TEST_F(ConstantBufferTest, APerDrawMatrixInsideAUniformBlockReachesTheProgram)
+{
+    device->BeginFrame();
+    ClearToBlack();
+    CreateGpuProgramOutput output;
+    GpuProgram* program = MakeProgram("!!GLES3#version 300 es\n"
+                                      "#ifdef VERTEX\n"
+                                      "layout(std140) uniform PerDraw { mat4 glstate_matrix_mvp; };\n"
+                                      "in vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "out vec4 fragColor;\n"
+                                      "void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                                      "#endif\n",
+                                      output);
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsSupported());
+    GpuParameterSet& params = output.GetParams();
+    ASSERT_EQ(1, params.GetConstantBufferCount());
+    const BuiltinMatrixBinding& mvp = params.GetBuiltinMatrixBindings().matrices[kPerDrawMatMVP];
+    EXPECT_EQ(params.GetConstantBuffer(0).bindIndex, mvp.bufferBindIndex);
+    EXPECT_EQ(64, mvp.bufferSize);
+    device->SetViewMatrix(Matrix4x4f());
+    device->SetProjectionMatrix(Matrix4x4f());
+    Matrix4x4f world;
+    world.SetScale(Vector3f(0.5f, 0.5f, 1.0f));
+    device->SetWorldMatrix(world);
+    const uint8_t none[4] = {};
+    BindProgram(program, &params, none);
+    DrawFullScreenQuad(output.GetBindings());
+    EXPECT_TRUE(PixelNear(ReadPixel(2, 2), {0, 0, 0, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(kTargetSize / 2, kTargetSize / 2), {255, 0, 255, 255}));
+    device->EndFrame();
+}
+}

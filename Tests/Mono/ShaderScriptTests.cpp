@@ -4,12 +4,14 @@
 #include <string>
 
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace shader_script_tests
@@ -53,20 +55,34 @@ std::string BoardWithGameShaders()
     return board.string();
 }
 
-TEST(ShaderScriptLookup, StandardIsFoundAndSupported)
+// The player on the board with the game's shaders and an OpenGL ES device.
+::testing::AssertionResult LaunchWithGameShadersAndDevice()
 {
-    CapturedConsole console;
-    ASSERT_TRUE(LaunchPlayerWithTestScripts({"--assets", BoardWithGameShaders()}));
+    if (!LaunchPlayerWithTestScripts({"--assets", BoardWithGameShaders()}))
+        return ::testing::AssertionFailure() << "the player did not start";
     setenv("LP_NUM_THREADS", "1", 1);
     SetHeadlessDisplaySize(32, 32);
-    ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+    if (!StartGraphicsDevice(kRenderingAPIOpenGLES3))
+        return ::testing::AssertionFailure() << "no device";
     // The level's shaders were parsed before this device existed; its reload
     // parses them for it, as after a lost context.
     ReloadGfxResources(kReloadShaders);
-    EXPECT_EQ("", CallStringProbe("ShaderChecks", "StandardIsSupported")) << console.Text();
-    EXPECT_EQ("", CallStringProbe("ShaderChecks", "Lookups"));
+    return ::testing::AssertionSuccess();
+}
+
+void StopDevice()
+{
     DestroyGfxDevice();
     DestroyMainGLESContext();
+}
+
+TEST(ShaderScriptLookup, StandardIsFoundAndSupported)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchWithGameShadersAndDevice());
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "StandardIsSupported")) << console.Text();
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "Lookups"));
+    StopDevice();
 }
 
 // Shaders that cannot be built draw with the built-in error shader, loaded when the engine starts.
@@ -104,5 +120,65 @@ TEST(ShaderScriptGlobals, ScriptValuesReachTheGlobalSheet)
     EXPECT_EQ(7.0f, m.Get(0, 3));
     EXPECT_EQ(1.0f, m.Get(3, 3));
     EXPECT_EQ(0.0f, m.Get(3, 0));
+}
+
+TEST(ShaderScriptGlobals, TexGenCallsChangeNothing)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    const size_t textures = sheet.m_Textures.size();
+    const size_t vectors = sheet.m_Vectors.size();
+    const size_t matrices = sheet.m_Matrices.size();
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "TexGenCalls")) << console.Text();
+    EXPECT_EQ(textures, sheet.m_Textures.size());
+    EXPECT_EQ(vectors, sheet.m_Vectors.size());
+    EXPECT_EQ(matrices, sheet.m_Matrices.size());
+    EXPECT_FALSE(console.Contains("xception")) << console.Text();
+}
+
+// Every texture object binds as device texture 77, a 2D texture: the
+// texture area's own binding is not what this checks.
+class FixedTextureBindings : public TextureServices
+{
+public:
+    bool GetTextureBinding(Object&, uint32_t& outTextureID, int& outDimension) override
+    {
+        outTextureID = 77;
+        outDimension = kTexDim2D;
+        return true;
+    }
+};
+
+// A texture object binds under the name; null unbinds it.
+TEST(ShaderScriptGlobals, AGlobalTextureBindsTheTextureAndNullUnbindsIt)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    FixedTextureBindings textures;
+    ScopedServiceOverride<TextureServices> install(GetTextureServicesSlot(), textures);
+    const std::string id = CallStringProbe("ShaderChecks", "SetGlobalTexture");
+    ASSERT_FALSE(id.empty()) << console.Text();
+    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    const int bound = FastPropertyName::Intern("_CheckGlobalTex");
+    ASSERT_EQ(1u, sheet.m_Textures.count(bound));
+    EXPECT_EQ(std::stoi(id), sheet.m_Textures.at(bound).binding.m_TextureInstanceID);
+    EXPECT_EQ(77u, sheet.m_Textures.at(bound).binding.m_TextureID.m_ID);
+    const int gone = FastPropertyName::Intern("_CheckGlobalTexGone");
+    ASSERT_EQ(1u, sheet.m_Textures.count(gone));
+    EXPECT_EQ(0, sheet.m_Textures.at(gone).binding.m_TextureInstanceID);
+    EXPECT_EQ(0u, sheet.m_Textures.at(gone).binding.m_TextureID.m_ID);
+}
+
+// With a device: the soft-vegetation check of the script SetPass, and the
+// warm-up of every loaded shader from a script.
+TEST(ShaderScriptPasses, SoftVegetationPassesFollowTheQualityLevelAndWarmupLogs)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchWithGameShadersAndDevice());
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "SoftVegetationPass")) << console.Text();
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "Warmup"));
+    EXPECT_TRUE(console.Contains("Shader warmup: ")) << console.Text();
+    StopDevice();
 }
 }

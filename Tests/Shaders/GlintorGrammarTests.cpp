@@ -447,6 +447,10 @@ TEST(GlintorGrammar, RefusesWhatItCannotScan)
     const char text[] = "Shader";
     EXPECT_TRUE(ParseShaderText(text, static_cast<size_t>(INT_MAX) + 16, 11, errors) == nullptr);
     EXPECT_EQ("E0:Parse error: shader text too long", DescribeErrors(errors));
+    // So is one byte past the engine's own bound, far below what the scanner could hold.
+    ShaderErrors pastBound;
+    EXPECT_TRUE(ParseShaderText(text, kMaxShaderTextLength + 1, 11, pastBound) == nullptr);
+    EXPECT_EQ("E0:Parse error: shader text too long", DescribeErrors(pastBound));
 
     // A scanner out of memory fails this parse only.
     ShaderErrors outOfMemory;

@@ -518,6 +518,60 @@ TEST_F(MaterialPassTest, CheckedSetPassAppliesTheSubShaderItChecked)
     EXPECT_FALSE(console.Contains("Trying to access pass"));
 }
 
+// Each pass a material sets counts once in the frame's statistics; a pass
+// that does not exist is not set and not counted.
+TEST_F(MaterialPassTest, EverySetPassCountsOnePassSetUp)
+{
+    Material& m = Make("Counted");
+    device.ResetFrameStats();
+    Glintor::GlobalShaderState state;
+    EXPECT_NE(nullptr, m.SetPass(0, state, 0));
+    EXPECT_NE(nullptr, m.SetPassChecked(0));
+    EXPECT_EQ(nullptr, m.SetPassChecked(3));
+    EXPECT_EQ(2, device.GetFrameStats().GetDrawStats().passSetups);
+    device.ResetFrameStats();
+    EXPECT_EQ(0, device.GetFrameStats().GetDrawStats().passSetups);
+}
+
+// A shader with a shadow-caster pass keys that pass for each material:
+// the key follows the material's keywords, a property the caster's render
+// state reads makes the keys stale, and a shader without one keys 0.
+TEST_F(MaterialTest, TheShadowCasterKeyFollowsKeywordsAndTheCastersStateProperties)
+{
+    CapturedConsole quiet;
+    Shader* caster = Shader::CreateFromText(EngineString(
+        "Shader \"Test/Caster\" {\n"
+        " Properties { _CasterCull (\"Cull\", Float) = 2 _Tint (\"Tint\", Float) = 1 }\n"
+        " SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull [_CasterCull] } }\n"
+        "}\n"));
+    Shader* plain = Shader::CreateFromText(EngineString("Shader \"Test/NoCaster\" { SubShader { Pass { } } }"));
+    ASSERT_NE(nullptr, caster);
+    ASSERT_NE(nullptr, plain);
+    ASSERT_NE(nullptr, caster->GetBorrowedShadowCasterPass());
+    Material& a = Keep(Material::CreateFromShader(caster->GetInstanceID(), 0));
+    Material& b = Keep(Material::CreateFromShader(caster->GetInstanceID(), 0));
+    Material& none = Keep(Material::CreateFromShader(plain->GetInstanceID(), 0));
+    a.UpdateStateKeys();
+    b.UpdateStateKeys();
+    none.UpdateStateKeys();
+    EXPECT_NE(0u, a.GetShadowCasterStateKey());
+    EXPECT_EQ(a.GetShadowCasterStateKey(), b.GetShadowCasterStateKey()) << "same pass, same keywords";
+    EXPECT_EQ(0u, none.GetShadowCasterStateKey());
+
+    const uint32_t before = a.GetShadowCasterStateKey();
+    a.EnableKeyword("SHADOWS_CUBE");
+    EXPECT_TRUE(a.AreStateKeysStale());
+    a.UpdateStateKeys();
+    EXPECT_NE(before, a.GetShadowCasterStateKey());
+
+    a.SetFloat(Name("_Tint"), 3.0f);
+    EXPECT_FALSE(a.AreStateKeysStale()) << "no render state reads it";
+    a.SetFloat(Name("_CasterCull"), 1.0f);
+    EXPECT_TRUE(a.AreStateKeysStale());
+    DestroyObjectWithChecks(caster);
+    DestroyObjectWithChecks(plain);
+}
+
 // With a shader asset of its own, the material reads that shader's tags and
 // render state; its name comes from the shader.
 TEST_F(MaterialTest, AnOwnShaderGivesTagsQueueAndStateKeys)

@@ -8,7 +8,10 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/ShaderParser.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
@@ -292,5 +295,117 @@ TEST_F(ShaderAssetTest, TheInstalledServicesServeTheGlobalSheetAndThePendingShad
     QueueShaderForErrorShader(shader);
     services.ProcessDeferredShaderChanges();
     EXPECT_FALSE(shader.IsSupported());
+}
+
+// A source padded with a comment to `length` bytes.
+std::string PaddedSource(size_t length)
+{
+    std::string text = "Shader \"Padded\" { SubShader { Pass { } } } /*";
+    text.resize(length - 2, 'x');
+    return text + "*/";
+}
+
+// Text past the bound is refused with its size named, from code (as
+// new Material(string) makes it) and from a stored shader; the shader
+// draws with the error shader and other shaders are untouched. Text at the
+// bound parses.
+TEST_F(ShaderAssetTest, HugeTextIsRefusedWithItsSizeAndTheBoundParses)
+{
+    Shader& other = Make("Shader \"Other\" { SubShader { Pass { } } }");
+    ASSERT_TRUE(other.IsSupported());
+    {
+        CapturedConsole console;
+        Shader& atBound = Make(PaddedSource(Glintor::kMaxShaderTextLength));
+        EXPECT_TRUE(atBound.IsSupported()) << console.Text();
+        EXPECT_STREQ("Padded", atBound.GetName());
+    }
+    const std::string huge = PaddedSource(Glintor::kMaxShaderTextLength + 1);
+    const std::string refusal = "Shader text of " + std::to_string(huge.size()) + " bytes is longer than the " +
+                                std::to_string(Glintor::kMaxShaderTextLength) + " bytes a shader may have; it is not parsed.";
+    {
+        CapturedConsole console;
+        Shader& fromCode = Make(huge);
+        EXPECT_FALSE(fromCode.IsSupported());
+        EXPECT_EQ(Glintor::GetErrorRuntimeShader(), fromCode.GetRuntimeShader());
+        EXPECT_TRUE(console.Contains(refusal.c_str())) << console.Text().substr(0, 400);
+        EXPECT_TRUE(console.Contains("WARNING: Shader Unsupported: '' - Setting to default shader.\n"));
+    }
+    {
+        // Stored: the written shader holds the text as it was set.
+        Shader& source = Make("");
+        source.SetScriptRaw(EngineString(huge.c_str(), huge.size()));
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+        CapturedConsole console;
+        Shader& stored = Make("");
+        ASSERT_TRUE(ReadObjectFromVector(stored, bytes, 0));
+        stored.OnCreatedOrLoaded(kAwakeLoadedFromFile);
+        EXPECT_EQ(huge.size(), stored.GetScript().size()) << "the text itself is kept";
+        EXPECT_FALSE(stored.IsSupported());
+        EXPECT_TRUE(console.Contains(refusal.c_str())) << console.Text().substr(0, 400);
+    }
+    EXPECT_TRUE(other.IsSupported());
+    EXPECT_STREQ("Other", other.GetName());
+}
+
+// Nesting past the parse stack fails that parse only: the shader and a
+// material made from it draw with the error shader.
+TEST_F(ShaderAssetTest, DeeplyNestedTextFailsItsParseOnly)
+{
+    std::string text = "Shader \"Deep\" { ";
+    for (int i = 0; i < 20000; ++i)
+        text += "Category { ";
+    text += "SubShader { Pass { } } ";
+    for (int i = 0; i < 20000; ++i)
+        text += "} ";
+    text += "}";
+    CapturedConsole console;
+    Shader& deep = Make(text);
+    EXPECT_FALSE(deep.IsSupported());
+    EXPECT_EQ(Glintor::GetErrorRuntimeShader(), deep.GetRuntimeShader());
+    EXPECT_TRUE(console.Contains("WARNING: Shader Unsupported: 'Deep' - Setting to default shader.\n")) << console.Text();
+    Orvix::Material* material = Orvix::Material::CreateFromShader(deep.GetInstanceID(), 0);
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(Glintor::GetErrorRuntimeShader(), material->GetRuntimeShader());
+    DestroyObjectWithChecks(material);
+    EXPECT_TRUE(Make("Shader \"After\" { SubShader { Pass { } } }").IsSupported());
+}
+
+// Class 109 under the text asset: made by its factory with its own strings
+// empty, stored exactly as a text asset: its three strings.
+TEST(CGProgramAsset, RegistersUnderTheTextAssetAndStoresWhatATextAssetStores)
+{
+    EnsureClassesAndMessagesReady();
+    const ClassRecord* record = Object::GetClassRecord(ClassID_CGProgram);
+    ASSERT_NE(nullptr, record);
+    EXPECT_STREQ("CGProgram", record->name);
+    ASSERT_NE(nullptr, record->base);
+    EXPECT_EQ(ClassID_TextAsset, record->base->classID);
+    EXPECT_FALSE(record->isAbstract);
+
+    Object* made = Object::CreateByClassID(ClassID_CGProgram, 0, kMemBaseObject, kCreateObjectDefault);
+    CGProgram* program = ObjectCast<CGProgram>(made);
+    ASSERT_NE(nullptr, program);
+    EXPECT_TRUE(program->IsDerivedFrom(ClassID_TextAsset));
+    EXPECT_EQ("", program->GetScriptClassName());
+    program->SetName("Program");
+    program->SetScriptText(EngineString("!!GLES3 text"));
+    program->SetPathName("Assets/p.cginc");
+
+    // Three strings and nothing after them: a length word, the characters,
+    // padding to four bytes each ("Program" 12, "!!GLES3 text" 16, the path 20).
+    dynamic_array<uint8_t> programBytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToVector(*program, programBytes, 0));
+    EXPECT_EQ(12u + 16u + 20u, programBytes.size());
+
+    CGProgram* copy = ObjectCast<CGProgram>(Object::CreateByClassID(ClassID_CGProgram, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, copy);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, programBytes, 0));
+    EXPECT_STREQ("Program", copy->GetName());
+    EXPECT_EQ("!!GLES3 text", copy->GetScript());
+    EXPECT_EQ("Assets/p.cginc", copy->GetPathName());
+    EXPECT_EQ("", copy->GetScriptClassName());
+    DestroyObjectWithChecks(copy);
+    DestroyObjectWithChecks(program);
 }
 }

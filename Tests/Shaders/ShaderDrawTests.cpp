@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
@@ -44,6 +45,18 @@ std::string ColorShaderText(const char* keywordsBlock, const char* colorExpressi
            " } }\n"
            "}\n";
 }
+
+// Blue with no keyword, green in its FOG_LINEAR variant.
+const char* const kFogShaderText =
+    "Shader \"Test/Fog\" { SubShader { Pass { Cull Off ZTest Always\n"
+    " Program \"vp\" {\n"
+    "  SubProgram \"gles3\" { \"!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+    "void main() { gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\nout vec4 c;\n"
+    "void main() { c = vec4(0.0, 0.0, 1.0, 1.0); }\n#endif\n\" }\n"
+    "  SubProgram \"gles3\" { Keywords { \"FOG_LINEAR\" } \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n\" }\n"
+    " } } } }\n";
 
 class ShaderDrawTest : public GLESDeviceTest
 {
@@ -121,16 +134,7 @@ TEST_F(ShaderDrawTest, AParsedShaderDrawsItsMaterialColourExactly)
 TEST_F(ShaderDrawTest, TheFogVariantDrawsOnlyWhileItsKeywordIsOn)
 {
     CapturedConsole console;
-    const std::string text = "Shader \"Test/Fog\" { SubShader { Pass { Cull Off ZTest Always\n"
-                             " Program \"vp\" {\n"
-                             "  SubProgram \"gles3\" { \"!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
-                             "void main() { gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\nout vec4 c;\n"
-                             "void main() { c = vec4(0.0, 0.0, 1.0, 1.0); }\n#endif\n\" }\n"
-                             "  SubProgram \"gles3\" { Keywords { \"FOG_LINEAR\" } \"!!GLES3#version 300 es\n"
-                             "#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
-                             "#ifdef FRAGMENT\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n\" }\n"
-                             " } } } }\n";
-    Shader& shader = Make(text);
+    Shader& shader = Make(kFogShaderText);
     ASSERT_TRUE(shader.IsSupported()) << console.Text();
     Glintor::GlobalShaderState globals;
     DrawWith(shader, nullptr, globals);
@@ -216,5 +220,30 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     EXPECT_EQ(1u, sheet->m_Vectors.count(FastPropertyName::Intern("_Color")));
     delete sheet;
     EXPECT_EQ("", console.Text());
+}
+
+// Every variant is made on the device by the warm-up, the global keywords
+// come back as they were, and the log counts shaders and combinations: the
+// fog shader's two variants and the program-less pass's one draw.
+TEST_F(ShaderDrawTest, WarmingUpMakesEveryVariantAndCountsTheCombinations)
+{
+    CapturedConsole console;
+    Shader& warm = Make(kFogShaderText);
+    Make("Shader \"Test/WarmFixed\" { SubShader { Pass { Color (1, 0, 0, 1) } } }");
+    dynamic_array<Object*> loaded(kMemTempAlloc);
+    ASSERT_EQ(2, Object::FindAllDerivedObjectPointers(ClassID_Shader, &loaded, false)) << "only the two shaders are loaded";
+    Glintor::Program* program = warm.GetRuntimeShader()->GetSubShader(0).m_Passes[0]->m_State.GetProgram(Glintor::kProgramStageVertex);
+    ASSERT_NE(nullptr, program);
+    ASSERT_EQ(2, program->GetVariantCount());
+    EXPECT_EQ(nullptr, program->GetVariant(1)->GetGpuProgram()) << "variants are made on first use";
+    Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
+    const KeywordMask before = globals.m_Keywords;
+
+    Shader::WarmupAllShaders();
+
+    EXPECT_NE(nullptr, program->GetVariant(0)->GetGpuProgram());
+    EXPECT_NE(nullptr, program->GetVariant(1)->GetGpuProgram());
+    EXPECT_EQ(0, memcmp(&before, &globals.m_Keywords, sizeof(before)));
+    EXPECT_TRUE(console.Contains("Shader warmup: 2 shaders 3 combinations ")) << console.Text();
 }
 }

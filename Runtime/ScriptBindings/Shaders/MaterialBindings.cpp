@@ -15,6 +15,7 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -237,12 +238,20 @@ ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFla
                   native->SetLightmapFlags(static_cast<uint32_t>(value)))
 
 // Through the shader services, which remember the pass last set for the
-// immediate-mode drawing that follows.
+// immediate-mode drawing that follows. A pass that needs soft vegetation
+// while the quality level has it off is refused quietly, and the pass set
+// last stays the current one.
 bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const bool softVegetation = quality == nullptr || quality->GetCurrent().softVegetation;
+        if (!softVegetation && pass >= 0 && pass < material->GetPassCount() && material->PassRequiresSoftVegetation(pass))
+            return false;
         return GetShaderServices().SetMaterialPass(*material, pass, nullptr) != nullptr;
+    }
     ORVIX_ICALL_GUARD_END
     return false;
 }

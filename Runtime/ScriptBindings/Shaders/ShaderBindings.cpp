@@ -9,7 +9,9 @@
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/MaterialSavedProperties.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -96,6 +98,31 @@ void Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(int nameID, const Matrix4x4f* m
     Globals().m_Sheet.SetMatrix(nameID, *matrix);
 }
 
+void Shader_CUSTOM_SetGlobalTexture(int nameID, ScriptingObjectPtr texture)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Object* native = texture != nullptr ? ScriptingObjectToObject(texture) : nullptr;
+    Glintor::SheetTexture described;
+    const bool bound = native != nullptr && DescribeSheetTexture(native->GetInstanceID(), described);
+    Globals().m_Sheet.SetTexture(nameID, bound ? &described : nullptr);
+    ORVIX_ICALL_GUARD_END
+}
+
+void Shader_CUSTOM_SetGlobalTexGenMode(ScriptingStringPtr, int)
+{
+}
+
+void Shader_CUSTOM_SetGlobalTextureMatrixName(ScriptingStringPtr, ScriptingStringPtr)
+{
+}
+
+void Shader_CUSTOM_WarmupAllShaders()
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Shader::WarmupAllShaders();
+    ORVIX_ICALL_GUARD_END
+}
+
 int Shader_CUSTOM_PropertyToID(ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -124,6 +151,10 @@ void RegisterInternalCalls_OrvixEngineShader()
         BindInternalCall("OrvixEngine.Shader::INTERNAL_CALL_SetGlobalColor", &Shader_CUSTOM_INTERNAL_CALL_SetGlobalColor),
         BindInternalCall("OrvixEngine.Shader::SetGlobalFloat", &Shader_CUSTOM_SetGlobalFloat),
         BindInternalCall("OrvixEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", &Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix),
+        BindInternalCall("OrvixEngine.Shader::SetGlobalTexture", &Shader_CUSTOM_SetGlobalTexture),
+        BindInternalCall("OrvixEngine.Shader::SetGlobalTexGenMode", &Shader_CUSTOM_SetGlobalTexGenMode),
+        BindInternalCall("OrvixEngine.Shader::SetGlobalTextureMatrixName", &Shader_CUSTOM_SetGlobalTextureMatrixName),
+        BindInternalCall("OrvixEngine.Shader::WarmupAllShaders", &Shader_CUSTOM_WarmupAllShaders),
         BindInternalCall("OrvixEngine.Shader::PropertyToID", &Shader_CUSTOM_PropertyToID),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

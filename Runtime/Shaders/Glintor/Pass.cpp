@@ -1,7 +1,11 @@
 #include "Runtime/Shaders/Glintor/Pass.h"
 
+#include <atomic>
 #include <cctype>
+#include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/MurmurHash.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -68,6 +72,8 @@ void ChooseErrorShaderVariants(SubProgram* variants[kProgramStageCount])
 }
 }
 
+const uint32_t kShadowCasterKeySeed = 0x9747B28Cu;
+
 int GetLightModeClass(int lightMode)
 {
     return lightMode >= 0 && lightMode < kLightModeCount ? kLightModeClasses[lightMode] : 5;
@@ -76,6 +82,42 @@ int GetLightModeClass(int lightMode)
 Pass::Pass(int kind)
     : m_Kind(kind), m_RequiresSoftVegetation(false), m_GrabTextureName(-1), m_FixedFunctionState(nullptr), m_RefCount(1)
 {
+    // Shaders may be parsed on the loading thread.
+    static std::atomic<uint32_t> s_NextIdentity(1);
+    m_Identity = s_NextIdentity.fetch_add(1);
+}
+
+uint32_t Pass::ComputeShadowCasterKey(const KeywordMask& keywords, const PropertySheet* sheet,
+                                      const GlobalShaderState& globals)
+{
+    SubProgram* variants[kProgramStageCount] = {};
+    size_t length = 4 + sizeof(KeywordMask);
+    for (int slot = 0; slot < kProgramStageCount; ++slot)
+    {
+        Program* program = m_State.GetProgram(slot);
+        if (program == nullptr)
+            continue;
+        KeywordMask chosen;
+        int status = kVariantOK;
+        variants[slot] = program->GetSubProgram(keywords, chosen, status);
+        if (variants[slot] != nullptr && variants[slot]->GetParameters() != nullptr)
+            length += static_cast<size_t>(variants[slot]->GetParameters()->GetValuesSize());
+    }
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    buffer.reserve(length);
+    buffer.resize_uninitialized(4 + sizeof(KeywordMask));
+    memcpy(buffer.data(), &m_Identity, 4);
+    memcpy(buffer.data() + 4, &keywords, sizeof(KeywordMask));
+    if (IsGfxDevicePresent())
+    {
+        const BuiltinShaderParamValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+        for (int slot = 0; slot < kProgramStageCount; ++slot)
+        {
+            if (variants[slot] != nullptr && variants[slot]->GetParameters() != nullptr)
+                variants[slot]->GetParameters()->PrepareValues(sheet, &globals, builtins, buffer, nullptr, nullptr);
+        }
+    }
+    return MurmurHash2A(buffer.data(), buffer.size(), kShadowCasterKeySeed);
 }
 
 Pass::~Pass()
@@ -279,6 +321,8 @@ void SetDeviceShaders(GfxDevice& device, GpuProgram* const programs[kShaderTypeC
     {
         if (programs[stage] == nullptr || parameters[stage] == nullptr)
             continue;
+        // One allocation of the whole block, not one per growth step.
+        buffers[stage].reserve(static_cast<size_t>(parameters[stage]->GetValuesSize()));
         parameters[stage]->PrepareValues(sheet, &globals, device.GetBuiltinParamValues(), buffers[stage], nullptr, nullptr);
         values[stage] = buffers[stage].data();
     }

@@ -58,6 +58,11 @@ public:
     const VertexInputBindings* Apply(uint32_t stateKey, const PropertySheet* sheet, const GlobalShaderState& globals);
 
     bool HasLightModeTag(const char* value) const;
+    // The key of this pass's device state and program values for a
+    // material: the pass identity, the keywords, then each chosen variant's
+    // prepared values, hashed.
+    uint32_t ComputeShadowCasterKey(const KeywordMask& keywords, const PropertySheet* sheet,
+                                    const GlobalShaderState& globals);
 
     PassState m_State;
     VertexInputBindings m_Bindings;
@@ -76,5 +81,6 @@ private:
     TextureCombiners* m_FixedFunctionState;
     std::vector<TextureCombinerDesc> m_CombinerDescs;
     int m_RefCount;
+    uint32_t m_Identity; // unique among the passes of the run
 };
 }

@@ -11,8 +11,8 @@ namespace Glintor
 namespace
 {
 // The scanner copies the text into a buffer of length + 2 bytes whose size
-// it keeps in an int.
-const size_t kMaxShaderTextLength = INT_MAX - 2;
+// it keeps in an int: the limit must stay below that.
+static_assert(kMaxShaderTextLength <= static_cast<size_t>(INT_MAX) - 2, "the scanner sizes its buffer in an int");
 
 std::string s_CurrentShaderName;
 bool s_Parsing = false;

@@ -8,6 +8,12 @@ namespace Glintor
 struct ParserShader;
 struct ShaderErrors;
 
+// The longest shader text a parse accepts: 16 MiB. The largest real sources
+// (every variant of a big shader, baked) stay far below it, while a text
+// from a damaged bundle or a script can hold up to 2 GiB and would cost
+// that much again in scanner buffers.
+const size_t kMaxShaderTextLength = 16u * 1024u * 1024u;
+
 // Parses one shader text for the given renderer (the graphics device's
 // renderer number, which decides the SubProgram blocks kept). Returns the
 // parsed shader, which the caller destroys, or null when the parse failed;

@@ -80,5 +80,49 @@ namespace TestScripts
             Shader.SetGlobalMatrix("_CheckMatrix", m);
             return "";
         }
+    
+        // The native side reads the global sheet's binding afterwards.
+        public static string SetGlobalTexture()
+        {
+            Texture2D texture = new Texture2D(2, 2);
+            Shader.SetGlobalTexture("_CheckGlobalTex", texture);
+            Shader.SetGlobalTexture(Shader.PropertyToID("_CheckGlobalTexGone"), texture);
+            Shader.SetGlobalTexture("_CheckGlobalTexGone", null);
+            return texture.GetInstanceID().ToString();
+        }
+
+        // Accepted with any arguments; the native side sees nothing changed.
+        public static string TexGenCalls()
+        {
+            Shader.SetGlobalTexGenMode("_CheckTexGen", TexGenMode.SphereMap);
+            Shader.SetGlobalTexGenMode(null, TexGenMode.ObjectLinear);
+            Shader.SetGlobalTextureMatrixName("_CheckTexGen", "_CheckTexMatrix");
+            Shader.SetGlobalTextureMatrixName(null, null);
+            return "";
+        }
+
+        // A pass that asks for soft vegetation is refused while the quality
+        // level has it off, and set once it is on.
+        public static string SoftVegetationPass()
+        {
+            Expect e = new Expect();
+            Material m = new Material("Shader \"Check/SoftVegetation\" { SubShader {\n" +
+                                      " Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } Color (1, 1, 1, 1) }\n" +
+                                      " Pass { Color (1, 1, 1, 1) } } }");
+            bool saved = QualitySettings.softVegetation;
+            QualitySettings.softVegetation = false;
+            e.True("refused while off", !m.SetPass(0));
+            e.True("a plain pass is set", m.SetPass(1));
+            QualitySettings.softVegetation = true;
+            e.True("set while on", m.SetPass(0));
+            QualitySettings.softVegetation = saved;
+            return e.Report();
+        }
+
+        public static string Warmup()
+        {
+            Shader.WarmupAllShaders();
+            return "";
+        }
     }
 }

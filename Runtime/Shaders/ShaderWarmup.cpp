@@ -1,0 +1,133 @@
+// Shader::WarmupAllShaders: every variant of every loaded shader drawn once
+// as a degenerate triangle, so the device makes its programs now rather
+// than in the middle of a frame.
+#include <cstring>
+#include <set>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/Program.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+// Three vertices of 60 zero bytes: position, normal, colour, two texture
+// coordinates and a tangent, so every channel a pass asks for is there.
+enum { kWarmupStride = 60, kWarmupVertices = 3 };
+
+ChannelLayout MakeWarmupLayout()
+{
+    ChannelLayout layout;
+    memset(&layout, 0, sizeof(layout));
+    struct Row { int channel; int offset; int format; int dimension; };
+    const Row rows[] = {{kShaderChannelVertex, 0, kChannelFormatFloat, 3},
+                        {kShaderChannelNormal, 12, kChannelFormatFloat, 3},
+                        {kShaderChannelColor, 24, kChannelFormatByte, 4},
+                        {kShaderChannelTexCoord0, 28, kChannelFormatFloat, 2},
+                        {kShaderChannelTexCoord1, 36, kChannelFormatFloat, 2},
+                        {kShaderChannelTangent, 44, kChannelFormatFloat, 4}};
+    for (const Row& row : rows)
+    {
+        ChannelInfo& info = layout.channels[row.channel];
+        info.stream = 0;
+        info.offset = static_cast<uint8_t>(row.offset);
+        info.format = static_cast<uint8_t>(row.format);
+        info.dimension = static_cast<uint8_t>(row.dimension);
+    }
+    return layout;
+}
+
+// Sets the pass with the shader's defaults and draws the triangle.
+void DrawWarmupPass(Glintor::Pass& pass, const Glintor::RuntimeShader& shader, DynamicVBO& vbo, VertexDeclaration* declaration)
+{
+    const VertexInputBindings* bindings = pass.Apply(0, shader.m_DefaultSheet, Glintor::GetGlobalShaderState());
+    if (bindings != nullptr)
+        vbo.DrawChunk(*bindings, declaration);
+}
+
+// The program whose variants are walked: the one with more variants, the
+// fragment program on a tie; null when the pass has neither.
+Glintor::Program* ChooseWarmupProgram(const Glintor::Pass& pass)
+{
+    Glintor::Program* vertex = pass.m_State.GetProgram(Glintor::kProgramStageVertex);
+    Glintor::Program* fragment = pass.m_State.GetProgram(Glintor::kProgramStageFragment);
+    if (vertex != nullptr && fragment != nullptr)
+        return vertex->GetVariantCount() > fragment->GetVariantCount() ? vertex : fragment;
+    return vertex != nullptr ? vertex : fragment;
+}
+}
+
+void Shader::WarmupAllShaders()
+{
+    const double start = GetTimeSinceStartup();
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.AcquireDynamicVBO();
+    void* vertices = nullptr;
+    if (!vbo.GetChunk(kWarmupStride, kWarmupVertices, 0, kPrimitiveTriangles, &vertices, nullptr))
+        return;
+    memset(vertices, 0, kWarmupStride * kWarmupVertices);
+    vbo.ReleaseChunk(kWarmupVertices, 0);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(MakeWarmupLayout());
+
+    SavedDeviceMatrices savedMatrices;
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f());
+
+    // Passes and programs are shared by fallback copies and UsePass: each is warmed once.
+    std::set<const Glintor::Pass*> warmedPasses;
+    std::set<const Glintor::Program*> warmedPrograms;
+    Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
+    int shaderCount = 0;
+    int combinations = 0;
+    dynamic_array<Object*> shaders(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_Shader, &shaders, true);
+    for (Object* object : shaders)
+    {
+        const Glintor::RuntimeShader* runtime = static_cast<Shader*>(object)->GetRuntimeShader();
+        if (runtime == nullptr)
+            continue;
+        const KeywordMask savedKeywords = globals.m_Keywords;
+        for (int s = 0; s < runtime->GetSubShaderCount(); ++s)
+        {
+            Glintor::SubShader& sub = runtime->GetSubShader(s);
+            for (int p = 0; p < sub.m_PassCount && p < static_cast<int>(sub.m_Passes.size()); ++p)
+            {
+                Glintor::Pass& pass = *sub.m_Passes[p];
+                if (pass.m_Kind != Glintor::kParserPassNormal || !warmedPasses.insert(&pass).second)
+                    continue;
+                Glintor::Program* program = ChooseWarmupProgram(pass);
+                if (program == nullptr)
+                {
+                    DrawWarmupPass(pass, *runtime, vbo, declaration);
+                    ++combinations;
+                    continue;
+                }
+                if (!warmedPrograms.insert(program).second)
+                    continue;
+                for (int v = 0; v < program->GetVariantCount(); ++v)
+                {
+                    globals.m_Keywords = program->GetVariant(v)->GetKeywords();
+                    DrawWarmupPass(pass, *runtime, vbo, declaration);
+                    ++combinations;
+                }
+            }
+        }
+        globals.m_Keywords = savedKeywords;
+        ++shaderCount;
+    }
+    PrintConsoleLog("Shader warmup: %i shaders %i combinations %.3fs\n", shaderCount, combinations,
+                    GetTimeSinceStartup() - start);
+}
