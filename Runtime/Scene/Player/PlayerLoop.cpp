@@ -126,6 +126,7 @@ void IntegrateBackgroundWork(const FrameContext& frame)
     GetTextureServices().CollectTemporaryRenderTextures(15);
     RunFramePhase(kFramePhaseScriptReleases);
     RunFramePhase(kFramePhaseTextRendering);
+    RunFramePhase(kFramePhaseCanvasRects);
 }
 
 void ProcessInputAndStartupCalls(const FrameContext& frame)
@@ -214,6 +215,7 @@ void UpdateAudioAndEffects()
     RunFramePhase(kFramePhaseParticlesFinish);
     RunPreRenderUpdates();
     RunFramePhase(kFramePhaseGlobalIllumination);
+    RunFramePhase(kFramePhaseCanvasesBeforeRender);
 }
 
 void PrepareRendering(const FrameContext& frame)
@@ -342,6 +344,7 @@ void PlayerRender(bool presentNow)
     cameras.RenderCameras();
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    RunFramePhase(kFramePhaseCanvasOverlay);
 
     InputManager* input = GetInputManagerPtr();
     const int eyes = GetScreenServices().IsStereoEnabled() ? 2 : 1;

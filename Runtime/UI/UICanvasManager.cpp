@@ -1,0 +1,282 @@
+#include "Runtime/UI/UICanvasManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+
+namespace UI
+{
+using Orvix::Material;
+
+namespace
+{
+UICanvasManager* s_Manager = nullptr;
+WillRenderCanvasesCallback s_WillRender = nullptr;
+
+void SetGUIZTestMode(float value)
+{
+    static const int name = FastPropertyName::Intern("orvix_GUIZTestMode");
+    Glintor::GetGlobalShaderState().m_Sheet.SetFloat(name, value);
+}
+
+// Overlays by sortingOrder, camera canvases farther first; world canvases
+// keep their order. A stable sort by (mode, key) is a strict weak ordering
+// over any mix of modes, unlike comparing keys only within one mode.
+struct RootKey
+{
+    int mode;
+    float key;
+};
+
+RootKey KeyOf(Canvas* c)
+{
+    RootKey k;
+    k.mode = c->GetEffectiveRenderMode();
+    if (k.mode == kRenderModeScreenSpaceOverlay)
+        k.key = static_cast<float>(c->GetSortingOrder());
+    else if (k.mode == kRenderModeScreenSpaceCamera)
+        k.key = -c->GetPlaneDistance();
+    else
+        k.key = 0.0f;
+    if (std::isnan(k.key))
+        k.key = 0.0f;
+    return k;
+}
+
+void DrawBatch(CanvasBatchedMesh& entry, size_t i)
+{
+    if (entry.mesh == nullptr || i >= entry.mesh->GetSubMeshCount())
+        return;
+    Material* material = ObjectCast<Material>(Object::IDToPointer(entry.materials[i]));
+    if (material == nullptr)
+        return;
+    const int subShader = material->GetActiveSubShaderIndex();
+    const int passes = material->GetPassCount();
+    GfxDevice& device = GetGfxDevice();
+    for (int p = 0; p < passes; ++p)
+    {
+        const VertexInputBindings* bindings = material->SetPass(p, Glintor::GetGlobalShaderState(), subShader);
+        if (bindings == nullptr)
+            continue;
+        if (entry.propertyBlocks[i] != nullptr)
+            device.SetShaderProperties(*entry.propertyBlocks[i]);
+        DrawMeshSubmesh(*bindings, *entry.mesh, static_cast<int>(i), nullptr);
+    }
+}
+}
+
+UICanvasManager* GetUICanvasManagerPtr() { return s_Manager; }
+
+void CreateUICanvasManager()
+{
+    if (s_Manager == nullptr)
+        s_Manager = new UICanvasManager();
+}
+
+void DestroyUICanvasManager()
+{
+    delete s_Manager;
+    s_Manager = nullptr;
+}
+
+void SetWillRenderCanvasesCallback(WillRenderCanvasesCallback callback) { s_WillRender = callback; }
+
+void UICanvasManager::AddCanvas(Canvas* canvas)
+{
+    if (canvas->GetEffectiveRenderMode() != kRenderModeScreenSpaceOverlay)
+    {
+        m_Roots.push_back(canvas);
+        return;
+    }
+    std::vector<Canvas*>::iterator it = m_Roots.begin();
+    while (it != m_Roots.end() && (*it)->GetSortingOrder() <= canvas->GetSortingOrder())
+        ++it;
+    m_Roots.insert(it, canvas);
+}
+
+void UICanvasManager::RemoveCanvas(Canvas* canvas)
+{
+    std::vector<Canvas*>::iterator it = std::find(m_Roots.begin(), m_Roots.end(), canvas);
+    if (it != m_Roots.end())
+        m_Roots.erase(it);
+    m_DirtyRenderers.erase(canvas);
+}
+
+void UICanvasManager::SortRoots()
+{
+    std::vector<std::pair<Canvas*, RootKey> > keyed;
+    keyed.reserve(m_Roots.size());
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        keyed.push_back(std::make_pair(m_Roots[i], KeyOf(m_Roots[i])));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<Canvas*, RootKey>& a, const std::pair<Canvas*, RootKey>& b) {
+                         if (a.second.mode != b.second.mode)
+                             return a.second.mode < b.second.mode;
+                         return a.second.key < b.second.key;
+                     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_Roots[i] = keyed[i].first;
+}
+
+int UICanvasManager::IndexOfRoot(const Canvas* canvas) const
+{
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        if (m_Roots[i] == canvas)
+            return static_cast<int>(i);
+    return static_cast<int>(m_Roots.size());
+}
+
+void UICanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas != nullptr)
+        m_DirtyRenderers[canvas].insert(renderer);
+}
+
+void UICanvasManager::ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.find(canvas);
+    if (it != m_DirtyRenderers.end())
+        it->second.erase(renderer);
+}
+
+void UICanvasManager::SyncDirtyRenderers(Canvas* canvas)
+{
+    std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.find(canvas);
+    if (it == m_DirtyRenderers.end())
+        return;
+    // A synchronisation may mark renderers again; those wait for the next pass.
+    std::set<CanvasRenderer*> renderers;
+    renderers.swap(it->second);
+    for (std::set<CanvasRenderer*>::iterator r = renderers.begin(); r != renderers.end(); ++r)
+        (*r)->SyncElement();
+}
+
+size_t UICanvasManager::GetDirtyRendererCount(Canvas* canvas) const
+{
+    std::map<Canvas*, std::set<CanvasRenderer*> >::const_iterator it = m_DirtyRenderers.find(canvas);
+    return it != m_DirtyRenderers.end() ? it->second.size() : 0;
+}
+
+void UICanvasManager::RunRectPass()
+{
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        roots[i]->UpdateCanvasRectTransform(false);
+}
+
+void UICanvasManager::RunPlacementPass()
+{
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceCamera)
+            roots[i]->UpdateCameraSpacePlacement();
+}
+
+void UICanvasManager::RunWillRenderPass()
+{
+    if (s_WillRender != nullptr)
+        s_WillRender();
+}
+
+// Camera and world canvases reach the cameras as per-frame renderers, which
+// this render loop does not have yet: their batches are brought up to date
+// so the scripts' queries and bounds stay right.
+void UICanvasManager::RunWorldPass()
+{
+    SetGUIZTestMode(4.0f);
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        if (m_Roots[i]->GetEffectiveRenderMode() == kRenderModeWorldSpace)
+            m_Roots[i]->UpdateBatches();
+}
+
+void UICanvasManager::RunCameraPass()
+{
+    SetGUIZTestMode(4.0f);
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        if (m_Roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceCamera)
+            m_Roots[i]->UpdateBatches();
+}
+
+void UICanvasManager::RunCameraHook(Camera& camera)
+{
+    RunPlacementPass();
+    RunWillRenderPass();
+    SetGUIZTestMode(4.0f);
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+    {
+        Canvas* c = m_Roots[i];
+        const int mode = c->GetEffectiveRenderMode();
+        if (mode == kRenderModeWorldSpace || (mode == kRenderModeScreenSpaceCamera && c->GetCamera() == &camera))
+            c->UpdateBatches();
+    }
+}
+
+void UICanvasManager::RunOverlayPass()
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ScreenServices& screen = GetScreenServices();
+    RectInt viewport;
+    viewport.width = screen.GetWidth();
+    viewport.height = screen.GetHeight();
+    device.SetViewport(viewport);
+    SetGUIZTestMode(8.0f);
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceOverlay)
+            RenderOverlay(*roots[i]);
+}
+
+void UICanvasManager::RenderOverlay(Canvas& canvas)
+{
+    const bool has = canvas.UpdateBatches();
+    const std::vector<Canvas*>& children = canvas.GetChildren();
+    if (!has && children.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    CanvasBatchedMeshMap& meshes = canvas.GetRenderData().batchedMeshes;
+    if (!has)
+    {
+        for (size_t c = 0; c < children.size(); ++c)
+            RenderOverlay(*children[c]);
+    }
+    else
+    {
+        size_t child = 0;
+        for (CanvasBatchedMeshMap::iterator it = meshes.begin(); it != meshes.end(); ++it)
+        {
+            CanvasBatchedMesh& entry = it->second;
+            for (size_t i = 0; i < entry.materials.size(); ++i)
+            {
+                if (entry.nestedCanvasAt[i])
+                {
+                    if (child < children.size())
+                        RenderOverlay(*children[child++]);
+                    continue;
+                }
+                device.SetProjectionMatrix(canvas.ComputeOverlayMatrix());
+                device.SetViewMatrix(Matrix4x4f());
+                device.SetWorldMatrix(Matrix4x4f());
+                DrawBatch(entry, i);
+            }
+        }
+    }
+    device.SetSRGBWrite(false);
+}
+}

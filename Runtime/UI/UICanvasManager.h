@@ -1,0 +1,58 @@
+#pragma once
+#include <map>
+#include <set>
+#include <vector>
+
+class Camera;
+
+namespace UI
+{
+class Canvas;
+class CanvasRenderer;
+
+// The one process-wide object that knows the top-level canvases in draw
+// order, remembers which renderers wait for synchronisation, and runs the
+// canvases' frame passes.
+class UICanvasManager
+{
+public:
+    // Overlay canvases go before the first with a greater sortingOrder; others at the end.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+    // Stable by (mode group, key): overlays by sortingOrder, camera canvases farther first.
+    void SortRoots();
+    const std::vector<Canvas*>& GetRoots() const { return m_Roots; }
+    int IndexOfRoot(const Canvas* canvas) const;
+
+    void MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer);
+    void ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer);
+    void SyncDirtyRenderers(Canvas* canvas);
+    size_t GetDirtyRendererCount(Canvas* canvas) const;
+
+    // The frame passes.
+    void RunRectPass();
+    void RunPlacementPass();
+    void RunWillRenderPass();
+    void RunWorldPass();
+    void RunCameraPass();
+    void RunOverlayPass();
+    void RunCameraHook(Camera& camera);
+
+    // Overlay drawing of one canvas and its nested canvases, at once.
+    void RenderOverlay(Canvas& canvas);
+
+private:
+    std::vector<Canvas*> m_Roots;
+    std::map<Canvas*, std::set<CanvasRenderer*> > m_DirtyRenderers;
+};
+
+// Null before the Canvas class is initialised and after its cleanup.
+UICanvasManager* GetUICanvasManagerPtr();
+void CreateUICanvasManager();
+void DestroyUICanvasManager();
+
+// The managed hook the will-render pass calls ("SendWillRenderCanvases"); the
+// scripting side installs it, null removes it.
+typedef void (*WillRenderCanvasesCallback)();
+void SetWillRenderCanvasesCallback(WillRenderCanvasesCallback callback);
+}
