@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -13,6 +14,8 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/ScriptingRuntime.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
@@ -25,7 +28,6 @@ using Orvix::Material;
 namespace
 {
 UICanvasManager* s_Manager = nullptr;
-WillRenderCanvasesCallback s_WillRender = nullptr;
 
 void SetGUIZTestMode(float value)
 {
@@ -92,8 +94,6 @@ void DestroyUICanvasManager()
     delete s_Manager;
     s_Manager = nullptr;
 }
-
-void SetWillRenderCanvasesCallback(WillRenderCanvasesCallback callback) { s_WillRender = callback; }
 
 void UICanvasManager::AddCanvas(Canvas* canvas)
 {
@@ -186,10 +186,20 @@ void UICanvasManager::RunPlacementPass()
             roots[i]->UpdateCameraSpacePlacement();
 }
 
+// The scripts rebuild the graphics marked dirty through the canvas class's
+// static "SendWillRenderCanvases"; nothing while no scripting runs.
 void UICanvasManager::RunWillRenderPass()
 {
-    if (s_WillRender != nullptr)
-        s_WillRender();
+    if (GetManagerPtrFromContext(kMonoManagerIndex) == nullptr)
+        return;
+    ScriptingClassPtr klass = ScriptingClassFromName("OrvixEngine.dll", "OrvixEngine", "Canvas");
+    ScriptingMethod method;
+    if (klass == nullptr || !FindScriptingMethod(method, klass, "SendWillRenderCanvases", 0, kScriptingMethodStaticOnly))
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvokeMethod(method.method, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+        GetScriptingRuntime().LogException(exception, 0);
 }
 
 // Camera and world canvases reach the cameras as per-frame renderers, which

@@ -50,9 +50,4 @@ private:
 UICanvasManager* GetUICanvasManagerPtr();
 void CreateUICanvasManager();
 void DestroyUICanvasManager();
-
-// The managed hook the will-render pass calls ("SendWillRenderCanvases"); the
-// scripting side installs it, null removes it.
-typedef void (*WillRenderCanvasesCallback)();
-void SetWillRenderCanvasesCallback(WillRenderCanvasesCallback callback);
 }
