@@ -21,18 +21,23 @@ namespace UITest
 class FixedScreen : public ScreenServices
 {
 public:
-    int GetWidth() override { return 1024; }
-    int GetHeight() override { return 768; }
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    int width = 1024;
+    int height = 768;
 };
 
-class UITestBase : public ::testing::Test
+// `Base` is the test class below it: the plain one, or one with a device.
+template<class Base>
+class UITestFixture : public Base
 {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         EnsureClassesAndMessagesReady();
         m_ScreenInstalled = GetScreenServicesSlot().Install(&m_Screen);
-        GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, 1024.0f, 768.0f));
+        GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(m_Screen.width), static_cast<float>(m_Screen.height)));
         ASSERT_NE(nullptr, UI::GetUICanvasManagerPtr());
     }
     void TearDown() override
@@ -41,8 +46,11 @@ protected:
             DestroyGameObjectHierarchy(**it);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyObjectWithChecks(*it);
+        m_Roots.clear();
+        m_Objects.clear();
         if (m_ScreenInstalled)
             GetScreenServicesSlot().Uninstall(&m_Screen);
+        Base::TearDown();
     }
 
     // A game object with a RectTransform under `parent` (none: a root of its own).
@@ -79,10 +87,13 @@ protected:
     }
     void Keep(Object* object) { m_Objects.push_back(object); }
 
-private:
     FixedScreen m_Screen;
+
+private:
     bool m_ScreenInstalled = false;
     std::vector<Orvix::GameObject*> m_Roots;
     std::vector<Object*> m_Objects;
 };
+
+typedef UITestFixture<::testing::Test> UITestBase;
 }
