@@ -74,7 +74,8 @@ void BM_EngineBuildCanvasBatches(benchmark::State& state)
     DestroyBatchedMeshes(meshes);
 }
 
-// The same vertex work alone: transform, colour and pack into one array.
+// The same vertex work alone: positions through the matrix, normals and
+// tangents through its rotation part, colours tinted and packed, into one array.
 void BM_PlainTransformAndPack(benchmark::State& state)
 {
     const QuadSet set = MakeQuads(static_cast<int>(state.range(0)), state.range(1) != 0);
@@ -85,18 +86,23 @@ void BM_PlainTransformAndPack(benchmark::State& state)
         for (const UIRenderElement& e : set.elements)
         {
             const float* m = e.matrix.m_Data;
+            const ColorRGBAf tint(e.color.r, e.color.g, e.color.b, e.color.a * e.alpha);
             for (int k = 0; k < e.vertexCount; ++k, ++d)
             {
                 const UIVertex& s = e.vertices[k];
                 d->position = Vector3f(m[0] * s.position.x + m[4] * s.position.y + m[8] * s.position.z + m[12],
                                        m[1] * s.position.x + m[5] * s.position.y + m[9] * s.position.z + m[13],
                                        m[2] * s.position.x + m[6] * s.position.y + m[10] * s.position.z + m[14]);
-                d->normal = s.normal;
-                d->color = PackUIColor(ColorRGBAf(s.color.r / 255.0f, s.color.g / 255.0f, s.color.b / 255.0f,
-                                                  s.color.a / 255.0f));
+                d->normal = Vector3f(m[0] * s.normal.x + m[4] * s.normal.y + m[8] * s.normal.z,
+                                     m[1] * s.normal.x + m[5] * s.normal.y + m[9] * s.normal.z,
+                                     m[2] * s.normal.x + m[6] * s.normal.y + m[10] * s.normal.z);
+                d->color = PackUIColor(ColorRGBAf(tint.r * s.color.r / 255.0f, tint.g * s.color.g / 255.0f,
+                                                  tint.b * s.color.b / 255.0f, tint.a * s.color.a / 255.0f));
                 d->uv0 = s.uv0;
                 d->uv1 = s.uv1;
-                d->tangent = s.tangent;
+                d->tangent = Vector4f(m[0] * s.tangent.x + m[4] * s.tangent.y + m[8] * s.tangent.z,
+                                      m[1] * s.tangent.x + m[5] * s.tangent.y + m[9] * s.tangent.z,
+                                      m[2] * s.tangent.x + m[6] * s.tangent.y + m[10] * s.tangent.z, s.tangent.w);
             }
         }
         benchmark::DoNotOptimize(out.data());

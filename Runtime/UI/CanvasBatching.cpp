@@ -20,7 +20,6 @@ namespace UI
 namespace
 {
 const int kBatchedMeshHideFlags = 61;
-const int kDepthGroupSize = 16;
 const uint32_t kUIVertexChannels = (1u << VertexChannel::Position) | (1u << VertexChannel::Normal) |
                                    (1u << VertexChannel::Color) | (1u << VertexChannel::UV0) |
                                    (1u << VertexChannel::UV1) | (1u << VertexChannel::Tangent);
@@ -47,7 +46,7 @@ bool IsDrawn(const UIRenderElement& e)
     return e.isNestedCanvas || (e.vertexCount > 0 && e.material != 0);
 }
 
-bool KeyLess(const UIElementSortKey& a, const UIElementSortKey& b)
+inline bool KeyLess(const UIElementSortKey& a, const UIElementSortKey& b)
 {
     if (a.depth != b.depth)
         return a.depth < b.depth;
@@ -111,6 +110,7 @@ void ComputeNormalMatrix(const Matrix4x4f& m, float n[9])
 UIVertex* WriteElementVertices(const UIRenderElement& e, const ColorRGBAf& canvasColor, bool linear, UIVertex* out,
                                MinMaxAABB& box)
 {
+    Vector3f lo = box.m_Min, hi = box.m_Max;
     ColorRGBAf c = ToLinearRGB(e.color, linear);
     c = ColorRGBAf(canvasColor.r * c.r, canvasColor.g * c.g, canvasColor.b * c.b, canvasColor.a * c.a * e.alpha);
     const Matrix4x4f m = e.matrix;
@@ -147,8 +147,15 @@ UIVertex* WriteElementVertices(const UIRenderElement& e, const ColorRGBAf& canva
         d.tangent.y = n[1] * tx + n[4] * ty + n[7] * tz;
         d.tangent.z = n[2] * tx + n[5] * ty + n[8] * tz;
         d.tangent.w = s.tangent.w;
-        box.Encapsulate(d.position);
+        lo.x = std::min(lo.x, d.position.x);
+        lo.y = std::min(lo.y, d.position.y);
+        lo.z = std::min(lo.z, d.position.z);
+        hi.x = std::max(hi.x, d.position.x);
+        hi.y = std::max(hi.y, d.position.y);
+        hi.z = std::max(hi.z, d.position.z);
     }
+    box.m_Min = lo;
+    box.m_Max = hi;
     return out + e.vertexCount;
 }
 
@@ -163,6 +170,132 @@ bool BuildPropertyBlock(int textureID, MaterialPropertyBlock*& out)
     out->AddTexture(mainTex, texture->GetDimension(), texture->GetTextureID());
     return true;
 }
+// The drawn elements bucketed by a uniform grid over their rectangles, so an
+// element is compared only with elements near it. Elements spanning many
+// cells, or with rectangles that are not finite, are compared with everyone.
+class DepthGrid
+{
+public:
+    DepthGrid(const Bounds2* rects, const UIElementSortKey* keys, int count)
+        : m_Count(count), m_Cols(1), m_Rows(1), m_X0(0.0f), m_Y0(0.0f), m_InvW(0.0f), m_InvH(0.0f)
+    {
+        float xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+        int drawn = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (keys[i].depth == -1 || !IsFinite(rects[i]))
+                continue;
+            xMin = std::min(xMin, rects[i].xMin);
+            yMin = std::min(yMin, rects[i].yMin);
+            xMax = std::max(xMax, rects[i].xMax);
+            yMax = std::max(yMax, rects[i].yMax);
+            ++drawn;
+        }
+        if (drawn > 0)
+        {
+            const int side = std::min(static_cast<int>(kMaxSide), std::max(1, static_cast<int>(std::sqrt(static_cast<double>(drawn) / 2.0))));
+            m_Cols = m_Rows = side;
+            m_X0 = xMin;
+            m_Y0 = yMin;
+            m_InvW = xMax > xMin ? side / (xMax - xMin) : 0.0f;
+            m_InvH = yMax > yMin ? side / (yMax - yMin) : 0.0f;
+        }
+        // Two passes: count the entries of each cell, then fill them in element order.
+        m_Cells.resize_initialized(static_cast<size_t>(m_Cols * m_Rows + 1), 0);
+        m_Span.resize_uninitialized(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            Span& span = m_Span[i];
+            span.wide = true;
+            if (keys[i].depth == -1)
+                continue;
+            if (!IsFinite(rects[i]))
+            {
+                m_Wide.push_back(i);
+                continue;
+            }
+            span.c0 = Column(rects[i].xMin);
+            span.c1 = Column(rects[i].xMax);
+            span.r0 = Row(rects[i].yMin);
+            span.r1 = Row(rects[i].yMax);
+            // Inverted rectangles are compared with everyone, as are large ones.
+            if (rects[i].xMax < rects[i].xMin || rects[i].yMax < rects[i].yMin ||
+                (span.c1 - span.c0 + 1) * (span.r1 - span.r0 + 1) > kMaxCellsPerElement)
+            {
+                m_Wide.push_back(i);
+                continue;
+            }
+            span.wide = false;
+            for (int r = span.r0; r <= span.r1; ++r)
+                for (int c = span.c0; c <= span.c1; ++c)
+                    ++m_Cells[static_cast<size_t>(r * m_Cols + c + 1)];
+        }
+        for (size_t c = 1; c < m_Cells.size(); ++c)
+            m_Cells[c] += m_Cells[c - 1];
+        m_Entries.resize_uninitialized(static_cast<size_t>(m_Cells.back()));
+        dynamic_array<int> fill(m_Cells);
+        for (int i = 0; i < count; ++i)
+        {
+            const Span& span = m_Span[i];
+            if (span.wide)
+                continue;
+            for (int r = span.r0; r <= span.r1; ++r)
+                for (int c = span.c0; c <= span.c1; ++c)
+                    m_Entries[static_cast<size_t>(fill[static_cast<size_t>(r * m_Cols + c)]++)] = i;
+        }
+    }
+
+    // Calls visit(j) for every element j that may overlap element i: at
+    // least all of them, some more than once.
+    template<class Visit>
+    void ForEachCandidate(int i, Visit& visit) const
+    {
+        const Span& span = m_Span[i];
+        if (span.wide)
+        {
+            for (int j = 0; j < i; ++j)
+                visit(j);
+            return;
+        }
+        for (size_t w = 0; w < m_Wide.size() && m_Wide[w] < i; ++w)
+            visit(m_Wide[w]);
+        for (int r = span.r0; r <= span.r1; ++r)
+            for (int c = span.c0; c <= span.c1; ++c)
+            {
+                const size_t cell = static_cast<size_t>(r * m_Cols + c);
+                for (int k = m_Cells[cell]; k < m_Cells[cell + 1] && m_Entries[static_cast<size_t>(k)] < i; ++k)
+                    visit(m_Entries[static_cast<size_t>(k)]);
+            }
+    }
+
+private:
+    enum
+    {
+        kMaxSide = 256,
+        kMaxCellsPerElement = 64
+    };
+    struct Span
+    {
+        int c0, c1, r0, r1;
+        bool wide;
+    };
+
+    static bool IsFinite(const Bounds2& b)
+    {
+        return std::isfinite(b.xMin) && std::isfinite(b.yMin) && std::isfinite(b.xMax) && std::isfinite(b.yMax);
+    }
+    int Column(float x) const { return Clamp(static_cast<int>(std::floor((x - m_X0) * m_InvW)), m_Cols); }
+    int Row(float y) const { return Clamp(static_cast<int>(std::floor((y - m_Y0) * m_InvH)), m_Rows); }
+    static int Clamp(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }
+
+    int m_Count;
+    int m_Cols, m_Rows;
+    float m_X0, m_Y0, m_InvW, m_InvH;
+    dynamic_array<int> m_Cells; // start of each cell's entries, and the end
+    dynamic_array<int> m_Entries;
+    dynamic_array<Span> m_Span;
+    dynamic_array<int> m_Wide;
+};
 }
 
 UIRenderElement::UIRenderElement()
@@ -180,9 +313,6 @@ void ComputeElementDepths(const UIRenderElement* elements, int count, UIElementS
 {
     if (count <= 0)
         return;
-    const int groupCount = (count + kDepthGroupSize - 1) / kDepthGroupSize;
-    dynamic_array<Bounds2> groups;
-    groups.resize_uninitialized(static_cast<size_t>(groupCount));
     dynamic_array<Bounds2> rects;
     rects.resize_uninitialized(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -193,41 +323,31 @@ void ComputeElementDepths(const UIRenderElement* elements, int count, UIElementS
         key.order = e.order;
         key.material = e.material;
         key.texture = e.texture;
-        const Bounds2 r = ToBounds(e.rect);
-        rects[i] = r;
-        const int g = i / kDepthGroupSize;
-        if (i % kDepthGroupSize == 0)
-            groups[g] = r;
-        else
-        {
-            Bounds2& u = groups[g];
-            u.xMin = std::min(u.xMin, r.xMin);
-            u.yMin = std::min(u.yMin, r.yMin);
-            u.xMax = std::max(u.xMax, r.xMax);
-            u.yMax = std::max(u.yMax, r.yMax);
-        }
-        if (!IsDrawn(e))
-        {
-            key.depth = -1;
+        key.depth = IsDrawn(e) ? 0 : -1;
+        rects[i] = ToBounds(e.rect);
+    }
+    DepthGrid grid(rects.data(), keys, count);
+    dynamic_array<int> seen; // the last element that visited each element
+    seen.resize_initialized(static_cast<size_t>(count), -1);
+    for (int i = 0; i < count; ++i)
+    {
+        if (keys[i].depth == -1)
             continue;
-        }
+        const Bounds2& r = rects[i];
+        const UIRenderElement& e = elements[i];
         int depth = 0;
-        for (int gi = 0; gi <= g; ++gi)
-        {
-            const int begin = gi * kDepthGroupSize;
-            if (begin >= i || !Overlaps(groups[gi], r))
-                continue;
-            const int end = std::min(begin + kDepthGroupSize, i);
-            for (int j = begin; j < end; ++j)
-            {
-                const int dj = keys[j].depth;
-                if (dj == -1 || !Overlaps(rects[j], r))
-                    continue;
-                const bool sameBatch = elements[j].material == e.material && elements[j].texture == e.texture;
-                depth = std::max(depth, sameBatch ? dj : dj + 1);
-            }
-        }
-        key.depth = depth;
+        // Every earlier drawn element whose rectangle overlaps raises the depth.
+        auto visit = [&](int j) {
+            if (j >= i || seen[j] == i || keys[j].depth == -1)
+                return;
+            seen[j] = i;
+            if (!Overlaps(rects[j], r))
+                return;
+            const bool sameBatch = elements[j].material == e.material && elements[j].texture == e.texture;
+            depth = std::max(depth, sameBatch ? keys[j].depth : keys[j].depth + 1);
+        };
+        grid.ForEachCandidate(i, visit);
+        keys[i].depth = depth;
     }
 }
 
@@ -238,7 +358,7 @@ int SortAndFilterElements(const UIRenderElement* elements, int count, UIRenderEl
     dynamic_array<UIElementSortKey> keys;
     keys.resize_uninitialized(static_cast<size_t>(count));
     ComputeElementDepths(elements, count, keys.data());
-    std::sort(keys.begin(), keys.end(), &KeyLess);
+    std::sort(keys.begin(), keys.end(), [](const UIElementSortKey& a, const UIElementSortKey& b) { return KeyLess(a, b); });
     int written = 0;
     for (int i = 0; i < count; ++i)
         if (keys[i].depth != -1)

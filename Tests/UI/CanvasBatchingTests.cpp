@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -119,6 +121,61 @@ TEST_F(CanvasBatchingTest, OverlapIsFoundAcrossGroupsOfSixteen)
     EXPECT_EQ(1, depths[20]);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(0, depths[i]) << i;
+}
+
+// Depths against the plain rule over every earlier pair, on layouts with
+// touching edges (whole-number positions), large and inverted rectangles,
+// elements that are not drawn and positions that are not finite.
+TEST_F(CanvasBatchingTest, DepthsMatchThePairwiseRuleOnMixedLayouts)
+{
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    for (int layout = 0; layout < 4; ++layout)
+    {
+        elements.clear();
+        for (int i = 0; i < 600; ++i)
+        {
+            UIRenderElement e;
+            e.material = 1 + next() % 3;
+            e.texture = next() % 2;
+            e.vertexCount = next() % 10 == 0 ? 0 : 4;
+            e.isNestedCanvas = next() % 50 == 0;
+            const float size = next() % 40 == 0 ? 400.0f : static_cast<float>(1 + next() % 8);
+            e.rect = Rectf(static_cast<float>(next() % 200), static_cast<float>(next() % 100), size, size);
+            if (next() % 100 == 0)
+                e.rect.width = -e.rect.width;
+            if (layout == 3 && i == 7)
+                e.rect.x = NAN;
+            Add(e);
+        }
+        std::vector<int> expected(elements.size());
+        for (size_t i = 0; i < elements.size(); ++i)
+        {
+            const UIRenderElement& e = elements[i];
+            if (!e.isNestedCanvas && (e.vertexCount == 0 || e.material == 0))
+            {
+                expected[i] = -1;
+                continue;
+            }
+            int depth = 0;
+            for (size_t j = 0; j < i; ++j)
+            {
+                const Rectf& a = elements[j].rect;
+                const Rectf& b = e.rect;
+                const bool overlap = !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y ||
+                                       b.y + b.height < a.y);
+                if (expected[j] == -1 || !overlap)
+                    continue;
+                const bool same = elements[j].material == e.material && elements[j].texture == e.texture;
+                depth = std::max(depth, same ? expected[j] : expected[j] + 1);
+            }
+            expected[i] = depth;
+        }
+        EXPECT_EQ(expected, Depths()) << "layout " << layout;
+    }
 }
 
 TEST_F(CanvasBatchingTest, ANestedCanvasBatchesAloneAndPushesLaterOverlapsUp)
