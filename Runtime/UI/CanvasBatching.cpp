@@ -180,6 +180,7 @@ public:
         : m_Count(count), m_Cols(1), m_Rows(1), m_X0(0.0f), m_Y0(0.0f), m_InvW(0.0f), m_InvH(0.0f)
     {
         float xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+        double sumW = 0.0, sumH = 0.0;
         int drawn = 0;
         for (int i = 0; i < count; ++i)
         {
@@ -189,16 +190,19 @@ public:
             yMin = std::min(yMin, rects[i].yMin);
             xMax = std::max(xMax, rects[i].xMax);
             yMax = std::max(yMax, rects[i].yMax);
+            sumW += std::fabs(rects[i].xMax - rects[i].xMin);
+            sumH += std::fabs(rects[i].yMax - rects[i].yMin);
             ++drawn;
         }
         if (drawn > 0)
         {
-            const int side = std::min(static_cast<int>(kMaxSide), std::max(1, static_cast<int>(std::sqrt(static_cast<double>(drawn) / 2.0))));
-            m_Cols = m_Rows = side;
+            // Cells about twice the average element, at most kMaxSide along an axis.
             m_X0 = xMin;
             m_Y0 = yMin;
-            m_InvW = xMax > xMin ? side / (xMax - xMin) : 0.0f;
-            m_InvH = yMax > yMin ? side / (yMax - yMin) : 0.0f;
+            m_Cols = Cells(xMax - xMin, 2.0 * sumW / drawn, drawn);
+            m_Rows = Cells(yMax - yMin, 2.0 * sumH / drawn, drawn);
+            m_InvW = xMax > xMin ? m_Cols / (xMax - xMin) : 0.0f;
+            m_InvH = yMax > yMin ? m_Rows / (yMax - yMin) : 0.0f;
         }
         // Two passes: count the entries of each cell, then fill them in element order.
         m_Cells.resize_initialized(static_cast<size_t>(m_Cols * m_Rows + 1), 0);
@@ -287,6 +291,13 @@ private:
     int Column(float x) const { return Clamp(static_cast<int>(std::floor((x - m_X0) * m_InvW)), m_Cols); }
     int Row(float y) const { return Clamp(static_cast<int>(std::floor((y - m_Y0) * m_InvH)), m_Rows); }
     static int Clamp(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }
+    static int Cells(double extent, double cell, int drawn)
+    {
+        const double limit = std::min(static_cast<double>(kMaxSide), static_cast<double>(drawn));
+        if (!(extent > 0.0) || !(cell > 0.0))
+            return 1;
+        return static_cast<int>(std::max(1.0, std::min(limit, std::ceil(extent / cell))));
+    }
 
     int m_Count;
     int m_Cols, m_Rows;
