@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
@@ -202,9 +203,8 @@ void UICanvasManager::RunWillRenderPass()
         GetScriptingRuntime().LogException(exception, 0);
 }
 
-// Camera and world canvases reach the cameras as per-frame renderers, which
-// this render loop does not have yet: their batches are brought up to date
-// so the scripts' queries and bounds stay right.
+// Camera and world canvases are brought up to date before the cameras
+// render; each camera draws them once its scene is drawn.
 void UICanvasManager::RunWorldPass()
 {
     SetGUIZTestMode(4.0f);
@@ -254,17 +254,44 @@ void UICanvasManager::RunOverlayPass()
 
 void UICanvasManager::RenderOverlay(Canvas& canvas)
 {
+    DrawCanvasTree(canvas, true);
+}
+
+// Camera and world canvases are drawn once the camera's scene is, with its
+// view and projection, tested against its depth.
+void UICanvasManager::DrawCanvasesForCamera(Camera& camera)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    SetGUIZTestMode(4.0f);
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+    {
+        Canvas* c = roots[i];
+        const int mode = c->GetEffectiveRenderMode();
+        if (mode == kRenderModeScreenSpaceOverlay || (mode == kRenderModeScreenSpaceCamera && c->GetCamera() != &camera))
+            continue;
+        Orvix::GameObject* go = c->GetGameObjectPtr();
+        if (go == nullptr || (camera.GetCullingMask() & go->GetLayerMask()) == 0)
+            continue;
+        DrawCanvasTree(*c, false);
+    }
+}
+
+void UICanvasManager::DrawCanvasTree(Canvas& canvas, bool overlay)
+{
     const bool has = canvas.UpdateBatches();
     const std::vector<Canvas*>& children = canvas.GetChildren();
     if (!has && children.empty())
         return;
     GfxDevice& device = GetGfxDevice();
-    device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    if (overlay)
+        device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
     CanvasBatchedMeshMap& meshes = canvas.GetRenderData().batchedMeshes;
     if (!has)
     {
         for (size_t c = 0; c < children.size(); ++c)
-            RenderOverlay(*children[c]);
+            DrawCanvasTree(*children[c], overlay);
     }
     else
     {
@@ -277,16 +304,25 @@ void UICanvasManager::RenderOverlay(Canvas& canvas)
                 if (entry.nestedCanvasAt[i])
                 {
                     if (child < children.size())
-                        RenderOverlay(*children[child++]);
+                        DrawCanvasTree(*children[child++], overlay);
                     continue;
                 }
-                device.SetProjectionMatrix(canvas.ComputeOverlayMatrix());
-                device.SetViewMatrix(Matrix4x4f());
-                device.SetWorldMatrix(Matrix4x4f());
+                if (overlay)
+                {
+                    device.SetProjectionMatrix(canvas.ComputeOverlayMatrix());
+                    device.SetViewMatrix(Matrix4x4f());
+                    device.SetWorldMatrix(Matrix4x4f());
+                }
+                else
+                {
+                    Transform* root = canvas.GetRootCanvas().GetTransformPtr();
+                    device.SetWorldMatrix(root != nullptr ? root->GetLocalToWorldMatrix() : Matrix4x4f());
+                }
                 DrawBatch(entry, i);
             }
         }
     }
-    device.SetSRGBWrite(false);
+    if (overlay)
+        device.SetSRGBWrite(false);
 }
 }

@@ -40,8 +40,12 @@ public:
 
     // Overlay drawing of one canvas and its nested canvases, at once.
     void RenderOverlay(Canvas& canvas);
+    // The world canvases and this camera's canvases, after its scene.
+    void DrawCanvasesForCamera(Camera& camera);
 
 private:
+    void DrawCanvasTree(Canvas& canvas, bool overlay);
+
     std::vector<Canvas*> m_Roots;
     std::map<Canvas*, std::set<CanvasRenderer*> > m_DirtyRenderers;
 };

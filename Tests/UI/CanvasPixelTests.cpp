@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -125,6 +126,46 @@ TEST_F(CanvasPixelTest, TheDepthTestModeIsEightForOverlaysAndFourForCameraCanvas
     EXPECT_EQ(8.0f, GUIZTestMode());
     GetUICanvasManagerPtr()->RunCameraPass();
     EXPECT_EQ(4.0f, GUIZTestMode());
+}
+
+void DrawCanvasesAfter(Camera& camera)
+{
+    GetUICanvasManagerPtr()->DrawCanvasesForCamera(camera);
+}
+
+// A camera canvas is drawn by its camera once the scene is: in front of the
+// camera, covering its view; another camera's canvas is not.
+TEST_F(CanvasPixelTest, ACameraCanvasDrawsWithItsCamera)
+{
+    ASSERT_TRUE(AddCameraEventCallback(kCameraEventAfterSceneRender, &DrawCanvasesAfter));
+    Camera& camera = MakeCamera();
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetFov(60.0f);
+    Canvas& canvas = QuadCanvas("red", ColorRGBA32(255, 0, 0, 255), 8, 8, 16);
+    canvas.SetRenderMode(kRenderModeScreenSpaceCamera);
+    canvas.SetCamera(&camera);
+    canvas.SetPlaneDistance(10.0f);
+    GetUICanvasManagerPtr()->RunRectPass();
+    GetUICanvasManagerPtr()->RunPlacementPass();
+    device->BeginFrame();
+    ClearToBlack();
+    CameraCullingResults results;
+    camera.Cull(results);
+    camera.Render(results, nullptr, kRenderFlagSetRenderTarget);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(16, 16));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(40, 40)) << "the camera's background outside the quad";
+    EXPECT_EQ(4.0f, GUIZTestMode());
+
+    Camera& other = MakeCamera();
+    other.SetClearFlags(kCameraClearSolidColor);
+    other.SetBackgroundColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    CameraCullingResults otherResults;
+    other.Cull(otherResults);
+    other.Render(otherResults, nullptr, kRenderFlagSetRenderTarget);
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(16, 16));
+    device->EndFrame();
+    RemoveCameraEventCallback(kCameraEventAfterSceneRender, &DrawCanvasesAfter);
 }
 
 // Masks need stencil bits in the back buffer.
