@@ -68,7 +68,13 @@ protected:
     {
         Orvix::GameObject& root = Node(name, nullptr);
         Canvas& canvas = CanvasOn(root, kRenderModeScreenSpaceOverlay);
-        CanvasRenderer& r = Renderer("quad", &root);
+        Quad(root, color, x, y, size);
+        return canvas;
+    }
+    // A renderer under `parent` with one quad of the colour over (x, y, size, size) pixels.
+    void Quad(Orvix::GameObject& parent, ColorRGBA32 color, float x, float y, float size)
+    {
+        CanvasRenderer& r = Renderer("quad", &parent);
         // Canvas space has its origin at the screen's centre.
         const float cx = x - kTargetSize * 0.5f, cy = y - kTargetSize * 0.5f;
         UIVertex quad[4];
@@ -82,7 +88,6 @@ protected:
         }
         EXPECT_TRUE(r.SetVertices(quad, 4));
         r.SetMaterial(m_Material, nullptr);
-        return canvas;
     }
     std::vector<int> DrawOverlays()
     {
@@ -113,6 +118,24 @@ TEST_F(CanvasPixelTest, ALowerSortingOrderDrawsUnderneath)
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), DrawOverlays());
     red.SetSortingOrder(-2);
     EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), DrawOverlays());
+}
+
+// Red, then a nested canvas with green, then blue, overlapping in a diagonal:
+// the nested canvas draws between its parent's two batches.
+TEST_F(CanvasPixelTest, ANestedCanvasDrawsBetweenItsParentsBatches)
+{
+    Orvix::GameObject& root = Node("root", nullptr);
+    CanvasOn(root, kRenderModeScreenSpaceOverlay);
+    Quad(root, ColorRGBA32(255, 0, 0, 255), 8, 8, 16);
+    Orvix::GameObject& nested = Node("nested", &root);
+    Add<Canvas>(nested);
+    Quad(nested, ColorRGBA32(0, 255, 0, 255), 12, 12, 16);
+    Quad(root, ColorRGBA32(0, 0, 255, 255), 20, 20, 16);
+    DrawOverlays();
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(9, 9));
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(14, 14));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(22, 22));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(26, 26));
 }
 
 TEST_F(CanvasPixelTest, TheDepthTestModeIsEightForOverlaysAndFourForCameraCanvases)
