@@ -137,6 +137,11 @@ Canvas::Canvas(MemLabelIdentifier label)
 
 Canvas::~Canvas()
 {
+    if (UICanvasManager* manager = GetUICanvasManagerPtr())
+    {
+        manager->RemoveCanvas(this);
+        manager->ForgetCanvas(this);
+    }
     DestroyBatchedMeshes(m_RenderData.batchedMeshes);
     m_RenderData.Clear();
 }
@@ -580,21 +585,22 @@ void Canvas::RemoveFromManager()
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         m_Parent->SetElementsDirty();
     }
-    // Still unregistered children re-parent past this canvas.
+    // The nested canvases find their parent again past this one, which is
+    // no longer registered.
     std::vector<Canvas*> children;
     children.swap(m_Children);
-    for (size_t i = 0; i < children.size(); ++i)
-        children[i]->m_Parent = nullptr;
-    Canvas* oldParent = m_Parent;
     m_Parent = nullptr;
     for (size_t i = 0; i < children.size(); ++i)
+    {
+        children[i]->m_Parent = nullptr;
         if (children[i]->IsAddedToManager())
         {
-            children[i]->m_Parent = nullptr;
             children[i]->TakePlace();
             children[i]->UpdateCanvasParent();
         }
-    (void)oldParent;
+    }
+    if (UICanvasManager* manager = GetUICanvasManagerPtr())
+        manager->ForgetCanvas(this);
     DestroyBatchedMeshes(m_RenderData.batchedMeshes);
     m_RenderData.Clear();
     m_RenderData.SetDirty();

@@ -110,6 +110,8 @@ CanvasRenderer::~CanvasRenderer()
 {
     DetachSlots();
     FreeVertices();
+    if (UICanvasManager* manager = GetUICanvasManagerPtr())
+        manager->ForgetRendererEverywhere(this);
 }
 
 template<class TransferFunction>
@@ -422,7 +424,7 @@ void CanvasRenderer::MainThreadCleanup()
     DetachSlots();
     Clear();
     if (UICanvasManager* manager = GetUICanvasManagerPtr())
-        manager->ForgetRenderer(m_Canvas, this);
+        manager->ForgetRendererEverywhere(this);
     Orvix::Component::MainThreadCleanup();
 }
 

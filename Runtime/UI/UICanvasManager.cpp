@@ -154,6 +154,18 @@ void UICanvasManager::ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer)
         it->second.erase(renderer);
 }
 
+void UICanvasManager::ForgetRendererEverywhere(CanvasRenderer* renderer)
+{
+    for (std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.begin(); it != m_DirtyRenderers.end();
+         ++it)
+        it->second.erase(renderer);
+}
+
+void UICanvasManager::ForgetCanvas(Canvas* canvas)
+{
+    m_DirtyRenderers.erase(canvas);
+}
+
 void UICanvasManager::SyncDirtyRenderers(Canvas* canvas)
 {
     std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.find(canvas);

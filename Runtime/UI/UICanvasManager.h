@@ -27,6 +27,10 @@ public:
 
     void MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer);
     void ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer);
+    // A renderer that goes away leaves every canvas's set; a canvas that goes
+    // away drops its own.
+    void ForgetRendererEverywhere(CanvasRenderer* renderer);
+    void ForgetCanvas(Canvas* canvas);
     void SyncDirtyRenderers(Canvas* canvas);
     size_t GetDirtyRendererCount(Canvas* canvas) const;
 

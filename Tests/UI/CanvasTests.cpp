@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
@@ -251,6 +252,34 @@ TEST_F(CanvasTest, ANestedCanvasGetsItsPlaceholderWhereItsFirstRendererComes)
     EXPECT_EQ(0, first.GetAbsoluteDepth());
     EXPECT_EQ(1, second.GetAbsoluteDepth());
     EXPECT_EQ(2, inside.GetAbsoluteDepth());
+}
+
+// Disabling a canvas hands its nested canvases to the canvas above, and
+// destroyed renderers and canvases leave no entries behind in the manager.
+TEST_F(CanvasTest, DisablingACanvasReparentsItsNestedCanvases)
+{
+    Orvix::GameObject& root = Node("root", nullptr);
+    Canvas& top = CanvasOn(root, kRenderModeScreenSpaceOverlay);
+    Orvix::GameObject& middleGo = Node("middle", &root);
+    Canvas& middle = Add<Canvas>(middleGo);
+    Orvix::GameObject& innerGo = Node("inner", &middleGo);
+    Canvas& inner = Add<Canvas>(innerGo);
+    ASSERT_EQ(&middle, inner.GetParentCanvas());
+    middle.SetEnabled(false);
+    EXPECT_EQ(&top, inner.GetParentCanvas());
+    EXPECT_EQ(1u, std::count(top.GetChildren().begin(), top.GetChildren().end(), &inner));
+    middle.SetEnabled(true);
+    EXPECT_EQ(&middle, inner.GetParentCanvas());
+    EXPECT_EQ(0u, std::count(top.GetChildren().begin(), top.GetChildren().end(), &inner));
+
+    CanvasRenderer& r = Renderer("r", &innerGo);
+    r.SetColor(ColorRGBAf(1, 0, 0, 1));
+    inner.UpdateBatches();
+    r.SetColor(ColorRGBAf(0, 1, 0, 1));
+    EXPECT_EQ(1u, GetUICanvasManagerPtr()->GetDirtyRendererCount(&inner));
+    DestroyObjectWithChecks(&r);
+    EXPECT_EQ(0u, GetUICanvasManagerPtr()->GetDirtyRendererCount(&inner));
+    EXPECT_FALSE(inner.UpdateBatches()) << "nothing left to batch";
 }
 
 TEST_F(CanvasTest, OverlayRootsSortBySortingOrderStably)
