@@ -102,7 +102,7 @@ Canvas* FindCanvasInParents(Transform* transform)
 
 CanvasRenderer::CanvasRenderer(MemLabelIdentifier label)
     : Orvix::Component(label), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_Vertices(nullptr), m_VertexCount(0), m_Material(0),
-      m_MaskMaterial(0), m_UnmaskMaterial(0), m_Texture(0), m_DirtyFlags(0), m_IsMask(false), m_Canvas(nullptr)
+      m_MaskMaterial(0), m_UnmaskMaterial(0), m_Texture(0), m_DirtyFlags(0), m_IsMask(false), m_Canvas(0)
 {
 }
 
@@ -126,9 +126,14 @@ INSTANTIATE_OBJECT_TRANSFER(CanvasRenderer)
 void CanvasRenderer::SetDirty(uint16_t bits)
 {
     m_DirtyFlags = static_cast<uint16_t>(m_DirtyFlags | bits);
-    if (m_Canvas != nullptr)
+    if (Canvas* canvas = GetCanvas())
         if (UICanvasManager* manager = GetUICanvasManagerPtr())
-            manager->MarkRendererDirty(m_Canvas, this);
+            manager->MarkRendererDirty(canvas, this);
+}
+
+Canvas* CanvasRenderer::GetCanvas() const
+{
+    return ObjectCast<Canvas>(Object::IDToPointer(m_Canvas));
 }
 
 void CanvasRenderer::SetColor(const ColorRGBAf& color)
@@ -285,7 +290,7 @@ void CanvasRenderer::Clear()
 Canvas* CanvasRenderer::AddToCanvas(Canvas* canvas, bool closing)
 {
     Canvas* found = FindCanvasInParents(GetTransformPtr());
-    m_Canvas = found;
+    m_Canvas = found != nullptr ? found->GetInstanceID() : 0;
     if (found != nullptr && found == canvas)
     {
         CanvasRendererSlot& slot = closing ? m_CloseSlot : m_Slot;
@@ -343,7 +348,8 @@ void CanvasRenderer::SyncElement()
             e->color = m_Color;
         if (flags & kRendererDirtyAlpha)
         {
-            Transform* stop = m_Canvas != nullptr ? m_Canvas->GetTransformPtr() : nullptr;
+            Canvas* own = GetCanvas();
+            Transform* stop = own != nullptr ? own->GetTransformPtr() : nullptr;
             e->alpha = ComputeGroupAlpha(transform, stop, 1.0f);
         }
         if (flags & kRendererDirtyMaterial)
@@ -383,14 +389,15 @@ void CanvasRenderer::OnTransformChanged(int mask)
     if (mask & 0x20)
     {
         if (UICanvasManager* manager = GetUICanvasManagerPtr())
-            manager->ForgetRenderer(m_Canvas, this);
+            manager->ForgetRenderer(GetCanvas(), this);
         Canvas* found = FindCanvasInParents(GetTransformPtr());
         MarkCanvasesForRebuild(found);
     }
     if ((mask & 0x80) && m_Slot.IsAttached())
         m_Slot.container->elementsDirty = true;
-    if ((mask & 0x0b) && m_Canvas != nullptr && m_Canvas->GetEffectiveRenderMode() != kRenderModeWorldSpace &&
-        m_Canvas->GetPixelPerfect() && GetGameObjectPtr() != nullptr)
+    Canvas* canvas = GetCanvas();
+    if ((mask & 0x0b) && canvas != nullptr && canvas->GetEffectiveRenderMode() != kRenderModeWorldSpace &&
+        canvas->GetPixelPerfect() && GetGameObjectPtr() != nullptr)
         GetGameObject().SendMessage(kOnRectTransformDimensionsChange);
     if (!m_Slot.IsAttached() || !m_Slot.container->elementsDirty)
         SetDirty(0x193);
@@ -407,7 +414,7 @@ void CanvasRenderer::OnCreatedOrLoaded(AwakeFromLoadMode mode)
     Canvas* found = FindCanvasInParents(GetTransformPtr());
     if (found == nullptr)
         return;
-    m_Canvas = found;
+    m_Canvas = found->GetInstanceID();
     found->SetElementsDirty();
     PropagateElementsDirty(found);
 }

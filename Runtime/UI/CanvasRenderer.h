@@ -68,7 +68,8 @@ public:
     int GetRelativeDepth() const { return m_Slot.IsAttached() ? m_Slot.elementIndex : -1; }
     int GetAbsoluteDepth() const { return m_Slot.IsAttached() ? m_Slot.absoluteDepth : -1; }
     uint16_t GetDirtyFlags() const { return m_DirtyFlags; }
-    Canvas* GetCanvas() const { return m_Canvas; }
+    // The canvas found above at the last search, while it exists.
+    Canvas* GetCanvas() const;
     const CanvasRendererSlot& GetSlot() const { return m_Slot; }
     const CanvasRendererSlot& GetCloseSlot() const { return m_CloseSlot; }
 
@@ -97,7 +98,7 @@ private:
     int m_Texture;
     uint16_t m_DirtyFlags;
     bool m_IsMask;
-    Canvas* m_Canvas;
+    int m_Canvas; // instance ID: the canvas may go away before the renderer
     CanvasRendererSlot m_Slot;
     CanvasRendererSlot m_CloseSlot;
 };

@@ -282,6 +282,24 @@ TEST_F(CanvasTest, DisablingACanvasReparentsItsNestedCanvases)
     EXPECT_FALSE(inner.UpdateBatches()) << "nothing left to batch";
 }
 
+// A renderer outlives the canvas it found: it then has none, and its changes
+// and moves reach nothing.
+TEST_F(CanvasTest, ARendererOutlivesItsCanvas)
+{
+    Orvix::GameObject& root = Node("root", nullptr);
+    Canvas& canvas = CanvasOn(root, kRenderModeScreenSpaceOverlay);
+    canvas.SetPixelPerfect(true);
+    CanvasRenderer& r = Renderer("r", &root);
+    canvas.UpdateBatches();
+    ASSERT_EQ(&canvas, r.GetCanvas());
+    DestroyObjectWithChecks(&canvas);
+    EXPECT_EQ(nullptr, r.GetCanvas());
+    EXPECT_EQ(-1, r.GetRelativeDepth());
+    r.SetColor(ColorRGBAf(1, 0, 0, 1));
+    r.GetTransformPtr()->SetLocalPosition(Vector3f(3, 4, 0));
+    EXPECT_EQ(nullptr, r.GetCanvas());
+}
+
 TEST_F(CanvasTest, OverlayRootsSortBySortingOrderStably)
 {
     Canvas& zero = CanvasOn(Node("zero", nullptr), kRenderModeScreenSpaceOverlay);
