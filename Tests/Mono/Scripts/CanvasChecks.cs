@@ -163,7 +163,45 @@ namespace TestScripts
             RectTransformUtility.SwapLayoutAxes(rect, true, false);
             e.Equal("swapped pivot", new Vector2(0.7f, 0.2f), rect.pivot);
             e.Equal("swapped size", new Vector2(20, 100), rect.sizeDelta);
+
+            // With keepPositioning a flip changes the pivot only.
+            rect.anchoredPosition = new Vector2(30, 10);
+            rect.pivot = new Vector2(0.2f, 0.5f);
+            RectTransformUtility.FlipLayoutOnAxis(rect, 0, true, false);
+            e.Near("kept flip pivot", 0.8f, rect.pivot.x, 1e-6f);
+            e.Exact("kept position", 30, rect.anchoredPosition.x);
+
+            // Recursion reaches rect transform children, not what is below a plain transform.
+            GameObject child = new GameObject("child", typeof(RectTransform));
+            child.transform.SetParent(rect, false);
+            ((RectTransform)child.transform).pivot = new Vector2(0.1f, 0.5f);
+            GameObject plain = new GameObject("plain");
+            plain.transform.SetParent(rect, false);
+            GameObject below = new GameObject("below", typeof(RectTransform));
+            below.transform.SetParent(plain.transform, false);
+            ((RectTransform)below.transform).pivot = new Vector2(0.1f, 0.5f);
+            RectTransformUtility.FlipLayoutOnAxis(rect, 0, true, true);
+            e.Near("child flipped", 0.9f, ((RectTransform)child.transform).pivot.x, 1e-6f);
+            e.Near("below a plain transform untouched", 0.1f, ((RectTransform)below.transform).pivot.x, 1e-6f);
             OrvixEngine.Object.DestroyImmediate(go);
+
+            // The bounds of one 100 x 50 rectangle measured from itself.
+            GameObject single = new GameObject("single", typeof(RectTransform));
+            RectTransform singleRect = (RectTransform)single.transform;
+            singleRect.sizeDelta = new Vector2(100, 50);
+            singleRect.pivot = new Vector2(0.5f, 0.5f);
+            Bounds bounds = RectTransformUtility.CalculateRelativeBounds(singleRect);
+            e.Exact("bounds min", new Vector3(-50, -25, 0), bounds.min);
+            e.Exact("bounds max", new Vector3(50, 25, 0), bounds.max);
+            // A plane behind the overlay ray's origin is not reached.
+            singleRect.position = new Vector3(0, 0, -200);
+            Vector3 behind;
+            e.False("behind the ray", RectTransformUtility.ScreenPointToWorldPointInRect(singleRect, Vector2.zero, null, out behind));
+            OrvixEngine.Object.DestroyImmediate(single);
+            GameObject none = new GameObject("none");
+            Bounds empty = RectTransformUtility.CalculateRelativeBounds(none.transform);
+            e.Exact("no rectangles: zero box", Vector3.zero, empty.size);
+            OrvixEngine.Object.DestroyImmediate(none);
             return e.Report();
         }
     }
