@@ -24,7 +24,7 @@ enum FramePhase
     kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update
     kFramePhaseParticlesFinish,        // after the audio update: the particle update's end
     kFramePhaseGlobalIllumination,     // after the pre-render updates: global illumination's update
-    kFramePhaseCanvasesBeforeRender,   // after LateUpdate and audio: canvas placement, geometry rebuild, submission
+    kFramePhaseCanvasesBeforeRender,   // after LateUpdate, audio and the update manager: canvas placement, geometry rebuild
     kFramePhaseCanvasOverlay,          // after the cameras, before the GUI repaint: overlay canvases drawn
     kFramePhaseCount
 };

@@ -215,7 +215,6 @@ void UpdateAudioAndEffects()
     RunFramePhase(kFramePhaseParticlesFinish);
     RunPreRenderUpdates();
     RunFramePhase(kFramePhaseGlobalIllumination);
-    RunFramePhase(kFramePhaseCanvasesBeforeRender);
 }
 
 void PrepareRendering(const FrameContext& frame)
@@ -227,6 +226,7 @@ void PrepareRendering(const FrameContext& frame)
     }
     GetScriptingServices().DeliverSendMessageQueue();
     RunBehaviourManager(GetUpdateManagerPtr(), s_FrameTimingStats.behaviourTicks);
+    RunFramePhase(kFramePhaseCanvasesBeforeRender);
     NotifyObserver(frame);
     if (CanRenderThisFrame(frame))
         GetAudioModuleSlot().Get().UpdateVideoTextures();

@@ -297,7 +297,8 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
         "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
         "phase:ParticleJobsStart", "LateUpdate:b", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
         "lighting:RunPreRenderUpdates", "phase:GlobalIllumination",
-        "phase:CanvasesBeforeRender", "observer", "renderer:PrepareSkinnedMeshes", "scripting:DeliverSendMessageQueue", "observer",
+        "observer", "renderer:PrepareSkinnedMeshes", "scripting:DeliverSendMessageQueue",
+        "phase:CanvasesBeforeRender", "observer",
         "audio:UpdateVideoTextures",
         // the render block
         "camera:RenderCameras", "device:BeginFrame", "phase:CanvasOverlay", "gui:Repaint", "device:FinishRendering",
