@@ -12,7 +12,7 @@ enum
 CallbackArray<CameraEventCallback, kCameraEventCapacity> s_CameraEvents[kCameraEngineEventCount];
 
 const char* const kCameraEventNames[kCameraEngineEventCount] = {"BeforeCameraRender", "BeforeStandaloneRender",
-                                                             "ReleaseIntermediateRenderers"};
+                                                             "ReleaseIntermediateRenderers", "AfterSceneRender"};
 
 bool IsValidCameraEvent(CameraEngineEvent event)
 {

@@ -4,8 +4,9 @@ class Camera;
 
 // Engine events a camera's rendering announces, with the camera: before each
 // render (after it became the current camera, before OnPreRender), at the
-// start of a standalone render, and after a render whose flags do not keep
-// the camera's intermediate renderers. Modules and renderer kinds attach here
+// start of a standalone render, after a render whose flags do not keep the
+// camera's intermediate renderers, and once its scene is drawn (before
+// OnPostRender, with the camera's matrices still set). Modules and renderer kinds attach here
 // instead of being called by name. Lists hold 20 callbacks, run in the order
 // they were added; adding to a full list is reported and refused. Main
 // thread only.
@@ -16,6 +17,7 @@ enum CameraEngineEvent
     kCameraEventBeforeCameraRender = 0,
     kCameraEventBeforeStandaloneRender,
     kCameraEventReleaseIntermediateRenderers, // after a render that does not keep them
+    kCameraEventAfterSceneRender,
     kCameraEngineEventCount
 };
 

@@ -578,6 +578,7 @@ void Camera::DoRender(CameraCullingResults& results, CustomRenderFunction custom
         customRender(*this, *m_RenderLoop, results);
     else
         DoRenderLoop(*m_RenderLoop, results.renderingPath, results, false);
+    RunCameraEventCallbacks(kCameraEventAfterSceneRender, *this);
     if ((renderFlags & kRenderFlagNoCameraCallbacks) == 0 && GetGameObjectPtr() != nullptr)
     {
         MessageData data;

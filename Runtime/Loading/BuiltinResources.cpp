@@ -48,6 +48,8 @@ const BuiltinResourceRow kBuiltinRows[] = {
     {10205, "Capsule.fbx", "Mesh"},
     {10753, "Sprites-Default.shader", "Shader"},
     {10754, "Sprites-Default.mat", "Material"},
+    {10760, "UI-Default.shader", "Shader"},
+    {10761, "UI-DefaultFont.shader", "Shader"},
     {11000, "GameSkin/GameSkin.guiskin", "MonoBehaviour"},
     {11001, "GameSkin/box.png", "Texture2D"},
     {11002, "GameSkin/button active.png", "Texture2D"},

@@ -76,6 +76,7 @@ void RegisterInternalCalls_OrvixEngineTextGenerator();
 void RegisterInternalCalls_OrvixEngineGraphicsDraw();
 void RegisterInternalCalls_OrvixEngineGL();
 void RegisterInternalCalls_OrvixEngineSkybox();
+void RegisterInternalCalls_OrvixEngineCanvas();
 
 void RegisterAllInternalCalls()
 {
@@ -152,4 +153,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGraphicsDraw();
     RegisterInternalCalls_OrvixEngineGL();
     RegisterInternalCalls_OrvixEngineSkybox();
+    RegisterInternalCalls_OrvixEngineCanvas();
 }

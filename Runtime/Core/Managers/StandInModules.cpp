@@ -74,7 +74,8 @@ ORVIX_STAND_IN_MODULE(Umbra)
 #undef ORVIX_STAND_IN_MODULE
 }
 
-void RegisterEngineModule_UI()
+// Weak: Runtime/UI defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_UI()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_UI);
 }

@@ -7,9 +7,9 @@ namespace
 CallbackArray<FramePhaseCallback, kFramePhaseCapacity> s_FramePhases[kFramePhaseCount];
 
 const char* const kFramePhaseNames[kFramePhaseCount] = {
-    "ScriptReleases", "TextRendering", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationUpdate", "Wind",
+    "ScriptReleases", "TextRendering", "CanvasRects", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationUpdate", "Wind",
     "NavigationObstacles", "Animation", "ParticleJobsStart", "LegacyParticles", "ParticlesFinish",
-    "GlobalIllumination"};
+    "GlobalIllumination", "CanvasesBeforeRender", "CanvasOverlay"};
 
 bool IsValidPhase(FramePhase phase)
 {

@@ -12,6 +12,7 @@ enum FramePhase
 {
     kFramePhaseScriptReleases = 0,     // start of frame: releases the scripts' finalizers queued for the main thread
     kFramePhaseTextRendering,          // start of frame: text rendering's per-frame update
+    kFramePhaseCanvasRects,            // start of frame: screen-space canvases sized to the screen
     kFramePhaseFixedAnimation,         // each fixed step, after FixedUpdate: animator fixed pass, legacy animation
     kFramePhaseFixedPhysics,           // each fixed step: one 3D physics step, then one 2D physics step
     kFramePhasePhysicsFrameUpdate,     // after the fixed steps, play mode: 3D, then 2D physics per-frame update
@@ -23,6 +24,8 @@ enum FramePhase
     kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update
     kFramePhaseParticlesFinish,        // after the audio update: the particle update's end
     kFramePhaseGlobalIllumination,     // after the pre-render updates: global illumination's update
+    kFramePhaseCanvasesBeforeRender,   // after LateUpdate, audio and the update manager: canvas placement, geometry rebuild
+    kFramePhaseCanvasOverlay,          // after the cameras, before the GUI repaint: overlay canvases drawn
     kFramePhaseCount
 };
 

@@ -126,6 +126,7 @@ void IntegrateBackgroundWork(const FrameContext& frame)
     GetTextureServices().CollectTemporaryRenderTextures(15);
     RunFramePhase(kFramePhaseScriptReleases);
     RunFramePhase(kFramePhaseTextRendering);
+    RunFramePhase(kFramePhaseCanvasRects);
 }
 
 void ProcessInputAndStartupCalls(const FrameContext& frame)
@@ -225,6 +226,7 @@ void PrepareRendering(const FrameContext& frame)
     }
     GetScriptingServices().DeliverSendMessageQueue();
     RunBehaviourManager(GetUpdateManagerPtr(), s_FrameTimingStats.behaviourTicks);
+    RunFramePhase(kFramePhaseCanvasesBeforeRender);
     NotifyObserver(frame);
     if (CanRenderThisFrame(frame))
         GetAudioModuleSlot().Get().UpdateVideoTextures();
@@ -342,6 +344,7 @@ void PlayerRender(bool presentNow)
     cameras.RenderCameras();
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    RunFramePhase(kFramePhaseCanvasOverlay);
 
     InputManager* input = GetInputManagerPtr();
     const int eyes = GetScreenServices().IsStereoEnabled() ? 2 : 1;

@@ -25,7 +25,7 @@ TEST_F(BuiltinResourcesTest, RowsMapNameAndClassToTheirLocalIDInTheBuiltinFile)
     InitializeBuiltinResources();
     const DefaultResourceManager& manager = GetDefaultResourceManager();
     EXPECT_STREQ(kFile, manager.GetResourceFile().c_str());
-    EXPECT_EQ(66u, manager.GetEntries().size());
+    EXPECT_EQ(68u, manager.GetEntries().size());
     for (const BuiltinResourceEntry& entry : manager.GetEntries())
         EXPECT_GT(entry.classID, 0) << entry.name; // every class name is known
 
@@ -40,6 +40,8 @@ TEST_F(BuiltinResourcesTest, RowsMapNameAndClassToTheirLocalIDInTheBuiltinFile)
         {ClassID_Mesh, "pyramid.fbx", 10213},
         {ClassID_Mesh, "Capsule.fbx", 10205},
         {ClassID_Material, "Sprites-Default.mat", 10754},
+        {ClassID_Shader, "UI-Default.shader", 10760},
+        {ClassID_Shader, "UI-DefaultFont.shader", 10761},
         {ClassID_MonoBehaviour, "GameSkin/GameSkin.guiskin", 11000},
         {ClassID_Texture2D, "GameSkin/box.png", 11001},
         {ClassID_Texture2D, "GameSkin/slidert humb hover.png", 11012},

@@ -288,7 +288,7 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
     NewBehaviour("b");
     Frame(0.02, false, true, &observer);
     const Lines expected = {
-        "phase:ScriptReleases", "phase:TextRendering",
+        "phase:ScriptReleases", "phase:TextRendering", "phase:CanvasRects",
         // one fixed step
         "audio:FixedUpdate", "FixedUpdate:b", "phase:FixedAnimation", "phase:FixedPhysics",
         "phase:PhysicsFrameUpdate", "gui:ProcessInput",
@@ -297,10 +297,11 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
         "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
         "phase:ParticleJobsStart", "LateUpdate:b", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
         "lighting:RunPreRenderUpdates", "phase:GlobalIllumination",
-        "observer", "renderer:PrepareSkinnedMeshes", "scripting:DeliverSendMessageQueue", "observer",
+        "observer", "renderer:PrepareSkinnedMeshes", "scripting:DeliverSendMessageQueue",
+        "phase:CanvasesBeforeRender", "observer",
         "audio:UpdateVideoTextures",
         // the render block
-        "camera:RenderCameras", "device:BeginFrame", "gui:Repaint", "device:FinishRendering",
+        "camera:RenderCameras", "device:BeginFrame", "phase:CanvasOverlay", "gui:Repaint", "device:FinishRendering",
         "device:EndFrame", "device:PresentFrame",
         "shell:ProcessDeferredRequest", "device:BeginFrameStats"};
     EXPECT_EQ(expected, Events());

@@ -1,0 +1,550 @@
+#include "Runtime/UI/CanvasBatching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Textures/Texture.h"
+
+namespace UI
+{
+namespace
+{
+const int kBatchedMeshHideFlags = 61;
+const uint32_t kUIVertexChannels = (1u << VertexChannel::Position) | (1u << VertexChannel::Normal) |
+                                   (1u << VertexChannel::Color) | (1u << VertexChannel::UV0) |
+                                   (1u << VertexChannel::UV1) | (1u << VertexChannel::Tangent);
+
+struct Bounds2
+{
+    float xMin, yMin, xMax, yMax;
+};
+
+Bounds2 ToBounds(const Rectf& r)
+{
+    Bounds2 b = {r.x, r.y, r.x + r.width, r.y + r.height};
+    return b;
+}
+
+// Closed rectangles: touching edges overlap.
+bool Overlaps(const Bounds2& a, const Bounds2& b)
+{
+    return !(a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin);
+}
+
+bool IsDrawn(const UIRenderElement& e)
+{
+    return e.isNestedCanvas || (e.vertexCount > 0 && e.material != 0);
+}
+
+inline bool KeyLess(const UIElementSortKey& a, const UIElementSortKey& b)
+{
+    if (a.depth != b.depth)
+        return a.depth < b.depth;
+    if (a.material != b.material)
+        return a.material < b.material;
+    if (a.texture != b.texture)
+        return a.texture < b.texture;
+    return a.order < b.order;
+}
+
+bool IsLinear() { return GetActiveColorSpace() == kLinearColorSpace; }
+
+ColorRGBAf ToLinearRGB(const ColorRGBAf& c, bool linear)
+{
+    return linear ? GammaToLinearSpace(c) : c;
+}
+
+uint8_t PackChannel(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v > 1.0f)
+        return 255;
+    return static_cast<uint8_t>(static_cast<int>(v * 255.0f + 0.5f));
+}
+
+void EnsureBatchedMeshObject(CanvasBatchedMesh& entry)
+{
+    if (entry.mesh != nullptr)
+        return;
+    entry.mesh = Mesh::Create();
+    entry.mesh->SetHideFlags(kBatchedMeshHideFlags);
+    entry.mesh->SetName("BatchedMesh");
+    entry.mesh->SetSubMeshCount(0, false);
+}
+
+void ReleaseEntry(CanvasBatchedMesh& entry)
+{
+    if (entry.mesh != nullptr)
+        DestroySingleObject(entry.mesh);
+    entry.mesh = nullptr;
+    entry.materials.clear();
+    for (size_t i = 0; i < entry.propertyBlocks.size(); ++i)
+        delete entry.propertyBlocks[i];
+    entry.propertyBlocks.clear();
+    entry.nestedCanvasAt.clear();
+}
+
+// Normal matrix: the upper 3x3 scaled back by the first column's length
+// (a uniform scale keeps unit normals; a non-uniform one is not undone).
+void ComputeNormalMatrix(const Matrix4x4f& m, float n[9])
+{
+    const float len = std::sqrt(m.m_Data[0] * m.m_Data[0] + m.m_Data[1] * m.m_Data[1] + m.m_Data[2] * m.m_Data[2]);
+    const float inv = len > 1e-6f ? 1.0f / len : 1.0f;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            n[c * 3 + r] = m.m_Data[c * 4 + r] * inv;
+}
+
+// Transforms, colours and packs one element's vertices; grows the box.
+UIVertex* WriteElementVertices(const UIRenderElement& e, const ColorRGBAf& canvasColor, bool linear, UIVertex* out,
+                               MinMaxAABB& box)
+{
+    Vector3f lo = box.m_Min, hi = box.m_Max;
+    ColorRGBAf c = ToLinearRGB(e.color, linear);
+    c = ColorRGBAf(canvasColor.r * c.r, canvasColor.g * c.g, canvasColor.b * c.b, canvasColor.a * c.a * e.alpha);
+    const Matrix4x4f m = e.matrix;
+    float n[9];
+    ComputeNormalMatrix(m, n);
+    const float* M = m.m_Data;
+    for (int v = 0; v < e.vertexCount; ++v)
+    {
+        const UIVertex& s = e.vertices[v];
+        UIVertex& d = out[v];
+        const float px = s.position.x, py = s.position.y, pz = s.position.z;
+        d.position.x = M[0] * px + M[4] * py + M[8] * pz + M[12];
+        d.position.y = M[1] * px + M[5] * py + M[9] * pz + M[13];
+        d.position.z = M[2] * px + M[6] * py + M[10] * pz + M[14];
+        const float nx = s.normal.x, ny = s.normal.y, nz = s.normal.z;
+        d.normal.x = n[0] * nx + n[3] * ny + n[6] * nz;
+        d.normal.y = n[1] * nx + n[4] * ny + n[7] * nz;
+        d.normal.z = n[2] * nx + n[5] * ny + n[8] * nz;
+        float r = s.color.r * (1.0f / 255.0f), g = s.color.g * (1.0f / 255.0f), b = s.color.b * (1.0f / 255.0f);
+        if (linear)
+        {
+            r = GammaToLinearSpace(r);
+            g = GammaToLinearSpace(g);
+            b = GammaToLinearSpace(b);
+        }
+        d.color.r = PackChannel(c.r * r);
+        d.color.g = PackChannel(c.g * g);
+        d.color.b = PackChannel(c.b * b);
+        d.color.a = PackChannel(c.a * (s.color.a * (1.0f / 255.0f)));
+        d.uv0 = s.uv0;
+        d.uv1 = s.uv1;
+        const float tx = s.tangent.x, ty = s.tangent.y, tz = s.tangent.z;
+        d.tangent.x = n[0] * tx + n[3] * ty + n[6] * tz;
+        d.tangent.y = n[1] * tx + n[4] * ty + n[7] * tz;
+        d.tangent.z = n[2] * tx + n[5] * ty + n[8] * tz;
+        d.tangent.w = s.tangent.w;
+        lo.x = std::min(lo.x, d.position.x);
+        lo.y = std::min(lo.y, d.position.y);
+        lo.z = std::min(lo.z, d.position.z);
+        hi.x = std::max(hi.x, d.position.x);
+        hi.y = std::max(hi.y, d.position.y);
+        hi.z = std::max(hi.z, d.position.z);
+    }
+    box.m_Min = lo;
+    box.m_Max = hi;
+    return out + e.vertexCount;
+}
+
+bool BuildPropertyBlock(int textureID, MaterialPropertyBlock*& out)
+{
+    out = nullptr;
+    Texture* texture = ObjectCast<Texture>(Object::IDToPointer(textureID));
+    if (texture == nullptr)
+        return false;
+    static const int mainTex = FastPropertyName::Intern("_MainTex");
+    out = new MaterialPropertyBlock();
+    out->AddTexture(mainTex, texture->GetDimension(), texture->GetTextureID());
+    return true;
+}
+// The drawn elements bucketed by a uniform grid over their rectangles, so an
+// element is compared only with elements near it. Elements spanning many
+// cells, or with rectangles that are not finite, are compared with everyone.
+class DepthGrid
+{
+public:
+    DepthGrid(const Bounds2* rects, const UIElementSortKey* keys, int count)
+        : m_Count(count), m_Cols(1), m_Rows(1), m_X0(0.0f), m_Y0(0.0f), m_InvW(0.0f), m_InvH(0.0f)
+    {
+        float xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+        double sumW = 0.0, sumH = 0.0;
+        int drawn = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (keys[i].depth == -1 || !IsFinite(rects[i]))
+                continue;
+            xMin = std::min(xMin, rects[i].xMin);
+            yMin = std::min(yMin, rects[i].yMin);
+            xMax = std::max(xMax, rects[i].xMax);
+            yMax = std::max(yMax, rects[i].yMax);
+            sumW += std::fabs(rects[i].xMax - rects[i].xMin);
+            sumH += std::fabs(rects[i].yMax - rects[i].yMin);
+            ++drawn;
+        }
+        if (drawn > 0)
+        {
+            // Cells about twice the average element, at most kMaxSide along an axis.
+            m_X0 = xMin;
+            m_Y0 = yMin;
+            m_Cols = Cells(xMax - xMin, 2.0 * sumW / drawn, drawn);
+            m_Rows = Cells(yMax - yMin, 2.0 * sumH / drawn, drawn);
+            m_InvW = xMax > xMin ? m_Cols / (xMax - xMin) : 0.0f;
+            m_InvH = yMax > yMin ? m_Rows / (yMax - yMin) : 0.0f;
+        }
+        // Two passes: count the entries of each cell, then fill them in element order.
+        m_Cells.resize_initialized(static_cast<size_t>(m_Cols * m_Rows + 1), 0);
+        m_Span.resize_uninitialized(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            Span& span = m_Span[i];
+            span.wide = true;
+            if (keys[i].depth == -1)
+                continue;
+            if (!IsFinite(rects[i]))
+            {
+                m_Wide.push_back(i);
+                continue;
+            }
+            span.c0 = Column(rects[i].xMin);
+            span.c1 = Column(rects[i].xMax);
+            span.r0 = Row(rects[i].yMin);
+            span.r1 = Row(rects[i].yMax);
+            // Inverted rectangles are compared with everyone, as are large ones.
+            if (rects[i].xMax < rects[i].xMin || rects[i].yMax < rects[i].yMin ||
+                (span.c1 - span.c0 + 1) * (span.r1 - span.r0 + 1) > kMaxCellsPerElement)
+            {
+                m_Wide.push_back(i);
+                continue;
+            }
+            span.wide = false;
+            for (int r = span.r0; r <= span.r1; ++r)
+                for (int c = span.c0; c <= span.c1; ++c)
+                    ++m_Cells[static_cast<size_t>(r * m_Cols + c + 1)];
+        }
+        for (size_t c = 1; c < m_Cells.size(); ++c)
+            m_Cells[c] += m_Cells[c - 1];
+        m_Entries.resize_uninitialized(static_cast<size_t>(m_Cells.back()));
+        dynamic_array<int> fill(m_Cells);
+        for (int i = 0; i < count; ++i)
+        {
+            const Span& span = m_Span[i];
+            if (span.wide)
+                continue;
+            for (int r = span.r0; r <= span.r1; ++r)
+                for (int c = span.c0; c <= span.c1; ++c)
+                    m_Entries[static_cast<size_t>(fill[static_cast<size_t>(r * m_Cols + c)]++)] = i;
+        }
+    }
+
+    // Calls visit(j) for every element j that may overlap element i: at
+    // least all of them, some more than once.
+    template<class Visit>
+    void ForEachCandidate(int i, Visit& visit) const
+    {
+        const Span& span = m_Span[i];
+        if (span.wide)
+        {
+            for (int j = 0; j < i; ++j)
+                visit(j);
+            return;
+        }
+        for (size_t w = 0; w < m_Wide.size() && m_Wide[w] < i; ++w)
+            visit(m_Wide[w]);
+        for (int r = span.r0; r <= span.r1; ++r)
+            for (int c = span.c0; c <= span.c1; ++c)
+            {
+                const size_t cell = static_cast<size_t>(r * m_Cols + c);
+                for (int k = m_Cells[cell]; k < m_Cells[cell + 1] && m_Entries[static_cast<size_t>(k)] < i; ++k)
+                    visit(m_Entries[static_cast<size_t>(k)]);
+            }
+    }
+
+private:
+    enum
+    {
+        kMaxSide = 256,
+        kMaxCellsPerElement = 64
+    };
+    struct Span
+    {
+        int c0, c1, r0, r1;
+        bool wide;
+    };
+
+    static bool IsFinite(const Bounds2& b)
+    {
+        return std::isfinite(b.xMin) && std::isfinite(b.yMin) && std::isfinite(b.xMax) && std::isfinite(b.yMax);
+    }
+    int Column(float x) const { return Clamp(static_cast<int>(std::floor((x - m_X0) * m_InvW)), m_Cols); }
+    int Row(float y) const { return Clamp(static_cast<int>(std::floor((y - m_Y0) * m_InvH)), m_Rows); }
+    static int Clamp(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }
+    static int Cells(double extent, double cell, int drawn)
+    {
+        const double limit = std::min(static_cast<double>(kMaxSide), static_cast<double>(drawn));
+        if (!(extent > 0.0) || !(cell > 0.0))
+            return 1;
+        return static_cast<int>(std::max(1.0, std::min(limit, std::ceil(extent / cell))));
+    }
+
+    int m_Count;
+    int m_Cols, m_Rows;
+    float m_X0, m_Y0, m_InvW, m_InvH;
+    dynamic_array<int> m_Cells; // start of each cell's entries, and the end
+    dynamic_array<int> m_Entries;
+    dynamic_array<Span> m_Span;
+    dynamic_array<int> m_Wide;
+};
+}
+
+UIRenderElement::UIRenderElement()
+    : material(0), texture(0), order(0), matrix(), bounds(), rect(), color(1.0f, 1.0f, 1.0f, 1.0f),
+      alpha(1.0f), vertices(nullptr), vertexCount(0), stencilState(kStencilPlain), isNestedCanvas(false)
+{
+}
+
+ColorRGBA32 PackUIColor(const ColorRGBAf& c)
+{
+    return ColorRGBA32(PackChannel(c.r), PackChannel(c.g), PackChannel(c.b), PackChannel(c.a));
+}
+
+void ComputeElementDepths(const UIRenderElement* elements, int count, UIElementSortKey* keys)
+{
+    if (count <= 0)
+        return;
+    dynamic_array<Bounds2> rects;
+    rects.resize_uninitialized(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const UIRenderElement& e = elements[i];
+        UIElementSortKey& key = keys[i];
+        key.index = i;
+        key.order = e.order;
+        key.material = e.material;
+        key.texture = e.texture;
+        key.depth = IsDrawn(e) ? 0 : -1;
+        rects[i] = ToBounds(e.rect);
+    }
+    DepthGrid grid(rects.data(), keys, count);
+    dynamic_array<int> seen; // the last element that visited each element
+    seen.resize_initialized(static_cast<size_t>(count), -1);
+    for (int i = 0; i < count; ++i)
+    {
+        if (keys[i].depth == -1)
+            continue;
+        const Bounds2& r = rects[i];
+        const UIRenderElement& e = elements[i];
+        int depth = 0;
+        // Every earlier drawn element whose rectangle overlaps raises the depth.
+        auto visit = [&](int j) {
+            if (j >= i || seen[j] == i || keys[j].depth == -1)
+                return;
+            seen[j] = i;
+            if (!Overlaps(rects[j], r))
+                return;
+            const bool sameBatch = elements[j].material == e.material && elements[j].texture == e.texture;
+            depth = std::max(depth, sameBatch ? keys[j].depth : keys[j].depth + 1);
+        };
+        grid.ForEachCandidate(i, visit);
+        keys[i].depth = depth;
+    }
+}
+
+int SortAndFilterElements(const UIRenderElement* elements, int count, UIRenderElement* out)
+{
+    if (count <= 0)
+        return 0;
+    dynamic_array<UIElementSortKey> keys;
+    keys.resize_uninitialized(static_cast<size_t>(count));
+    ComputeElementDepths(elements, count, keys.data());
+    std::sort(keys.begin(), keys.end(), [](const UIElementSortKey& a, const UIElementSortKey& b) { return KeyLess(a, b); });
+    int written = 0;
+    for (int i = 0; i < count; ++i)
+        if (keys[i].depth != -1)
+            out[written++] = elements[keys[i].index];
+    return written;
+}
+
+void CollectBatchRuns(const UIRenderElement* first, const UIRenderElement* end, dynamic_array<UIBatch>& batches)
+{
+    batches.clear();
+    while (first < end)
+    {
+        UIBatch batch;
+        batch.first = first;
+        if (first->isNestedCanvas)
+        {
+            batch.vertexCount = 0;
+            batch.count = 1;
+            batch.drawable = false;
+            batches.push_back(batch);
+            ++first;
+            continue;
+        }
+        const UIRenderElement* last = first + 1;
+        int vertices = first->vertexCount;
+        while (last < end && !last->isNestedCanvas && last->material == first->material && last->texture == first->texture)
+        {
+            vertices += last->vertexCount;
+            ++last;
+        }
+        batch.vertexCount = vertices;
+        batch.count = static_cast<int>(last - first);
+        batch.drawable = true;
+        batches.push_back(batch);
+        first = last;
+    }
+}
+
+void BuildBatchedMesh(const UIBatch* batches, int batchCount, CanvasBatchedMesh& entry, float canvasAlpha)
+{
+    EnsureBatchedMeshObject(entry);
+    Mesh& mesh = *entry.mesh;
+    long long total = 0;
+    for (int j = 0; j < batchCount; ++j)
+        total += batches[j].vertexCount;
+
+    if (total > kMaxCanvasMeshVertices)
+    {
+        char message[96];
+        snprintf(message, sizeof(message), "Canvas element contains more than %d vertices. This is not supported",
+                 static_cast<int>(kMaxCanvasMeshVertices));
+        ErrorString(message);
+    }
+    else
+    {
+        const bool linear = IsLinear();
+        mesh.SetVertexCountAndChannels(static_cast<uint32_t>(total), kUIVertexChannels);
+        mesh.SetSubMeshCount(static_cast<size_t>(batchCount), false);
+
+        // The canvas alpha wraps in 8 bits if not clamped first: 1.5 would pack as 127.
+        const float clampedAlpha = std::min(std::max(canvasAlpha, 0.0f), 1.0f);
+        const int a8 = static_cast<int>(clampedAlpha * 255.0f + 0.5f) & 0xFF;
+        const ColorRGBAf canvasColor(1.0f, 1.0f, 1.0f, a8 / 255.0f);
+
+        UIVertex* base = nullptr;
+        if (total > 0)
+        {
+            VertexData& data = mesh.UnshareMeshData().m_VertexData;
+            base = reinterpret_cast<UIVertex*>(data.GetDataPtr() + data.GetStream(0).offset);
+        }
+        UIVertex* out = base;
+        MinMaxAABB meshBox;
+        dynamic_array<uint16_t> indices;
+        for (int j = 0; j < batchCount; ++j)
+        {
+            const UIBatch& batch = batches[j];
+            if (!batch.drawable)
+                continue;
+            MinMaxAABB box;
+            const int firstVertex = static_cast<int>(out - base);
+            for (int k = 0; k < batch.count; ++k)
+            {
+                const UIRenderElement& e = batch.first[k];
+                if (e.vertices != nullptr && e.vertexCount > 0)
+                    out = WriteElementVertices(e, canvasColor, linear, out, box);
+            }
+            if (box.IsValid())
+            {
+                meshBox.Encapsulate(box.m_Min);
+                meshBox.Encapsulate(box.m_Max);
+            }
+            // Six indices per whole quad of this batch's vertices.
+            const int quads = (static_cast<int>(out - base) - firstVertex) / 4;
+            indices.resize_uninitialized(static_cast<size_t>(quads) * 6);
+            for (int q = 0; q < quads; ++q)
+            {
+                const uint16_t v = static_cast<uint16_t>(firstVertex + q * 4);
+                uint16_t* idx = &indices[static_cast<size_t>(q) * 6];
+                idx[0] = v;
+                idx[1] = static_cast<uint16_t>(v + 1);
+                idx[2] = static_cast<uint16_t>(v + 2);
+                idx[3] = static_cast<uint16_t>(v + 2);
+                idx[4] = static_cast<uint16_t>(v + 3);
+                idx[5] = v;
+            }
+            mesh.SetIndices(static_cast<size_t>(j), indices.data(), static_cast<uint32_t>(indices.size()),
+                            kMeshTopologyTriangles, kMeshIndices16Bit | kMeshIndicesNoBounds);
+            // NoBounds keeps the vertex range only; the box comes from the transformed positions.
+            mesh.RecalculateSubMeshBounds(static_cast<size_t>(j));
+        }
+        mesh.SetBounds(meshBox.IsValid() ? AABB(meshBox) : AABB());
+        mesh.MarkDataChanged(kUIVertexChannels, true);
+    }
+
+    entry.materials.resize_initialized(static_cast<size_t>(batchCount), 0);
+    entry.propertyBlocks.resize_initialized(static_cast<size_t>(batchCount), nullptr);
+    entry.nestedCanvasAt.resize_initialized(static_cast<size_t>(batchCount), false);
+    for (int j = 0; j < batchCount; ++j)
+    {
+        const UIBatch& batch = batches[j];
+        entry.nestedCanvasAt[j] = !batch.drawable;
+        if (!batch.drawable)
+            continue;
+        entry.materials[j] = batch.first->material;
+        BuildPropertyBlock(batch.first->texture, entry.propertyBlocks[j]);
+    }
+}
+
+void ReleaseBatchedMeshes(CanvasBatchedMeshMap& meshes)
+{
+    for (CanvasBatchedMeshMap::iterator it = meshes.begin(); it != meshes.end(); ++it)
+        ReleaseEntry(it->second);
+}
+
+void DestroyBatchedMeshes(CanvasBatchedMeshMap& meshes)
+{
+    ReleaseBatchedMeshes(meshes);
+    meshes.clear();
+}
+
+int CountCanvasBatches(const CanvasBatchedMeshMap& meshes)
+{
+    int n = 0;
+    for (CanvasBatchedMeshMap::const_iterator it = meshes.begin(); it != meshes.end(); ++it)
+        n += static_cast<int>(it->second.materials.size());
+    return n;
+}
+
+void BuildCanvasBatches(const UIRenderElement* elements, int count, float canvasAlpha, CanvasBatchedMeshMap& meshes)
+{
+    ReleaseBatchedMeshes(meshes);
+    dynamic_array<UIRenderElement> sorted;
+    sorted.resize_uninitialized(static_cast<size_t>(std::max(count, 0)));
+    const int drawn = SortAndFilterElements(elements, count, sorted.data());
+    dynamic_array<UIBatch> batches;
+    CollectBatchRuns(sorted.data(), sorted.data() + drawn, batches);
+
+    EnsureBatchedMeshObject(meshes[0]);
+    const int batchCount = static_cast<int>(batches.size());
+    int meshIndex = 0;
+    int start = 0;
+    long long sum = 0;
+    for (int i = 0; i < batchCount; ++i)
+    {
+        sum += batches[i].vertexCount;
+        if (sum > kMaxCanvasMeshVertices)
+        {
+            BuildBatchedMesh(batches.data() + start, i - start, meshes[meshIndex], canvasAlpha);
+            ++meshIndex;
+            EnsureBatchedMeshObject(meshes[meshIndex]);
+            sum = batches[i].vertexCount;
+            start = i;
+        }
+    }
+    if (batchCount > 0)
+        BuildBatchedMesh(batches.data() + start, batchCount - start, meshes[meshIndex], canvasAlpha);
+}
+}

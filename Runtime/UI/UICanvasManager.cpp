@@ -1,0 +1,340 @@
+#include "Runtime/UI/UICanvasManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+
+namespace UI
+{
+using Orvix::Material;
+
+namespace
+{
+UICanvasManager* s_Manager = nullptr;
+
+void SetGUIZTestMode(float value)
+{
+    static const int name = FastPropertyName::Intern("orvix_GUIZTestMode");
+    Glintor::GetGlobalShaderState().m_Sheet.SetFloat(name, value);
+}
+
+// Overlays by sortingOrder, camera canvases farther first; world canvases
+// keep their order. A stable sort by (mode, key) is a strict weak ordering
+// over any mix of modes, unlike comparing keys only within one mode.
+struct RootKey
+{
+    int mode;
+    float key;
+};
+
+RootKey KeyOf(Canvas* c)
+{
+    RootKey k;
+    k.mode = c->GetEffectiveRenderMode();
+    if (k.mode == kRenderModeScreenSpaceOverlay)
+        k.key = static_cast<float>(c->GetSortingOrder());
+    else if (k.mode == kRenderModeScreenSpaceCamera)
+        k.key = -c->GetPlaneDistance();
+    else
+        k.key = 0.0f;
+    if (std::isnan(k.key))
+        k.key = 0.0f;
+    return k;
+}
+
+void DrawBatch(CanvasBatchedMesh& entry, size_t i)
+{
+    if (entry.mesh == nullptr || i >= entry.mesh->GetSubMeshCount())
+        return;
+    Material* material = ObjectCast<Material>(Object::IDToPointer(entry.materials[i]));
+    if (material == nullptr)
+        return;
+    const int subShader = material->GetActiveSubShaderIndex();
+    const int passes = material->GetPassCount();
+    GfxDevice& device = GetGfxDevice();
+    for (int p = 0; p < passes; ++p)
+    {
+        const VertexInputBindings* bindings = material->SetPass(p, Glintor::GetGlobalShaderState(), subShader);
+        if (bindings == nullptr)
+            continue;
+        if (entry.propertyBlocks[i] != nullptr)
+            device.SetShaderProperties(*entry.propertyBlocks[i]);
+        DrawMeshSubmesh(*bindings, *entry.mesh, static_cast<int>(i), nullptr);
+    }
+}
+}
+
+UICanvasManager* GetUICanvasManagerPtr() { return s_Manager; }
+
+void CreateUICanvasManager()
+{
+    if (s_Manager == nullptr)
+        s_Manager = new UICanvasManager();
+}
+
+void DestroyUICanvasManager()
+{
+    delete s_Manager;
+    s_Manager = nullptr;
+}
+
+void UICanvasManager::AddCanvas(Canvas* canvas)
+{
+    if (canvas->GetEffectiveRenderMode() != kRenderModeScreenSpaceOverlay)
+    {
+        m_Roots.push_back(canvas);
+        return;
+    }
+    std::vector<Canvas*>::iterator it = m_Roots.begin();
+    while (it != m_Roots.end() && (*it)->GetSortingOrder() <= canvas->GetSortingOrder())
+        ++it;
+    m_Roots.insert(it, canvas);
+}
+
+void UICanvasManager::RemoveCanvas(Canvas* canvas)
+{
+    std::vector<Canvas*>::iterator it = std::find(m_Roots.begin(), m_Roots.end(), canvas);
+    if (it != m_Roots.end())
+        m_Roots.erase(it);
+    m_DirtyRenderers.erase(canvas);
+}
+
+void UICanvasManager::SortRoots()
+{
+    std::vector<std::pair<Canvas*, RootKey> > keyed;
+    keyed.reserve(m_Roots.size());
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        keyed.push_back(std::make_pair(m_Roots[i], KeyOf(m_Roots[i])));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<Canvas*, RootKey>& a, const std::pair<Canvas*, RootKey>& b) {
+                         if (a.second.mode != b.second.mode)
+                             return a.second.mode < b.second.mode;
+                         return a.second.key < b.second.key;
+                     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_Roots[i] = keyed[i].first;
+}
+
+int UICanvasManager::IndexOfRoot(const Canvas* canvas) const
+{
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        if (m_Roots[i] == canvas)
+            return static_cast<int>(i);
+    return static_cast<int>(m_Roots.size());
+}
+
+void UICanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas != nullptr)
+        m_DirtyRenderers[canvas].insert(renderer);
+}
+
+void UICanvasManager::ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.find(canvas);
+    if (it != m_DirtyRenderers.end())
+        it->second.erase(renderer);
+}
+
+void UICanvasManager::ForgetRendererEverywhere(CanvasRenderer* renderer)
+{
+    for (std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.begin(); it != m_DirtyRenderers.end();
+         ++it)
+        it->second.erase(renderer);
+}
+
+void UICanvasManager::ForgetCanvas(Canvas* canvas)
+{
+    m_DirtyRenderers.erase(canvas);
+}
+
+void UICanvasManager::SyncDirtyRenderers(Canvas* canvas)
+{
+    std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.find(canvas);
+    if (it == m_DirtyRenderers.end())
+        return;
+    // A synchronisation may mark renderers again; those wait for the next pass.
+    std::set<CanvasRenderer*> renderers;
+    renderers.swap(it->second);
+    for (std::set<CanvasRenderer*>::iterator r = renderers.begin(); r != renderers.end(); ++r)
+        (*r)->SyncElement();
+}
+
+size_t UICanvasManager::GetDirtyRendererCount(Canvas* canvas) const
+{
+    std::map<Canvas*, std::set<CanvasRenderer*> >::const_iterator it = m_DirtyRenderers.find(canvas);
+    return it != m_DirtyRenderers.end() ? it->second.size() : 0;
+}
+
+void UICanvasManager::RunRectPass()
+{
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        roots[i]->UpdateCanvasRectTransform(false);
+}
+
+void UICanvasManager::RunPlacementPass()
+{
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceCamera)
+            roots[i]->UpdateCameraSpacePlacement();
+}
+
+// The scripts rebuild the graphics marked dirty through the canvas class's
+// static "SendWillRenderCanvases"; nothing while no scripting runs.
+void UICanvasManager::RunWillRenderPass()
+{
+    if (GetManagerPtrFromContext(kMonoManagerIndex) == nullptr)
+        return;
+    ScriptingClassPtr klass = ScriptingClassFromName("OrvixEngine.dll", "OrvixEngine", "Canvas");
+    ScriptingMethod method;
+    if (klass == nullptr || !FindScriptingMethod(method, klass, "SendWillRenderCanvases", 0, kScriptingMethodStaticOnly))
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvokeMethod(method.method, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+        GetScriptingRuntime().LogException(exception, 0);
+}
+
+// Camera and world canvases are brought up to date before the cameras
+// render; each camera draws them once its scene is drawn.
+void UICanvasManager::RunWorldPass()
+{
+    SetGUIZTestMode(4.0f);
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        if (m_Roots[i]->GetEffectiveRenderMode() == kRenderModeWorldSpace)
+            m_Roots[i]->UpdateBatches();
+}
+
+void UICanvasManager::RunCameraPass()
+{
+    SetGUIZTestMode(4.0f);
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+        if (m_Roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceCamera)
+            m_Roots[i]->UpdateBatches();
+}
+
+void UICanvasManager::RunCameraHook(Camera& camera)
+{
+    RunPlacementPass();
+    RunWillRenderPass();
+    SetGUIZTestMode(4.0f);
+    for (size_t i = 0; i < m_Roots.size(); ++i)
+    {
+        Canvas* c = m_Roots[i];
+        const int mode = c->GetEffectiveRenderMode();
+        if (mode == kRenderModeWorldSpace || (mode == kRenderModeScreenSpaceCamera && c->GetCamera() == &camera))
+            c->UpdateBatches();
+    }
+}
+
+void UICanvasManager::RunOverlayPass()
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ScreenServices& screen = GetScreenServices();
+    RectInt viewport;
+    viewport.width = screen.GetWidth();
+    viewport.height = screen.GetHeight();
+    device.SetViewport(viewport);
+    SetGUIZTestMode(8.0f);
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceOverlay)
+            RenderOverlay(*roots[i]);
+}
+
+void UICanvasManager::RenderOverlay(Canvas& canvas)
+{
+    DrawCanvasTree(canvas, true);
+}
+
+// Camera and world canvases are drawn once the camera's scene is, with its
+// view and projection, tested against its depth.
+void UICanvasManager::DrawCanvasesForCamera(Camera& camera)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    SetGUIZTestMode(4.0f);
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+    {
+        Canvas* c = roots[i];
+        const int mode = c->GetEffectiveRenderMode();
+        if (mode == kRenderModeScreenSpaceOverlay || (mode == kRenderModeScreenSpaceCamera && c->GetCamera() != &camera))
+            continue;
+        Orvix::GameObject* go = c->GetGameObjectPtr();
+        if (go == nullptr || (camera.GetCullingMask() & go->GetLayerMask()) == 0)
+            continue;
+        DrawCanvasTree(*c, false);
+    }
+}
+
+void UICanvasManager::DrawCanvasTree(Canvas& canvas, bool overlay)
+{
+    const bool has = canvas.UpdateBatches();
+    const std::vector<Canvas*>& children = canvas.GetChildren();
+    if (!has && children.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (overlay)
+        device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    CanvasBatchedMeshMap& meshes = canvas.GetRenderData().batchedMeshes;
+    if (!has)
+    {
+        for (size_t c = 0; c < children.size(); ++c)
+            DrawCanvasTree(*children[c], overlay);
+    }
+    else
+    {
+        size_t child = 0;
+        for (CanvasBatchedMeshMap::iterator it = meshes.begin(); it != meshes.end(); ++it)
+        {
+            CanvasBatchedMesh& entry = it->second;
+            for (size_t i = 0; i < entry.materials.size(); ++i)
+            {
+                if (entry.nestedCanvasAt[i])
+                {
+                    if (child < children.size())
+                        DrawCanvasTree(*children[child++], overlay);
+                    continue;
+                }
+                if (overlay)
+                {
+                    device.SetProjectionMatrix(canvas.ComputeOverlayMatrix());
+                    device.SetViewMatrix(Matrix4x4f());
+                    device.SetWorldMatrix(Matrix4x4f());
+                }
+                else
+                {
+                    Transform* root = canvas.GetRootCanvas().GetTransformPtr();
+                    device.SetWorldMatrix(root != nullptr ? root->GetLocalToWorldMatrix() : Matrix4x4f());
+                }
+                DrawBatch(entry, i);
+            }
+        }
+    }
+    if (overlay)
+        device.SetSRGBWrite(false);
+}
+}

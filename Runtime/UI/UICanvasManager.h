@@ -1,0 +1,62 @@
+#pragma once
+#include <cstddef>
+#include <map>
+#include <set>
+#include <vector>
+
+class Camera;
+
+namespace UI
+{
+class Canvas;
+class CanvasRenderer;
+
+// The one process-wide object that knows the top-level canvases in draw
+// order, remembers which renderers wait for synchronisation, and runs the
+// canvases' frame passes.
+class UICanvasManager
+{
+public:
+    // Overlay canvases go before the first with a greater sortingOrder; others at the end.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+    // Stable by (mode group, key): overlays by sortingOrder, camera canvases farther first.
+    void SortRoots();
+    const std::vector<Canvas*>& GetRoots() const { return m_Roots; }
+    int IndexOfRoot(const Canvas* canvas) const;
+
+    void MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer);
+    void ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer);
+    // A renderer that goes away leaves every canvas's set; a canvas that goes
+    // away drops its own.
+    void ForgetRendererEverywhere(CanvasRenderer* renderer);
+    void ForgetCanvas(Canvas* canvas);
+    void SyncDirtyRenderers(Canvas* canvas);
+    size_t GetDirtyRendererCount(Canvas* canvas) const;
+
+    // The frame passes.
+    void RunRectPass();
+    void RunPlacementPass();
+    void RunWillRenderPass();
+    void RunWorldPass();
+    void RunCameraPass();
+    void RunOverlayPass();
+    void RunCameraHook(Camera& camera);
+
+    // Overlay drawing of one canvas and its nested canvases, at once.
+    void RenderOverlay(Canvas& canvas);
+    // The world canvases and this camera's canvases, after its scene.
+    void DrawCanvasesForCamera(Camera& camera);
+
+private:
+    void DrawCanvasTree(Canvas& canvas, bool overlay);
+
+    std::vector<Canvas*> m_Roots;
+    std::map<Canvas*, std::set<CanvasRenderer*> > m_DirtyRenderers;
+};
+
+// Null before the Canvas class is initialised and after its cleanup.
+UICanvasManager* GetUICanvasManagerPtr();
+void CreateUICanvasManager();
+void DestroyUICanvasManager();
+}

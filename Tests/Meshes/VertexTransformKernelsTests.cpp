@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Meshes/VertexTransformKernels.h"
+
+namespace vertex_transform_kernels_tests
+{
+// Translation (1, 2, 3), a quarter turn about z, scale 2.
+Matrix4x4f TestMatrix()
+{
+    Matrix4x4f m;
+    m.SetTRS(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f), Vector3f(2, 2, 2));
+    return m;
+}
+
+std::vector<float> Floats(const uint8_t* bytes, size_t count)
+{
+    std::vector<float> out(count);
+    std::memcpy(out.data(), bytes, count * sizeof(float));
+    return out;
+}
+
+void ExpectNear(const std::vector<float>& expected, const std::vector<float>& actual)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(expected[i], actual[i], 1e-5f) << i;
+}
+
+TEST(MatrixArrays, EachPairIsMultipliedAndTheOutputMayAliasAnInput)
+{
+    for (size_t count : {1u, 2u, 3u})
+    {
+        std::vector<Matrix4x4f> a(count), b(count), expected(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            a[i].SetTRS(Vector3f(float(i), 1, 2), Quaternionf(), Vector3f(1 + float(i), 1, 1));
+            b[i] = TestMatrix();
+            MultiplyMatrices4x4(a[i], b[i], expected[i]);
+        }
+        MultiplyMatrixArrays4x4(a.data(), b.data(), a.data(), count);
+        for (size_t i = 0; i < count; ++i)
+            for (int k = 0; k < 16; ++k)
+                EXPECT_FLOAT_EQ(expected[i].m_Data[k], a[i].m_Data[k]) << count << " " << i << " " << k;
+    }
+}
+
+// Source vertices: position, normal, then 20 bytes of something else; the
+// tangents in an array of their own with the same stride.
+struct SourceVertex
+{
+    float position[3];
+    float normal[3];
+    uint32_t extra[5];
+};
+
+TEST(TransformVerticesStrided, PositionsMoveNormalsTurnAndExtraBytesSitBeforeTheTangent)
+{
+    const Matrix4x4f m = TestMatrix();
+    SourceVertex source[2] = {{{1, 0, 0}, {1, 0, 0}, {1, 2, 3, 4, 5}}, {{0, 1, 0}, {0, 0, 1}, {6, 7, 8, 9, 10}}};
+    struct Tangent
+    {
+        float t[4];
+        uint8_t pad[sizeof(SourceVertex) - 16];
+    } tangents[2] = {{{1, 0, 0, -1}, {}}, {{0, 1, 0, 1}, {}}};
+    const TransformVerticesStridedFunc kernel = GetTransformVerticesStrided(kTransformPositionNormalTangent, 20);
+    ASSERT_NE(nullptr, kernel);
+    const size_t stride = GetTransformedVertexStride(kTransformPositionNormalTangent, 20);
+    ASSERT_EQ(60u, stride);
+    std::vector<uint8_t> out(2 * stride);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(source);
+    kernel(bytes, bytes + sizeof(source), reinterpret_cast<const uint8_t*>(&source[0].extra), m, out.data(),
+           sizeof(SourceVertex), reinterpret_cast<const uint8_t*>(tangents));
+    // (1, 0, 0) turned to (0, 1, 0), scaled 2, moved by (1, 2, 3).
+    ExpectNear({1, 4, 3}, Floats(&out[0], 3));
+    ExpectNear({0, 2, 0}, Floats(&out[12], 3)); // normals turn and scale, never move
+    uint32_t extra[5];
+    std::memcpy(extra, &out[24], sizeof(extra));
+    EXPECT_EQ(5u, extra[4]);
+    EXPECT_EQ(1u, extra[0]);
+    ExpectNear({0, 2, 0, -1}, Floats(&out[44], 4)); // w copied
+    ExpectNear({-1, 2, 3}, Floats(&out[stride], 3));
+    uint32_t extraSecond[5];
+    std::memcpy(extraSecond, &out[stride + 24], sizeof(extraSecond));
+    EXPECT_EQ(10u, extraSecond[4]);
+    ExpectNear({-2, 0, 0, 1}, Floats(&out[stride + 44], 4));
+}
+
+TEST(TransformVerticesStrided, TheTableCoversEachGroupAndExtraByteCount)
+{
+    const size_t strides[3] = {12, 24, 40};
+    for (int group = 0; group < 3; ++group)
+        for (int extra = 0; extra <= 20; extra += 4)
+        {
+            EXPECT_NE(nullptr, GetTransformVerticesStrided(group, extra)) << group << " " << extra;
+            EXPECT_EQ(strides[group] + extra, GetTransformedVertexStride(group, extra));
+        }
+    EXPECT_EQ(nullptr, GetTransformVerticesStrided(0, 6));
+    EXPECT_EQ(nullptr, GetTransformVerticesStrided(3, 0));
+    EXPECT_EQ(nullptr, GetTransformVerticesStrided(1, 24));
+
+    // Position only: one vertex, nothing written past its 12 bytes.
+    const float position[4] = {0, 0, 1, 0};
+    std::vector<uint8_t> out(16, 0xAB);
+    GetTransformVerticesStrided(kTransformPosition, 0)(reinterpret_cast<const uint8_t*>(position),
+                                                       reinterpret_cast<const uint8_t*>(position) + 16, nullptr,
+                                                       TestMatrix(), out.data(), 16, nullptr);
+    ExpectNear({1, 2, 5}, Floats(out.data(), 3));
+    EXPECT_EQ(0xAB, out[12]);
+}
+
+TEST(TransformSpriteVertexStream, EachLayoutPacksItsChannelsInOrder)
+{
+    const Matrix4x4f m = TestMatrix();
+    const float source[10] = {1, 0, 0, 0.25f, 0.75f, 0, 1, 0, 1, 0};
+    const uint32_t color = 0x11223344u;
+    const struct
+    {
+        bool normal, tangent;
+        size_t stride;
+    } layouts[] = {{false, false, 24}, {true, false, 36}, {false, true, 40}, {true, true, 52}};
+    for (const auto& layout : layouts)
+    {
+        std::vector<uint8_t> out(2 * layout.stride + 4, 0);
+        const size_t written = TransformSpriteVertexStream(out.data(), m, sizeof(source),
+                                                           reinterpret_cast<const uint8_t*>(source), color, layout.normal,
+                                                           layout.tangent);
+        ASSERT_EQ(2 * layout.stride, written);
+        EXPECT_EQ(layout.stride, GetSpriteVertexStride(layout.normal, layout.tangent));
+        ExpectNear({1, 4, 3}, Floats(&out[0], 3));
+        size_t at = 12;
+        if (layout.normal)
+        {
+            // The negated third column, scale and all.
+            ExpectNear({0, 0, -2}, Floats(&out[at], 3));
+            at += 12;
+        }
+        uint32_t packed = 0;
+        std::memcpy(&packed, &out[at], 4);
+        EXPECT_EQ(color, packed);
+        ExpectNear({0.25f, 0.75f}, Floats(&out[at + 4], 2));
+        at += 12;
+        if (layout.tangent)
+            ExpectNear({0, 2, 0, -1}, Floats(&out[at], 4));
+        ExpectNear({-1, 2, 3}, Floats(&out[layout.stride], 3));
+    }
+}
+}
