@@ -10,6 +10,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -134,6 +135,7 @@ void RegisterEngineModule_Textures()
     OverrideRegisterClassFunction(ClassID_Texture2D, &RegisterClass_Texture2D);
     OverrideRegisterClassFunction(ClassID_Cubemap, &RegisterClass_Cubemap);
     OverrideRegisterClassFunction(ClassID_RenderTexture, &RegisterClass_RenderTexture);
+    OverrideRegisterClassFunction(ClassID_Sprite, &RegisterClass_Sprite);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
 }
