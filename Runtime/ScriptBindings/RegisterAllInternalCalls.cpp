@@ -73,6 +73,8 @@ void RegisterInternalCalls_OrvixEngineHandheld();
 void RegisterInternalCalls_OrvixEngineTextMesh();
 void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
+void RegisterInternalCalls_OrvixEngineSprite();
+void RegisterInternalCalls_OrvixEngineSpriteRenderer();
 
 void RegisterAllInternalCalls()
 {
@@ -146,4 +148,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTextMesh();
     RegisterInternalCalls_OrvixEngineFont();
     RegisterInternalCalls_OrvixEngineTextGenerator();
+    RegisterInternalCalls_OrvixEngineSprite();
+    RegisterInternalCalls_OrvixEngineSpriteRenderer();
 }
