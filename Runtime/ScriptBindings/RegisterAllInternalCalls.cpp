@@ -75,6 +75,7 @@ void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
 void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
+void RegisterInternalCalls_OrvixEngineWebCamTexture();
 
 void RegisterAllInternalCalls()
 {
@@ -150,4 +151,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTextGenerator();
     RegisterInternalCalls_OrvixEngineSprite();
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
+    RegisterInternalCalls_OrvixEngineWebCamTexture();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/WebCamTexture.h"
 
 namespace
 {
@@ -136,6 +137,7 @@ void RegisterEngineModule_Textures()
     OverrideRegisterClassFunction(ClassID_Cubemap, &RegisterClass_Cubemap);
     OverrideRegisterClassFunction(ClassID_RenderTexture, &RegisterClass_RenderTexture);
     OverrideRegisterClassFunction(ClassID_Sprite, &RegisterClass_Sprite);
+    OverrideRegisterClassFunction(ClassID_WebCamTexture, &RegisterClass_WebCamTexture);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
 }
