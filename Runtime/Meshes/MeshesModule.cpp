@@ -9,7 +9,10 @@
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Textures/Sprite.h"
 
 namespace
 {
@@ -101,6 +104,19 @@ public:
     }
     Object* GetBuiltinMesh(const char* name) override { return GetBuiltinResource<Mesh>(ClassID_Mesh, name); }
     Object* GetDefaultMaterial() override { return Orvix::GetDefaultMaterial(); }
+    bool GetSpriteRendererInfo(Orvix::Component& spriteRenderer, RectTransformSpriteInfo& out) override
+    {
+        SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(&spriteRenderer);
+        const Sprite* sprite = renderer != nullptr ? renderer->GetSprite().Dereference() : nullptr;
+        if (sprite == nullptr)
+            return false;
+        const AABB bounds = CalculateSpriteBounds(*sprite);
+        out.rectSize = Vector2f(sprite->GetRect().width, sprite->GetRect().height);
+        out.pixelsToUnits = sprite->GetPixelsToUnits();
+        out.boundsCenter = bounds.GetCenter();
+        out.boundsExtent = bounds.GetExtent();
+        return true;
+    }
     void SetRendererMaterial(Orvix::Component& component, int index, Object* material) override
     {
         Renderer* renderer = ObjectCast<Renderer>(&component);
@@ -121,5 +137,7 @@ void RegisterEngineModule_Meshes()
     OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer, &InitializeClass_Renderer);
     OverrideRegisterClassFunction(ClassID_MeshRenderer, &RegisterClass_MeshRenderer, &InitializeClass_MeshRenderer);
     OverrideRegisterClassFunction(ClassID_MeshFilter, &RegisterClass_MeshFilter, &InitializeClass_MeshFilter);
+    OverrideRegisterClassFunction(ClassID_SpriteRenderer, &RegisterClass_SpriteRenderer, &InitializeClass_SpriteRenderer,
+                                  nullptr, &CleanupClass_SpriteRenderer);
     GetRendererServicesSlot().Install(&s_MeshesRendererServices);
 }

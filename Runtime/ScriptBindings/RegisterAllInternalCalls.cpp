@@ -77,6 +77,9 @@ void RegisterInternalCalls_OrvixEngineGraphicsDraw();
 void RegisterInternalCalls_OrvixEngineGL();
 void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineCanvas();
+void RegisterInternalCalls_OrvixEngineSprite();
+void RegisterInternalCalls_OrvixEngineSpriteRenderer();
+void RegisterInternalCalls_OrvixEngineWebCamTexture();
 
 void RegisterAllInternalCalls()
 {
@@ -154,4 +157,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGL();
     RegisterInternalCalls_OrvixEngineSkybox();
     RegisterInternalCalls_OrvixEngineCanvas();
+    RegisterInternalCalls_OrvixEngineSprite();
+    RegisterInternalCalls_OrvixEngineSpriteRenderer();
+    RegisterInternalCalls_OrvixEngineWebCamTexture();
 }

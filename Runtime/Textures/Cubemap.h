@@ -4,8 +4,6 @@
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Textures/Texture2D.h"
 
-ORVIX_PPTR_TYPE_STRING(Texture2D)
-
 // Class 89: a Texture2D whose data holds exactly six square, power-of-two
 // images, the faces +X, -X, +Y, -Y, +Z, -Z (image index = face). Uploaded
 // in one device call, always sampled with clamped wrapping; the master

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -11,6 +12,8 @@ class SharedTextureData;
 }
 struct ColorRGBAf;
 struct ColorRGBA32;
+class Texture2D;
+ORVIX_PPTR_TYPE_STRING(Texture2D)
 
 // Bits of Texture2D::InitTexture's flags.
 enum

@@ -10,9 +10,11 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/WebCamTexture.h"
 
 namespace
 {
@@ -134,6 +136,8 @@ void RegisterEngineModule_Textures()
     OverrideRegisterClassFunction(ClassID_Texture2D, &RegisterClass_Texture2D);
     OverrideRegisterClassFunction(ClassID_Cubemap, &RegisterClass_Cubemap);
     OverrideRegisterClassFunction(ClassID_RenderTexture, &RegisterClass_RenderTexture);
+    OverrideRegisterClassFunction(ClassID_Sprite, &RegisterClass_Sprite);
+    OverrideRegisterClassFunction(ClassID_WebCamTexture, &RegisterClass_WebCamTexture);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
 }

@@ -43,7 +43,7 @@ inline void InstallShellPlayerPrefs()
 
 // Builds the data from the game's Assets/ (whose settings list the game's
 // assembly; extra builder arguments after the check assembly), installs the
-// three assemblies and the shell's player preferences, and launches the
+// four assemblies and the shell's player preferences, and launches the
 // player on the first level.
 inline bool LaunchPlayerWithGame(const std::vector<std::string>& extra = std::vector<std::string>())
 {
@@ -51,6 +51,7 @@ inline bool LaunchPlayerWithGame(const std::vector<std::string>& extra = std::ve
     std::vector<std::string> arguments = {"--assets", ORVIX_GAME_ASSETS, "--assembly", "GameChecks.dll"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     MonoTest::InstallAssembly(MonoTest::EngineAssembly());
+    MonoTest::InstallAssembly(MonoTest::UIAssembly());
     MonoTest::InstallAssembly(GameAssembly());
     MonoTest::InstallAssembly(ChecksAssembly());
     if (!MonoTest::BuildData(arguments))

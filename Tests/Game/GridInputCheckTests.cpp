@@ -20,6 +20,7 @@ INSTANTIATE_TEST_SUITE_P(GridInput, GameCheckTest,
                                            CheckGroup{"GridInputChecks", "ExitTile"},
                                            CheckGroup{"GridInputChecks", "Targeting"},
                                            CheckGroup{"GridInputChecks", "TapOverInterfaceOrdersNothing"},
+                                           CheckGroup{"GridInputChecks", "PointerOverInterface"},
                                            CheckGroup{"GridInputChecks", "PendingTileClearedAtTurnEnd"}),
                          ManagedCheckGroupName);
 }

@@ -41,6 +41,12 @@ inline std::filesystem::path EngineAssembly()
     return BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll";
 }
 
+// The UI library, which the test scripts reference.
+inline std::filesystem::path UIAssembly()
+{
+    return BuildFolder() / "Data" / "Managed" / "OrvixEngine.UI.dll";
+}
+
 inline std::filesystem::path TestScriptsAssembly()
 {
     return BuildFolder() / "Tests" / "Mono" / "TestScripts.dll";
@@ -123,6 +129,7 @@ inline bool LaunchPlayer(const std::vector<std::string>& builderArguments, bool 
     if (!BuildData(builderArguments))
         return false;
     InstallAssembly(EngineAssembly());
+    InstallAssembly(UIAssembly());
     if (installTestScripts)
         InstallAssembly(TestScriptsAssembly());
     return PlayerLaunchEngine(EngineString(AppFolder().c_str())) == 0;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <mono/metadata/class.h>
+
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -49,6 +51,29 @@ TEST_F(TextScriptTest, AFlippedGlyphSwapsTheCornersOffTheDiagonal)
 TEST_F(TextScriptTest, TheGeneratorFillsListsAndRefusesNullListsAndDisposedRecords)
 {
     EXPECT_EQ("", Run("Generator")) << console.Text();
+}
+
+TEST_F(TextScriptTest, ListsStartWithTheirCapacitiesAndUnchangedInputStaysManaged)
+{
+    EXPECT_EQ("", Run("Caching")) << console.Text();
+}
+
+// The records cross by layout, so the runtime must lay them out at these sizes.
+TEST_F(TextScriptTest, TheRecordsHaveTheSizesTheEngineCopies)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    const struct
+    {
+        const char* name;
+        int size;
+    } records[] = {{"UIVertex", 60}, {"UICharInfo", 12}, {"UILineInfo", 8}, {"CharacterInfo", 56}};
+    for (const auto& record : records)
+    {
+        MonoClass* klass = reinterpret_cast<MonoClass*>(EngineClass(record.name));
+        ASSERT_NE(nullptr, klass) << record.name;
+        uint32_t alignment = 0;
+        EXPECT_EQ(record.size, mono_class_value_size(klass, &alignment)) << record.name;
+    }
 }
 
 TEST_F(TextScriptTest, BestFitSearchesBetweenTheBounds)

@@ -8,6 +8,8 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -60,6 +62,8 @@ AABB GetRendererWorldBounds(Renderer& self)
 {
     Orvix::GameObject* gameObject = self.GetGameObjectPtr();
     Renderer* first = gameObject != nullptr ? ObjectCast<Renderer>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
+    if (SpriteRenderer* spriteRenderer = ObjectCast<SpriteRenderer>(first != nullptr ? first : &self))
+        return spriteRenderer->GetSprite().Dereference() != nullptr ? spriteRenderer->GetWorldBounds() : AABB::zero;
     MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(first != nullptr ? first : &self);
     if (meshRenderer == nullptr || meshRenderer->GetCachedMesh() == nullptr)
         return AABB::zero;

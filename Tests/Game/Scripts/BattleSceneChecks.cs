@@ -60,6 +60,11 @@ namespace GameChecks
             var expect = new Expect();
             expect.Equal("the battle state", 2, GameControl.gameState);
             expect.True("units know the battle started", Unit.battleStarted);
+            OrvixEngine.EventSystems.EventSystem ui = OrvixEngine.EventSystems.EventSystem.current;
+            expect.True("the battle's event system is current", ui != null);
+            if (ui != null)
+                expect.True("with the touch module as its active module",
+                            ui.activeModule is OrvixEngine.EventSystems.TouchScreenInputModule);
             return expect.Report();
         }
     }

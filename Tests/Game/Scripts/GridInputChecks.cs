@@ -520,6 +520,22 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A scene without a UI event system has no interface under any pointer.
+        public static string PointerOverInterface()
+        {
+            var expect = new Expect();
+            OrvixEngine.EventSystems.EventSystem saved = OrvixEngine.EventSystems.EventSystem.current;
+            OrvixEngine.EventSystems.EventSystem.current = null;
+            expect.False("no event system", UIPointerTest.IsPointerOverUI(0));
+            var ui = new GameObject("EventSystem", typeof(OrvixEngine.EventSystems.EventSystem),
+                                    typeof(OrvixEngine.EventSystems.TouchScreenInputModule));
+            expect.True("the new one is current", OrvixEngine.EventSystems.EventSystem.current != null);
+            expect.False("an event system without an active module", UIPointerTest.IsPointerOverUI(0));
+            Object.DestroyImmediate(ui);
+            OrvixEngine.EventSystems.EventSystem.current = saved;
+            return expect.Report();
+        }
+
         // A mark left from the last turn would make the first tap of the next
         // one an attack order.
         public static string PendingTileClearedAtTurnEnd()

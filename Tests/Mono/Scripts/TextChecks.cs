@@ -100,6 +100,68 @@ namespace TestScripts
             return e.Report();
         }
 
+        static object FieldOf(TextGenerator generator, string name)
+        {
+            return typeof(TextGenerator).GetField(name, System.Reflection.BindingFlags.NonPublic |
+                                                        System.Reflection.BindingFlags.Instance).GetValue(generator);
+        }
+
+        static void SetLastText(TextGenerator generator, string text)
+        {
+            typeof(TextGenerator).GetField("m_LastText", System.Reflection.BindingFlags.NonPublic |
+                                                         System.Reflection.BindingFlags.Instance).SetValue(generator, text);
+        }
+
+        // The lists' first capacities, the visible characters of the last text,
+        // and the cache that keeps an unchanged request away from the native side.
+        public static string Caching()
+        {
+            Expect e = new Expect();
+            TextGenerator fresh = new TextGenerator();
+            e.Equal("vertex capacity", 204, ((List<UIVertex>)FieldOf(fresh, "m_VertexCache")).Capacity);
+            e.Equal("character capacity", 51, ((List<UICharInfo>)FieldOf(fresh, "m_CharacterCache")).Capacity);
+            e.Equal("line capacity", 20, ((List<UILineInfo>)FieldOf(fresh, "m_LineCache")).Capacity);
+            e.Equal("no text: nothing visible", 0, fresh.visibleCharacterCount);
+            e.Equal("vertices of no text", 4, Font.GetMaxVertexCount(""));
+            e.Equal("vertices of two characters", 12, Font.GetMaxVertexCount("ab"));
+
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            TextGenerator generator = new TextGenerator();
+            generator.Populate("abc", Settings(font));
+            e.Equal("16 vertices", 16, generator.vertexCount);
+            e.Equal("three visible of 16 vertices", 3, generator.visibleCharacterCount);
+            generator.Populate("ab", Settings(font));
+            e.Equal("12 vertices", 12, generator.vertexCount);
+            SetLastText(generator, "abc");
+            e.Equal("two visible of 12 vertices", 2, generator.visibleCharacterCount);
+            generator.Populate("", Settings(font));
+            SetLastText(generator, "abc");
+            e.True("fewer than 8 vertices", generator.vertexCount < 8);
+            e.Equal("none visible of fewer than 8 vertices", 0, generator.visibleCharacterCount);
+            generator.Populate("ab", Settings(null));
+            SetLastText(generator, "abc");
+            e.Equal("none visible of no vertices", 0, generator.visibleCharacterCount);
+
+            // Without a native record every native call raises: what returns
+            // without raising did not reach the native side.
+            TextGenerator cached = new TextGenerator();
+            TextGenerationSettings settings = Settings(font);
+            e.True("populated", cached.Populate("abc", settings));
+            cached.Dispose();
+            e.Equal("the same input again", "nothing raised", MessageOf(() => e.True("cached result", cached.Populate("abc", settings))));
+            TextGenerationSettings outOfBounds = settings;
+            outOfBounds.generateOutOfBounds = true;
+            e.Equal("a flag outside the comparison", "nothing raised", MessageOf(() => cached.Populate("abc", outOfBounds)));
+            e.Equal("another text", "NullReferenceException: GetRef", MessageOf(() => cached.Populate("abd", settings)));
+            e.Equal("after an invalidation", "NullReferenceException: GetRef", MessageOf(() =>
+            {
+                cached.Invalidate();
+                cached.Populate("abd", settings);
+            }));
+            e.True("the handle is cleared on disposal", (IntPtr)FieldOf(cached, "m_NativeGenerator") == IntPtr.Zero);
+            return e.Report();
+        }
+
         // Best fit picks the largest size between the bounds that fits.
         public static string BestFit()
         {

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+
+namespace sprite_tests
+{
+class SpriteTest : public RecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        RecordingDeviceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroyObjectWithChecks(object);
+        RecordingDeviceTest::TearDown();
+    }
+    Texture2D& MakeTexture(int width, int height)
+    {
+        Texture2D* texture = Texture2D::Create(width, height, Orvix::kTexFormatRGBA32, false, false);
+        EXPECT_NE(texture, nullptr);
+        m_Objects.push_back(texture);
+        return *texture;
+    }
+    Sprite& MakeSprite(Texture2D* texture, const Rectf& rect, const Vector2f& pivot = Vector2f(0.5f, 0.5f),
+                       int meshType = kSpriteMeshTypeFullRect, const Vector4f& border = Vector4f(0, 0, 0, 0))
+    {
+        Sprite* sprite = Sprite::Create(texture, rect, pivot, 100.0f, 0, meshType, border);
+        EXPECT_NE(sprite, nullptr);
+        sprite->SetName("Icon");
+        m_Objects.push_back(sprite);
+        return *sprite;
+    }
+    // Every pixel transparent but an opaque block.
+    static void PaintBlock(Texture2D& texture, int x0, int y0, int x1, int y1)
+    {
+        const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+        std::vector<ColorRGBA32> pixels(size_t(width * height), ColorRGBA32(0, 0, 0, 0));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                pixels[size_t(y * width + x)] = ColorRGBA32(255, 255, 255, 255);
+        ASSERT_TRUE(texture.SetPixels32(0, pixels.data(), int(pixels.size())));
+    }
+
+private:
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(SpriteTest, AQuadSpriteCentresItsRectangleOnThePivotInUnits)
+{
+    Texture2D& texture = MakeTexture(256, 128);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 100, 50));
+    const AABB bounds = CalculateSpriteBounds(sprite);
+    EXPECT_EQ(Vector3f(0, 0, 0), bounds.GetCenter());
+    EXPECT_EQ(Vector3f(0.5f, 0.25f, 0.1f), bounds.GetExtent());
+
+    const SpriteRenderData& data = sprite.GetRenderData();
+    ASSERT_EQ(4u, data.vertices.size());
+    EXPECT_EQ(Vector3f(-0.5f, 0.25f, 0), data.vertices[0].pos) << "upper left";
+    EXPECT_EQ(Vector3f(0.5f, -0.25f, 0), data.vertices[3].pos) << "lower right";
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 2, 1, 3}), data.indices);
+    // The rectangle sits in the texture's lower left corner.
+    EXPECT_FLOAT_EQ(0.0f, data.vertices[0].uv.x);
+    EXPECT_FLOAT_EQ(50.0f / 128, data.vertices[0].uv.y);
+    EXPECT_FLOAT_EQ(100.0f / 256, data.vertices[3].uv.x);
+    EXPECT_FLOAT_EQ(0.0f, data.vertices[3].uv.y);
+    EXPECT_EQ(0u, data.settingsRaw & kSpriteMeshTight);
+
+    Sprite& corner = MakeSprite(&texture, Rectf(0, 0, 100, 50), Vector2f(0, 0));
+    EXPECT_EQ(Vector3f(0, 0, 0), corner.GetRenderData().vertices[2].pos) << "pivot (0, 0): lower left at the origin";
+    EXPECT_EQ(Vector3f(0.5f, 0.25f, 0), CalculateSpriteBounds(corner).GetCenter());
+}
+
+TEST_F(SpriteTest, ATightRequestBelow32PixelsKeepsTheQuadButMayBeOverridden)
+{
+    Texture2D& texture = MakeTexture(64, 64);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 31, 64), Vector2f(0.5f, 0.5f), kSpriteMeshTypeTight);
+    EXPECT_EQ(4u, sprite.GetRenderData().vertices.size());
+    EXPECT_NE(0u, sprite.GetRenderData().settingsRaw & kSpriteMeshTight);
+}
+
+TEST_F(SpriteTest, ATightSpriteFollowsTheOpaquePixels)
+{
+    Texture2D& texture = MakeTexture(64, 64);
+    PaintBlock(texture, 16, 8, 48, 40);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), kSpriteMeshTypeTight);
+    const SpriteRenderData& data = sprite.GetRenderData();
+    ASSERT_FALSE(data.indices.empty());
+    EXPECT_EQ(0u, data.indices.size() % 3);
+    EXPECT_NE(0u, data.settingsRaw & kSpriteMeshTight);
+    // The mesh hugs the block (pushed out by a pixel), far inside the 64-pixel square.
+    for (const SpriteVertex& v : data.vertices)
+    {
+        EXPECT_GE(v.pos.x * 100.0f + 32.0f, 14.0f);
+        EXPECT_LE(v.pos.x * 100.0f + 32.0f, 50.0f);
+        EXPECT_GE(v.pos.y * 100.0f + 32.0f, 6.0f);
+        EXPECT_LE(v.pos.y * 100.0f + 32.0f, 42.0f);
+    }
+    EXPECT_LT(data.textureRect.width, 40.0f);
+    EXPECT_EQ(data.textureRect.x, data.textureRectOffset.x) << "the sprite rectangle starts at the texture's corner";
+
+    std::vector<std::vector<Vector2f> > paths;
+    ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, -1, paths));
+    ASSERT_EQ(1u, paths.size());
+    EXPECT_GE(paths[0].size(), 4u);
+}
+
+TEST_F(SpriteTest, OverrideGeometryRefusesBadDataWithItsMessageAndKeepsTheMesh)
+{
+    Texture2D& texture = MakeTexture(128, 128);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 100, 50));
+    const std::vector<Vector2f> square = {Vector2f(0, 0), Vector2f(100, 0), Vector2f(0, 50), Vector2f(100, 50)};
+    const std::vector<Vector2f> outside = {Vector2f(0, 0), Vector2f(100.5f, 0), Vector2f(0, 50)};
+    const std::vector<Vector2f> huge(65536, Vector2f(1, 1));
+    struct Case
+    {
+        const std::vector<Vector2f>* vertices;
+        std::vector<uint16_t> indices;
+        const char* message;
+    } cases[] = {
+        {&huge, {0, 1, 2}, "Vertex array is too large. A sprite mesh may not have more than 65535 vertices."},
+        {&square, {0, 1, 2, 3, 1}, "Invalid triangle index count. The number of supplied triangle indices must be a multiple of 3."},
+        {&outside, {0, 1, 3},
+         "Invalid triangle index array. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 3."},
+        {&outside, {0, 1, 2}, "Invalid vertex array. Some vertices are outside of the Sprite rectangle: (100.000000, 50.000000)."},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(sprite.OverrideGeometry(c.vertices->data(), c.vertices->size(), c.indices.data(), c.indices.size()));
+        EXPECT_TRUE(console.Contains(c.message)) << console.Text();
+        EXPECT_EQ(4u, sprite.GetRenderData().vertices.size()) << c.message;
+        EXPECT_EQ(6u, sprite.GetRenderData().indices.size()) << c.message;
+    }
+}
+
+TEST_F(SpriteTest, OverrideGeometryStoresPixelsAsLocalUnitsWithFreshUVs)
+{
+    Texture2D& texture = MakeTexture(256, 128);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 100, 50));
+    const Vector2f triangle[3] = {Vector2f(0, 0), Vector2f(100, 0), Vector2f(50, 50)};
+    const uint16_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(sprite.OverrideGeometry(triangle, 3, indices, 3)) << "a vertex on the rectangle's edge is inside";
+    const SpriteRenderData& data = sprite.GetRenderData();
+    ASSERT_EQ(3u, data.vertices.size());
+    EXPECT_EQ(Vector3f(-0.5f, -0.25f, 0), data.vertices[0].pos);
+    EXPECT_EQ(Vector3f(0.0f, 0.25f, 0), data.vertices[2].pos);
+    EXPECT_FLOAT_EQ(50.0f / 256, data.vertices[2].uv.x);
+    EXPECT_FLOAT_EQ(50.0f / 128, data.vertices[2].uv.y);
+}
+
+TEST_F(SpriteTest, TextureCoordinatesPaddingAndMinimumSize)
+{
+    Texture2D& texture = MakeTexture(256, 128);
+    Sprite& sprite = MakeSprite(&texture, Rectf(20, 10, 100, 50), Vector2f(0.5f, 0.5f), kSpriteMeshTypeFullRect,
+                                Vector4f(4, 3, 2, 1));
+    EXPECT_EQ(Vector4f(20.0f / 256, 10.0f / 128, 120.0f / 256, 60.0f / 128), sprite.GetOuterUV());
+    const Vector4f inner = sprite.GetInnerUV();
+    EXPECT_FLOAT_EQ(24.0f / 256, inner.x);
+    EXPECT_FLOAT_EQ(13.0f / 128, inner.y);
+    EXPECT_FLOAT_EQ(118.0f / 256, inner.z);
+    EXPECT_FLOAT_EQ(59.0f / 128, inner.w);
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), sprite.GetPadding());
+    EXPECT_EQ(Vector2f(6, 4), sprite.GetMinSize());
+    EXPECT_EQ(Vector2f(50, 25), sprite.GetPivot());
+
+    Sprite& bare = MakeSprite(nullptr, Rectf(0, 0, 10, 10));
+    EXPECT_EQ(Vector4f(0, 0, 1, 1), bare.GetOuterUV());
+    EXPECT_EQ(Vector4f(0, 0, 1, 1), bare.GetInnerUV());
+}
+
+TEST_F(SpriteTest, ChannelsAlwaysCarryPositionColourAndUVAndNormalOrTangentOnlyWhenAsked)
+{
+    EXPECT_EQ(0xDu, GetSpriteVertexChannels(0));
+    EXPECT_EQ(0xDu, GetSpriteVertexChannels(1u << kShaderChannelTexCoord1));
+    EXPECT_EQ(0x8Fu, GetSpriteVertexChannels(0xFFu));
+}
+
+TEST_F(SpriteTest, ACopyKeepsTheMeshAndRecomputesItsUVs)
+{
+    Texture2D& texture = MakeTexture(256, 128);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 100, 50));
+    Sprite& copy = MakeSprite(nullptr, Rectf(0, 0, 1, 1));
+    ASSERT_TRUE(CopySerialized(sprite, copy));
+    EXPECT_STREQ("Icon", copy.GetName());
+    EXPECT_EQ(sprite.GetRenderData().indices, copy.GetRenderData().indices);
+    ASSERT_EQ(4u, copy.GetRenderData().vertices.size());
+    EXPECT_FLOAT_EQ(100.0f / 256, copy.GetRenderData().vertices[3].uv.x);
+    EXPECT_EQ(texture.GetInstanceID(), copy.GetRenderData().texture.GetInstanceID());
+    EXPECT_EQ(Vector3f(0.5f, 0.25f, 0.1f), CalculateSpriteBounds(copy).GetExtent());
+}
+
+// Stored sprite data whose triangles do not fit its vertices is refused on
+// load, naming the sprite; nothing downstream indexes past the vertices.
+TEST_F(SpriteTest, LoadedMeshDataThatLeavesItsVerticesIsDroppedWithTheSpriteNamed)
+{
+    Texture2D& texture = MakeTexture(256, 128);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 100, 50));
+    dynamic_array<uint8_t> stored;
+    ASSERT_TRUE(WriteObjectToVector(sprite, stored, 0));
+    // The index array: its count, then 0, 1, 2, 2, 1, 3.
+    const uint8_t indices[] = {6, 0, 0, 0, 0, 0, 1, 0, 2, 0, 2, 0, 1, 0, 3, 0};
+    const std::string bytes(stored.begin(), stored.end());
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(indices), sizeof(indices)));
+    ASSERT_NE(std::string::npos, at);
+    struct Case
+    {
+        size_t offset;
+        uint8_t value;
+        const char* fault;
+    } cases[] = {
+        {14, 9, "indices past the last vertex"},
+        // Five indices still end where the alignment after the array ends.
+        {0, 5, "an index count that is not a multiple of 3"},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bad = stored;
+        bad[at + c.offset] = c.value;
+        Sprite& loaded = MakeSprite(&texture, Rectf(0, 0, 10, 10));
+        CapturedConsole console;
+        ASSERT_TRUE(ReadObjectFromVector(loaded, bad, 0));
+        loaded.OnCreatedOrLoaded(kAwakeLoadedFromFile);
+        EXPECT_TRUE(console.Contains((std::string("Sprite 'Icon' has invalid mesh data (") + c.fault).c_str()))
+            << console.Text();
+        EXPECT_TRUE(loaded.GetRenderData().vertices.empty());
+        EXPECT_TRUE(loaded.GetRenderData().indices.empty());
+    }
+}
+}

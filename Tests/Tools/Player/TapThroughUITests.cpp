@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Tests/Common/TestTempFolder.h"
+
+namespace tap_through_ui_tests
+{
+namespace fs = std::filesystem;
+
+fs::path BuildFolder()
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A camera with the 3D physics raycaster looking at a collider that fills
+// the view, and an event system with the touch module.
+const char kTapScene[] = R"({
+  "gameObjects": [
+    {"name": "Main Camera", "fields": {"m_Tag": 5}, "components": [
+      {"class": "Transform", "fields": {"m_LocalPosition": [0, 0, -10]}},
+      {"class": "Camera"},
+      {"script": "OrvixEngine.EventSystems.PhysicsRaycaster3D"}]},
+    {"name": "Wall", "components": [
+      {"class": "Transform", "fields": {"m_LocalScale": [40, 40, 1]}},
+      {"class": "BoxCollider"},
+      {"script": "BuilderScripts.ClickReporter"}]},
+    {"name": "EventSystem", "components": [
+      {"class": "Transform"},
+      {"script": "OrvixEngine.EventSystems.EventSystem"},
+      {"script": "OrvixEngine.EventSystems.TouchScreenInputModule"}]}
+  ]
+})";
+
+// The player program on built data: a finger put down and lifted through
+// an input-event file clicks the collider under it.
+TEST(TapThroughUI, AnInputEventTapReachesTheCollidersClickHandler)
+{
+    const fs::path app = MakeTestTempFolder("orvix_tap");
+    ASSERT_FALSE(app.empty());
+    const fs::path assets = app / "Assets";
+    WriteText(assets / "ProjectSettings.json",
+              R"({"levels": ["Scenes/Tap.scene.json"], "assemblies": ["OrvixEngine.UI.dll", "Assembly-CSharp.dll"]})");
+    WriteText(assets / "Scenes" / "Tap.scene.json", kTapScene);
+    const fs::path managed = app / "Data" / "Managed";
+    fs::create_directories(managed);
+    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.UI.dll", managed / "OrvixEngine.UI.dll");
+    fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
+    const fs::path log = app / "log.txt";
+    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --assets '" +
+                              assets.string() + "' '" + (app / "Data").string() + "' > '" + log.string() + "' 2>&1";
+    ASSERT_EQ(0, system(build.c_str())) << ReadText(log);
+
+    fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
+    // Frame 1 makes the touch module active; the finger goes down before
+    // frame 2 and up before frame 3.
+    WriteText(app / "events.txt", "2 touch down 0 20 30\n3 touch up 0\n");
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 5 "
+                            "-inputevents events.txt > '" + log.string() + "' 2>&1";
+    EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
+    const std::string output = ReadText(log);
+    EXPECT_NE(std::string::npos, output.find("Clicked Wall with pointer")) << output;
+    std::error_code ignored;
+    fs::remove_all(app, ignored);
+}
+}
