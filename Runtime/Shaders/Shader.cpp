@@ -412,6 +412,11 @@ Shader* GetClearShader()
     return LoadBuiltinShader(s_ClearShaderID, "Internal-Clear.shader");
 }
 
+void UseAsClearShader(Shader& shader)
+{
+    s_ClearShaderID = shader.GetInstanceID();
+}
+
 int GetGlobalMaximumLOD()
 {
     return Glintor::GetGlobalMaximumShaderLOD();

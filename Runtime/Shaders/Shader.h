@@ -99,6 +99,9 @@ Shader* GetErrorShader();
 void UseAsErrorShader(Shader& shader);
 // The built-in "Internal-Clear.shader", loaded once; null when missing.
 Shader* GetClearShader();
+// Makes the shader the one GetClearShader answers (for programs without
+// the built-in resources file).
+void UseAsClearShader(Shader& shader);
 
 int GetGlobalMaximumLOD();
 // A new value recomputes every loaded shader.

@@ -96,6 +96,21 @@ const VertexInputBindings* ShaderModuleServices::SetMaterialPass(Object& materia
     return bindings;
 }
 
+int ShaderModuleServices::GetClearShaderPassCount()
+{
+    Shader* shader = GetClearShader();
+    return shader != nullptr && shader->GetRuntimeShader() != nullptr ? shader->GetPassCount(shader->ChosenSubShaderIndex())
+                                                                       : 0;
+}
+
+const VertexInputBindings* ShaderModuleServices::ApplyClearShaderPass(int pass)
+{
+    Shader* shader = GetClearShader();
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+        return nullptr;
+    return shader->ApplyPass(shader->ChosenSubShaderIndex(), pass, 0, nullptr, Glintor::GetGlobalShaderState());
+}
+
 const VertexInputBindings* ShaderModuleServices::GetCurrentPassBindings()
 {
     return m_HasCurrentPass ? &m_CurrentPassBindings : nullptr;

@@ -27,6 +27,8 @@ public:
     void SetPropertyFloat(Glintor::PropertySheet* sheet, int name, float value) override;
     void SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4) override;
     void SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16) override;
+    int GetClearShaderPassCount() override;
+    const VertexInputBindings* ApplyClearShaderPass(int pass) override;
 
 private:
     // A copy of the channel assignment of the pass last set: the pass itself

@@ -82,6 +82,12 @@ public:
     // Set while a rendering command buffer executes; passes read it.
     virtual bool IsExecutingCommandBuffer() { return false; }
     virtual void SetExecutingCommandBuffer(bool /*executing*/) {}
+
+    // --- The built-in clear shader ("Internal-Clear.shader") --------------------------------
+    // Passes of its active subshader; 0 when it is missing.
+    virtual int GetClearShaderPassCount() { return 0; }
+    // Prepares one of its passes for drawing; null when it cannot be used.
+    virtual const VertexInputBindings* ApplyClearShaderPass(int /*pass*/) { return nullptr; }
 };
 
 EngineServiceSlot<ShaderServices>& GetShaderServicesSlot();
