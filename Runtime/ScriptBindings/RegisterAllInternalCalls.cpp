@@ -73,6 +73,7 @@ void RegisterInternalCalls_OrvixEngineHandheld();
 void RegisterInternalCalls_OrvixEngineTextMesh();
 void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
+void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 
 void RegisterAllInternalCalls()
 {
@@ -146,4 +147,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTextMesh();
     RegisterInternalCalls_OrvixEngineFont();
     RegisterInternalCalls_OrvixEngineTextGenerator();
+    RegisterInternalCalls_OrvixEngineGraphicsBlit();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Shaders/BuiltinTimeValues.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -109,6 +110,24 @@ const VertexInputBindings* ShaderModuleServices::ApplyClearShaderPass(int pass)
     if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
         return nullptr;
     return shader->ApplyPass(shader->ChosenSubShaderIndex(), pass, 0, nullptr, Glintor::GetGlobalShaderState());
+}
+
+Object* ShaderModuleServices::GetBlitCopyMaterial()
+{
+    if (Object* material = Object::IDToPointer(m_BlitCopyMaterialID))
+        return material;
+    Shader* shader = GetBlitCopyShader();
+    if (shader == nullptr)
+        return nullptr;
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 61);
+    m_BlitCopyMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+void ShaderModuleServices::SetMaterialTexture(Object& material, int name, Object* texture)
+{
+    if (Orvix::Material* target = ObjectCast<Orvix::Material>(&material))
+        target->SetTexture(name, texture);
 }
 
 const VertexInputBindings* ShaderModuleServices::GetCurrentPassBindings()

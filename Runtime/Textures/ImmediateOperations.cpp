@@ -51,12 +51,7 @@ void ClearWithQuad(uint32_t clearFlags, const float color[4])
     device.SetWireframe(false);
     {
         SavedDeviceMatrices saved;
-        // The unit square seen from z 0 towards -z, near -1 and far 100.
-        Matrix4x4f projection;
-        projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-        device.SetProjectionMatrix(projection);
-        device.SetViewMatrix(Matrix4x4f());
-        device.SetWorldMatrix(Matrix4x4f());
+        LoadUnitQuadProjection(device);
         device.ImmediateBegin(kPrimitiveQuads, bindings);
         device.ImmediateColor(color[0], color[1], color[2], color[3]);
         device.ImmediateVertex(0.0f, 0.0f, -100.0f);
@@ -66,6 +61,15 @@ void ClearWithQuad(uint32_t clearFlags, const float color[4])
         device.ImmediateEnd();
     }
     device.SetWireframe(wireframe);
+}
+
+void LoadUnitQuadProjection(GfxDevice& device)
+{
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetWorldMatrix(Matrix4x4f());
 }
 
 void DrawBlitQuad(GfxDevice& device, const VertexInputBindings* bindings, bool flip, float uExtent, float vExtent)

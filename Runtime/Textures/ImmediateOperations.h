@@ -16,6 +16,9 @@ void ClearWithViewport(uint32_t clearFlags, const float color[4], float depth, i
 // Draws the clearing quad with the clear shader's pass for the flags (& 7);
 // does nothing when that shader is missing or has other than 8 passes.
 void ClearWithQuad(uint32_t clearFlags, const float color[4]);
+// The projection of the unit quads: x and y 0..1 over the viewport, seen
+// from z 0 towards -z with near -1 and far 100; the view is the identity.
+void LoadUnitQuadProjection(GfxDevice& device);
 // The unit quad (0..1 in x and y at z 0.1) with texture coordinates on all
 // units running to (uExtent, vExtent); flip puts vExtent at the bottom.
 void DrawBlitQuad(GfxDevice& device, const VertexInputBindings* bindings, bool flip, float uExtent, float vExtent);

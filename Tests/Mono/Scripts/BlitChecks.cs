@@ -1,0 +1,119 @@
+using System;
+using OrvixEngine;
+using OrvixEngine.Rendering;
+
+namespace TestScripts
+{
+    // Scripts that blit textures into render textures. Each leaves its
+    // destination as the current target; the caller reads the pixels.
+    public static class BlitChecks
+    {
+        // Pass n writes the colour of its index: 0 green, 1 blue.
+        const string kTwoPassShader =
+            "Shader \"Test/TwoPasses\" { SubShader {\n" +
+            " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n" +
+            "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
+            "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n\" } } }\n" +
+            " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n" +
+            "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
+            "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(0.0, 0.0, 1.0, 1.0); }\n#endif\n\" } } }\n" +
+            "} }\n";
+
+        const string kSampleShader =
+            "Shader \"Test/Sample\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader {\n" +
+            " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n" +
+            "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
+            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nout lowp vec4 c;\nvoid main() { c = texture(_MainTex, vec2(0.5, 0.5)); }\n#endif\n\" } } }\n" +
+            "} }\n";
+
+        // The material samples the source as its main texture.
+        public static string Sample()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target, new Material(kSampleShader), 0);
+            return e.Report();
+        }
+
+        static Texture2D Solid(Color32 color)
+        {
+            Texture2D texture = new Texture2D(4, 4, TextureFormat.RGBA32, false);
+            Color32[] pixels = new Color32[16];
+            for (int i = 0; i < pixels.Length; ++i)
+                pixels[i] = color;
+            texture.SetPixels32(pixels);
+            texture.Apply();
+            return texture;
+        }
+
+        // A red texture copied into a render texture.
+        public static string RedIntoRenderTexture()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target);
+            e.True("the destination is the target", RenderTexture.active == target);
+            return e.Report();
+        }
+
+        // The pass given draws; a pass out of range draws nothing.
+        public static string WithPass(int pass)
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Material material = new Material(kTwoPassShader);
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target, material, pass);
+            return e.Report();
+        }
+
+        // Every pass draws in order: the last one's colour stays.
+        public static string EveryPass()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Graphics.Blit(null, target, new Material(kTwoPassShader));
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target, new Material(kTwoPassShader));
+            return e.Report();
+        }
+
+        // Missing materials and offsets are reported, nothing drawn.
+        public static string Refusals()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target);
+            Graphics.Blit(Solid(new Color32(0, 255, 0, 255)), target, null, 0);
+            Graphics.BlitMultiTap(Solid(new Color32(0, 255, 0, 255)), target, null, new Vector2(1, 0));
+            Graphics.BlitMultiTap(Solid(new Color32(0, 255, 0, 255)), target, new Material(kTwoPassShader), null);
+            bool raised = false;
+            try
+            {
+                Graphics.ExecuteCommandBuffer(null);
+            }
+            catch (NullReferenceException)
+            {
+                raised = true;
+            }
+            e.True("a null buffer raises", raised);
+            RenderTexture.active = target;
+            return e.Report();
+        }
+
+        // A buffer run at once clears the current target.
+        public static string ExecuteClear()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target);
+            CommandBuffer buffer = new CommandBuffer();
+            buffer.ClearRenderTarget(false, true, Color.green);
+            Graphics.ExecuteCommandBuffer(buffer);
+            buffer.Dispose();
+            e.True("the target stays", RenderTexture.active == target);
+            return e.Report();
+        }
+    }
+}
