@@ -74,6 +74,7 @@ void RegisterInternalCalls_OrvixEngineTextMesh();
 void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
+void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 
 void RegisterAllInternalCalls()
 {
@@ -148,4 +149,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineFont();
     RegisterInternalCalls_OrvixEngineTextGenerator();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
+    RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 }

@@ -114,11 +114,13 @@ const VertexInputBindings* ShaderModuleServices::ApplyClearShaderPass(int pass)
 
 Object* ShaderModuleServices::GetBlitCopyMaterial()
 {
-    if (Object* material = Object::IDToPointer(m_BlitCopyMaterialID))
-        return material;
     Shader* shader = GetBlitCopyShader();
     if (shader == nullptr)
         return nullptr;
+    // Kept while it draws with the shader in use now.
+    Orvix::Material* kept = ObjectCast<Orvix::Material>(Object::IDToPointer(m_BlitCopyMaterialID));
+    if (kept != nullptr && kept->GetShaderInstanceID() == shader->GetInstanceID())
+        return kept;
     Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 61);
     m_BlitCopyMaterialID = material != nullptr ? material->GetInstanceID() : 0;
     return material;

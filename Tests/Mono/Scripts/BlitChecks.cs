@@ -115,5 +115,74 @@ namespace TestScripts
             e.True("the target stays", RenderTexture.active == target);
             return e.Report();
         }
+
+        // A buffer run at once: a red texture into a temporary texture, the
+        // temporary through the blue pass into one target, then cleared green
+        // into another; the caller reads both.
+        public static string BufferBlitsThroughATemporary(RenderTexture blue, RenderTexture green)
+        {
+            Expect e = new Expect();
+            int temporary = Shader.PropertyToID("_BlitTemporary");
+            CommandBuffer buffer = new CommandBuffer();
+            int empty = buffer.sizeInBytes;
+            buffer.GetTemporaryRT(temporary, 16, 16);
+            buffer.Blit(Solid(new Color32(255, 0, 0, 255)), temporary);
+            buffer.Blit(temporary, blue, new Material(kTwoPassShader), 1);
+            buffer.SetRenderTarget(green);
+            buffer.ClearRenderTarget(false, true, Color.green);
+            buffer.ReleaseTemporaryRT(temporary);
+            e.True("commands recorded", buffer.sizeInBytes > empty);
+            int before = buffer.sizeInBytes;
+            buffer.SetRenderTarget(new RenderTargetIdentifier[9], green);
+            buffer.SetRenderTarget(new RenderTargetIdentifier[0], green);
+            e.Equal("refused target lists record nothing", before, buffer.sizeInBytes);
+            RenderTexture.active = null;
+            Graphics.ExecuteCommandBuffer(buffer);
+            e.True("the target is as before", RenderTexture.active == null);
+            buffer.Dispose();
+            bool raised = false;
+            try
+            {
+                buffer.ReleaseTemporaryRT(temporary);
+            }
+            catch (NullReferenceException ex)
+            {
+                raised = ex.Message == "GetRef";
+            }
+            e.True("a released buffer raises GetRef", raised);
+            return e.Report();
+        }
+
+        // A copy of the temporary through the default copy shows the source.
+        public static string BufferCopiesWithoutAMaterial(RenderTexture target)
+        {
+            Expect e = new Expect();
+            CommandBuffer buffer = new CommandBuffer();
+            buffer.Blit(Solid(new Color32(255, 0, 0, 255)), BuiltinRenderTextureType.CurrentActive);
+            buffer.Blit(Solid(new Color32(0, 0, 255, 255)), target);
+            RenderTexture.active = null;
+            Graphics.ExecuteCommandBuffer(buffer);
+            buffer.Dispose();
+            return e.Report();
+        }
+
+        // Colours and vectors of the same values record alike; the caller
+        // reads the global values the run set.
+        public static string GlobalValues()
+        {
+            Expect e = new Expect();
+            CommandBuffer colors = new CommandBuffer();
+            CommandBuffer vectors = new CommandBuffer();
+            colors.SetGlobalColor("_Tint", new Color(0.25f, 0.5f, 0.75f, 1));
+            vectors.SetGlobalVector("_Tint", new Vector4(0.25f, 0.5f, 0.75f, 1));
+            e.Equal("same size", vectors.sizeInBytes, colors.sizeInBytes);
+            colors.SetGlobalFloat("_Amount", 0.5f);
+            colors.SetGlobalMatrix("_Matrix", Matrix4x4.identity);
+            colors.SetGlobalTexture("_Other", BuiltinRenderTextureType.CameraTarget);
+            Graphics.ExecuteCommandBuffer(colors);
+            colors.Dispose();
+            vectors.Dispose();
+            return e.Report();
+        }
     }
 }
