@@ -40,6 +40,40 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ExecuteCommandBuffer(CommandBuffer buffer);
 
+        // Every colour buffer needs its load and store action.
+        public static void SetRenderTarget(RenderTargetBinding setup)
+        {
+            RenderBuffer[] colors = setup.colorBuffers;
+            if (colors == null || colors.Length == 0)
+            {
+                Debug.LogError("Invalid color buffer count for SetRenderTarget");
+                return;
+            }
+            if (setup.colorLoadActions == null || setup.colorLoadActions.Length != colors.Length)
+            {
+                Debug.LogError("Color LoadAction and Color Buffer count do not match");
+                return;
+            }
+            if (setup.colorStoreActions == null || setup.colorStoreActions.Length != colors.Length)
+            {
+                Debug.LogError("Color StoreAction and Color Buffer count do not match");
+                return;
+            }
+            RenderBuffer depth = setup.depthBuffer;
+            Internal_SetMRTFullSetup(colors, ref depth, setup.mipLevel, setup.cubemapFace, setup.colorLoadActions,
+                                     setup.colorStoreActions, setup.depthLoadAction, setup.depthStoreAction);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRTFullSetup(ref RenderBuffer color, ref RenderBuffer depth, int mip, CubemapFace face,
+                                                   RenderBufferLoadAction colorLoad, RenderBufferStoreAction colorStore,
+                                                   RenderBufferLoadAction depthLoad, RenderBufferStoreAction depthStore);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetMRTFullSetup(RenderBuffer[] colors, ref RenderBuffer depth, int mip, CubemapFace face,
+                                                    RenderBufferLoadAction[] colorLoads, RenderBufferStoreAction[] colorStores,
+                                                    RenderBufferLoadAction depthLoad, RenderBufferStoreAction depthStore);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass, bool setRT);
 

@@ -118,6 +118,13 @@ TEST_F(GraphicsBlitScriptTest, MissingMaterialsAndOffsetsAreReportedAndDrawNothi
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(8, 8));
 }
 
+TEST_F(GraphicsBlitScriptTest, AFullSetupTakesTheBuffersActionsAndRefusesMismatchedLists)
+{
+    EXPECT_EQ("", Run("FullSetup"));
+    EXPECT_EQ(1, console.Count("Color LoadAction and Color Buffer count do not match")) << console.Text();
+    EXPECT_EQ(1, console.Count("Invalid color buffer count for SetRenderTarget")) << console.Text();
+}
+
 TEST_F(GraphicsBlitScriptTest, ACommandBufferExecutedAtOnceClearsTheCurrentTarget)
 {
     EXPECT_EQ("", Run("ExecuteClear"));

@@ -184,5 +184,34 @@ namespace TestScripts
             vectors.Dispose();
             return e.Report();
         }
+
+        // Full setups: the binding takes the buffers' pending actions (which
+        // are then reset); mismatched action lists change nothing.
+        public static string FullSetup()
+        {
+            Expect e = new Expect();
+            RenderTexture a = new RenderTexture(16, 16, 24);
+            e.True("created", a.Create());
+            RenderBuffer color = a.colorBuffer;
+            color.SetLoadAction(RenderBufferLoadAction.DontCare);
+            RenderTargetBinding binding = new RenderTargetBinding(a.colorBuffer, a.depthBuffer);
+            e.Equal("the action is taken", RenderBufferLoadAction.DontCare, binding.colorLoadActions[0]);
+            e.Equal("and reset on the buffer", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(a.colorBuffer));
+            e.Equal("one colour buffer", 1, binding.colorBuffers.Length);
+            e.Equal("no face", CubemapFace.Unknown, binding.cubemapFace);
+            Graphics.SetRenderTarget(binding);
+            e.True("the texture is the target", RenderTexture.active == a);
+
+            Graphics.SetRenderTarget((RenderTexture)null);
+            RenderTargetBinding mismatched = new RenderTargetBinding(new RenderBuffer[] { a.colorBuffer, a.colorBuffer }, a.depthBuffer, 0,
+                CubemapFace.Unknown, new RenderBufferLoadAction[1], new RenderBufferStoreAction[2], RenderBufferLoadAction.Load,
+                RenderBufferStoreAction.Store);
+            Graphics.SetRenderTarget(mismatched);
+            mismatched.colorBuffers = new RenderBuffer[0];
+            Graphics.SetRenderTarget(mismatched);
+            e.True("refusals keep the screen", RenderTexture.active == null);
+            OrvixEngine.Object.DestroyImmediate(a);
+            return e.Report();
+        }
     }
 }
