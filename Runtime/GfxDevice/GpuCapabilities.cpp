@@ -74,6 +74,7 @@ void GpuCapabilities::Reset()
     hasComputeShaders = false;
     hasInstancing = false;
     hasSparseTextures = false;
+    clearsAlwaysWithDevice = false;
     memset(&gles, 0, sizeof(gles));
 }
 

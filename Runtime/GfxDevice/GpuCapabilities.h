@@ -132,6 +132,7 @@ struct GpuCapabilities
     bool hasComputeShaders;
     bool hasInstancing;
     bool hasSparseTextures;
+    bool clearsAlwaysWithDevice; // partial-viewport clears too go to the device clear
     GpuCapabilitiesGLES gles;
 
     GpuCapabilities();

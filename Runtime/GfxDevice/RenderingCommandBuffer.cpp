@@ -515,7 +515,7 @@ size_t RenderCommandExecution::Blit(const uint8_t* at, size_t)
         return kBlitBytes;
     Object* from = sourceRenderTexture != nullptr ? sourceRenderTexture : sourceTexture;
     Object* material = DereferenceCommandObject(materialID);
-    GetCameraServices().Blit(from, destinationTexture, material, material != nullptr ? pass : -1);
+    textures.Blit(from, destinationTexture, material, material != nullptr ? pass : -1);
     targetsChanged = true;
     return kBlitBytes;
 }

@@ -80,6 +80,8 @@ void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
+void RegisterInternalCalls_OrvixEngineGraphicsBlit();
+void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 
 void RegisterAllInternalCalls()
 {
@@ -160,4 +162,6 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSprite();
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
+    RegisterInternalCalls_OrvixEngineGraphicsBlit();
+    RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 }

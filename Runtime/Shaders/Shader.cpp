@@ -30,6 +30,7 @@ namespace
 Glintor::RuntimeShader* s_DefaultRuntimeShader = nullptr;
 int s_ErrorShaderID = 0;
 int s_ClearShaderID = 0;
+int s_BlitCopyShaderID = 0;
 bool s_ShaderSystemInitialized = false;
 dynamic_array<int>* s_PendingRefilter = nullptr;
 dynamic_array<int>* s_PendingErrorShader = nullptr;
@@ -420,6 +421,21 @@ Shader* GetClearShader()
     return LoadBuiltinShader(s_ClearShaderID, "Internal-Clear.shader");
 }
 
+void UseAsClearShader(Shader& shader)
+{
+    s_ClearShaderID = shader.GetInstanceID();
+}
+
+Shader* GetBlitCopyShader()
+{
+    return LoadBuiltinShader(s_BlitCopyShaderID, "Internal-BlitCopy.shader");
+}
+
+void UseAsBlitCopyShader(Shader& shader)
+{
+    s_BlitCopyShaderID = shader.GetInstanceID();
+}
+
 int GetGlobalMaximumLOD()
 {
     return Glintor::GetGlobalMaximumShaderLOD();
@@ -505,6 +521,7 @@ void CleanupShaders()
     Glintor::SetErrorRuntimeShader(nullptr);
     s_ErrorShaderID = 0;
     s_ClearShaderID = 0;
+    s_BlitCopyShaderID = 0;
 }
 
 Shader* FindShaderForDependency(const char* name, Shader::DependencyList& list, bool baked)

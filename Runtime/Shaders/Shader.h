@@ -106,6 +106,12 @@ Shader* GetErrorShader();
 void UseAsErrorShader(Shader& shader);
 // The built-in "Internal-Clear.shader", loaded once; null when missing.
 Shader* GetClearShader();
+// Makes the shader the one GetClearShader answers (for programs without
+// the built-in resources file).
+void UseAsClearShader(Shader& shader);
+// The built-in "Internal-BlitCopy.shader", loaded once; null when missing.
+Shader* GetBlitCopyShader();
+void UseAsBlitCopyShader(Shader& shader);
 
 int GetGlobalMaximumLOD();
 // A new value recomputes every loaded shader.

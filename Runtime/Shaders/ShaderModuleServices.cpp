@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Shaders/BuiltinTimeValues.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -94,6 +95,41 @@ const VertexInputBindings* ShaderModuleServices::SetMaterialPass(Object& materia
     if (bindings != nullptr)
         m_CurrentPassBindings = *bindings;
     return bindings;
+}
+
+int ShaderModuleServices::GetClearShaderPassCount()
+{
+    Shader* shader = GetClearShader();
+    return shader != nullptr && shader->GetRuntimeShader() != nullptr ? shader->GetPassCount(shader->ChosenSubShaderIndex())
+                                                                       : 0;
+}
+
+const VertexInputBindings* ShaderModuleServices::ApplyClearShaderPass(int pass)
+{
+    Shader* shader = GetClearShader();
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+        return nullptr;
+    return shader->ApplyPass(shader->ChosenSubShaderIndex(), pass, 0, nullptr, Glintor::GetGlobalShaderState());
+}
+
+Object* ShaderModuleServices::GetBlitCopyMaterial()
+{
+    Shader* shader = GetBlitCopyShader();
+    if (shader == nullptr)
+        return nullptr;
+    // Kept while it draws with the shader in use now.
+    Orvix::Material* kept = ObjectCast<Orvix::Material>(Object::IDToPointer(m_BlitCopyMaterialID));
+    if (kept != nullptr && kept->GetShaderInstanceID() == shader->GetInstanceID())
+        return kept;
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 61);
+    m_BlitCopyMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+void ShaderModuleServices::SetMaterialTexture(Object& material, int name, Object* texture)
+{
+    if (Orvix::Material* target = ObjectCast<Orvix::Material>(&material))
+        target->SetTexture(name, texture);
 }
 
 const VertexInputBindings* ShaderModuleServices::GetCurrentPassBindings()

@@ -27,12 +27,17 @@ public:
     void SetPropertyFloat(Glintor::PropertySheet* sheet, int name, float value) override;
     void SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4) override;
     void SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16) override;
+    int GetClearShaderPassCount() override;
+    const VertexInputBindings* ApplyClearShaderPass(int pass) override;
+    Object* GetBlitCopyMaterial() override;
+    void SetMaterialTexture(Object& material, int name, Object* texture) override;
 
 private:
     // A copy of the channel assignment of the pass last set: the pass itself
     // goes when its shader is destroyed or parsed again.
     VertexInputBindings m_CurrentPassBindings;
     bool m_HasCurrentPass = false;
+    int m_BlitCopyMaterialID = 0;
 };
 
 // The one instance, installed at registration: the player tears the shader

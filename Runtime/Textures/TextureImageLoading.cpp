@@ -15,7 +15,10 @@ namespace
 class SharedTextureDataTarget : public ImageDecodeTarget
 {
 public:
-    explicit SharedTextureDataTarget(bool mipMaps) : m_MipMaps(mipMaps) {}
+    // reusable: data only the caller holds, whose bytes may be decoded over
+    // when the new image has its size and format (no allocation, no first
+    // touch of fresh pages); null for none.
+    SharedTextureDataTarget(bool mipMaps, SharedTextureData* reusable) : m_MipMaps(mipMaps), m_Reusable(reusable) {}
     ~SharedTextureDataTarget() override
     {
         if (m_Data != nullptr)
@@ -30,7 +33,15 @@ public:
             return false;
         if (m_Data != nullptr)
             m_Data->Release();
-        m_Data = SharedTextureData::Create(width, height, format, imageSize, 1, m_MipMaps, false, kMemTexture);
+        if (m_Reusable != nullptr && m_Reusable->GetWidth() == width && m_Reusable->GetHeight() == height &&
+            m_Reusable->GetFormat() == format && m_Reusable->HasMipMaps() == m_MipMaps &&
+            m_Reusable->GetImageCount() == 1 && m_Reusable->GetImageSize() == imageSize)
+        {
+            m_Reusable->AddRef();
+            m_Data = m_Reusable;
+        }
+        else
+            m_Data = SharedTextureData::Create(width, height, format, imageSize, 1, m_MipMaps, false, kMemTexture);
         if (m_Data == nullptr)
             return false;
         view = m_Data->GetImageView(0, 0);
@@ -46,6 +57,7 @@ public:
 
 private:
     bool m_MipMaps;
+    SharedTextureData* m_Reusable;
     SharedTextureData* m_Data = nullptr;
 };
 
@@ -59,7 +71,8 @@ void ReplaceData(SharedTextureData*& data, SharedTextureData* replacement)
 
 bool LoadImageIntoTextureData(const uint8_t* bytes, size_t size, bool mipMaps, SharedTextureData*& data)
 {
-    SharedTextureDataTarget target(mipMaps);
+    // Another holder (an upload in flight, a copy) keeps its bytes untouched.
+    SharedTextureDataTarget target(mipMaps, data != nullptr && data->GetRefCount() == 1 ? data : nullptr);
     if (DecodeImageData(bytes, size, target))
     {
         SharedTextureData* decoded = target.Take();

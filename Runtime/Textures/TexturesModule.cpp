@@ -5,6 +5,7 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
+#include "Runtime/Textures/BlitHelpers.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
@@ -81,6 +82,15 @@ public:
         if (Texture* t = ObjectCast<Texture>(&texture))
             t->SetFilterMode(filterMode);
     }
+    void Blit(Object* source, Object* destination, Object* material, int pass) override
+    {
+        Texture* from = source != nullptr ? ObjectCast<Texture>(source) : nullptr;
+        RenderTexture* to = destination != nullptr ? ObjectCast<RenderTexture>(destination) : nullptr;
+        if (material != nullptr)
+            BlitMaterialPass(from, to, *material, pass, true, -1);
+        else
+            BlitWithMaterial(from, to);
+    }
     bool DecompressTexture(int format, int width, int height, const uint8_t* source, int destinationWidth,
                            int destinationHeight, uint8_t* destination) override
     {
@@ -106,6 +116,16 @@ public:
         height = t->GetDataHeight();
         return true;
     }
+    bool GetTextureBinding(Object& texture, uint32_t& outTextureID, int& outDimension) override
+    {
+        Texture* t = ObjectCast<Texture>(&texture);
+        if (t == nullptr)
+            return false;
+        outTextureID = t->GetTextureID().m_ID;
+        outDimension = t->GetDimension();
+        return true;
+    }
+    Object* FindTextureByID(uint32_t textureID) override { return Texture::FindTextureByID(TextureID(textureID)); }
     Object* GetAttenuationTexture() override { return BuiltinTextures::GetAttenuationTexture(); }
     bool GetCubemapTargetInfo(Object& texture, CubemapTargetInfo& out) override
     {

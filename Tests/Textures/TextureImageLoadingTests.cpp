@@ -62,6 +62,37 @@ TEST(LoadImageIntoTextureData, DecodedImageReplacesTheDataWithItsMipChain)
     EXPECT_EQ(0xCD, held.upload->GetData()[0]) << "the upload's bytes are untouched";
 }
 
+// Loading again into data of the same size and format reuses its bytes when
+// no one else holds them; a second holder keeps the bytes it was given.
+TEST(LoadImageIntoTextureData, ALoadOverUnsharedDataOfTheSameShapeDecodesInPlace)
+{
+    const std::vector<uint8_t> dark = EncodeOpaqueGreyPNG(4, 0x20);
+    const std::vector<uint8_t> light = EncodeOpaqueGreyPNG(4, 0x90);
+    SharedTextureData* data = nullptr;
+    ASSERT_TRUE(LoadImageIntoTextureData(dark.data(), dark.size(), true, data));
+    SharedTextureData* first = data;
+    ASSERT_TRUE(LoadImageIntoTextureData(light.data(), light.size(), true, data));
+    EXPECT_EQ(first, data) << "the same bytes";
+    EXPECT_EQ(1, data->GetRefCount());
+    EXPECT_EQ(0x90, data->GetData()[1]);
+    EXPECT_EQ(0x90, (data->GetData() + data->GetLevelOffset(0, 2))[1]) << "the chain is rebuilt";
+
+    data->AddRef();
+    SharedTextureData* upload = data;
+    ASSERT_TRUE(LoadImageIntoTextureData(dark.data(), dark.size(), true, data));
+    EXPECT_NE(upload, data);
+    EXPECT_EQ(0x90, upload->GetData()[1]) << "the upload's bytes are untouched";
+    EXPECT_EQ(0x20, data->GetData()[1]);
+    upload->Release();
+
+    // Another size: new bytes.
+    const std::vector<uint8_t> larger = EncodeOpaqueGreyPNG(8, 0x90);
+    ASSERT_TRUE(LoadImageIntoTextureData(larger.data(), larger.size(), true, data));
+    EXPECT_EQ(8, data->GetWidth());
+    EXPECT_EQ(0x90, data->GetData()[1]);
+    data->Release();
+}
+
 void ExpectPlaceholder(const SharedTextureData* data)
 {
     ASSERT_NE(nullptr, data);

@@ -38,9 +38,6 @@ public:
     // The built-in render target of the current camera: 2 its target
     // texture, 3-13 what its render loop registered this frame; null for none.
     virtual Object* GetBuiltinRenderTarget(int /*type*/) { return nullptr; }
-    // Copies a texture into a render texture (null: the back buffer) as a
-    // full-screen quad, with the material's pass (null: the default copy).
-    virtual void Blit(Object* /*source*/, Object* /*destination*/, Object* /*material*/, int /*pass*/) {}
 
     // --- Super-sized screenshots ------------------------------------------------------------
     // Saves every camera's viewport rectangle.

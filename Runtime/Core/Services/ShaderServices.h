@@ -82,6 +82,19 @@ public:
     // Set while a rendering command buffer executes; passes read it.
     virtual bool IsExecutingCommandBuffer() { return false; }
     virtual void SetExecutingCommandBuffer(bool /*executing*/) {}
+
+    // --- The built-in clear shader ("Internal-Clear.shader") --------------------------------
+    // Passes of its active subshader; 0 when it is missing.
+    virtual int GetClearShaderPassCount() { return 0; }
+    // Prepares one of its passes for drawing; null when it cannot be used.
+    virtual const VertexInputBindings* ApplyClearShaderPass(int /*pass*/) { return nullptr; }
+
+    // --- Blits -------------------------------------------------------------------------------
+    // The material of the built-in copy shader ("Internal-BlitCopy.shader"),
+    // made on first use; null when the shader is missing.
+    virtual Object* GetBlitCopyMaterial() { return nullptr; }
+    // Sets a texture property of the material (null clears it).
+    virtual void SetMaterialTexture(Object& /*material*/, int /*name*/, Object* /*texture*/) {}
 };
 
 EngineServiceSlot<ShaderServices>& GetShaderServicesSlot();

@@ -71,6 +71,9 @@ public:
     }
     virtual void ReleaseTemporaryRenderTexture(Object* /*renderTexture*/) {}
     virtual void SetTextureFilterMode(Object& /*texture*/, int /*filterMode*/) {}
+    // Copies a texture into a render texture (null: the back buffer) as a
+    // full-screen quad, with the material's pass (null: the default copy).
+    virtual void Blit(Object* /*source*/, Object* /*destination*/, Object* /*material*/, int /*pass*/) {}
 
     // --- After a lost graphics context ---------------------------------------------------------
     // Every texture (but those of class 186) uploads its data again.

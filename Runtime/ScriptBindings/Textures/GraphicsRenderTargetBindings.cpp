@@ -3,6 +3,8 @@
 // surface pointer a script hands in is only followed when it belongs to
 // the render texture the buffer names, or to the screen.
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -46,8 +48,19 @@ bool CheckRenderBufferMix(const RenderBufferHandle& color, const RenderBufferHan
     return true;
 }
 
+// Load and store actions given with the buffers; null arrays: the
+// buffers' own pending actions.
+struct TargetActions
+{
+    const uint8_t* colorLoads;
+    const uint8_t* colorStores;
+    uint8_t depthLoad;
+    uint8_t depthStore;
+};
+
 // Checks every buffer and binds them; nothing changes on a refusal.
-void SetTargets(const RenderBufferHandle* colors, int count, const RenderBufferHandle& depth, int mipLevel, int face)
+void SetTargets(const RenderBufferHandle* colors, int count, const RenderBufferHandle& depth, int mipLevel, int face,
+                const TargetActions& actions = TargetActions{nullptr, nullptr, 0, 0})
 {
     if (!CheckRenderBufferMix(colors[0], depth))
         return;
@@ -68,8 +81,39 @@ void SetTargets(const RenderBufferHandle* colors, int count, const RenderBufferH
         ErrorString(kUnknownBufferMessage);
         return;
     }
-    RenderTexture::SetTargetsFromBuffers(OwnerOf(colors[0]), count, surfaces, depth.surface, mipLevel, face, nullptr,
-                                         nullptr, 0, 0);
+    RenderTexture::SetTargetsFromBuffers(OwnerOf(colors[0]), count, surfaces, depth.surface, mipLevel, face,
+                                         actions.colorLoads, actions.colorStores, actions.depthLoad, actions.depthStore);
+}
+
+// The buffers of a script array; false (reported) for an empty one.
+bool ReadBuffers(ScriptingArrayPtr colors, std::vector<RenderBufferHandle>& out)
+{
+    const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
+    // Without a first buffer there is nothing to check the depth buffer against.
+    if (count == 0)
+    {
+        ErrorString("Graphics.SetRenderTarget called with an empty color buffer array");
+        return false;
+    }
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = *static_cast<const RenderBufferHandle*>(GetScriptingArrayElementPtr(colors, i, sizeof(RenderBufferHandle)));
+    return true;
+}
+
+// One action byte per colour buffer from a script array of enumeration values.
+bool ReadActions(ScriptingArrayPtr values, size_t count, std::vector<uint8_t>& out, const char* what)
+{
+    if (values == nullptr || GetScriptingArrayLength(values) != count)
+    {
+        std::string message = std::string("Color ") + what + " and Color Buffer count do not match";
+        ErrorString(message.c_str());
+        return false;
+    }
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = uint8_t(*static_cast<const int32_t*>(GetScriptingArrayElementPtr(values, i, sizeof(int32_t))));
+    return true;
 }
 
 void WriteActiveBuffer(RenderBufferHandle* buffer, bool color)
@@ -99,18 +143,31 @@ void Graphics_CUSTOM_Internal_SetRTSimple(const RenderBufferHandle* color, const
 void Graphics_CUSTOM_Internal_SetMRTSimple(ScriptingArrayPtr colors, const RenderBufferHandle* depth, int mipLevel,
                                            int face)
 {
-    const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
-    // Without a first buffer there is nothing to check the depth buffer against.
-    if (count == 0)
-    {
-        ErrorString("Graphics.SetRenderTarget called with an empty color buffer array");
+    std::vector<RenderBufferHandle> buffers;
+    if (ReadBuffers(colors, buffers))
+        SetTargets(buffers.data(), int(buffers.size()), *depth, mipLevel, face);
+}
+
+void Graphics_CUSTOM_Internal_SetRTFullSetup(const RenderBufferHandle* color, const RenderBufferHandle* depth, int mipLevel,
+                                             int face, int colorLoad, int colorStore, int depthLoad, int depthStore)
+{
+    const uint8_t load = uint8_t(colorLoad);
+    const uint8_t store = uint8_t(colorStore);
+    SetTargets(color, 1, *depth, mipLevel, face, TargetActions{&load, &store, uint8_t(depthLoad), uint8_t(depthStore)});
+}
+
+void Graphics_CUSTOM_Internal_SetMRTFullSetup(ScriptingArrayPtr colors, const RenderBufferHandle* depth, int mipLevel,
+                                              int face, ScriptingArrayPtr colorLoads, ScriptingArrayPtr colorStores,
+                                              int depthLoad, int depthStore)
+{
+    std::vector<RenderBufferHandle> buffers;
+    std::vector<uint8_t> loads;
+    std::vector<uint8_t> stores;
+    if (!ReadBuffers(colors, buffers) || !ReadActions(colorLoads, buffers.size(), loads, "LoadAction") ||
+        !ReadActions(colorStores, buffers.size(), stores, "StoreAction"))
         return;
-    }
-    std::vector<RenderBufferHandle> buffers(count);
-    for (size_t i = 0; i < count; ++i)
-        buffers[i] = *static_cast<const RenderBufferHandle*>(
-            GetScriptingArrayElementPtr(colors, i, sizeof(RenderBufferHandle)));
-    SetTargets(buffers.data(), int(count), *depth, mipLevel, face);
+    SetTargets(buffers.data(), int(buffers.size()), *depth, mipLevel, face,
+               TargetActions{loads.data(), stores.data(), uint8_t(depthLoad), uint8_t(depthStore)});
 }
 
 void Graphics_CUSTOM_GetActiveColorBuffer(RenderBufferHandle* buffer)
@@ -131,6 +188,8 @@ void RegisterInternalCalls_OrvixEngineGraphicsRenderTargets()
         BindInternalCall("OrvixEngine.Graphics::Internal_SetMRTSimple", &Graphics_CUSTOM_Internal_SetMRTSimple),
         BindInternalCall("OrvixEngine.Graphics::GetActiveColorBuffer", &Graphics_CUSTOM_GetActiveColorBuffer),
         BindInternalCall("OrvixEngine.Graphics::GetActiveDepthBuffer", &Graphics_CUSTOM_GetActiveDepthBuffer),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetRTFullSetup", &Graphics_CUSTOM_Internal_SetRTFullSetup),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetMRTFullSetup", &Graphics_CUSTOM_Internal_SetMRTFullSetup),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -1,0 +1,180 @@
+// Internal calls of OrvixEngine.Rendering.CommandBuffer that record draws,
+// target changes, blits, temporary textures and global shader values.
+
+#include <cstdint>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
+
+namespace
+{
+// OrvixEngine.Rendering.RenderTargetIdentifier as scripts lay it out.
+struct ScriptingRenderTargetIdentifier
+{
+    int32_t type;       // built-in target 1-13; otherwise by name or instance
+    int32_t nameID;     // property name of a temporary texture; -1 for none
+    int32_t instanceID; // texture; 0 for none
+};
+static_assert(sizeof(ScriptingRenderTargetIdentifier) == 12, "three ints, as the managed struct");
+
+RenderTargetIdentifier ToNative(const ScriptingRenderTargetIdentifier& id)
+{
+    RenderTargetIdentifier native = {id.instanceID, id.type, id.nameID};
+    return native;
+}
+
+int InstanceIDOf(ScriptingObjectPtr object)
+{
+    return object != nullptr ? GetInstanceIDFromScriptingObject(object) : 0;
+}
+}
+
+void CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh, const Matrix4x4f& matrix,
+                                                 ScriptingObjectPtr material, int submesh, int pass,
+                                                 ScriptingObjectPtr properties)
+{
+    RenderingCommandBuffer* buffer = CommandBufferOrRaise(self);
+    if (buffer == nullptr)
+        return;
+    const MaterialPropertyBlock* block =
+        properties != nullptr ? static_cast<const MaterialPropertyBlock*>(GetNativeHandleRecord(properties)) : nullptr;
+    buffer->DrawMesh(matrix, InstanceIDOf(mesh), InstanceIDOf(material), submesh, pass, block);
+}
+
+void CommandBuffer_CUSTOM_DrawRenderer(ScriptingObjectPtr self, ScriptingObjectPtr renderer, ScriptingObjectPtr material,
+                                       int submesh, int pass)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->DrawRenderer(InstanceIDOf(renderer), InstanceIDOf(material), submesh, pass);
+}
+
+void CommandBuffer_CUSTOM_SetRenderTarget_Single(ScriptingObjectPtr self, const ScriptingRenderTargetIdentifier* target)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->SetRenderTarget(ToNative(*target));
+}
+
+void CommandBuffer_CUSTOM_SetRenderTarget_ColDepth(ScriptingObjectPtr self, const ScriptingRenderTargetIdentifier* color,
+                                                   const ScriptingRenderTargetIdentifier* depth)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->SetRenderTarget(ToNative(*color), ToNative(*depth));
+}
+
+void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, ScriptingArrayPtr colors,
+                                                   const ScriptingRenderTargetIdentifier* depth)
+{
+    const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
+    if (count == 0 || count > RenderTargetSetup::kMaxColorSurfaces)
+    {
+        ErrorString("Invalid color buffer count for SetRenderTarget");
+        return;
+    }
+    RenderingCommandBuffer* buffer = CommandBufferOrRaise(self);
+    if (buffer == nullptr)
+        return;
+    RenderTargetIdentifier targets[RenderTargetSetup::kMaxColorSurfaces];
+    for (size_t i = 0; i < count; ++i)
+        targets[i] = ToNative(*static_cast<const ScriptingRenderTargetIdentifier*>(
+            GetScriptingArrayElementPtr(colors, i, sizeof(ScriptingRenderTargetIdentifier))));
+    buffer->SetRenderTargets(targets, int(count), ToNative(*depth));
+}
+
+void CommandBuffer_CUSTOM_Blit_Texture(ScriptingObjectPtr self, ScriptingObjectPtr source,
+                                       const ScriptingRenderTargetIdentifier* destination, ScriptingObjectPtr material,
+                                       int pass)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->BlitTexture(InstanceIDOf(source), ToNative(*destination), InstanceIDOf(material), pass);
+}
+
+void CommandBuffer_CUSTOM_Blit_Identifier(ScriptingObjectPtr self, const ScriptingRenderTargetIdentifier* source,
+                                          const ScriptingRenderTargetIdentifier* destination, ScriptingObjectPtr material,
+                                          int pass)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->Blit(ToNative(*source), ToNative(*destination), InstanceIDOf(material), pass);
+}
+
+void CommandBuffer_CUSTOM_GetTemporaryRT(ScriptingObjectPtr self, int nameID, int width, int height, int depthBuffer,
+                                         int filter, int format, int readWrite, int antiAliasing)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->GetTemporaryRT(nameID, width, height, depthBuffer, filter, format, readWrite, antiAliasing);
+}
+
+void CommandBuffer_CUSTOM_ReleaseTemporaryRT(ScriptingObjectPtr self, int nameID)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->ReleaseTemporaryRT(nameID);
+}
+
+void CommandBuffer_CUSTOM_SetGlobalFloat(ScriptingObjectPtr self, int nameID, float value)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->SetGlobalFloat(nameID, value);
+}
+
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector(ScriptingObjectPtr self, int nameID, const Vector4f& value)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->SetGlobalVector(nameID, value.GetPtr());
+}
+
+// A colour is recorded as the same four values, no colour-space conversion.
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf& value)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->SetGlobalVector(nameID, value.GetPtr());
+}
+
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f& value)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->SetGlobalMatrix(nameID, value);
+}
+
+void CommandBuffer_CUSTOM_SetGlobalTexture_Impl(ScriptingObjectPtr self, int nameID,
+                                                const ScriptingRenderTargetIdentifier* texture)
+{
+    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+        buffer->SetGlobalTexture(nameID, ToNative(*texture));
+}
+
+void RegisterInternalCalls_OrvixEngineCommandBufferRecording()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_DrawMesh",
+                         &CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::DrawRenderer", &CommandBuffer_CUSTOM_DrawRenderer),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::SetRenderTarget_Single",
+                         &CommandBuffer_CUSTOM_SetRenderTarget_Single),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::SetRenderTarget_ColDepth",
+                         &CommandBuffer_CUSTOM_SetRenderTarget_ColDepth),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::SetRenderTarget_Multiple",
+                         &CommandBuffer_CUSTOM_SetRenderTarget_Multiple),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::Blit_Texture", &CommandBuffer_CUSTOM_Blit_Texture),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::Blit_Identifier", &CommandBuffer_CUSTOM_Blit_Identifier),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::GetTemporaryRT", &CommandBuffer_CUSTOM_GetTemporaryRT),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::ReleaseTemporaryRT",
+                         &CommandBuffer_CUSTOM_ReleaseTemporaryRT),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::SetGlobalFloat", &CommandBuffer_CUSTOM_SetGlobalFloat),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalVector",
+                         &CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalColor",
+                         &CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalMatrix",
+                         &CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix),
+        BindInternalCall("OrvixEngine.Rendering.CommandBuffer::SetGlobalTexture_Impl",
+                         &CommandBuffer_CUSTOM_SetGlobalTexture_Impl),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,90 @@
+// Internal calls of OrvixEngine.Graphics that blit textures and run command
+// buffers at once.
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
+#include "Runtime/Textures/BlitHelpers.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture.h"
+
+namespace
+{
+template<class T>
+T* OptionalNative(ScriptingObjectPtr managed)
+{
+    return managed != nullptr ? ObjectCast<T>(ScriptingObjectToObject(managed)) : nullptr;
+}
+
+Object* OptionalMaterial(ScriptingObjectPtr managed)
+{
+    return managed != nullptr ? ScriptingObjectToObject(managed) : nullptr;
+}
+}
+
+void Graphics_CUSTOM_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+{
+    BlitWithMaterial(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination));
+}
+
+void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination,
+                                           ScriptingObjectPtr material, int pass, bool setTarget)
+{
+    Object* native = OptionalMaterial(material);
+    if (native == nullptr)
+    {
+        ErrorString("Graphics.Blit: material is null");
+        return;
+    }
+    BlitMaterialPass(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination), *native, pass,
+                     setTarget, -1);
+}
+
+void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPtr destination,
+                                           ScriptingObjectPtr material, ScriptingArrayPtr offsets)
+{
+    Object* native = OptionalMaterial(material);
+    if (native == nullptr)
+    {
+        ErrorString("Graphics.BlitMultiTap: material is null");
+        return;
+    }
+    if (offsets == nullptr)
+    {
+        ErrorString("Graphics.BlitMultiTap: offsets is null");
+        return;
+    }
+    const int count = int(GetScriptingArrayLength(offsets));
+    const float* pairs =
+        count > 0 ? static_cast<const float*>(GetScriptingArrayElementPtr(offsets, 0, 2 * sizeof(float))) : nullptr;
+    BlitMultiTapMaterial(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination), *native, count,
+                         pairs, -1);
+}
+
+void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingObjectPtr buffer)
+{
+    if (buffer == nullptr)
+    {
+        RaiseNullException("GetRef");
+        return;
+    }
+    RenderingCommandBuffer* native = CommandBufferOrRaise(buffer);
+    if (native == nullptr)
+        return;
+    native->Execute(GetShaderServices().GetGlobalProperties());
+    native->ReleaseTemporaries();
+}
+
+void RegisterInternalCalls_OrvixEngineGraphicsBlit()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Graphics::Blit", &Graphics_CUSTOM_Blit),
+        BindInternalCall("OrvixEngine.Graphics::Internal_BlitMaterial", &Graphics_CUSTOM_Internal_BlitMaterial),
+        BindInternalCall("OrvixEngine.Graphics::Internal_BlitMultiTap", &Graphics_CUSTOM_Internal_BlitMultiTap),
+        BindInternalCall("OrvixEngine.Graphics::ExecuteCommandBuffer", &Graphics_CUSTOM_ExecuteCommandBuffer),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,22 @@
+#include "Runtime/Textures/LowerResBlitTexture.h"
+
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+LowerResBlitTexture::LowerResBlitTexture(MemLabelIdentifier label) : Texture(label), m_Width(0), m_Height(0)
+{
+}
+
+LowerResBlitTexture::~LowerResBlitTexture()
+{
+}
+
+LowerResBlitTexture* LowerResBlitTexture::Create()
+{
+    LowerResBlitTexture* texture = new LowerResBlitTexture(kMemTexture);
+    if (Object::AssignNewInstanceID(texture) == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->OnCreatedOrLoaded(kAwakeInstantiated);
+    texture->SetHideFlags(61);
+    return texture;
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Mono/PlayerDeviceTestSupport.h"
+
+namespace graphics_blit_script_tests
+{
+using namespace MonoTest;
+
+// The managed scripts are Tests/Mono/Scripts/BlitChecks.cs; each leaves its
+// render texture as the current target, whose pixels the test reads.
+class GraphicsBlitScriptTest : public PlayerDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerDeviceTest::SetUp();
+        // The test board has no copy shader among its built-in resources:
+        // the game's stands in.
+        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/Internal-BlitCopy.shader", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        copy = Shader::CreateFromText(EngineString(text.str().c_str()));
+        ASSERT_NE(nullptr, copy);
+        UseAsBlitCopyShader(*copy);
+    }
+    void TearDown() override
+    {
+        if (copy != nullptr)
+            DestroyObjectWithChecks(copy);
+        PlayerDeviceTest::TearDown();
+    }
+    Shader* copy = nullptr;
+    std::string Run(const char* group, ScriptingInvocation& invocation)
+    {
+        ScriptingObjectPtr report = CallProbe("BlitChecks", group, invocation);
+        return report != nullptr ? ToText(report) : "no report:\n" + console.Text();
+    }
+    std::string Run(const char* group)
+    {
+        ScriptingInvocation invocation;
+        return Run(group, invocation);
+    }
+    std::vector<int> ReadPixel(int x, int y)
+    {
+        uint8_t pixel[4] = {};
+        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(x, y, 1, 1, pixel));
+        return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
+    }
+    CapturedConsole console;
+};
+
+TEST_F(GraphicsBlitScriptTest, ARedTextureBlitIntoARenderTextureReadsRed)
+{
+    EXPECT_EQ("", Run("RedIntoRenderTexture"));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(0, 0)) << console.Text();
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(15, 15));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(8, 3));
+}
+
+TEST_F(GraphicsBlitScriptTest, TheSourceIsTheMaterialsMainTexture)
+{
+    EXPECT_EQ("", Run("Sample"));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(8, 8)) << console.Text();
+}
+
+TEST_F(GraphicsBlitScriptTest, ABlitWithAMaterialAndPassDrawsThatPass)
+{
+    struct Case
+    {
+        int pass;
+        std::vector<int> color;
+    };
+    const Case cases[] = {{0, {0, 255, 0, 255}}, {1, {0, 0, 255, 255}}};
+    for (const Case& c : cases)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddInt(c.pass);
+        EXPECT_EQ("", Run("WithPass", invocation));
+        EXPECT_EQ(c.color, ReadPixel(8, 8)) << c.pass << console.Text();
+    }
+}
+
+TEST_F(GraphicsBlitScriptTest, APassOutOfRangeIsReportedWithTheMaterial)
+{
+    ScriptingInvocation invocation;
+    invocation.AddInt(2);
+    EXPECT_EQ("", Run("WithPass", invocation));
+    EXPECT_TRUE(console.Contains("Invalid pass number (2) for Graphics.Blit. Material=Test/TwoPasses, npasses=2"))
+        << console.Text();
+}
+
+TEST_F(GraphicsBlitScriptTest, PassMinusOneDrawsEveryPassInOrder)
+{
+    EXPECT_EQ("", Run("EveryPass"));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(8, 8)) << console.Text();
+}
+
+TEST_F(GraphicsBlitScriptTest, MissingMaterialsAndOffsetsAreReportedAndDrawNothing)
+{
+    EXPECT_EQ("", Run("Refusals"));
+    for (const char* message :
+         {"Graphics.Blit: material is null", "Graphics.BlitMultiTap: material is null", "Graphics.BlitMultiTap: offsets is null"})
+        EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(8, 8));
+}
+
+TEST_F(GraphicsBlitScriptTest, AFullSetupTakesTheBuffersActionsAndRefusesMismatchedLists)
+{
+    EXPECT_EQ("", Run("FullSetup"));
+    EXPECT_EQ(1, console.Count("Color LoadAction and Color Buffer count do not match")) << console.Text();
+    EXPECT_EQ(1, console.Count("Invalid color buffer count for SetRenderTarget")) << console.Text();
+}
+
+TEST_F(GraphicsBlitScriptTest, ACommandBufferExecutedAtOnceClearsTheCurrentTarget)
+{
+    EXPECT_EQ("", Run("ExecuteClear"));
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(8, 8)) << console.Text();
+}
+}
+
+namespace graphics_blit_script_tests
+{
+// Command buffers from scripts, run at once.
+class CommandBufferScriptTest : public GraphicsBlitScriptTest
+{
+protected:
+    void TearDown() override
+    {
+        for (RenderTexture* texture : made)
+            DestroyObjectWithChecks(texture);
+        GraphicsBlitScriptTest::TearDown();
+    }
+    RenderTexture* MakeTarget()
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->Reset();
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        texture->SetDepthFormat(0);
+        EXPECT_TRUE(texture->Create());
+        made.push_back(texture);
+        return texture;
+    }
+    std::vector<int> PixelOf(RenderTexture* texture)
+    {
+        RenderTexture::SetActive(texture, 0, -1, 0);
+        return ReadPixel(8, 8);
+    }
+    std::vector<RenderTexture*> made;
+};
+
+TEST_F(CommandBufferScriptTest, BlitsThroughATemporaryTextureAndClearsAnotherTarget)
+{
+    RenderTexture* blue = MakeTarget();
+    RenderTexture* green = MakeTarget();
+    ScriptingInvocation invocation;
+    invocation.AddObject(ObjectToScriptingObject(blue));
+    invocation.AddObject(ObjectToScriptingObject(green));
+    EXPECT_EQ("", Run("BufferBlitsThroughATemporary", invocation));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), PixelOf(blue)) << console.Text();
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), PixelOf(green));
+    EXPECT_EQ(2, console.Count("Invalid color buffer count for SetRenderTarget")) << "nine targets, then none\n"
+                                                                                  << console.Text();
+}
+
+TEST_F(CommandBufferScriptTest, ABlitWithoutAMaterialCopiesTheTexture)
+{
+    RenderTexture* target = MakeTarget();
+    ScriptingInvocation invocation;
+    invocation.AddObject(ObjectToScriptingObject(target));
+    EXPECT_EQ("", Run("BufferCopiesWithoutAMaterial", invocation));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), PixelOf(target)) << console.Text();
+}
+
+TEST_F(CommandBufferScriptTest, GlobalValuesReachTheGlobalProperties)
+{
+    EXPECT_EQ("", Run("GlobalValues"));
+    Glintor::PropertySheet* globals = GetShaderServices().GetGlobalProperties();
+    ASSERT_NE(nullptr, globals);
+    const auto tint = globals->m_Vectors.find(FastPropertyName::Intern("_Tint"));
+    ASSERT_NE(globals->m_Vectors.end(), tint);
+    EXPECT_EQ(0.25f, tint->second.x);
+    EXPECT_EQ(0.75f, tint->second.z);
+    const auto amount = globals->m_Floats.find(FastPropertyName::Intern("_Amount"));
+    ASSERT_NE(globals->m_Floats.end(), amount);
+    EXPECT_EQ(0.5f, amount->second);
+}
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Tests/Common/ClassesReady.h"
+
+namespace lower_res_blit_texture_tests
+{
+// Counts what reaches the device for textures.
+class TextureCallDevice : public RecordingGfxDevice
+{
+public:
+    void SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) override { ++calls; }
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, size_t, int, int, int, int, uint32_t, int,
+                         int) override
+    {
+        ++calls;
+    }
+    void DeleteTexture(TextureID) override { ++calls; }
+    int calls = 0;
+};
+
+class LowerResBlitTextureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        SetGfxDevice(&device);
+    }
+    void TearDown() override { SetGfxDevice(nullptr); }
+    TextureCallDevice device;
+};
+
+TEST_F(LowerResBlitTextureTest, ItIsATwoDimensionalTextureOfItsOwnersSize)
+{
+    LowerResBlitTexture* texture = LowerResBlitTexture::Create();
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(ClassID_Texture, texture->GetClassIDVirtual());
+    EXPECT_EQ(61, texture->GetHideFlags());
+    EXPECT_NE(0, texture->GetInstanceID());
+    texture->SetSize(320, 240);
+    EXPECT_EQ(kTexDim2D, texture->GetDimension());
+    EXPECT_EQ(320, texture->GetDataWidth());
+    EXPECT_EQ(240, texture->GetDataHeight());
+    EXPECT_FALSE(texture->HasMipMap());
+    EXPECT_EQ(1, texture->CountMipmaps());
+    DestroyObjectWithChecks(texture);
+}
+
+TEST_F(LowerResBlitTextureTest, SettingsAndReloadsSendNothingToTheDevice)
+{
+    LowerResBlitTexture* texture = LowerResBlitTexture::Create();
+    ASSERT_NE(nullptr, texture);
+    texture->SetSize(64, 64);
+    texture->SetFilterMode(2);
+    texture->SetWrapMode(1);
+    texture->SetAnisoLevel(4);
+    EXPECT_EQ(2, texture->GetSettings().m_FilterMode) << "the settings are kept for binding";
+    EXPECT_EQ(1, texture->GetSettings().m_WrapMode);
+    ReloadAllTextures(true, true, true);
+    EXPECT_EQ(0, device.calls);
+    DestroyObjectWithChecks(texture);
+}
+}
