@@ -153,6 +153,7 @@ protected:
 
 private:
     void ApplyParameters();
+    void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
     bool SetupGroups();
     void ReleaseGroups();
     void UpdateAllChannels();
@@ -197,6 +198,7 @@ private:
     uint64_t m_PauseStart; // DSP clock when a pause began; 0 = none
     unsigned int m_SamplePosition;
     bool m_Paused;
+    bool m_LoadedFromOlderData = false; // read from a stored layout before the current one
 };
 
 void RegisterClass_AudioSource();
