@@ -272,6 +272,20 @@ void AudioSource::Reset()
     CheckConsistency();
 }
 
+Object* AudioSource::GetOutputAudioMixerGroup() const
+{
+    return Object::IDToPointer(m_OutputAudioMixerGroup.GetInstanceID());
+}
+
+// Anything but a mixer group is refused (stored as none).
+void AudioSource::SetOutputAudioMixerGroup(Object* group)
+{
+    const bool isGroup = group != nullptr && Object::IsDerivedFromClassID(group->GetClassID(), ClassID_AudioMixerGroup);
+    if (group != nullptr && !isGroup)
+        ErrorStringWithContext("AudioSource.outputAudioMixerGroup takes an AudioMixerGroup or null", GetInstanceID());
+    m_OutputAudioMixerGroup = PPtr<AudioMixerGroup>(isGroup ? group->GetInstanceID() : 0);
+}
+
 void AudioSource::Update()
 {
     if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateDynamic)
