@@ -1,6 +1,7 @@
 // AudioSources stored by the first two layouts read into today's fields.
 #include <gtest/gtest.h>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Scene/GameObject.h"
@@ -197,5 +198,42 @@ TEST_F(AudioSourceStoredVersion, TodaysLayoutKeepsItsCurveTimes)
     DestroySingleObject(made);
     ASSERT_EQ(2, source->GetCustomCurve(0).GetKeyCount());
     EXPECT_FLOAT_EQ(0.25f, source->GetCustomCurve(0).GetKey(1).time);
+}
+}
+
+namespace audio_source_stored_version_tests
+{
+// Older data played clips that are not legacy 3D in 2D: such a source's
+// single-key pan level and its reverb mix become 0; today's data keeps them.
+TEST_F(AudioSourceStoredVersion, OlderDataWithA2DClipKeepsPlayingIn2D)
+{
+    AudioClip* clip = dynamic_cast<AudioClip*>(Object::CreateByClassID(ClassID_AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, clip);
+    clip->m_Legacy3D = false;
+    for (bool older : {true, false})
+    {
+        SCOPED_TRACE(older ? "version 2" : "today's layout");
+        StoredSourceV2 stored;
+        const Keyframe one[1] = {Keyframe(0.0f, 1.0f)};
+        stored.panLevel.Assign(one, one + 1);
+        stored.reverbMix.Assign(one, one + 1);
+        AudioSource* read = nullptr;
+        if (older)
+            read = ReadStored(stored);
+        else
+        {
+            source = dynamic_cast<AudioSource*>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+            read = source;
+        }
+        ASSERT_NE(nullptr, read);
+        read->SetAudioClip(clip);
+        read->CheckConsistency();
+        EXPECT_FLOAT_EQ(older ? 0.0f : 1.0f, read->GetCustomCurve(1).GetKey(0).value);
+        EXPECT_FLOAT_EQ(older ? 0.0f : 1.0f, read->GetCustomCurve(3).GetKey(0).value);
+        read->SetAudioClip(nullptr);
+        DestroySingleObject(source);
+        source = nullptr;
+    }
+    DestroySingleObject(clip);
 }
 }
