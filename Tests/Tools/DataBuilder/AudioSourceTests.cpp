@@ -2,6 +2,7 @@
 // resource file beside the clip's data file, the format fields come from
 // decoding them, and bad sources fail the build naming the file.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <filesystem>
 #include <string>
@@ -78,6 +79,38 @@ TEST(AudioSources, ClipsStoreTheirSourceBytesInTheResourceFileBesideTheirDataFil
         EXPECT_TRUE(std::equal(source.begin(), source.end(), image.begin() + clip->m_Resource.m_Offset));
     }
     EXPECT_NE(clips[0]->m_Resource.m_Offset, clips[1]->m_Resource.m_Offset);
+}
+
+// An Ogg Vorbis source (written here by libsndfile): compressed, its format
+// read by decoding it.
+TEST(AudioSources, ACompressedSourceIsMarkedCompressedWithTheFormatItDecodesTo)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene}, {"Sounds/Hum.ogg", ""},
+                   {"Resources/Hum.asset.json", ClipAsset("Hum", "Sounds/Hum.ogg")}});
+    SF_INFO info{};
+    info.samplerate = 32000;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* file = sf_open((project.Assets() + "/Sounds/Hum.ogg").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(nullptr, file) << sf_strerror(nullptr);
+    std::vector<float> samples(2 * 16000, 0.25f);
+    EXPECT_EQ(16000, sf_writef_float(file, samples.data(), 16000));
+    sf_close(file);
+
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    std::vector<AudioClip*> clips = ReadClips(view, "resources.assets");
+    ASSERT_EQ(1u, clips.size());
+    ASSERT_NE(nullptr, clips[0]);
+    EXPECT_EQ(2, clips[0]->m_Channels);
+    EXPECT_EQ(32000, clips[0]->m_Frequency);
+    EXPECT_EQ(32, clips[0]->m_BitsPerSample); // decoded to floats
+    EXPECT_NEAR(0.5f, clips[0]->m_Length, 0.01f);
+    EXPECT_EQ(1, clips[0]->m_CompressionFormat);
+    EXPECT_FALSE(clips[0]->m_IsTrackerFormat);
+    EXPECT_EQ(ReadFileBytes(project.Assets() + "/Sounds/Hum.ogg").size(), clips[0]->m_Resource.m_Size);
 }
 
 TEST(AudioSources, ALevelsClipGoesIntoItsSharedAssetsResourceFileAndAStaleOneIsRemoved)
