@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
@@ -161,6 +162,10 @@ private:
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
     bool SetupGroups();
     void ReleaseGroups();
+    // The script filters of the game object's script components, in
+    // component order, on the effects group.
+    void SetupScriptFilters();
+    void ReleaseScriptFilters();
     void UpdateAllChannels();
     void UpdateChannel(SoundChannelInstance& channel);
     void ShiftScheduledDelays(uint64_t offset);
@@ -204,6 +209,16 @@ private:
     unsigned int m_SamplePosition;
     bool m_Paused;
     bool m_LoadedFromOlderData = false; // read from a stored layout before the current one
+    struct ScriptFilter
+    {
+        int componentID;
+        FMOD::DSP* unit;
+        void* reader; // the scripting side's (ScriptingServices::CreateAudioFilterReader)
+    };
+    std::vector<ScriptFilter> m_ScriptFilters; // made with the groups, released before them
+    // Script components awake after the source (which may play on its own
+    // awake): the next update looks for their filters once more.
+    bool m_ScriptFiltersPending = false;
 };
 
 void RegisterClass_AudioSource();

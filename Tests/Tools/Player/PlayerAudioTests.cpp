@@ -77,11 +77,12 @@ const char kScene[] = R"({"gameObjects": [
 const char kToneAsset[] = R"({"objects": [{"class": "AudioClip", "name": "Tone", "source": "Sounds/Tone.wav"}]})";
 }
 
-TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate)
+// Builds the scene with the tone clip and the test scripts, runs the player
+// on it for 180 frames with "-dumpaudio mix.wav"; the log in `output`.
+bool RunScene(SourceProject& project, const char* scene, Mix& mix, std::string& output)
 {
-    SourceProject project;
     project.Write({{"ProjectSettings.json", kSettings},
-                   {"Scenes/Main.scene.json", kScene},
+                   {"Scenes/Main.scene.json", scene},
                    {"Sounds/Tone.wav", SineWav(1, 44100, 44100, 440.0, 0.4)},
                    {"Sounds/Tone.asset.json", kToneAsset}});
     const fs::path managed = fs::path(project.Data()) / "Managed";
@@ -89,23 +90,30 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
     fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
     const ProgramResult built = RunProgram(project.Root(), "--assets '" + project.Assets() + "' '" + project.Data() + "'");
-    ASSERT_EQ(0, built.exitCode) << built.output;
-
+    EXPECT_EQ(0, built.exitCode) << built.output;
+    if (built.exitCode != 0)
+        return false;
     fs::copy_file(BuildFolder() / "orvix-player", fs::path(project.Root()) / "orvix-player");
     const std::string log = project.Root() + "/log.txt";
     const std::string command = "cd '" + project.Root() + "' && ./orvix-player -batchmode -dumpaudio mix.wav -frames 180 > '" + log +
                                 "' 2>&1";
     EXPECT_EQ(0, system(command.c_str()));
     std::ifstream in(log);
-    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    output.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadMix(fs::path(project.Root()) / "mix.wav", mix) && mix.rate > 0;
+}
+
+TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate)
+{
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, kScene, mix, output)) << output;
     EXPECT_NE(std::string::npos,
               output.find("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"))
         << output;
     EXPECT_NE(std::string::npos, output.find("ScriptTone: 1 channel(s), 44100 Hz, 176400 frames, 4 s")) << output;
 
-    Mix mix;
-    ASSERT_TRUE(ReadMix(fs::path(project.Root()) / "mix.wav", mix)) << output;
-    ASSERT_GT(mix.rate, 0);
     const size_t second = static_cast<size_t>(mix.rate);
     // 180 frames at the display's pace: about three seconds.
     ASSERT_GE(mix.left.size(), 2 * second) << output;
@@ -132,5 +140,27 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
     EXPECT_GT(data, 0.005);
     EXPECT_GT(script, 0.005);
     EXPECT_LT(TonePower(mix, 1000.0, both, window), script * 1e-3);
+}
+
+// A script filter beside the data clip's source replaces its blocks on the
+// mixer thread: the mix holds the filter's tone instead of the clip's.
+TEST(PlayerAudio, AScriptFilterBesideASourceRewritesItsSoundOnTheMixerThread)
+{
+    const char scene[] = R"({"gameObjects": [
+      {"name": "Listener", "components": [{"class": "AudioListener"}]},
+      {"name": "Filtered", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Tone.asset.json"}, "m_PlayOnAwake": true, "Loop": true}},
+        {"script": "BuilderScripts.ToneFilter"}]}]})";
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, scene, mix, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("ToneFilter: 2 channels, off the main thread True")) << output;
+    const size_t second = static_cast<size_t>(mix.rate);
+    ASSERT_GE(mix.left.size(), 2 * second) << output;
+    const double filtered = TonePower(mix, 1000.0, second / 2, second);
+    const double clip = TonePower(mix, 440.0, second / 2, second);
+    EXPECT_GT(filtered, 0.005);
+    EXPECT_LT(clip, filtered * 1e-3) << "the clip's own tone is replaced";
 }
 }

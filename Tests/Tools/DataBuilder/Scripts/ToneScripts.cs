@@ -27,3 +27,49 @@ namespace BuilderScripts
         }
     }
 }
+
+namespace BuilderScripts
+{
+    // A script filter beside an AudioSource: replaces each block with a sine
+    // at `frequency` and says once, from the main thread, what it was given.
+    public class ToneFilter : MonoBehaviour
+    {
+        public float frequency = 1000.0f;
+        int rate;
+        int mainThread;
+        volatile int blocks;
+        volatile int channelsSeen;
+        volatile bool otherThread;
+        double phase;
+        bool told;
+
+        void Awake()
+        {
+            rate = AudioSettings.outputSampleRate;
+            mainThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+        }
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            otherThread = System.Threading.Thread.CurrentThread.ManagedThreadId != mainThread;
+            channelsSeen = channels;
+            for (int i = 0; i + channels <= data.Length; i += channels)
+            {
+                float value = 0.3f * (float)Math.Sin(phase);
+                phase += 2.0 * Math.PI * frequency / rate;
+                for (int c = 0; c < channels; ++c)
+                    data[i + c] = value;
+            }
+            blocks++;
+        }
+
+        void Update()
+        {
+            if (!told && blocks > 2)
+            {
+                told = true;
+                Debug.Log("ToneFilter: " + channelsSeen + " channels, off the main thread " + otherThread);
+            }
+        }
+    }
+}
