@@ -144,17 +144,21 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
 
 // A script filter beside the data clip's source replaces its blocks on the
 // mixer thread: the mix holds the filter's tone instead of the clip's.
-TEST(PlayerAudio, AScriptFilterBesideASourceRewritesItsSoundOnTheMixerThread)
+std::string FilteredScene(const char* filter)
 {
-    const char scene[] = R"({"gameObjects": [
+    return std::string(R"({"gameObjects": [
       {"name": "Listener", "components": [{"class": "AudioListener"}]},
       {"name": "Filtered", "components": [{"class": "AudioSource", "fields": {
         "m_audioClip": {"asset": "Sounds/Tone.asset.json"}, "m_PlayOnAwake": true, "Loop": true}},
-        {"script": "BuilderScripts.ToneFilter"}]}]})";
+        {"script": ")") + filter + R"("}]}]})";
+}
+
+TEST(PlayerAudio, AScriptFilterBesideASourceRewritesItsSoundOnTheMixerThread)
+{
     SourceProject project;
     Mix mix;
     std::string output;
-    ASSERT_TRUE(RunScene(project, scene, mix, output)) << output;
+    ASSERT_TRUE(RunScene(project, FilteredScene("BuilderScripts.ToneFilter").c_str(), mix, output)) << output;
     EXPECT_NE(std::string::npos, output.find("ToneFilter: 2 channels, off the main thread True")) << output;
     const size_t second = static_cast<size_t>(mix.rate);
     ASSERT_GE(mix.left.size(), 2 * second) << output;
@@ -162,5 +166,19 @@ TEST(PlayerAudio, AScriptFilterBesideASourceRewritesItsSoundOnTheMixerThread)
     const double clip = TonePower(mix, 440.0, second / 2, second);
     EXPECT_GT(filtered, 0.005);
     EXPECT_LT(clip, filtered * 1e-3) << "the clip's own tone is replaced";
+}
+
+// A filter that raises is logged, and its blocks pass as they were: what it
+// wrote into the array before raising is not used.
+TEST(PlayerAudio, AScriptFilterThatRaisesLeavesTheBlocksAsTheyWere)
+{
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, FilteredScene("BuilderScripts.ThrowingFilter").c_str(), mix, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("InvalidOperationException: the filter gave up")) << output;
+    const size_t second = static_cast<size_t>(mix.rate);
+    ASSERT_GE(mix.left.size(), 2 * second) << output;
+    EXPECT_GT(TonePower(mix, 440.0, second / 2, second), 0.005) << "the clip's tone passes";
 }
 }

@@ -73,3 +73,17 @@ namespace BuilderScripts
         }
     }
 }
+
+namespace BuilderScripts
+{
+    // A script filter that raises: its blocks pass unchanged.
+    public class ThrowingFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.0f;
+            throw new InvalidOperationException("the filter gave up");
+        }
+    }
+}
