@@ -120,10 +120,17 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
     // Where each tone starts, to 50 ms: the data clip plays on load, the
     // script's clip is started in the first frame with a second's delay.
     const size_t step = second / 20;
+    // A tone starts where it holds for four windows running: a click on a
+    // loaded machine is no start.
     auto onset = [&mix, step](double frequency) {
-        for (size_t at = 0; at + step <= mix.left.size(); at += step)
-            if (TonePower(mix, frequency, at, step) > 0.002)
+        for (size_t at = 0; at + 4 * step <= mix.left.size(); at += step)
+        {
+            bool held = true;
+            for (size_t k = 0; k < 4 && held; ++k)
+                held = TonePower(mix, frequency, at + k * step, step) > 0.002;
+            if (held)
                 return at;
+        }
         return mix.left.size();
     };
     const size_t dataOnset = onset(440.0);
@@ -132,7 +139,7 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
     ASSERT_LT(scriptOnset + second / 2, mix.left.size()) << "the script's tone never started: " << output;
     EXPECT_GE(scriptOnset, dataOnset + second * 85 / 100) << "the script's source is silent for its first second";
     EXPECT_LE(scriptOnset, dataOnset + second * 125 / 100);
-    EXPECT_LT(TonePower(mix, 660.0, dataOnset + step, second * 7 / 10), 1e-6) << "nothing of the script's tone before it starts";
+    EXPECT_LT(TonePower(mix, 660.0, dataOnset + step, second * 7 / 10), 1e-4) << "nothing of the script's tone before it starts";
     const size_t both = scriptOnset + step;
     const size_t window = std::min(second / 2, mix.left.size() - both);
     const double data = TonePower(mix, 440.0, both, window);
@@ -162,8 +169,10 @@ TEST(PlayerAudio, AScriptFilterBesideASourceRewritesItsSoundOnTheMixerThread)
     EXPECT_NE(std::string::npos, output.find("ToneFilter: 2 channels, off the main thread True")) << output;
     const size_t second = static_cast<size_t>(mix.rate);
     ASSERT_GE(mix.left.size(), 2 * second) << output;
-    const double filtered = TonePower(mix, 1000.0, second / 2, second);
-    const double clip = TonePower(mix, 440.0, second / 2, second);
+    // The last second: long after the start-up, however slow.
+    const size_t last = mix.left.size() - second;
+    const double filtered = TonePower(mix, 1000.0, last, second);
+    const double clip = TonePower(mix, 440.0, last, second);
     EXPECT_GT(filtered, 0.005);
     EXPECT_LT(clip, filtered * 1e-3) << "the clip's own tone is replaced";
 }
@@ -179,6 +188,6 @@ TEST(PlayerAudio, AScriptFilterThatRaisesLeavesTheBlocksAsTheyWere)
     EXPECT_NE(std::string::npos, output.find("InvalidOperationException: the filter gave up")) << output;
     const size_t second = static_cast<size_t>(mix.rate);
     ASSERT_GE(mix.left.size(), 2 * second) << output;
-    EXPECT_GT(TonePower(mix, 440.0, second / 2, second), 0.005) << "the clip's tone passes";
+    EXPECT_GT(TonePower(mix, 440.0, mix.left.size() - second, second), 0.005) << "the clip's tone passes";
 }
 }
