@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -595,68 +594,10 @@ bool AudioSource::SetupGroups()
     return m_DryGroup != nullptr;
 }
 
-namespace
-{
-// Runs on the kit's mixer thread: `out` holds the block, changed in place.
-FMOD_RESULT ReadThroughScriptFilter(FMOD_DSP_STATE* state, float*, float* out, unsigned int length, int, int outchannels)
-{
-    GetScriptingServices().InvokeAudioFilterRead(state->plugindata, out, static_cast<size_t>(length) * outchannels, outchannels);
-    return FMOD_OK;
-}
-}
-
 void AudioSource::SetupScriptFilters()
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    FMOD::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
-    Orvix::GameObject* owner = GetGameObjectPtr();
-    if (system == nullptr || m_WetGroup == nullptr || owner == nullptr)
-        return;
-    Orvix::GameObject& go = *owner;
-    for (size_t i = 0; i < go.GetComponentCount(); ++i)
-    {
-        Orvix::Component& component = go.GetComponentAtIndex(i);
-        if (!Object::IsDerivedFromClassID(component.GetClassID(), ClassID_MonoBehaviour))
-            continue;
-        const int componentID = component.GetInstanceID();
-        if (std::any_of(m_ScriptFilters.begin(), m_ScriptFilters.end(),
-                        [componentID](const ScriptFilter& filter) { return filter.componentID == componentID; }))
-            continue;
-        void* reader = GetScriptingServices().CreateAudioFilterReader(component);
-        if (reader == nullptr)
-            continue;
-        FMOD_DSP_DESCRIPTION description;
-        memset(&description, 0, sizeof(description));
-        strncpy(description.name, "ScriptFilter", sizeof(description.name) - 1);
-        description.read = &ReadThroughScriptFilter;
-        description.userdata = reader;
-        FMOD::DSP* unit = nullptr;
-        if (!AUDIO_KIT_CALL(kAudioSourceSource, system->createDSP(&description, &unit)))
-        {
-            GetScriptingServices().ReleaseAudioFilterReader(reader);
-            continue;
-        }
-        // Each new unit goes below the head, nearer the voices: earlier components filter first.
-        if (!AUDIO_KIT_CALL(kAudioSourceSource, m_WetGroup->addDSP(unit, nullptr)))
-        {
-            AUDIO_KIT_CALL(kAudioSourceSource, unit->release());
-            GetScriptingServices().ReleaseAudioFilterReader(reader);
-            continue;
-        }
-        m_ScriptFilters.push_back(ScriptFilter{componentID, unit, reader});
-    }
-}
-
-// The unit's release waits for a block being mixed, so the reader is no
-// longer called when it goes.
-void AudioSource::ReleaseScriptFilters()
-{
-    for (const ScriptFilter& filter : m_ScriptFilters)
-    {
-        AUDIO_KIT_CALL(kAudioSourceSource, filter.unit->release());
-        GetScriptingServices().ReleaseAudioFilterReader(filter.reader);
-    }
-    m_ScriptFilters.clear();
+    if (m_WetGroup != nullptr && GetGameObjectPtr() != nullptr)
+        AddAudioScriptFilters(*GetGameObjectPtr(), *m_WetGroup, m_ScriptFilters);
 }
 
 void AudioSource::UpdateGroupRouting()
@@ -689,7 +630,7 @@ void AudioSource::UpdateGroupRouting()
 
 void AudioSource::ReleaseGroups()
 {
-    ReleaseScriptFilters();
+    ReleaseAudioScriptFilters(m_ScriptFilters);
     if (m_DryGroup != nullptr)
         AUDIO_KIT_CALL(kAudioSourceSource, m_DryGroup->release());
     if (m_WetGroup != nullptr)

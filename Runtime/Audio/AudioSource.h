@@ -5,6 +5,7 @@
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioList.h"
+#include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -165,7 +166,6 @@ private:
     // The script filters of the game object's script components, in
     // component order, on the effects group.
     void SetupScriptFilters();
-    void ReleaseScriptFilters();
     void UpdateAllChannels();
     void UpdateChannel(SoundChannelInstance& channel);
     void ShiftScheduledDelays(uint64_t offset);
@@ -209,13 +209,7 @@ private:
     unsigned int m_SamplePosition;
     bool m_Paused;
     bool m_LoadedFromOlderData = false; // read from a stored layout before the current one
-    struct ScriptFilter
-    {
-        int componentID;
-        FMOD::DSP* unit;
-        void* reader; // the scripting side's (ScriptingServices::CreateAudioFilterReader)
-    };
-    std::vector<ScriptFilter> m_ScriptFilters; // made with the groups, released before them
+    std::vector<AudioScriptFilter> m_ScriptFilters; // made with the groups, released before them
     // Script components awake after the source (which may play on its own
     // awake): the next update looks for their filters once more.
     bool m_ScriptFiltersPending = false;

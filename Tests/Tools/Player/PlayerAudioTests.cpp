@@ -190,4 +190,24 @@ TEST(PlayerAudio, AScriptFilterThatRaisesLeavesTheBlocksAsTheyWere)
     ASSERT_GE(mix.left.size(), 2 * second) << output;
     EXPECT_GT(TonePower(mix, 440.0, mix.left.size() - second, second), 0.005) << "the clip's tone passes";
 }
+
+// A script filter beside the listener acts on the mix of the other sources.
+TEST(PlayerAudio, AScriptFilterBesideTheListenerRewritesTheMix)
+{
+    const char scene[] = R"({"gameObjects": [
+      {"name": "Listener", "components": [{"class": "AudioListener"}, {"script": "BuilderScripts.ToneFilter"}]},
+      {"name": "DataTone", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Tone.asset.json"}, "m_PlayOnAwake": true, "Loop": true}}]}]})";
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, scene, mix, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("ToneFilter: 2 channels, off the main thread True")) << output;
+    const size_t second = static_cast<size_t>(mix.rate);
+    ASSERT_GE(mix.left.size(), 2 * second) << output;
+    const size_t last = mix.left.size() - second;
+    const double filtered = TonePower(mix, 1000.0, last, second);
+    EXPECT_GT(filtered, 0.005);
+    EXPECT_LT(TonePower(mix, 440.0, last, second), filtered * 1e-3) << "the source's tone is replaced";
+}
 }
