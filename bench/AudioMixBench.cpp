@@ -9,11 +9,21 @@
 //
 // Cases: "2D" (panned), "3D" (placed around the listener: distance gain,
 // constant-power pan, Doppler) and "pitched" (each voice at its own pitch).
+//
+// Decoding: the clip as Ogg Vorbis and as FLAC, opened from memory by the
+// kit (a sample: decoded whole) beside libsndfile reading the same bytes
+// with sf_readf_float.
 #include <benchmark/benchmark.h>
 #include <samplerate.h>
+#include <sndfile.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Platform/SoundKit/FMODKit.h"
@@ -200,6 +210,120 @@ void PeerMix(benchmark::State& state, MixCase mixCase)
     for (PeerVoice& voice : voices)
         src_delete(voice.converter);
 }
+
+// The clip encoded by libsndfile in `format`; empty when it cannot be written.
+std::vector<unsigned char> EncodedClip(int format)
+{
+    char path[] = "/tmp/orvix_bench_audio_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return {};
+    close(fd);
+    SF_INFO info;
+    memset(&info, 0, sizeof(info));
+    info.samplerate = kClipRate;
+    info.channels = 1;
+    info.format = format;
+    std::vector<unsigned char> bytes;
+    if (SNDFILE* file = sf_open(path, SFM_WRITE, &info))
+    {
+        sf_writef_short(file, Clip().data(), static_cast<sf_count_t>(Clip().size()));
+        sf_close(file);
+        if (FILE* in = fopen(path, "rb"))
+        {
+            int c;
+            while ((c = fgetc(in)) != EOF)
+                bytes.push_back(static_cast<unsigned char>(c));
+            fclose(in);
+        }
+    }
+    remove(path);
+    return bytes;
+}
+
+void KitDecode(benchmark::State& state, int format)
+{
+    const std::vector<unsigned char> bytes = EncodedClip(format);
+    FMODNullOutput::DeviceSettings device;
+    device.driverRate = kOutputRate;
+    device.pacing = FMODNullOutput::kPacingOnRequest;
+    FMODNullOutput::SetDeviceSettings(device);
+    FMOD::System* system = nullptr;
+    if (bytes.empty() || FMOD::System_Create(&system) != FMOD_OK || system->init(8, FMOD_INIT_NORMAL, nullptr) != FMOD_OK)
+    {
+        state.SkipWithError("no encoded clip or no kit");
+        return;
+    }
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(bytes.size());
+    for (auto _ : state)
+    {
+        FMOD::Sound* sound = nullptr;
+        if (system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATESAMPLE | FMOD_SOFTWARE, &info,
+                                &sound) != FMOD_OK)
+        {
+            state.SkipWithError("the kit did not decode the clip");
+            break;
+        }
+        sound->release();
+    }
+    system->release();
+}
+
+struct PeerMemoryFile
+{
+    const std::vector<unsigned char>* bytes;
+    sf_count_t at;
+};
+
+sf_count_t PeerLength(void* data) { return static_cast<sf_count_t>(static_cast<PeerMemoryFile*>(data)->bytes->size()); }
+sf_count_t PeerTell(void* data) { return static_cast<PeerMemoryFile*>(data)->at; }
+sf_count_t PeerSeek(sf_count_t offset, int whence, void* data)
+{
+    PeerMemoryFile& file = *static_cast<PeerMemoryFile*>(data);
+    const sf_count_t size = static_cast<sf_count_t>(file.bytes->size());
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.at : size;
+    file.at = std::max<sf_count_t>(0, std::min(size, base + offset));
+    return file.at;
+}
+sf_count_t PeerRead(void* out, sf_count_t count, void* data)
+{
+    PeerMemoryFile& file = *static_cast<PeerMemoryFile*>(data);
+    const sf_count_t n = std::min(count, static_cast<sf_count_t>(file.bytes->size()) - file.at);
+    memcpy(out, file.bytes->data() + file.at, static_cast<size_t>(n));
+    file.at += n;
+    return n;
+}
+sf_count_t PeerWrite(const void*, sf_count_t, void*) { return 0; }
+
+// The peer: libsndfile on the same bytes, every frame read as floats.
+void PeerDecode(benchmark::State& state, int format)
+{
+    const std::vector<unsigned char> bytes = EncodedClip(format);
+    if (bytes.empty())
+    {
+        state.SkipWithError("no encoded clip");
+        return;
+    }
+    std::vector<float> frames(Clip().size() + 4096);
+    SF_VIRTUAL_IO io = {&PeerLength, &PeerSeek, &PeerRead, &PeerWrite, &PeerTell};
+    for (auto _ : state)
+    {
+        PeerMemoryFile file = {&bytes, 0};
+        SF_INFO info;
+        memset(&info, 0, sizeof(info));
+        SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+        if (sf == nullptr)
+        {
+            state.SkipWithError("libsndfile did not open the clip");
+            break;
+        }
+        benchmark::DoNotOptimize(sf_readf_float(sf, frames.data(), static_cast<sf_count_t>(frames.size())));
+        sf_close(sf);
+    }
+}
 }
 
 int main(int argc, char** argv)
@@ -222,6 +346,24 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
         PeerTable::Add(std::string("32 voices, 1024-frame block, ") + c.name, kit + "/real_time", peer + "/real_time");
+    }
+    const struct
+    {
+        const char* name;
+        int format;
+    } codecs[] = {{"Ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}};
+    for (const auto& c : codecs)
+    {
+        const std::string kit = std::string("Decode/") + c.name + "/Kit";
+        const std::string peer = std::string("Decode/") + c.name + "/sf_readf_float";
+        const int format = c.format;
+        benchmark::RegisterBenchmark(kit.c_str(), [format](benchmark::State& state) { KitDecode(state, format); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(peer.c_str(), [format](benchmark::State& state) { PeerDecode(state, format); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        PeerTable::Add(std::string("decode 1.5 s mono 44.1 kHz, ") + c.name, kit + "/real_time", peer + "/real_time");
     }
     PeerTable::Run(argc, argv);
     return 0;

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 #include <xmp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace
 {
 // Largest decoded sample data (bytes): more is refused as a damaged file.
 const size_t kMaxDecodedBytes = size_t(1) << 30;
+const uint64_t kReservedDecodeBytes = uint64_t(16) << 20; // at most, before the frames arrive
 // Tracker modules render at this rate, stereo 16-bit, until their song loops.
 const int kModuleRate = 44100;
 const int kModuleMaxSeconds = 30 * 60;
@@ -136,12 +138,17 @@ bool AllocateData(FMOD::SoundImpl& sound, size_t frames)
 
 // Reads every frame. Frame counts that formats only estimate (MPEG, some
 // Ogg files) are not trusted: the data grows as frames come.
-FMOD_RESULT ReadAllFrames(SNDFILE* file, FMOD::SoundImpl& sound)
+// `expectedFrames` (the header's count) only sizes the first allocation, up
+// to a limit, so a header that overstates it costs nothing.
+FMOD_RESULT ReadAllFrames(SNDFILE* file, FMOD::SoundImpl& sound, sf_count_t expectedFrames)
 {
     const size_t channels = static_cast<size_t>(sound.channels);
     const size_t sampleBytes = static_cast<size_t>(sound.bits / 8);
     const sf_count_t chunkFrames = 4096;
     std::vector<unsigned char> pcm;
+    if (expectedFrames > 0)
+        pcm.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(expectedFrames) + chunkFrames, kReservedDecodeBytes / (channels * sampleBytes))) *
+                    channels * sampleBytes);
     std::vector<int> ints(static_cast<size_t>(chunkFrames) * channels);
     std::vector<short> shorts(static_cast<size_t>(chunkFrames) * channels);
     std::vector<float> floats(static_cast<size_t>(chunkFrames) * channels);
@@ -155,14 +162,20 @@ FMOD_RESULT ReadAllFrames(SNDFILE* file, FMOD::SoundImpl& sound)
             case FMOD_SOUND_FORMAT_PCM16:
                 got = sf_readf_short(file, shorts.data(), chunkFrames);
                 pcm.resize(at + static_cast<size_t>(got) * channels * sampleBytes);
-                for (size_t i = 0; i < static_cast<size_t>(got) * channels; ++i)
+                if (sampleBytes == 1)
                 {
-                    if (sampleBytes == 1)
+                    for (size_t i = 0; i < static_cast<size_t>(got) * channels; ++i)
                         pcm[at + i] = static_cast<unsigned char>(shorts[i] >> 8);
-                    else
+                }
+                else
+                {
+                    // Little-endian bytes, whatever the host's order.
+                    unsigned char* out = pcm.data() + at;
+                    for (size_t i = 0; i < static_cast<size_t>(got) * channels; ++i)
                     {
-                        pcm[at + 2 * i] = static_cast<unsigned char>(shorts[i] & 0xFF);
-                        pcm[at + 2 * i + 1] = static_cast<unsigned char>((shorts[i] >> 8) & 0xFF);
+                        const uint16_t v = static_cast<uint16_t>(shorts[i]);
+                        out[2 * i] = static_cast<unsigned char>(v & 0xFF);
+                        out[2 * i + 1] = static_cast<unsigned char>(v >> 8);
                     }
                 }
                 break;
@@ -220,14 +233,16 @@ FMOD_RESULT DecodeSndfile(SoundImpl& sound, const unsigned char* bytes, size_t s
         result = FMOD_ERR_FORMAT;
     else
     {
-        // Float data is read as written; the integer views must not clip it.
-        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+        // Only integer encodings are read through the integer views, so no
+        // float-to-integer scaling is asked for: libsndfile finds the scale
+        // by decoding the whole file once more, which doubled the cost of
+        // every compressed clip.
         sound.type = TypeOfMajorFormat(info.format);
         sound.format = StoredFormatOf(info.format);
         sound.bits = BitsOfFormat(sound.format);
         sound.channels = info.channels;
         sound.frequency = static_cast<float>(info.samplerate);
-        result = ReadAllFrames(file, sound);
+        result = ReadAllFrames(file, sound, info.frames);
     }
     sf_close(file);
     return result;

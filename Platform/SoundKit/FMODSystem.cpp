@@ -1341,13 +1341,16 @@ FMOD_RESULT SystemImpl::OpenSound(SoundImpl& sound, const char* nameOrData, cons
         }
         return FMOD_OK;
     }
+    // Memory images are decoded where they lie; files are read into `bytes`.
     std::vector<unsigned char> bytes;
+    const unsigned char* image = nullptr;
+    size_t imageSize = 0;
     if ((mode & FMOD_OPENMEMORY) != 0)
     {
         if (info == nullptr || info->length == 0)
             return FMOD_ERR_INVALID_PARAM;
-        const unsigned char* data = reinterpret_cast<const unsigned char*>(nameOrData);
-        bytes.assign(data + info->fileoffset, data + info->fileoffset + info->length);
+        image = reinterpret_cast<const unsigned char*>(nameOrData) + info->fileoffset;
+        imageSize = info->length;
     }
     else
     {
@@ -1360,13 +1363,15 @@ FMOD_RESULT SystemImpl::OpenSound(SoundImpl& sound, const char* nameOrData, cons
         const FMOD_RESULT read = ReadRange(file, nameOrData, info, bytes);
         if (read != FMOD_OK)
             return read;
+        image = bytes.data();
+        imageSize = bytes.size();
     }
     if ((mode & FMOD_OPENRAW) != 0)
-        return DecodeRaw(sound, bytes.data(), bytes.size(), info);
+        return DecodeRaw(sound, image, imageSize, info);
     // The suggested type is only a hint: every reader the kit has is tried.
-    const FMOD_RESULT decoded = DecodeSndfile(sound, bytes.data(), bytes.size());
+    const FMOD_RESULT decoded = DecodeSndfile(sound, image, imageSize);
     if (decoded != FMOD_ERR_FORMAT)
         return decoded;
-    return DecodeModule(sound, bytes.data(), bytes.size());
+    return DecodeModule(sound, image, imageSize);
 }
 }

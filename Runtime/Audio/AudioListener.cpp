@@ -39,17 +39,33 @@ void AudioListener::AddToManager()
     m_LastPosition = GetWorldPosition();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddAudioListener(*this);
+    // Script components awake after the listener: their filters come with the first update.
+    m_ScriptFiltersPending = true;
 }
 
 void AudioListener::RemoveFromManager()
 {
+    ReleaseKitObjects();
+    m_ScriptFiltersPending = false;
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioListener(*this);
     m_ManagerLink.RemoveFromList();
 }
 
+void AudioListener::ReleaseKitObjects()
+{
+    ReleaseAudioScriptFilters(m_ScriptFilters);
+    m_ScriptFiltersPending = IsAddedToManager();
+}
+
 void AudioListener::Update()
 {
+    AudioManager* manager = GetAudioManagerPtr();
+    if (m_ScriptFiltersPending && manager != nullptr && manager->GetChannelGroup_FX_IgnoreVolume() != nullptr && GetGameObjectPtr() != nullptr)
+    {
+        m_ScriptFiltersPending = false;
+        AddAudioScriptFilters(*GetGameObjectPtr(), *manager->GetChannelGroup_FX_IgnoreVolume(), m_ScriptFilters);
+    }
     if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateDynamic)
         UpdateListener();
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioList.h"
+#include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 // Class 81: the ears of the scene. While enabled it is listed in the audio
 // manager, and each frame (or fixed step, when a Rigidbody moves it) its
-// world position, velocity and orientation become the kit's listener 0.
+// world position, velocity and orientation become the kit's listener 0, and
+// the script filters of its game object act on the listener's mix.
 // Stores only the Behaviour part.
 class AudioListener : public AudioBehaviour
 {
@@ -22,6 +24,9 @@ public:
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
     AudioListNode<AudioListener>& GetManagerLink() { return m_ManagerLink; }
+    // Before the kit closes: the filter units go, and come back on the
+    // next update once the kit runs again.
+    void ReleaseKitObjects();
 
 protected:
     void AddToManager() override;
@@ -35,6 +40,10 @@ private:
     Vector3f m_LastPosition;
     int m_VelocityUpdateMode;
     AudioListNode<AudioListener> m_ManagerLink;
+    // Script filters of the game object, on the FX_IgnoreVol group: they act
+    // on every source that does not bypass the listener's effects.
+    std::vector<AudioScriptFilter> m_ScriptFilters;
+    bool m_ScriptFiltersPending = false; // looked for on the next update
 };
 
 void RegisterClass_AudioListener();

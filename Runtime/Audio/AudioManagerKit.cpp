@@ -7,6 +7,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -363,6 +364,7 @@ void AudioManager::CloseFMOD()
         return;
     // Sources stop and let go of their groups before the kit frees them.
     ForEachObjectOf<AudioSource>(ClassID_AudioSource, [](AudioSource& source) { source.ReleaseKitObjects(); });
+    ForEachObjectOf<AudioListener>(ClassID_AudioListener, [](AudioListener& listener) { listener.ReleaseKitObjects(); });
     ReleaseChannelGroups();
     ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     delete m_SoundManager;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -88,11 +90,83 @@ AudioSource::~AudioSource()
     }
 }
 
+namespace
+{
+// Key times of a curve stored as world distances, made relative to the
+// maximum distance (the slopes scale the other way).
+void NormaliseDistanceCurve(AnimationCurve& curve, float maxDistance)
+{
+    if (!(maxDistance > 0.0f))
+        return;
+    for (int i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        Keyframe& key = curve.GetKey(i);
+        key.time /= maxDistance;
+        key.inSlope *= maxDistance;
+        key.outSlope *= maxDistance;
+    }
+    curve.InvalidateCache();
+}
+}
+
+// The first stored layout's rolloff (a factor between volume limits) as a
+// curve over distance: keys at 0, then 0.1 doubling below the maximum
+// distance, and at the maximum distance itself.
+void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const float volume = m_Volume;
+    auto value = [=](float x) {
+        const float denominator = 1.0f + rolloffFactor * (x - 1.0f);
+        const float r = denominator > 0.0f ? 1.0f / denominator : 1.0f;
+        return ClampSourceValue(volume * r, minVolume, maxVolume);
+    };
+    std::vector<Keyframe> keys;
+    keys.push_back(Keyframe(0.0f, value(0.0f)));
+    for (float x = 0.1f; x < m_MaxDistance; x *= 2.0f)
+    {
+        Keyframe key(x, value(x));
+        const float step = x / 10.0f;
+        key.inSlope = (value(x) - value(x - step)) / step;
+        key.outSlope = (value(x + step) - value(x)) / step;
+        keys.push_back(key);
+    }
+    keys.push_back(Keyframe(m_MaxDistance, value(m_MaxDistance)));
+    m_RolloffCustomCurve.Assign(keys.data(), keys.data() + keys.size());
+}
+
+namespace
+{
+// Layouts before the current one, read through their type trees.
+const int kAudioSourceVolumeLimitsVersion = 1; // rolloff as factor and volume limits
+const int kAudioSourceDistanceCurvesVersion = 2; // curve times in world distances
+}
+
 template<class TransferFunction>
 void AudioSource::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.SetVersion(kAudioSourceVersion);
+    if (transfer.IsOldVersion(kAudioSourceVolumeLimitsVersion))
+    {
+        m_LoadedFromOlderData = true;
+        float minVolume = 0.0f, maxVolume = 1.0f, rolloffFactor = 0.1f;
+        transfer.Transfer(m_AudioClip, "m_audioClip");
+        transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kHideInEditorFlag);
+        transfer.Align();
+        transfer.Transfer(m_Volume, "m_Volume");
+        transfer.Transfer(m_Pitch, "m_Pitch");
+        transfer.Transfer(minVolume, "m_MinVolume");
+        transfer.Transfer(maxVolume, "m_MaxVolume");
+        transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+        transfer.Transfer(m_Loop, "Loop");
+        transfer.Align();
+        BuildLegacyRolloffCurve(rolloffFactor, minVolume, maxVolume);
+        NormaliseDistanceCurve(m_RolloffCustomCurve, m_MaxDistance);
+        m_RolloffMode = kRolloffCustom;
+        return;
+    }
+    if (transfer.IsReading() && !transfer.IsCurrentVersion())
+        m_LoadedFromOlderData = true;
     transfer.Transfer(m_OutputAudioMixerGroup, "OutputAudioMixerGroup");
     transfer.Transfer(m_AudioClip, "m_audioClip");
     transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kHideInEditorFlag);
@@ -116,6 +190,12 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
     transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
     transfer.Transfer(m_ReverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+    if (transfer.IsOldVersion(kAudioSourceDistanceCurvesVersion))
+    {
+        NormaliseDistanceCurve(m_RolloffCustomCurve, m_MaxDistance);
+        NormaliseDistanceCurve(m_PanLevelCustomCurve, m_MaxDistance);
+        NormaliseDistanceCurve(m_SpreadCustomCurve, m_MaxDistance);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AudioSource)
@@ -158,6 +238,15 @@ void AudioSource::CheckConsistency()
             curve->GetKey(0).value = ClampSourceValue(curve->GetKey(0).value, 0.0f, 1.0f);
     if (m_ReverbZoneMixCustomCurve.GetKeyCount() == 1)
         m_ReverbZoneMixCustomCurve.GetKey(0).value = ClampSourceValue(m_ReverbZoneMixCustomCurve.GetKey(0).value, 0.0f, 1.1f);
+    // Older data played a clip that is not legacy 3D in 2D: keep it so.
+    const AudioClip* clip = m_AudioClip;
+    if (m_LoadedFromOlderData && clip != nullptr && !clip->m_Legacy3D && m_PanLevelCustomCurve.GetKeyCount() == 1)
+    {
+        m_PanLevelCustomCurve.GetKey(0).value = 0.0f;
+        m_PanLevelCustomCurve.InvalidateCache();
+        m_ReverbZoneMixCustomCurve.GetKey(0).value = 0.0f;
+        m_ReverbZoneMixCustomCurve.InvalidateCache();
+    }
 }
 
 void AudioSource::Reset()
@@ -184,8 +273,27 @@ void AudioSource::Reset()
     CheckConsistency();
 }
 
+Object* AudioSource::GetOutputAudioMixerGroup() const
+{
+    return Object::IDToPointer(m_OutputAudioMixerGroup.GetInstanceID());
+}
+
+// Anything but a mixer group is refused (stored as none).
+void AudioSource::SetOutputAudioMixerGroup(Object* group)
+{
+    const bool isGroup = group != nullptr && Object::IsDerivedFromClassID(group->GetClassID(), ClassID_AudioMixerGroup);
+    if (group != nullptr && !isGroup)
+        ErrorStringWithContext("AudioSource.outputAudioMixerGroup takes an AudioMixerGroup or null", GetInstanceID());
+    m_OutputAudioMixerGroup = PPtr<AudioMixerGroup>(isGroup ? group->GetInstanceID() : 0);
+}
+
 void AudioSource::Update()
 {
+    if (m_ScriptFiltersPending)
+    {
+        m_ScriptFiltersPending = false;
+        SetupScriptFilters();
+    }
     if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateDynamic)
         UpdateAllChannels();
 }
@@ -481,7 +589,15 @@ bool AudioSource::SetupGroups()
     if (m_WetGroup == nullptr && !AUDIO_KIT_CALL(kAudioSourceSource, system->createChannelGroup("ASrcWetGroup", &m_WetGroup)))
         m_WetGroup = nullptr;
     UpdateGroupRouting();
+    SetupScriptFilters();
+    m_ScriptFiltersPending = true;
     return m_DryGroup != nullptr;
+}
+
+void AudioSource::SetupScriptFilters()
+{
+    if (m_WetGroup != nullptr && GetGameObjectPtr() != nullptr)
+        AddAudioScriptFilters(*GetGameObjectPtr(), *m_WetGroup, m_ScriptFilters);
 }
 
 void AudioSource::UpdateGroupRouting()
@@ -514,6 +630,7 @@ void AudioSource::UpdateGroupRouting()
 
 void AudioSource::ReleaseGroups()
 {
+    ReleaseAudioScriptFilters(m_ScriptFilters);
     if (m_DryGroup != nullptr)
         AUDIO_KIT_CALL(kAudioSourceSource, m_DryGroup->release());
     if (m_WetGroup != nullptr)

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioList.h"
+#include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -95,6 +97,11 @@ public:
     float GetSpread() const;
     AnimationCurve& GetCustomCurve(int index); // 0 rolloff, 1 spatial blend, 2 spread, 3 reverb zone mix
     AudioClip* GetAudioClip() const;
+    // The mixer group the sound is meant for. No mixer is built yet: the
+    // reference (null, or an AudioMixerGroup) is stored and read back, and
+    // the sound always goes through the source's own groups to the master.
+    Object* GetOutputAudioMixerGroup() const;
+    void SetOutputAudioMixerGroup(Object* group);
     void SetAudioClip(AudioClip* clip); // a different clip stops the source first
 
     // --- Playback ---------------------------------------------------------------------------------
@@ -153,8 +160,12 @@ protected:
 
 private:
     void ApplyParameters();
+    void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
     bool SetupGroups();
     void ReleaseGroups();
+    // The script filters of the game object's script components, in
+    // component order, on the effects group.
+    void SetupScriptFilters();
     void UpdateAllChannels();
     void UpdateChannel(SoundChannelInstance& channel);
     void ShiftScheduledDelays(uint64_t offset);
@@ -182,7 +193,7 @@ private:
     bool m_Loop, m_Mute, m_BypassEffects, m_BypassListenerEffects, m_BypassReverbZones, m_IgnoreListenerPause;
     AudioList<AudioOneShot> m_OneShots;
     PPtr<AudioClip> m_AudioClip;
-    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup; // stored only until mixers are built
+    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup; // stored and read back only until mixers are built
     AudioListNode<AudioSource> m_SourceLink;
     SoundChannel m_Channel;
     AudioListNode<AudioSource> m_ScheduleLink;
@@ -197,6 +208,11 @@ private:
     uint64_t m_PauseStart; // DSP clock when a pause began; 0 = none
     unsigned int m_SamplePosition;
     bool m_Paused;
+    bool m_LoadedFromOlderData = false; // read from a stored layout before the current one
+    std::vector<AudioScriptFilter> m_ScriptFilters; // made with the groups, released before them
+    // Script components awake after the source (which may play on its own
+    // awake): the next update looks for their filters once more.
+    bool m_ScriptFiltersPending = false;
 };
 
 void RegisterClass_AudioSource();

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
@@ -193,15 +194,7 @@ public:
         if (!attach.IsAttached())
             return false;
         std::lock_guard<std::mutex> guard(m_PCMLock);
-        uint32_t& handle = m_PCMArrays[count];
-        if (handle == 0)
-        {
-            ScriptingArrayPtr made = ScriptingArrayNew(ScriptingClassFromName("mscorlib.dll", "System", "Single"), sizeof(float), count);
-            if (made == nullptr)
-                return false;
-            handle = mono_gchandle_new(reinterpret_cast<MonoObject*>(made), false);
-        }
-        ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(mono_gchandle_get_target(handle));
+        ScriptingArrayPtr array = PCMArrayOfLength(count);
         ScriptingObjectPtr target = ::ObjectToScriptingObject(&clip);
         if (array == nullptr || target == nullptr)
             return false;
@@ -233,6 +226,80 @@ public:
         invocation.logContext = &clip;
         invocation.AddInt(position);
         invocation.Invoke();
+    }
+
+    // The reader keeps the script instance alive through a handle, so a
+    // block mixed while its component is being destroyed still calls a live
+    // managed object (whose engine members then raise, which is logged).
+    struct AudioFilterReader
+    {
+        uint32_t instance; // GC handle of the script instance
+        ScriptingMethod method;
+    };
+
+    void* CreateAudioFilterReader(Object& object) override
+    {
+        MonoBehaviour* behaviour = AsScriptComponent(object);
+        if (behaviour == nullptr || !IsScriptingRuntimeInitialized())
+            return nullptr;
+        const MonoScriptCache* cache = behaviour->GetScriptCache();
+        ScriptingObjectPtr instance = behaviour->GetInstance();
+        if (cache == nullptr || instance == nullptr || cache->GetMethod(kAudioFilterRead).method == nullptr)
+            return nullptr;
+        return new AudioFilterReader{mono_gchandle_new(reinterpret_cast<MonoObject*>(instance), false), cache->GetMethod(kAudioFilterRead)};
+    }
+
+    bool InvokeAudioFilterRead(void* opaque, float* samples, size_t count, int channels) override
+    {
+        if (opaque == nullptr || count == 0 || !IsScriptingRuntimeInitialized())
+            return false;
+        const AudioFilterReader& reader = *static_cast<const AudioFilterReader*>(opaque);
+        ScopedScriptingThreadAttach attach(GetScriptingRootDomain());
+        if (!attach.IsAttached())
+            return false;
+        std::lock_guard<std::mutex> guard(m_PCMLock);
+        ScriptingArrayPtr array = PCMArrayOfLength(count);
+        ScriptingObjectPtr target = reinterpret_cast<ScriptingObjectPtr>(mono_gchandle_get_target(reader.instance));
+        if (array == nullptr || target == nullptr)
+            return false;
+        float* elements = static_cast<float*>(GetScriptingArrayElementPtr(array, 0, sizeof(float)));
+        memcpy(elements, samples, count * sizeof(float));
+        ScriptingInvocation invocation(reader.method);
+        invocation.object = target;
+        invocation.logContext = nullptr; // the component may be going on the main thread
+        invocation.AddArray(array);
+        invocation.AddInt(channels);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+        if (exception != nullptr)
+            return false;
+        memcpy(samples, elements, count * sizeof(float));
+        return true;
+    }
+
+    void ReleaseAudioFilterReader(void* opaque) override
+    {
+        AudioFilterReader* reader = static_cast<AudioFilterReader*>(opaque);
+        if (reader == nullptr)
+            return;
+        if (IsScriptingRuntimeInitialized())
+            mono_gchandle_free(reader->instance);
+        delete reader;
+    }
+
+    // One float[] per length, kept for the next request of that length, so
+    // a request longer than any before never writes past its array. Lock held.
+    ScriptingArrayPtr PCMArrayOfLength(size_t count)
+    {
+        uint32_t& handle = m_PCMArrays[count];
+        if (handle == 0)
+        {
+            ScriptingArrayPtr made = ScriptingArrayNew(ScriptingClassFromName("mscorlib.dll", "System", "Single"), sizeof(float), count);
+            if (made == nullptr)
+                return nullptr;
+            handle = mono_gchandle_new(reinterpret_cast<MonoObject*>(made), false);
+        }
+        return reinterpret_cast<ScriptingArrayPtr>(mono_gchandle_get_target(handle));
     }
 
     void ReleasePCMArrays()

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
@@ -51,6 +52,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
+#include "Tools/DataBuilder/AudioSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/GltfImport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -67,6 +69,7 @@ const char kShaderSuffix[] = ".shader";
 const char kSceneSuffix[] = ".scene.json";
 const char kPrefabSuffix[] = ".prefab.json";
 const char kAssetSuffix[] = ".asset.json";
+const char kResourceImageSuffix[] = ".resS";
 
 // Owners of asset files: a level index, or one of these.
 enum
@@ -1214,7 +1217,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fields"}, "an asset object", problem))
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fields", "source"}, "an asset object", problem))
             return Fail(unit.path, label, problem);
         std::string className;
         const int classID = FindEntryClass(entry, className, problem);
@@ -1270,10 +1273,70 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
         }
         if (!RegisterLocalName(entry, object, *unit.scope, label))
             return false;
+        if (const SourceValue* source = FindKey(entry, "source"))
+        {
+            if (!MakeAudioSource(*object, *source, FindKey(entry, "fields"), problem))
+                return Fail(unit.path, label, problem);
+        }
         if (const SourceValue* fields = FindKey(entry, "fields"))
             m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, label});
     }
     return true;
+}
+
+// The clip's data is the source file's bytes, stored in the resource file
+// beside the file the clip is written in (LayOut); its format fields come
+// from decoding them, so sources cannot give them too.
+bool BuildSession::MakeAudioSource(Object& object, const SourceValue& source, const SourceValue* fields, std::string& problem)
+{
+    AudioClip* clip = ObjectCast<AudioClip>(&object);
+    if (clip == nullptr)
+    {
+        problem = "\"source\" is only for an AudioClip";
+        return false;
+    }
+    if (!source.is_string())
+    {
+        problem = "\"source\" expects the path of an audio file below Assets/";
+        return false;
+    }
+    if (fields != nullptr && fields->is_object())
+    {
+        for (size_t i = 0; i < kAudioSourceFormatFieldCount; ++i)
+        {
+            if (fields->find(kAudioSourceFormatFields[i]) != fields->end())
+            {
+                problem = Quoted(kAudioSourceFormatFields[i]) + " comes from \"source\" and cannot be given as a field";
+                return false;
+            }
+        }
+    }
+    std::vector<unsigned char> bytes;
+    if (!ReadAudioSource(m_Assets, source.get<std::string>(), *clip, bytes, problem))
+        return false;
+    m_AudioBytes[clip].swap(bytes);
+    return true;
+}
+
+void BuildSession::LayOutAudioData(std::vector<BuildOutputFile>& files)
+{
+    // Ranges start on 16-byte boundaries, in the file's object order.
+    const size_t kAlignment = 16;
+    for (BuildOutputFile& file : files)
+    {
+        for (Object* object : file.objects)
+        {
+            std::map<Object*, std::vector<unsigned char> >::const_iterator found = m_AudioBytes.find(object);
+            if (found == m_AudioBytes.end())
+                continue;
+            file.resourceImage.resize((file.resourceImage.size() + kAlignment - 1) / kAlignment * kAlignment);
+            AudioClip* clip = static_cast<AudioClip*>(object);
+            clip->m_Resource.m_Source = (file.fileName + kResourceImageSuffix).c_str();
+            clip->m_Resource.m_Offset = file.resourceImage.size();
+            clip->m_Resource.m_Size = found->second.size();
+            file.resourceImage.insert(file.resourceImage.end(), found->second.begin(), found->second.end());
+        }
+    }
 }
 
 bool BuildSession::ResolveReference(PendingFields& pending, const SourceValue& value, Object*& out, std::string& problem)
@@ -1468,6 +1531,8 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
         builtin.pathIDs.insert(builtin.pathIDs.end(), unit->builtinIDs.begin(), unit->builtinIDs.end());
     }
     files.push_back(builtin);
+
+    LayOutAudioData(files);
 
     // Where each object will be stored: lists of assets follow that order.
     std::map<Object*, std::pair<size_t, int64_t> > place;

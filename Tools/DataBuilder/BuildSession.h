@@ -30,6 +30,8 @@ struct BuildOutputFile
     std::string fileName; // below the data folder
     std::vector<Object*> objects;
     std::vector<int64_t> pathIDs;
+    // The companion "<fileName>.resS" with the clips' sound data; empty: none.
+    std::vector<unsigned char> resourceImage;
 };
 
 // Makes every object of a build from the sources and lays them out in data
@@ -99,6 +101,10 @@ private:
     // Each script's properties hash: the layout its behaviours are stored with.
     void HashScriptProperties();
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
+    // An AudioClip's "source": an audio file below Assets/ (AudioSources.h).
+    bool MakeAudioSource(Object& object, const SourceValue& source, const SourceValue* fields, std::string& problem);
+    // Places the clips' sound data in the resource file beside each output file.
+    void LayOutAudioData(std::vector<BuildOutputFile>& files);
     // The meshes of the built-in table's rows that the builder generates.
     bool MakeBuiltinMeshes();
     // Every "*.shader" file: parsed, made a shader asset and listed in the script mapper.
@@ -156,6 +162,7 @@ private:
     MonoManager* m_MonoManager = nullptr;
     bool m_ScriptingStarted = false;
 
+    std::map<Object*, std::vector<unsigned char> > m_AudioBytes; // AudioClips made from a "source", with its bytes
     std::vector<Object*> m_AllObjects;          // everything made, once
     std::vector<Orvix::GameObject*> m_Roots;    // hierarchies, destroyed whole
     std::vector<Object*> m_Singles;             // managers and assets

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <system_error>
@@ -40,8 +41,12 @@ bool g_EngineInitialized = false;
 
 // Whether a name in the data folder is one the builder writes: a later build
 // replaces or removes it, nothing else there is touched.
-bool IsBuilderFileName(const std::string& name)
+bool IsBuilderFileName(const std::string& written)
 {
+    // The resource file beside a data file (its clips' sound data).
+    const std::string suffix = ".resS";
+    const bool image = written.size() > suffix.size() && written.compare(written.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string name = image ? written.substr(0, written.size() - suffix.size()) : written;
     if (name == kDataBuilderMainDataName || name == kDataBuilderResourcesName || name == kDataBuilderDefaultResourcesName)
         return true;
     auto digitsBetween = [&name](const char* prefix, const char* suffix) {
@@ -96,6 +101,19 @@ bool WriteFiles(const std::vector<BuildOutputFile>& files, const fs::path& folde
         // Known under the names the player opens them by, so references
         // between them are stored with those names.
         const fs::path path = folder / file.fileName;
+        if (!file.resourceImage.empty())
+        {
+            const std::string imageName = file.fileName + ".resS";
+            std::ofstream image(folder / imageName, std::ios::binary);
+            image.write(reinterpret_cast<const char*>(file.resourceImage.data()), std::streamsize(file.resourceImage.size()));
+            image.close();
+            if (!image)
+            {
+                error = "\"" + imageName + "\" could not be written";
+                return false;
+            }
+            report.files.push_back(DataBuilderWrittenFile{EngineString(imageName.c_str()), 0, uint64_t(file.resourceImage.size())});
+        }
         persistentManager.SetPathRedirect(file.pathName.c_str(), nullptr);
         persistentManager.SetPathRedirect(file.pathName.c_str(), path.c_str());
         const bool written = persistentManager.WriteFile(file.pathName.c_str(), file.objects.data(), file.objects.size(),

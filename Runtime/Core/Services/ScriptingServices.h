@@ -93,6 +93,14 @@ public:
     // handler raised or there are no scripts.
     virtual bool InvokeAudioClipPCMRead(Object& /*clip*/, float* /*data*/, size_t /*count*/) { return false; }
     virtual void InvokeAudioClipPCMSetPosition(Object& /*clip*/, int /*position*/) {}
+    // Script filters: a reader for a script component whose script has
+    // OnAudioFilterRead (main thread; null for any other). The kit's mixer
+    // thread hands it each block of interleaved samples to change in place;
+    // false (the block as it was) when the method raised or there are no
+    // scripts. Released on the main thread once the kit no longer calls it.
+    virtual void* CreateAudioFilterReader(Object& /*behaviour*/) { return nullptr; }
+    virtual bool InvokeAudioFilterRead(void* /*reader*/, float* /*samples*/, size_t /*count*/, int /*channels*/) { return false; }
+    virtual void ReleaseAudioFilterReader(void* /*reader*/) {}
 
     // --- Shutdown -------------------------------------------------------------------
     virtual void ShutdownManagedRuntime() {}

@@ -51,6 +51,10 @@ ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropTimeSamples, int, nati
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropClip, ScriptingObjectPtr,
                   ObjectToScriptingObject(native->GetAudioClip()))
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropClip, ScriptingObjectPtr, native->SetAudioClip(ClipOf(value)))
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetOutputAudioMixerGroup()))
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+                  native->SetOutputAudioMixerGroup(ScriptingObjectToObject(value)))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropLoop, bool, native->GetLoop())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropLoop, bool, native->SetLoop(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropIgnoreListenerVolume, bool, native->GetIgnoreListenerVolume())
@@ -500,6 +504,8 @@ void RegisterInternalCalls_OrvixEngineAudio()
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "timeSamples", AudioSource_Get_Custom_PropTimeSamples,
                             AudioSource_Set_Custom_PropTimeSamples),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "clip", AudioSource_Get_Custom_PropClip, AudioSource_Set_Custom_PropClip),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "outputAudioMixerGroup", AudioSource_Get_Custom_PropOutputAudioMixerGroup,
+                            AudioSource_Set_Custom_PropOutputAudioMixerGroup),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "loop", AudioSource_Get_Custom_PropLoop, AudioSource_Set_Custom_PropLoop),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerVolume", AudioSource_Get_Custom_PropIgnoreListenerVolume,
                             AudioSource_Set_Custom_PropIgnoreListenerVolume),

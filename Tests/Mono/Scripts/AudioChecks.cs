@@ -60,6 +60,22 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // No mixer groups exist yet: a source names none, and setting none keeps it playing.
+        public static string MixerGroupOutput()
+        {
+            var expect = new Expect();
+            var go = new GameObject("routed speaker");
+            AudioSource source = go.AddComponent<AudioSource>();
+            expect.True("none at first", source.outputAudioMixerGroup == null);
+            source.clip = AudioClip.Create("hum", 44100, 1, 44100, false);
+            source.Play();
+            source.outputAudioMixerGroup = null;
+            expect.True("none after setting none", source.outputAudioMixerGroup == null);
+            expect.True("still playing", source.isPlaying);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return expect.Report();
+        }
+
         // Clips made by scripts: the checks of Create and of the sample copies.
         public static string ScriptClips()
         {

@@ -1,6 +1,7 @@
 #pragma once
 // Small projects written into a temporary folder for the data builder, and a
 // player's view of what it wrote.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -191,6 +192,35 @@ inline ProgramResult RunProgram(const std::string& folder, const std::string& ar
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// A 16-bit PCM RIFF/WAVE image of a sine, the same on every channel.
+inline std::string SineWav(int channels, int rate, int frames, double frequency = 440.0, double amplitude = 0.5)
+{
+    auto put = [](std::string& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::string data;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double value = amplitude * 32767.0 * std::sin(2.0 * M_PI * frequency * i / rate);
+        for (int c = 0; c < channels; ++c)
+            put(data, static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFFu, 2);
+    }
+    std::string out = "RIFF";
+    put(out, static_cast<uint32_t>(36 + data.size()), 4);
+    out += "WAVEfmt ";
+    put(out, 16, 4);
+    put(out, 1, 2);
+    put(out, static_cast<uint32_t>(channels), 2);
+    put(out, static_cast<uint32_t>(rate), 4);
+    put(out, static_cast<uint32_t>(rate * channels * 2), 4);
+    put(out, static_cast<uint32_t>(channels * 2), 2);
+    put(out, 16, 2);
+    out += "data";
+    put(out, static_cast<uint32_t>(data.size()), 4);
+    return out + data;
 }
 
 // The smallest project: one empty level.

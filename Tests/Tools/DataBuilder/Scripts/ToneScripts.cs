@@ -1,0 +1,89 @@
+using System;
+using OrvixEngine;
+
+namespace BuilderScripts
+{
+    // Fills a clip of its own with a sine at `frequency` and plays it on the
+    // AudioSource beside it, a second late through Play's delay in samples.
+    public class ScriptTone : MonoBehaviour
+    {
+        public float frequency = 660.0f;
+        public int rate = 44100;
+        public int seconds = 4;
+
+        void Start()
+        {
+            int frames = rate * seconds;
+            AudioClip clip = AudioClip.Create("ScriptTone", frames, 1, rate, false);
+            float[] samples = new float[frames];
+            for (int i = 0; i < frames; ++i)
+                samples[i] = 0.4f * (float)Math.Sin(2.0 * Math.PI * frequency * i / rate);
+            clip.SetData(samples, 0);
+            AudioSource source = GetComponent<AudioSource>();
+            source.clip = clip;
+            Debug.Log("ScriptTone: " + clip.channels + " channel(s), " + clip.frequency + " Hz, " + clip.samples + " frames, " +
+                      clip.length + " s");
+            source.Play(44100);
+        }
+    }
+}
+
+namespace BuilderScripts
+{
+    // A script filter beside an AudioSource: replaces each block with a sine
+    // at `frequency` and says once, from the main thread, what it was given.
+    public class ToneFilter : MonoBehaviour
+    {
+        public float frequency = 1000.0f;
+        int rate;
+        int mainThread;
+        volatile int blocks;
+        volatile int channelsSeen;
+        volatile bool otherThread;
+        double phase;
+        bool told;
+
+        void Awake()
+        {
+            rate = AudioSettings.outputSampleRate;
+            mainThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+        }
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            otherThread = System.Threading.Thread.CurrentThread.ManagedThreadId != mainThread;
+            channelsSeen = channels;
+            for (int i = 0; i + channels <= data.Length; i += channels)
+            {
+                float value = 0.3f * (float)Math.Sin(phase);
+                phase += 2.0 * Math.PI * frequency / rate;
+                for (int c = 0; c < channels; ++c)
+                    data[i + c] = value;
+            }
+            blocks++;
+        }
+
+        void Update()
+        {
+            if (!told && blocks > 2)
+            {
+                told = true;
+                Debug.Log("ToneFilter: " + channelsSeen + " channels, off the main thread " + otherThread);
+            }
+        }
+    }
+}
+
+namespace BuilderScripts
+{
+    // A script filter that raises: its blocks pass unchanged.
+    public class ThrowingFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.0f;
+            throw new InvalidOperationException("the filter gave up");
+        }
+    }
+}
