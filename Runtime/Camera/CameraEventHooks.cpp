@@ -11,7 +11,8 @@ enum
 
 CallbackArray<CameraEventCallback, kCameraEventCapacity> s_CameraEvents[kCameraEngineEventCount];
 
-const char* const kCameraEventNames[kCameraEngineEventCount] = {"BeforeCameraRender", "BeforeStandaloneRender"};
+const char* const kCameraEventNames[kCameraEngineEventCount] = {"BeforeCameraRender", "BeforeStandaloneRender",
+                                                                   "AfterRenderLoop"};
 
 bool IsValidCameraEvent(CameraEngineEvent event)
 {

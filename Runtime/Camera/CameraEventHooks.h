@@ -3,8 +3,9 @@
 class Camera;
 
 // Engine events a camera's rendering announces, with the camera: before each
-// render (after it became the current camera, before OnPreRender) and at the
-// start of a standalone render. Modules and renderer kinds attach here
+// render (after it became the current camera, before OnPreRender), after the
+// render loop of a render without a replacement shader (the screen-space GUI
+// draws there) and at the start of a standalone render. Modules and renderer kinds attach here
 // instead of being called by name. Lists hold 20 callbacks, run in the order
 // they were added; adding to a full list is reported and refused. Main
 // thread only.
@@ -14,6 +15,7 @@ enum CameraEngineEvent
 {
     kCameraEventBeforeCameraRender = 0,
     kCameraEventBeforeStandaloneRender,
+    kCameraEventAfterRenderLoop,
     kCameraEngineEventCount
 };
 

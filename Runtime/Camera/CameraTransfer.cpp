@@ -3,24 +3,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialization/MathTransfer.h"
 
-// "Rectf" version 2: x, y, width, height.
-template<>
-struct SerializeTraits<Rectf>
-{
-    static const char* GetTypeString() { return CommonString(Rectf); }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    static void Transfer(Rectf& data, TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(data.x, "x");
-        transfer.Transfer(data.y, "y");
-        transfer.Transfer(data.width, "width");
-        transfer.Transfer(data.height, "height");
-    }
-};
-
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)
 {

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -175,5 +176,23 @@ struct SerializeTraits<BitField>
         transfer.Transfer(data.m_Bits, "m_Bits", kMetaFlagHideInEditor | 0x400000);
         if (transfer.IsOldVersion(1) && (data.m_Bits & 0x20u) != 0)
             data.m_Bits |= 0xFFFF0000u;
+    }
+};
+
+// "Rectf" version 2: x, y, width, height.
+template<>
+struct SerializeTraits<Rectf>
+{
+    static const char* GetTypeString() { return CommonString(Rectf); }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(Rectf& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.width, "width");
+        transfer.Transfer(data.height, "height");
     }
 };

@@ -6,6 +6,9 @@
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/GUILayer.h"
+#include "Runtime/TextRendering/GUITexture.h"
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 
@@ -45,6 +48,18 @@ void FlushTextMeshesAtCleanup(void*)
     TextRenderingPrivate::FlushTextMeshCache();
 }
 
+void InitializeGUILayerClass()
+{
+    TextRenderingPrivate::InitializeClass_GUILayer();
+    AddCameraEventCallback(kCameraEventAfterRenderLoop, &TextRenderingPrivate::RenderCameraGUILayer);
+}
+
+void CleanupGUILayerClass()
+{
+    RemoveCameraEventCallback(kCameraEventAfterRenderLoop, &TextRenderingPrivate::RenderCameraGUILayer);
+    TextRenderingPrivate::CleanupClass_GUILayer();
+}
+
 void RegisterTextRenderingClasses(void*)
 {
     RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
@@ -57,6 +72,11 @@ void RegisterEngineModule_TextRendering()
                                   &CleanupFontClass);
     OverrideRegisterClassFunction(ClassID_TextMesh, &TextRenderingPrivate::RegisterClass_TextMesh,
                                   &TextRenderingPrivate::InitializeClass_TextMesh, nullptr, nullptr);
+    // The legacy GUI classes are core classes whose stand-ins this module replaces.
+    OverrideRegisterClassFunction(ClassID_GUIElement, &TextRenderingPrivate::RegisterClass_GUIElement);
+    OverrideRegisterClassFunction(ClassID_GUILayer, &TextRenderingPrivate::RegisterClass_GUILayer,
+                                  &InitializeGUILayerClass, nullptr, &CleanupGUILayerClass);
+    OverrideRegisterClassFunction(ClassID_GUITexture, &TextRenderingPrivate::RegisterClass_GUITexture);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
     AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
