@@ -70,9 +70,11 @@ void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineiOSAdvertising();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 void RegisterInternalCalls_OrvixEngineHandheld();
+void RegisterInternalCalls_OrvixEngineGUIText();
 void RegisterInternalCalls_OrvixEngineTextMesh();
 void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
+void RegisterInternalCalls_OrvixEngineGUIElement();
 
 void RegisterAllInternalCalls()
 {
@@ -143,7 +145,9 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineiOSAdvertising();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
     RegisterInternalCalls_OrvixEngineHandheld();
+    RegisterInternalCalls_OrvixEngineGUIText();
     RegisterInternalCalls_OrvixEngineTextMesh();
     RegisterInternalCalls_OrvixEngineFont();
     RegisterInternalCalls_OrvixEngineTextGenerator();
+    RegisterInternalCalls_OrvixEngineGUIElement();
 }

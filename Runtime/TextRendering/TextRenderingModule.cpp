@@ -7,6 +7,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/GUILayer.h"
+#include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/GUITexture.h"
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/TextRendering/TextMesh.h"
@@ -14,7 +15,8 @@
 
 namespace
 {
-// The module's classes; all but the font keep their stand-ins until they are built.
+// The module's classes (the legacy GUI classes it builds are core classes,
+// registered below in place of their stand-ins).
 const int kTextRenderingClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/TextRenderingClasses.def"
@@ -70,6 +72,7 @@ void RegisterEngineModule_TextRendering()
 {
     OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
                                   &CleanupFontClass);
+    OverrideRegisterClassFunction(ClassID_GUIText, &TextRenderingPrivate::RegisterClass_GUIText);
     OverrideRegisterClassFunction(ClassID_TextMesh, &TextRenderingPrivate::RegisterClass_TextMesh,
                                   &TextRenderingPrivate::InitializeClass_TextMesh, nullptr, nullptr);
     // The legacy GUI classes are core classes whose stand-ins this module replaces.
