@@ -191,6 +191,26 @@ TEST_F(GUITextTest, TheDrawnPixelsLieInTheTextRectangleFromTheAnchorOn)
     EXPECT_LE(rect.y + rect.height - (covered.y + covered.height), 6.0f);
 }
 
+TEST_F(GUITextTest, TheGlyphsAreDrawnThroughTheirCoverageNotAsBlocks)
+{
+    Font* font = MakeDejaVuFont();
+    ASSERT_NE(nullptr, font);
+    text->SetFont(font->GetInstanceID());
+    text->SetText("O");
+    text->SetFontSize(32);
+    text->SetAnchor(4);
+    const Rectf pixelRect(0.0f, 0.0f, kTargetSize, kTargetSize);
+    ClearToBlack();
+    text->RenderGUIElement(pixelRect);
+    const Rectf covered = CoveredPixels();
+    ASSERT_GT(covered.width, 8.0f);
+    // The ring is drawn, the hole in its middle is not.
+    const int cx = static_cast<int>(covered.x + covered.width * 0.5f);
+    const int cy = static_cast<int>(covered.y + covered.height * 0.5f);
+    EXPECT_EQ(0, ReadPixel(cx, cy)[0]);
+    EXPECT_GT(ReadPixel(static_cast<int>(covered.x) + 1, cy)[0], 128);
+}
+
 TEST_F(GUITextTest, WithoutAnyFontItDrawsNothingAndSaysSo)
 {
     text->SetText("x");
