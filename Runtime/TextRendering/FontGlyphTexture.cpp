@@ -404,6 +404,9 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         return true;
     if (static_cast<Texture*>(m_Texture) == nullptr && !ClearDynamicTexture())
         return false;
+    // A texture the device could not hold (no device gives a limit of 0) takes no glyphs.
+    if (m_TexWidth <= 0 || m_TexHeight <= 0 || m_PageSize <= 0)
+        return false;
 
     std::vector<uint16_t> listCodes;
     std::vector<int> listSizes;

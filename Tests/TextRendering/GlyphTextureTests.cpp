@@ -229,6 +229,18 @@ TEST_F(GlyphTextureTest, ADeviceBelow256CannotHoldTheTexture)
     EXPECT_EQ(128, font->GetGlyphTextureHeight());
 }
 
+TEST_F(GlyphTextureTest, WithoutADeviceLimitNoGlyphIsPackedAndNothingDividesByZero)
+{
+    Font* font = MakeGlyphFont();
+    GetGraphicsCaps().maxTextureSize = 0;
+    CapturedConsole console;
+    EXPECT_FALSE(font->ClearDynamicTexture());
+    EXPECT_EQ(0, font->GetGlyphTextureWidth());
+    const uint16_t text[] = {'A', ' ', 'b'};
+    EXPECT_FALSE(font->RequestCharactersInTexture(text, 3, 32, 0));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 32, 0));
+}
+
 TEST_F(GlyphTextureTest, AFullTextureIsRepackedThenGrown)
 {
     Font* font = MakeGlyphFont();
