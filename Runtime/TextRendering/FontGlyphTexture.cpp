@@ -92,6 +92,16 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
     return true;
 }
 
+namespace
+{
+FontTextureRebuiltHook s_TextureRebuiltHook = nullptr;
+}
+
+void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook)
+{
+    s_TextureRebuiltHook = hook;
+}
+
 Font* Font::CreateDynamicFont(const std::vector<EngineString>& names, int size)
 {
     Font* font = NewObjectWithLabel<Font>(kMemBaseObject);
@@ -473,7 +483,11 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
             break;
         }
         if (!full)
+        {
+            if (rebuilding && s_TextureRebuiltHook != nullptr)
+                s_TextureRebuiltHook(*this);
             return true;
+        }
         if (!ClearDynamicTexture())
             return false;
     }

@@ -267,6 +267,32 @@ TEST_F(GlyphTextureTest, AFullTextureIsRepackedThenGrown)
         }
 }
 
+namespace
+{
+std::vector<Font*> s_Rebuilt;
+void RecordRebuild(Font& font)
+{
+    s_Rebuilt.push_back(&font);
+}
+}
+
+TEST_F(GlyphTextureTest, ARebuiltTextureIsAnnouncedOnceAndPlainPackingIsNot)
+{
+    Font* font = MakeGlyphFont();
+    s_Rebuilt.clear();
+    TextRenderingPrivate::SetFontTextureRebuiltHook(&RecordRebuild);
+    const uint16_t few[] = {'a', 'b'};
+    EXPECT_TRUE(font->RequestCharactersInTexture(few, 2, 16, 0));
+    EXPECT_TRUE(s_Rebuilt.empty());
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 33; c < 127; ++c)
+        codes.push_back(c);
+    EXPECT_TRUE(font->RequestCharactersInTexture(codes.data(), int(codes.size()), 64, 0));
+    TextRenderingPrivate::SetFontTextureRebuiltHook(nullptr);
+    ASSERT_EQ(1u, s_Rebuilt.size());
+    EXPECT_EQ(font, s_Rebuilt[0]);
+}
+
 TEST_F(GlyphTextureTest, LayoutRequestsSizedAndStyledRunsAtTheirOwnSize)
 {
     Font* font = MakeGlyphFont();
