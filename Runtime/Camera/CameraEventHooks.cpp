@@ -12,7 +12,8 @@ enum
 CallbackArray<CameraEventCallback, kCameraEventCapacity> s_CameraEvents[kCameraEngineEventCount];
 
 const char* const kCameraEventNames[kCameraEngineEventCount] = {"BeforeCameraRender", "BeforeStandaloneRender",
-                                                             "ReleaseIntermediateRenderers", "AfterSceneRender"};
+                                                             "ReleaseIntermediateRenderers", "AfterSceneRender",
+                                                             "AfterRenderLoop"};
 
 bool IsValidCameraEvent(CameraEngineEvent event)
 {

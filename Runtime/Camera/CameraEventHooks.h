@@ -5,8 +5,10 @@ class Camera;
 // Engine events a camera's rendering announces, with the camera: before each
 // render (after it became the current camera, before OnPreRender), at the
 // start of a standalone render, after a render whose flags do not keep the
-// camera's intermediate renderers, and once its scene is drawn (before
-// OnPostRender, with the camera's matrices still set). Modules and renderer kinds attach here
+// camera's intermediate renderers, once its scene is drawn (before
+// OnPostRender, with the camera's matrices still set), and after the render
+// loop of a render without a replacement shader (the screen-space GUI draws
+// there). Modules and renderer kinds attach here
 // instead of being called by name. Lists hold 20 callbacks, run in the order
 // they were added; adding to a full list is reported and refused. Main
 // thread only.
@@ -18,6 +20,7 @@ enum CameraEngineEvent
     kCameraEventBeforeStandaloneRender,
     kCameraEventReleaseIntermediateRenderers, // after a render that does not keep them
     kCameraEventAfterSceneRender,
+    kCameraEventAfterRenderLoop,
     kCameraEngineEventCount
 };
 

@@ -556,6 +556,8 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
 
     SetupRender(passContext, renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, renderFlags);
+    if (results.shaderReplace.shaderInstanceID == 0)
+        RunCameraEventCallbacks(kCameraEventAfterRenderLoop, *this);
 
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;

@@ -70,6 +70,7 @@ void RegisterInternalCalls_OrvixEngineiOSDevice();
 void RegisterInternalCalls_OrvixEngineiOSAdvertising();
 void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
 void RegisterInternalCalls_OrvixEngineHandheld();
+void RegisterInternalCalls_OrvixEngineGUIText();
 void RegisterInternalCalls_OrvixEngineTextMesh();
 void RegisterInternalCalls_OrvixEngineFont();
 void RegisterInternalCalls_OrvixEngineTextGenerator();
@@ -82,6 +83,7 @@ void RegisterInternalCalls_OrvixEngineSpriteRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
+void RegisterInternalCalls_OrvixEngineGUIElement();
 
 void RegisterAllInternalCalls()
 {
@@ -152,6 +154,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineiOSAdvertising();
     RegisterInternalCalls_OrvixEngineTouchScreenKeyboard();
     RegisterInternalCalls_OrvixEngineHandheld();
+    RegisterInternalCalls_OrvixEngineGUIText();
     RegisterInternalCalls_OrvixEngineTextMesh();
     RegisterInternalCalls_OrvixEngineFont();
     RegisterInternalCalls_OrvixEngineTextGenerator();
@@ -164,4 +167,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineWebCamTexture();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();
+    RegisterInternalCalls_OrvixEngineGUIElement();
 }

@@ -236,4 +236,10 @@ private:
 };
 
 void RegisterClass_Font();
+
+// Told after a font's glyph texture was rebuilt (cleared and every glyph in
+// use packed again), so holders of glyph coordinates can regenerate. One
+// process-wide hook, installed by the scripting bridge; null for none.
+typedef void (*FontTextureRebuiltHook)(Font& font);
+void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook);
 }

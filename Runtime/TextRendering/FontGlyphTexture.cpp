@@ -92,6 +92,16 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
     return true;
 }
 
+namespace
+{
+FontTextureRebuiltHook s_TextureRebuiltHook = nullptr;
+}
+
+void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook)
+{
+    s_TextureRebuiltHook = hook;
+}
+
 Font* Font::CreateDynamicFont(const std::vector<EngineString>& names, int size)
 {
     Font* font = NewObjectWithLabel<Font>(kMemBaseObject);
@@ -404,6 +414,9 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         return true;
     if (static_cast<Texture*>(m_Texture) == nullptr && !ClearDynamicTexture())
         return false;
+    // A texture the device could not hold (no device gives a limit of 0) takes no glyphs.
+    if (m_TexWidth <= 0 || m_TexHeight <= 0 || m_PageSize <= 0)
+        return false;
 
     std::vector<uint16_t> listCodes;
     std::vector<int> listSizes;
@@ -470,7 +483,11 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
             break;
         }
         if (!full)
+        {
+            if (rebuilding && s_TextureRebuiltHook != nullptr)
+                s_TextureRebuiltHook(*this);
             return true;
+        }
         if (!ClearDynamicTexture())
             return false;
     }

@@ -32,33 +32,6 @@ MeshRenderer* MeshRendererOf(const TextMesh& text)
     return go != nullptr ? ObjectCast<MeshRenderer>(go->QueryComponentExactClassID(ClassID_MeshRenderer)) : nullptr;
 }
 
-std::vector<uint16_t> ToUtf16(const EngineString& text)
-{
-    std::vector<uint16_t> units;
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.c_str());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;)
-    {
-        uint32_t c = s[i];
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0x80 && c < 0xC0)
-            extra = 0; // a stray continuation byte stands for itself
-        c = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
-        size_t j = i + 1;
-        for (int k = 0; k < extra && j < n && (s[j] & 0xC0) == 0x80; ++k, ++j)
-            c = (c << 6) | (s[j] & 0x3F);
-        i = j;
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            units.push_back(static_cast<uint16_t>(0xD800 + (c >> 10)));
-            units.push_back(static_cast<uint16_t>(0xDC00 + (c & 0x3FF)));
-        }
-        else
-            units.push_back(static_cast<uint16_t>(c));
-    }
-    return units;
-}
 }
 
 TextMesh::TextMesh(MemLabelIdentifier label)
@@ -147,7 +120,7 @@ void TextMesh::UpdateTextMesh()
     if (mesh == nullptr)
         return;
     Font* font = GetTextMeshFont();
-    const std::vector<uint16_t> text = ToUtf16(m_Text);
+    const std::vector<uint16_t> text = TextToUtf16(m_Text);
     TextMeshRequest request;
     request.font = font;
     request.anchor = m_Anchor;

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Serialization/PPtr.h"
 
 class Mesh;
@@ -62,6 +63,8 @@ int GetCursorIndex(const CachedTextMesh& entry, const Rectf& rect, const Vector2
 const int kTextMeshHideFlags = 61;
 // The built-in "Arial.ttf", looked up once and kept by instance ID; null when missing.
 Font* GetDefaultFont();
+// A text of the engine (UTF-8) as the UTF-16 units the layout reads.
+std::vector<uint16_t> TextToUtf16(const EngineString& text);
 
 // Drops every entry unused for more than five frames.
 void CollectUnusedTextMeshes();

@@ -6,12 +6,17 @@
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/GUILayer.h"
+#include "Runtime/TextRendering/GUIText.h"
+#include "Runtime/TextRendering/GUITexture.h"
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 
 namespace
 {
-// The module's classes; all but the font keep their stand-ins until they are built.
+// The module's classes (the legacy GUI classes it builds are core classes,
+// registered below in place of their stand-ins).
 const int kTextRenderingClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/TextRenderingClasses.def"
@@ -45,6 +50,18 @@ void FlushTextMeshesAtCleanup(void*)
     TextRenderingPrivate::FlushTextMeshCache();
 }
 
+void InitializeGUILayerClass()
+{
+    TextRenderingPrivate::InitializeClass_GUILayer();
+    AddCameraEventCallback(kCameraEventAfterRenderLoop, &TextRenderingPrivate::RenderCameraGUILayer);
+}
+
+void CleanupGUILayerClass()
+{
+    RemoveCameraEventCallback(kCameraEventAfterRenderLoop, &TextRenderingPrivate::RenderCameraGUILayer);
+    TextRenderingPrivate::CleanupClass_GUILayer();
+}
+
 void RegisterTextRenderingClasses(void*)
 {
     RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
@@ -55,8 +72,14 @@ void RegisterEngineModule_TextRendering()
 {
     OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
                                   &CleanupFontClass);
+    OverrideRegisterClassFunction(ClassID_GUIText, &TextRenderingPrivate::RegisterClass_GUIText);
     OverrideRegisterClassFunction(ClassID_TextMesh, &TextRenderingPrivate::RegisterClass_TextMesh,
                                   &TextRenderingPrivate::InitializeClass_TextMesh, nullptr, nullptr);
+    // The legacy GUI classes are core classes whose stand-ins this module replaces.
+    OverrideRegisterClassFunction(ClassID_GUIElement, &TextRenderingPrivate::RegisterClass_GUIElement);
+    OverrideRegisterClassFunction(ClassID_GUILayer, &TextRenderingPrivate::RegisterClass_GUILayer,
+                                  &InitializeGUILayerClass, nullptr, &CleanupGUILayerClass);
+    OverrideRegisterClassFunction(ClassID_GUITexture, &TextRenderingPrivate::RegisterClass_GUITexture);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
     AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);

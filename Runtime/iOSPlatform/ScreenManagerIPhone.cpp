@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
@@ -74,6 +75,51 @@ void ScreenManager::RequestResolution(int width, int height, bool fullScreen, in
     m_RequestedRefreshRate = preferredRefreshRate;
 }
 
+bool ScreenManager::ApplyPendingResolution()
+{
+    if (m_RequestedWidth == -1 && m_RequestedHeight == -1 && m_RequestedFullscreen == -1 && m_RequestedRefreshRate == -1)
+        return false;
+    const int width = m_RequestedWidth != -1 ? m_RequestedWidth : GetWidth();
+    const int height = m_RequestedHeight != -1 ? m_RequestedHeight : GetHeight();
+    const bool fullScreen = m_RequestedFullscreen == -1 ? IsFullScreen() : m_RequestedFullscreen == 1;
+    const int refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : GetCurrentResolution().refreshRate;
+    SetResolutionImmediate(width, height, fullScreen, refreshRate);
+    m_RequestedWidth = -1;
+    m_RequestedHeight = -1;
+    m_RequestedFullscreen = -1;
+    m_RequestedRefreshRate = -1;
+    return true;
+}
+
+bool ScreenManager::SetResolutionImmediate(int, int, bool, int)
+{
+    return false;
+}
+
+ScreenResolution ScreenManager::GetCurrentResolution()
+{
+    return ScreenResolution{GetWidth(), GetHeight(), 0};
+}
+
+void ScreenManager::SetAllowCursorLock(bool allow)
+{
+    m_AllowCursorLock = allow;
+    if (!allow)
+        SetLockCursor(0);
+}
+
+void ScreenManager::SetIsFocused(bool focused)
+{
+    m_Focused = focused;
+    SetShowCursor(GetShowCursor());
+}
+
+void ScreenManager::SetScreenSize(float width, float height)
+{
+    m_Width = static_cast<int>(static_cast<unsigned>(width + 0.5f));
+    m_Height = static_cast<int>(static_cast<unsigned>(height + 0.5f));
+}
+
 void ScreenManager::SetIsOrientationEnabled(int orientationBit, bool enabled)
 {
     if (enabled)
@@ -118,6 +164,16 @@ void ScreenManagerIPhone::RequestOrientation(int orientation)
     ScreenManager::RequestOrientation(orientation);
     s_ScreenState.requestedOrientation = orientation;
     AdjustRequestedResolutionToOrientation(OrientationToAdjustFor(orientation));
+}
+
+ScreenResolution ScreenManagerIPhone::GetCurrentResolution()
+{
+    return ScreenResolution{GetWidth(), GetHeight(), 60};
+}
+
+void ScreenManagerIPhone::SetScreenOrientation(int)
+{
+    PrintConsoleLog("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
 }
 
 int ScreenManagerIPhone::GetScreenOrientation()

@@ -12,6 +12,10 @@
 // The bookkeeping every screen manager shares: the pending resolution
 // request (-1 fields when none), the requested orientation and the
 // autorotation mask (1 portrait, 2 upside down, 4 landscape left, 8 right).
+//
+// A resolution request is applied once per frame by ApplyPendingResolution;
+// width, height, full screen and refresh rate may be asked separately, and
+// what is not asked is taken from the current state then.
 class ScreenManager : public ScreenServices
 {
 public:
@@ -21,11 +25,48 @@ public:
     void SetIsOrientationEnabled(int orientationBit, bool enabled) override;
     void RequestOrientation(int orientation) override { m_RequestedOrientation = orientation; }
 
+    // False when nothing is pending; else applies the request through
+    // SetResolutionImmediate, clears it and answers true.
+    bool ApplyPendingResolution() override;
+    // Changes the screen at once; the base cannot and answers false.
+    virtual bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate);
+    // The screen's size with refresh rate 0 (not known).
+    virtual ScreenResolution GetCurrentResolution();
+    // The pending full-screen value alone: 1 full screen, any other value windowed.
+    void RequestFullScreen(int value) { m_RequestedFullscreen = value; }
+    bool IsFullScreen() const { return m_FullScreen; }
+
+    // Focus and cursor. Regaining focus re-applies the cursor's visibility;
+    // disallowing the lock unlocks the cursor.
+    virtual bool GetShowCursor() { return true; }
+    virtual void SetShowCursor(bool /*show*/) {}
+    virtual int GetLockCursor() { return 0; }
+    virtual void SetLockCursor(int /*state*/) {}
+    void SetAllowCursorLock(bool allow) override;
+    bool GetAllowCursorLock() const { return m_AllowCursorLock; }
+    bool IsFocused() const { return m_Focused; }
+    void SetIsFocused(bool focused);
+    // True would render every frame once per eye; no screen here is stereoscopic.
+    virtual bool IsStereoscopic() { return false; }
+
+    int GetWidth() override { return m_Width; }
+    int GetHeight() override { return m_Height; }
+    // Rounds to the nearest whole pixel.
+    void SetScreenSize(float width, float height);
+    int GetScreenOrientation() override { return m_Orientation; }
+    virtual void SetScreenOrientation(int orientation) { m_Orientation = orientation; }
+
 protected:
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
     int m_RequestedFullscreen = -1;
     int m_RequestedRefreshRate = -1;
+    bool m_AllowCursorLock = true;
+    bool m_Focused = false;
+    bool m_FullScreen = false;
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_Orientation = 1;
     int m_RequestedOrientation = 0;
     int m_EnabledOrientations = 1 | 2 | 4 | 8;
 };
@@ -46,6 +87,10 @@ public:
     // -1 turns the idle timer off; anything else on.
     void SetScreenTimeout(int timeout) override;
     void SetDisplayLinkFrameRate(int target) override;
+    // The engine view takes any size it is given.
+    bool SetResolutionImmediate(int, int, bool, int) override { return true; }
+    ScreenResolution GetCurrentResolution() override;
+    void SetScreenOrientation(int orientation) override;
 };
 
 // --- The shell's side ---------------------------------------------------------------------

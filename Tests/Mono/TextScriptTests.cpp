@@ -81,6 +81,16 @@ TEST_F(TextScriptTest, BestFitSearchesBetweenTheBounds)
     EXPECT_EQ("", Run("BestFit")) << console.Text();
 }
 
+TEST_F(TextScriptTest, ARebuiltGlyphTextureRunsTheEventThenTheFontsCallbackOnce)
+{
+    EXPECT_EQ("", Run("TextureRebuilt")) << console.Text();
+}
+
+TEST_F(TextScriptTest, GUITextPropertiesRoundTripAndItsMaterialInstanceIsKept)
+{
+    EXPECT_EQ("", Run("GUITextProperties")) << console.Text();
+}
+
 TEST_F(TextScriptTest, TextMeshPropertiesRoundTripAndColoursClampToBytes)
 {
     EXPECT_EQ("", Run("TextMeshProperties")) << console.Text();

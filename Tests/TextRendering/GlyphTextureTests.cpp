@@ -229,6 +229,18 @@ TEST_F(GlyphTextureTest, ADeviceBelow256CannotHoldTheTexture)
     EXPECT_EQ(128, font->GetGlyphTextureHeight());
 }
 
+TEST_F(GlyphTextureTest, WithoutADeviceLimitNoGlyphIsPackedAndNothingDividesByZero)
+{
+    Font* font = MakeGlyphFont();
+    GetGraphicsCaps().maxTextureSize = 0;
+    CapturedConsole console;
+    EXPECT_FALSE(font->ClearDynamicTexture());
+    EXPECT_EQ(0, font->GetGlyphTextureWidth());
+    const uint16_t text[] = {'A', ' ', 'b'};
+    EXPECT_FALSE(font->RequestCharactersInTexture(text, 3, 32, 0));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 32, 0));
+}
+
 TEST_F(GlyphTextureTest, AFullTextureIsRepackedThenGrown)
 {
     Font* font = MakeGlyphFont();
@@ -253,6 +265,32 @@ TEST_F(GlyphTextureTest, AFullTextureIsRepackedThenGrown)
             const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y <= b.y + b.height || b.y <= a.y + a.height;
             ASSERT_TRUE(apart) << i << " and " << j;
         }
+}
+
+namespace
+{
+std::vector<Font*> s_Rebuilt;
+void RecordRebuild(Font& font)
+{
+    s_Rebuilt.push_back(&font);
+}
+}
+
+TEST_F(GlyphTextureTest, ARebuiltTextureIsAnnouncedOnceAndPlainPackingIsNot)
+{
+    Font* font = MakeGlyphFont();
+    s_Rebuilt.clear();
+    TextRenderingPrivate::SetFontTextureRebuiltHook(&RecordRebuild);
+    const uint16_t few[] = {'a', 'b'};
+    EXPECT_TRUE(font->RequestCharactersInTexture(few, 2, 16, 0));
+    EXPECT_TRUE(s_Rebuilt.empty());
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 33; c < 127; ++c)
+        codes.push_back(c);
+    EXPECT_TRUE(font->RequestCharactersInTexture(codes.data(), int(codes.size()), 64, 0));
+    TextRenderingPrivate::SetFontTextureRebuiltHook(nullptr);
+    ASSERT_EQ(1u, s_Rebuilt.size());
+    EXPECT_EQ(font, s_Rebuilt[0]);
 }
 
 TEST_F(GlyphTextureTest, LayoutRequestsSizedAndStyledRunsAtTheirOwnSize)

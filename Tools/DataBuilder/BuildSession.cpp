@@ -51,11 +51,13 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/AudioSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/GltfImport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/FontSources.h"
 #include "Tools/DataBuilder/ImageSources.h"
 #include "Tools/DataBuilder/SourceFields.h"
 
@@ -1217,7 +1219,8 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fields", "source"}, "an asset object", problem))
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source"}, "an asset object",
+                             problem))
             return Fail(unit.path, label, problem);
         std::string className;
         const int classID = FindEntryClass(entry, className, problem);
@@ -1265,6 +1268,16 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             unit.builtinIDs.push_back(builtinID);
         if (unit.main == nullptr)
             unit.main = object;
+        if (const SourceValue* fontFile = FindKey(entry, "fontFile"))
+        {
+            TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(object);
+            if (font == nullptr)
+                return Fail(unit.path, label, "\"fontFile\" is only for a Font");
+            if (!fontFile->is_string())
+                return Fail(unit.path, label, "\"fontFile\" expects the file name of an installed font");
+            if (!ReadInstalledFontFile(fontFile->get<std::string>(), font->m_FontData, problem))
+                return Fail(unit.path, label, problem);
+        }
         if (const SourceValue* objectName = FindKey(entry, "name"))
         {
             if (!objectName->is_string())
@@ -1406,6 +1419,15 @@ bool BuildSession::ApplyPendingFields()
             return Fail(pending.scope->file, pending.label, problem);
         if (!m_Error.empty())
             return false;
+    }
+    // A dynamic font's texture is stored as the font's empty glyph texture,
+    // so it loads as a valid texture before the font first fills it.
+    for (Object* object : m_Singles)
+    {
+        TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(object);
+        if (font != nullptr && font->IsDynamic() && ObjectCast<Texture2D>(static_cast<Texture*>(font->GetTexture())) != nullptr &&
+            !font->ClearDynamicTexture())
+            return Fail(kDefaultResourcesFolder, font->GetName(), "the font's glyph texture cannot be made");
     }
     return true;
 }

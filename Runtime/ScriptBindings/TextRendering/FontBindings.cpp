@@ -3,7 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
@@ -212,8 +217,31 @@ ORVIX_BINDING_GET(Font, Font_Get_Custom_PropAscent, int, native->GetAscent())
 ORVIX_BINDING_GET(Font, Font_Get_Custom_PropLineHeight, int, native->GetLineSpacing())
 ORVIX_BINDING_GET(Font, Font_Get_Custom_PropFontSize, int, native->GetFontSize())
 
+namespace
+{
+// Font.textureRebuilt and the font's own callback, through the managed
+// InvokeTextureRebuilt_Internal; nothing while no scripting domain runs.
+void TellScriptsTextureRebuilt(TextRenderingPrivate::Font& font)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || !IsScriptingRuntimeInitialized() || GetScriptingRuntime().GetCurrentDomain() == nullptr)
+        return;
+    const ScriptingMethod& method = manager->GetCommonClasses().font_InvokeTextureRebuilt_Internal;
+    if (method.method == nullptr)
+        return;
+    ScriptingObjectPtr managed = ObjectToScriptingObject(&font);
+    if (managed == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(managed);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+}
+
 void RegisterInternalCalls_OrvixEngineFont()
 {
+    TextRenderingPrivate::SetFontTextureRebuiltHook(&TellScriptsTextureRebuilt);
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Font::GetOSInstalledFontNames", &Font_CUSTOM_GetOSInstalledFontNames),
         BindInternalCall("OrvixEngine.Font::Internal_CreateFont", &Font_CUSTOM_Internal_CreateFont),

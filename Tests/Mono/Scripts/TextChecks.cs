@@ -206,5 +206,58 @@ namespace TestScripts
             e.Throws<NullReferenceException>("a destroyed text mesh", () => { string t = text.text; });
             return e.Report();
         }
+
+        // A full glyph texture is rebuilt once; scripts hear of it through the
+        // static event first, then the font's own callback.
+        public static string TextureRebuilt()
+        {
+            Expect e = new Expect();
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            string heard = "";
+            Action<Font> handler = f => { heard += f == font ? "event " : "other "; };
+            Font.textureRebuilt += handler;
+            font.textureRebuildCallback = () => { heard += "callback "; };
+            font.RequestCharactersInTexture("ab", 16);
+            e.Equal("plain packing", "", heard);
+            string all = "";
+            for (char c = '!'; c < '\u007f'; ++c)
+                all += c;
+            font.RequestCharactersInTexture(all, 64);
+            Font.textureRebuilt -= handler;
+            e.Equal("one rebuild", "event callback ", heard);
+            return e.Report();
+        }
+
+        // GUI text properties are stored as given; colours clamp to bytes.
+        public static string GUITextProperties()
+        {
+            Expect e = new Expect();
+            GameObject go = new GameObject("Title");
+            GUIText text = go.AddComponent<GUIText>();
+            text.text = "Battle";
+            text.anchor = TextAnchor.UpperCenter;
+            text.alignment = TextAlignment.Center;
+            text.fontSize = 24;
+            text.pixelOffset = new Vector2(3, -2);
+            text.color = new Color(1.2f, -0.1f, 0.5f, 1);
+            e.Equal("text", "Battle", text.text);
+            e.Equal("anchor", TextAnchor.UpperCenter, text.anchor);
+            e.Equal("alignment", TextAlignment.Center, text.alignment);
+            e.Equal("font size", 24, text.fontSize);
+            e.Exact("pixel offset x", 3, text.pixelOffset.x);
+            e.Exact("pixel offset y", -2, text.pixelOffset.y);
+            e.Exact("red clamps to 1", 1, text.color.r);
+            e.Exact("green clamps to 0", 0, text.color.g);
+            e.Exact("blue rounds to a byte", 128 / 255.0f, text.color.b);
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            text.font = font;
+            e.True("the font set", text.font == font);
+            Material first = text.material;
+            e.True("a material", first != null);
+            e.True("the same instance again", text.material == first);
+            OrvixEngine.Object.DestroyImmediate(go);
+            e.Throws<NullReferenceException>("a destroyed GUI text", () => { string t = text.text; });
+            return e.Report();
+        }
     }
 }

@@ -3,6 +3,8 @@
 // contradict the surface are corrected, and automatic rotation persists.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 
 namespace screen_manager_tests
@@ -127,5 +129,97 @@ TEST(ScreenManagerIPhone, ThePlayerSettingsConfigureTheOrientationsAtLaunch)
     settings.defaultScreenOrientation = 4;
     ConfigureScreenOrientations();
     EXPECT_TRUE(IsAutorotationRequested());
+}
+}
+
+namespace screen_manager_base_tests
+{
+// The base screen manager with the immediate change it was asked for recorded.
+class RecordingScreen : public ScreenManager
+{
+public:
+    bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate) override
+    {
+        applied.push_back({width, height, fullScreen ? 1 : 0, refreshRate});
+        return true;
+    }
+    ScreenResolution GetCurrentResolution() override { return ScreenResolution{GetWidth(), GetHeight(), 75}; }
+    bool GetShowCursor() override { return shown; }
+    void SetShowCursor(bool show) override { shownCalls.push_back(show); }
+    void SetLockCursor(int state) override { lockCalls.push_back(state); }
+
+    std::vector<std::vector<int> > applied;
+    std::vector<bool> shownCalls;
+    std::vector<int> lockCalls;
+    bool shown = false;
+};
+
+TEST(ScreenManagerBase, AFullScreenRequestAloneTakesTheRestFromTheCurrentScreenOnce)
+{
+    RecordingScreen screen;
+    screen.SetScreenSize(1024.0f, 768.0f);
+    EXPECT_FALSE(screen.ApplyPendingResolution()) << "nothing pending";
+    screen.RequestFullScreen(1);
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    ASSERT_EQ(1u, screen.applied.size());
+    EXPECT_EQ((std::vector<int>{1024, 768, 1, 75}), screen.applied[0]);
+    EXPECT_FALSE(screen.ApplyPendingResolution());
+    EXPECT_EQ(1u, screen.applied.size());
+}
+
+TEST(ScreenManagerBase, PendingFullScreenValuesOtherThanOneMeanWindowed)
+{
+    for (int value : {0, 2})
+    {
+        RecordingScreen screen;
+        screen.SetScreenSize(640.0f, 480.0f);
+        screen.RequestFullScreen(value);
+        EXPECT_TRUE(screen.ApplyPendingResolution());
+        ASSERT_EQ(1u, screen.applied.size());
+        EXPECT_EQ(0, screen.applied[0][2]) << value;
+    }
+    RecordingScreen screen;
+    screen.RequestResolution(320, 200, true, 30);
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    EXPECT_EQ((std::vector<int>{320, 200, 1, 30}), screen.applied[0]);
+}
+
+TEST(ScreenManagerBase, TheScreenSizeRoundsToTheNearestPixel)
+{
+    ScreenManager screen;
+    screen.SetScreenSize(1023.6f, 767.4f);
+    EXPECT_EQ(1024, screen.GetWidth());
+    EXPECT_EQ(767, screen.GetHeight());
+    EXPECT_EQ(1024, screen.GetCurrentResolution().width);
+    EXPECT_EQ(0, screen.GetCurrentResolution().refreshRate);
+    EXPECT_FALSE(screen.SetResolutionImmediate(1, 1, false, 60));
+    EXPECT_FALSE(screen.IsStereoscopic());
+}
+
+TEST(ScreenManagerBase, FocusReappliesTheCursorAndDisallowingTheLockUnlocks)
+{
+    RecordingScreen screen;
+    EXPECT_FALSE(screen.IsFocused());
+    screen.shown = true;
+    screen.SetIsFocused(true);
+    EXPECT_TRUE(screen.IsFocused());
+    EXPECT_EQ((std::vector<bool>{true}), screen.shownCalls);
+
+    EXPECT_TRUE(screen.GetAllowCursorLock());
+    screen.SetAllowCursorLock(true);
+    EXPECT_TRUE(screen.lockCalls.empty());
+    screen.SetAllowCursorLock(false);
+    EXPECT_FALSE(screen.GetAllowCursorLock());
+    EXPECT_EQ((std::vector<int>{0}), screen.lockCalls);
+}
+
+TEST(ScreenManagerBase, TheIPhoneScreenAppliesAtSixtyHertzAndKeepsItsOrientation)
+{
+    ScreenManagerIPhone screen;
+    EXPECT_EQ(1, UpdateScreenSizeAndOrientation(640, 1136, 1));
+    EXPECT_EQ(60, screen.GetCurrentResolution().refreshRate);
+    EXPECT_TRUE(screen.SetResolutionImmediate(10, 10, true, 60));
+    screen.SetScreenOrientation(3);
+    EXPECT_EQ(1, screen.GetScreenOrientation());
 }
 }

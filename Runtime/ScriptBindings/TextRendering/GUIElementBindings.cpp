@@ -1,0 +1,72 @@
+// Internal calls of OrvixEngine.GUIElement, GUITexture and GUILayer. A
+// missing camera means the whole window.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/TextRendering/GUILayer.h"
+#include "Runtime/TextRendering/GUITexture.h"
+#include "Runtime/Textures/Texture.h"
+
+using TextRenderingPrivate::GUIElement;
+using TextRenderingPrivate::GUILayer;
+using TextRenderingPrivate::GUITexture;
+
+namespace
+{
+Rectf PixelRectOf(ScriptingObjectPtr camera)
+{
+    Camera* native = camera != nullptr ? ObjectCast<Camera>(ScriptingObjectToObject(camera)) : nullptr;
+    if (native != nullptr)
+        return native->GetPixelRect();
+    CameraManager* manager = GetCameraManagerPtr();
+    return manager != nullptr ? manager->GetWindowRect() : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+}
+}
+
+bool GUIElement_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition,
+                                             ScriptingObjectPtr camera)
+{
+    GUIElement* native = NativeOrRaise<GUIElement>(self);
+    return native != nullptr && native->HitTest(Vector2f(screenPosition->x, screenPosition->y), PixelRectOf(camera));
+}
+
+Rectf GUIElement_CUSTOM_GetScreenRect(ScriptingObjectPtr self, ScriptingObjectPtr camera)
+{
+    GUIElement* native = NativeOrRaise<GUIElement>(self);
+    return native != nullptr ? native->GetScreenRect(PixelRectOf(camera)) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+ORVIX_BINDING_GET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_get_color, ColorRGBAf, native->GetColor())
+ORVIX_BINDING_SET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(*value))
+ORVIX_BINDING_GET(GUITexture, GUITexture_Get_Custom_PropTexture, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetTexture()))
+ORVIX_BINDING_SET(GUITexture, GUITexture_Set_Custom_PropTexture, ScriptingObjectPtr,
+                  native->SetTexture(value != nullptr ? ObjectCast<Texture>(ScriptingObjectToObject(value)) : nullptr))
+ORVIX_BINDING_GET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_get_pixelInset, Rectf, native->GetPixelInset())
+ORVIX_BINDING_SET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_set_pixelInset, Rectf, native->SetPixelInset(*value))
+
+ScriptingObjectPtr GUILayer_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition)
+{
+    GUILayer* native = NativeOrRaise<GUILayer>(self);
+    GUIElement* hit = native != nullptr ? native->HitTest(Vector2f(screenPosition->x, screenPosition->y)) : nullptr;
+    return hit != nullptr ? ObjectToScriptingObject(hit) : nullptr;
+}
+
+void RegisterInternalCalls_OrvixEngineGUIElement()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.GUIElement::INTERNAL_CALL_HitTest", &GUIElement_CUSTOM_INTERNAL_CALL_HitTest),
+        BindInternalCall("OrvixEngine.GUIElement::GetScreenRect", &GUIElement_CUSTOM_GetScreenRect),
+        BindInternalCall("OrvixEngine.GUITexture::INTERNAL_get_color", &GUITexture_CUSTOM_INTERNAL_get_color),
+        BindInternalCall("OrvixEngine.GUITexture::INTERNAL_set_color", &GUITexture_CUSTOM_INTERNAL_set_color),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUITexture", "texture", GUITexture_Get_Custom_PropTexture,
+                            GUITexture_Set_Custom_PropTexture),
+        BindInternalCall("OrvixEngine.GUITexture::INTERNAL_get_pixelInset", &GUITexture_CUSTOM_INTERNAL_get_pixelInset),
+        BindInternalCall("OrvixEngine.GUITexture::INTERNAL_set_pixelInset", &GUITexture_CUSTOM_INTERNAL_set_pixelInset),
+        BindInternalCall("OrvixEngine.GUILayer::INTERNAL_CALL_HitTest", &GUILayer_CUSTOM_INTERNAL_CALL_HitTest),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
