@@ -113,8 +113,7 @@ void CopyFrameBlock(const ColorRGBA32* frame, int frameWidth, int frameHeight, i
     for (int64_t row = y0; row < y1; ++row)
         for (int64_t column = x0; column < x1; ++column)
         {
-            const ColorRGBA32& c = frame[row * frameWidth + column];
-            out[(row - y) * blockWidth + (column - x)] = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+            out[(row - y) * blockWidth + (column - x)] = frame[row * frameWidth + column].ToColor();
         }
 }
 

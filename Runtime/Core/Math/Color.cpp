@@ -27,6 +27,11 @@ ColorRGBAf GammaToLinearSpace(const ColorRGBAf& color)
     return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
 }
 
+ColorRGBAf ColorRGBA32::ToColor() const
+{
+    return ColorRGBAf(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
 ColorRGBA32 ColorRGBA32::FromColor(const ColorRGBAf& color)
 {
     const float channels[4] = {color.r, color.g, color.b, color.a};

@@ -54,6 +54,8 @@ struct ColorRGBA32
     // Each channel: 0 at or below 0 and for NaN, 255 above 1, else
     // channel * 255 + 0.5 truncated.
     static ColorRGBA32 FromColor(const ColorRGBAf& color);
+    // Each channel / 255.
+    ColorRGBAf ToColor() const;
 
     bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }

@@ -70,7 +70,7 @@ ColorRGBAf Gradient_CUSTOM_Evaluate(ScriptingObjectPtr self, float time)
     if (gradient == nullptr)
         return ColorRGBAf();
     const ColorRGBA32 color = gradient->Evaluate(time);
-    return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    return color.ToColor();
 }
 
 ScriptingArrayPtr Gradient_Get_Custom_PropColorKeys(ScriptingObjectPtr self)

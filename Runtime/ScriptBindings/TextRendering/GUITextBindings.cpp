@@ -13,11 +13,6 @@ using TextRenderingPrivate::GUIText;
 
 namespace
 {
-ColorRGBAf ToFloatColor(const ColorRGBA32& c)
-{
-    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-}
-
 int InstanceIDOf(ScriptingObjectPtr value)
 {
     return value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0;
@@ -89,7 +84,7 @@ ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropFontStyle, int, native->GetFon
 ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFontStyle, int, native->SetFontStyle(value))
 ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropRichText, bool, native->GetRichText())
 ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropRichText, bool, native->SetRichText(value))
-ORVIX_BINDING_GET_REF(GUIText, GUIText_CUSTOM_INTERNAL_get_color, ColorRGBAf, ToFloatColor(native->GetColor()))
+ORVIX_BINDING_GET_REF(GUIText, GUIText_CUSTOM_INTERNAL_get_color, ColorRGBAf, native->GetColor().ToColor())
 ORVIX_BINDING_SET_REF(GUIText, GUIText_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(ColorRGBA32::FromColor(*value)))
 
 void RegisterInternalCalls_OrvixEngineGUIText()

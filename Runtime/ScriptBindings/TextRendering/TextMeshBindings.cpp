@@ -8,14 +8,6 @@
 
 using TextRenderingPrivate::TextMesh;
 
-namespace
-{
-ColorRGBAf ToFloatColor(const ColorRGBA32& c)
-{
-    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-}
-}
-
 ScriptingStringPtr TextMesh_Get_Custom_PropText(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -65,7 +57,7 @@ ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropTabSize, float, native->GetT
 ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropTabSize, float, native->SetTabSize(value))
 ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropRichText, bool, native->GetRichText())
 ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropRichText, bool, native->SetRichText(value))
-ORVIX_BINDING_GET_REF(TextMesh, TextMesh_CUSTOM_INTERNAL_get_color, ColorRGBAf, ToFloatColor(native->GetColor()))
+ORVIX_BINDING_GET_REF(TextMesh, TextMesh_CUSTOM_INTERNAL_get_color, ColorRGBAf, native->GetColor().ToColor())
 ORVIX_BINDING_SET_REF(TextMesh, TextMesh_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(ColorRGBA32::FromColor(*value)))
 
 void RegisterInternalCalls_OrvixEngineTextMesh()
