@@ -574,17 +574,7 @@ void Canvas::AddToManager()
 
 void Canvas::RemoveFromManager()
 {
-    if (m_Parent == nullptr || m_OverrideSorting)
-    {
-        if (UICanvasManager* manager = GetUICanvasManagerPtr())
-            manager->RemoveCanvas(this);
-    }
-    else
-    {
-        std::vector<Canvas*>& siblings = m_Parent->m_Children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-        m_Parent->SetElementsDirty();
-    }
+    LeavePlace();
     // The nested canvases find their parent again past this one, which is
     // no longer registered.
     std::vector<Canvas*> children;
