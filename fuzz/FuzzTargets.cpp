@@ -42,6 +42,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"particlesystem", InitializeStoredFormFuzzTarget, RunParticleSystemFuzzTarget},
     {"audioclip", InitializeStoredFormFuzzTarget, RunAudioClipFuzzTarget},
     {"httpheaders", InitializeHTTPHeadersFuzzTarget, RunHTTPHeadersFuzzTarget},
+    {"font", InitializeStoredFormFuzzTarget, RunFontFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -105,6 +105,7 @@ void UnloadFuzzObjectFile(const char* path);
 std::vector<uint8_t> BoundStreamedContainerDictionary(const uint8_t* data, size_t size);
 
 // The targets' entries.
+void RunFontFuzzTarget(const uint8_t* data, size_t size);
 void InitializeHTTPHeadersFuzzTarget();
 void RunHTTPHeadersFuzzTarget(const uint8_t* data, size_t size);
 void InitializeTypeTreeFuzzTarget();

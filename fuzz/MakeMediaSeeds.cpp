@@ -22,10 +22,12 @@
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
+#include "Tools/DataBuilder/FontSources.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace
@@ -238,6 +240,49 @@ void MakeAudioClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
     Object* clip = NewObject(ClassID_AudioClip);
     AddStoredForms(seeds, {clip}, std::string(), write);
     DeleteObject(clip);
+}
+
+void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
+{
+    using TextRenderingPrivate::CharacterInfo;
+    using TextRenderingPrivate::Font;
+    // A grid font: 16x16 cells on a 256-pixel texture, kerning and case folding.
+    Font* grid = ObjectCast<Font>(NewObject(ClassID_Font));
+    grid->m_AsciiStartOffset = 32;
+    grid->m_ConvertCase = 1;
+    grid->m_PixelScale = -1.0f;
+    for (unsigned int index = 0; index < 96; ++index)
+    {
+        CharacterInfo info;
+        info.index = index;
+        info.uv = Rectf((index % 16) / 16.0f, (index / 16) / 16.0f, 1.0f / 16.0f, 1.0f / 16.0f);
+        info.vert = Rectf(0.0f, 0.0f, 16.0f, -16.0f);
+        info.width = 16.0f;
+        grid->m_CharacterRects.push_back(info);
+    }
+    grid->m_KerningValues.push_back({'A', 'V', -2.0f});
+    AddStoredForms(seeds, {grid}, std::string(), write);
+    DeleteObject(grid);
+
+    // Dynamic: one by OS names only, one over its own face's bytes.
+    Font* named = ObjectCast<Font>(NewObject(ClassID_Font));
+    named->m_ConvertCase = Font::kDynamicFont;
+    named->m_FontSize = 16;
+    named->m_FontNames = {"Arial", "DejaVu Sans Bold"};
+    AddStoredForms(seeds, {named}, std::string(), write);
+    DeleteObject(named);
+
+    Font* own = ObjectCast<Font>(NewObject(ClassID_Font));
+    own->m_ConvertCase = Font::kDynamicFont;
+    own->m_FontSize = 16;
+    std::string problem;
+    if (!ReadInstalledFontFile("DejaVuSansMono.ttf", own->m_FontData, problem))
+    {
+        fprintf(stderr, "orvix-fuzz-corpus: %s\n", problem.c_str());
+        exit(1);
+    }
+    seeds.Add(write({own}, false));
+    DeleteObject(own);
 }
 
 void MakeShaderTextFuzzSeeds(FuzzSeeds& seeds)

@@ -6,6 +6,10 @@
 //   "particlesystem" the system simulated half a second from its start and
 //                    its particles read back;
 //   "audioclip"      its audio data loaded and unloaded;
+//   "font"           its faces opened from its own bytes and names, glyph
+//                    records looked up, widths and metrics read, glyphs
+//                    requested (packed only where a device takes the
+//                    texture);
 //   "texture2d"      its pixels read, whole and sampled (also run by the
 //                    image target on inputs whose mode byte has bit 7 set).
 //
@@ -22,6 +26,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "fuzz/FuzzTargets.h"
@@ -109,6 +114,35 @@ void UseTexture2D(Object& object)
     }
 }
 
+void UseFont(Object& object)
+{
+    TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(&object);
+    if (font == nullptr)
+        return;
+    static const uint16_t kCodes[] = {'A', 'g', '-', '?', ' ', 0x141, 0x263A, 31};
+    const int count = int(sizeof(kCodes) / sizeof(kCodes[0]));
+    for (int style = 0; style < 4; ++style)
+    {
+        for (int size : {0, 13, 64})
+        {
+            if (font->IsDynamic())
+                static_cast<void>(font->RequestCharactersInTexture(kCodes, count, size, style));
+            for (uint16_t code : kCodes)
+            {
+                Rectf vert, uv;
+                static_cast<void>(font->GetCharacterRenderInfo(code, size, style, vert, uv));
+                static_cast<void>(font->GetCharacterWidth(code, size, style));
+            }
+        }
+        for (uint16_t code : kCodes)
+            static_cast<void>(font->FindFaceForCharacter(font->GetFontNames(), style, code));
+    }
+    float ascent = 0.0f, lineHeight = 0.0f;
+    static_cast<void>(font->ComputeMetricsFromFaces(font->GetFontNames(), 16, ascent, lineHeight));
+    for (uint16_t code : kCodes)
+        static_cast<void>(font->HasCharacter(code));
+}
+
 void RunStoredForm(const char* target, void (*use)(Object&), const uint8_t* data, size_t size)
 {
     if (size == 0 || size > kStoredFormFuzzMaxBytes)
@@ -151,6 +185,11 @@ void RunParticleSystemFuzzTarget(const uint8_t* data, size_t size)
 void RunAudioClipFuzzTarget(const uint8_t* data, size_t size)
 {
     RunStoredForm("audioclip", UseAudioClip, data, size);
+}
+
+void RunFontFuzzTarget(const uint8_t* data, size_t size)
+{
+    RunStoredForm("font", UseFont, data, size);
 }
 
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size)
