@@ -1,8 +1,10 @@
 #include "Runtime/Audio/AudioListener.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -41,6 +43,7 @@ void AudioListener::AddToManager()
         manager->AddAudioListener(*this);
     // Script components awake after the listener: their filters come with the first update.
     m_ScriptFiltersPending = true;
+    RefreshSourcesScriptFilters();
 }
 
 void AudioListener::RemoveFromManager()
@@ -50,6 +53,17 @@ void AudioListener::RemoveFromManager()
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioListener(*this);
     m_ManagerLink.RemoveFromList();
+    RefreshSourcesScriptFilters();
+}
+
+void AudioListener::RefreshSourcesScriptFilters()
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+        if (AudioSource* source = ObjectCast<AudioSource>(&go->GetComponentAtIndex(i)))
+            source->RefreshScriptFilters();
 }
 
 void AudioListener::ReleaseKitObjects()

@@ -27,6 +27,8 @@ public:
     // Before the kit closes: the filter units go, and come back on the
     // next update once the kit runs again.
     void ReleaseKitObjects();
+    // A script component's unit follows its enabled state.
+    void SetScriptFilterBypass(int componentID, bool bypass) { SetAudioScriptFilterBypass(m_ScriptFilters, componentID, bypass); }
 
 protected:
     void AddToManager() override;
@@ -36,6 +38,8 @@ private:
     // Sends position, velocity (from the last position over the step) and
     // the axes to the kit.
     void UpdateListener();
+    // Sources beside the listener give up or take back the script filters.
+    void RefreshSourcesScriptFilters();
 
     Vector3f m_LastPosition;
     int m_VelocityUpdateMode;

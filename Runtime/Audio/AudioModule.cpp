@@ -9,6 +9,7 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Scene/GameObject.h"
 
 namespace
 {
@@ -43,6 +44,22 @@ public:
         manager->Update();
         if (SoundManager* sounds = manager->GetSoundManager())
             sounds->Update();
+    }
+    // The behaviour's units live with the sources and the listener beside it.
+    void SetDSPBypass(Object& behaviour, bool bypass) override
+    {
+        const Orvix::Component* component = ObjectCast<Orvix::Component>(&behaviour);
+        const Orvix::GameObject* go = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            return;
+        for (size_t i = 0; i < go->GetComponentCount(); ++i)
+        {
+            Object* beside = &go->GetComponentAtIndex(i);
+            if (AudioSource* source = ObjectCast<AudioSource>(beside))
+                source->SetScriptFilterBypass(behaviour.GetInstanceID(), bypass);
+            else if (AudioListener* listener = ObjectCast<AudioListener>(beside))
+                listener->SetScriptFilterBypass(behaviour.GetInstanceID(), bypass);
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
 
@@ -40,6 +41,8 @@ void AddAudioScriptFilters(Orvix::GameObject& go, FMOD::ChannelGroup& group, std
         void* reader = GetScriptingServices().CreateAudioFilterReader(component);
         if (reader == nullptr)
             continue;
+        const Behaviour* behaviour = ObjectCast<Behaviour>(&component);
+        const bool bypass = behaviour != nullptr && !behaviour->GetEnabled();
         FMOD_DSP_DESCRIPTION description;
         memset(&description, 0, sizeof(description));
         strncpy(description.name, "ScriptFilter", sizeof(description.name) - 1);
@@ -51,7 +54,8 @@ void AddAudioScriptFilters(Orvix::GameObject& go, FMOD::ChannelGroup& group, std
             GetScriptingServices().ReleaseAudioFilterReader(reader);
             continue;
         }
-        if (!AUDIO_KIT_CALL(kAudioScriptFiltersSource, group.addDSP(unit, nullptr)))
+        if (!AUDIO_KIT_CALL(kAudioScriptFiltersSource, unit->setBypass(bypass)) ||
+            !AUDIO_KIT_CALL(kAudioScriptFiltersSource, group.addDSP(unit, nullptr)))
         {
             AUDIO_KIT_CALL(kAudioScriptFiltersSource, unit->release());
             GetScriptingServices().ReleaseAudioFilterReader(reader);
@@ -59,6 +63,29 @@ void AddAudioScriptFilters(Orvix::GameObject& go, FMOD::ChannelGroup& group, std
         }
         filters.push_back(AudioScriptFilter{componentID, unit, reader});
     }
+}
+
+bool HasAudioScriptFilterComponents(Orvix::GameObject& go)
+{
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Orvix::Component& component = go.GetComponentAtIndex(i);
+        if (!Object::IsDerivedFromClassID(component.GetClassID(), ClassID_MonoBehaviour))
+            continue;
+        if (void* reader = GetScriptingServices().CreateAudioFilterReader(component))
+        {
+            GetScriptingServices().ReleaseAudioFilterReader(reader);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetAudioScriptFilterBypass(std::vector<AudioScriptFilter>& filters, int componentID, bool bypass)
+{
+    for (const AudioScriptFilter& filter : filters)
+        if (filter.componentID == componentID)
+            AUDIO_KIT_CALL(kAudioScriptFiltersSource, filter.unit->setBypass(bypass));
 }
 
 void ReleaseAudioScriptFilters(std::vector<AudioScriptFilter>& filters)

@@ -23,8 +23,12 @@ struct AudioScriptFilter
 // Adds a unit to `group` for each script component of `go` with the method
 // that has none in `filters` yet, in component order: each new unit goes
 // below the group's head, nearer the voices, so earlier components filter
-// first. Main thread.
+// first. A unit starts bypassed while its component is disabled. Main thread.
 void AddAudioScriptFilters(Orvix::GameObject& go, FMOD::ChannelGroup& group, std::vector<AudioScriptFilter>& filters);
+// Whether a script component of `go` has the method (units or not).
+bool HasAudioScriptFilterComponents(Orvix::GameObject& go);
+// A disabled component's unit passes the block as it is.
+void SetAudioScriptFilterBypass(std::vector<AudioScriptFilter>& filters, int componentID, bool bypass);
 // The units' release waits for a block being mixed, so the readers are no
 // longer called when they go.
 void ReleaseAudioScriptFilters(std::vector<AudioScriptFilter>& filters);

@@ -22,6 +22,10 @@ namespace
 const char* const kAudioSourceSource = "Runtime/Audio/AudioSource";
 const int kAudioSourceVersion = 4;
 const uint32_t kHideInEditorFlag = 2048;
+const char* const kListenerKeepsScriptFiltersWarning =
+    "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated "
+    "separately, the custom script DSP filter components may only be used by either the AudioSource or AudioListener at a "
+    "time. In this case it was attached to the AudioListener first, so it remains connected to this.";
 
 Object* AudioSourceFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<AudioSource>(label); }
 
@@ -59,6 +63,17 @@ uint64_t DelayTick(const SoundChannelInstance& channel, FMOD_DELAYTYPE type)
 void SetDelayTick(SoundChannelInstance& channel, FMOD_DELAYTYPE type, uint64_t tick)
 {
     channel.setDelay(type, static_cast<unsigned int>(tick >> 32), static_cast<unsigned int>(tick & 0xFFFFFFFFu));
+}
+
+bool HasEnabledListener(const Orvix::GameObject& go)
+{
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        const AudioListener* listener = ObjectCast<AudioListener>(&go.GetComponentAtIndex(i));
+        if (listener != nullptr && listener->IsAddedToManager())
+            return true;
+    }
+    return false;
 }
 }
 
@@ -596,8 +611,23 @@ bool AudioSource::SetupGroups()
 
 void AudioSource::SetupScriptFilters()
 {
-    if (m_WetGroup != nullptr && GetGameObjectPtr() != nullptr)
-        AddAudioScriptFilters(*GetGameObjectPtr(), *m_WetGroup, m_ScriptFilters);
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (m_WetGroup == nullptr || go == nullptr)
+        return;
+    if (!HasEnabledListener(*go))
+    {
+        AddAudioScriptFilters(*go, *m_WetGroup, m_ScriptFilters);
+        return;
+    }
+    // One unit per script: the listener's acts on the whole mix, this one
+    // would run the script a second time on every block.
+    const bool hadFilters = !m_ScriptFilters.empty();
+    ReleaseAudioScriptFilters(m_ScriptFilters);
+    if (!m_WarnedListenerKeepsScriptFilters && (hadFilters || HasAudioScriptFilterComponents(*go)))
+    {
+        m_WarnedListenerKeepsScriptFilters = true;
+        WarningStringWithContext(kListenerKeepsScriptFiltersWarning, GetInstanceID());
+    }
 }
 
 void AudioSource::UpdateGroupRouting()

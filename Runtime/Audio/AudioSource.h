@@ -153,6 +153,11 @@ public:
     void ApplyScheduledStart(uint64_t tick);
     // A wrapper this source owned is being deleted.
     void ChannelDestroyed(SoundChannelInstance* channel);
+    // A script component's unit follows its enabled state.
+    void SetScriptFilterBypass(int componentID, bool bypass) { SetAudioScriptFilterBypass(m_ScriptFilters, componentID, bypass); }
+    // A listener came or went beside the source: its script filters are
+    // looked for again on the next update.
+    void RefreshScriptFilters() { m_ScriptFiltersPending = true; }
 
 protected:
     void AddToManager() override;
@@ -164,7 +169,8 @@ private:
     bool SetupGroups();
     void ReleaseGroups();
     // The script filters of the game object's script components, in
-    // component order, on the effects group.
+    // component order, on the effects group; none while a listener beside
+    // keeps them.
     void SetupScriptFilters();
     void UpdateAllChannels();
     void UpdateChannel(SoundChannelInstance& channel);
@@ -213,6 +219,7 @@ private:
     // Script components awake after the source (which may play on its own
     // awake): the next update looks for their filters once more.
     bool m_ScriptFiltersPending = false;
+    bool m_WarnedListenerKeepsScriptFilters = false;
 };
 
 void RegisterClass_AudioSource();

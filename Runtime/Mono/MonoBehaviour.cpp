@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
@@ -678,8 +679,9 @@ void MonoBehaviour::AddToManager()
         if (!IsStillBound(instance) || !GetEnabled())
             return;
     }
-    // Image filters on the camera and the audio filter's bypass follow once
-    // the camera and audio modules exist.
+    if (HasMethod(kAudioFilterRead))
+        GetAudioModuleSlot().Get().SetDSPBypass(*this, false);
+    // Image filters on the camera follow once the camera module exists.
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -689,6 +691,8 @@ void MonoBehaviour::RemoveFromManager()
     m_LateUpdateNode.Unlink();
     m_GUINode.Unlink();
     m_RenderObjectNode.Unlink();
+    if (HasMethod(kAudioFilterRead))
+        GetAudioModuleSlot().Get().SetDSPBypass(*this, true);
     if (IsInertStateMachineTemplate())
         return;
     ScriptingObjectPtr instance = GetInstance();

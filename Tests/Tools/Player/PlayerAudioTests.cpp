@@ -3,6 +3,7 @@
 // second late, mixed into the WAV file "-dumpaudio" names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +68,21 @@ double TonePower(const Mix& mix, double frequency, size_t start, size_t frames)
            (double(frames) * double(frames));
 }
 
+// Where a tone starts, to `step`: where it holds for four windows running
+// (a click on a loaded machine is no start); the mix's end when it never does.
+size_t Onset(const Mix& mix, double frequency, size_t step)
+{
+    for (size_t at = 0; at + 4 * step <= mix.left.size(); at += step)
+    {
+        bool held = true;
+        for (size_t k = 0; k < 4 && held; ++k)
+            held = TonePower(mix, frequency, at + k * step, step) > 0.002;
+        if (held)
+            return at;
+    }
+    return mix.left.size();
+}
+
 const char kSettings[] = R"({"levels": ["Scenes/Main.scene.json"], "assemblies": ["Assembly-CSharp.dll"]})";
 const char kScene[] = R"({"gameObjects": [
   {"name": "Listener", "components": [{"class": "AudioListener"}]},
@@ -120,21 +136,8 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
     // Where each tone starts, to 50 ms: the data clip plays on load, the
     // script's clip is started in the first frame with a second's delay.
     const size_t step = second / 20;
-    // A tone starts where it holds for four windows running: a click on a
-    // loaded machine is no start.
-    auto onset = [&mix, step](double frequency) {
-        for (size_t at = 0; at + 4 * step <= mix.left.size(); at += step)
-        {
-            bool held = true;
-            for (size_t k = 0; k < 4 && held; ++k)
-                held = TonePower(mix, frequency, at + k * step, step) > 0.002;
-            if (held)
-                return at;
-        }
-        return mix.left.size();
-    };
-    const size_t dataOnset = onset(440.0);
-    const size_t scriptOnset = onset(660.0);
+    const size_t dataOnset = Onset(mix, 440.0, step);
+    const size_t scriptOnset = Onset(mix, 660.0, step);
     ASSERT_LT(dataOnset, second) << output;
     ASSERT_LT(scriptOnset + second / 2, mix.left.size()) << "the script's tone never started: " << output;
     EXPECT_GE(scriptOnset, dataOnset + second * 85 / 100) << "the script's source is silent for its first second";
@@ -209,5 +212,80 @@ TEST(PlayerAudio, AScriptFilterBesideTheListenerRewritesTheMix)
     const double filtered = TonePower(mix, 1000.0, last, second);
     EXPECT_GT(filtered, 0.005);
     EXPECT_LT(TonePower(mix, 440.0, last, second), filtered * 1e-3) << "the source's tone is replaced";
+}
+
+// A script filter whose component is disabled passes the blocks unchanged,
+// and rewrites them again once enabled: the filter starts off and is switched
+// on, or starts on and is switched off, at the 75th frame.
+TEST(PlayerAudio, AScriptFilterIsBypassedWhileItsComponentIsDisabled)
+{
+    for (const bool startsEnabled : {false, true})
+    {
+        SCOPED_TRACE(startsEnabled ? "starts enabled" : "starts disabled");
+        const std::string scene = std::string(R"({"gameObjects": [
+          {"name": "Listener", "components": [{"class": "AudioListener"}]},
+          {"name": "Filtered", "components": [{"class": "AudioSource", "fields": {
+            "m_audioClip": {"asset": "Sounds/Tone.asset.json"}, "m_PlayOnAwake": true, "Loop": true}},
+            {"script": "BuilderScripts.ToneFilter", "fields": {"m_Enabled": )") +
+                                  (startsEnabled ? "true" : "false") + R"(}},
+            {"script": "BuilderScripts.FilterSwitch", "fields": {"frame": 75}}]}]})";
+        SourceProject project;
+        Mix mix;
+        std::string output;
+        ASSERT_TRUE(RunScene(project, scene.c_str(), mix, output)) << output;
+        EXPECT_NE(std::string::npos, output.find(startsEnabled ? "FilterSwitch: the filter is off" : "FilterSwitch: the filter is on"))
+            << output;
+        const size_t second = static_cast<size_t>(mix.rate);
+        const size_t step = second / 20;
+        const size_t start = std::min(Onset(mix, 440.0, step), Onset(mix, 1000.0, step));
+        // 75 of 180 frames: the switch falls between the first half second and the last second.
+        ASSERT_LE(start + step + second / 2, mix.left.size() - second) << output;
+        const double before = startsEnabled ? 1000.0 : 440.0;
+        const double after = startsEnabled ? 440.0 : 1000.0;
+        const size_t early = start + step;
+        const double earlyBefore = TonePower(mix, before, early, second / 2);
+        EXPECT_GT(earlyBefore, 0.005);
+        EXPECT_LT(TonePower(mix, after, early, second / 2), earlyBefore * 1e-3);
+        const size_t last = mix.left.size() - second;
+        const double lastAfter = TonePower(mix, after, last, second);
+        EXPECT_GT(lastAfter, 0.005);
+        EXPECT_LT(TonePower(mix, before, last, second), lastAfter * 1e-3);
+    }
+}
+
+// A script filter beside both a source and the listener stays with the
+// listener, which is said once: it rewrites the whole mix, the other source's
+// sound too, and runs once a block, so its tone has no jump between blocks.
+TEST(PlayerAudio, AScriptFilterBesideASourceAndTheListenerStaysWithTheListener)
+{
+    const char scene[] = R"({"gameObjects": [
+      {"name": "Ears", "components": [{"class": "AudioListener"}, {"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Tone.asset.json"}, "m_PlayOnAwake": true, "Loop": true}},
+        {"script": "BuilderScripts.ToneFilter"}]},
+      {"name": "DataTone", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Tone.asset.json"}, "m_PlayOnAwake": true, "Loop": true}}]}]})";
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, scene, mix, output)) << output;
+    const std::string warning =
+        "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated "
+        "separately, the custom script DSP filter components may only be used by either the AudioSource or AudioListener at a "
+        "time. In this case it was attached to the AudioListener first, so it remains connected to this.";
+    const size_t first = output.find(warning);
+    EXPECT_NE(std::string::npos, first) << output;
+    EXPECT_EQ(std::string::npos, output.find(warning, first + 1)) << "said once: " << output;
+    const size_t second = static_cast<size_t>(mix.rate);
+    ASSERT_GE(mix.left.size(), 2 * second) << output;
+    const size_t last = mix.left.size() - second;
+    const double filtered = TonePower(mix, 1000.0, last, second);
+    EXPECT_GT(filtered, 0.005);
+    EXPECT_LT(TonePower(mix, 440.0, last, second), filtered * 1e-3) << "both sources' tone is replaced";
+    // A 0.3 sine at 1000 Hz moves at most 0.3 x 2 pi x 1000 / rate a sample;
+    // a second run per block would skip a block's worth of phase.
+    float largestStep = 0.0f;
+    for (size_t i = last + 1; i < mix.left.size(); ++i)
+        largestStep = std::max(largestStep, std::fabs(mix.left[i] - mix.left[i - 1]));
+    EXPECT_LT(largestStep, 0.3 * 2.0 * M_PI * 1000.0 / mix.rate + 0.01);
 }
 }

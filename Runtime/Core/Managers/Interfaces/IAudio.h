@@ -1,6 +1,8 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
 
+class Object;
+
 // Interface of audio. The module that implements it declares the operations core code calls; core
 // code reaches it through GetAudioModuleSlot(); until the module installs its implementation this
 // base answers, doing nothing.
@@ -20,6 +22,9 @@ public:
     virtual void UpdateVideoTextures() {}
     // A level finished loading.
     virtual void VideoTexturesLevelLoaded() {}
+    // A script behaviour was enabled (false) or disabled (true): its script
+    // filters pass the sound through unchanged while bypassed.
+    virtual void SetDSPBypass(Object& /*behaviour*/, bool /*bypass*/) {}
 };
 
 EngineServiceSlot<IAudio>& GetAudioModuleSlot();

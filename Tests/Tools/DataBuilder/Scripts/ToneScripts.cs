@@ -87,3 +87,22 @@ namespace BuilderScripts
         }
     }
 }
+
+namespace BuilderScripts
+{
+    // Flips the ToneFilter beside it on or off at its `frame`-th update.
+    public class FilterSwitch : MonoBehaviour
+    {
+        public int frame = 75;
+        int frames;
+
+        void Update()
+        {
+            if (++frames != frame)
+                return;
+            ToneFilter filter = GetComponent<ToneFilter>();
+            filter.enabled = !filter.enabled;
+            Debug.Log("FilterSwitch: the filter is " + (filter.enabled ? "on" : "off"));
+        }
+    }
+}
