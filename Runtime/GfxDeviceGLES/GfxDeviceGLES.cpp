@@ -689,6 +689,7 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
         m_ParamValues.assign(stream, stream + parameters->GetValuesSize());
         stream = m_ParamValues.data();
     }
+    SetFixedFunctionBuiltins();
     ApplyProgram(*this, *program, *parameters, stream);
 }
 
@@ -919,10 +920,14 @@ const GpuParameterSet* GfxDeviceGLES::ApplyFixedFunctionProgram()
 void GfxDeviceGLES::PrepareDraw()
 {
     m_Targets.Apply();
-    SetFixedFunctionBuiltins();
     const GpuParameterSet* drawParams = m_CurrentParams;
+    // Fixed-function values reach a shader program when it is bound; only a
+    // generated program takes them per draw.
     if (m_CurrentProgram == nullptr)
+    {
+        SetFixedFunctionBuiltins();
         drawParams = ApplyFixedFunctionProgram();
+    }
     else
         UseProgram(m_CurrentProgram->GetGLProgram()); // a program made since the bind used its own
     const uint32_t dirty = m_State.transformDirty;
