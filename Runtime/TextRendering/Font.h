@@ -207,6 +207,8 @@ private:
     void RenderGlyph(int code, int size, int style, RenderedGlyph& glyph);
     bool PackGlyph(int code, int size, int style);
     bool IsCellFree(int x, int y, int width, int height) const;
+    // Where a free cell ends when slid left (or up) until it meets a used cell.
+    int SlideCellTowardOrigin(const PackCell& cell, bool alongX) const;
     void ResetGlyphPacker();
     // The requested code units (size and style -1: the request's own), then
     // every glyph stamped in the current frame with its size and style.

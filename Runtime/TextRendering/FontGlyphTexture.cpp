@@ -92,6 +92,33 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
     return true;
 }
 
+int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
+{
+    // The cell moves one pixel at a time while it stays free, never below 1.
+    // A used cell across its path stops it right after the last position
+    // the two would share; the nearest such stop wins. This finds where the
+    // stepping would end in one pass over the used cells.
+    const int position = alongX ? cell.x : cell.y;
+    const int length = alongX ? cell.width : cell.height;
+    if (position - 1 < 1)
+        return position;
+    int stop = 1;
+    for (const PackCell& u : m_UsedCells)
+    {
+        const bool across = alongX ? cell.y < u.y + u.height && u.y < cell.y + cell.height
+                                   : cell.x < u.x + u.width && u.x < cell.x + cell.width;
+        if (!across)
+            continue;
+        const int usedStart = alongX ? u.x : u.y;
+        const int usedEnd = usedStart + (alongX ? u.width : u.height);
+        // Positions p with usedStart - length < p < usedEnd overlap it.
+        const int lastBlocked = std::min(position - 1, usedEnd - 1);
+        if (lastBlocked >= std::max(1, usedStart - length + 1))
+            stop = std::max(stop, lastBlocked + 1);
+    }
+    return stop;
+}
+
 namespace
 {
 FontTextureRebuiltHook s_TextureRebuiltHook = nullptr;
@@ -346,10 +373,8 @@ bool Font::PackGlyph(int code, int size, int style)
     }
 
     PackCell cell = {found->x, found->y, cellWidth, cellHeight};
-    while (cell.x - 1 >= 1 && IsCellFree(cell.x - 1, cell.y, cellWidth, cellHeight))
-        --cell.x;
-    while (cell.y - 1 >= 1 && IsCellFree(cell.x, cell.y - 1, cellWidth, cellHeight))
-        --cell.y;
+    cell.x = SlideCellTowardOrigin(cell, true);
+    cell.y = SlideCellTowardOrigin(cell, false);
     m_UsedCells.push_back(cell);
     std::set<PackCorner>::iterator next = found;
     ++next;
