@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -205,8 +206,23 @@ private:
         float advance;
     };
     void RenderGlyph(int code, int size, int style, RenderedGlyph& glyph);
+    // A rendered glyph as it goes into the texture: upright, or transposed
+    // when wider than tall.
+    struct PreparedGlyph
+    {
+        std::vector<uint8_t> texels;
+        int width = 0;
+        int height = 0;
+        bool flipped = false;
+        bool rendered = false; // FreeType gave a bitmap
+        Rectf vert;
+        float advance = 0.0f;
+    };
+    void PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared);
     bool PackGlyph(int code, int size, int style);
     bool IsCellFree(int x, int y, int width, int height) const;
+    // Where a free cell ends when slid left (or up) until it meets a used cell.
+    int SlideCellTowardOrigin(const PackCell& cell, bool alongX) const;
     void ResetGlyphPacker();
     // The requested code units (size and style -1: the request's own), then
     // every glyph stamped in the current frame with its size and style.
@@ -231,6 +247,8 @@ private:
     // their empty records count as absent, so without this they would be
     // packed again at every request. Forgotten at every clear.
     std::set<GlyphKey> m_MissingGlyphs;
+    // The glyphs one request prepared, by the key it asked with; emptied when it ends.
+    std::map<GlyphKey, PreparedGlyph> m_PreparedGlyphs;
 
     FontFaceCache* m_FaceCache; // open FreeType faces; owned
 };

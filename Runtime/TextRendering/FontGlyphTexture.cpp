@@ -92,6 +92,33 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
     return true;
 }
 
+int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
+{
+    // The cell moves one pixel at a time while it stays free, never below 1.
+    // A used cell across its path stops it right after the last position
+    // the two would share; the nearest such stop wins. This finds where the
+    // stepping would end in one pass over the used cells.
+    const int position = alongX ? cell.x : cell.y;
+    const int length = alongX ? cell.width : cell.height;
+    if (position - 1 < 1)
+        return position;
+    int stop = 1;
+    for (const PackCell& u : m_UsedCells)
+    {
+        const bool across = alongX ? cell.y < u.y + u.height && u.y < cell.y + cell.height
+                                   : cell.x < u.x + u.width && u.x < cell.x + cell.width;
+        if (!across)
+            continue;
+        const int usedStart = alongX ? u.x : u.y;
+        const int usedEnd = usedStart + (alongX ? u.width : u.height);
+        // Positions p with usedStart - length < p < usedEnd overlap it.
+        const int lastBlocked = std::min(position - 1, usedEnd - 1);
+        if (lastBlocked >= std::max(1, usedStart - length + 1))
+            stop = std::max(stop, lastBlocked + 1);
+    }
+    return stop;
+}
+
 namespace
 {
 FontTextureRebuiltHook s_TextureRebuiltHook = nullptr;
@@ -277,7 +304,7 @@ void Font::WriteGlyphTexels(const uint8_t* bytes, int x, int y, int width, int h
                                               width, height, Orvix::kTexFormatAlpha8, 0);
 }
 
-bool Font::PackGlyph(int code, int size, int style)
+void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
 {
     RenderedGlyph glyph;
     RenderGlyph(code, size, style | static_cast<int>(m_DefaultStyle), glyph);
@@ -291,7 +318,7 @@ bool Font::PackGlyph(int code, int size, int style)
     }
 
     // A glyph wider than tall is stored transposed, so pages fill with tall cells.
-    std::vector<uint8_t> texels;
+    std::vector<uint8_t>& texels = prepared.texels;
     bool flipped = false;
     if (glyph.bytes != nullptr)
     {
@@ -310,6 +337,30 @@ bool Font::PackGlyph(int code, int size, int style)
                 memcpy(&texels[static_cast<size_t>(y) * width], glyph.bytes + y * glyph.pitch, static_cast<size_t>(width));
         }
     }
+    prepared.width = width;
+    prepared.height = height;
+    prepared.flipped = flipped;
+    prepared.rendered = glyph.bytes != nullptr;
+    prepared.vert = glyph.vert;
+    prepared.advance = glyph.advance;
+}
+
+bool Font::PackGlyph(int code, int size, int style)
+{
+    // A repack after a full texture places the same glyphs again: each is
+    // rendered once per request.
+    const GlyphKey key = {static_cast<unsigned int>(code), size, style};
+    std::map<GlyphKey, PreparedGlyph>::iterator prepared = m_PreparedGlyphs.find(key);
+    if (prepared == m_PreparedGlyphs.end())
+    {
+        prepared = m_PreparedGlyphs.insert(std::make_pair(key, PreparedGlyph())).first;
+        PrepareGlyph(code, size, style, prepared->second);
+    }
+    const PreparedGlyph& glyph = prepared->second;
+    const std::vector<uint8_t>& texels = glyph.texels;
+    const int width = glyph.width;
+    const int height = glyph.height;
+    const bool flipped = glyph.flipped;
 
     const int padding = m_CharacterPadding;
     Rectf vert = glyph.vert;
@@ -346,10 +397,8 @@ bool Font::PackGlyph(int code, int size, int style)
     }
 
     PackCell cell = {found->x, found->y, cellWidth, cellHeight};
-    while (cell.x - 1 >= 1 && IsCellFree(cell.x - 1, cell.y, cellWidth, cellHeight))
-        --cell.x;
-    while (cell.y - 1 >= 1 && IsCellFree(cell.x, cell.y - 1, cellWidth, cellHeight))
-        --cell.y;
+    cell.x = SlideCellTowardOrigin(cell, true);
+    cell.y = SlideCellTowardOrigin(cell, false);
     m_UsedCells.push_back(cell);
     std::set<PackCorner>::iterator next = found;
     ++next;
@@ -369,7 +418,7 @@ bool Font::PackGlyph(int code, int size, int style)
     const Rectf uv(textureX / texWidth, (textureY + height + 2 * padding) / texHeight, (width + 2 * padding) / texWidth,
                    -(height + 2 * padding) / texHeight);
     AddCharacterInfo(uv, vert, glyph.advance, code, flipped, size, style);
-    if (glyph.advance == 0.0f && glyph.bytes == nullptr)
+    if (glyph.advance == 0.0f && !glyph.rendered)
     {
         int keySize = size;
         int keyStyle = style;
@@ -484,12 +533,16 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         }
         if (!full)
         {
+            m_PreparedGlyphs.clear();
             if (rebuilding && s_TextureRebuiltHook != nullptr)
                 s_TextureRebuiltHook(*this);
             return true;
         }
         if (!ClearDynamicTexture())
+        {
+            m_PreparedGlyphs.clear();
             return false;
+        }
     }
 }
 }

@@ -8,6 +8,7 @@
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Runtime/iOSPlatform/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 
 namespace
 {
@@ -118,6 +119,15 @@ void ScreenManager::SetScreenSize(float width, float height)
 {
     m_Width = static_cast<int>(static_cast<unsigned>(width + 0.5f));
     m_Height = static_cast<int>(static_cast<unsigned>(height + 0.5f));
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture == nullptr)
+        m_LowerResBlitTexture = LowerResBlitTexture::Create();
+    if (m_LowerResBlitTexture != nullptr)
+        m_LowerResBlitTexture->SetSize(GetWidth(), GetHeight());
+    return m_LowerResBlitTexture;
 }
 
 void ScreenManager::SetIsOrientationEnabled(int orientationBit, bool enabled)

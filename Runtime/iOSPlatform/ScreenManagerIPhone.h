@@ -1,6 +1,8 @@
 #pragma once
 #include "Runtime/Core/Services/ScreenServices.h"
 
+class LowerResBlitTexture;
+
 // The engine's screen manager on this platform. The screen's size and
 // orientation are decided by the engine view; scripts only ask for a
 // rendering resolution, an orientation and the sleep behaviour. The asks are
@@ -56,6 +58,11 @@ public:
     int GetScreenOrientation() override { return m_Orientation; }
     virtual void SetScreenOrientation(int orientation) { m_Orientation = orientation; }
 
+    // What the present path blits through when rendering below the display's
+    // resolution: made on first use (hide flags 61) and sized to the screen
+    // at every call, so it follows resolution changes.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
 protected:
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
@@ -69,6 +76,7 @@ protected:
     int m_Orientation = 1;
     int m_RequestedOrientation = 0;
     int m_EnabledOrientations = 1 | 2 | 4 | 8;
+    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
 };
 
 class ScreenManagerIPhone : public ScreenManager

@@ -2,9 +2,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -18,50 +15,6 @@ namespace glyph_texture_tests
 {
 using TextRenderingPrivate::CharacterInfo;
 using TextRenderingPrivate::Font;
-
-// What FreeType alone makes of a DejaVu Sans glyph, unhinted, at a pixel size.
-struct ReferenceGlyph
-{
-    int width = 0;
-    int rows = 0;
-    std::vector<uint8_t> bytes; // rows x width
-};
-
-class ReferenceFace
-{
-public:
-    ReferenceFace()
-    {
-        m_Data = ReadFontFile("DejaVuSans.ttf");
-        if (FT_Init_FreeType(&m_Library) == 0)
-            FT_New_Memory_Face(m_Library, reinterpret_cast<const FT_Byte*>(m_Data.data()), FT_Long(m_Data.size()), 0, &m_Face);
-    }
-    ~ReferenceFace()
-    {
-        if (m_Face != nullptr)
-            FT_Done_Face(m_Face);
-        if (m_Library != nullptr)
-            FT_Done_FreeType(m_Library);
-    }
-    ReferenceGlyph Render(unsigned int code, int size) const
-    {
-        ReferenceGlyph glyph;
-        if (m_Face == nullptr || FT_Set_Char_Size(m_Face, 0, size * 64, 72, 72) != 0 ||
-            FT_Load_Char(m_Face, code, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
-            return glyph;
-        const FT_Bitmap& bitmap = m_Face->glyph->bitmap;
-        glyph.width = int(bitmap.width);
-        glyph.rows = int(bitmap.rows);
-        for (int y = 0; y < glyph.rows; ++y)
-            glyph.bytes.insert(glyph.bytes.end(), bitmap.buffer + y * bitmap.pitch, bitmap.buffer + y * bitmap.pitch + glyph.width);
-        return glyph;
-    }
-
-private:
-    std::vector<char> m_Data;
-    FT_Library m_Library = nullptr;
-    FT_Face m_Face = nullptr;
-};
 
 class GlyphTextureTest : public FontFaceTest
 {

@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Tests/Common/ClassesReady.h"
 
 namespace screen_manager_tests
 {
@@ -221,5 +224,38 @@ TEST(ScreenManagerBase, TheIPhoneScreenAppliesAtSixtyHertzAndKeepsItsOrientation
     EXPECT_TRUE(screen.SetResolutionImmediate(10, 10, true, 60));
     screen.SetScreenOrientation(3);
     EXPECT_EQ(1, screen.GetScreenOrientation());
+}
+
+TEST(ScreenManagerBase, TheLowerResBlitTextureIsMadeOnceAndFollowsTheScreenSize)
+{
+    EnsureClassesAndMessagesReady();
+    ScreenManager screen;
+    screen.SetScreenSize(320.0f, 240.0f);
+    LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(61, texture->GetHideFlags());
+    EXPECT_NE(0, texture->GetInstanceID());
+    EXPECT_EQ(320, texture->GetDataWidth());
+    EXPECT_EQ(240, texture->GetDataHeight());
+
+    screen.SetScreenSize(640.0f, 480.0f);
+    EXPECT_EQ(texture, screen.GetLowerResBlitTexture()) << "made on first use only";
+    EXPECT_EQ(640, texture->GetDataWidth());
+    EXPECT_EQ(480, texture->GetDataHeight());
+    DestroyObjectWithChecks(texture);
+}
+
+TEST(ScreenManagerBase, TheIPhoneScreensBlitTextureHasTheRequestedRenderingSize)
+{
+    EnsureClassesAndMessagesReady();
+    ScreenManagerIPhone screen;
+    screen.RequestResolution(480, 320, true, 60);
+    EXPECT_EQ(3, UpdateScreenSizeAndOrientation(1136, 640, 3));
+    LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(480, texture->GetDataWidth());
+    EXPECT_EQ(320, texture->GetDataHeight());
+    DestroyObjectWithChecks(texture);
+    screen.RequestResolution(0, 0, false, 60); // the screen state is the process's: no request left behind
 }
 }
