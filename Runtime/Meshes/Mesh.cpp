@@ -272,6 +272,17 @@ void Mesh::RecalculateSubMeshBounds(size_t submesh)
     m_SubMeshes[submesh].localAABB = bounds.Box();
 }
 
+bool Mesh::SetSubMeshBounds(size_t submesh, const AABB& bounds)
+{
+    if (submesh >= m_SubMeshes.size())
+    {
+        ErrorStringWithContext("Submesh index out of bounds.", GetInstanceID());
+        return false;
+    }
+    m_SubMeshes[submesh].localAABB = bounds;
+    return true;
+}
+
 uint32_t Mesh::GetTotalIndexCount() const { return static_cast<uint32_t>(m_SharedData->m_IndexBuffer.size() / 2); }
 
 uint32_t Mesh::GetPrimitiveCount() const

@@ -139,6 +139,9 @@ public:
     void RecalculateBounds();
     void RecalculateLocalBounds();
     void RecalculateSubMeshBounds(size_t submesh);
+    // Bounds the caller already knows (as the recalculation would give them);
+    // false with an error for a submesh the mesh does not have.
+    bool SetSubMeshBounds(size_t submesh, const AABB& bounds);
 
     // Indices and submeshes.
     uint32_t GetTotalIndexCount() const;

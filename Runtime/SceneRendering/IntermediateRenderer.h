@@ -24,6 +24,8 @@ public:
                     int castShadows, bool receiveShadows);
     // A copy of the block's entries; the renderer owns it.
     void SetPropertyBlock(const MaterialPropertyBlock& block);
+    // Layer and order as in GetSortingKey; set after Initialize.
+    void SetSortingKey(uint32_t key) { m_SortingKey = key; }
     // Frees the renderer the way it was allocated.
     virtual void Destroy() = 0;
 

@@ -477,8 +477,9 @@ void BuildBatchedMesh(const UIBatch* batches, int batchCount, CanvasBatchedMesh&
             }
             mesh.SetIndices(static_cast<size_t>(j), indices.data(), static_cast<uint32_t>(indices.size()),
                             kMeshTopologyTriangles, kMeshIndices16Bit | kMeshIndicesNoBounds);
-            // NoBounds keeps the vertex range only; the box comes from the transformed positions.
-            mesh.RecalculateSubMeshBounds(static_cast<size_t>(j));
+            // NoBounds keeps the vertex range only; the box of the written
+            // positions is the submesh's, as every written vertex is indexed.
+            mesh.SetSubMeshBounds(static_cast<size_t>(j), box.IsValid() ? AABB(box) : AABB());
         }
         mesh.SetBounds(meshBox.IsValid() ? AABB(meshBox) : AABB());
         mesh.MarkDataChanged(kUIVertexChannels, true);

@@ -17,6 +17,7 @@
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
@@ -215,35 +216,50 @@ void UICanvasManager::RunWillRenderPass()
         GetScriptingRuntime().LogException(exception, 0);
 }
 
-// Camera and world canvases are brought up to date before the cameras
-// render; each camera draws them once its scene is drawn.
+// Camera and world canvases are queued to the cameras, which draw them
+// among their transparent objects; world canvases for every camera.
 void UICanvasManager::RunWorldPass()
 {
     SetGUIZTestMode(4.0f);
-    for (size_t i = 0; i < m_Roots.size(); ++i)
-        if (m_Roots[i]->GetEffectiveRenderMode() == kRenderModeWorldSpace)
-            m_Roots[i]->UpdateBatches();
+    uint16_t counter = 0;
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i]->GetEffectiveRenderMode() == kRenderModeWorldSpace)
+            SubmitCanvas(*roots[i], nullptr, counter);
 }
 
 void UICanvasManager::RunCameraPass()
 {
     SetGUIZTestMode(4.0f);
-    for (size_t i = 0; i < m_Roots.size(); ++i)
-        if (m_Roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceCamera)
-            m_Roots[i]->UpdateBatches();
+    uint16_t counter = 0;
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+    {
+        if (roots[i]->GetEffectiveRenderMode() != kRenderModeScreenSpaceCamera)
+            continue;
+        // Only a render releases a camera's list: queuing to a camera that
+        // does not render would grow it every frame. A script's render of
+        // such a camera queues through the camera hook.
+        Camera* camera = roots[i]->GetCamera();
+        if (camera->IsAddedToManager())
+            SubmitCanvas(*roots[i], camera, counter);
+    }
 }
 
+// A camera rendered on its own, outside the frame's passes.
 void UICanvasManager::RunCameraHook(Camera& camera)
 {
     RunPlacementPass();
     RunWillRenderPass();
     SetGUIZTestMode(4.0f);
-    for (size_t i = 0; i < m_Roots.size(); ++i)
+    uint16_t counter = 0;
+    const std::vector<Canvas*> roots = m_Roots;
+    for (size_t i = 0; i < roots.size(); ++i)
     {
-        Canvas* c = m_Roots[i];
+        Canvas* c = roots[i];
         const int mode = c->GetEffectiveRenderMode();
         if (mode == kRenderModeWorldSpace || (mode == kRenderModeScreenSpaceCamera && c->GetCamera() == &camera))
-            c->UpdateBatches();
+            SubmitCanvas(*c, &camera, counter);
     }
 }
 
@@ -266,48 +282,21 @@ void UICanvasManager::RunOverlayPass()
 
 void UICanvasManager::RenderOverlay(Canvas& canvas)
 {
-    DrawCanvasTree(canvas, true);
-}
-
-// Camera and world canvases are drawn once the camera's scene is, with its
-// view and projection, tested against its depth.
-void UICanvasManager::DrawCanvasesForCamera(Camera& camera)
-{
-    if (!IsGfxDevicePresent())
-        return;
-    SetGUIZTestMode(4.0f);
-    const std::vector<Canvas*> roots = m_Roots;
-    for (size_t i = 0; i < roots.size(); ++i)
-    {
-        Canvas* c = roots[i];
-        const int mode = c->GetEffectiveRenderMode();
-        if (mode == kRenderModeScreenSpaceOverlay || (mode == kRenderModeScreenSpaceCamera && c->GetCamera() != &camera))
-            continue;
-        Orvix::GameObject* go = c->GetGameObjectPtr();
-        if (go == nullptr || (camera.GetCullingMask() & go->GetLayerMask()) == 0)
-            continue;
-        DrawCanvasTree(*c, false);
-    }
-}
-
-void UICanvasManager::DrawCanvasTree(Canvas& canvas, bool overlay)
-{
     const bool has = canvas.UpdateBatches();
     const std::vector<Canvas*>& children = canvas.GetChildren();
     if (!has && children.empty())
         return;
     GfxDevice& device = GetGfxDevice();
-    if (overlay)
-        device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
-    CanvasBatchedMeshMap& meshes = canvas.GetRenderData().batchedMeshes;
+    device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
     if (!has)
     {
         for (size_t c = 0; c < children.size(); ++c)
-            DrawCanvasTree(*children[c], overlay);
+            RenderOverlay(*children[c]);
     }
     else
     {
         size_t child = 0;
+        CanvasBatchedMeshMap& meshes = canvas.GetRenderData().batchedMeshes;
         for (CanvasBatchedMeshMap::iterator it = meshes.begin(); it != meshes.end(); ++it)
         {
             CanvasBatchedMesh& entry = it->second;
@@ -316,25 +305,66 @@ void UICanvasManager::DrawCanvasTree(Canvas& canvas, bool overlay)
                 if (entry.nestedCanvasAt[i])
                 {
                     if (child < children.size())
-                        DrawCanvasTree(*children[child++], overlay);
+                        RenderOverlay(*children[child++]);
                     continue;
                 }
-                if (overlay)
-                {
-                    device.SetProjectionMatrix(canvas.ComputeOverlayMatrix());
-                    device.SetViewMatrix(Matrix4x4f());
-                    device.SetWorldMatrix(Matrix4x4f());
-                }
-                else
-                {
-                    Transform* root = canvas.GetRootCanvas().GetTransformPtr();
-                    device.SetWorldMatrix(root != nullptr ? root->GetLocalToWorldMatrix() : Matrix4x4f());
-                }
+                device.SetProjectionMatrix(canvas.ComputeOverlayMatrix());
+                device.SetViewMatrix(Matrix4x4f());
+                device.SetWorldMatrix(Matrix4x4f());
                 DrawBatch(entry, i);
             }
         }
     }
-    if (overlay)
-        device.SetSRGBWrite(false);
+    device.SetSRGBWrite(false);
+}
+
+void UICanvasManager::SubmitCanvas(Canvas& canvas, Camera* camera, uint16_t& counter)
+{
+    const bool has = canvas.UpdateBatches();
+    const std::vector<Canvas*>& children = canvas.GetChildren();
+    if (!has && children.empty())
+        return;
+    CanvasBatchedMeshMap& meshes = canvas.GetRenderData().batchedMeshes;
+    if (CountCanvasBatches(meshes) == 0)
+    {
+        for (size_t c = 0; c < children.size(); ++c)
+            SubmitCanvas(*children[c], camera, counter);
+        return;
+    }
+    Orvix::GameObject* go = canvas.GetGameObjectPtr();
+    const int layer = go != nullptr ? static_cast<int>(go->GetLayer()) : 0;
+    Canvas& root = canvas.GetRootCanvas();
+    Transform* rootTransform = root.GetTransformPtr();
+    const Matrix4x4f matrix = rootTransform != nullptr ? rootTransform->GetLocalToWorldMatrix() : Matrix4x4f();
+    const AABB bounds = root.GetBounds();
+    Canvas* source = &canvas;
+    while (source->GetParentCanvas() != nullptr && !source->GetOverrideSorting())
+        source = source->GetParentCanvas();
+    const uint32_t sortingKey = ComputeCanvasSortingValue(source->GetSortingLayerValue(), source->GetSortingOrder());
+
+    size_t child = 0;
+    for (CanvasBatchedMeshMap::iterator it = meshes.begin(); it != meshes.end(); ++it)
+    {
+        CanvasBatchedMesh& entry = it->second;
+        for (size_t i = 0; i < entry.materials.size(); ++i)
+        {
+            // A placeholder without its canvas has nothing to draw.
+            if (entry.nestedCanvasAt[i])
+            {
+                if (child < children.size())
+                    SubmitCanvas(*children[child++], camera, counter);
+                continue;
+            }
+            ++counter;
+            MeshIntermediateRenderer* renderer = AddMeshIntermediateRendererWithSortingOrder(
+                matrix, entry.mesh, static_cast<int16_t>(counter), bounds, PPtr<Orvix::Material>(entry.materials[i]),
+                layer, 0, false, static_cast<int>(i), camera);
+            if (renderer == nullptr)
+                continue;
+            if (entry.propertyBlocks[i] != nullptr)
+                renderer->SetPropertyBlock(*entry.propertyBlocks[i]);
+            renderer->SetSortingKey(sortingKey);
+        }
+    }
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -45,11 +46,11 @@ public:
 
     // Overlay drawing of one canvas and its nested canvases, at once.
     void RenderOverlay(Canvas& canvas);
-    // The world canvases and this camera's canvases, after its scene.
-    void DrawCanvasesForCamera(Camera& camera);
-
-private:
-    void DrawCanvasTree(Canvas& canvas, bool overlay);
+    // Queues the canvas's batches (nested canvases in place) as per-frame
+    // renderers of the camera, or of every camera when it is null, so they
+    // sort among the scene's transparent objects. `counter` orders the
+    // batches of one pass among equal distances.
+    void SubmitCanvas(Canvas& canvas, Camera* camera, uint16_t& counter);
 
     std::vector<Canvas*> m_Roots;
     std::map<Canvas*, std::set<CanvasRenderer*> > m_DirtyRenderers;

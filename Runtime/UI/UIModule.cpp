@@ -69,6 +69,7 @@ void RunCanvasesForCamera(Camera& camera)
 void StartUIModule(void*)
 {
     RemoveCameraEventCallback(kCameraEventBeforeStandaloneRender, &RunCanvasesForCamera);
+    AddCameraEventCallback(kCameraEventBeforeStandaloneRender, &RunCanvasesForCamera);
 }
 
 void CleanupUIModule(void*)

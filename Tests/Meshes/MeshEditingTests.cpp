@@ -6,6 +6,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
@@ -361,5 +362,18 @@ TEST_F(MeshEditingTest, BoundsOfEmptyMeshesAndSubmeshesAreZero)
     mesh().Clear(true);
     mesh().RecalculateBounds();
     EXPECT_EQ(AABB::zero, mesh().GetLocalAABB());
+}
+
+TEST_F(MeshEditingTest, KnownSubmeshBoundsAreTakenAsGivenAndAMissingSubmeshIsRefused)
+{
+    SetGrid(3);
+    mesh().SetSubMeshCount(2, false);
+    const AABB given(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+    EXPECT_TRUE(mesh().SetSubMeshBounds(1, given));
+    EXPECT_EQ(given, mesh().GetSubMesh(1).localAABB);
+    EXPECT_EQ(AABB::zero, mesh().GetSubMesh(0).localAABB) << "the other submesh keeps its own";
+    CapturedConsole console;
+    EXPECT_FALSE(mesh().SetSubMeshBounds(2, given));
+    EXPECT_EQ(1, console.Count("Submesh index out of bounds.")) << console.Text();
 }
 }

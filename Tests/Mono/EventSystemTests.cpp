@@ -38,6 +38,11 @@ TEST_F(EventSystemTest, ThePhysicsRaycasterAppendsItsHitsNearestFirst)
     EXPECT_EQ("", Probe("PhysicsHits")) << console.Text();
 }
 
+TEST_F(EventSystemTest, The2DRaycasterHitsTheBoxesUnderAnOrthographicCameraAndSortsThemByOrder)
+{
+    EXPECT_EQ("", Probe("PhysicsHits2D")) << console.Text();
+}
+
 TEST_F(EventSystemTest, PressesOfOneObjectCloseTogetherCountAsOneRunOfClicks)
 {
     EXPECT_EQ("", Probe("ClickCounting")) << console.Text();

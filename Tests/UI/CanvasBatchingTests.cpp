@@ -303,6 +303,31 @@ TEST_F(CanvasBatchingTest, MatrixMovesPositionsAndAUniformScaleKeepsUnitNormals)
     EXPECT_EQ(Vector3f(6, 1, 0), box.GetCenter());
 }
 
+// The batcher hands each submesh the box of the positions it wrote; it must
+// be the box a recalculation from the indexed vertices gives.
+TEST_F(CanvasBatchingTest, SubmeshBoundsAreThoseOfTheirTransformedVertices)
+{
+    UIRenderElement moved = Element(1, 0, 0, 0, 2, 3, 2);
+    moved.matrix.SetScale(Vector3f(2, 1, 1));
+    moved.matrix.Get(2, 3) = -4.0f;
+    Add(moved);
+    Add(Element(1, 0, 30, 5, 1, 1));
+    Add(Element(2, 0, 1, 1, 10, 10)); // overlaps the first: a batch of its own
+    Add(Element(2, 0, 50, -7, 3, 3));
+    Build();
+    Mesh* mesh = meshes[0].mesh;
+    ASSERT_GE(mesh->GetSubMeshCount(), 2u);
+    for (size_t j = 0; j < mesh->GetSubMeshCount(); ++j)
+    {
+        const AABB built = mesh->GetSubMesh(j).localAABB;
+        EXPECT_NE(AABB::zero, built) << "submesh " << j;
+        mesh->RecalculateSubMeshBounds(j);
+        EXPECT_EQ(mesh->GetSubMesh(j).localAABB, built) << "submesh " << j;
+    }
+    EXPECT_EQ(Vector3f(0, 0, -4), mesh->GetSubMesh(0).localAABB.GetMin());
+    EXPECT_EQ(Vector3f(31, 6, 0), mesh->GetSubMesh(0).localAABB.GetMax());
+}
+
 TEST_F(CanvasBatchingTest, PackClampsEachChannel)
 {
     const ColorRGBA32 c = PackUIColor(ColorRGBAf(-1.0f, 1.5f, 0.5f, 1.0f));

@@ -7,8 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "Runtime/Camera/CameraEventHooks.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -151,16 +157,10 @@ TEST_F(CanvasPixelTest, TheDepthTestModeIsEightForOverlaysAndFourForCameraCanvas
     EXPECT_EQ(4.0f, GUIZTestMode());
 }
 
-void DrawCanvasesAfter(Camera& camera)
-{
-    GetUICanvasManagerPtr()->DrawCanvasesForCamera(camera);
-}
-
-// A camera canvas is drawn by its camera once the scene is: in front of the
-// camera, covering its view; another camera's canvas is not.
+// A camera canvas is queued to its camera by the camera pass and drawn by
+// it, in front of it, covering its view; another camera's canvas is not.
 TEST_F(CanvasPixelTest, ACameraCanvasDrawsWithItsCamera)
 {
-    ASSERT_TRUE(AddCameraEventCallback(kCameraEventAfterSceneRender, &DrawCanvasesAfter));
     Camera& camera = MakeCamera();
     camera.SetClearFlags(kCameraClearSolidColor);
     camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
@@ -171,6 +171,7 @@ TEST_F(CanvasPixelTest, ACameraCanvasDrawsWithItsCamera)
     canvas.SetPlaneDistance(10.0f);
     GetUICanvasManagerPtr()->RunRectPass();
     GetUICanvasManagerPtr()->RunPlacementPass();
+    GetUICanvasManagerPtr()->RunCameraPass();
     device->BeginFrame();
     ClearToBlack();
     CameraCullingResults results;
@@ -188,7 +189,132 @@ TEST_F(CanvasPixelTest, ACameraCanvasDrawsWithItsCamera)
     other.Render(otherResults, nullptr, kRenderFlagSetRenderTarget);
     EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(16, 16));
     device->EndFrame();
-    RemoveCameraEventCallback(kCameraEventAfterSceneRender, &DrawCanvasesAfter);
+}
+
+// Only a render empties a camera's queue, so a camera that does not render
+// is given nothing to hold frame after frame.
+TEST_F(CanvasPixelTest, TheCameraPassQueuesNothingForADisabledCamera)
+{
+    Camera& camera = MakeCamera();
+    Canvas& canvas = QuadCanvas("red", ColorRGBA32(255, 0, 0, 255), 8, 8, 16);
+    canvas.SetRenderMode(kRenderModeScreenSpaceCamera);
+    canvas.SetCamera(&camera);
+    GetUICanvasManagerPtr()->RunRectPass();
+    GetUICanvasManagerPtr()->RunPlacementPass();
+    camera.SetEnabled(false);
+    GetUICanvasManagerPtr()->RunCameraPass();
+    GetUICanvasManagerPtr()->RunCameraPass();
+    const IntermediateRenderers* queued = GetCameraIntermediateRenderers(camera);
+    EXPECT_EQ(0, queued != nullptr ? queued->GetCount() : 0);
+    camera.SetEnabled(true);
+    GetUICanvasManagerPtr()->RunCameraPass();
+    queued = GetCameraIntermediateRenderers(camera);
+    ASSERT_NE(nullptr, queued);
+    EXPECT_EQ(1, queued->GetCount()) << "one batch";
+    ClearCameraIntermediateRenderers(camera);
+}
+
+// A world canvas and a half-transparent green scene quad, both in front of
+// a camera at (0, 0, -10) looking along +z: the canvas's batches are sorted
+// with the scene's transparent objects, not drawn after them.
+class WorldCanvasSortingTest : public CanvasPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasPixelTest::SetUp();
+        if (GetRendererScenePtr() == nullptr)
+        {
+            CreateRendererScene();
+            m_OwnsScene = true;
+        }
+        if (GetLightManagerPtr() == nullptr)
+            CreateLightManager();
+    }
+    void TearDown() override
+    {
+        ClearFrameIntermediateRenderers();
+        if (m_Glass != nullptr)
+            DestroyGameObjectHierarchy(*m_Glass);
+        if (m_OwnsScene)
+            DestroyRendererScene();
+        CanvasPixelTest::TearDown();
+    }
+
+    // A 2 x 2 quad of green at alpha 128 through the canvas material, at z = 0.
+    void MakeGlass()
+    {
+        Mesh* mesh = Mesh::Create();
+        Keep(mesh);
+        const Vector3f positions[4] = {Vector3f(-1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0), Vector3f(1, -1, 0)};
+        const ColorRGBA32 colors[4] = {ColorRGBA32(0, 255, 0, 128), ColorRGBA32(0, 255, 0, 128),
+                                       ColorRGBA32(0, 255, 0, 128), ColorRGBA32(0, 255, 0, 128)};
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_TRUE(mesh->SetVertices(positions, 4));
+        mesh->SetColors32(colors, 4);
+        ASSERT_TRUE(mesh->SetIndicesFromInts(0, indices, 6, kMeshTopologyTriangles));
+        m_Glass = CreateGameObjectWithComponents("glass", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(m_Glass->QueryComponentExactClassID(ClassID_MeshRenderer));
+        renderer->SetMaterial(PPtr<Orvix::Material>(m_Material->GetInstanceID()), 0);
+        static_cast<MeshFilter*>(m_Glass->QueryComponentExactClassID(ClassID_MeshFilter))
+            ->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+    }
+
+    // A world canvas at depth z with a red 2 x 2 quad round its origin; the
+    // centre pixel of the camera's frame once the world pass queued it.
+    std::vector<int> RenderCentre(float canvasZ, int sortingOrder)
+    {
+        Camera& camera = MakeCamera();
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera.SetFov(60.0f);
+        camera.GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
+        MakeGlass();
+        Orvix::GameObject& root = Node("world", nullptr);
+        Canvas& canvas = CanvasOn(root, kRenderModeWorldSpace);
+        canvas.SetSortingOrder(sortingOrder);
+        root.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, canvasZ));
+        Quad(root, ColorRGBA32(255, 0, 0, 255), kTargetSize * 0.5f - 1.0f, kTargetSize * 0.5f - 1.0f, 2.0f);
+        GetUICanvasManagerPtr()->RunRectPass();
+        GetUICanvasManagerPtr()->RunWorldPass();
+        RunPreRenderUpdates();
+        device->BeginFrame();
+        CameraCullingResults results;
+        camera.Cull(results);
+        camera.Render(results, nullptr, kRenderFlagSetRenderTarget);
+        std::vector<int> pixel = ReadPixel(kTargetSize / 2, kTargetSize / 2);
+        device->EndFrame();
+        pixel.resize(3);
+        return pixel;
+    }
+    void ExpectNear(const std::vector<int>& expected, const std::vector<int>& pixel)
+    {
+        ASSERT_EQ(expected.size(), pixel.size());
+        for (size_t c = 0; c < expected.size(); ++c)
+            EXPECT_NEAR(expected[c], pixel[c], 2) << "channel " << c;
+    }
+
+    Orvix::GameObject* m_Glass = nullptr;
+    bool m_OwnsScene = false;
+    // Green at 128/255 over red, and red over everything.
+    const std::vector<int> kGreenOverRed{127, 128, 0};
+    const std::vector<int> kRed{255, 0, 0};
+};
+
+TEST_F(WorldCanvasSortingTest, ACanvasBehindTheGlassIsDrawnFirst)
+{
+    ExpectNear(kGreenOverRed, RenderCentre(2.0f, 0));
+}
+
+TEST_F(WorldCanvasSortingTest, ACanvasInFrontOfTheGlassIsDrawnLast)
+{
+    ExpectNear(kRed, RenderCentre(-2.0f, 0));
+}
+
+// The sorting order comes before the distance.
+TEST_F(WorldCanvasSortingTest, AHigherSortingOrderDrawsLastWhateverTheDistance)
+{
+    ExpectNear(kRed, RenderCentre(2.0f, 1));
 }
 
 // Masks need stencil bits in the back buffer.

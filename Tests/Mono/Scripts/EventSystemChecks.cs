@@ -189,6 +189,77 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A 2D box at the position; with a sprite renderer of the sorting
+        // order unless the order is negative.
+        static GameObject Box2D(string name, Vector3 position, int sortingOrder)
+        {
+            GameObject go = new GameObject(name);
+            go.transform.position = position;
+            if (sortingOrder >= 0)
+                go.AddComponent<SpriteRenderer>().sortingOrder = sortingOrder;
+            go.AddComponent<BoxCollider2D>();
+            return go;
+        }
+
+        static RaycastResult ResultOf(List<RaycastResult> results, GameObject go)
+        {
+            foreach (RaycastResult r in results)
+                if (r.gameObject == go)
+                    return r;
+            return new RaycastResult();
+        }
+
+        // An orthographic camera looking along +z at overlapping 2D boxes:
+        // the pointer's ray, reduced to the plane, starts inside three of them.
+        public static string PhysicsHits2D()
+        {
+            Expect e = new Expect();
+            Camera camera = MainCamera();
+            Vector3 eye = new Vector3(2000, 0, -10);
+            camera.transform.position = eye;
+            camera.orthographic = true;
+            camera.orthographicSize = 5;
+            PhysicsRaycaster2D raycaster = camera.gameObject.AddComponent<PhysicsRaycaster2D>();
+            GameObject plain = Box2D("Plain", new Vector3(2000, 0, 0), -1);
+            GameObject low = Box2D("Low", new Vector3(2000.25f, 0.25f, 0), 1);
+            GameObject high = Box2D("High", new Vector3(1999.75f, 0, 5), 7);
+            GameObject away = Box2D("Away", new Vector3(2003, 0, 0), 9);
+            PointerEventData data = new PointerEventData(null);
+            data.position = camera.WorldToScreenPoint(new Vector3(2000, 0, 0));
+            data.worldPosition = new Vector3(1, 2, 3);
+            List<RaycastResult> results = new List<RaycastResult>();
+            raycaster.Raycast(data, results);
+            e.Equal("three hits", 3, results.Count);
+            e.True("not the box beside the ray", ResultOf(results, away).gameObject == null);
+            RaycastResult h = ResultOf(results, high);
+            RaycastResult l = ResultOf(results, low);
+            RaycastResult p = ResultOf(results, plain);
+            e.Equal("the sprite's order", 7, h.sortingOrder);
+            e.Equal("the other sprite's order", 1, l.sortingOrder);
+            e.Equal("no renderer: order 0", 0, p.sortingOrder);
+            e.Equal("no renderer: layer 0", 0, p.sortingLayer);
+            e.Near("distance to the hit's transform", Vector3.Distance(eye, high.transform.position), h.distance, 0.001f);
+            e.Near("distance to the other", Vector3.Distance(eye, plain.transform.position), p.distance, 0.001f);
+            e.Equal("indexes in append order", 3f, h.index + l.index + p.index);
+            e.True("the raycaster is the module", h.module == raycaster);
+            e.Near("the world point lies in the plane", 0f, data.worldPosition.z, 0.0001f);
+            e.Near("at the ray's x", 2000f, data.worldPosition.x, 0.01f);
+            results.Sort(EventSystem.CompareRaycastResults);
+            if (results.Count == 3)
+            {
+                e.Equal("the highest order first", high, results[0].gameObject);
+                e.Equal("then the lower", low, results[1].gameObject);
+                e.Equal("the one without renderer last", plain, results[2].gameObject);
+            }
+            camera.orthographic = false;
+            OrvixEngine.Object.DestroyImmediate(plain);
+            OrvixEngine.Object.DestroyImmediate(low);
+            OrvixEngine.Object.DestroyImmediate(high);
+            OrvixEngine.Object.DestroyImmediate(away);
+            OrvixEngine.Object.DestroyImmediate(raycaster);
+            return e.Report();
+        }
+
         // A button under a panel, an event system with the touch module and
         // the camera's 3D raycaster; one frame to activate the module. The
         // answer is the button's screen position for the native test's touch.
