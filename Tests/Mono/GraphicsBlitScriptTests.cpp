@@ -46,20 +46,14 @@ protected:
     Shader* copy = nullptr;
     std::string Run(const char* group, ScriptingInvocation& invocation)
     {
-        ScriptingObjectPtr report = CallProbe("BlitChecks", group, invocation);
-        return report != nullptr ? ToText(report) : "no report:\n" + console.Text();
+        return RunCheckScript("BlitChecks", group, invocation, console);
     }
     std::string Run(const char* group)
     {
         ScriptingInvocation invocation;
         return Run(group, invocation);
     }
-    std::vector<int> ReadPixel(int x, int y)
-    {
-        uint8_t pixel[4] = {};
-        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(x, y, 1, 1, pixel));
-        return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
-    }
+    std::vector<int> ReadPixel(int x, int y) { return ReadTargetPixel(x, y); }
     CapturedConsole console;
 };
 
