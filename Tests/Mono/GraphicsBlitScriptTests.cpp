@@ -103,6 +103,16 @@ TEST_F(GraphicsBlitScriptTest, PassMinusOneDrawsEveryPassInOrder)
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(8, 8)) << console.Text();
 }
 
+TEST_F(GraphicsBlitScriptTest, EachTapSamplesTheSourceMovedByItsOffsetInTexels)
+{
+    EXPECT_EQ("", Run("MultiTapOffsets"));
+    // Red from one texel right, green from one texel left, wrapping round.
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ((std::vector<int>{64 * ((x + 1) % 4), 64 * ((x + 3) % 4), 0, 255}), ReadPixel(x, 0))
+            << x << "\n"
+            << console.Text();
+}
+
 TEST_F(GraphicsBlitScriptTest, MissingMaterialsAndOffsetsAreReportedAndDrawNothing)
 {
     EXPECT_EQ("", Run("Refusals"));
@@ -193,5 +203,35 @@ TEST_F(CommandBufferScriptTest, GlobalValuesReachTheGlobalProperties)
     const auto amount = globals->m_Floats.find(FastPropertyName::Intern("_Amount"));
     ASSERT_NE(globals->m_Floats.end(), amount);
     EXPECT_EQ(0.5f, amount->second);
+}
+
+TEST_F(CommandBufferScriptTest, ABlitWithoutASourceCopiesTheCurrentTarget)
+{
+    RenderTexture* current = MakeTarget();
+    RenderTexture* copy = MakeTarget();
+    ScriptingInvocation quadrants;
+    quadrants.AddObject(ObjectToScriptingObject(current));
+    EXPECT_EQ("", Run("Quadrants", quadrants));
+    ScriptingInvocation invocation;
+    invocation.AddObject(ObjectToScriptingObject(current));
+    invocation.AddObject(ObjectToScriptingObject(copy));
+    EXPECT_EQ("", Run("CopyCurrent", invocation));
+    struct Case
+    {
+        int x, y;
+        std::vector<int> colour;
+    };
+    const Case cases[] = {{3, 3, {255, 0, 0, 255}},
+                          {12, 3, {0, 0, 255, 255}},
+                          {3, 12, {0, 255, 0, 255}},
+                          {12, 12, {255, 255, 255, 255}}};
+    for (RenderTexture* texture : {current, copy})
+    {
+        RenderTexture::SetActive(texture, 0, -1, 0);
+        for (const Case& c : cases)
+            EXPECT_EQ(c.colour, ReadPixel(c.x, c.y)) << (texture == copy ? "copy " : "source ") << c.x << ", " << c.y
+                                                      << "\n"
+                                                      << console.Text();
+    }
 }
 }
