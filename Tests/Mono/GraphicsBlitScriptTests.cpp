@@ -20,6 +20,15 @@ namespace graphics_blit_script_tests
 {
 using namespace MonoTest;
 
+// One of the game's built-in shaders, made from its text.
+Shader* GameShader(const char* name)
+{
+    std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Shader::CreateFromText(EngineString(text.str().c_str()));
+}
+
 // The managed scripts are Tests/Mono/Scripts/BlitChecks.cs; each leaves its
 // render texture as the current target, whose pixels the test reads.
 class GraphicsBlitScriptTest : public PlayerDeviceTest
@@ -30,10 +39,7 @@ protected:
         PlayerDeviceTest::SetUp();
         // The test board has no copy shader among its built-in resources:
         // the game's stands in.
-        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/Internal-BlitCopy.shader", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        copy = Shader::CreateFromText(EngineString(text.str().c_str()));
+        copy = GameShader("Internal-BlitCopy.shader");
         ASSERT_NE(nullptr, copy);
         UseAsBlitCopyShader(*copy);
     }
@@ -41,9 +47,19 @@ protected:
     {
         if (copy != nullptr)
             DestroyObjectWithChecks(copy);
+        if (clear != nullptr)
+            DestroyObjectWithChecks(clear);
         PlayerDeviceTest::TearDown();
     }
+    // Clears of part of a target draw with the game's clear shader.
+    void UseGameClearShader()
+    {
+        clear = GameShader("Internal-Clear.shader");
+        ASSERT_NE(nullptr, clear);
+        UseAsClearShader(*clear);
+    }
     Shader* copy = nullptr;
+    Shader* clear = nullptr;
     std::string Run(const char* group, ScriptingInvocation& invocation)
     {
         return RunCheckScript("BlitChecks", group, invocation, console);
@@ -101,6 +117,15 @@ TEST_F(GraphicsBlitScriptTest, PassMinusOneDrawsEveryPassInOrder)
 {
     EXPECT_EQ("", Run("EveryPass"));
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(8, 8)) << console.Text();
+}
+
+TEST_F(GraphicsBlitScriptTest, ABufferClearWithinAPartialViewportKeepsWhatLiesOutside)
+{
+    UseGameClearShader();
+    EXPECT_EQ("", Run("ClearInsideViewport"));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(0, 8)) << console.Text();
+    for (int x : {1, 8, 15})
+        EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(x, 8)) << x;
 }
 
 TEST_F(GraphicsBlitScriptTest, EachTapSamplesTheSourceMovedByItsOffsetInTexels)

@@ -169,6 +169,21 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A red target whose viewport leaves out the first column; a buffer
+        // clears it green at once.
+        public static string ClearInsideViewport()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target);
+            GL.Viewport(new Rect(1, 0, 15, 16));
+            CommandBuffer buffer = new CommandBuffer();
+            buffer.ClearRenderTarget(false, true, Color.green);
+            Graphics.ExecuteCommandBuffer(buffer);
+            buffer.Dispose();
+            return e.Report();
+        }
+
         // A buffer run at once: a red texture into a temporary texture, the
         // temporary through the blue pass into one target, then cleared green
         // into another; the caller reads both.
