@@ -528,7 +528,9 @@ size_t RenderCommandExecution::ClearRenderTarget(const uint8_t* at, size_t)
     const uint32_t flags = ReadCommandValue<uint32_t>(at);
     const float depth = ReadCommandValue<float>(at);
     const int stencil = ReadCommandValue<int32_t>(at);
-    device.Clear(flags, color, depth, stencil);
+    // A viewport smaller than the target keeps what lies outside it.
+    if (!textures.ClearWithViewport(flags, color, depth, stencil))
+        device.Clear(flags, color, depth, stencil);
     return kClearRenderTargetBytes;
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImmediateOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
 #include "Runtime/Textures/Sprite.h"
@@ -90,6 +91,11 @@ public:
             BlitMaterialPass(from, to, *material, pass, true, -1);
         else
             BlitWithMaterial(from, to);
+    }
+    bool ClearWithViewport(uint32_t flags, const float* color, float depth, int stencil) override
+    {
+        ::ClearWithViewport(flags, color, depth, stencil);
+        return true;
     }
     bool DecompressTexture(int format, int width, int height, const uint8_t* source, int destinationWidth,
                            int destinationHeight, uint8_t* destination) override

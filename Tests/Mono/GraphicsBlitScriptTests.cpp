@@ -20,6 +20,15 @@ namespace graphics_blit_script_tests
 {
 using namespace MonoTest;
 
+// One of the game's built-in shaders, made from its text.
+Shader* GameShader(const char* name)
+{
+    std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Shader::CreateFromText(EngineString(text.str().c_str()));
+}
+
 // The managed scripts are Tests/Mono/Scripts/BlitChecks.cs; each leaves its
 // render texture as the current target, whose pixels the test reads.
 class GraphicsBlitScriptTest : public PlayerDeviceTest
@@ -30,10 +39,7 @@ protected:
         PlayerDeviceTest::SetUp();
         // The test board has no copy shader among its built-in resources:
         // the game's stands in.
-        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/Internal-BlitCopy.shader", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        copy = Shader::CreateFromText(EngineString(text.str().c_str()));
+        copy = GameShader("Internal-BlitCopy.shader");
         ASSERT_NE(nullptr, copy);
         UseAsBlitCopyShader(*copy);
     }
@@ -41,25 +47,29 @@ protected:
     {
         if (copy != nullptr)
             DestroyObjectWithChecks(copy);
+        if (clear != nullptr)
+            DestroyObjectWithChecks(clear);
         PlayerDeviceTest::TearDown();
     }
+    // Clears of part of a target draw with the game's clear shader.
+    void UseGameClearShader()
+    {
+        clear = GameShader("Internal-Clear.shader");
+        ASSERT_NE(nullptr, clear);
+        UseAsClearShader(*clear);
+    }
     Shader* copy = nullptr;
+    Shader* clear = nullptr;
     std::string Run(const char* group, ScriptingInvocation& invocation)
     {
-        ScriptingObjectPtr report = CallProbe("BlitChecks", group, invocation);
-        return report != nullptr ? ToText(report) : "no report:\n" + console.Text();
+        return RunCheckScript("BlitChecks", group, invocation, console);
     }
     std::string Run(const char* group)
     {
         ScriptingInvocation invocation;
         return Run(group, invocation);
     }
-    std::vector<int> ReadPixel(int x, int y)
-    {
-        uint8_t pixel[4] = {};
-        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(x, y, 1, 1, pixel));
-        return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
-    }
+    std::vector<int> ReadPixel(int x, int y) { return ReadTargetPixel(x, y); }
     CapturedConsole console;
 };
 
@@ -107,6 +117,25 @@ TEST_F(GraphicsBlitScriptTest, PassMinusOneDrawsEveryPassInOrder)
 {
     EXPECT_EQ("", Run("EveryPass"));
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), ReadPixel(8, 8)) << console.Text();
+}
+
+TEST_F(GraphicsBlitScriptTest, ABufferClearWithinAPartialViewportKeepsWhatLiesOutside)
+{
+    UseGameClearShader();
+    EXPECT_EQ("", Run("ClearInsideViewport"));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(0, 8)) << console.Text();
+    for (int x : {1, 8, 15})
+        EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(x, 8)) << x;
+}
+
+TEST_F(GraphicsBlitScriptTest, EachTapSamplesTheSourceMovedByItsOffsetInTexels)
+{
+    EXPECT_EQ("", Run("MultiTapOffsets"));
+    // Red from one texel right, green from one texel left, wrapping round.
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ((std::vector<int>{64 * ((x + 1) % 4), 64 * ((x + 3) % 4), 0, 255}), ReadPixel(x, 0))
+            << x << "\n"
+            << console.Text();
 }
 
 TEST_F(GraphicsBlitScriptTest, MissingMaterialsAndOffsetsAreReportedAndDrawNothing)
@@ -199,5 +228,35 @@ TEST_F(CommandBufferScriptTest, GlobalValuesReachTheGlobalProperties)
     const auto amount = globals->m_Floats.find(FastPropertyName::Intern("_Amount"));
     ASSERT_NE(globals->m_Floats.end(), amount);
     EXPECT_EQ(0.5f, amount->second);
+}
+
+TEST_F(CommandBufferScriptTest, ABlitWithoutASourceCopiesTheCurrentTarget)
+{
+    RenderTexture* current = MakeTarget();
+    RenderTexture* copy = MakeTarget();
+    ScriptingInvocation quadrants;
+    quadrants.AddObject(ObjectToScriptingObject(current));
+    EXPECT_EQ("", Run("Quadrants", quadrants));
+    ScriptingInvocation invocation;
+    invocation.AddObject(ObjectToScriptingObject(current));
+    invocation.AddObject(ObjectToScriptingObject(copy));
+    EXPECT_EQ("", Run("CopyCurrent", invocation));
+    struct Case
+    {
+        int x, y;
+        std::vector<int> colour;
+    };
+    const Case cases[] = {{3, 3, {255, 0, 0, 255}},
+                          {12, 3, {0, 0, 255, 255}},
+                          {3, 12, {0, 255, 0, 255}},
+                          {12, 12, {255, 255, 255, 255}}};
+    for (RenderTexture* texture : {current, copy})
+    {
+        RenderTexture::SetActive(texture, 0, -1, 0);
+        for (const Case& c : cases)
+            EXPECT_EQ(c.colour, ReadPixel(c.x, c.y)) << (texture == copy ? "copy " : "source ") << c.x << ", " << c.y
+                                                      << "\n"
+                                                      << console.Text();
+    }
 }
 }

@@ -74,6 +74,12 @@ public:
     // Copies a texture into a render texture (null: the back buffer) as a
     // full-screen quad, with the material's pass (null: the default copy).
     virtual void Blit(Object* /*source*/, Object* /*destination*/, Object* /*material*/, int /*pass*/) {}
+    // Clears the current target within the viewport only (flags 1 colour, 2
+    // depth, 4 stencil); false when nothing was done, and the caller clears.
+    virtual bool ClearWithViewport(uint32_t /*flags*/, const float* /*color*/, float /*depth*/, int /*stencil*/)
+    {
+        return false;
+    }
 
     // --- After a lost graphics context ---------------------------------------------------------
     // Every texture (but those of class 186) uploads its data again.

@@ -1,5 +1,5 @@
-// Internal calls of OrvixEngine.Graphics that blit textures and run command
-// buffers at once.
+// Internal calls of OrvixEngine.Graphics that draw and blit textures and run
+// command buffers at once.
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/ShaderServices.h"
@@ -7,6 +7,9 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
+#include "Runtime/ScriptBindings/Textures/GraphicsDrawTextureArguments.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/Textures/BlitHelpers.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
@@ -23,6 +26,15 @@ Object* OptionalMaterial(ScriptingObjectPtr managed)
 {
     return managed != nullptr ? ScriptingObjectToObject(managed) : nullptr;
 }
+}
+
+// Null or destroyed textures reach the GUI drawing, which reports them; a
+// missing material draws with the built-in GUI texture material.
+void Graphics_CUSTOM_DrawTexture(InternalDrawTextureArguments* args)
+{
+    TextRenderingPrivate::DrawGUITexture(args->screenRect, OptionalNative<Texture>(args->texture), args->sourceRect,
+                                         args->leftBorder, args->rightBorder, args->topBorder, args->bottomBorder,
+                                         args->color, OptionalNative<Orvix::Material>(args->material));
 }
 
 void Graphics_CUSTOM_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
@@ -81,6 +93,7 @@ void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingObjectPtr buffer)
 void RegisterInternalCalls_OrvixEngineGraphicsBlit()
 {
     static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Graphics::DrawTexture", &Graphics_CUSTOM_DrawTexture),
         BindInternalCall("OrvixEngine.Graphics::Blit", &Graphics_CUSTOM_Blit),
         BindInternalCall("OrvixEngine.Graphics::Internal_BlitMaterial", &Graphics_CUSTOM_Internal_BlitMaterial),
         BindInternalCall("OrvixEngine.Graphics::Internal_BlitMultiTap", &Graphics_CUSTOM_Internal_BlitMultiTap),

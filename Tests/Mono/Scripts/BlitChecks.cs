@@ -29,6 +29,59 @@ namespace TestScripts
             "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nout lowp vec4 c;\nvoid main() { c = texture(_MainTex, vec2(0.5, 0.5)); }\n#endif\n\" } } }\n" +
             "} }\n";
 
+        // Red from the first tap, green from the second.
+        const string kTwoTapShader =
+            "Shader \"Test/TwoTaps\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader {\n" +
+            " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n" +
+            "#ifdef VERTEX\nin highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nin highp vec4 _glesMultiTexCoord1;\n" +
+            "uniform highp mat4 glstate_matrix_mvp;\nout highp vec2 t0;\nout highp vec2 t1;\n" +
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; t0 = _glesMultiTexCoord0.xy; t1 = _glesMultiTexCoord1.xy; }\n#endif\n" +
+            "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nin highp vec2 t0;\nin highp vec2 t1;\nout lowp vec4 c;\n" +
+            "void main() { c = vec4(texture(_MainTex, t0).r, texture(_MainTex, t1).g, 0.0, 1.0); }\n#endif\n\" } } }\n" +
+            "} }\n";
+
+        // Texel i of a 4 x 1 source is (64 i, 64 i, 0); taps one texel to
+        // the right and one to the left, wrapping, into a 4 x 1 target.
+        public static string MultiTapOffsets()
+        {
+            Expect e = new Expect();
+            Texture2D source = new Texture2D(4, 1, TextureFormat.RGBA32, false);
+            source.filterMode = FilterMode.Point;
+            source.wrapMode = TextureWrapMode.Repeat;
+            Color32[] pixels = new Color32[4];
+            for (int i = 0; i < 4; ++i)
+                pixels[i] = new Color32((byte)(64 * i), (byte)(64 * i), 0, 255);
+            source.SetPixels32(pixels);
+            source.Apply();
+            RenderTexture target = new RenderTexture(4, 1, 0);
+            Graphics.BlitMultiTap(source, target, new Material(kTwoTapShader), new Vector2(1, 0), new Vector2(-1, 0));
+            e.True("the destination is the target", RenderTexture.active == target);
+            return e.Report();
+        }
+
+        // Four quadrants: red, blue along the bottom, green, white above.
+        public static string Quadrants(RenderTexture target)
+        {
+            Expect e = new Expect();
+            Texture2D source = new Texture2D(2, 2, TextureFormat.RGBA32, false);
+            source.filterMode = FilterMode.Point;
+            source.SetPixels32(new Color32[] { new Color32(255, 0, 0, 255), new Color32(0, 0, 255, 255),
+                                               new Color32(0, 255, 0, 255), new Color32(255, 255, 255, 255) });
+            source.Apply();
+            Graphics.Blit(source, target);
+            return e.Report();
+        }
+
+        // Without a source the current target is copied; the target stays.
+        public static string CopyCurrent(RenderTexture current, RenderTexture copy)
+        {
+            Expect e = new Expect();
+            RenderTexture.active = current;
+            Graphics.Blit(null, copy);
+            e.True("the current target stays", RenderTexture.active == current);
+            return e.Report();
+        }
+
         // The material samples the source as its main texture.
         public static string Sample()
         {
@@ -113,6 +166,21 @@ namespace TestScripts
             Graphics.ExecuteCommandBuffer(buffer);
             buffer.Dispose();
             e.True("the target stays", RenderTexture.active == target);
+            return e.Report();
+        }
+
+        // A red target whose viewport leaves out the first column; a buffer
+        // clears it green at once.
+        public static string ClearInsideViewport()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            Graphics.Blit(Solid(new Color32(255, 0, 0, 255)), target);
+            GL.Viewport(new Rect(1, 0, 15, 16));
+            CommandBuffer buffer = new CommandBuffer();
+            buffer.ClearRenderTarget(false, true, Color.green);
+            Graphics.ExecuteCommandBuffer(buffer);
+            buffer.Dispose();
             return e.Report();
         }
 
