@@ -25,13 +25,78 @@ public class PathFinder : MonoBehaviour
         return false;
     }
 
+    // The running search's open list (in the order tiles entered it) and
+    // closed tiles, kept between searches so that a search allocates nothing
+    // but the list it returns.
+    static TileNode[] s_Open = new TileNode[64];
+    static int s_OpenCount;
+    static readonly List<Tile> s_Closed = new List<Tile>();
+    static readonly List<Tile> s_Reached = new List<Tile>();
+
+    // Where a search takes a tile to stand: the position cached with its node.
+    internal static Vector3 PositionOf(Tile t)
+    {
+        return t.neighbours != null ? t.neighbours.GetPos() : t.GetPos();
+    }
+
+    static void AddOpen(TileNode n)
+    {
+        if (s_OpenCount == s_Open.Length)
+            System.Array.Resize(ref s_Open, 2 * s_Open.Length);
+        s_Open[s_OpenCount++] = n;
+    }
+
+    // Takes the entry at index out of the open list, keeping the others' order.
+    static TileNode TakeOpen(int index)
+    {
+        TileNode n = s_Open[index];
+        s_OpenCount--;
+        if (index < s_OpenCount)
+            System.Array.Copy(s_Open, index + 1, s_Open, index, s_OpenCount - index);
+        s_Open[s_OpenCount] = null;
+        return n;
+    }
+
+    // Tiles the last search marked, besides its goal or start.
+    internal static int TouchedCount()
+    {
+        return s_OpenCount + s_Closed.Count;
+    }
+
+    // Clears the marks of the last search and empties its lists.
+    internal static void EndSearch(Tile tile, bool clearCost)
+    {
+        ResetTile(tile);
+        for (int i = 0; i < s_OpenCount; i++)
+        {
+            TileNode n = s_Open[i];
+            ResetTile(n.tile);
+            if (clearCost)
+                n.costFromStart = 0f;
+            s_Open[i] = null;
+        }
+        s_OpenCount = 0;
+        ResetTiles(s_Closed, clearCost);
+        s_Closed.Clear();
+    }
+
+    // A search cut short by an exception leaves its lists filled: their
+    // marks are cleared before the next search uses the lists.
+    static void ClearLeftovers()
+    {
+        if (s_OpenCount > 0 || s_Closed.Count > 0)
+            EndSearch(s_Open[0] != null ? s_Open[0].tile : s_Closed[0], true);
+    }
+
     // A* from start until goal is taken from the open list (returned) or the
     // list runs dry (null). Only neighbours that this search has just given a
     // cost enter the open list: a tile behind a wall or one that may not be
-    // entered keeps the marks of no route and is never expanded.
-    internal static Tile Search(Tile start, Tile goal, List<Tile> open, List<Tile> closed, Steps steps)
+    // entered keeps the marks of no route and is never expanded. The caller
+    // ends the search with EndSearch.
+    internal static Tile Search(Tile start, Tile goal, Steps steps)
     {
-        var reached = new List<Tile>();
+        ClearLeftovers();
+        List<Tile> reached = s_Reached;
         Tile cur = start;
         while (true)
         {
@@ -39,7 +104,7 @@ public class PathFinder : MonoBehaviour
                 cur.reachedCost = (int)cur.neighbours.costFromStart;
             if (cur == goal)
                 return cur;
-            closed.Add(cur);
+            s_Closed.Add(cur);
             TileNode node = cur.neighbours;
             node.searchState = 2;
             reached.Clear();
@@ -47,30 +112,32 @@ public class PathFinder : MonoBehaviour
                 node.RelaxNeighboursUniform(goal, reached);
             else
                 node.RelaxNeighbours(goal, reached);
-            foreach (Tile n in reached)
+            for (int i = 0; i < reached.Count; i++)
             {
+                Tile n = reached[i];
                 if (steps == Steps.Walkable && !n.walkable)
                     continue;
                 n.neighbours.searchState = 1;
-                open.Add(n);
+                AddOpen(n.neighbours);
             }
-            int best = CheapestOpen(open, float.PositiveInfinity, false);
+            reached.Clear();
+            int best = CheapestOpen(float.PositiveInfinity, false);
             if (best < 0)
                 return null;
-            cur = open[best];
-            open.RemoveAt(best);
+            cur = TakeOpen(best).tile;
         }
     }
 
     // Index of the open tile with the smallest f (or, by g, the smallest g
     // not above limit); the first wins ties. -1 when none qualifies.
-    static int CheapestOpen(List<Tile> open, float limit, bool byCostFromStart)
+    static int CheapestOpen(float limit, bool byCostFromStart)
     {
         int best = -1;
         float bestCost = 0f;
-        for (int i = 0; i < open.Count; i++)
+        TileNode[] open = s_Open;
+        for (int i = 0; i < s_OpenCount; i++)
         {
-            TileNode n = open[i].neighbours;
+            TileNode n = open[i];
             float cost = byCostFromStart ? n.costFromStart : n.totalCost;
             if (cost > limit)
                 continue;
@@ -99,14 +166,12 @@ public class PathFinder : MonoBehaviour
         var route = new List<Tile>();
         if (!HasEnds(start, goal))
             return route;
-        var open = new List<Tile>();
-        var closed = new List<Tile>();
         start.neighbours.costFromStart = 0f;
-        Tile cur = Search(start, goal, open, closed, Steps.Walkable);
+        Tile cur = Search(start, goal, Steps.Walkable);
         if (cur == null)
-            cur = NearestClosedTile(closed, goal);
+            cur = NearestClosedTile(s_Closed, goal);
 
-        int touched = open.Count + closed.Count;
+        int touched = TouchedCount();
         for (Tile t = cur; t != null && t != start && route.Count <= touched; )
         {
             route.Add(t);
@@ -115,8 +180,8 @@ public class PathFinder : MonoBehaviour
                 break;
             t = previous;
         }
-        route = ReverseTiles(route);
-        ResetSearch(goal, open, closed);
+        route.Reverse();
+        EndSearch(goal, true);
         return route;
     }
 
@@ -125,12 +190,13 @@ public class PathFinder : MonoBehaviour
     static Tile NearestClosedTile(List<Tile> closed, Tile goal)
     {
         float step = GridManager.GetTileSize() * GridManager.GetSpacing();
-        Vector3 target = goal.GetPos();
+        Vector3 target = PositionOf(goal);
         Tile nearest = null;
         float nearestDistance = 0f;
-        foreach (Tile t in closed)
+        for (int i = 0; i < closed.Count; i++)
         {
-            float d = Vector3.Distance(t.GetPos(), target);
+            Tile t = closed[i];
+            float d = Vector3.Distance(PositionOf(t), target);
             if (nearest == null || d < nearestDistance)
             {
                 nearest = t;
@@ -148,18 +214,16 @@ public class PathFinder : MonoBehaviour
     {
         if (!HasEnds(start, goal))
             return -1;
-        var open = new List<Tile>();
-        var closed = new List<Tile>();
-        Tile cur = Search(start, goal, open, closed, Steps.MoveCost);
+        Tile cur = Search(start, goal, Steps.MoveCost);
         int sum = 0;
         if (cur != null)
         {
-            int touched = open.Count + closed.Count;
+            int touched = TouchedCount();
             int count = 0;
             for (Tile t = cur; t != null && count <= touched; t = t.neighbours.predecessor, count++)
                 sum += t.moveCost;
         }
-        ResetSearch(goal, open, closed);
+        EndSearch(goal, true);
         return cur == null ? -1 : sum - 1;
     }
 
@@ -170,7 +234,7 @@ public class PathFinder : MonoBehaviour
         var result = new List<Tile>();
         if (!HasEnds(start, start))
             return result;
-        var open = new List<Tile>();
+        ClearLeftovers();
         Tile cur = start;
         start.neighbours.costFromStart = 0f;
         while (cur != null)
@@ -180,8 +244,10 @@ public class PathFinder : MonoBehaviour
             cur.reachedCost = (int)node.costFromStart;
             node.searchState = 2;
             // The free open neighbours (GetNeighbours(true)), without a new list per tile.
-            foreach (Tile n in node.openNeighbours)
+            List<Tile> neighbours = node.openNeighbours;
+            for (int i = 0; i < neighbours.Count; i++)
             {
+                Tile n = neighbours[i];
                 if (!n.walkable || n.unit != null)
                     continue;
                 TileNode nn = n.neighbours;
@@ -191,7 +257,7 @@ public class PathFinder : MonoBehaviour
                     nn.costFromStart = c;
                     nn.predecessor = cur;
                     nn.searchState = 1;
-                    open.Add(n);
+                    AddOpen(nn);
                 }
                 else if (nn.searchState == 1 && c < nn.costFromStart)
                 {
@@ -199,18 +265,12 @@ public class PathFinder : MonoBehaviour
                     nn.costFromStart = c;
                 }
             }
-            int best = CheapestOpen(open, range, true);
-            if (best < 0)
-            {
-                cur = null;
-            }
-            else
-            {
-                cur = open[best];
-                open.RemoveAt(best);
-            }
+            int best = CheapestOpen(range, true);
+            cur = best < 0 ? null : TakeOpen(best).tile;
         }
-        ResetRangeSearch(start, result, open);
+        // The result's tiles are closed: they are reset like the closed list.
+        ResetTiles(result, false);
+        EndSearch(start, false);
         return result;
     }
 
@@ -256,13 +316,6 @@ public class PathFinder : MonoBehaviour
         ResetTile(tile);
         ResetTiles(a, true);
         ResetTiles(b, true);
-    }
-
-    public static void ResetRangeSearch(Tile tile, List<Tile> a, List<Tile> b)
-    {
-        ResetTile(tile);
-        ResetTiles(a, false);
-        ResetTiles(b, false);
     }
 
     static void ResetTile(Tile t)
