@@ -25,11 +25,15 @@ public class PathFinder : MonoBehaviour
         return false;
     }
 
-    // The running search's open list (in the order tiles entered it) and
-    // closed tiles, kept between searches so that a search allocates nothing
-    // but the list it returns.
+    // The running search's open list, a binary heap on the cost the search
+    // orders by with the order tiles entered it breaking ties (the order a
+    // list scanned front to back for its first cheapest tile would give), and
+    // its closed tiles; kept between searches so that a search allocates
+    // nothing but the list it returns.
     static TileNode[] s_Open = new TileNode[64];
     static int s_OpenCount;
+    static int s_Entered;
+    static bool s_ByCostFromStart;
     static readonly List<Tile> s_Closed = new List<Tile>();
     static readonly List<Tile> s_Reached = new List<Tile>();
 
@@ -39,22 +43,84 @@ public class PathFinder : MonoBehaviour
         return t.neighbours != null ? t.neighbours.GetPos() : t.GetPos();
     }
 
+    static float OpenCost(TileNode n)
+    {
+        return s_ByCostFromStart ? n.costFromStart : n.totalCost;
+    }
+
+    static bool Before(TileNode a, TileNode b)
+    {
+        float ca = OpenCost(a);
+        float cb = OpenCost(b);
+        return ca < cb || (ca == cb && a.openOrder < b.openOrder);
+    }
+
+    static void Place(TileNode n, int index)
+    {
+        s_Open[index] = n;
+        n.openIndex = index;
+    }
+
+    static void SiftUp(int index)
+    {
+        TileNode n = s_Open[index];
+        while (index > 0)
+        {
+            int parent = (index - 1) / 2;
+            if (!Before(n, s_Open[parent]))
+                break;
+            Place(s_Open[parent], index);
+            index = parent;
+        }
+        Place(n, index);
+    }
+
     static void AddOpen(TileNode n)
     {
         if (s_OpenCount == s_Open.Length)
             System.Array.Resize(ref s_Open, 2 * s_Open.Length);
-        s_Open[s_OpenCount++] = n;
+        n.openOrder = s_Entered++;
+        s_OpenCount++;
+        Place(n, s_OpenCount - 1);
+        SiftUp(s_OpenCount - 1);
     }
 
-    // Takes the entry at index out of the open list, keeping the others' order.
-    static TileNode TakeOpen(int index)
+    // An open tile's cost went down: it moves up the heap.
+    internal static void OpenCostLowered(TileNode n)
     {
-        TileNode n = s_Open[index];
+        if (n.openIndex >= 0 && n.openIndex < s_OpenCount && s_Open[n.openIndex] == n)
+            SiftUp(n.openIndex);
+    }
+
+    // The cheapest open tile, taken out; null when the list is empty or its
+    // cheapest costs more than limit.
+    static TileNode TakeCheapest(float limit)
+    {
+        if (s_OpenCount == 0 || OpenCost(s_Open[0]) > limit)
+            return null;
+        TileNode top = s_Open[0];
+        top.openIndex = -1;
         s_OpenCount--;
-        if (index < s_OpenCount)
-            System.Array.Copy(s_Open, index + 1, s_Open, index, s_OpenCount - index);
+        TileNode last = s_Open[s_OpenCount];
         s_Open[s_OpenCount] = null;
-        return n;
+        if (s_OpenCount > 0)
+        {
+            int index = 0;
+            while (true)
+            {
+                int child = 2 * index + 1;
+                if (child >= s_OpenCount)
+                    break;
+                if (child + 1 < s_OpenCount && Before(s_Open[child + 1], s_Open[child]))
+                    child++;
+                if (!Before(s_Open[child], last))
+                    break;
+                Place(s_Open[child], index);
+                index = child;
+            }
+            Place(last, index);
+        }
+        return top;
     }
 
     // Tiles the last search marked, besides its goal or start.
@@ -73,9 +139,12 @@ public class PathFinder : MonoBehaviour
             ResetTile(n.tile);
             if (clearCost)
                 n.costFromStart = 0f;
+            n.openIndex = -1;
             s_Open[i] = null;
         }
         s_OpenCount = 0;
+        s_Entered = 0;
+        s_Reached.Clear();
         ResetTiles(s_Closed, clearCost);
         s_Closed.Clear();
     }
@@ -96,13 +165,14 @@ public class PathFinder : MonoBehaviour
     internal static Tile Search(Tile start, Tile goal, Steps steps)
     {
         ClearLeftovers();
+        s_ByCostFromStart = false;
         List<Tile> reached = s_Reached;
         Tile cur = start;
         while (true)
         {
             if (steps == Steps.Walkable)
                 cur.reachedCost = (int)cur.neighbours.costFromStart;
-            if (cur == goal)
+            if ((object)cur == (object)goal)
                 return cur;
             s_Closed.Add(cur);
             TileNode node = cur.neighbours;
@@ -120,34 +190,11 @@ public class PathFinder : MonoBehaviour
                 n.neighbours.searchState = 1;
                 AddOpen(n.neighbours);
             }
-            reached.Clear();
-            int best = CheapestOpen(float.PositiveInfinity, false);
-            if (best < 0)
+            TileNode best = TakeCheapest(float.PositiveInfinity);
+            if (best == null)
                 return null;
-            cur = TakeOpen(best).tile;
+            cur = best.tile;
         }
-    }
-
-    // Index of the open tile with the smallest f (or, by g, the smallest g
-    // not above limit); the first wins ties. -1 when none qualifies.
-    static int CheapestOpen(float limit, bool byCostFromStart)
-    {
-        int best = -1;
-        float bestCost = 0f;
-        TileNode[] open = s_Open;
-        for (int i = 0; i < s_OpenCount; i++)
-        {
-            TileNode n = open[i];
-            float cost = byCostFromStart ? n.costFromStart : n.totalCost;
-            if (cost > limit)
-                continue;
-            if (best < 0 || cost < bestCost)
-            {
-                best = i;
-                bestCost = cost;
-            }
-        }
-        return best;
     }
 
     // Tiles on the predecessor chain from `from` (included) until none. A
@@ -235,6 +282,7 @@ public class PathFinder : MonoBehaviour
         if (!HasEnds(start, start))
             return result;
         ClearLeftovers();
+        s_ByCostFromStart = true;
         Tile cur = start;
         start.neighbours.costFromStart = 0f;
         while (cur != null)
@@ -248,7 +296,7 @@ public class PathFinder : MonoBehaviour
             for (int i = 0; i < neighbours.Count; i++)
             {
                 Tile n = neighbours[i];
-                if (!n.walkable || n.unit != null)
+                if (!TileNode.IsFree(n))
                     continue;
                 TileNode nn = n.neighbours;
                 float c = node.costFromStart + n.moveCost;
@@ -263,10 +311,11 @@ public class PathFinder : MonoBehaviour
                 {
                     nn.predecessor = cur;
                     nn.costFromStart = c;
+                    OpenCostLowered(nn);
                 }
             }
-            int best = CheapestOpen(range, true);
-            cur = best < 0 ? null : TakeOpen(best).tile;
+            TileNode best = TakeCheapest(range);
+            cur = best == null ? null : best.tile;
         }
         // The result's tiles are closed: they are reset like the closed list.
         ResetTiles(result, false);

@@ -19,12 +19,24 @@ public class TileNode
     // found from it): the searches read it instead of the engine's transform.
     public Vector3 position;
     public bool hasPosition;
+    // Where the node stands in the running search's open list (-1 outside it)
+    // and when it entered the list.
+    internal int openIndex = -1;
+    internal int openOrder;
 
     public TileNode(Tile tile)
     {
         this.tile = tile;
         openNeighbours = new List<Tile>();
         walledOffNeighbours = new List<Tile>();
+    }
+
+    // Walkable with no unit on it. The plain reference test first: the
+    // engine's null test (a destroyed unit counts as none) runs only when a
+    // unit is set, which keeps the searches' inner loops cheap.
+    internal static bool IsFree(Tile t)
+    {
+        return t.walkable && ((object)t.unit == null || t.unit == null);
     }
 
     public void CachePosition()
@@ -96,7 +108,7 @@ public class TileNode
         for (int i = 0; i < openNeighbours.Count; i++)
         {
             Tile t = openNeighbours[i];
-            if ((t.walkable && t.unit == null) || t == goal)
+            if (IsFree(t) || (object)t == (object)goal)
                 Relax(t, t.moveCost, goalPos, reached);
         }
     }
@@ -127,6 +139,7 @@ public class TileNode
             n.predecessor = tile;
             n.costFromStart = g;
             n.UpdateTotalCost();
+            PathFinder.OpenCostLowered(n);
         }
     }
 
