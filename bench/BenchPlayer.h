@@ -48,8 +48,8 @@ inline bool LaunchGameBenchPlayer(std::string& app)
     const std::filesystem::path managed = app + "/Data/Managed";
     std::filesystem::create_directories(managed);
     for (const std::filesystem::path& assembly :
-         {build / "Data" / "Managed" / "OrvixEngine.dll", build / "Data" / "Managed" / "Assembly-CSharp.dll",
-          build / "bench" / "GamePathBenchScripts.dll"})
+         {build / "Data" / "Managed" / "OrvixEngine.dll", build / "Data" / "Managed" / "OrvixEngine.UI.dll",
+          build / "Data" / "Managed" / "Assembly-CSharp.dll", build / "bench" / "GamePathBenchScripts.dll"})
         std::filesystem::copy_file(assembly, managed / assembly.filename());
     const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + app +
                                 "/Data' --assembly GamePathBenchScripts.dll >/dev/null 2>&1";

@@ -25,21 +25,156 @@ public class PathFinder : MonoBehaviour
         return false;
     }
 
+    // The running search's open list, a binary heap on the cost the search
+    // orders by with the order tiles entered it breaking ties (the order a
+    // list scanned front to back for its first cheapest tile would give), and
+    // its closed tiles; kept between searches so that a search allocates
+    // nothing but the list it returns.
+    static TileNode[] s_Open = new TileNode[64];
+    static int s_OpenCount;
+    static int s_Entered;
+    static bool s_ByCostFromStart;
+    static readonly List<Tile> s_Closed = new List<Tile>();
+    static readonly List<Tile> s_Reached = new List<Tile>();
+
+    // Where a search takes a tile to stand: the position cached with its node.
+    internal static Vector3 PositionOf(Tile t)
+    {
+        return t.neighbours != null ? t.neighbours.GetPos() : t.GetPos();
+    }
+
+    static float OpenCost(TileNode n)
+    {
+        return s_ByCostFromStart ? n.costFromStart : n.totalCost;
+    }
+
+    static bool Before(TileNode a, TileNode b)
+    {
+        float ca = OpenCost(a);
+        float cb = OpenCost(b);
+        return ca < cb || (ca == cb && a.openOrder < b.openOrder);
+    }
+
+    static void Place(TileNode n, int index)
+    {
+        s_Open[index] = n;
+        n.openIndex = index;
+    }
+
+    static void SiftUp(int index)
+    {
+        TileNode n = s_Open[index];
+        while (index > 0)
+        {
+            int parent = (index - 1) / 2;
+            if (!Before(n, s_Open[parent]))
+                break;
+            Place(s_Open[parent], index);
+            index = parent;
+        }
+        Place(n, index);
+    }
+
+    static void AddOpen(TileNode n)
+    {
+        if (s_OpenCount == s_Open.Length)
+            System.Array.Resize(ref s_Open, 2 * s_Open.Length);
+        n.openOrder = s_Entered++;
+        s_OpenCount++;
+        Place(n, s_OpenCount - 1);
+        SiftUp(s_OpenCount - 1);
+    }
+
+    // An open tile's cost went down: it moves up the heap.
+    internal static void OpenCostLowered(TileNode n)
+    {
+        if (n.openIndex >= 0 && n.openIndex < s_OpenCount && s_Open[n.openIndex] == n)
+            SiftUp(n.openIndex);
+    }
+
+    // The cheapest open tile, taken out; null when the list is empty or its
+    // cheapest costs more than limit.
+    static TileNode TakeCheapest(float limit)
+    {
+        if (s_OpenCount == 0 || OpenCost(s_Open[0]) > limit)
+            return null;
+        TileNode top = s_Open[0];
+        top.openIndex = -1;
+        s_OpenCount--;
+        TileNode last = s_Open[s_OpenCount];
+        s_Open[s_OpenCount] = null;
+        if (s_OpenCount > 0)
+        {
+            int index = 0;
+            while (true)
+            {
+                int child = 2 * index + 1;
+                if (child >= s_OpenCount)
+                    break;
+                if (child + 1 < s_OpenCount && Before(s_Open[child + 1], s_Open[child]))
+                    child++;
+                if (!Before(s_Open[child], last))
+                    break;
+                Place(s_Open[child], index);
+                index = child;
+            }
+            Place(last, index);
+        }
+        return top;
+    }
+
+    // Tiles the last search marked, besides its goal or start.
+    internal static int TouchedCount()
+    {
+        return s_OpenCount + s_Closed.Count;
+    }
+
+    // Clears the marks of the last search and empties its lists.
+    internal static void EndSearch(Tile tile, bool clearCost)
+    {
+        ResetTile(tile);
+        for (int i = 0; i < s_OpenCount; i++)
+        {
+            TileNode n = s_Open[i];
+            ResetTile(n.tile);
+            if (clearCost)
+                n.costFromStart = 0f;
+            n.openIndex = -1;
+            s_Open[i] = null;
+        }
+        s_OpenCount = 0;
+        s_Entered = 0;
+        s_Reached.Clear();
+        ResetTiles(s_Closed, clearCost);
+        s_Closed.Clear();
+    }
+
+    // A search cut short by an exception leaves its lists filled: their
+    // marks are cleared before the next search uses the lists.
+    static void ClearLeftovers()
+    {
+        if (s_OpenCount > 0 || s_Closed.Count > 0)
+            EndSearch(s_Open[0] != null ? s_Open[0].tile : s_Closed[0], true);
+    }
+
     // A* from start until goal is taken from the open list (returned) or the
     // list runs dry (null). Only neighbours that this search has just given a
     // cost enter the open list: a tile behind a wall or one that may not be
-    // entered keeps the marks of no route and is never expanded.
-    internal static Tile Search(Tile start, Tile goal, List<Tile> open, List<Tile> closed, Steps steps)
+    // entered keeps the marks of no route and is never expanded. The caller
+    // ends the search with EndSearch.
+    internal static Tile Search(Tile start, Tile goal, Steps steps)
     {
-        var reached = new List<Tile>();
+        ClearLeftovers();
+        s_ByCostFromStart = false;
+        List<Tile> reached = s_Reached;
         Tile cur = start;
         while (true)
         {
             if (steps == Steps.Walkable)
                 cur.reachedCost = (int)cur.neighbours.costFromStart;
-            if (cur == goal)
+            if ((object)cur == (object)goal)
                 return cur;
-            closed.Add(cur);
+            s_Closed.Add(cur);
             TileNode node = cur.neighbours;
             node.searchState = 2;
             reached.Clear();
@@ -47,40 +182,19 @@ public class PathFinder : MonoBehaviour
                 node.RelaxNeighboursUniform(goal, reached);
             else
                 node.RelaxNeighbours(goal, reached);
-            foreach (Tile n in reached)
+            for (int i = 0; i < reached.Count; i++)
             {
+                Tile n = reached[i];
                 if (steps == Steps.Walkable && !n.walkable)
                     continue;
                 n.neighbours.searchState = 1;
-                open.Add(n);
+                AddOpen(n.neighbours);
             }
-            int best = CheapestOpen(open, float.PositiveInfinity, false);
-            if (best < 0)
+            TileNode best = TakeCheapest(float.PositiveInfinity);
+            if (best == null)
                 return null;
-            cur = open[best];
-            open.RemoveAt(best);
+            cur = best.tile;
         }
-    }
-
-    // Index of the open tile with the smallest f (or, by g, the smallest g
-    // not above limit); the first wins ties. -1 when none qualifies.
-    static int CheapestOpen(List<Tile> open, float limit, bool byCostFromStart)
-    {
-        int best = -1;
-        float bestCost = 0f;
-        for (int i = 0; i < open.Count; i++)
-        {
-            TileNode n = open[i].neighbours;
-            float cost = byCostFromStart ? n.costFromStart : n.totalCost;
-            if (cost > limit)
-                continue;
-            if (best < 0 || cost < bestCost)
-            {
-                best = i;
-                bestCost = cost;
-            }
-        }
-        return best;
     }
 
     // Tiles on the predecessor chain from `from` (included) until none. A
@@ -99,14 +213,12 @@ public class PathFinder : MonoBehaviour
         var route = new List<Tile>();
         if (!HasEnds(start, goal))
             return route;
-        var open = new List<Tile>();
-        var closed = new List<Tile>();
         start.neighbours.costFromStart = 0f;
-        Tile cur = Search(start, goal, open, closed, Steps.Walkable);
+        Tile cur = Search(start, goal, Steps.Walkable);
         if (cur == null)
-            cur = NearestClosedTile(closed, goal);
+            cur = NearestClosedTile(s_Closed, goal);
 
-        int touched = open.Count + closed.Count;
+        int touched = TouchedCount();
         for (Tile t = cur; t != null && t != start && route.Count <= touched; )
         {
             route.Add(t);
@@ -115,8 +227,8 @@ public class PathFinder : MonoBehaviour
                 break;
             t = previous;
         }
-        route = ReverseTiles(route);
-        ResetSearch(goal, open, closed);
+        route.Reverse();
+        EndSearch(goal, true);
         return route;
     }
 
@@ -125,12 +237,13 @@ public class PathFinder : MonoBehaviour
     static Tile NearestClosedTile(List<Tile> closed, Tile goal)
     {
         float step = GridManager.GetTileSize() * GridManager.GetSpacing();
-        Vector3 target = goal.GetPos();
+        Vector3 target = PositionOf(goal);
         Tile nearest = null;
         float nearestDistance = 0f;
-        foreach (Tile t in closed)
+        for (int i = 0; i < closed.Count; i++)
         {
-            float d = Vector3.Distance(t.GetPos(), target);
+            Tile t = closed[i];
+            float d = Vector3.Distance(PositionOf(t), target);
             if (nearest == null || d < nearestDistance)
             {
                 nearest = t;
@@ -148,18 +261,16 @@ public class PathFinder : MonoBehaviour
     {
         if (!HasEnds(start, goal))
             return -1;
-        var open = new List<Tile>();
-        var closed = new List<Tile>();
-        Tile cur = Search(start, goal, open, closed, Steps.MoveCost);
+        Tile cur = Search(start, goal, Steps.MoveCost);
         int sum = 0;
         if (cur != null)
         {
-            int touched = open.Count + closed.Count;
+            int touched = TouchedCount();
             int count = 0;
             for (Tile t = cur; t != null && count <= touched; t = t.neighbours.predecessor, count++)
                 sum += t.moveCost;
         }
-        ResetSearch(goal, open, closed);
+        EndSearch(goal, true);
         return cur == null ? -1 : sum - 1;
     }
 
@@ -170,7 +281,8 @@ public class PathFinder : MonoBehaviour
         var result = new List<Tile>();
         if (!HasEnds(start, start))
             return result;
-        var open = new List<Tile>();
+        ClearLeftovers();
+        s_ByCostFromStart = true;
         Tile cur = start;
         start.neighbours.costFromStart = 0f;
         while (cur != null)
@@ -180,9 +292,11 @@ public class PathFinder : MonoBehaviour
             cur.reachedCost = (int)node.costFromStart;
             node.searchState = 2;
             // The free open neighbours (GetNeighbours(true)), without a new list per tile.
-            foreach (Tile n in node.openNeighbours)
+            List<Tile> neighbours = node.openNeighbours;
+            for (int i = 0; i < neighbours.Count; i++)
             {
-                if (!n.walkable || n.unit != null)
+                Tile n = neighbours[i];
+                if (!TileNode.IsFree(n))
                     continue;
                 TileNode nn = n.neighbours;
                 float c = node.costFromStart + n.moveCost;
@@ -191,26 +305,21 @@ public class PathFinder : MonoBehaviour
                     nn.costFromStart = c;
                     nn.predecessor = cur;
                     nn.searchState = 1;
-                    open.Add(n);
+                    AddOpen(nn);
                 }
                 else if (nn.searchState == 1 && c < nn.costFromStart)
                 {
                     nn.predecessor = cur;
                     nn.costFromStart = c;
+                    OpenCostLowered(nn);
                 }
             }
-            int best = CheapestOpen(open, range, true);
-            if (best < 0)
-            {
-                cur = null;
-            }
-            else
-            {
-                cur = open[best];
-                open.RemoveAt(best);
-            }
+            TileNode best = TakeCheapest(range);
+            cur = best == null ? null : best.tile;
         }
-        ResetRangeSearch(start, result, open);
+        // The result's tiles are closed: they are reset like the closed list.
+        ResetTiles(result, false);
+        EndSearch(start, false);
         return result;
     }
 
@@ -256,13 +365,6 @@ public class PathFinder : MonoBehaviour
         ResetTile(tile);
         ResetTiles(a, true);
         ResetTiles(b, true);
-    }
-
-    public static void ResetRangeSearch(Tile tile, List<Tile> a, List<Tile> b)
-    {
-        ResetTile(tile);
-        ResetTiles(a, false);
-        ResetTiles(b, false);
     }
 
     static void ResetTile(Tile t)

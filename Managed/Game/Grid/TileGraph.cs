@@ -15,12 +15,39 @@ public class TileNode
     public float costFromStart;
     public float costToGoal;
     public float totalCost;
+    // The tile's position when the graph was linked (the neighbours were
+    // found from it): the searches read it instead of the engine's transform.
+    public Vector3 position;
+    public bool hasPosition;
+    // Where the node stands in the running search's open list (-1 outside it)
+    // and when it entered the list.
+    internal int openIndex = -1;
+    internal int openOrder;
 
     public TileNode(Tile tile)
     {
         this.tile = tile;
         openNeighbours = new List<Tile>();
         walledOffNeighbours = new List<Tile>();
+    }
+
+    // Walkable with no unit on it. The plain reference test first: the
+    // engine's null test (a destroyed unit counts as none) runs only when a
+    // unit is set, which keeps the searches' inner loops cheap.
+    internal static bool IsFree(Tile t)
+    {
+        return t.walkable && ((object)t.unit == null || t.unit == null);
+    }
+
+    public void CachePosition()
+    {
+        position = tile.GetPos();
+        hasPosition = true;
+    }
+
+    public Vector3 GetPos()
+    {
+        return hasPosition ? position : tile.GetPos();
     }
 
     public void SetOpenNeighbours(List<Tile> list)
@@ -77,18 +104,21 @@ public class TileNode
     // reached here for the first time are appended to `reached`.
     public void RelaxNeighbours(Tile goal, List<Tile> reached)
     {
-        Vector3 goalPos = goal.GetPos();
-        foreach (Tile t in openNeighbours)
-            if ((t.walkable && t.unit == null) || t == goal)
+        Vector3 goalPos = PathFinder.PositionOf(goal);
+        for (int i = 0; i < openNeighbours.Count; i++)
+        {
+            Tile t = openNeighbours[i];
+            if (IsFree(t) || (object)t == (object)goal)
                 Relax(t, t.moveCost, goalPos, reached);
+        }
     }
 
     // One step costs 1, and every open neighbour may be stepped onto.
     public void RelaxNeighboursUniform(Tile goal, List<Tile> reached)
     {
-        Vector3 goalPos = goal.GetPos();
-        foreach (Tile t in openNeighbours)
-            Relax(t, 1f, goalPos, reached);
+        Vector3 goalPos = PathFinder.PositionOf(goal);
+        for (int i = 0; i < openNeighbours.Count; i++)
+            Relax(openNeighbours[i], 1f, goalPos, reached);
     }
 
     void Relax(Tile t, float stepCost, Vector3 goalPos, List<Tile> reached)
@@ -98,7 +128,7 @@ public class TileNode
         if (n.searchState == 0)
         {
             n.costFromStart = g;
-            n.costToGoal = Vector3.Distance(t.GetPos(), goalPos);
+            n.costToGoal = Vector3.Distance(n.GetPos(), goalPos);
             n.UpdateTotalCost();
             n.predecessor = tile;
             if (reached != null)
@@ -109,6 +139,7 @@ public class TileNode
             n.predecessor = tile;
             n.costFromStart = g;
             n.UpdateTotalCost();
+            PathFinder.OpenCostLowered(n);
         }
     }
 
@@ -159,6 +190,7 @@ public class TileGrid
         {
             Tile t = tiles[i];
             t.neighbours = new TileNode(t);
+            t.neighbours.CachePosition();
             var found = new List<Tile>();
             AddWithinReach(found, i, sides, reach);
             if (diagonal)
@@ -256,11 +288,9 @@ public class TileGrid
     {
         if (!PathFinder.HasEnds(from, to))
             return -1;
-        var open = new List<Tile>();
-        var closed = new List<Tile>();
-        Tile reached = PathFinder.Search(from, to, open, closed, PathFinder.Steps.Uniform);
-        int result = reached == null ? -1 : PathFinder.ChainLength(to, open.Count + closed.Count) - 1;
-        PathFinder.ResetSearch(to, open, closed);
+        Tile reached = PathFinder.Search(from, to, PathFinder.Steps.Uniform);
+        int result = reached == null ? -1 : PathFinder.ChainLength(to, PathFinder.TouchedCount()) - 1;
+        PathFinder.EndSearch(to, true);
         return result;
     }
 

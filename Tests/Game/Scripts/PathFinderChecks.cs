@@ -119,6 +119,132 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The searches' heap picks what a list scanned front to back for its
+        // first cheapest tile picks: on a hex board full of equal costs, with
+        // blocked, occupied and dearer tiles, every route, cost, step count and
+        // range matches a list-scan search step for step.
+        public static string HeapOrder()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Hex(9, 9);
+            var random = new System.Random(3);
+            foreach (Tile t in g.tiles)
+            {
+                int roll = random.Next(10);
+                t.walkable = roll != 0;
+                t.moveCost = roll == 1 ? 2 : 1;
+            }
+            TestGrid.PutUnit(g[40]);
+            TestGrid.PutUnit(g[23]);
+            for (int k = 0; k < 60; k++)
+            {
+                Tile a = g[random.Next(g.tiles.Count)];
+                Tile b = g[random.Next(g.tiles.Count)];
+                string pair = g.Index(a) + " to " + g.Index(b);
+                // Without a route the search ends next to the goal, which the list scan does not model.
+                string route = ListScanRoute(g, a, b, false);
+                List<Tile> found = PathFinder.FindPath(a, b);
+                if (route != null)
+                    expect.Equal("route " + pair, route, g.Indices(found));
+                else
+                    expect.False("no route " + pair, found.Count > 0 && found[found.Count - 1] == b);
+                expect.Equal("steps " + pair, ListScanRoute(g, a, b, true), g.grid.GetStepDistance(a, b).ToString());
+                int range = 1 + k % 6;
+                expect.Equal("range " + range + " from " + g.Index(a), ListScanRange(g, a, range),
+                             g.Indices(PathFinder.GetTilesInRange(a, range, false)));
+            }
+            g.ExpectClean(expect, "after the searches");
+            return expect.Report();
+        }
+
+        // A* as the searches were first written: open tiles in a list, the first
+        // cheapest taken. The route's indices (null for none), or by steps the
+        // step count.
+        static string ListScanRoute(TestGrid g, Tile start, Tile goal, bool uniform)
+        {
+            var open = new List<Tile>();
+            var closed = new List<Tile>();
+            var reached = new List<Tile>();
+            start.neighbours.costFromStart = 0f;
+            Tile cur = start;
+            while (cur != goal)
+            {
+                closed.Add(cur);
+                cur.neighbours.searchState = 2;
+                reached.Clear();
+                if (uniform)
+                    cur.neighbours.RelaxNeighboursUniform(goal, reached);
+                else
+                    cur.neighbours.RelaxNeighbours(goal, reached);
+                foreach (Tile n in reached)
+                {
+                    if (uniform || n.walkable)
+                    {
+                        n.neighbours.searchState = 1;
+                        open.Add(n);
+                    }
+                }
+                int best = -1;
+                for (int i = 0; i < open.Count; i++)
+                    if (best < 0 || open[i].neighbours.totalCost < open[best].neighbours.totalCost)
+                        best = i;
+                if (best < 0)
+                {
+                    cur = null;
+                    break;
+                }
+                cur = open[best];
+                open.RemoveAt(best);
+            }
+            var route = new List<Tile>();
+            for (Tile t = cur; t != null && t != start; t = t.neighbours.predecessor)
+                route.Add(t);
+            route.Reverse();
+            PathFinder.ResetSearch(goal, open, closed);
+            if (uniform)
+                return cur == null ? "-1" : route.Count.ToString();
+            return cur == null ? null : g.Indices(route);
+        }
+
+        static string ListScanRange(TestGrid g, Tile start, int range)
+        {
+            var open = new List<Tile>();
+            var result = new List<Tile>();
+            start.neighbours.costFromStart = 0f;
+            for (Tile cur = start; cur != null; )
+            {
+                result.Add(cur);
+                TileNode node = cur.neighbours;
+                node.searchState = 2;
+                foreach (Tile n in node.openNeighbours)
+                {
+                    TileNode nn = n.neighbours;
+                    float c = node.costFromStart + n.moveCost;
+                    if (!n.walkable || n.unit != null || nn.searchState == 2)
+                        continue;
+                    if (nn.searchState == 0)
+                    {
+                        nn.searchState = 1;
+                        open.Add(n);
+                    }
+                    else if (c >= nn.costFromStart)
+                        continue;
+                    nn.costFromStart = c;
+                    nn.predecessor = cur;
+                }
+                int best = -1;
+                for (int i = 0; i < open.Count; i++)
+                    if (open[i].neighbours.costFromStart <= range &&
+                        (best < 0 || open[i].neighbours.costFromStart < open[best].neighbours.costFromStart))
+                        best = i;
+                cur = best < 0 ? null : open[best];
+                if (best >= 0)
+                    open.RemoveAt(best);
+            }
+            PathFinder.ResetSearch(start, result, open);
+            return g.Indices(result);
+        }
+
         public static string MissingStart()
         {
             var expect = new Expect();
