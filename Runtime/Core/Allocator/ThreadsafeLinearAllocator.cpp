@@ -13,7 +13,13 @@ namespace
 // (user - raw start) is at most alignment + 11 and must fit the 23 bits above the index.
 const size_t kMaxAlignment = size_t(1) << 22;
 
-inline uintptr_t AlignUp(uintptr_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+// Alignments are multiples of 16, nearly always powers of two: those skip the division.
+inline uintptr_t AlignUp(uintptr_t value, size_t alignment)
+{
+    if ((alignment & (alignment - 1)) == 0)
+        return (value + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 inline void WriteWord(char* at, uint32_t value) { memcpy(at, &value, sizeof(value)); }
 
@@ -179,18 +185,17 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     return user;
 }
 
-char* ThreadsafeLinearAllocator::AllocateFromChunk(size_t need, int& blockIndex)
+inline char* ThreadsafeLinearAllocator::AllocateFromChunk(size_t need, int& blockIndex)
 {
     const int slot = GetAllocatorThreadSlot();
     if (slot < 0)
         return nullptr;
     ThreadChunk& chunk = m_Chunks[slot];
     char* cursor = chunk.cursor.load(std::memory_order_relaxed);
-    if (chunk.block.load(std::memory_order_relaxed) < 0 ||
-        need > static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - cursor))
+    if (__builtin_expect(chunk.block.load(std::memory_order_relaxed) < 0 ||
+                         need > static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - cursor), 0))
     {
-        GiveUpChunk(chunk);
-        if (!TakeChunk(chunk))
+        if (!ReplaceChunk(chunk))
             return nullptr;
         cursor = chunk.cursor.load(std::memory_order_relaxed);
     }
@@ -198,6 +203,12 @@ char* ThreadsafeLinearAllocator::AllocateFromChunk(size_t need, int& blockIndex)
     chunk.live.store(chunk.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     blockIndex = chunk.block.load(std::memory_order_relaxed);
     return cursor;
+}
+
+__attribute__((noinline)) bool ThreadsafeLinearAllocator::ReplaceChunk(ThreadChunk& chunk)
+{
+    GiveUpChunk(chunk);
+    return TakeChunk(chunk);
 }
 
 bool ThreadsafeLinearAllocator::TakeChunk(ThreadChunk& chunk)
@@ -244,22 +255,19 @@ void ThreadsafeLinearAllocator::GiveUpChunk(ThreadChunk& chunk)
         BlockEmptied();
 }
 
-bool ThreadsafeLinearAllocator::FreeIntoOwnChunk(const void* p, int blockIndex)
+inline ThreadsafeLinearAllocator::ThreadChunk* ThreadsafeLinearAllocator::OwnChunkHolding(const void* p)
 {
     if (m_ChunkSize == 0)
-        return false;
+        return nullptr;
     const int slot = GetAllocatorThreadSlot();
     if (slot < 0)
-        return false;
+        return nullptr;
     ThreadChunk& chunk = m_Chunks[slot];
-    // The held chunk's range is this slot's alone, so whatever lies in its
-    // used part was handed out here and counted in its live count.
     const char* c = static_cast<const char*>(p);
-    if (chunk.block.load(std::memory_order_relaxed) != blockIndex || c < chunk.start.load(std::memory_order_relaxed) ||
+    if (chunk.block.load(std::memory_order_relaxed) < 0 || c < chunk.start.load(std::memory_order_relaxed) ||
         c >= chunk.cursor.load(std::memory_order_relaxed))
-        return false;
-    chunk.live.store(chunk.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    return true;
+        return nullptr;
+    return &chunk;
 }
 
 void ThreadsafeLinearAllocator::BlockEmptied()
@@ -293,8 +301,12 @@ ThreadsafeLinearAllocator::LinearHeader ThreadsafeLinearAllocator::ReadHeader(co
 
 void ThreadsafeLinearAllocator::Deallocate(void* p)
 {
-    if (p == nullptr)
-        return;
+    if (p != nullptr)
+        Release(p, OwnChunkHolding(p));
+}
+
+inline void ThreadsafeLinearAllocator::Release(void* p, ThreadChunk* ownChunk)
+{
     LinearHeader header = ReadHeader(p);
     int blockIndex = (header.location >> 1) & 0xFF;
     bool overflow = (header.location & 1) != 0;
@@ -312,8 +324,13 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
 
-    if (FreeIntoOwnChunk(p, blockIndex))
+    // The held chunk's range is this slot's alone, so whatever lies in its
+    // used part was handed out here and counted in its live count.
+    if (ownChunk != nullptr && ownChunk->block.load(std::memory_order_relaxed) == blockIndex)
+    {
+        ownChunk->live.store(ownChunk->live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         return;
+    }
     if (m_Blocks[blockIndex].liveAllocations.fetch_sub(1) == 1)
         BlockEmptied();
 }
@@ -322,9 +339,11 @@ bool ThreadsafeLinearAllocator::TryDeallocate(void* p)
 {
     if (p == nullptr)
         return true;
-    if (!Contains(p))
+    // Inside this thread's chunk is inside a block: the common case skips the block search.
+    ThreadChunk* ownChunk = OwnChunkHolding(p);
+    if (ownChunk == nullptr && !Contains(p))
         return false;
-    Deallocate(p);
+    Release(p, ownChunk);
     return true;
 }
 

@@ -23,7 +23,7 @@
 // index << 1 | 1 for an overflow allocation) and a marker, 0xCACEF00D while
 // live and 0xCDCDCDCD once freed. A block whose marker is not the live one is
 // reported and never trusted.
-class ThreadsafeLinearAllocator : public BaseAllocator
+class ThreadsafeLinearAllocator final : public BaseAllocator
 {
 public:
     ThreadsafeLinearAllocator(size_t blockSize, int maxBlocks, const char* name);
@@ -89,10 +89,14 @@ private:
     // Bumps the calling thread's chunk (taking a new one when it is full);
     // null without a slot or a block to carve from.
     char* AllocateFromChunk(size_t need, int& blockIndex);
+    bool ReplaceChunk(ThreadChunk& chunk);
     bool TakeChunk(ThreadChunk& chunk);
+    // The calling thread's held chunk when p lies in its used part, else null.
+    ThreadChunk* OwnChunkHolding(const void* p);
     void GiveUpChunk(ThreadChunk& chunk);
-    // True when p came from the calling thread's chunk: its count drops.
-    bool FreeIntoOwnChunk(const void* p, int blockIndex);
+    // Frees a block allocation or an overflow one; ownChunk is the calling
+    // thread's chunk when p lies in it.
+    void Release(void* p, ThreadChunk* ownChunk);
     // A block's live count fell to zero while every request overflows.
     void BlockEmptied();
 
