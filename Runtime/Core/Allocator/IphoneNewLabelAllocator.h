@@ -1,32 +1,30 @@
 #pragma once
-#include "Runtime/Core/Allocator/AllocationPointerTable.h"
-#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/OrvixDefaultAllocator.h"
 
-// The system heap behind the global new and delete ("IOS new_delete"). It keeps
-// no usage counters (the overview shows zeros). Ownership is answered from a
-// pointer table of its own live blocks, never by asking the system heap about
-// an arbitrary pointer. No lock: the table is safe for concurrent use, and
-// taking a pointer out of it is the claim that lets one free release it.
-class IphoneNewLabelAllocator : public BaseAllocator
+// The heap behind the global new and delete ("IOS new_delete"). Blocks come
+// from the system heap through the default allocator's machinery, so every
+// container in the engine gets its per-thread kept blocks and lock-free
+// ownership; what differs is what callers see. It keeps no usage counters
+// (the overview shows zeros), and ownership is exact: only the start of a
+// live block is owned, never the rest of its granule.
+class IphoneNewLabelAllocator : public OrvixDefaultAllocator<LowLevelAllocator>
 {
 public:
     explicit IphoneNewLabelAllocator(const char* name);
     ~IphoneNewLabelAllocator() override;
 
-    void* Allocate(size_t size, size_t alignment) override;
     // A pointer it does not own answers null and is left alone.
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     // A pointer it does not own is reported, never freed.
     void  Deallocate(void* p) override;
-    bool  TryDeallocate(void* p) override;
     // Exact: only the start of a live block.
     bool  Contains(const void* p) override;
-    // The usable size the system heap gives the block (at least the request); 0 when not owned.
+    // The requested size of a live block; 0 when not owned.
     size_t GetPtrSize(const void* p) override;
 
-private:
-    static void* CallocNode(size_t count, size_t size);
-    static void FreeNode(void* p, size_t size);
-
-    AllocationPointerTable m_PointerTable;
+    size_t GetAllocatedMemorySize() const override { return 0; }
+    size_t GetReservedMemorySize() const override { return 0; }
+    size_t GetPeakAllocatedMemorySize() const override { return 0; }
+    size_t GetBookKeepingMemorySize() const override { return 0; }
+    int    GetNumberOfAllocations() const override { return 0; }
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include "Runtime/Core/Allocator/AllocatorThreadSlot.h"
 #include "Runtime/Core/Allocator/LowLevelAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
@@ -12,9 +13,24 @@ namespace
 // (user - raw start) is at most alignment + 11 and must fit the 23 bits above the index.
 const size_t kMaxAlignment = size_t(1) << 22;
 
-inline uintptr_t AlignUp(uintptr_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+// Alignments are multiples of 16, nearly always powers of two: those skip the division.
+inline uintptr_t AlignUp(uintptr_t value, size_t alignment)
+{
+    if ((alignment & (alignment - 1)) == 0)
+        return (value + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 inline void WriteWord(char* at, uint32_t value) { memcpy(at, &value, sizeof(value)); }
+
+// Small enough that the chunks threads hold leave most of a block to share.
+inline size_t ChunkSizeFor(size_t blockSize)
+{
+    size_t size = blockSize / 16;
+    if (size > ThreadsafeLinearAllocator::kMaxChunkSize)
+        size = ThreadsafeLinearAllocator::kMaxChunkSize;
+    return size < 256 ? 0 : size;
+}
 }
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxBlocks, const char* name)
@@ -26,7 +42,23 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxBl
     , m_BlockSize(blockSize)
     , m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxBlockCount ? kMaxBlockCount : maxBlocks))
     , m_MaxOverflowAlignment(0)
+    , m_ChunkSize(ChunkSizeFor(blockSize))
+    , m_Chunks(nullptr)
+    , m_ChunkMemory(nullptr)
 {
+    if (m_ChunkSize != 0)
+    {
+        const size_t bytes = sizeof(ThreadChunk) * kMaxAllocatorThreadSlots + alignof(ThreadChunk);
+        m_ChunkMemory = LowLevelAllocator::Malloc(bytes);
+        if (m_ChunkMemory != nullptr)
+        {
+            m_Chunks = reinterpret_cast<ThreadChunk*>(AlignUp(reinterpret_cast<uintptr_t>(m_ChunkMemory), alignof(ThreadChunk)));
+            for (int i = 0; i < kMaxAllocatorThreadSlots; ++i)
+                new (&m_Chunks[i]) ThreadChunk{{-1}, {0}, {nullptr}, {nullptr}, {nullptr}};
+        }
+        else
+            m_ChunkSize = 0;
+    }
     m_Blocks = static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks > 0 ? m_MaxBlocks : 1)));
     if (m_Blocks == nullptr)
     {
@@ -34,7 +66,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxBl
         return;
     }
     for (int i = 0; i < m_MaxBlocks; ++i)
-        new (&m_Blocks[i]) Block{nullptr, {0}, {0}};
+        new (&m_Blocks[i]) Block{nullptr, {0}, {0}, {0}};
     MutexAutoLock lock(m_Mutex);
     SwitchToNewBlock();
 }
@@ -42,6 +74,14 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxBl
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
     MutexAutoLock lock(m_Mutex);
+    if (m_ChunkMemory != nullptr)
+    {
+        for (int i = 0; i < kMaxAllocatorThreadSlots; ++i)
+            m_Chunks[i].~ThreadChunk();
+        LowLevelAllocator::Free(m_ChunkMemory, sizeof(ThreadChunk) * kMaxAllocatorThreadSlots + alignof(ThreadChunk));
+        m_ChunkMemory = nullptr;
+        m_Chunks = nullptr;
+    }
     if (m_Blocks == nullptr)
         return;
     int count = m_NumBlocks.load();
@@ -68,6 +108,7 @@ bool ThreadsafeLinearAllocator::SwitchToNewBlock()
     {
         if (i != current && m_Blocks[i].liveAllocations.load() == 0)
         {
+            m_Blocks[i].abandonedBytes.store(0);
             m_Blocks[i].usedBytes.store(0);
             m_CurrentBlock.store(i);
             return true;
@@ -81,6 +122,7 @@ bool ThreadsafeLinearAllocator::SwitchToNewBlock()
     m_Blocks[count].base = base;
     m_Blocks[count].usedBytes.store(0);
     m_Blocks[count].liveAllocations.store(0);
+    m_Blocks[count].abandonedBytes.store(0);
     m_NumBlocks.store(count + 1); // publishes the record to lock-free readers
     m_CurrentBlock.store(count);
     return true;
@@ -94,9 +136,9 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
         return nullptr;
     size_t need = size + alignment + kHeaderSize - 1;
 
-    char* raw = nullptr;
     int blockIndex = 0;
-    if (need < m_BlockSize)
+    char* raw = need <= m_ChunkSize ? AllocateFromChunk(need, blockIndex) : nullptr;
+    if (raw == nullptr && need < m_BlockSize)
     {
         for (;;)
         {
@@ -143,6 +185,113 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     return user;
 }
 
+inline char* ThreadsafeLinearAllocator::AllocateFromChunk(size_t need, int& blockIndex)
+{
+    const int slot = GetAllocatorThreadSlot();
+    if (slot < 0)
+        return nullptr;
+    ThreadChunk& chunk = m_Chunks[slot];
+    char* cursor = chunk.cursor.load(std::memory_order_relaxed);
+    if (__builtin_expect(chunk.block.load(std::memory_order_relaxed) < 0 ||
+                         need > static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - cursor), 0))
+    {
+        if (!ReplaceChunk(chunk))
+            return nullptr;
+        cursor = chunk.cursor.load(std::memory_order_relaxed);
+    }
+    chunk.cursor.store(cursor + need, std::memory_order_relaxed);
+    chunk.live.store(chunk.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    blockIndex = chunk.block.load(std::memory_order_relaxed);
+    return cursor;
+}
+
+__attribute__((noinline)) bool ThreadsafeLinearAllocator::ReplaceChunk(ThreadChunk& chunk)
+{
+    GiveUpChunk(chunk);
+    return TakeChunk(chunk);
+}
+
+bool ThreadsafeLinearAllocator::TakeChunk(ThreadChunk& chunk)
+{
+    for (;;)
+    {
+        int index = m_CurrentBlock.load();
+        if (index < 0)
+            return false;
+        Block& block = m_Blocks[index];
+        block.liveAllocations.fetch_add(kChunkBias);
+        size_t end = block.usedBytes.fetch_add(m_ChunkSize) + m_ChunkSize;
+        if (end <= m_BlockSize)
+        {
+            char* start = block.base + end - m_ChunkSize;
+            chunk.live.store(0, std::memory_order_relaxed);
+            chunk.start.store(start, std::memory_order_relaxed);
+            chunk.cursor.store(start, std::memory_order_relaxed);
+            chunk.end.store(start + m_ChunkSize, std::memory_order_relaxed);
+            chunk.block.store(index, std::memory_order_release);
+            return true;
+        }
+        // Too little is left for a chunk: requests move on to the next block.
+        if (block.liveAllocations.fetch_sub(kChunkBias) == kChunkBias)
+            BlockEmptied();
+        MutexAutoLock lock(m_Mutex);
+        if (m_CurrentBlock.load() == index && !SwitchToNewBlock())
+            m_CurrentBlock.store(-1);
+    }
+}
+
+void ThreadsafeLinearAllocator::GiveUpChunk(ThreadChunk& chunk)
+{
+    const int index = chunk.block.load(std::memory_order_relaxed);
+    if (index < 0)
+        return;
+    Block& block = m_Blocks[index];
+    const size_t unused = static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - chunk.cursor.load(std::memory_order_relaxed));
+    block.abandonedBytes.fetch_add(unused);
+    const int settle = chunk.live.load(std::memory_order_relaxed) - kChunkBias;
+    chunk.block.store(-1, std::memory_order_release);
+    chunk.live.store(0, std::memory_order_relaxed);
+    if (block.liveAllocations.fetch_add(settle) + settle == 0)
+        BlockEmptied();
+}
+
+inline ThreadsafeLinearAllocator::ThreadChunk* ThreadsafeLinearAllocator::OwnChunkHolding(const void* p)
+{
+    if (m_ChunkSize == 0)
+        return nullptr;
+    const int slot = GetAllocatorThreadSlot();
+    if (slot < 0)
+        return nullptr;
+    ThreadChunk& chunk = m_Chunks[slot];
+    const char* c = static_cast<const char*>(p);
+    if (chunk.block.load(std::memory_order_relaxed) < 0 || c < chunk.start.load(std::memory_order_relaxed) ||
+        c >= chunk.cursor.load(std::memory_order_relaxed))
+        return nullptr;
+    return &chunk;
+}
+
+void ThreadsafeLinearAllocator::BlockEmptied()
+{
+    if (m_CurrentBlock.load() >= 0)
+        return;
+    // All requests are overflowing and a block just emptied: make an empty
+    // block current. The live count is checked again under the lock: while
+    // this thread waited, the block may have been reused and filled again, and
+    // rewinding it then would hand out memory that is still in use.
+    MutexAutoLock lock(m_Mutex);
+    if (m_CurrentBlock.load() < 0)
+        SwitchToNewBlock();
+}
+
+void ThreadsafeLinearAllocator::ThreadCleanup()
+{
+    if (m_ChunkSize == 0)
+        return;
+    const int slot = GetAllocatorThreadSlot();
+    if (slot >= 0)
+        GiveUpChunk(m_Chunks[slot]);
+}
+
 ThreadsafeLinearAllocator::LinearHeader ThreadsafeLinearAllocator::ReadHeader(const void* p)
 {
     LinearHeader header;
@@ -152,8 +301,12 @@ ThreadsafeLinearAllocator::LinearHeader ThreadsafeLinearAllocator::ReadHeader(co
 
 void ThreadsafeLinearAllocator::Deallocate(void* p)
 {
-    if (p == nullptr)
-        return;
+    if (p != nullptr)
+        Release(p, OwnChunkHolding(p));
+}
+
+inline void ThreadsafeLinearAllocator::Release(void* p, ThreadChunk* ownChunk)
+{
     LinearHeader header = ReadHeader(p);
     int blockIndex = (header.location >> 1) & 0xFF;
     bool overflow = (header.location & 1) != 0;
@@ -171,25 +324,26 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
 
-    Block& block = m_Blocks[blockIndex];
-    if (block.liveAllocations.fetch_sub(1) != 1 || m_CurrentBlock.load() >= 0)
+    // The held chunk's range is this slot's alone, so whatever lies in its
+    // used part was handed out here and counted in its live count.
+    if (ownChunk != nullptr && ownChunk->block.load(std::memory_order_relaxed) == blockIndex)
+    {
+        ownChunk->live.store(ownChunk->live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         return;
-    // All requests are overflowing and this block just emptied: make an empty
-    // block current. The live count is checked again under the lock: while
-    // this thread waited, the block may have been reused and filled again, and
-    // rewinding it then would hand out memory that is still in use.
-    MutexAutoLock lock(m_Mutex);
-    if (m_CurrentBlock.load() < 0)
-        SwitchToNewBlock();
+    }
+    if (m_Blocks[blockIndex].liveAllocations.fetch_sub(1) == 1)
+        BlockEmptied();
 }
 
 bool ThreadsafeLinearAllocator::TryDeallocate(void* p)
 {
     if (p == nullptr)
         return true;
-    if (!Contains(p))
+    // Inside this thread's chunk is inside a block: the common case skips the block search.
+    ThreadChunk* ownChunk = OwnChunkHolding(p);
+    if (ownChunk == nullptr && !Contains(p))
         return false;
-    Deallocate(p);
+    Release(p, ownChunk);
     return true;
 }
 
@@ -262,15 +416,32 @@ size_t ThreadsafeLinearAllocator::GetPtrSize(const void* p)
 
 size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
 {
+    // Held chunks: their counts are not in their blocks yet, their unused ends are.
+    int64_t chunkLive[kMaxBlockCount] = {};
+    size_t chunkUnused[kMaxBlockCount] = {};
+    for (int i = 0; m_ChunkSize != 0 && i < kMaxAllocatorThreadSlots; ++i)
+    {
+        const ThreadChunk& chunk = m_Chunks[i];
+        const int index = chunk.block.load(std::memory_order_acquire);
+        if (index < 0 || index >= kMaxBlockCount)
+            continue;
+        chunkLive[index] += chunk.live.load(std::memory_order_relaxed) - kChunkBias;
+        const char* cursor = chunk.cursor.load(std::memory_order_relaxed);
+        const char* end = chunk.end.load(std::memory_order_relaxed);
+        chunkUnused[index] += end > cursor ? static_cast<size_t>(end - cursor) : 0;
+    }
+
     size_t total = 0;
     int count = m_NumBlocks.load();
     for (int i = 0; i < count; ++i)
     {
-        if (m_Blocks[i].liveAllocations.load() == 0)
+        if (m_Blocks[i].liveAllocations.load() + chunkLive[i] <= 0)
             continue;
         // A failed bump leaves the counter past the end; the block holds no more than its size.
         size_t used = m_Blocks[i].usedBytes.load();
-        total += used < m_BlockSize ? used : m_BlockSize;
+        used = used < m_BlockSize ? used : m_BlockSize;
+        const size_t unused = m_Blocks[i].abandonedBytes.load() + chunkUnused[i];
+        total += used > unused ? used - unused : 0;
     }
     return total;
 }

@@ -186,8 +186,9 @@ void HeapManager::InitializeDefaultAllocators()
     m_LabelMap[kMemTempOverflow].flags = kTemporaryLabelFlag;
     for (LabelEntry& entry : m_LabelMap)
     {
-        if (entry.allocator == defaultAllocator || entry.allocator == gameObjectAllocator ||
-            entry.allocator == gfxAllocator || entry.allocator == profilerAllocator)
+        if (entry.allocator == defaultAllocator || entry.allocator == newDeleteAllocator ||
+            entry.allocator == gameObjectAllocator || entry.allocator == gfxAllocator ||
+            entry.allocator == profilerAllocator)
             entry.flags |= kDefaultAllocatorLabelFlag;
     }
 

@@ -45,7 +45,8 @@ public:
         kMaxCustomAllocators = 512,
         kTemporaryLabelFlag = 2,
         // Internal: the label's allocator is one of the built-in default
-        // allocators, whose kept-block fast path the entry points call directly.
+        // allocators (the new/delete one among them), whose kept-block fast
+        // path the entry points call directly.
         kDefaultAllocatorLabelFlag = 4
     };
     static constexpr size_t kMainThreadTempAllocatorSize = 1048576;

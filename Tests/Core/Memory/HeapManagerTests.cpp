@@ -171,6 +171,28 @@ TEST(HeapManager, NewDeleteAllocatorKeepsNoCounters)
     FreeWithLabel(p, kMemNewDelete);
 }
 
+TEST(HeapManager, NewDeleteBlockFreedTwiceIsReportedAndHandedOutOnce)
+{
+    BaseAllocator* newDelete = Allocator(kMemNewDelete);
+    void* p = MallocInternal(48, 16, kMemNewDelete, 0, "", __LINE__);
+    ASSERT_NE(nullptr, p);
+    FreeWithLabel(p, kMemNewDelete);
+    EXPECT_FALSE(newDelete->Contains(p));
+    EXPECT_EQ(0u, newDelete->GetPtrSize(p));
+    {
+        LogCapture capture;
+        FreeWithLabel(p, kMemNewDelete);
+        EXPECT_EQ(1, capture.CountErrors());
+    }
+    void* a = MallocInternal(48, 16, kMemNewDelete, 0, "", __LINE__);
+    void* b = MallocInternal(48, 16, kMemNewDelete, 0, "", __LINE__);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(newDelete->Contains(a) && newDelete->Contains(b));
+    EXPECT_FALSE(newDelete->Contains(static_cast<char*>(a) + 8));
+    FreeWithLabel(a, kMemNewDelete);
+    FreeWithLabel(b, kMemNewDelete);
+}
+
 // ---------------------------------------------------------------------------
 // Allocation rules
 

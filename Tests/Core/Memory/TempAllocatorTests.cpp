@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 #include "MemoryTestSupport.h"
@@ -404,6 +405,114 @@ TEST(ThreadsafeLinearAllocator, ReallocateKeepsALargeEnoughBlock)
     EXPECT_EQ(nullptr, job.Reallocate(foreign, 128, 16));
     EXPECT_FALSE(job.TryDeallocate(foreign));
     FreeWithLabel(foreign, kMemDefault);
+}
+
+// Runs `steps` on a thread of its own, one at a time: each call of Next()
+// runs the next step there and waits for it.
+class StepThread
+{
+public:
+    explicit StepThread(std::vector<std::function<void()>> steps)
+        : m_Steps(std::move(steps)), m_Requested(0), m_Done(0), m_Thread([this] { Run(); })
+    {
+    }
+    ~StepThread()
+    {
+        while (m_Done.load() < static_cast<int>(m_Steps.size()))
+            Next();
+        m_Thread.join();
+    }
+    void Next()
+    {
+        const int step = m_Requested.fetch_add(1) + 1;
+        while (m_Done.load() < step)
+            std::this_thread::yield();
+    }
+
+private:
+    void Run()
+    {
+        for (int step = 1; step <= static_cast<int>(m_Steps.size()); ++step)
+        {
+            while (m_Requested.load() < step)
+                std::this_thread::yield();
+            m_Steps[step - 1]();
+            m_Done.store(step);
+        }
+    }
+
+    std::vector<std::function<void()>> m_Steps;
+    std::atomic<int> m_Requested;
+    std::atomic<int> m_Done;
+    std::thread m_Thread;
+};
+
+TEST(ThreadsafeLinearAllocator, BlockUnderAThreadsChunkIsNotReused)
+{
+    ThreadsafeLinearAllocator job(4096, 2, "ALLOC_TEST_JOB");
+    char* p = nullptr;
+    StepThread worker({ [&] {
+                           p = static_cast<char*>(job.Allocate(100, 16));
+                           memset(p, 'w', 100);
+                       },
+                        [&] {
+                            job.Deallocate(p);
+                            job.ThreadCleanup();
+                        } });
+    worker.Next();
+    ASSERT_NE(nullptr, p);
+
+    // Only the worker's allocation is left in block 0 once a is freed; the
+    // third large request must overflow rather than rewind block 0 under it.
+    void* a = job.Allocate(3000, 16);
+    void* b = job.Allocate(3000, 16);
+    job.Deallocate(a);
+    void* c = job.Allocate(3000, 16);
+    ASSERT_TRUE(b != nullptr && c != nullptr);
+    memset(c, 'c', 3000);
+    EXPECT_EQ(2, job.GetNumberOfBlocks());
+    EXPECT_EQ(1, job.GetNumberOfOverflowAllocations());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ('w', p[i]);
+
+    worker.Next();
+    job.Deallocate(b);
+    job.Deallocate(c);
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize());
+    EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+    // Block 0 emptied while every request overflowed: it is current again.
+    void* d = job.Allocate(3000, 16);
+    EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+    job.Deallocate(d);
+}
+
+TEST(ThreadsafeLinearAllocator, FreesOnEitherThreadSettleTheCount)
+{
+    ThreadsafeLinearAllocator job(262144, 4, "ALLOC_TEST_JOB");
+    std::vector<void*> blocks;
+    StepThread worker({ [&] {
+                           for (int i = 0; i < 10; ++i)
+                               blocks.push_back(job.Allocate(100, 16));
+                       },
+                        [&] {
+                            for (int i = 5; i < 10; ++i)
+                                job.Deallocate(blocks[i]);
+                        },
+                        [&] { job.ThreadCleanup(); } });
+    worker.Next();
+    const size_t handedOut = 10 * (100 + 16 + 11);
+    EXPECT_EQ(handedOut, job.GetAllocatedMemorySize());
+    for (int i = 0; i < 5; ++i)
+        job.Deallocate(blocks[i]); // not this thread's chunk
+    EXPECT_EQ(handedOut, job.GetAllocatedMemorySize());
+    worker.Next();
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize());
+    worker.Next();
+    EXPECT_EQ(0u, job.GetAllocatedMemorySize());
+    // The block is not rewound while it stays current: what was handed out counts again.
+    void* again = job.Allocate(100, 16);
+    EXPECT_EQ(handedOut + 100 + 16 + 11, job.GetAllocatedMemorySize());
+    job.Deallocate(again);
 }
 
 TEST(ThreadsafeLinearAllocator, AllocatesAndFreesAcrossThreads)
