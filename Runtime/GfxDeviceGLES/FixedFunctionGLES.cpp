@@ -184,6 +184,11 @@ struct FixedFunctionCacheGLES::Tables
     std::map<FixedFunctionKey, GLuint, FFVertexKeyLess> vertexShaders;
     std::map<FixedFunctionKey, GLuint, FFFragmentKeyLess> fragmentShaders;
     std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess> programs;
+    // Consecutive draws mostly share their state: the last answer is kept
+    // so they skip the map.
+    bool hasLast = false;
+    FixedFunctionKey lastKey;
+    FFProgramGLES* lastProgram = nullptr;
 };
 
 FixedFunctionCacheGLES::FixedFunctionCacheGLES()
@@ -199,15 +204,26 @@ FixedFunctionCacheGLES::~FixedFunctionCacheGLES()
 
 FFProgramGLES* FixedFunctionCacheGLES::Find(const FixedFunctionKey& key)
 {
-    std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess>::iterator found = m_Tables->programs.find(key);
-    if (found != m_Tables->programs.end())
-        return found->second;
-    bool vertexUsable = false;
-    bool fragmentUsable = false;
-    const GLuint vertexShader = GetOrCompileFFShader(m_Tables->vertexShaders, key, GL_VERTEX_SHADER, vertexUsable);
-    const GLuint fragmentShader = GetOrCompileFFShader(m_Tables->fragmentShaders, key, GL_FRAGMENT_SHADER, fragmentUsable);
-    FFProgramGLES* program = (vertexUsable && fragmentUsable) ? MakeFFProgram(vertexShader, fragmentShader) : nullptr;
-    m_Tables->programs.insert(std::make_pair(key, program));
+    Tables& tables = *m_Tables;
+    const FFProgramKeyLess less;
+    if (tables.hasLast && !less(key, tables.lastKey) && !less(tables.lastKey, key))
+        return tables.lastProgram;
+    FFProgramGLES* program = nullptr;
+    std::map<FixedFunctionKey, FFProgramGLES*, FFProgramKeyLess>::iterator found = tables.programs.find(key);
+    if (found != tables.programs.end())
+        program = found->second;
+    else
+    {
+        bool vertexUsable = false;
+        bool fragmentUsable = false;
+        const GLuint vertexShader = GetOrCompileFFShader(tables.vertexShaders, key, GL_VERTEX_SHADER, vertexUsable);
+        const GLuint fragmentShader = GetOrCompileFFShader(tables.fragmentShaders, key, GL_FRAGMENT_SHADER, fragmentUsable);
+        program = (vertexUsable && fragmentUsable) ? MakeFFProgram(vertexShader, fragmentShader) : nullptr;
+        tables.programs.insert(std::make_pair(key, program));
+    }
+    tables.hasLast = true;
+    tables.lastKey = key;
+    tables.lastProgram = program;
     return program;
 }
 
@@ -234,6 +250,8 @@ void FixedFunctionCacheGLES::Clear(bool deleteGLObjects)
     m_Tables->vertexShaders.clear();
     m_Tables->fragmentShaders.clear();
     m_Tables->programs.clear();
+    m_Tables->hasLast = false;
+    m_Tables->lastProgram = nullptr;
 }
 
 size_t FixedFunctionCacheGLES::GetVertexShaderCount() const

@@ -310,6 +310,33 @@ TEST_F(FixedFunctionDrawTest, AlphaTestedAndUntestedPassesShareOneProgramWithThe
     EXPECT_EQ(1u, GetGLESDevice().GetFixedFunctionCache().GetProgramCount());
 }
 
+// The cache remembers its last answer: repeated and alternating keys get their
+// own programs, and a cleared cache never hands out what it deleted.
+TEST_F(FixedFunctionDrawTest, RepeatedKeysGetTheirProgramsAndAClearForgetsTheLastOne)
+{
+    FixedFunctionKey plain, fogged;
+    memset(&plain, 0, sizeof(plain));
+    plain.lightTypes = 0xFFFFFFFFu;
+    fogged = plain;
+    fogged.fogMode = 1;
+    FixedFunctionCacheGLES& cache = GetGLESDevice().GetFixedFunctionCache();
+    FFProgramGLES* first = cache.Find(plain);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, cache.Find(plain));
+    FFProgramGLES* second = cache.Find(fogged);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, cache.Find(plain));
+    EXPECT_EQ(2u, cache.GetProgramCount());
+
+    cache.Clear(true);
+    EXPECT_EQ(0u, cache.GetProgramCount());
+    FFProgramGLES* remade = cache.Find(plain);
+    ASSERT_NE(nullptr, remade);
+    EXPECT_EQ(1u, cache.GetProgramCount());
+    EXPECT_NE(0u, remade->program);
+}
+
 // Every generated pair compiles and links on a real driver, at both levels.
 TEST_F(FixedFunctionDrawTest, GeneratedProgramsCompileAndLink)
 {
