@@ -6,24 +6,15 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Meshes/UIVertex.h"
 #include "Runtime/TextRendering/TextFormat.h"
 
 namespace TextRenderingPrivate
 {
 class Font;
 
-// One vertex of generated text; the layout writes position, colour and uv0.
-struct UIVertex
-{
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    Vector2f uv0;
-    Vector2f uv1;
-    Vector4f tangent;
-};
+using ::UIVertex;
 
 // Lays out one UTF-16 string in one font: a quad per text position (tags,
 // spaces and newlines get degenerate ones), triangles in per-material index

@@ -253,7 +253,7 @@ TEST_F(GlyphTextureTest, LayoutRequestsSizedAndStyledRunsAtTheirOwnSize)
     TextRenderingPrivate::TextMeshGenerator::Settings settings;
     settings.richText = true;
     settings.extents.y = 1000.0f;
-    dynamic_array<TextRenderingPrivate::UIVertex> vertices;
+    dynamic_array<UIVertex> vertices;
     TextRenderingPrivate::TextMeshGenerator generator(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
                                                       *font, settings, vertices);
     generator.BeginLayout();

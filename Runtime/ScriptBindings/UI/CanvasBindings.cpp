@@ -44,8 +44,8 @@ void SetRendererVertices(CanvasRenderer& renderer, ScriptingArrayPtr array, int 
     }
     const size_t length = array != nullptr ? GetScriptingArrayLength(array) : 0;
     const size_t count = std::min(static_cast<size_t>(size), length);
-    const UI::UIVertex* vertices =
-        count != 0 ? static_cast<const UI::UIVertex*>(GetScriptingArrayElementPtr(array, 0, sizeof(UI::UIVertex))) : nullptr;
+    const UIVertex* vertices =
+        count != 0 ? static_cast<const UIVertex*>(GetScriptingArrayElementPtr(array, 0, sizeof(UIVertex))) : nullptr;
     if (!renderer.SetVertices(vertices, static_cast<int>(std::min<size_t>(count, 0x7FFFFFFF))))
         RaiseArgumentException("A canvas renderer takes at most 65535 vertices");
 }

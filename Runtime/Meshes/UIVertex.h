@@ -4,10 +4,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 
-namespace UI
-{
-// One vertex of UI geometry, interleaved: also the layout of the scripts'
-// vertex value type and of the batched meshes' single vertex stream.
+// One vertex of UI and text geometry, interleaved: also the layout of the
+// scripts' vertex value type and of the batched meshes' single vertex stream.
 struct UIVertex
 {
     Vector3f position;
@@ -18,4 +16,3 @@ struct UIVertex
     Vector4f tangent;
 };
 static_assert(sizeof(UIVertex) == 60, "UI vertices are 60 bytes");
-}
