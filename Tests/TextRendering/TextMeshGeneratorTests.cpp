@@ -12,7 +12,6 @@ using TextRenderingPrivate::CharacterInfo;
 using TextRenderingPrivate::Font;
 using TextRenderingPrivate::TextFormatTag;
 using TextRenderingPrivate::TextMeshGenerator;
-using TextRenderingPrivate::UIVertex;
 
 class TextMeshGeneratorTest : public FontTest
 {

@@ -17,7 +17,6 @@
 using TextRenderingPrivate::TextGeneratorData;
 using TextRenderingPrivate::UICharInfo;
 using TextRenderingPrivate::UILineInfo;
-using TextRenderingPrivate::UIVertex;
 
 static_assert(sizeof(UIVertex) == 60, "the managed UIVertex");
 static_assert(sizeof(UICharInfo) == 12, "the managed UICharInfo");
