@@ -422,8 +422,7 @@ int main(int argc, char** argv)
            s_Scene->meshes.size(), apart, board);
 
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_EngineBattleFrame", "BM_DirectBattleFrame"}});
+    BenchRatioReporter reporter({{"BM_EngineBattleFrame", "BM_DirectBattleFrame", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -18,7 +18,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include <cstdio>
-#include <map>
+#include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 
 namespace
@@ -145,44 +145,6 @@ void QuadArgs(benchmark::internal::Benchmark* b)
     b->ArgNames({"quads", "overlapping"})->Unit(benchmark::kMicrosecond);
 }
 
-// The console table, then engine over plain per argument set (best run, wall clock and CPU).
-class PerArgsRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            Best& best = m_Best[run.run_name.function_name][run.run_name.args];
-            const double real = run.GetAdjustedRealTime(), cpu = run.GetAdjustedCPUTime();
-            best.real = best.real > 0 && best.real < real ? best.real : real;
-            best.cpu = best.cpu > 0 && best.cpu < cpu ? best.cpu : cpu;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios(const std::string& engine, const std::string& peer)
-    {
-        for (const auto& entry : m_Best[engine])
-        {
-            if (m_Best[peer].count(entry.first) == 0)
-                continue;
-            const Best& p = m_Best[peer][entry.first];
-            printf("%s / %s %s: %.3fx wall clock, %.3fx CPU\n", engine.c_str(), peer.c_str(), entry.first.c_str(),
-                   entry.second.real / p.real, entry.second.cpu / p.cpu);
-        }
-    }
-
-private:
-    struct Best
-    {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, std::map<std::string, Best>> m_Best;
-};
-
 BENCHMARK(BM_EngineBuildCanvasBatches)->Apply(QuadArgs);
 BENCHMARK(BM_PlainTransformAndPack)->Apply(QuadArgs);
 BENCHMARK(BM_EngineUnchangedCanvasUpdate)->Arg(5000)->Unit(benchmark::kMicrosecond);
@@ -192,9 +154,10 @@ int main(int argc, char** argv)
 {
     StartEngineForScenes();
     benchmark::Initialize(&argc, argv);
-    PerArgsRatioReporter reporter;
+    BenchRatioReporter reporter({{"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 3.0, "overlapping:0"},
+                                 {"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 0.0, "overlapping:1"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios("BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack");
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

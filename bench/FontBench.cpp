@@ -117,8 +117,7 @@ int main(int argc, char** argv)
     SetGfxDevice(&device);
 
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_EnginePackPrintableGlyphs", "BM_FreeTypeRenderPrintableGlyphs"}});
+    BenchRatioReporter reporter({{"BM_EnginePackPrintableGlyphs", "BM_FreeTypeRenderPrintableGlyphs", 2.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

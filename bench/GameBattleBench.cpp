@@ -350,13 +350,14 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter(
-        {{"BM_ManagedBattleFrame", "BM_PlainBattleFrame"}, {"BM_ManagedPlanning", "BM_PlainPlanning"}});
+        {{"BM_ManagedBattleFrame", "BM_PlainBattleFrame", 1.5}, {"BM_ManagedPlanning", "BM_PlainPlanning"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     if (s_PlainFigures.median > 0 && s_PlainFigures.worst > 0)
-        printf("battle frame, game / plain: median %.2f / %.2f us (%.1fx), worst %.0f / %.0f us (%.1fx)\n",
-               s_GameFigures.median * 1e3, s_PlainFigures.median * 1e3, s_GameFigures.median / s_PlainFigures.median,
-               s_GameFigures.worst * 1e3, s_PlainFigures.worst * 1e3, s_GameFigures.worst / s_PlainFigures.worst);
+    {
+        reporter.PrintRow("battle frame median, game vs plain", s_GameFigures.median * 1e6, s_PlainFigures.median * 1e6, 0.0);
+        reporter.PrintRow("battle frame worst, game vs plain", s_GameFigures.worst * 1e6, s_PlainFigures.worst * 1e6, 2.0);
+    }
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(app, ignored);

@@ -346,8 +346,8 @@ int main(int argc, char** argv)
            FindPath(s_Board, s_Board.start, s_Board.goal).size(), TilesInRange(s_Board, s_Board.centre, kRange).size(),
            kRange);
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter({{"BM_ManagedFindPath", "BM_PlainFindPath"},
-                                 {"BM_ManagedTilesInRange", "BM_PlainTilesInRange"}});
+    BenchRatioReporter reporter({{"BM_ManagedFindPath", "BM_PlainFindPath", 3.0},
+                                 {"BM_ManagedTilesInRange", "BM_PlainTilesInRange", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -304,7 +304,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"BM_MaterialSetPassAndDraw", "BM_DirectSetPassAndDraw"}});
+    BenchRatioReporter reporter({{"BM_MaterialSetPassAndDraw", "BM_DirectSetPassAndDraw", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -139,9 +139,9 @@ struct EngineKind
 const EngineKind kEngineKinds[] = {
     {"Default", kMemDefault, 1.5},
     {"TempAlloc", kMemTempAlloc, 1.0 / 3.0},
-    {"TempJobAlloc", kMemTempJobAlloc, 0.0},
+    {"TempJobAlloc", kMemTempJobAlloc, 1.5},
     {"GameObject", kMemBaseObject, 0.0},
-    {"NewDelete", -1, 0.0},
+    {"NewDelete", -1, 1.5},
 };
 const int kSizes[] = {16, 256, 4096};
 const int kThreadCounts[] = {1, 4};
@@ -169,7 +169,8 @@ void RegisterAll()
                 const std::string label = std::string(kind.name) + " " + std::to_string(size) + " B, " +
                                           std::to_string(threads) + (threads == 1 ? " thread" : " threads");
                 // The temporary stack must beat malloc at every size; the
-                // default allocator must stay close to it for small blocks.
+                // default allocator, new/delete and the per-job temporary
+                // allocator must stay close to it for small blocks.
                 double limit = 0.0;
                 if (threads == 1 && (kind.label == kMemTempAlloc || (kind.limit > 0.0 && size <= 256)))
                     limit = kind.limit;

@@ -235,7 +235,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"BM_MeshRendererDraws", "BM_DirectDraws"}});
+    BenchRatioReporter reporter({{"BM_MeshRendererDraws", "BM_DirectDraws", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

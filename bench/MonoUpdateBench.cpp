@@ -24,6 +24,7 @@
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "bench/BenchPlayer.h"
+#include "bench/BenchRatioReporter.h"
 
 namespace
 {
@@ -116,7 +117,9 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchRatioReporter reporter({{"BM_BehaviourManagerUpdate", "BM_RawRuntimeInvoke", 2.0}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(app, ignored);

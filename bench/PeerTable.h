@@ -9,6 +9,7 @@
 // a scale of N turns that back into the time one thread spends per operation.
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +83,31 @@ private:
     std::map<std::string, double> m_Singles;
 };
 
+// One row of the engine-vs-peer table. With ORVIX_BENCH_TABLE naming a file,
+// the row is appended there too, tab-separated, for scripts/bench-report.sh.
+inline void PrintRow(const std::string& label, double engineNs, double peerNs, double limit, bool& header)
+{
+    if (!header)
+    {
+        printf("\n%-44s %14s %14s %8s  %s\n", "engine vs peer", "engine ns", "peer ns", "ratio", "limit");
+        header = true;
+    }
+    const double ratio = engineNs / peerNs;
+    if (limit > 0.0)
+        printf("%-44s %14.1f %14.1f %8.3f  <= %.3f %s\n", label.c_str(), engineNs, peerNs, ratio, limit,
+               ratio <= limit ? "ok" : "MISSED");
+    else
+        printf("%-44s %14.1f %14.1f %8.3f\n", label.c_str(), engineNs, peerNs, ratio);
+    if (const char* path = getenv("ORVIX_BENCH_TABLE"))
+    {
+        if (FILE* file = fopen(path, "a"))
+        {
+            fprintf(file, "%s\t%.1f\t%.1f\t%.3f\t%.3f\n", label.c_str(), engineNs, peerNs, ratio, limit);
+            fclose(file);
+        }
+    }
+}
+
 inline void PrintTable(const CollectingReporter& reporter)
 {
     bool header = false;
@@ -91,19 +117,7 @@ inline void PrintTable(const CollectingReporter& reporter)
         double peer = 0.0;
         if (!reporter.Find(pair.engine, engine) || !reporter.Find(pair.peer, peer) || peer <= 0.0)
             continue;
-        if (!header)
-        {
-            printf("\n%-44s %14s %14s %8s  %s\n", "engine vs peer", "engine ns", "peer ns", "ratio", "limit");
-            header = true;
-        }
-        engine *= pair.engineScale;
-        peer *= pair.peerScale;
-        const double ratio = engine / peer;
-        if (pair.limit > 0.0)
-            printf("%-44s %14.1f %14.1f %8.3f  <= %.3f %s\n", pair.label.c_str(), engine, peer, ratio, pair.limit,
-                   ratio <= pair.limit ? "ok" : "MISSED");
-        else
-            printf("%-44s %14.1f %14.1f %8.3f\n", pair.label.c_str(), engine, peer, ratio);
+        PrintRow(pair.label, engine * pair.engineScale, peer * pair.peerScale, pair.limit, header);
     }
     fflush(stdout);
 }

@@ -426,10 +426,10 @@ int main(int argc, char** argv)
         return 1;
 
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter({{"BM_EngineRaycastBoard", "BM_BulletRaycastBoard"},
-                                 {"BM_ScriptRaycastBoard", "BM_BulletRaycastBoard"},
-                                 {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes"},
-                                 {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes"}});
+    BenchRatioReporter reporter({{"BM_EngineRaycastBoard", "BM_BulletRaycastBoard", 1.2},
+                                 {"BM_ScriptRaycastBoard", "BM_BulletRaycastBoard", 1.2},
+                                 {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2},
+                                 {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -126,8 +126,7 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
-        {"BM_EngineLoadPNG", "BM_LibpngDecode"}, {"BM_EngineLoadJPEG", "BM_LibjpegDecode"}});
+    BenchRatioReporter reporter({{"BM_EngineLoadPNG", "BM_LibpngDecode", 1.1}, {"BM_EngineLoadJPEG", "BM_LibjpegDecode", 1.1}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

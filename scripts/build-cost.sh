@@ -10,7 +10,7 @@ dir="$(mktemp -d /tmp/orvix-build-cost.XXXXXX)"
 jobs="${JOBS:-$(nproc)}"
 
 # Configured as test.sh configures it (and so as CI builds it).
-cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_INCLUDE_CHECK=ON "$@" >/dev/null
+cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_INCLUDE_CHECK=ON -DORVIX_BUILD_BENCH=ON "$@" >/dev/null
 start=$(date +%s.%N)
 # Bash's time counts the CPU of every process the build waited for.
 TIMEFORMAT='%U %S'

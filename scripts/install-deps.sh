@@ -9,7 +9,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev
   libfreetype-dev fonts-dejavu-core
   libbox2d-dev lzma-dev
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libx11-dev xvfb xauth xdotool
   libbullet-dev
   nlohmann-json3-dev libtinygltf-dev

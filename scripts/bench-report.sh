@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (no tests) and runs every one with its peer in the same
+# process, pinned and repeated, then prints one table: benchmark, ours, peer,
+# ratio, goal, met. Usage: scripts/bench-report.sh [name regex]
+# BUILD (build-bench), REPS (5) and CPUS (taskset list, 2-5) override defaults.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD:-build-bench}"
+reps="${REPS:-5}"
+cpus="${CPUS:-2-5}"
+filter="${1:-.}"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_BUILD_BENCH=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+rows="$work/rows"
+: >"$rows"
+failed=0
+for bin in "$build"/bench/orvix_bench_*; do
+  name="${bin##*/orvix_bench_}"
+  [[ "$name" =~ $filter ]] || continue
+  echo "running $name ($reps repetitions, cpus $cpus)" >&2
+  if ! ORVIX_BENCH_TABLE="$work/$name.rows" taskset -c "$cpus" "$bin" --benchmark_repetitions="$reps" \
+      >"$work/$name.log" 2>&1; then
+    echo "$name failed:" >&2
+    tail -n 20 "$work/$name.log" >&2
+    failed=1
+  fi
+  [ -f "$work/$name.rows" ] && sed "s/^/$name\t/" "$work/$name.rows" >>"$rows"
+done
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+awk -F'\t' '
+  BEGIN { printf "%-12s %-58s %14s %14s %8s %7s  %s\n", "bench", "benchmark", "ours ns", "peer ns", "ratio", "goal", "met" }
+  {
+    goal = ($6 + 0 > 0) ? sprintf("%.2f", $6) : "-"
+    met = ($6 + 0 > 0) ? (($5 + 0 <= $6 + 0) ? "yes" : "no") : "-"
+    printf "%-12s %-58s %14.1f %14.1f %8.3f %7s  %s\n", $1, $2, $3, $4, $5, goal, met
+  }' "$rows"
+exit "$failed"
