@@ -99,4 +99,14 @@ TEST_F(UIBaseTest, ASecondFadeStopsTheFirstAndARunnerWithoutHostWarns)
     PlayerRunFrameLoop(true, 3);
     EXPECT_EQ("0 0 1 1", Probe("FadedTint")) << "the first fade no longer runs";
 }
+
+TEST_F(UIBaseTest, ANegativeRectFillsNothingAndTheRegistryFollowsMovesBetweenCanvases)
+{
+    EXPECT_EQ("", Probe("GraphicEdges")) << console.Text();
+}
+
+TEST_F(UIBaseTest, DestroyingAGameObjectNowDetachesItFromItsParent)
+{
+    EXPECT_EQ("", Probe("DestroyNow")) << console.Text();
+}
 }

@@ -51,6 +51,14 @@ namespace TestScripts
         }
     }
 
+    // Records the vertex counts it is handed.
+    public class CountingEffect : MonoBehaviour, IMeshEffect
+    {
+        public List<int> counts = new List<int>();
+
+        public void ApplyToVertices(List<UIVertex> vertices) { counts.Add(vertices.Count); }
+    }
+
     // A mask source whose masking the test switches.
     public class SwitchMask : MonoBehaviour, IMaskSource
     {
@@ -765,6 +773,59 @@ namespace TestScripts
             Color c = s_Faded.canvasRenderer.GetColor();
             OrvixEngine.Object.DestroyImmediate(s_Faded.canvas.gameObject);
             return c.r + " " + c.g + " " + c.b + " " + c.a;
+        }
+
+        // A rect of negative width fills nothing, yet the effects still run;
+        // a graphic destroyed while queued is dropped without a call.
+        public static string GraphicEdges()
+        {
+            Expect e = new Expect();
+            GameObject canvas = CanvasObject();
+            CountingGraphic graphic = AddGraphic("negative", canvas.transform);
+            CountingEffect effect = graphic.gameObject.AddComponent<CountingEffect>();
+            graphic.rectTransform.sizeDelta = new Vector2(-10, 5);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("no fill", 0, graphic.fills);
+            e.Equal("the effect saw an empty list", "0", string.Join(",", effect.counts.ConvertAll(c => c.ToString()).ToArray()));
+
+            CountingGraphic doomed = AddGraphic("doomed", canvas.transform);
+            OrvixEngine.Object.DestroyImmediate(doomed);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("a destroyed graphic is not rebuilt", 0, doomed.fills);
+
+            GameObject other = CanvasObject();
+            CountingGraphic moved = AddGraphic("moved", canvas.transform);
+            moved.transform.SetParent(other.transform, false);
+            e.False("left the old canvas's set",
+                     CanvasGraphicRegistry.GetGraphicsForCanvas(canvas.GetComponent<Canvas>()).Contains(moved));
+            e.True("joined the new canvas's set",
+                   CanvasGraphicRegistry.GetGraphicsForCanvas(other.GetComponent<Canvas>()).Contains(moved));
+            CanvasGraphicRegistry.RegisterGraphicForCanvas(null, moved);
+            CanvasGraphicRegistry.RegisterGraphicForCanvas(other.GetComponent<Canvas>(), moved);
+            e.Equal("registered once", 1, CanvasGraphicRegistry.GetGraphicsForCanvas(other.GetComponent<Canvas>()).Count);
+            OrvixEngine.Object.DestroyImmediate(other);
+            OrvixEngine.Object.DestroyImmediate(canvas);
+            return e.Report();
+        }
+
+        // A game object destroyed now leaves its parent at once; a component
+        // is destroyed without moving anything.
+        public static string DestroyNow()
+        {
+            Expect e = new Expect();
+            GameObject parent = new GameObject("parent");
+            GameObject child = new GameObject("child");
+            child.transform.SetParent(parent.transform, false);
+            GameObject holder = new GameObject("holder");
+            holder.transform.SetParent(parent.transform, false);
+            UiObjectUtility.DestroyNow(child);
+            e.Equal("detached at once", 1, parent.transform.childCount);
+            Shadow shadow = holder.AddComponent<Shadow>();
+            UiObjectUtility.DestroyNow(shadow);
+            e.Equal("the holder stays", 1, parent.transform.childCount);
+            UiObjectUtility.DestroyNow(null);
+            OrvixEngine.Object.DestroyImmediate(parent);
+            return e.Report();
         }
     }
 }
