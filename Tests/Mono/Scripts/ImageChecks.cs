@@ -5,27 +5,39 @@ using OrvixEngine.UI;
 
 namespace TestScripts
 {
-    // An image that counts its rebuild requests and hands out its mesh.
-    public class ProbedImage : Image
+    // Counts the rebuild requests of one graphic: layout/vertices/material.
+    public sealed class GraphicMarks
     {
-        public int layoutMarks, vertexMarks, materialMarks;
+        public int layout, vertices, material;
 
-        protected override void Awake()
+        public GraphicMarks(Graphic graphic)
         {
-            AddLayoutDirtyListener(() => ++layoutMarks);
-            AddVerticesDirtyListener(() => ++vertexMarks);
-            AddMaterialDirtyListener(() => ++materialMarks);
+            graphic.AddLayoutDirtyListener(() => ++layout);
+            graphic.AddVerticesDirtyListener(() => ++vertices);
+            graphic.AddMaterialDirtyListener(() => ++material);
         }
 
-        public string Marks()
+        public void Clear()
         {
-            return layoutMarks + "/" + vertexMarks + "/" + materialMarks;
+            layout = vertices = material = 0;
         }
 
-        public List<UIVertex> Mesh()
+        public override string ToString()
+        {
+            return layout + "/" + vertices + "/" + material;
+        }
+    }
+
+    // A graphic's mesh as its rebuild fills it.
+    public static class GraphicMesh
+    {
+        static readonly MethodInfo s_Fill =
+            typeof(Graphic).GetMethod("FillVertices", BindingFlags.NonPublic | BindingFlags.Instance);
+
+        public static List<UIVertex> Of(Graphic graphic)
         {
             List<UIVertex> vertices = new List<UIVertex>();
-            FillVertices(vertices);
+            s_Fill.Invoke(graphic, new object[] { vertices });
             return vertices;
         }
     }
@@ -44,7 +56,7 @@ namespace TestScripts
         }
 
         // An image of `size` under an overlay canvas, pivot at its lower-left corner.
-        static ProbedImage MakeImage(string name, Vector2 size, bool underCanvas)
+        static Image MakeImage(string name, Vector2 size, bool underCanvas)
         {
             if (underCanvas && s_Canvas == null)
             {
@@ -58,7 +70,7 @@ namespace TestScripts
             RectTransform rect = (RectTransform)go.transform;
             rect.pivot = Vector2.zero;
             rect.sizeDelta = size;
-            return go.AddComponent<ProbedImage>();
+            return go.AddComponent<Image>();
         }
 
         static void Point(Expect e, string what, Vector2 expected, Vector3 actual)
@@ -70,7 +82,8 @@ namespace TestScripts
         public static string Properties()
         {
             Expect e = new Expect();
-            ProbedImage image = MakeImage("properties", new Vector2(100, 50), true);
+            Image image = MakeImage("properties", new Vector2(100, 50), true);
+            GraphicMarks imageMarks = new GraphicMarks(image);
             e.Equal("defaults: stretch", ImageDrawMode.Stretch, image.drawMode);
             e.Equal("defaults: radial full", ImageFillStyle.RadialFull, image.fillStyle);
             e.True("defaults: centre and clockwise", image.drawCenter && image.radialClockwise && !image.keepAspect);
@@ -79,14 +92,14 @@ namespace TestScripts
             e.True("without a sprite the white texture", image.mainTexture == Texture2D.whiteTexture);
             e.False("without a sprite no border", image.hasBorder);
 
-            image.layoutMarks = image.vertexMarks = image.materialMarks = 0;
+            imageMarks.Clear();
             image.fillFraction = 1.7f;
             e.Exact("1.7 stores 1", 1f, image.fillFraction);
-            e.Equal("storing the value it had marks nothing", "0/0/0", image.Marks());
+            e.Equal("storing the value it had marks nothing", "0/0/0", imageMarks.ToString());
             image.fillFraction = -2f;
             e.Exact("-2 stores 0", 0f, image.fillFraction);
             image.fillFraction = 0f;
-            e.Equal("one vertex mark for one change", "0/1/0", image.Marks());
+            e.Equal("one vertex mark for one change", "0/1/0", imageMarks.ToString());
 
             image.fillStart = 3;
             image.fillStyle = ImageFillStyle.Horizontal;
@@ -98,11 +111,11 @@ namespace TestScripts
             e.Equal("the property stores any start", 9, image.fillStart);
 
             Sprite s = MakeSprite(40, 40, 100, new Vector4(10, 10, 10, 10));
-            image.layoutMarks = image.vertexMarks = image.materialMarks = 0;
+            imageMarks.Clear();
             image.sprite = s;
-            e.Equal("a new sprite marks everything once", "1/1/1", image.Marks());
+            e.Equal("a new sprite marks everything once", "1/1/1", imageMarks.ToString());
             image.sprite = s;
-            e.Equal("the same sprite marks nothing", "1/1/1", image.Marks());
+            e.Equal("the same sprite marks nothing", "1/1/1", imageMarks.ToString());
             e.True("a bordered sprite", image.hasBorder);
             e.True("its texture", image.mainTexture == s.texture);
 
@@ -124,7 +137,8 @@ namespace TestScripts
         public static string Sizes()
         {
             Expect e = new Expect();
-            ProbedImage image = MakeImage("sizes", new Vector2(10, 10), true);
+            Image image = MakeImage("sizes", new Vector2(10, 10), true);
+            GraphicMarks imageMarks = new GraphicMarks(image);
             e.Exact("no sprite: preferred width 0", 0f, image.preferredWidth);
             e.Exact("no sprite: preferred height 0", 0f, image.preferredHeight);
             e.Exact("flexible width", -1f, image.flexWidth);
@@ -139,11 +153,11 @@ namespace TestScripts
             RectTransform rect = image.rectTransform;
             rect.anchorMin = new Vector2(0.25f, 0.5f);
             rect.anchorMax = new Vector2(0.75f, 1f);
-            image.materialMarks = 0;
+            imageMarks.Clear();
             image.MatchNativeSize();
             e.Exact("native size", new Vector4(200, 100, 0, 0), (Vector4)rect.sizeDelta);
             e.Exact("anchors closed", (Vector4)rect.anchorMin, (Vector4)rect.anchorMax);
-            e.Equal("and everything marked", 1, image.materialMarks);
+            e.Equal("and everything marked", 1, imageMarks.material);
             e.Exact("preferred width of a stretched sprite", 200f, image.preferredWidth);
             e.Exact("preferred height", 100f, image.preferredHeight);
             image.drawMode = ImageDrawMode.Sliced;
@@ -157,9 +171,9 @@ namespace TestScripts
         public static string Meshes()
         {
             Expect e = new Expect();
-            ProbedImage image = MakeImage("meshes", new Vector2(100, 50), true);
+            Image image = MakeImage("meshes", new Vector2(100, 50), true);
             float reference = image.canvas.referencePixelsPerUnit;
-            List<UIVertex> mesh = image.Mesh();
+            List<UIVertex> mesh = GraphicMesh.Of(image);
             e.Equal("no sprite: the plain quad", 4, mesh.Count);
             Point(e, "plain quad corner", new Vector2(100, 50), mesh[2].position);
             e.Exact("plain quad uv", new Vector4(1, 1, 0, 0), (Vector4)mesh[2].uv0);
@@ -167,7 +181,7 @@ namespace TestScripts
             image.color = new Color(1, 0, 0, 0.5f);
             image.sprite = MakeSprite(40, 40, reference, new Vector4(10, 10, 10, 10));
             image.drawMode = ImageDrawMode.Sliced;
-            mesh = image.Mesh();
+            mesh = GraphicMesh.Of(image);
             e.Equal("sliced: nine quads", 36, mesh.Count);
             if (mesh.Count == 36)
             {
@@ -178,28 +192,28 @@ namespace TestScripts
                 e.Exact("inner u of the sprite", 10f / 256f, mesh[2].uv0.x);
             }
             image.drawCenter = false;
-            e.Equal("without the centre", 32, image.Mesh().Count);
+            e.Equal("without the centre", 32, GraphicMesh.Of(image).Count);
             image.drawMode = ImageDrawMode.Tiled;
-            e.True("tiled: border cells and tiles", image.Mesh().Count > 32);
+            e.True("tiled: border cells and tiles", GraphicMesh.Of(image).Count > 32);
             image.drawMode = (ImageDrawMode)7;
-            e.Equal("an unknown draw mode draws nothing", 0, image.Mesh().Count);
+            e.Equal("an unknown draw mode draws nothing", 0, GraphicMesh.Of(image).Count);
             image.drawMode = ImageDrawMode.Filled;
             image.fillFraction = 0.0005f;
-            e.Equal("filled 0.0005: nothing", 0, image.Mesh().Count);
+            e.Equal("filled 0.0005: nothing", 0, GraphicMesh.Of(image).Count);
             image.fillStyle = ImageFillStyle.Horizontal;
             image.fillFraction = 0.25f;
-            mesh = image.Mesh();
+            mesh = GraphicMesh.Of(image);
             Point(e, "filled a quarter from the left", new Vector2(25, 50), mesh[2].position);
 
-            ProbedImage wide = MakeImage("aspect", new Vector2(100, 100), true);
+            Image wide = MakeImage("aspect", new Vector2(100, 100), true);
             wide.rectTransform.pivot = new Vector2(0.5f, 0.5f);
             wide.sprite = MakeSprite(200, 100, reference, Vector4.zero);
             wide.keepAspect = true;
-            mesh = wide.Mesh();
+            mesh = GraphicMesh.Of(wide);
             Point(e, "keep aspect: from", new Vector2(-50, -25), mesh[0].position);
             Point(e, "keep aspect: to", new Vector2(50, 25), mesh[2].position);
             wide.drawMode = ImageDrawMode.Sliced;
-            mesh = wide.Mesh();
+            mesh = GraphicMesh.Of(wide);
             e.Equal("sliced without a border: one quad", 4, mesh.Count);
             Point(e, "which ignores keep aspect", new Vector2(-50, -50), mesh[0].position);
             return e.Report();
@@ -213,7 +227,7 @@ namespace TestScripts
         public static string Repairs()
         {
             Expect e = new Expect();
-            ProbedImage image = MakeImage("repaired", new Vector2(10, 10), false);
+            Image image = MakeImage("repaired", new Vector2(10, 10), false);
             // style, stored start, start after reading
             int[,] cases = { { 1, 2, 0 }, { 0, 1, 1 }, { 2, 3, 3 }, { 3, 4, 0 }, { 4, -1, 0 }, { 0, 4, 0 }, { 4, 3, 3 } };
             for (int i = 0; i < cases.GetLength(0); ++i)
@@ -249,9 +263,9 @@ namespace TestScripts
         }
 
         // An image whose lower-left corner is at screen pixel (200, 200).
-        static ProbedImage HitImage(string name, Vector2 size, Sprite sprite)
+        static Image HitImage(string name, Vector2 size, Sprite sprite)
         {
-            ProbedImage image = MakeImage(name, size, false);
+            Image image = MakeImage(name, size, false);
             image.transform.position = new Vector3(200, 200, 0);
             image.sprite = sprite;
             return image;
@@ -260,7 +274,7 @@ namespace TestScripts
         public static string HitTest()
         {
             Expect e = new Expect();
-            ProbedImage bare = HitImage("bare", new Vector2(100, 40), null);
+            Image bare = HitImage("bare", new Vector2(100, 40), null);
             e.True("threshold 1: a hit", bare.AcceptsRaycastAt(new Vector2(230, 210), null));
             bare.hitAlphaThreshold = 0.5f;
             e.True("no sprite: a hit", bare.AcceptsRaycastAt(new Vector2(230, 210), null));
@@ -268,7 +282,7 @@ namespace TestScripts
             // Left half clear, right half opaque: the stretched centre of 128 samples u 0.5.
             Sprite halves = Sprite.Create(Columns(32, 64), new Rect(0, 0, 64, 64), new Vector2(0.5f, 0.5f), 100f, 0,
                                           SpriteMeshType.FullRect);
-            ProbedImage stretched = HitImage("stretched", new Vector2(128, 128), halves);
+            Image stretched = HitImage("stretched", new Vector2(128, 128), halves);
             stretched.rectTransform.pivot = new Vector2(0.5f, 0.5f);
             stretched.hitAlphaThreshold = 0.5f;
             e.False("over the clear half", stretched.AcceptsRaycastAt(new Vector2(200 - 32, 200), null));
@@ -282,7 +296,7 @@ namespace TestScripts
             // 100-wide rect maps to 15 when sliced, 12 stretched and 10 tiled.
             Sprite bordered = Sprite.Create(Columns(14, 17), new Rect(0, 0, 40, 40), new Vector2(0.5f, 0.5f), 100f, 0,
                                             SpriteMeshType.FullRect, new Vector4(10, 10, 10, 10));
-            ProbedImage cells = HitImage("cells", new Vector2(100, 40), null);
+            Image cells = HitImage("cells", new Vector2(100, 40), null);
             cells.overrideSprite = bordered;
             cells.hitAlphaThreshold = 0.5f;
             Vector2 point = new Vector2(230, 210);
@@ -295,7 +309,7 @@ namespace TestScripts
 
             Texture2D locked = Columns(0, 0);
             locked.Apply(false, true);
-            ProbedImage unreadable = HitImage("unreadable", new Vector2(64, 64),
+            Image unreadable = HitImage("unreadable", new Vector2(64, 64),
                                               Sprite.Create(locked, new Rect(0, 0, 64, 64), new Vector2(0.5f, 0.5f)));
             unreadable.hitAlphaThreshold = 0.5f;
             e.True("an unreadable texture counts as a hit", unreadable.AcceptsRaycastAt(new Vector2(210, 210), null));
