@@ -12,17 +12,17 @@ namespace OrvixEngine.UI
         // Stored sizes are clamped into this range when they are read.
         internal const int kLargestStoredSize = 300;
 
-        [SerializeField] Font m_Font;
-        [SerializeField] int m_FontSize;
-        [SerializeField] FontStyle m_FontStyle;
-        [SerializeField] bool m_ResizeToFit;
-        [SerializeField] int m_MinFontSize;
-        [SerializeField] int m_MaxFontSize;
-        [SerializeField] TextAnchor m_Alignment;
-        [SerializeField] bool m_RichText;
-        [SerializeField] int m_HorizontalOverflow;
-        [SerializeField] int m_VerticalOverflow;
-        [SerializeField] float m_LineSpacing;
+        [SerializeField] internal Font m_Font;
+        [SerializeField] internal int m_FontSize;
+        [SerializeField] internal FontStyle m_FontStyle;
+        [SerializeField] internal bool m_ResizeToFit;
+        [SerializeField] internal int m_MinFontSize;
+        [SerializeField] internal int m_MaxFontSize;
+        [SerializeField] internal TextAnchor m_Alignment;
+        [SerializeField] internal bool m_RichText;
+        [SerializeField] internal int m_HorizontalOverflow;
+        [SerializeField] internal int m_VerticalOverflow;
+        [SerializeField] internal float m_LineSpacing;
 
         // Set when the last read clamped a size, so the owner can name itself in a warning.
         [NonSerialized] internal bool sizesRepaired;

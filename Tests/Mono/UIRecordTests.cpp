@@ -76,4 +76,30 @@ TEST_F(UIRecordTest, FontSettingsAreZeroWhenMadeAndTakeTheirDefaultsFromTheDefau
 {
     EXPECT_EQ("", CallStringProbe("FontSettingsChecks", "Defaults")) << console.Text();
 }
+TEST_F(UIRecordTest, AStoredImageFillStartOutOfRangeReadsAsZeroNamingTheImage)
+{
+    MonoBehaviour* source = Script("StoredImage");
+    MonoBehaviour* copy = Script("StoredImage");
+    ASSERT_NE(nullptr, source);
+    ASSERT_NE(nullptr, copy);
+    Call(source, "Spoil");
+    EXPECT_EQ("RadialHalf,7", Call(source, "Describe"));
+    StoreAndRead(source, copy);
+    EXPECT_EQ("RadialHalf,0", Call(copy, "Describe")) << console.Text();
+    EXPECT_EQ(1, console.Count("Image 'StoredImage': stored fill start 7 is out of range")) << console.Text();
+}
+
+TEST_F(UIRecordTest, AStoredTextFontSizeOutOfRangeIsClampedNamingTheText)
+{
+    MonoBehaviour* source = Script("StoredText");
+    MonoBehaviour* copy = Script("StoredText");
+    ASSERT_NE(nullptr, source);
+    ASSERT_NE(nullptr, copy);
+    StoreAndRead(source, copy);
+    EXPECT_EQ(0, console.Count("Text 'StoredText'")) << "sizes in range: " << console.Text();
+    Call(source, "Spoil");
+    StoreAndRead(source, copy);
+    EXPECT_EQ("300,kept", Call(copy, "Describe")) << console.Text();
+    EXPECT_EQ(1, console.Count("Text 'StoredText': stored font sizes outside 0 to 300 were clamped")) << console.Text();
+}
 } // namespace ui_record_tests

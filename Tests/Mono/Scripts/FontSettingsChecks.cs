@@ -28,6 +28,35 @@ namespace TestScripts
         }
     }
 
+    // A stored image and text with values out of range, for the round trips.
+    public class StoredImage : Image
+    {
+        public void Spoil()
+        {
+            fillStyle = ImageFillStyle.RadialHalf;
+            fillStart = 7;
+        }
+
+        public string Describe()
+        {
+            return fillStyle + "," + fillStart;
+        }
+    }
+
+    public class StoredText : Text
+    {
+        public void Spoil()
+        {
+            fontSize = 500;
+            text = "kept";
+        }
+
+        public string Describe()
+        {
+            return fontSize + "," + text;
+        }
+    }
+
     public static class FontSettingsChecks
     {
         public static string Defaults()
