@@ -315,5 +315,40 @@ namespace TestScripts
             e.True("an unreadable texture counts as a hit", unreadable.AcceptsRaycastAt(new Vector2(210, 210), null));
             return e.Report();
         }
+
+        // A sprite of 16 x 16 pixels, red in its 4-pixel border and green
+        // inside, sliced over 48 x 32 at the centre of an overlay canvas.
+        public static string SlicedOnOverlay()
+        {
+            Expect e = new Expect();
+            Texture2D texture = new Texture2D(16, 16, TextureFormat.RGBA32, false);
+            Color32[] pixels = new Color32[16 * 16];
+            for (int i = 0; i < pixels.Length; ++i)
+            {
+                int x = i % 16, y = i / 16;
+                bool border = x < 4 || x >= 12 || y < 4 || y >= 12;
+                pixels[i] = border ? new Color32(255, 0, 0, 255) : new Color32(0, 255, 0, 255);
+            }
+            texture.SetPixels32(pixels);
+            texture.Apply(false);
+            Sprite sprite = Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 100f, 0,
+                                          SpriteMeshType.FullRect, new Vector4(4, 4, 4, 4));
+
+            GameObject root = new GameObject("overlay", typeof(RectTransform));
+            Canvas canvas = root.AddComponent<Canvas>();
+            canvas.renderMode = RenderMode.ScreenSpaceOverlay;
+            canvas.referencePixelsPerUnit = 100f;
+            GameObject go = new GameObject("panel", typeof(RectTransform));
+            go.transform.SetParent(root.transform, false);
+            go.AddComponent<CanvasRenderer>();
+            Image image = go.AddComponent<Image>();
+            image.sprite = sprite;
+            image.drawMode = ImageDrawMode.Sliced;
+            ((RectTransform)go.transform).sizeDelta = new Vector2(48, 32);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("one sliced mesh", 36, GraphicMesh.Of(image).Count);
+            e.True("drawn with the default material", image.canvasRenderer.GetMaterial() == Graphic.defaultGraphicMaterial);
+            return e.Report();
+        }
     }
 }
