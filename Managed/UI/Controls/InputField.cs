@@ -801,11 +801,19 @@ namespace OrvixEngine.UI
 
         public void DeactivateEditing()
         {
+            DeactivateEditing(false);
+        }
+
+        // While the field is being disabled it no longer counts as active; the
+        // edit must still end there, or the keyboard would stay open for a
+        // field that is gone and the edit would never be reported.
+        void DeactivateEditing(bool disabling)
+        {
             if (!m_Focused)
                 return;
             m_FocusTransitionDone = false;
             m_Focused = false;
-            if (m_TextGraphic != null && IsActive() && CanInteract())
+            if (m_TextGraphic != null && (disabling || IsActive()) && CanInteract())
             {
                 if (m_EditCancelled)
                     text = m_TextAtStart;
@@ -859,6 +867,7 @@ namespace OrvixEngine.UI
         // limit; true when a Return ended the edit.
         bool MirrorKeyboardText(string value)
         {
+            value = value ?? string.Empty;
             if (m_Text == value)
                 return false;
             m_Text = string.Empty;
@@ -897,7 +906,7 @@ namespace OrvixEngine.UI
 
         protected override void OnDisable()
         {
-            DeactivateEditing();
+            DeactivateEditing(true);
             DisableLabel();
             CanvasRebuildRegistry.UnregisterFromRebuild(this);
             ClearCaretDrawing();

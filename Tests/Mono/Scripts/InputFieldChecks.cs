@@ -229,6 +229,13 @@ namespace TestScripts
             return waiting + "|" + s_Field.isEditing + "|" + ProbeInputField.keyboardOpen;
         }
 
+        // Disabling the focused field ends the edit: the keyboard closes and the edit is reported.
+        public static string Disable()
+        {
+            s_Field.enabled = false;
+            return s_Field.isEditing + "|" + ProbeInputField.keyboardOpen + "|" + string.Join(",", s_Ended.ToArray());
+        }
+
         public static string Update()
         {
             s_Field.RunUpdate();

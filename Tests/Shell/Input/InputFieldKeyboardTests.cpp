@@ -33,4 +33,18 @@ TEST(InputFieldKeyboard, TypedTextIsFilteredAndACancelRestoresTheTextAndStillEnd
     EXPECT_EQ("12|False|True|12", MonoTest::CallStringProbe("InputFieldChecks", "Update"))
         << "the text at the start comes back and the edit still ends, reporting it";
 }
+
+TEST(InputFieldKeyboard, DisablingAFocusedFieldClosesTheKeyboardAndReportsTheEdit)
+{
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ("False|True|True", MonoTest::CallStringProbe("InputFieldChecks", "OpenForEditing"));
+    NSRunLoop::Main().RunOnce();
+    UITextField* field = KeyboardDelegate::Instance()->GetTextField();
+    ASSERT_NE(nullptr, field);
+    field->Type("5");
+    EXPECT_EQ("125|True|False|", MonoTest::CallStringProbe("InputFieldChecks", "Update"));
+    EXPECT_EQ("False|False|125", MonoTest::CallStringProbe("InputFieldChecks", "Disable"));
+}
 }  // namespace input_field_keyboard_tests
