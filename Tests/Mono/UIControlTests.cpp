@@ -28,6 +28,16 @@ TEST_F(UIControlTest, TheTintFollowsTheStateScaledAndDisablingClearsToPureWhite)
     EXPECT_EQ("", Probe("StateDisplay")) << console.Text();
 }
 
+TEST_F(UIControlTest, TheShownStateFollowsPointerAndSelectionEvents)
+{
+    EXPECT_EQ("", Probe("StateFromPointerEvents")) << console.Text();
+}
+
+TEST_F(UIControlTest, CanvasGroupsAboveForbidInteractionUntilOneIgnoresItsParents)
+{
+    EXPECT_EQ("", Probe("CanvasGroupWalk")) << console.Text();
+}
+
 TEST_F(UIControlTest, TheNavigationSearchPrefersNearAndAlignedAndKeepsTheEarlierOnATie)
 {
     EXPECT_EQ("", Probe("NavigationSearch")) << console.Text();

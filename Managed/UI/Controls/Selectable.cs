@@ -177,7 +177,7 @@ namespace OrvixEngine.UI
         {
             if (NavigationLinks.IsKnownKind(m_Navigation.kind))
                 return;
-            Debug.LogError("Selectable '" + name + "': stored navigation kind " + (int)m_Navigation.kind +
+            Debug.LogWarning("Selectable '" + name + "': stored navigation kind " + (int)m_Navigation.kind +
                            " is out of range; using AutoBoth", this);
             m_Navigation.kind = NavigationKind.AutoBoth;
         }

@@ -120,6 +120,88 @@ namespace TestScripts
             return e.Report();
         }
 
+        static ColorBlock DistinctTints()
+        {
+            ColorBlock colors = ColorBlock.defaultColorBlock;
+            colors.restTint = new Color(0.125f, 0.125f, 0.125f, 1f);
+            colors.highlightTint = new Color(0.25f, 0.25f, 0.25f, 1f);
+            colors.pressTint = new Color(0.5f, 0.5f, 0.5f, 1f);
+            colors.inactiveTint = new Color(0.75f, 0.75f, 0.75f, 1f);
+            colors.fadeSeconds = 0f;
+            return colors;
+        }
+
+        // Pointer events in order, and the tint shown after each.
+        public static string StateFromPointerEvents()
+        {
+            Expect e = new Expect();
+            Button button = Control<Button>("pointed", Vector2.zero, new Vector2(10, 10));
+            ColorBlock colors = DistinctTints();
+            button.colors = colors;
+            PointerEventData data = Pointer(PointerButton.Left);
+            button.HandlePointerEnter(data);
+            ExactColor(e, "hovered", colors.highlightTint, Tint(button));
+            data.pointerPress = button.gameObject;
+            button.HandlePointerDown(data);
+            ExactColor(e, "pressed", colors.pressTint, Tint(button));
+            button.HandlePointerExit(data);
+            ExactColor(e, "dragged out with the button down", colors.highlightTint, Tint(button));
+            button.HandlePointerEnter(data);
+            button.HandlePointerUp(data);
+            ExactColor(e, "released over it after pressing it", colors.highlightTint, Tint(button));
+            button.HandlePointerExit(data);
+            data.pointerPress = null;
+            ExactColor(e, "left", colors.restTint, Tint(button));
+            button.HandleSelect(new BaseEventData(EventSystem.current));
+            ExactColor(e, "holding the selection", colors.highlightTint, Tint(button));
+            button.HandleDeselect(new BaseEventData(EventSystem.current));
+            ExactColor(e, "deselected", colors.restTint, Tint(button));
+
+            button.interactable = false;
+            button.HandlePointerEnter(data);
+            ExactColor(e, "not interactable: disabled whatever the pointer", colors.inactiveTint, Tint(button));
+            button.interactable = true;
+            ExactColor(e, "interactable again: the state of the last event", colors.highlightTint, Tint(button));
+            Clean(button);
+            return e.Report();
+        }
+
+        static void CanvasGroupChanged(Selectable control)
+        {
+            typeof(Selectable).GetMethod("OnCanvasGroupChanged", System.Reflection.BindingFlags.NonPublic |
+                                         System.Reflection.BindingFlags.Instance).Invoke(control, null);
+        }
+
+        public static string CanvasGroupWalk()
+        {
+            Expect e = new Expect();
+            GameObject root = Node("groupRoot", null);
+            CanvasGroup outer = root.AddComponent<CanvasGroup>();
+            GameObject middle = Node("middle", root.transform);
+            GameObject leaf = Node("leaf", middle.transform);
+            leaf.AddComponent<CanvasRenderer>();
+            leaf.AddComponent<PlainGraphic>();
+            Button button = leaf.AddComponent<Button>();
+            button.colors = DistinctTints();
+
+            outer.interactable = false;
+            CanvasGroupChanged(button);
+            e.False("a non-interactable group above forbids", button.CanInteract());
+            ExactColor(e, "and the control shows disabled", DistinctTints().inactiveTint, Tint(button));
+
+            CanvasGroup ignoring = middle.AddComponent<CanvasGroup>();
+            ignoring.ignoreParentGroups = true;
+            CanvasGroupChanged(button);
+            e.True("a group that ignores its parents stops the walk", button.CanInteract());
+
+            ignoring.interactable = false;
+            CanvasGroupChanged(button);
+            e.False("an ignoring group that is not interactable itself forbids", button.CanInteract());
+            Clean(button);
+            UnityDestroy(root);
+            return e.Report();
+        }
+
         // Three candidates right of the origin; the result for each setup.
         public static string NavigationSearch()
         {
@@ -385,6 +467,24 @@ namespace TestScripts
             slider.minimum = 0f;
             slider.direction = SliderDirection.LeftToRight;
             slider.value = 0.5f;
+
+            // Handle area 200 wide at the origin; the handle is 20 wide at the value.
+            RectTransform area = (RectTransform)handle.parent;
+            area.sizeDelta = new Vector2(200, 20);
+            handle.sizeDelta = new Vector2(20, 0);
+            PointerEventData press = Pointer(PointerButton.Left);
+            press.position = new Vector2(5, 0);
+            slider.HandlePointerDown(press);
+            e.Exact("a press on the handle keeps the value", 0.5f, slider.value);
+            press.position = new Vector2(55, 0);
+            slider.HandleDrag(press);
+            e.Exact("the handle moves by the pointer's movement", 0.75f, slider.value);
+            slider.HandlePointerUp(press);
+            press.position = new Vector2(-50, 0);
+            slider.HandlePointerDown(press);
+            e.Exact("a press off the handle jumps to the pointer", 0.25f, slider.value);
+            slider.HandlePointerUp(press);
+            slider.value = 0.5f;
             NavigationEventData move = new NavigationEventData(EventSystem.current);
             move.moveDir = NavigationDirection.Right;
             slider.HandleMove(move);
@@ -440,7 +540,20 @@ namespace TestScripts
 
             e.Throws<ArgumentException>("a stranger is refused", () => set.OnMemberSwitchedOn(null));
 
+            ToggleSet other = Node("other", null).AddComponent<ToggleSet>();
+            Toggle d = MakeToggle("d", other, true);
+            set.allowAllOff = false;
+            a.isChecked = true;
+            s_Log.Clear();
+            a.group = other;
+            e.False("joining a group switches its other toggles off", d.isChecked);
+            e.Equal("with their events", "d=False", string.Join(" ", s_Log.ToArray()));
+            e.False("the old group no longer lists it", set.AnyOn());
+            a.group = set;
+            Clean(d, other);
+
             // The check graphic's alpha shows the state; CheckFade.None changes it at once.
+            set.allowAllOff = true;
             GameObject mark = Node("mark", a.transform);
             CanvasRenderer markRenderer = mark.AddComponent<CanvasRenderer>();
             a.checkGraphic = mark.AddComponent<PlainGraphic>();
