@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -52,6 +54,23 @@ TEST_F(UIControlTest, AStoredNavigationKindOutOfRangeIsRepairedWithTheObjectName
 TEST_F(UIControlTest, TheButtonClicksWithTheLeftButtonAndFlashesOnSubmit)
 {
     EXPECT_EQ("", Probe("ButtonClicks")) << console.Text();
+}
+
+// Game time stands still; the flash still shows and ends, on real time.
+TEST_F(UIControlTest, ASubmittedButtonFlashesPressedForItsFadeTimeInRealTime)
+{
+    std::string tint = Probe("StartSubmitFlash");
+    EXPECT_NE("pressed", tint) << "the fade towards the pressed tint takes frames";
+    bool sawPressed = false;
+    for (int i = 0; i < 400 && !(sawPressed && tint == "rest"); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        PlayerRunFrameLoop(true, 1);
+        tint = Probe("FlashTint");
+        sawPressed = sawPressed || tint == "pressed";
+    }
+    EXPECT_TRUE(sawPressed) << console.Text();
+    EXPECT_EQ("rest", tint) << console.Text();
 }
 
 TEST_F(UIControlTest, TheScrollbarSnapsToItsStepsAndPlacesItsHandle)

@@ -324,6 +324,33 @@ namespace TestScripts
             return e.Report();
         }
 
+        static Button s_Flashing;
+
+        // A submit shows the pressed tint for the fade time, counted in real
+        // time: game time stands still meanwhile.
+        public static string StartSubmitFlash()
+        {
+            s_Flashing = Control<Button>("flashing", Vector2.zero, new Vector2(10, 10));
+            ColorBlock colors = DistinctTints();
+            s_Flashing.colors = colors;
+            colors.fadeSeconds = 0.05f;
+            s_Flashing.colors = colors;
+            Time.timeScale = 0f;
+            s_Flashing.HandleSubmit(new BaseEventData(EventSystem.current));
+            return FlashTint();
+        }
+
+        public static string FlashTint()
+        {
+            Color tint = Tint(s_Flashing);
+            ColorBlock colors = DistinctTints();
+            if (tint == colors.pressTint)
+                return "pressed";
+            if (tint == colors.restTint)
+                return "rest";
+            return "between";
+        }
+
         static Scrollbar Bar(out RectTransform handle)
         {
             Scrollbar bar = Control<Scrollbar>("bar", Vector2.zero, new Vector2(100, 20));
