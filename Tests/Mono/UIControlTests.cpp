@@ -45,6 +45,11 @@ TEST_F(UIControlTest, TheNavigationSearchPrefersNearAndAlignedAndKeepsTheEarlier
     EXPECT_EQ("", Probe("NavigationSearch")) << console.Text();
 }
 
+TEST_F(UIControlTest, AMoveHandsTheSelectionToTheNeighbourFoundAndAnExplicitNoneKeepsIt)
+{
+    EXPECT_EQ("", Probe("MovesCarryTheSelection")) << console.Text();
+}
+
 TEST_F(UIControlTest, AStoredNavigationKindOutOfRangeIsRepairedWithTheObjectNamed)
 {
     EXPECT_EQ("", Probe("StoredNavigationKindRepaired")) << console.Text();

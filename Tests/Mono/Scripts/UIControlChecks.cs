@@ -258,6 +258,35 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A move event hands the selection to the neighbour found, or keeps it.
+        public static string MovesCarryTheSelection()
+        {
+            Expect e = new Expect();
+            GameObject systemObject = new GameObject("events");
+            EventSystem system = systemObject.AddComponent<EventSystem>();
+            Button origin = Control<Button>("from", Vector2.zero, Vector2.zero);
+            Button target = Control<Button>("to", new Vector2(100, 0), Vector2.zero);
+            system.SelectObject(origin.gameObject);
+
+            NavigationEventData move = new NavigationEventData(system);
+            move.moveDir = NavigationDirection.Right;
+            origin.HandleMove(move);
+            e.Equal("moved right", "to", system.selection == null ? "none" : system.selection.name);
+
+            NavigationLinks links = NavigationLinks.defaultValue;
+            links.kind = NavigationKind.ExplicitLinks;
+            target.navigation = links;
+            move.moveDir = NavigationDirection.Left;
+            target.HandleMove(move);
+            e.Equal("an explicit link to none keeps the selection", "to", system.selection == null ? "none" : system.selection.name);
+            links.left = origin;
+            target.navigation = links;
+            target.HandleMove(move);
+            e.Equal("an explicit link moves it", "from", system.selection == null ? "none" : system.selection.name);
+            Clean(origin, target, system);
+            return e.Report();
+        }
+
         static RectTransform MakeRect(Vector2 size)
         {
             RectTransform rect = (RectTransform)Node("rect", null).transform;
