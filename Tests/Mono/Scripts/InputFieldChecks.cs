@@ -229,6 +229,12 @@ namespace TestScripts
             return waiting + "|" + s_Field.isEditing + "|" + ProbeInputField.keyboardOpen;
         }
 
+        public static string LimitToFour()
+        {
+            s_Field.maxLength = 4;
+            return "";
+        }
+
         // Disabling the focused field ends the edit: the keyboard closes and the edit is reported.
         public static string Disable()
         {

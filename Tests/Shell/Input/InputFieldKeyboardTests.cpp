@@ -34,7 +34,7 @@ TEST(InputFieldKeyboard, TypedTextIsFilteredAndACancelRestoresTheTextAndStillEnd
         << "the text at the start comes back and the edit still ends, reporting it";
 }
 
-TEST(InputFieldKeyboard, DisablingAFocusedFieldClosesTheKeyboardAndReportsTheEdit)
+TEST(InputFieldKeyboard, TheLimitCutsTheKeyboardTextAndDisablingAFocusedFieldClosesTheKeyboardAndReportsTheEdit)
 {
     ASSERT_TRUE(PrepareShellData());
     ShellRun run;
@@ -45,6 +45,11 @@ TEST(InputFieldKeyboard, DisablingAFocusedFieldClosesTheKeyboardAndReportsTheEdi
     ASSERT_NE(nullptr, field);
     field->Type("5");
     EXPECT_EQ("125|True|False|", MonoTest::CallStringProbe("InputFieldChecks", "Update"));
-    EXPECT_EQ("False|False|125", MonoTest::CallStringProbe("InputFieldChecks", "Disable"));
+    EXPECT_EQ("", MonoTest::CallStringProbe("InputFieldChecks", "LimitToFour"));
+    field->Type("67");
+    EXPECT_EQ("1256|True|False|", MonoTest::CallStringProbe("InputFieldChecks", "Update"))
+        << "a keyboard text longer than the limit is cut";
+    EXPECT_EQ("1256", std::string(field->GetText().c_str())) << "and the cut text goes back to the keyboard";
+    EXPECT_EQ("False|False|1256", MonoTest::CallStringProbe("InputFieldChecks", "Disable"));
 }
 }  // namespace input_field_keyboard_tests
