@@ -73,6 +73,15 @@ FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int dimension, std:
     return FloatChannel{reinterpret_cast<const uint8_t*>(scratch.data()), dimension * sizeof(float)};
 }
 
+// A valid instance with its first vertex in the combined mesh.
+struct PlacedInstance
+{
+    const CombineInstanceRecord* instance;
+    uint32_t offset;
+    uint32_t count;
+};
+typedef std::vector<PlacedInstance> PlacedInstances;
+
 void StoreFloats(uint8_t* out, const float* values, size_t count) { memcpy(out, values, count * sizeof(float)); }
 
 float Determinant3x3(const Matrix4x4f& m)
@@ -114,15 +123,13 @@ DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
     return out;
 }
 
-void WritePositions(const CombineInstanceRecords& instances, Mesh& target, bool useTransforms, std::vector<float>& scratch)
+void WritePositions(const PlacedInstances& instances, Mesh& target, bool useTransforms, std::vector<float>& scratch)
 {
     const VertexChannelIterator out = target.GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
-    uint32_t offset = 0;
-    for (const CombineInstanceRecord& instance : instances)
+    for (const PlacedInstance& placed : instances)
     {
-        if (!IsValidCombineInstance(instance))
-            continue;
-        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
         const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
         if (useTransforms)
             TransformPointArrayStrided(instance.transform, in.pointer, static_cast<int>(in.stride), out.At(offset),
@@ -130,30 +137,26 @@ void WritePositions(const CombineInstanceRecords& instances, Mesh& target, bool 
         else
             for (uint32_t v = 0; v < count; ++v)
                 StoreFloats(out.At(offset + v), in.At(v), 3);
-        offset += count;
     }
 }
 
 // Normals (dimension 3) or tangents (dimension 4, w kept).
-void WriteDirections(const CombineInstanceRecords& instances, Mesh& target, int channel, bool useTransforms,
+void WriteDirections(const PlacedInstances& instances, Mesh& target, int channel, bool useTransforms,
                      std::vector<float>& scratch)
 {
     const bool normals = channel == VertexChannel::Normal;
     const int dimension = normals ? 3 : 4;
     const VertexChannelIterator out = target.GetChannelIterator(channel, VertexComponentFormat::Float32, dimension);
     const float fallback[4] = {normals ? 0.0f : 1.0f, normals ? 1.0f : 0.0f, 0.0f, 1.0f};
-    uint32_t offset = 0;
-    for (const CombineInstanceRecord& instance : instances)
+    for (const PlacedInstance& placed : instances)
     {
-        if (!IsValidCombineInstance(instance))
-            continue;
-        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
         const Mesh& source = ChannelSource(instance, channel);
         if (!source.GetVertexData().HasChannel(channel))
         {
             for (uint32_t v = 0; v < count; ++v)
                 StoreFloats(out.At(offset + v), fallback, dimension);
-            offset += count;
             continue;
         }
         const FloatChannel in = ReadFloatChannel(source, channel, dimension, scratch);
@@ -161,7 +164,6 @@ void WriteDirections(const CombineInstanceRecords& instances, Mesh& target, int 
         {
             for (uint32_t v = 0; v < count; ++v)
                 StoreFloats(out.At(offset + v), in.At(v), dimension);
-            offset += count;
             continue;
         }
         const DirectionTransform transform = MakeDirectionTransform(instance.transform);
@@ -175,20 +177,17 @@ void WriteDirections(const CombineInstanceRecords& instances, Mesh& target, int 
             const float values[4] = {turned.x, turned.y, turned.z, normals ? 0.0f : d[3]};
             StoreFloats(out.At(offset + v), values, dimension);
         }
-        offset += count;
     }
 }
 
-void WriteUVs(const CombineInstanceRecords& instances, Mesh& target, int set, int dimension, std::vector<float>& scratch)
+void WriteUVs(const PlacedInstances& instances, Mesh& target, int set, int dimension, std::vector<float>& scratch)
 {
     const int channel = VertexChannel::UV0 + set;
     const VertexChannelIterator out = target.GetChannelIterator(channel, VertexComponentFormat::Float32, dimension);
-    uint32_t offset = 0;
-    for (const CombineInstanceRecord& instance : instances)
+    for (const PlacedInstance& placed : instances)
     {
-        if (!IsValidCombineInstance(instance))
-            continue;
-        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
         const Mesh& source = ChannelSource(instance, channel);
         // This set, or the highest lower set the source has.
         int from = set;
@@ -215,20 +214,17 @@ void WriteUVs(const CombineInstanceRecords& instances, Mesh& target, int set, in
             }
             StoreFloats(out.At(offset + v), values, dimension);
         }
-        offset += count;
     }
 }
 
-void WriteColors(const CombineInstanceRecords& instances, Mesh& target)
+void WriteColors(const PlacedInstances& instances, Mesh& target)
 {
     const VertexChannelIterator out = target.GetChannelIterator(VertexChannel::Color, VertexComponentFormat::UNorm8, 4);
     std::vector<ColorRGBA32> colors;
-    uint32_t offset = 0;
-    for (const CombineInstanceRecord& instance : instances)
+    for (const PlacedInstance& placed : instances)
     {
-        if (!IsValidCombineInstance(instance))
-            continue;
-        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
         const Mesh& source = ChannelSource(instance, VertexChannel::Color);
         if (source.GetVertexData().HasChannel(VertexChannel::Color))
         {
@@ -239,7 +235,6 @@ void WriteColors(const CombineInstanceRecords& instances, Mesh& target)
             colors.assign(count, ColorRGBA32(255, 255, 255, 255));
         for (uint32_t v = 0; v < count; ++v)
             memcpy(out.At(offset + v), &colors[v], 4);
-        offset += count;
     }
 }
 
@@ -427,17 +422,27 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
     if (skinned)
         WriteSkin(instances, target, vertexCount, bindPoseTotal);
 
+    PlacedInstances placed;
+    uint32_t offset = 0;
+    for (const CombineInstanceRecord& instance : instances)
+    {
+        if (!IsValidCombineInstance(instance))
+            continue;
+        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        placed.push_back(PlacedInstance{&instance, offset, count});
+        offset += count;
+    }
     std::vector<float> scratch;
-    WritePositions(instances, target, useTransforms, scratch);
+    WritePositions(placed, target, useTransforms, scratch);
     if (channels & (1u << VertexChannel::Normal))
-        WriteDirections(instances, target, VertexChannel::Normal, useTransforms, scratch);
+        WriteDirections(placed, target, VertexChannel::Normal, useTransforms, scratch);
     if (channels & (1u << VertexChannel::Tangent))
-        WriteDirections(instances, target, VertexChannel::Tangent, useTransforms, scratch);
+        WriteDirections(placed, target, VertexChannel::Tangent, useTransforms, scratch);
     for (int i = 0; i < 4; ++i)
         if (channels & (1u << (VertexChannel::UV0 + i)))
-            WriteUVs(instances, target, i, formats[VertexChannel::UV0 + i].dimension, scratch);
+            WriteUVs(placed, target, i, formats[VertexChannel::UV0 + i].dimension, scratch);
     if (channels & (1u << VertexChannel::Color))
-        WriteColors(instances, target);
+        WriteColors(placed, target);
     target.MarkDataChanged(channels, false);
     return true;
 }
