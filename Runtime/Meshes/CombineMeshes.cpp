@@ -82,7 +82,17 @@ struct PlacedInstance
 };
 typedef std::vector<PlacedInstance> PlacedInstances;
 
-void StoreFloats(uint8_t* out, const float* values, size_t count) { memcpy(out, values, count * sizeof(float)); }
+// Fixed sizes let the copies inline; `count` is 2, 3 or 4 in practice.
+void StoreFloats(uint8_t* out, const float* values, size_t count)
+{
+    switch (count)
+    {
+        case 2: memcpy(out, values, 8); break;
+        case 3: memcpy(out, values, 12); break;
+        case 4: memcpy(out, values, 16); break;
+        default: memcpy(out, values, count * sizeof(float)); break;
+    }
+}
 
 float Determinant3x3(const Matrix4x4f& m)
 {
@@ -202,6 +212,12 @@ void WriteUVs(const PlacedInstances& instances, Mesh& target, int set, int dimen
             scaleOffset = &instance.lightmapScaleOffset;
         if (dimension == 2 && set == 2 && !IsIdentityScaleOffset(instance.realtimeLightmapScaleOffset))
             scaleOffset = &instance.realtimeLightmapScaleOffset;
+        if (scaleOffset == nullptr && sourceDimension == dimension)
+        {
+            for (uint32_t v = 0; v < count; ++v)
+                StoreFloats(out.At(offset + v), in.At(v), dimension);
+            continue;
+        }
         for (uint32_t v = 0; v < count; ++v)
         {
             float values[4] = {0, 0, 0, 0};
@@ -350,7 +366,8 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     const std::string name = target.GetName();
     if (!CombineMeshVertices(valid, name.c_str(), target, useMatrices))
         return false;
-    CombineMeshIndices(valid, target, mergeSubMeshes, false);
+    // The bounds of every submesh are recomputed with the mesh's just after.
+    CombineMeshIndices(valid, target, mergeSubMeshes, false, kMeshIndicesNoBounds);
     target.RecalculateBounds();
     return true;
 }
@@ -466,8 +483,10 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
     return n;
 }
 
-void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets)
+void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
+                        int extraIndexOptions)
 {
+    const int options = kMeshIndices16Bit | extraIndexOptions;
     std::vector<uint32_t> scratch;
     size_t mergedCount = 0, longest = 0;
     for (const CombineInstanceRecord& instance : instances)
@@ -490,22 +509,22 @@ void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, b
     uint32_t runningOffset = 0;
     if (mergeSubMeshes)
     {
-        target.SetSubMeshCount(1, true);
+        target.SetSubMeshCount(1, extraIndexOptions == 0);
         size_t written = 0;
         for (const CombineInstanceRecord& instance : instances)
             if (instance.mesh != nullptr)
                 written += AppendCombinedSubMeshIndices(instance, useVertexOffsets, runningOffset, scratch,
                                                         indices.data() + written);
-        target.SetIndices(0, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, kMeshIndices16Bit);
+        target.SetIndices(0, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
         return;
     }
-    target.SetSubMeshCount(instances.size(), true);
+    target.SetSubMeshCount(instances.size(), extraIndexOptions == 0);
     for (size_t j = 0; j < instances.size(); ++j)
     {
         if (instances[j].mesh == nullptr)
             continue;
         const size_t written =
             AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset, scratch, indices.data());
-        target.SetIndices(j, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, kMeshIndices16Bit);
+        target.SetIndices(j, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
     }
 }

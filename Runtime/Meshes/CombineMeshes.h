@@ -41,8 +41,10 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
 
 // One submesh for all (merge) or one per instance, as 16-bit triangle lists;
 // offsets are the records' vertexOffset or the running vertex count.
+// extraIndexOptions (Mesh::SetIndices options) lets a caller that
+// recomputes the bounds afterwards skip them here.
 void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes,
-                        bool useVertexOffsets);
+                        bool useVertexOffsets, int extraIndexOptions = 0);
 
 // Writes one instance's triangle indices, rebased and reversed under a
 // mirroring matrix; returns how many it wrote.
