@@ -83,7 +83,7 @@ struct PlacedInstance
 typedef std::vector<PlacedInstance> PlacedInstances;
 
 // Fixed sizes let the copies inline; `count` is 2, 3 or 4 in practice.
-void StoreFloats(uint8_t* out, const float* values, size_t count)
+inline void StoreFloats(uint8_t* out, const float* values, size_t count)
 {
     switch (count)
     {
@@ -178,14 +178,20 @@ void WriteDirections(const PlacedInstances& instances, Mesh& target, int channel
         }
         const DirectionTransform transform = MakeDirectionTransform(instance.transform);
         const Matrix3x3f& matrix = normals ? transform.normalMatrix : transform.matrix;
-        for (uint32_t v = 0; v < count; ++v)
+        const bool renormalize = transform.scale == kNonUniformScale;
+        const size_t bytes = normals ? 12 : 16;
+        uint8_t* write = out.At(offset);
+        for (uint32_t v = 0; v < count; ++v, write += out.stride)
         {
             const float* d = in.At(v);
             Vector3f turned = matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2]));
-            if (transform.scale == kNonUniformScale)
+            if (renormalize)
                 turned = NormalizeOrZero(turned);
             const float values[4] = {turned.x, turned.y, turned.z, normals ? 0.0f : d[3]};
-            StoreFloats(out.At(offset + v), values, dimension);
+            if (bytes == 12)
+                memcpy(write, values, 12);
+            else
+                memcpy(write, values, 16);
         }
     }
 }
