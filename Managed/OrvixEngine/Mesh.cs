@@ -160,6 +160,19 @@ namespace OrvixEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes)
+        {
+            CombineMeshes(combine, mergeSubMeshes, true);
+        }
+
+        public void CombineMeshes(CombineInstance[] combine)
+        {
+            CombineMeshes(combine, true, true);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void MarkDynamic();
 
         [MethodImpl(MethodImplOptions.InternalCall)]

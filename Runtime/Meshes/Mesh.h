@@ -91,6 +91,7 @@ public:
 
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     int GetVertexCount() const;
     uint32_t GetChannelMask() const;
     const VertexData& GetVertexData() const;
@@ -197,6 +198,10 @@ public:
     // Skin.
     bool SetBoneWeights(const BoneInfluence* influences, uint32_t count);
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
+    std::vector<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
 
 private:
     bool ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformatMask, const ChannelFormat* formats);

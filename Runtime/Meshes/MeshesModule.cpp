@@ -7,10 +7,12 @@
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/LineRenderer.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/TrailRenderer.h"
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Textures/Sprite.h"
 
@@ -139,5 +141,7 @@ void RegisterEngineModule_Meshes()
     OverrideRegisterClassFunction(ClassID_MeshFilter, &RegisterClass_MeshFilter, &InitializeClass_MeshFilter);
     OverrideRegisterClassFunction(ClassID_SpriteRenderer, &RegisterClass_SpriteRenderer, &InitializeClass_SpriteRenderer,
                                   nullptr, &CleanupClass_SpriteRenderer);
+    OverrideRegisterClassFunction(ClassID_LineRenderer, &RegisterClass_LineRenderer);
+    OverrideRegisterClassFunction(ClassID_TrailRenderer, &RegisterClass_TrailRenderer, &InitializeClass_TrailRenderer);
     GetRendererServicesSlot().Install(&s_MeshesRendererServices);
 }

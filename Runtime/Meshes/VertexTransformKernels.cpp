@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 namespace
@@ -96,6 +97,84 @@ size_t GetTransformedVertexStride(int group, int extraBytes)
 {
     static const size_t kGroupBytes[3] = {12, 24, 40};
     return kGroupBytes[group] + static_cast<size_t>(extraBytes);
+}
+
+namespace
+{
+// The fixed kernels read the normal right after the position and the copy
+// block at the source stride; anything else takes the general loop.
+TransformVerticesStridedFunc ChooseBatchKernel(int normalOffset, int tangentOffset, size_t sourceStride,
+                                               const uint8_t* copySource, size_t copyStride, size_t copyBytes, int flags)
+{
+    if (flags != 0 || copyBytes > 23 || (copySource != nullptr && copyStride != sourceStride))
+        return nullptr;
+    const int extraBytes = copySource != nullptr ? static_cast<int>(copyBytes / 4) * 4 : 0;
+    if (tangentOffset >= 0)
+        return normalOffset == 12 ? GetTransformVerticesStrided(kTransformPositionNormalTangent, extraBytes) : nullptr;
+    if (normalOffset < 0)
+        return GetTransformVerticesStrided(kTransformPosition, extraBytes);
+    return normalOffset == 12 ? GetTransformVerticesStrided(kTransformPositionNormal, extraBytes) : nullptr;
+}
+}
+
+void TransformVerticesForBatch(uint8_t* destination, const Matrix4x4f& matrix, size_t vertexCount, const uint8_t* source,
+                               int normalOffset, int tangentOffset, size_t sourceStride, const uint8_t* copySource,
+                               size_t copyStride, size_t copyBytes, int flags)
+{
+    if (vertexCount == 0)
+        return;
+    if (TransformVerticesStridedFunc kernel =
+            ChooseBatchKernel(normalOffset, tangentOffset, sourceStride, copySource, copyStride, copyBytes, flags))
+    {
+        kernel(source, source + vertexCount * sourceStride, copySource != nullptr ? copySource : source, matrix, destination, sourceStride,
+               tangentOffset >= 0 ? source + tangentOffset : nullptr);
+        return;
+    }
+    Matrix3x3f rotation;
+    Matrix3x3FromMatrix4x4(matrix, rotation);
+    Matrix3x3f normalMatrix = rotation;
+    if (flags & kBatchTransformInverseTranspose)
+        InvertTransposeMatrix3x3(normalMatrix);
+    const float* m = matrix.m_Data;
+    const size_t copyWords = copyBytes / 4;
+    uint8_t* out = destination;
+    for (size_t i = 0; i < vertexCount; ++i)
+    {
+        float p[3];
+        std::memcpy(p, source, sizeof(p));
+        TransformPoint(m, p, reinterpret_cast<float*>(out));
+        out += 12;
+        if (normalOffset >= 0)
+        {
+            float n[3];
+            std::memcpy(n, source + normalOffset, sizeof(n));
+            const Vector3f transformed = normalMatrix.MultiplyVector3(Vector3f(n[0], n[1], n[2]));
+            const float values[3] = {transformed.x, transformed.y, transformed.z};
+            std::memcpy(out, values, sizeof(values));
+            out += 12;
+        }
+        if (flags & kBatchTransformAddWhiteColor)
+        {
+            std::memset(out, 0xFF, 4);
+            out += 4;
+        }
+        if (copySource != nullptr)
+        {
+            std::memcpy(out, copySource, copyWords * 4);
+            out += copyWords * 4;
+            copySource += copyStride;
+        }
+        if (tangentOffset >= 0)
+        {
+            float t[4];
+            std::memcpy(t, source + tangentOffset, sizeof(t));
+            const Vector3f transformed = rotation.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
+            const float values[4] = {transformed.x, transformed.y, transformed.z, t[3]};
+            std::memcpy(out, values, sizeof(values));
+            out += 16;
+        }
+        source += sourceStride;
+    }
 }
 
 size_t GetSpriteVertexStride(bool normal, bool tangent)

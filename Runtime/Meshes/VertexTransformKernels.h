@@ -40,6 +40,24 @@ TransformVerticesStridedFunc GetTransformVerticesStrided(int group, int extraByt
 // The packed destination stride of a group and extra-byte count.
 size_t GetTransformedVertexStride(int group, int extraBytes);
 
+// Flags of TransformVerticesForBatch.
+enum
+{
+    kBatchTransformAddWhiteColor = 1,    // four bytes 255 after the normal
+    kBatchTransformInverseTranspose = 2  // normals by the inverse transpose of the 3x3 part
+};
+
+// One mesh's run of vertices into a batch's packed stream: per vertex the
+// position by the matrix, [the normal by the 3x3 part, not renormalised],
+// [four bytes 255], [copyBytes / 4 whole words of the copy block], [the
+// tangent's xyz by the 3x3 part with w kept]. normalOffset and tangentOffset
+// are byte offsets inside a source vertex, -1 for none; copySource may be
+// null. The fixed kernels of the table run where their layout fits; the
+// results are the same either way.
+void TransformVerticesForBatch(uint8_t* destination, const Matrix4x4f& matrix, size_t vertexCount, const uint8_t* source,
+                               int normalOffset, int tangentOffset, size_t sourceStride, const uint8_t* copySource,
+                               size_t copyStride, size_t copyBytes, int flags);
+
 // Sprite quads: packed 20-byte source records {x, y, z, u, v} into one of
 // four packed layouts, with a 32-bit colour copied as it is:
 //   plain                   position, colour, uv               24 bytes

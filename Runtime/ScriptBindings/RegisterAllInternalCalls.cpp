@@ -80,6 +80,8 @@ void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
+void RegisterInternalCalls_OrvixEngineLineTrailRenderer();
+void RegisterInternalCalls_OrvixEngineCombine();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
@@ -164,6 +166,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
+    RegisterInternalCalls_OrvixEngineLineTrailRenderer();
+    RegisterInternalCalls_OrvixEngineCombine();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();

@@ -149,4 +149,121 @@ TEST(TransformSpriteVertexStream, EachLayoutPacksItsChannelsInOrder)
         ExpectNear({-1, 2, 3}, Floats(&out[layout.stride], 3));
     }
 }
+
+// A source vertex of position, normal, two copied words, tangent: 48 bytes.
+struct BatchSourceVertex
+{
+    float position[3];
+    float normal[3];
+    uint32_t copied[2];
+    float tangent[4];
+};
+static_assert(sizeof(BatchSourceVertex) == 48, "packed test vertex");
+
+std::vector<BatchSourceVertex> BatchSource()
+{
+    std::vector<BatchSourceVertex> source(3);
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        const float f = static_cast<float>(i);
+        source[i] = {{1 + f, 2, 3}, {1, 0, 0}, {0x11111111u * (uint32_t(i) + 1), 0xABCDEF00u}, {1, 0, 0, -1}};
+    }
+    return source;
+}
+
+const uint8_t* Bytes(const std::vector<BatchSourceVertex>& v) { return reinterpret_cast<const uint8_t*>(v.data()); }
+
+TEST(BatchTransform, NonUniformScaleWithInverseTransposeTurnsNormalsAndTangentsApart)
+{
+    const std::vector<BatchSourceVertex> source = BatchSource();
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 1, 1));
+    // 12 position + 12 normal + 16 tangent, nothing copied.
+    std::vector<uint8_t> out(3 * 40, 0xCD);
+    TransformVerticesForBatch(out.data(), scale, 3, Bytes(source), 12, 32, sizeof(BatchSourceVertex), nullptr, 0, 0,
+                              kBatchTransformInverseTranspose);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const uint8_t* v = &out[i * 40];
+        ExpectNear({2 * (1 + float(i)), 2, 3}, Floats(v, 3));
+        ExpectNear({0.5f, 0, 0}, Floats(v + 12, 3));
+        ExpectNear({2, 0, 0, -1}, Floats(v + 24, 4));
+    }
+    // Without the flag the normal goes through the plain 3x3 part.
+    TransformVerticesForBatch(out.data(), scale, 3, Bytes(source), 12, 32, sizeof(BatchSourceVertex), nullptr, 0, 0, 0);
+    ExpectNear({2, 0, 0}, Floats(&out[12], 3));
+}
+
+TEST(BatchTransform, CopyBytesCopyWholeWordsOnly)
+{
+    const std::vector<BatchSourceVertex> source = BatchSource();
+    const uint8_t* copy = Bytes(source) + 24;
+    struct Case
+    {
+        size_t copyBytes;
+        size_t copiedWords;
+    };
+    for (const Case& c : {Case{8, 2}, Case{6, 1}, Case{3, 0}})
+    {
+        const size_t stride = 12 + c.copiedWords * 4;
+        std::vector<uint8_t> out(3 * stride + 8, 0xCD);
+        TransformVerticesForBatch(out.data(), Matrix4x4f(), 3, Bytes(source), -1, -1, sizeof(BatchSourceVertex), copy,
+                                  sizeof(BatchSourceVertex), c.copyBytes, 0);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            ExpectNear({1 + float(i), 2, 3}, Floats(&out[i * stride], 3));
+            EXPECT_EQ(0, std::memcmp(&out[i * stride + 12], source[i].copied, c.copiedWords * 4)) << c.copyBytes;
+        }
+        // Nothing is written past the packed vertices.
+        EXPECT_EQ(0xCD, out[3 * stride]) << c.copyBytes;
+    }
+}
+
+TEST(BatchTransform, WhiteColorFlagInsertsFourBytesAfterTheNormal)
+{
+    const std::vector<BatchSourceVertex> source = BatchSource();
+    const size_t stride = 12 + 12 + 4 + 8 + 16;
+    std::vector<uint8_t> out(3 * stride, 0xCD);
+    TransformVerticesForBatch(out.data(), Matrix4x4f(), 3, Bytes(source), 12, 32, sizeof(BatchSourceVertex),
+                              Bytes(source) + 24, sizeof(BatchSourceVertex), 8, kBatchTransformAddWhiteColor);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const uint8_t* v = &out[i * stride];
+        ExpectNear({1, 0, 0}, Floats(v + 12, 3));
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(255, v[24 + b]);
+        EXPECT_EQ(0, std::memcmp(v + 28, source[i].copied, 8));
+        ExpectNear({1, 0, 0, -1}, Floats(v + 36, 4));
+    }
+}
+
+// The table kernels and the general loop write the same bytes.
+TEST(BatchTransform, TableKernelsEqualTheGeneralLoop)
+{
+    const std::vector<BatchSourceVertex> source = BatchSource();
+    const Matrix4x4f matrix = TestMatrix();
+    struct Case
+    {
+        int normal, tangent;
+        size_t copyBytes;
+        size_t stride;
+    };
+    for (const Case& c : {Case{-1, -1, 0, 12}, Case{12, -1, 8, 32}, Case{12, 32, 8, 48}, Case{-1, -1, 4, 16}})
+    {
+        std::vector<uint8_t> viaTable(3 * c.stride), viaLoop(3 * c.stride);
+        const uint8_t* copy = c.copyBytes != 0 ? Bytes(source) + 24 : nullptr;
+        TransformVerticesForBatch(viaTable.data(), matrix, 3, Bytes(source), c.normal, c.tangent,
+                                  sizeof(BatchSourceVertex), copy, sizeof(BatchSourceVertex), c.copyBytes, 0);
+        // The same block from a packed array of its own (another stride)
+        // forces the general loop.
+        std::vector<uint32_t> packedCopies;
+        for (const BatchSourceVertex& v : source)
+            packedCopies.insert(packedCopies.end(), v.copied, v.copied + 2);
+        TransformVerticesForBatch(viaLoop.data(), matrix, 3, Bytes(source), c.normal, c.tangent,
+                                  sizeof(BatchSourceVertex),
+                                  copy != nullptr ? reinterpret_cast<const uint8_t*>(packedCopies.data()) : nullptr, 8,
+                                  c.copyBytes, 0);
+        EXPECT_EQ(viaTable, viaLoop) << c.stride;
+    }
+}
 }

@@ -1,0 +1,536 @@
+#include "Runtime/Meshes/CombineMeshes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData.h"
+
+namespace
+{
+const float kScaleTolerance = 1e-5f;
+const float kMinNormalLength = 1e-5f;
+
+bool IsIdentityScaleOffset(const Vector4f& v) { return v.x == 1.0f && v.y == 1.0f && v.z == 0.0f && v.w == 0.0f; }
+
+// The mesh that supplies a channel of the instance: its vertex-streams mesh
+// when that has the channel, else its own.
+const Mesh& ChannelSource(const CombineInstanceRecord& instance, int channel)
+{
+    if (instance.vertexStreamsMesh != nullptr && instance.vertexStreamsMesh->GetVertexData().HasChannel(channel))
+        return *instance.vertexStreamsMesh;
+    return *instance.mesh;
+}
+
+uint32_t InstanceChannels(const CombineInstanceRecord& instance)
+{
+    uint32_t channels = instance.mesh->GetChannelMask();
+    if (instance.vertexStreamsMesh != nullptr)
+        channels |= instance.vertexStreamsMesh->GetChannelMask();
+    return channels;
+}
+
+int ChannelDimension(const Mesh& mesh, int channel)
+{
+    const VertexData& data = mesh.GetVertexData();
+    return data.HasChannel(channel) ? data.GetChannel(channel).dimension : 0;
+}
+
+// A float channel read in place when it is stored as floats, else converted
+// into the scratch array; `dimension` components per vertex either way.
+struct FloatChannel
+{
+    const uint8_t* pointer;
+    size_t stride;
+
+    const float* At(uint32_t vertex) const { return reinterpret_cast<const float*>(pointer + vertex * stride); }
+};
+
+FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch)
+{
+    const VertexData& data = mesh.GetVertexData();
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (info.format == VertexComponentFormat::Float32 && info.dimension >= dimension)
+    {
+        const VertexChannelIterator it = data.GetChannelIterator(channel);
+        return FloatChannel{it.pointer, it.stride};
+    }
+    scratch.assign(static_cast<size_t>(mesh.GetVertexCount()) * dimension, 0.0f);
+    if (channel == VertexChannel::Position)
+        mesh.ExtractVertices(reinterpret_cast<Vector3f*>(scratch.data()));
+    else if (channel == VertexChannel::Normal)
+        mesh.ExtractNormals(reinterpret_cast<Vector3f*>(scratch.data()));
+    else if (channel == VertexChannel::Tangent)
+        mesh.ExtractTangents(reinterpret_cast<Vector4f*>(scratch.data()));
+    else
+        mesh.ExtractUV(channel - VertexChannel::UV0, scratch.data(), dimension);
+    return FloatChannel{reinterpret_cast<const uint8_t*>(scratch.data()), dimension * sizeof(float)};
+}
+
+// A valid instance with its first vertex in the combined mesh.
+struct PlacedInstance
+{
+    const CombineInstanceRecord* instance;
+    uint32_t offset;
+    uint32_t count;
+};
+typedef std::vector<PlacedInstance> PlacedInstances;
+
+// Fixed sizes let the copies inline; `count` is 2, 3 or 4 in practice.
+inline void StoreFloats(uint8_t* out, const float* values, size_t count)
+{
+    switch (count)
+    {
+        case 2: memcpy(out, values, 8); break;
+        case 3: memcpy(out, values, 12); break;
+        case 4: memcpy(out, values, 16); break;
+        default: memcpy(out, values, count * sizeof(float)); break;
+    }
+}
+
+float Determinant3x3(const Matrix4x4f& m)
+{
+    return m.Get(0, 0) * (m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1)) -
+           m.Get(0, 1) * (m.Get(1, 0) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 0)) +
+           m.Get(0, 2) * (m.Get(1, 0) * m.Get(2, 1) - m.Get(1, 1) * m.Get(2, 0));
+}
+
+Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > kMinNormalLength ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0, 0, 0);
+}
+
+// How an instance turns its normals and tangents: the scale class of its
+// matrix decides whether they need renormalising.
+struct DirectionTransform
+{
+    ScaleClass scale;
+    Matrix3x3f matrix;       // the 3x3 part, divided by the scale when uniform
+    Matrix3x3f normalMatrix; // inverse transpose of the 3x3 part when non-uniform, else `matrix`
+};
+
+DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
+{
+    DirectionTransform out;
+    out.scale = ComputeScaleClass(transform, kScaleTolerance);
+    Matrix3x3FromMatrix4x4(transform, out.matrix);
+    if (out.scale == kUniformScale)
+    {
+        const float s = Magnitude(transform.GetAxisX());
+        for (float& value : out.matrix.m_Data)
+            value /= s;
+    }
+    out.normalMatrix = out.matrix;
+    if (out.scale == kNonUniformScale)
+        InvertTransposeMatrix3x3(out.normalMatrix);
+    return out;
+}
+
+void WritePositions(const PlacedInstances& instances, Mesh& target, bool useTransforms, std::vector<float>& scratch)
+{
+    const VertexChannelIterator out = target.GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
+    for (const PlacedInstance& placed : instances)
+    {
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
+        const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
+        if (useTransforms)
+            TransformPointArrayStrided(instance.transform, in.pointer, static_cast<int>(in.stride), out.At(offset),
+                                       static_cast<int>(out.stride), static_cast<int>(count));
+        else
+            for (uint32_t v = 0; v < count; ++v)
+                StoreFloats(out.At(offset + v), in.At(v), 3);
+    }
+}
+
+// Normals (dimension 3) or tangents (dimension 4, w kept).
+void WriteDirections(const PlacedInstances& instances, Mesh& target, int channel, bool useTransforms,
+                     std::vector<float>& scratch)
+{
+    const bool normals = channel == VertexChannel::Normal;
+    const int dimension = normals ? 3 : 4;
+    const VertexChannelIterator out = target.GetChannelIterator(channel, VertexComponentFormat::Float32, dimension);
+    const float fallback[4] = {normals ? 0.0f : 1.0f, normals ? 1.0f : 0.0f, 0.0f, 1.0f};
+    for (const PlacedInstance& placed : instances)
+    {
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
+        const Mesh& source = ChannelSource(instance, channel);
+        if (!source.GetVertexData().HasChannel(channel))
+        {
+            for (uint32_t v = 0; v < count; ++v)
+                StoreFloats(out.At(offset + v), fallback, dimension);
+            continue;
+        }
+        const FloatChannel in = ReadFloatChannel(source, channel, dimension, scratch);
+        if (!useTransforms)
+        {
+            for (uint32_t v = 0; v < count; ++v)
+                StoreFloats(out.At(offset + v), in.At(v), dimension);
+            continue;
+        }
+        const DirectionTransform transform = MakeDirectionTransform(instance.transform);
+        const Matrix3x3f& matrix = normals ? transform.normalMatrix : transform.matrix;
+        const bool renormalize = transform.scale == kNonUniformScale;
+        const size_t bytes = normals ? 12 : 16;
+        uint8_t* write = out.At(offset);
+        for (uint32_t v = 0; v < count; ++v, write += out.stride)
+        {
+            const float* d = in.At(v);
+            Vector3f turned = matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2]));
+            if (renormalize)
+                turned = NormalizeOrZero(turned);
+            const float values[4] = {turned.x, turned.y, turned.z, normals ? 0.0f : d[3]};
+            if (bytes == 12)
+                memcpy(write, values, 12);
+            else
+                memcpy(write, values, 16);
+        }
+    }
+}
+
+void WriteUVs(const PlacedInstances& instances, Mesh& target, int set, int dimension, std::vector<float>& scratch)
+{
+    const int channel = VertexChannel::UV0 + set;
+    const VertexChannelIterator out = target.GetChannelIterator(channel, VertexComponentFormat::Float32, dimension);
+    for (const PlacedInstance& placed : instances)
+    {
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
+        const Mesh& source = ChannelSource(instance, channel);
+        // This set, or the highest lower set the source has.
+        int from = set;
+        while (from >= 0 && !source.GetVertexData().HasChannel(VertexChannel::UV0 + from))
+            --from;
+        const int sourceDimension = from >= 0 ? std::min(ChannelDimension(source, VertexChannel::UV0 + from), dimension) : 0;
+        FloatChannel in = {nullptr, 0};
+        if (from >= 0)
+            in = ReadFloatChannel(source, VertexChannel::UV0 + from, sourceDimension, scratch);
+        const Vector4f* scaleOffset = nullptr;
+        if (dimension == 2 && set == 1 && !IsIdentityScaleOffset(instance.lightmapScaleOffset))
+            scaleOffset = &instance.lightmapScaleOffset;
+        if (dimension == 2 && set == 2 && !IsIdentityScaleOffset(instance.realtimeLightmapScaleOffset))
+            scaleOffset = &instance.realtimeLightmapScaleOffset;
+        if (scaleOffset == nullptr && sourceDimension == dimension)
+        {
+            for (uint32_t v = 0; v < count; ++v)
+                StoreFloats(out.At(offset + v), in.At(v), dimension);
+            continue;
+        }
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            float values[4] = {0, 0, 0, 0};
+            if (sourceDimension > 0)
+                memcpy(values, in.At(v), sourceDimension * sizeof(float));
+            if (scaleOffset != nullptr)
+            {
+                values[0] = values[0] * scaleOffset->x + scaleOffset->z;
+                values[1] = values[1] * scaleOffset->y + scaleOffset->w;
+            }
+            StoreFloats(out.At(offset + v), values, dimension);
+        }
+    }
+}
+
+void WriteColors(const PlacedInstances& instances, Mesh& target)
+{
+    const VertexChannelIterator out = target.GetChannelIterator(VertexChannel::Color, VertexComponentFormat::UNorm8, 4);
+    std::vector<ColorRGBA32> colors;
+    for (const PlacedInstance& placed : instances)
+    {
+        const CombineInstanceRecord& instance = *placed.instance;
+        const uint32_t offset = placed.offset, count = placed.count;
+        const Mesh& source = ChannelSource(instance, VertexChannel::Color);
+        if (source.GetVertexData().HasChannel(VertexChannel::Color))
+        {
+            colors.resize(count);
+            source.ExtractColors32(colors.data());
+        }
+        else
+            colors.assign(count, ColorRGBA32(255, 255, 255, 255));
+        for (uint32_t v = 0; v < count; ++v)
+            memcpy(out.At(offset + v), &colors[v], 4);
+    }
+}
+
+void WriteSkin(const CombineInstanceRecords& instances, Mesh& target, uint32_t vertexTotal, uint32_t bindPoseTotal)
+{
+    SharedMeshData& data = target.UnshareMeshData();
+    data.m_Skin.assign(vertexTotal, BoneInfluence());
+    data.m_BindPose.assign(bindPoseTotal, Matrix4x4f());
+    std::vector<uint32_t>& hashes = target.GetBoneNameHashes();
+    hashes.assign(bindPoseTotal, 0);
+    uint32_t vertexOffset = 0;
+    uint32_t bindPoseOffset = 0;
+    for (const CombineInstanceRecord& instance : instances)
+    {
+        if (!IsValidCombineInstance(instance))
+            continue;
+        const Mesh& mesh = *instance.mesh;
+        const SharedMeshData& source = mesh.GetSharedMeshData();
+        const uint32_t count = static_cast<uint32_t>(mesh.GetVertexCount());
+        const uint32_t poses = static_cast<uint32_t>(source.m_BindPose.size());
+        if (source.m_Skin.size() == count)
+        {
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                BoneInfluence influence = source.m_Skin[v];
+                for (int32_t& bone : influence.boneIndex)
+                    bone += static_cast<int32_t>(bindPoseOffset);
+                data.m_Skin[vertexOffset + v] = influence;
+            }
+        }
+        std::copy(source.m_BindPose.begin(), source.m_BindPose.end(), data.m_BindPose.begin() + bindPoseOffset);
+        if (mesh.GetBoneNameHashes().size() == poses)
+            std::copy(mesh.GetBoneNameHashes().begin(), mesh.GetBoneNameHashes().end(), hashes.begin() + bindPoseOffset);
+        vertexOffset += count;
+        bindPoseOffset += poses;
+    }
+    if (!instances.empty() && instances[0].mesh != nullptr)
+        target.SetRootBoneNameHash(instances[0].mesh->GetRootBoneNameHash());
+}
+
+void LogWithName(const char* format, const char* name, bool error, int context)
+{
+    char message[512];
+    snprintf(message, sizeof(message), format, name);
+    if (error)
+        ErrorStringWithContext(message, context);
+    else
+        WarningStringWithContext(message, context);
+}
+}
+
+bool IsValidCombineInstance(const CombineInstanceRecord& instance)
+{
+    const Mesh* mesh = instance.mesh;
+    if (mesh == nullptr || mesh->GetVertexData().GetDataPtr() == nullptr)
+        return false;
+    if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
+        return false;
+    return instance.vertexStreamsMesh == nullptr ||
+           instance.vertexStreamsMesh->GetVertexCount() == mesh->GetVertexCount();
+}
+
+bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)
+{
+    if (!target.GetIsReadable())
+    {
+        LogWithName("Cannot combine into mesh that does not allow access: %s", target.GetName(), true,
+                    target.GetInstanceID());
+        return false;
+    }
+    CombineInstanceRecords valid;
+    valid.reserve(instances.size());
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        const CombineInstanceRecord& instance = instances[i];
+        const Mesh* mesh = instance.mesh;
+        char message[512];
+        if (mesh == nullptr)
+        {
+            snprintf(message, sizeof(message), "Combine mesh instance %zu is null.", i);
+            WarningStringWithContext(message, target.GetInstanceID());
+            continue;
+        }
+        if (mesh == &target)
+        {
+            LogWithName("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName(),
+                        true, target.GetInstanceID());
+            return false;
+        }
+        if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
+        {
+            snprintf(message, sizeof(message), "Submesh index %d is invalid for mesh %s.", instance.subMeshIndex,
+                     mesh->GetName());
+            WarningStringWithContext(message, target.GetInstanceID());
+            continue;
+        }
+        if (!mesh->GetIsReadable())
+        {
+            LogWithName("Cannot combine mesh that does not allow access: %s", mesh->GetName(), false,
+                        target.GetInstanceID());
+            continue;
+        }
+        if (mesh->GetVertexCount() == 0)
+            continue;
+        if (!IsValidCombineInstance(instance))
+        {
+            LogWithName("Cannot combine mesh: %s", mesh->GetName(), false, target.GetInstanceID());
+            continue;
+        }
+        valid.push_back(instance);
+    }
+    // The name is copied: clearing and renaming the target must not read it.
+    const std::string name = target.GetName();
+    if (!CombineMeshVertices(valid, name.c_str(), target, useMatrices))
+        return false;
+    // The bounds of every submesh are recomputed with the mesh's just after.
+    CombineMeshIndices(valid, target, mergeSubMeshes, false, kMeshIndicesNoBounds);
+    target.RecalculateBounds();
+    return true;
+}
+
+bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms)
+{
+    uint64_t total = 0;
+    uint32_t channels = 1u << VertexChannel::Position;
+    ChannelFormat formats[VertexChannel::Count];
+    memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+    int uvDimensions[4] = {0, 0, 0, 0};
+    bool skinned = false;
+    uint32_t bindPoseTotal = 0;
+    for (const CombineInstanceRecord& instance : instances)
+    {
+        if (!IsValidCombineInstance(instance))
+            continue;
+        total += static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        uint32_t set = InstanceChannels(instance);
+        int dimensions[4];
+        for (int i = 0; i < 4; ++i)
+            dimensions[i] = ChannelDimension(ChannelSource(instance, VertexChannel::UV0 + i), VertexChannel::UV0 + i);
+        // Lightmap coordinates are generated from UV0 where the instance has
+        // a scale-offset but no set of its own.
+        const uint32_t uv0 = 1u << VertexChannel::UV0;
+        if (set & uv0)
+        {
+            if ((set & (1u << VertexChannel::UV1)) == 0 && !IsIdentityScaleOffset(instance.lightmapScaleOffset))
+            {
+                set |= 1u << VertexChannel::UV1;
+                dimensions[1] = dimensions[0];
+            }
+            if ((set & (1u << VertexChannel::UV2)) == 0 && !IsIdentityScaleOffset(instance.realtimeLightmapScaleOffset))
+            {
+                set |= 1u << VertexChannel::UV2;
+                dimensions[2] = dimensions[0];
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            uvDimensions[i] = std::max(uvDimensions[i], dimensions[i]);
+        const SharedMeshData& data = instance.mesh->GetSharedMeshData();
+        if (!data.m_Skin.empty() && !data.m_BindPose.empty())
+            skinned = true;
+        bindPoseTotal += static_cast<uint32_t>(data.m_BindPose.size());
+        channels |= set;
+    }
+    if (total > kMaxCombinedVertexCount)
+    {
+        char message[256];
+        snprintf(message, sizeof(message),
+                 "Cannot combine meshes into %s: %llu vertices are more than 16-bit indices can address (%u).", name,
+                 static_cast<unsigned long long>(total), kMaxCombinedVertexCount);
+        ErrorStringWithContext(message, target.GetInstanceID());
+        return false;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const int raised = std::max(static_cast<int>(formats[VertexChannel::UV0 + i].dimension), uvDimensions[i]);
+        const int before = i > 0 ? formats[VertexChannel::UV0 + i - 1].dimension : 0;
+        formats[VertexChannel::UV0 + i].dimension = static_cast<uint8_t>(std::max(raised, before));
+    }
+
+    const uint32_t vertexCount = static_cast<uint32_t>(total);
+    target.Clear(false);
+    if (skinned)
+        target.UnshareMeshData().m_Skin.assign(vertexCount, BoneInfluence());
+    target.SetVertexCountAndChannelFormats(vertexCount, channels, channels, formats);
+    target.SetName(name);
+    if (skinned)
+        WriteSkin(instances, target, vertexCount, bindPoseTotal);
+
+    PlacedInstances placed;
+    uint32_t offset = 0;
+    for (const CombineInstanceRecord& instance : instances)
+    {
+        if (!IsValidCombineInstance(instance))
+            continue;
+        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        placed.push_back(PlacedInstance{&instance, offset, count});
+        offset += count;
+    }
+    std::vector<float> scratch;
+    WritePositions(placed, target, useTransforms, scratch);
+    if (channels & (1u << VertexChannel::Normal))
+        WriteDirections(placed, target, VertexChannel::Normal, useTransforms, scratch);
+    if (channels & (1u << VertexChannel::Tangent))
+        WriteDirections(placed, target, VertexChannel::Tangent, useTransforms, scratch);
+    for (int i = 0; i < 4; ++i)
+        if (channels & (1u << (VertexChannel::UV0 + i)))
+            WriteUVs(placed, target, i, formats[VertexChannel::UV0 + i].dimension, scratch);
+    if (channels & (1u << VertexChannel::Color))
+        WriteColors(placed, target);
+    target.MarkDataChanged(channels, false);
+    return true;
+}
+
+size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool useVertexOffsets,
+                                    uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out)
+{
+    const Mesh& mesh = *instance.mesh;
+    if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh.GetSubMeshCount())
+        return 0;
+    const uint32_t base = useVertexOffsets ? static_cast<uint32_t>(instance.vertexOffset) : runningVertexOffset;
+    runningVertexOffset += static_cast<uint32_t>(mesh.GetVertexCount());
+    mesh.GetSubMeshTriangles(instance.subMeshIndex, scratch);
+    const size_t n = scratch.size();
+    if (Determinant3x3(instance.transform) >= 0.0f)
+        for (size_t k = 0; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + scratch[k]);
+    else
+        for (size_t k = 0; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + scratch[n - 1 - k]);
+    return n;
+}
+
+void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
+                        int extraIndexOptions)
+{
+    const int options = kMeshIndices16Bit | extraIndexOptions;
+    std::vector<uint32_t> scratch;
+    size_t mergedCount = 0, longest = 0;
+    for (const CombineInstanceRecord& instance : instances)
+    {
+        if (instance.mesh == nullptr || instance.subMeshIndex < 0 ||
+            static_cast<size_t>(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
+            continue;
+        // Triangle lists count as stored; strips and quads are converted first.
+        const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
+        size_t count = sub.indexCount;
+        if (sub.topology != kMeshTopologyTriangles)
+        {
+            instance.mesh->GetSubMeshTriangles(instance.subMeshIndex, scratch);
+            count = scratch.size();
+        }
+        mergedCount += count;
+        longest = std::max(longest, count);
+    }
+    std::vector<uint16_t> indices(mergeSubMeshes ? mergedCount : longest);
+    uint32_t runningOffset = 0;
+    if (mergeSubMeshes)
+    {
+        target.SetSubMeshCount(1, extraIndexOptions == 0);
+        size_t written = 0;
+        for (const CombineInstanceRecord& instance : instances)
+            if (instance.mesh != nullptr)
+                written += AppendCombinedSubMeshIndices(instance, useVertexOffsets, runningOffset, scratch,
+                                                        indices.data() + written);
+        target.SetIndices(0, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
+        return;
+    }
+    target.SetSubMeshCount(instances.size(), extraIndexOptions == 0);
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        if (instances[j].mesh == nullptr)
+            continue;
+        const size_t written =
+            AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset, scratch, indices.data());
+        target.SetIndices(j, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
+    }
+}

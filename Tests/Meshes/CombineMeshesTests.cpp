@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Meshes/CombineMeshes.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+
+namespace combine_meshes_tests
+{
+// Meshes made from code and destroyed with the test.
+class CombineMeshesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        m_Target = NewMesh("Target");
+    }
+    void TearDown() override
+    {
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectWithChecks(mesh);
+    }
+
+    Mesh* NewMesh(const char* name)
+    {
+        Mesh* mesh = Mesh::Create();
+        mesh->SetName(name);
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+
+    // A unit quad in the x-y plane with normals (0, 0, 1) and two triangles.
+    Mesh* Quad(const char* name)
+    {
+        Mesh* mesh = NewMesh(name);
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+        const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh->SetVertices(positions, 4));
+        mesh->SetNormals(normals, 4);
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices, 6, kMeshTopologyTriangles));
+        return mesh;
+    }
+
+    static CombineInstanceRecord Instance(Mesh* mesh, const Matrix4x4f& transform = Matrix4x4f())
+    {
+        CombineInstanceRecord record;
+        record.mesh = mesh;
+        record.transform = transform;
+        return record;
+    }
+
+    static Matrix4x4f Scale(float x, float y, float z)
+    {
+        Matrix4x4f m;
+        m.SetScale(Vector3f(x, y, z));
+        return m;
+    }
+
+    Mesh& target() { return *m_Target; }
+
+private:
+    Mesh* m_Target = nullptr;
+    std::vector<Mesh*> m_Meshes;
+};
+
+TEST_F(CombineMeshesTest, MirroredSecondQuadIsOffsetAndReversed)
+{
+    Mesh* a = Quad("A");
+    Mesh* b = Quad("B");
+    ASSERT_TRUE(CombineMeshes({Instance(a), Instance(b, Scale(-1, 1, 1))}, target(), true, true));
+    EXPECT_EQ(8, target().GetVertexCount());
+    EXPECT_STREQ("Target", target().GetName());
+    ASSERT_EQ(1u, target().GetSubMeshCount());
+    std::vector<uint32_t> indices;
+    target().GetIndices(0, indices);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 7, 6, 4, 6, 5, 4}), indices);
+    std::vector<Vector3f> positions(8);
+    target().ExtractVertices(positions.data());
+    EXPECT_EQ(Vector3f(-1, 0, 0), positions[5]);
+    EXPECT_EQ(Vector3f(1, 1, 0), positions[2]);
+}
+
+TEST_F(CombineMeshesTest, WithoutMergingEachInstanceHasItsSubmeshAndSkippedOnesVanish)
+{
+    Mesh* a = Quad("A");
+    Mesh* b = Quad("B");
+    CombineInstanceRecord badSubmesh = Instance(b);
+    badSubmesh.subMeshIndex = 3;
+    CapturedConsole console;
+    ASSERT_TRUE(CombineMeshes({Instance(a), badSubmesh, Instance(nullptr), Instance(b)}, target(), false, false));
+    EXPECT_TRUE(console.Contains("Submesh index 3 is invalid for mesh B."));
+    EXPECT_TRUE(console.Contains("Combine mesh instance 2 is null."));
+    ASSERT_EQ(2u, target().GetSubMeshCount());
+    std::vector<uint32_t> indices;
+    target().GetIndices(1, indices);
+    EXPECT_EQ((std::vector<uint32_t>{4, 5, 6, 4, 6, 7}), indices);
+}
+
+TEST_F(CombineMeshesTest, UvDimensionsRiseToTheLargestSourceAndPadWithZeros)
+{
+    Mesh* a = Quad("A");
+    Mesh* b = Quad("B");
+    const float uv3[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const float uv2[8] = {0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f};
+    a->SetUVWithDimension(0, uv3, 3, 4);
+    b->SetUVWithDimension(0, uv2, 2, 4);
+    b->SetUVWithDimension(3, uv2, 2, 4);
+    ASSERT_TRUE(CombineMeshes({Instance(a), Instance(b)}, target(), true, false));
+    const VertexData& data = target().GetVertexData();
+    EXPECT_EQ(3, data.GetChannel(VertexChannel::UV0).dimension);
+    EXPECT_EQ(3, data.GetChannel(VertexChannel::UV3).dimension);
+    std::vector<float> uv(8 * 3);
+    target().ExtractUV(0, uv.data(), 3);
+    EXPECT_EQ(4.0f, uv[3]);
+    EXPECT_EQ(0.5f, uv[12]);
+    EXPECT_EQ(0.25f, uv[13]);
+    EXPECT_EQ(0.0f, uv[14]);
+    // The first source has no UV3: its UV0 stands in (the highest lower set).
+    target().ExtractUV(3, uv.data(), 3);
+    EXPECT_EQ(1.0f, uv[0]);
+    EXPECT_EQ(3.0f, uv[2]);
+}
+
+TEST_F(CombineMeshesTest, NormalsRenormaliseOnlyUnderNonUniformScale)
+{
+    struct Case
+    {
+        Vector3f scale;
+        Vector3f normal;   // source
+        Vector3f expected; // combined
+    };
+    const float d = 1.0f / std::sqrt(2.0f);
+    // (1, 2, 1) turns a diagonal normal by the inverse transpose and renormalises it.
+    const float len = std::sqrt(1.0f + 0.25f);
+    const Case cases[] = {
+        {Vector3f(2, 2, 2), Vector3f(d, d, 0), Vector3f(d, d, 0)},
+        {Vector3f(1, 2, 1), Vector3f(d, d, 0), Vector3f(1 / len, 0.5f / len, 0)},
+        {Vector3f(1, 1, 1), Vector3f(d, d, 0), Vector3f(d, d, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* source = Quad("Source");
+        const Vector3f normals[4] = {c.normal, c.normal, c.normal, c.normal};
+        source->SetNormals(normals, 4);
+        const Vector4f tangents[4] = {Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1),
+                                      Vector4f(1, 0, 0, -1)};
+        source->SetTangents(tangents, 4);
+        ASSERT_TRUE(CombineMeshes({Instance(source, Scale(c.scale.x, c.scale.y, c.scale.z))}, target(), true, true));
+        std::vector<Vector3f> out(4);
+        target().ExtractNormals(out.data());
+        EXPECT_NEAR(c.expected.x, out[0].x, 1e-6f) << c.scale.y;
+        EXPECT_NEAR(c.expected.y, out[0].y, 1e-6f) << c.scale.y;
+        std::vector<Vector4f> outTangents(4);
+        target().ExtractTangents(outTangents.data());
+        EXPECT_NEAR(1.0f, outTangents[0].x, 1e-6f);
+        EXPECT_EQ(-1.0f, outTangents[0].w);
+    }
+}
+
+TEST_F(CombineMeshesTest, MissingChannelsTakeDefaultsAndLightmapCoordinatesAreGenerated)
+{
+    Mesh* withNormals = Quad("A");
+    Mesh* bare = NewMesh("B");
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    const uint32_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(bare->SetVertices(positions, 3));
+    ASSERT_TRUE(bare->SetIndicesFromInts(0, indices, 3, kMeshTopologyTriangles));
+    const Vector2f uv[3] = {Vector2f(1, 1), Vector2f(0, 1), Vector2f(1, 0)};
+    bare->SetUV(0, uv, 3);
+    const ColorRGBA32 red[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255),
+                                ColorRGBA32(255, 0, 0, 255)};
+    withNormals->SetColors32(red, 4);
+    CombineInstanceRecord lightmapped = Instance(bare);
+    lightmapped.lightmapScaleOffset = Vector4f(0.5f, 0.25f, 0.1f, 0.2f);
+    ASSERT_TRUE(CombineMeshVertices({Instance(withNormals), lightmapped}, "Batch", target(), true));
+    EXPECT_STREQ("Batch", target().GetName());
+    ASSERT_EQ(7, target().GetVertexCount());
+    std::vector<Vector3f> normals(7);
+    target().ExtractNormals(normals.data());
+    EXPECT_EQ(Vector3f(0, 1, 0), normals[4]);
+    std::vector<ColorRGBA32> colors(7);
+    target().ExtractColors32(colors.data());
+    EXPECT_EQ(0, colors[0].g);
+    EXPECT_EQ(255, colors[4].g);
+    std::vector<float> uv1(7 * 2);
+    target().ExtractUV(1, uv1.data(), 2);
+    EXPECT_FLOAT_EQ(0.5f * 1 + 0.1f, uv1[8]);
+    EXPECT_FLOAT_EQ(0.25f * 1 + 0.2f, uv1[9]);
+}
+
+TEST_F(CombineMeshesTest, RefusalsLeaveTheTargetAsItWas)
+{
+    Mesh* a = Quad("A");
+    Mesh* locked = Quad("Locked");
+    locked->SetIsReadable(false);
+    CombineInstanceRecord wrongStreams = Instance(a);
+    wrongStreams.vertexStreamsMesh = NewMesh("Empty");
+    const Vector3f one[1] = {Vector3f(0, 0, 0)};
+    ASSERT_TRUE(wrongStreams.vertexStreamsMesh->SetVertices(one, 1));
+    {
+        CapturedConsole console;
+        ASSERT_TRUE(CombineMeshes({Instance(a), Instance(locked), wrongStreams}, target(), true, true));
+        EXPECT_TRUE(console.Contains("Cannot combine mesh that does not allow access: Locked"));
+        EXPECT_TRUE(console.Contains("Cannot combine mesh: A"));
+        EXPECT_EQ(4, target().GetVertexCount());
+    }
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(CombineMeshes({Instance(a), Instance(&target())}, target(), true, true));
+        EXPECT_TRUE(console.Contains("Cannot combine into a mesh that is also in the CombineInstances input: Target"));
+        EXPECT_EQ(4, target().GetVertexCount());
+    }
+    {
+        CapturedConsole console;
+        target().SetIsReadable(false);
+        EXPECT_FALSE(CombineMeshes({Instance(nullptr)}, target(), true, true));
+        EXPECT_TRUE(console.Contains("Cannot combine into mesh that does not allow access: Target"));
+        // The target is checked before any instance.
+        EXPECT_FALSE(console.Contains("is null"));
+        target().SetIsReadable(true);
+    }
+}
+
+// 16-bit indices cannot reach past 65536 vertices: refused, not wrapped.
+TEST_F(CombineMeshesTest, MoreVerticesThanSixteenBitIndicesReachAreRefused)
+{
+    Mesh* a = Quad("A");
+    Mesh* big = NewMesh("Big");
+    std::vector<Vector3f> positions(65535);
+    ASSERT_TRUE(big->SetVertices(positions.data(), 65535));
+    const uint32_t indices[3] = {0, 1, 65534};
+    ASSERT_TRUE(big->SetIndicesFromInts(0, indices, 3, kMeshTopologyTriangles));
+    CapturedConsole console;
+    EXPECT_FALSE(CombineMeshes({Instance(a), Instance(big)}, target(), true, true));
+    EXPECT_TRUE(console.Contains("65539 vertices are more than 16-bit indices can address"));
+    EXPECT_EQ(0, target().GetVertexCount());
+}
+
+TEST_F(CombineMeshesTest, SkinnedSourcesShiftBoneIndicesByTheBindPosesBefore)
+{
+    Mesh* a = Quad("A");
+    Mesh* b = Quad("B");
+    BoneInfluence influences[4] = {};
+    for (BoneInfluence& influence : influences)
+    {
+        influence.weight[0] = 1.0f;
+        influence.boneIndex[0] = 1;
+    }
+    Matrix4x4f poses[2];
+    for (Mesh* mesh : {a, b})
+    {
+        ASSERT_TRUE(mesh->SetBoneWeights(influences, 4));
+        mesh->SetBindposes(poses, 2);
+    }
+    ASSERT_TRUE(CombineMeshes({Instance(a), Instance(b)}, target(), true, true));
+    const SharedMeshData& data = target().GetSharedMeshData();
+    ASSERT_EQ(8u, data.m_Skin.size());
+    EXPECT_EQ(4u, data.m_BindPose.size());
+    EXPECT_EQ(1, data.m_Skin[0].boneIndex[0]);
+    EXPECT_EQ(3, data.m_Skin[4].boneIndex[0]);
+    EXPECT_EQ(4u, target().GetBoneNameHashes().size());
+}
+}
