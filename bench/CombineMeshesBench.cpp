@@ -169,8 +169,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_CombineMeshes", "BM_PlainTransformAndCopy"}});
+    BenchRatioReporter reporter({{"BM_CombineMeshes", "BM_PlainTransformAndCopy", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

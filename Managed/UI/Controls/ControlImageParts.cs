@@ -3,8 +3,7 @@ using OrvixEngine;
 namespace OrvixEngine.UI
 {
     // The controls' image halves: the selectable's sprite swap and the
-    // slider's filled fill. Compiled once the Image type is on the branch
-    // (rename to .cs); until then those steps do nothing.
+    // slider's filled fill.
     public partial class Selectable
     {
         // Assigns without comparison or refresh.
