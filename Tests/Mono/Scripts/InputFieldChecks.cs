@@ -1,6 +1,5 @@
 using System;
 using System.Collections.Generic;
-using System.Reflection;
 using OrvixEngine;
 using OrvixEngine.EventSystems;
 using OrvixEngine.UI;
@@ -20,12 +19,6 @@ namespace TestScripts
         public void Down(bool shift) { MoveDown(shift, true); }
         public void RunUpdate() { LateUpdate(); }
         public static bool keyboardOpen { get { return keyboard != null; } }
-
-        // The label graphic without a font type, for the keyboard path.
-        public void UseLabel(Graphic graphic)
-        {
-            typeof(InputField).GetField("m_TextGraphic", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(this, graphic);
-        }
     }
 
     // The input field: presets, validation, text replacement, editing and
@@ -218,7 +211,9 @@ namespace TestScripts
             GameObject label = new GameObject("label", typeof(RectTransform));
             label.AddComponent<CanvasRenderer>();
             s_Field = Field("keyboarded");
-            s_Field.UseLabel(label.AddComponent<PlainGraphic>());
+            Text text = label.AddComponent<Text>();
+            text.font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            s_Field.textGraphic = text;
             s_Field.contentKind = InputField.TextContentType.SecretDigits;
             s_Field.text = "12";
             s_Ended.Clear();
