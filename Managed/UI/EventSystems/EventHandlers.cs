@@ -126,12 +126,12 @@ namespace OrvixEngine.EventSystems
         static readonly HandlerFunction<ISubmitHandler> s_Submit = (h, d) => h.HandleSubmit(d);
         static readonly HandlerFunction<ICancelHandler> s_Cancel = (h, d) => h.HandleCancel(d);
 
-        static readonly SimpleObjectPool<List<IEventSystemHandler>> s_HandlerListPool =
-            new SimpleObjectPool<List<IEventSystemHandler>>(null, list => list.Clear());
+        static readonly OrvixEngine.UI.RecyclePool<List<IEventSystemHandler>> s_HandlerListPool =
+            new OrvixEngine.UI.RecyclePool<List<IEventSystemHandler>>(null, list => list.Clear());
         // One ancestry list per walk: a handler may start another walk while
         // an outer one is still going through its own list.
-        static readonly SimpleObjectPool<List<Transform>> s_AncestryListPool =
-            new SimpleObjectPool<List<Transform>>(null, list => list.Clear());
+        static readonly OrvixEngine.UI.RecyclePool<List<Transform>> s_AncestryListPool =
+            new OrvixEngine.UI.RecyclePool<List<Transform>>(null, list => list.Clear());
 
         public static HandlerFunction<IPointerEnterHandler> pointerEnterFunction { get { return s_PointerEnter; } }
         public static HandlerFunction<IPointerExitHandler> pointerExitFunction { get { return s_PointerExit; } }
@@ -167,7 +167,7 @@ namespace OrvixEngine.EventSystems
         public static bool Send<T>(GameObject target, BaseEventData data, HandlerFunction<T> function)
             where T : IEventSystemHandler
         {
-            List<IEventSystemHandler> handlers = s_HandlerListPool.Take();
+            List<IEventSystemHandler> handlers = s_HandlerListPool.Get();
             try
             {
                 CollectHandlers<T>(target, handlers);
@@ -177,7 +177,7 @@ namespace OrvixEngine.EventSystems
             }
             finally
             {
-                s_HandlerListPool.GiveBack(handlers);
+                s_HandlerListPool.Release(handlers);
             }
         }
 
@@ -185,7 +185,7 @@ namespace OrvixEngine.EventSystems
         public static GameObject SendUpHierarchy<T>(GameObject root, BaseEventData data, HandlerFunction<T> function)
             where T : IEventSystemHandler
         {
-            List<Transform> ancestry = s_AncestryListPool.Take();
+            List<Transform> ancestry = s_AncestryListPool.Get();
             try
             {
                 CollectAncestry(root, ancestry);
@@ -199,7 +199,7 @@ namespace OrvixEngine.EventSystems
             }
             finally
             {
-                s_AncestryListPool.GiveBack(ancestry);
+                s_AncestryListPool.Release(ancestry);
             }
         }
 
@@ -217,10 +217,10 @@ namespace OrvixEngine.EventSystems
 
         public static bool HasHandler<T>(GameObject target) where T : IEventSystemHandler
         {
-            List<IEventSystemHandler> handlers = s_HandlerListPool.Take();
+            List<IEventSystemHandler> handlers = s_HandlerListPool.Get();
             CollectHandlers<T>(target, handlers);
             int count = handlers.Count;
-            s_HandlerListPool.GiveBack(handlers);
+            s_HandlerListPool.Release(handlers);
             return count != 0;
         }
 
@@ -230,14 +230,14 @@ namespace OrvixEngine.EventSystems
                 throw new ArgumentException("The handler list cannot be null", "results");
             if (target == null || !target.activeInHierarchy)
                 return;
-            List<Component> components = SharedListPool<Component>.Take();
+            List<Component> components = OrvixEngine.UI.ComponentListCache.Get();
             target.GetComponents(components);
             for (int i = 0; i < components.Count; ++i)
             {
                 if (IsEligibleReceiver<T>(components[i]))
                     results.Add(components[i] as IEventSystemHandler);
             }
-            SharedListPool<Component>.GiveBack(components);
+            OrvixEngine.UI.ComponentListCache.Release(components);
         }
 
         static bool IsEligibleReceiver<T>(Component component) where T : IEventSystemHandler

@@ -1,0 +1,98 @@
+using System;
+using System.Collections.Generic;
+
+namespace OrvixEngine.UI
+{
+    // A stack of spare instances, handed out most recently returned first.
+    public class RecyclePool<T> where T : new()
+    {
+        readonly Stack<T> m_Spares = new Stack<T>();
+        readonly Action<T> m_OnTake;
+        readonly Action<T> m_OnReturn;
+
+        public RecyclePool(Action<T> onTake, Action<T> onReturn)
+        {
+            m_OnTake = onTake;
+            m_OnReturn = onReturn;
+        }
+
+        public int createdCount { get; set; }
+
+        public int activeCount { get { return createdCount - inactiveCount; } }
+
+        public int inactiveCount { get { return m_Spares.Count; } }
+
+        public T Get()
+        {
+            T element;
+            if (m_Spares.Count == 0)
+            {
+                element = new T();
+                createdCount++;
+            }
+            else
+            {
+                element = m_Spares.Pop();
+            }
+            if (m_OnTake != null)
+                m_OnTake(element);
+            return element;
+        }
+
+        // A second return of the element on top would hand one instance to two
+        // later users, so it is reported and dropped.
+        public void Release(T element)
+        {
+            if (m_Spares.Count > 0 && ReferenceEquals(m_Spares.Peek(), element))
+            {
+                Debug.LogError("An object that has already been returned to its pool is being returned again.");
+                return;
+            }
+            if (m_OnReturn != null)
+                m_OnReturn(element);
+            m_Spares.Push(element);
+        }
+    }
+
+    // Shared, emptied lists of canvases for canvas lookups.
+    public static class CanvasListCache
+    {
+        static readonly RecyclePool<List<Canvas>> s_Pool = new RecyclePool<List<Canvas>>(null, Empty);
+
+        static void Empty(List<Canvas> list)
+        {
+            list.Clear();
+        }
+
+        public static List<Canvas> Get()
+        {
+            return s_Pool.Get();
+        }
+
+        public static void Release(List<Canvas> list)
+        {
+            s_Pool.Release(list);
+        }
+    }
+
+    // Shared, emptied lists of components for component queries.
+    public static class ComponentListCache
+    {
+        static readonly RecyclePool<List<Component>> s_Pool = new RecyclePool<List<Component>>(null, Empty);
+
+        static void Empty(List<Component> list)
+        {
+            list.Clear();
+        }
+
+        public static List<Component> Get()
+        {
+            return s_Pool.Get();
+        }
+
+        public static void Release(List<Component> list)
+        {
+            s_Pool.Release(list);
+        }
+    }
+}

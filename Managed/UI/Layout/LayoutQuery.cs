@@ -1,0 +1,126 @@
+using System;
+using System.Collections.Generic;
+
+namespace OrvixEngine.UI
+{
+    // One size per query from all layout elements of a game object: the highest
+    // priority with an opinion decides, ties go to the largest value.
+    public static class LayoutQuery
+    {
+        static Func<ILayoutElement, float> s_MinimumWidth;
+        static Func<ILayoutElement, float> s_PreferredWidth;
+        static Func<ILayoutElement, float> s_FlexWidth;
+        static Func<ILayoutElement, float> s_MinimumHeight;
+        static Func<ILayoutElement, float> s_PreferredHeight;
+        static Func<ILayoutElement, float> s_FlexHeight;
+
+        static float MinimumWidthOfElement(ILayoutElement e) { return e.minimumWidth; }
+        static float PreferredWidthOfElement(ILayoutElement e) { return e.preferredWidth; }
+        static float FlexWidthOfElement(ILayoutElement e) { return e.flexWidth; }
+        static float MinimumHeightOfElement(ILayoutElement e) { return e.minimumHeight; }
+        static float PreferredHeightOfElement(ILayoutElement e) { return e.preferredHeight; }
+        static float FlexHeightOfElement(ILayoutElement e) { return e.flexHeight; }
+
+        public static float MinimumOnAxis(RectTransform rect, int axis)
+        {
+            return axis == 0 ? MinimumWidthOf(rect) : MinimumHeightOf(rect);
+        }
+
+        public static float PreferredOnAxis(RectTransform rect, int axis)
+        {
+            return axis == 0 ? PreferredWidthOf(rect) : PreferredHeightOf(rect);
+        }
+
+        public static float FlexOnAxis(RectTransform rect, int axis)
+        {
+            return axis == 0 ? FlexWidthOf(rect) : FlexHeightOf(rect);
+        }
+
+        public static float MinimumWidthOf(RectTransform rect)
+        {
+            if (s_MinimumWidth == null)
+                s_MinimumWidth = MinimumWidthOfElement;
+            return QueryLayoutValue(rect, s_MinimumWidth, 0);
+        }
+
+        // Never below the minimum.
+        public static float PreferredWidthOf(RectTransform rect)
+        {
+            if (s_PreferredWidth == null)
+                s_PreferredWidth = PreferredWidthOfElement;
+            return Mathf.Max(MinimumWidthOf(rect), QueryLayoutValue(rect, s_PreferredWidth, 0));
+        }
+
+        public static float FlexWidthOf(RectTransform rect)
+        {
+            if (s_FlexWidth == null)
+                s_FlexWidth = FlexWidthOfElement;
+            return QueryLayoutValue(rect, s_FlexWidth, 0);
+        }
+
+        public static float MinimumHeightOf(RectTransform rect)
+        {
+            if (s_MinimumHeight == null)
+                s_MinimumHeight = MinimumHeightOfElement;
+            return QueryLayoutValue(rect, s_MinimumHeight, 0);
+        }
+
+        public static float PreferredHeightOf(RectTransform rect)
+        {
+            if (s_PreferredHeight == null)
+                s_PreferredHeight = PreferredHeightOfElement;
+            return Mathf.Max(MinimumHeightOf(rect), QueryLayoutValue(rect, s_PreferredHeight, 0));
+        }
+
+        public static float FlexHeightOf(RectTransform rect)
+        {
+            if (s_FlexHeight == null)
+                s_FlexHeight = FlexHeightOfElement;
+            return QueryLayoutValue(rect, s_FlexHeight, 0);
+        }
+
+        public static float QueryLayoutValue(RectTransform rect, Func<ILayoutElement, float> selector, float defaultValue)
+        {
+            ILayoutElement source;
+            return QueryLayoutValue(rect, selector, defaultValue, out source);
+        }
+
+        public static float QueryLayoutValue(RectTransform rect, Func<ILayoutElement, float> selector, float defaultValue,
+                                             out ILayoutElement source)
+        {
+            source = null;
+            if (rect == null)
+                return 0;
+            float value = defaultValue;
+            int bestPriority = int.MinValue;
+            List<Component> elements = ComponentListCache.Get();
+            rect.GetComponents(typeof(ILayoutElement), elements);
+            for (int i = 0; i < elements.Count; ++i)
+            {
+                ILayoutElement element = (ILayoutElement)elements[i];
+                Behaviour behaviour = elements[i] as Behaviour;
+                if ((object)behaviour != null && (!behaviour.enabled || !behaviour.isActiveAndEnabled))
+                    continue;
+                int priority = element.hintPriority;
+                if (priority < bestPriority)
+                    continue;
+                float property = selector(element);
+                if (property < 0)
+                    continue;
+                if (priority > bestPriority)
+                {
+                    value = property;
+                    bestPriority = priority;
+                    source = element;
+                }
+                else if (property > value)
+                {
+                    value = property;
+                    source = element;
+                }
+            }
+            ComponentListCache.Release(elements);
+            return value;
+        }
+    }
+}

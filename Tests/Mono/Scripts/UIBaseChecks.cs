@@ -1,0 +1,507 @@
+using System;
+using System.Collections.Generic;
+using OrvixEngine;
+using OrvixEngine.EventSystems;
+using OrvixEngine.UI;
+
+namespace TestScripts
+{
+    // A canvas element outside the engine's objects that records its phases.
+    public class PhaseRecorder : ICanvasElement
+    {
+        public static List<string> log = new List<string>();
+        public readonly string label;
+        public Action<CanvasRebuildPhase> during;
+
+        public PhaseRecorder(string label)
+        {
+            this.label = label;
+        }
+
+        public void Rebuild(CanvasRebuildPhase phase)
+        {
+            log.Add(label + (int)phase);
+            if (during != null)
+                during(phase);
+        }
+
+        public OrvixEngine.Transform transform { get { return null; } }
+
+        public bool IsDestroyed() { return false; }
+
+        public override string ToString() { return label; }
+    }
+
+    // A plain rectangle graphic that counts its mesh fills.
+    public class CountingGraphic : MaskableGraphic
+    {
+        public int fills;
+        public int materialsApplied;
+
+        protected override void FillVertices(List<UIVertex> vertices)
+        {
+            fills++;
+            base.FillVertices(vertices);
+        }
+
+        protected override void ApplyMaterial()
+        {
+            materialsApplied++;
+            base.ApplyMaterial();
+        }
+    }
+
+    // A mask source whose masking the test switches.
+    public class SwitchMask : MonoBehaviour, IMaskSource
+    {
+        public bool masking = true;
+
+        public bool IsMasking() { return masking; }
+    }
+
+    // A layout element with fixed answers, recording the calls it gets.
+    public class FixedLayoutElement : UIComponentBase, ILayoutElement
+    {
+        public static List<string> log = new List<string>();
+        public float minW = -1, prefW = -1, flexW = -1, minH = -1, prefH = -1, flexH = -1;
+        public int priority;
+
+        public void MeasureHorizontal() { log.Add(name + ":mh"); }
+        public void MeasureVertical() { log.Add(name + ":mv"); }
+        public float minimumWidth { get { return minW; } }
+        public float preferredWidth { get { return prefW; } }
+        public float flexWidth { get { return flexW; } }
+        public float minimumHeight { get { return minH; } }
+        public float preferredHeight { get { return prefH; } }
+        public float flexHeight { get { return flexH; } }
+        public int hintPriority { get { return priority; } }
+    }
+
+    // A container that also reports sizes, recording its placements.
+    public class RecordingContainer : FixedLayoutElement, ILayoutContainer
+    {
+        public void PlaceHorizontal() { log.Add(name + ":ph"); }
+        public void PlaceVertical() { log.Add(name + ":pv"); }
+    }
+
+    // A driver of its own size, recording its placements.
+    public class RecordingSelfDriver : UIComponentBase, ILayoutSelfDriver
+    {
+        public void PlaceHorizontal() { FixedLayoutElement.log.Add(name + ":self-ph"); }
+        public void PlaceVertical() { FixedLayoutElement.log.Add(name + ":self-pv"); }
+    }
+
+    public static class UIBaseChecks
+    {
+        static string Log(List<string> log)
+        {
+            string text = string.Join(",", log.ToArray());
+            log.Clear();
+            return text;
+        }
+
+        static GameObject RectObject(string name, OrvixEngine.Transform parent)
+        {
+            GameObject go = new GameObject(name, typeof(RectTransform));
+            if (parent != null)
+                go.transform.SetParent(parent, false);
+            return go;
+        }
+
+        static GameObject CanvasObject()
+        {
+            GameObject go = RectObject("canvas", null);
+            go.AddComponent<Canvas>();
+            return go;
+        }
+
+        static CountingGraphic AddGraphic(string name, OrvixEngine.Transform parent)
+        {
+            GameObject go = RectObject(name, parent);
+            go.AddComponent<CanvasRenderer>();
+            CountingGraphic graphic = go.AddComponent<CountingGraphic>();
+            ((RectTransform)go.transform).sizeDelta = new Vector2(40, 20);
+            return graphic;
+        }
+
+        // Registrations made during a run, and duplicates.
+        public static string Registry()
+        {
+            Expect e = new Expect();
+            PhaseRecorder.log.Clear();
+            PhaseRecorder a = new PhaseRecorder("A");
+            PhaseRecorder late = new PhaseRecorder("L");
+            PhaseRecorder graphicLate = new PhaseRecorder("G");
+            PhaseRecorder refused = new PhaseRecorder("R");
+            a.during = phase =>
+            {
+                if (phase == CanvasRebuildPhase.Layout)
+                {
+                    CanvasRebuildRegistry.RegisterForLayoutRebuild(late);
+                    CanvasRebuildRegistry.RegisterForGraphicRebuild(graphicLate);
+                }
+                e.Equal("layout flag in phase " + phase, phase <= CanvasRebuildPhase.LayoutFinish,
+                        CanvasRebuildRegistry.IsRebuildingLayout());
+                e.Equal("graphics flag in phase " + phase, phase >= CanvasRebuildPhase.RenderPrepare,
+                        CanvasRebuildRegistry.IsRebuildingGraphics());
+                if (phase == CanvasRebuildPhase.RenderPrepare)
+                    CanvasRebuildRegistry.RegisterForGraphicRebuild(refused);
+            };
+            CanvasRebuildRegistry.RegisterForLayoutRebuild(a);
+            CanvasRebuildRegistry.RegisterForLayoutRebuild(a);
+            CanvasRebuildRegistry.RegisterForGraphicRebuild(a);
+            CanvasRebuildRegistry.RegisterForGraphicRebuild(a);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("one run", "A0,A1,L1,A2,L2,A3,G3,A4,G4", Log(PhaseRecorder.log));
+            e.False("layout flag after the run", CanvasRebuildRegistry.IsRebuildingLayout());
+            e.False("graphics flag after the run", CanvasRebuildRegistry.IsRebuildingGraphics());
+            Canvas.ForceUpdateCanvases();
+            e.Equal("the refused element is not queued for the next run either", "", Log(PhaseRecorder.log));
+            return e.Report();
+        }
+
+        // Removal moves the last element into the gap; a throwing element is
+        // logged and the run goes on; removal during a phase is refused.
+        public static string RegistryOrderAndFaults()
+        {
+            Expect e = new Expect();
+            PhaseRecorder.log.Clear();
+            PhaseRecorder x = new PhaseRecorder("X");
+            PhaseRecorder y = new PhaseRecorder("Y");
+            PhaseRecorder z = new PhaseRecorder("Z");
+            CanvasRebuildRegistry.RegisterForGraphicRebuild(x);
+            CanvasRebuildRegistry.RegisterForGraphicRebuild(y);
+            CanvasRebuildRegistry.RegisterForGraphicRebuild(z);
+            CanvasRebuildRegistry.UnregisterFromRebuild(x);
+            y.during = phase =>
+            {
+                if (phase == CanvasRebuildPhase.RenderPrepare)
+                {
+                    CanvasRebuildRegistry.UnregisterFromRebuild(z);
+                    throw new InvalidOperationException("thrown by Y");
+                }
+            };
+            Canvas.ForceUpdateCanvases();
+            e.Equal("order after removal, refused removal still rebuilt", "Z3,Y3,Z4,Y4", Log(PhaseRecorder.log));
+            Canvas.ForceUpdateCanvases();
+            e.Equal("both queues empty after the run", "", Log(PhaseRecorder.log));
+            return e.Report();
+        }
+
+        public static string OrderedList()
+        {
+            Expect e = new Expect();
+            OrderedUniqueList<string> list = new OrderedUniqueList<string>();
+            list.Add("E1");
+            list.Add("E2");
+            list.Add("E3");
+            list.Add("E2");
+            e.Equal("a duplicate is not added", 3, list.Count);
+            e.True("removes E1", list.Remove("E1"));
+            e.False("E1 is gone", list.Remove("E1"));
+            e.Equal("order", "E3,E2", list[0] + "," + list[1]);
+            e.Equal("index of E3", 0, list.IndexOf("E3"));
+            list.Remove("E2");
+            e.Equal("removing the last keeps the rest", "E3", list[0]);
+
+            list.Clear();
+            list.Add("E1");
+            list.Add("E2");
+            list.Add("E3");
+            list.RemoveAll(s => s != "E2");
+            e.Equal("remove all tests the moved item too", 1, list.Count);
+            e.Equal("only E2 left", "E2", list[0]);
+
+            list.Clear();
+            foreach (string s in new[] { "c", "a", "d", "b" })
+                list.Add(s);
+            list.Sort(string.CompareOrdinal);
+            for (int i = 0; i < list.Count; ++i)
+                e.Equal("sorted index of " + list[i], i, list.IndexOf(list[i]));
+            e.Equal("sorted", "a", list[0]);
+
+            list.Clear();
+            list.Add("E1");
+            list.Add("E2");
+            list[0] = "E4";
+            e.False("replaced item gone", list.Contains("E1"));
+            e.Equal("new item's index", 0, list.IndexOf("E4"));
+            e.Throws<NotSupportedException>("insert", () => list.Insert(0, "E5"));
+            e.Throws<NotImplementedException>("enumeration", () => list.GetEnumerator());
+            e.Throws<ArgumentOutOfRangeException>("remove past the end", () => list.RemoveAt(2));
+            e.Equal("nothing changed by the failed removal", 2, list.Count);
+            return e.Report();
+        }
+
+        public static string Pools()
+        {
+            Expect e = new Expect();
+            int taken = 0;
+            RecyclePool<List<int>> pool = new RecyclePool<List<int>>(l => taken++, l => l.Clear());
+            List<int> first = pool.Get();
+            e.Equal("created", 1, pool.createdCount);
+            first.Add(7);
+            pool.Release(first);
+            e.Equal("inactive", 1, pool.inactiveCount);
+            List<int> again = pool.Get();
+            e.True("the same instance back", ReferenceEquals(first, again));
+            e.Equal("emptied on return", 0, again.Count);
+            e.Equal("still one created", 1, pool.createdCount);
+            e.Equal("take action ran twice", 2, taken);
+
+            pool.Release(again);
+            pool.Release(again);
+            e.Equal("a second return is not pushed", 1, pool.inactiveCount);
+            List<int> a = pool.Get();
+            List<int> b = pool.Get();
+            e.False("two users never share one list", ReferenceEquals(a, b));
+            e.Equal("active", 2, pool.activeCount);
+
+            List<Component> components = ComponentListCache.Get();
+            components.Add(null);
+            ComponentListCache.Release(components);
+            e.Equal("a cached list comes back empty", 0, ComponentListCache.Get().Count);
+            return e.Report();
+        }
+
+        public static string SetIfChangedCases()
+        {
+            Expect e = new Expect();
+            Color c = new Color(1, 0, 0, 1);
+            e.False("same colour", SetIfChanged.SetColor(ref c, new Color(1, 0, 0, 1)));
+            e.True("alpha only", SetIfChanged.SetColor(ref c, new Color(1, 0, 0, 0.5f)));
+            e.Exact("stored alpha", 0.5f, c.a);
+            RenderMode mode = RenderMode.WorldSpace;
+            e.False("same enumeration", SetIfChanged.SetValue(ref mode, RenderMode.WorldSpace));
+            e.True("other enumeration", SetIfChanged.SetValue(ref mode, RenderMode.ScreenSpaceCamera));
+            GameObject field = null;
+            e.False("null to null", SetIfChanged.SetReference(ref field, null));
+            GameObject go = new GameObject("referenced");
+            e.True("null to object", SetIfChanged.SetReference(ref field, go));
+            e.False("object to itself", SetIfChanged.SetReference(ref field, go));
+            OrvixEngine.Object.DestroyImmediate(go);
+            e.False("destroyed to null", SetIfChanged.SetReference(ref field, null));
+            return e.Report();
+        }
+
+        public static string LayoutQueries()
+        {
+            Expect e = new Expect();
+            GameObject go = RectObject("element", null);
+            RectTransform rect = (RectTransform)go.transform;
+            e.Exact("no elements", 0, LayoutQuery.PreferredWidthOf(rect));
+            e.Exact("none", 0, LayoutQuery.MinimumWidthOf(null));
+
+            FixedLayoutElement text = go.AddComponent<FixedLayoutElement>();
+            text.minW = 80;
+            text.prefW = 120;
+            LayoutHints hints = go.AddComponent<LayoutHints>();
+            hints.minimumWidth = 50;
+            ILayoutElement source;
+            float min = LayoutQuery.QueryLayoutValue(rect, el => el.minimumWidth, 0, out source);
+            e.Exact("the hint at priority 1 beats the larger value", 50, min);
+            e.True("the hint is the source", ReferenceEquals(hints, source));
+            e.Exact("a hint without opinion does not override", 120, LayoutQuery.PreferredWidthOf(rect));
+            hints.preferredWidth = 30;
+            e.Exact("preferred never below min", 50, LayoutQuery.PreferredWidthOf(rect));
+            hints.enabled = false;
+            e.Exact("a disabled hint is ignored", 80, LayoutQuery.MinimumOnAxis(rect, 0));
+
+            FixedLayoutElement other = go.AddComponent<FixedLayoutElement>();
+            text.minH = 30;
+            other.minH = 70;
+            e.Exact("equal priority: the largest", 70, LayoutQuery.MinimumOnAxis(rect, 1));
+            other.priority = -1;
+            e.Exact("a lower priority does not count", 30, LayoutQuery.MinimumHeightOf(rect));
+            OrvixEngine.Object.DestroyImmediate(go);
+            return e.Report();
+        }
+
+        // Nested containers: all horizontal input bottom-up, then placement
+        // top-down with self drivers first, then the vertical passes.
+        public static string LayoutRebuild()
+        {
+            Expect e = new Expect();
+            FixedLayoutElement.log.Clear();
+            GameObject canvas = CanvasObject();
+            GameObject outer = RectObject("outer", canvas.transform);
+            outer.AddComponent<RecordingContainer>();
+            outer.AddComponent<RecordingSelfDriver>();
+            GameObject inner = RectObject("inner", outer.transform);
+            inner.AddComponent<RecordingContainer>();
+            GameObject leaf = RectObject("leaf", inner.transform);
+            leaf.AddComponent<FixedLayoutElement>();
+            Canvas.ForceUpdateCanvases();
+            FixedLayoutElement.log.Clear();
+
+            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)leaf.transform);
+            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)inner.transform);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("one rebuild of the outermost root",
+                    "leaf:mh,inner:mh,outer:mh,outer:self-ph,outer:ph,inner:ph," +
+                    "leaf:mv,inner:mv,outer:mv,outer:self-pv,outer:pv,inner:pv",
+                    Log(FixedLayoutElement.log));
+
+            GameObject lone = RectObject("lone", canvas.transform);
+            lone.AddComponent<FixedLayoutElement>();
+            Canvas.ForceUpdateCanvases();
+            FixedLayoutElement.log.Clear();
+            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)lone.transform);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("a rect with no container above and no driver queues nothing", "", Log(FixedLayoutElement.log));
+
+            inner.GetComponent<RecordingContainer>().enabled = false;
+            Canvas.ForceUpdateCanvases();
+            FixedLayoutElement.log.Clear();
+            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)leaf.transform);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("a disabled container breaks the walk", "", Log(FixedLayoutElement.log));
+            OrvixEngine.Object.DestroyImmediate(canvas);
+            return e.Report();
+        }
+
+        public static string GraphicRebuilds()
+        {
+            Expect e = new Expect();
+            GameObject canvas = CanvasObject();
+            CountingGraphic graphic = AddGraphic("graphic", canvas.transform);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("enabling builds once", 1, graphic.fills);
+            e.Equal("and applies the material once", 1, graphic.materialsApplied);
+            e.True("registered for raycasts", CanvasGraphicRegistry.GetGraphicsForCanvas(graphic.canvas).Contains(graphic));
+
+            graphic.color = Color.red;
+            graphic.color = Color.red;
+            Canvas.ForceUpdateCanvases();
+            e.Equal("the same colour twice: one rebuild", 2, graphic.fills);
+            e.Equal("no material work for a colour", 1, graphic.materialsApplied);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("nothing dirty, nothing rebuilt", 2, graphic.fills);
+
+            Material material = new Material(Graphic.defaultGraphicMaterial);
+            graphic.material = material;
+            graphic.material = material;
+            Canvas.ForceUpdateCanvases();
+            e.Equal("the same material twice: one apply", 2, graphic.materialsApplied);
+            e.True("the renderer draws it", graphic.canvasRenderer.GetMaterial() == material);
+
+            graphic.enabled = false;
+            e.False("left the raycast candidates", CanvasGraphicRegistry.GetGraphicsForCanvas(graphic.canvas).Contains(graphic));
+            graphic.color = Color.blue;
+            Canvas.ForceUpdateCanvases();
+            e.Equal("an inactive graphic drops requests", 2, graphic.fills);
+            OrvixEngine.Object.DestroyImmediate(canvas);
+            return e.Report();
+        }
+
+        public static string Fades()
+        {
+            Expect e = new Expect();
+            GameObject canvas = CanvasObject();
+            CountingGraphic graphic = AddGraphic("faded", canvas.transform);
+            CanvasRenderer renderer = graphic.canvasRenderer;
+            renderer.SetColor(new Color(0.2f, 0.4f, 0.6f, 1));
+            graphic.FadeAlphaTo(0.25f, 0, true);
+            Color c = renderer.GetColor();
+            e.Exact("alpha moved", 0.25f, c.a);
+            e.Exact("red kept", 0.2f, c.r);
+            e.Exact("green kept", 0.4f, c.g);
+            e.Exact("blue kept", 0.6f, c.b);
+            e.Exact("the colour itself untouched", 1, graphic.color.b);
+
+            graphic.FadeColorTo(new Color(1, 1, 0, 0.75f), 0, true, false);
+            c = renderer.GetColor();
+            e.Exact("colour only: red", 1, c.r);
+            e.Exact("colour only: blue", 0, c.b);
+            e.Exact("colour only: alpha kept", 0.25f, c.a);
+
+            graphic.gameObject.SetActive(false);
+            graphic.FadeColorTo(Color.white, 10, false, true);
+            e.Exact("an inactive host applies the target at once", 1, renderer.GetColor().b);
+            OrvixEngine.Object.DestroyImmediate(canvas);
+            return e.Report();
+        }
+
+        public static string TweenChannels()
+        {
+            Expect e = new Expect();
+            Color seen = Color.clear;
+            ColorTweenInfo tween = new ColorTweenInfo();
+            tween.startColor = new Color(1, 0, 0, 1);
+            tween.targetColor = new Color(0, 1, 0, 0);
+            tween.TweenValue(0.5f);
+            e.False("no listener: no target", tween.ValidTarget());
+            tween.AddOnChangedCallback(col => seen = col);
+            tween.channels = ColorTweenChannels.AlphaOnly;
+            tween.TweenValue(0.5f);
+            e.Exact("alpha only", new Vector4(1, 0, 0, 0.5f), (Vector4)seen);
+            tween.channels = ColorTweenChannels.ColourOnly;
+            tween.TweenValue(0.5f);
+            e.Exact("colour only", new Vector4(0.5f, 0.5f, 0, 1), (Vector4)seen);
+            tween.channels = ColorTweenChannels.AllChannels;
+            tween.TweenValue(3);
+            e.Exact("progress clamped", new Vector4(0, 1, 0, 0), (Vector4)seen);
+            return e.Report();
+        }
+
+        // Nested switch masks above graphics: the depth, and the shared
+        // stencil copies of their material.
+        public static string StencilDepths()
+        {
+            Expect e = new Expect();
+            GameObject canvas = CanvasObject();
+            CountingGraphic plain = AddGraphic("plain", canvas.transform);
+            e.True("no mask above: the plain material", plain.material == Graphic.defaultGraphicMaterial);
+
+            OrvixEngine.Transform parent = canvas.transform;
+            List<OrvixEngine.Transform> levels = new List<OrvixEngine.Transform>();
+            for (int i = 0; i < 9; ++i)
+            {
+                GameObject level = RectObject("mask" + i, parent);
+                level.AddComponent<SwitchMask>();
+                parent = level.transform;
+                levels.Add(parent);
+            }
+            CountingGraphic unstenciled = AddGraphic("unstenciled", levels[1]);
+            e.True("a material without stencil falls back to itself", unstenciled.material == Graphic.defaultGraphicMaterial);
+
+            Material stencilled = new Material("Shader \"Check/Stencil\" { Properties {\n" +
+                                               " _Stencil (\"Stencil\", Float) = 0\n" +
+                                               " _StencilComp (\"Comparison\", Float) = 8 }\n" +
+                                               " SubShader { Pass { Color (1, 1, 1, 1) } } }");
+            CountingGraphic twoDeep = AddGraphic("two deep", levels[1]);
+            CountingGraphic sibling = AddGraphic("sibling", levels[1]);
+            twoDeep.material = stencilled;
+            sibling.material = stencilled;
+            e.Equal("two masks", 2, UiObjectUtility.StencilDepth(twoDeep.transform));
+            Material copy = twoDeep.material;
+            e.False("a stencil copy", copy == stencilled);
+            e.Exact("stencil bits 3", 3, copy.GetFloat("_Stencil"));
+            e.Exact("compares equal", 3, copy.GetFloat("_StencilComp"));
+            e.True("shared by the same (material, bits)", ReferenceEquals(copy, sibling.material));
+
+            CountingGraphic deep = AddGraphic("deep", parent);
+            deep.material = stencilled;
+            e.Equal("nine masks clamp to 8", 8, UiObjectUtility.StencilDepth(deep.transform));
+            e.Exact("stencil bits 255", 255, deep.material.GetFloat("_Stencil"));
+
+            deep.clipByMasks = false;
+            e.True("not clipped: the plain material", deep.material == stencilled);
+            e.Equal("the depth is still counted", 8, UiObjectUtility.StencilDepth(deep.transform));
+
+            levels[0].GetComponent<SwitchMask>().masking = false;
+            twoDeep.OnParentMaskChanged();
+            e.Exact("a mask that does not mask is not counted", 1, twoDeep.material.GetFloat("_Stencil"));
+
+            // The last user's return ends the shared copy: the next request makes another.
+            e.True("the sibling still holds it", ReferenceEquals(copy, StencilMaterials.Add(stencilled, 3)));
+            StencilMaterials.Remove(copy);
+            sibling.enabled = false;
+            Material again = StencilMaterials.Add(stencilled, 3);
+            e.False("a new copy after the last return", ReferenceEquals(copy, again));
+            StencilMaterials.Remove(again);
+            OrvixEngine.Object.DestroyImmediate(canvas);
+            return e.Report();
+        }
+    }
+}
