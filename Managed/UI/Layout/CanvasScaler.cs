@@ -1,4 +1,5 @@
 using OrvixEngine;
+using OrvixEngine.EventSystems;
 
 namespace OrvixEngine.UI
 {
@@ -89,6 +90,125 @@ namespace OrvixEngine.UI
         {
             float dpi = spriteDpi > 0f ? spriteDpi : fallbackDpi;
             return referencePixelsPerUnit * UnitsPerInch(unit) / dpi;
+        }
+    }
+
+    // Decides, every frame, how many screen pixels one UI unit takes on its
+    // root canvas, and how many UI units one sprite pixel takes.
+    public class CanvasScaler : UIComponentBase
+    {
+        [System.NonSerialized] Canvas m_Canvas;
+        [SerializeField] protected CanvasScaleMode m_ScaleMode = CanvasScaleMode.FixedPixelSize;
+        [SerializeField] protected float m_ReferencePixelsPerUnit = 100f;
+        [SerializeField] protected float m_ScaleFactor = 1f;
+        [SerializeField] protected Vector2 m_DesignResolution = new Vector2(800f, 600f);
+        [SerializeField] protected ScreenFitMode m_ScreenFitMode = ScreenFitMode.BlendWidthHeight;
+        [SerializeField] protected float m_WidthHeightBlend = 0f;
+        [SerializeField] protected PhysicalUnit m_SizeUnit = PhysicalUnit.Points;
+        [SerializeField] protected float m_DefaultScreenDpi = 96f;
+        [SerializeField] protected float m_SpriteDpi = 96f;
+        [SerializeField] protected float m_TextPixelDensity = 1f;
+        [System.NonSerialized] float m_AppliedScaleFactor = 1f;
+        [System.NonSerialized] float m_AppliedReferencePixelsPerUnit = 100f;
+        [System.NonSerialized] bool m_ReportedFactor;
+
+        public CanvasScaleMode scaleMode { get { return m_ScaleMode; } set { m_ScaleMode = value; } }
+        public float referencePixelsPerUnit { get { return m_ReferencePixelsPerUnit; } set { m_ReferencePixelsPerUnit = value; } }
+        public float scaleFactor { get { return m_ScaleFactor; } set { m_ScaleFactor = value; } }
+        public Vector2 designResolution { get { return m_DesignResolution; } set { m_DesignResolution = value; } }
+        public ScreenFitMode screenFitMode { get { return m_ScreenFitMode; } set { m_ScreenFitMode = value; } }
+        public float widthHeightBlend { get { return m_WidthHeightBlend; } set { m_WidthHeightBlend = value; } }
+        public PhysicalUnit sizeUnit { get { return m_SizeUnit; } set { m_SizeUnit = value; } }
+        public float defaultScreenDpi { get { return m_DefaultScreenDpi; } set { m_DefaultScreenDpi = value; } }
+        public float spriteDpi { get { return m_SpriteDpi; } set { m_SpriteDpi = value; } }
+        public float textPixelDensity { get { return m_TextPixelDensity; } set { m_TextPixelDensity = value; } }
+
+        protected override void OnEnable()
+        {
+            base.OnEnable();
+            m_Canvas = GetComponent<Canvas>();
+            ApplyScaling();
+        }
+
+        protected override void OnDisable()
+        {
+            ApplyScaleFactor(1f);
+            ApplyReferencePixelsPerUnit(100f);
+            base.OnDisable();
+        }
+
+        protected virtual void Update()
+        {
+            ApplyScaling();
+        }
+
+        protected virtual void ApplyScaling()
+        {
+            if (m_Canvas == null || !m_Canvas.isRootCanvas)
+                return;
+            if (m_Canvas.renderMode == RenderMode.WorldSpace)
+            {
+                ApplyWorldScaling();
+                return;
+            }
+            switch (m_ScaleMode)
+            {
+                case CanvasScaleMode.FixedPixelSize: ApplyFixedPixelScaling(); break;
+                case CanvasScaleMode.ScaleWithScreen: ApplyScreenScaling(); break;
+                case CanvasScaleMode.FixedPhysicalSize: ApplyPhysicalScaling(); break;
+            }
+        }
+
+        protected virtual void ApplyWorldScaling()
+        {
+            ApplyScaleFactor(m_TextPixelDensity);
+            ApplyReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
+        }
+
+        protected virtual void ApplyFixedPixelScaling()
+        {
+            ApplyScaleFactor(m_ScaleFactor);
+            ApplyReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
+        }
+
+        protected virtual void ApplyScreenScaling()
+        {
+            Vector2 screen = new Vector2(Screen.width, Screen.height);
+            ApplyScaleFactor(ScalerArithmetic.ScreenFactor(screen, m_DesignResolution, m_ScreenFitMode, m_WidthHeightBlend));
+            ApplyReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
+        }
+
+        protected virtual void ApplyPhysicalScaling()
+        {
+            ApplyScaleFactor(ScalerArithmetic.PhysicalFactor(Screen.dpi, m_DefaultScreenDpi, m_SizeUnit));
+            ApplyReferencePixelsPerUnit(ScalerArithmetic.PhysicalPixelsPerUnit(m_ReferencePixelsPerUnit, m_SizeUnit, m_SpriteDpi));
+        }
+
+        // The canvas never gets a factor of 0 (or below): its text and sprites
+        // divide by it.
+        protected void ApplyScaleFactor(float value)
+        {
+            if (m_Canvas == null)
+                return;
+            float usable = ScalerArithmetic.UsableScaleFactor(value);
+            if (usable != value && !m_ReportedFactor)
+            {
+                m_ReportedFactor = true;
+                Debug.LogWarning("The canvas scaler of " + name + " computed a scale factor of " + value + ": the canvas takes 1", this);
+            }
+            value = usable;
+            if (value == m_AppliedScaleFactor)
+                return;
+            m_Canvas.scaleFactor = value;
+            m_AppliedScaleFactor = value;
+        }
+
+        protected void ApplyReferencePixelsPerUnit(float value)
+        {
+            if (m_Canvas == null || value == m_AppliedReferencePixelsPerUnit)
+                return;
+            m_Canvas.referencePixelsPerUnit = value;
+            m_AppliedReferencePixelsPerUnit = value;
         }
     }
 }

@@ -1,4 +1,5 @@
 using OrvixEngine;
+using OrvixEngine.EventSystems;
 
 namespace OrvixEngine.UI
 {
@@ -45,6 +46,135 @@ namespace OrvixEngine.UI
             else
                 sizeDelta.x = parentSize.y * ratio - parentSize.x;
             return sizeDelta;
+        }
+    }
+
+    // Sizes its own rect to the min or preferred size that the layout
+    // elements of its game object report, inside the layout rebuild.
+    public class ContentFitter : LayoutComponentBase, ILayoutDriver, ILayoutSelfDriver
+    {
+        [SerializeField] protected ContentFitMode m_WidthFit = ContentFitMode.Free;
+        [SerializeField] protected ContentFitMode m_HeightFit = ContentFitMode.Free;
+
+        public ContentFitMode widthFit
+        {
+            get { return m_WidthFit; }
+            set { if (SetIfChanged.SetValue(ref m_WidthFit, value)) SetDirty(); }
+        }
+
+        public ContentFitMode heightFit
+        {
+            get { return m_HeightFit; }
+            set { if (SetIfChanged.SetValue(ref m_HeightFit, value)) SetDirty(); }
+        }
+
+        public virtual void PlaceHorizontal() { FitAxis(0); }
+        public virtual void PlaceVertical() { FitAxis(1); }
+
+        void FitAxis(int axis)
+        {
+            ContentFitMode mode = axis == 0 ? m_WidthFit : m_HeightFit;
+            RectTransform rect = rectTransform;
+            if (rect == null)
+                return;
+            if (mode == ContentFitMode.MinSize)
+                rect.SetAxisSizeKeepingAnchors((RectTransform.Axis)axis, LayoutQuery.MinimumOnAxis(rect, axis));
+            else if (mode == ContentFitMode.PreferredSize)
+                rect.SetAxisSizeKeepingAnchors((RectTransform.Axis)axis, LayoutQuery.PreferredOnAxis(rect, axis));
+        }
+
+        protected override void SetDirty()
+        {
+            if (IsActive())
+                LayoutRebuildEntry.RequestLayoutRebuild(rectTransform);
+        }
+
+        protected override void OnRectTransformDimensionsChange()
+        {
+            SetDirty();
+        }
+    }
+
+    // Keeps its own rect at a width-to-height ratio, at once whenever
+    // something changes, outside the layout rebuild.
+    public class AspectFitter : LayoutComponentBase, ILayoutDriver, ILayoutSelfDriver
+    {
+        [SerializeField] protected AspectRule m_AspectRule = AspectRule.None;
+        [SerializeField] protected float m_AspectRatio = 1f;
+
+        [System.NonSerialized] bool m_ReportedRatio;
+
+        public AspectRule aspectRule
+        {
+            get { return m_AspectRule; }
+            set { if (SetIfChanged.SetValue(ref m_AspectRule, value)) SetDirty(); }
+        }
+
+        public float aspectRatio
+        {
+            get { return m_AspectRatio; }
+            set { if (SetIfChanged.SetValue(ref m_AspectRatio, value)) SetDirty(); }
+        }
+
+        public virtual void PlaceHorizontal() { }
+        public virtual void PlaceVertical() { }
+
+        Vector2 ParentSize()
+        {
+            RectTransform parent = rectTransform.parent as RectTransform;
+            return parent != null ? parent.rect.size : Vector2.zero;
+        }
+
+        // A ratio of 0 gives no size to derive: the rect keeps its size.
+        bool UsableRatio()
+        {
+            if (m_AspectRatio != 0f)
+                return true;
+            if (!m_ReportedRatio)
+            {
+                m_ReportedRatio = true;
+                Debug.LogWarning("The aspect fitter of " + name + " has an aspect ratio of 0: it keeps the size", this);
+            }
+            return false;
+        }
+
+        protected void ApplyAspect()
+        {
+            if (!IsActive() || m_AspectRule == AspectRule.None)
+                return;
+            RectTransform rect = rectTransform;
+            if (rect == null || !UsableRatio())
+                return;
+            switch (m_AspectRule)
+            {
+                case AspectRule.WidthDrivesHeight:
+                    rect.SetAxisSizeKeepingAnchors(RectTransform.Axis.Vertical,
+                                                   AspectArithmetic.HeightForWidth(rect.rect.width, m_AspectRatio));
+                    break;
+                case AspectRule.HeightDrivesWidth:
+                    rect.SetAxisSizeKeepingAnchors(RectTransform.Axis.Horizontal,
+                                                   AspectArithmetic.WidthForHeight(rect.rect.height, m_AspectRatio));
+                    break;
+                case AspectRule.FitInsideParent:
+                case AspectRule.CoverParent:
+                    rect.anchorMin = Vector2.zero;
+                    rect.anchorMax = Vector2.one;
+                    rect.anchoredPosition = Vector2.zero;
+                    rect.sizeDelta = AspectArithmetic.StretchedSizeDelta(m_AspectRule == AspectRule.FitInsideParent,
+                                                                         ParentSize(), m_AspectRatio);
+                    break;
+            }
+        }
+
+        protected override void SetDirty()
+        {
+            if (IsActive())
+                ApplyAspect();
+        }
+
+        protected override void OnRectTransformDimensionsChange()
+        {
+            ApplyAspect();
         }
     }
 }
