@@ -23,6 +23,7 @@ inline bool PrepareShellData(const std::vector<std::string>& extraBuilderArgumen
     if (!MonoTest::BuildData(MonoTest::WithTestScripts(extraBuilderArguments)))
         return false;
     MonoTest::InstallAssembly(MonoTest::EngineAssembly());
+    MonoTest::InstallAssembly(MonoTest::UIAssembly());
     MonoTest::InstallAssembly(MonoTest::TestScriptsAssembly());
     SetApplicationContentsPath(MonoTest::AppFolder().c_str());
     NSBundle::MainBundle().Reload();
