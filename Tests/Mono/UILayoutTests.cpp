@@ -10,7 +10,8 @@ namespace ui_layout_tests
 using namespace MonoTest;
 
 // The managed checks live in Tests/Mono/Scripts/LayoutArithmeticChecks.cs (the
-// arithmetic alone) and LayoutComponentChecks.cs (the components under a canvas).
+// arithmetic alone), LayoutComponentChecks.cs and ScrollViewChecks.cs (the
+// components under a canvas).
 class UILayoutTest : public ::testing::TestWithParam<ManagedCheckGroup>
 {
 protected:
@@ -37,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Layout, UILayoutTest,
                                            ManagedCheckGroup{"LayoutComponentChecks", "Grid"},
                                            ManagedCheckGroup{"LayoutComponentChecks", "GridFixedCountZero"},
                                            ManagedCheckGroup{"LayoutComponentChecks", "Fitters"},
-                                           ManagedCheckGroup{"LayoutComponentChecks", "Scaler"}),
+                                           ManagedCheckGroup{"LayoutComponentChecks", "Scaler"},
+                                           ManagedCheckGroup{"ScrollViewChecks", "ElasticAndClampedDrags"},
+                                           ManagedCheckGroup{"ScrollViewChecks", "Wheel"},
+                                           ManagedCheckGroup{"ScrollViewChecks", "Coasting"},
+                                           ManagedCheckGroup{"ScrollViewChecks", "Positions"}),
                          ManagedCheckGroupName);
 }
 
