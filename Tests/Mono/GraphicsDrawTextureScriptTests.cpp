@@ -25,30 +25,10 @@ using namespace MonoTest;
 // draws into a 32 x 32 render texture cleared black and leaves it current.
 // The test board has no GUI texture shader among its built-in resources: a
 // copy of the board in the test's own folder gets the game's.
-class DrawTextureScriptTest : public ::testing::Test
+class DrawTextureScriptTest : public BoardCopyDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        namespace fs = std::filesystem;
-        folder = MakeTestTempFolder("orvix_drawtexture");
-        ASSERT_FALSE(folder.empty());
-        const fs::path assets = folder / "Assets";
-        fs::copy(ORVIX_TEST_ASSETS, assets, fs::copy_options::recursive);
-        fs::copy_file(fs::path(ORVIX_GAME_ASSETS) / "DefaultResources" / "Internal-GUITexture.shader",
-                      assets / "DefaultResources" / "Internal-GUITexture.shader");
-        setenv("LP_NUM_THREADS", "1", 1);
-        SetHeadlessDisplaySize(32, 32);
-        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-        ASSERT_TRUE(LaunchPlayer(WithTestScripts({"--assets", assets.string()})));
-    }
-    void TearDown() override
-    {
-        DestroyGfxDevice();
-        DestroyMainGLESContext();
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
-    }
+    DrawTextureScriptTest() : BoardCopyDeviceTest("Internal-GUITexture.shader") {}
     std::string Run(const char* group, ScriptingInvocation& invocation)
     {
         return RunCheckScript("DrawTextureChecks", group, invocation, console);
@@ -70,7 +50,6 @@ protected:
                 << console.Text();
     }
     CapturedConsole console;
-    std::filesystem::path folder;
 };
 
 const std::vector<int> kBlack{0, 0, 0, 255};

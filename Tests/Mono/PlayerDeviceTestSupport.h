@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 class PlayerDeviceTest : public ::testing::Test
@@ -28,6 +30,41 @@ protected:
         DestroyGfxDevice();
         DestroyMainGLESContext();
     }
+};
+
+// The player with the headless device on a copy of the test board in the
+// test's own folder, with one of the game's built-in resources added, which
+// the board lacks.
+class BoardCopyDeviceTest : public ::testing::Test
+{
+protected:
+    explicit BoardCopyDeviceTest(const char* resource) : m_Resource(resource) {}
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        folder = MakeTestTempFolder("orvix_boardcopy");
+        ASSERT_FALSE(folder.empty());
+        const fs::path assets = folder / "Assets";
+        fs::copy(ORVIX_TEST_ASSETS, assets, fs::copy_options::recursive);
+        fs::copy_file(fs::path(ORVIX_GAME_ASSETS) / "DefaultResources" / m_Resource,
+                      assets / "DefaultResources" / m_Resource);
+        setenv("LP_NUM_THREADS", "1", 1);
+        SetHeadlessDisplaySize(32, 32);
+        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+        ASSERT_TRUE(MonoTest::LaunchPlayer(MonoTest::WithTestScripts({"--assets", assets.string()})));
+    }
+    void TearDown() override
+    {
+        DestroyGfxDevice();
+        DestroyMainGLESContext();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+
+    std::filesystem::path folder;
+
+private:
+    const char* m_Resource;
 };
 
 // One pixel (r, g, b, a) of the current target, origin at the bottom left.

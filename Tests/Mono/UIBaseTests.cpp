@@ -76,4 +76,27 @@ TEST_F(UIBaseTest, NestedMasksSetTheStencilBitsOfASharedMaterialCopy)
 {
     EXPECT_EQ("", Probe("StencilDepths")) << console.Text();
 }
+
+TEST_F(UIBaseTest, ShadowsAndOutlinesCopyTheGeometryBehindIt)
+{
+    EXPECT_EQ("", Probe("Effects")) << console.Text();
+}
+
+TEST_F(UIBaseTest, AMaskFlagsItsRendererAndTellsTheGraphicsBelowIt)
+{
+    EXPECT_EQ("", Probe("MaskStates")) << console.Text();
+}
+
+TEST_F(UIBaseTest, RebuildRunsWithNothingChangedAllocateNoManagedMemory)
+{
+    EXPECT_EQ("", Probe("SteadyFrames")) << console.Text();
+}
+
+TEST_F(UIBaseTest, ASecondFadeStopsTheFirstAndARunnerWithoutHostWarns)
+{
+    EXPECT_EQ("", Probe("TweenRunners")) << console.Text();
+    EXPECT_EQ(1, console.Count("without a coroutine host")) << console.Text();
+    PlayerRunFrameLoop(true, 3);
+    EXPECT_EQ("0 0 1 1", Probe("FadedTint")) << "the first fade no longer runs";
+}
 }

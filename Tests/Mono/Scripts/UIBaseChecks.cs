@@ -111,7 +111,7 @@ namespace TestScripts
         static GameObject CanvasObject()
         {
             GameObject go = RectObject("canvas", null);
-            go.AddComponent<Canvas>();
+            go.AddComponent<Canvas>().renderMode = RenderMode.ScreenSpaceOverlay;
             return go;
         }
 
@@ -502,6 +502,269 @@ namespace TestScripts
             StencilMaterials.Remove(again);
             OrvixEngine.Object.DestroyImmediate(canvas);
             return e.Report();
+        }
+
+        static List<UIVertex> Quad(byte alpha)
+        {
+            List<UIVertex> quad = new List<UIVertex>();
+            for (int i = 0; i < 4; ++i)
+            {
+                UIVertex v = UIVertex.defaultVertex;
+                v.position = new Vector3(i, 10 * i, 0);
+                v.color = new Color32(255, 255, 255, alpha);
+                quad.Add(v);
+            }
+            return quad;
+        }
+
+        public static string Effects()
+        {
+            Expect e = new Expect();
+            GameObject canvas = CanvasObject();
+            CountingGraphic graphic = AddGraphic("shadowed", canvas.transform);
+            Shadow shadow = graphic.gameObject.AddComponent<Shadow>();
+            List<UIVertex> quad = Quad(255);
+            shadow.ApplyToVertices(quad);
+            e.Equal("a shadow doubles a quad", 8, quad.Count);
+            for (int i = 0; i < 4; ++i)
+            {
+                e.Exact("shadow offset " + i, new Vector3(i + 1, 10 * i - 1, 0), quad[i].position);
+                e.Equal("shadow alpha " + i, (byte)127, quad[i].color.a);
+                e.Equal("shadow red " + i, (byte)0, quad[i].color.r);
+                e.Exact("the quad on top " + i, new Vector3(i, 10 * i, 0), quad[i + 4].position);
+                e.Equal("the quad keeps its colour " + i, (byte)255, quad[i + 4].color.r);
+            }
+            quad = Quad(0);
+            shadow.ApplyToVertices(quad);
+            e.Equal("a transparent vertex casts a transparent shadow", (byte)0, quad[0].color.a);
+
+            shadow.shadowOffset = new Vector2(1000, -1000);
+            e.Exact("offset clamped", new Vector4(600, -600, 0, 0), (Vector4)shadow.shadowOffset);
+            shadow.enabled = false;
+            quad = Quad(255);
+            shadow.ApplyToVertices(quad);
+            e.Equal("an inactive effect leaves the list", 4, quad.Count);
+            OrvixEngine.Object.DestroyImmediate(shadow);
+
+            Outline outline = graphic.gameObject.AddComponent<Outline>();
+            quad = Quad(255);
+            outline.ApplyToVertices(quad);
+            e.Equal("an outline makes five copies", 20, quad.Count);
+            float[,] offsets = { { 1, -1 }, { 1, 1 }, { -1, -1 }, { -1, 1 }, { 0, 0 } };
+            for (int copy = 0; copy < 5; ++copy)
+                e.Exact("copy " + copy + " offset", new Vector3(2 + offsets[copy, 0], 20 + offsets[copy, 1], 0),
+                        quad[copy * 4 + 2].position);
+
+            PositionToUv1 uv1 = graphic.gameObject.AddComponent<PositionToUv1>();
+            quad = Quad(255);
+            uv1.ApplyToVertices(quad);
+            e.Exact("position as uv1", new Vector4(3, 30, 0, 0), (Vector4)quad[3].uv1);
+
+            // The graphic's own rebuild runs the effects on its quad.
+            OrvixEngine.Object.DestroyImmediate(outline);
+            OrvixEngine.Object.DestroyImmediate(uv1);
+            int fills = graphic.fills;
+            graphic.gameObject.AddComponent<Shadow>();
+            Canvas.ForceUpdateCanvases();
+            e.Equal("enabling an effect rebuilds the mesh", fills + 1, graphic.fills);
+            OrvixEngine.Object.DestroyImmediate(canvas);
+            return e.Report();
+        }
+
+        public static string MaskStates()
+        {
+            Expect e = new Expect();
+            GameObject canvas = CanvasObject();
+            CountingGraphic maskGraphic = AddGraphic("mask", canvas.transform);
+            Mask mask = maskGraphic.gameObject.AddComponent<Mask>();
+            CountingGraphic child = AddGraphic("child", maskGraphic.transform);
+            e.True("masking with a graphic", mask.IsMasking());
+            e.True("the renderer is a mask", maskGraphic.canvasRenderer.isMask);
+            e.Equal("one mask above the child", 1, UiObjectUtility.StencilDepth(child.transform));
+            e.Equal("the mask's own graphic is not below it", 0, UiObjectUtility.StencilDepth(maskGraphic.transform));
+
+            Canvas.ForceUpdateCanvases();
+            int ownApplies = maskGraphic.materialsApplied;
+            int childApplies = child.materialsApplied;
+            mask.drawMaskGraphic = true;
+            Canvas.ForceUpdateCanvases();
+            e.Equal("the same flag requests nothing", ownApplies, maskGraphic.materialsApplied);
+
+            Material first = mask.ModifyMaterial(Graphic.defaultGraphicMaterial);
+            Material second = mask.ModifyMaterial(Graphic.defaultGraphicMaterial);
+            e.False("each call makes a new material", ReferenceEquals(first, second));
+
+            mask.enabled = false;
+            e.False("no longer masking", mask.IsMasking());
+            e.False("the renderer's mask flag cleared", maskGraphic.canvasRenderer.isMask);
+            e.True("the inactive mask passes the material through",
+                   ReferenceEquals(Graphic.defaultGraphicMaterial, mask.ModifyMaterial(Graphic.defaultGraphicMaterial)));
+            Canvas.ForceUpdateCanvases();
+            e.Equal("the child was told", childApplies + 1, child.materialsApplied);
+
+            GameObject bare = RectObject("bare", canvas.transform);
+            Mask bareMask = bare.AddComponent<Mask>();
+            e.False("no graphic, no masking", bareMask.IsMasking());
+            OrvixEngine.Object.DestroyImmediate(canvas);
+            return e.Report();
+        }
+
+        // A canvas of 32 x 32 pixels: a mask over the middle 16 x 16 and a red
+        // child that covers the whole screen; the test draws and reads it.
+        public static string MaskedScene()
+        {
+            GameObject canvas = CanvasObject();
+            CountingGraphic maskGraphic = AddGraphic("mask", canvas.transform);
+            maskGraphic.rectTransform.sizeDelta = new Vector2(16, 16);
+            maskGraphic.color = new Color(0, 0, 1, 1);
+            maskGraphic.gameObject.AddComponent<Mask>().drawMaskGraphic = false;
+            CountingGraphic child = AddGraphic("child", maskGraphic.transform);
+            child.rectTransform.sizeDelta = new Vector2(64, 64);
+            child.color = Color.red;
+            Canvas.ForceUpdateCanvases();
+            return "";
+        }
+
+        static Canvas s_RaycastCanvas;
+        static CountingGraphic s_Back, s_Front;
+
+        // Three graphics over the centre, the last turned away; drawn by the
+        // test before Raycasts.
+        public static string RaycastScene()
+        {
+            GameObject canvasObject = CanvasObject();
+            s_RaycastCanvas = canvasObject.GetComponent<Canvas>();
+            canvasObject.AddComponent<CanvasGraphicRaycaster>();
+            s_Back = AddGraphic("back", canvasObject.transform);
+            s_Front = AddGraphic("front", canvasObject.transform);
+            CountingGraphic away = AddGraphic("away", canvasObject.transform);
+            away.transform.rotation = Quaternion.AngleAxis(180, Vector3.up);
+            Canvas.ForceUpdateCanvases();
+            return "";
+        }
+
+        public static string Raycasts()
+        {
+            Expect e = new Expect();
+            Canvas canvas = s_RaycastCanvas;
+            GameObject canvasObject = canvas.gameObject;
+            CanvasGraphicRaycaster raycaster = canvasObject.GetComponent<CanvasGraphicRaycaster>();
+            CountingGraphic back = s_Back, front = s_Front;
+            e.Equal("no event camera over the screen", null, raycaster.eventCamera);
+            e.Equal("sort priority of an overlay", canvas.sortingOrder, raycaster.sortOrderPriority);
+
+            Vector2 centre = new Vector2(Screen.width * 0.5f, Screen.height * 0.5f);
+            List<Graphic> found = new List<Graphic>();
+            CanvasGraphicRaycaster.CollectGraphics(canvas, null, centre, found);
+            e.Equal("the three under the centre", 3, found.Count);
+            if (found.Count == 3)
+                e.True("drawn last comes first", found[0].depth > found[1].depth && found[1].depth > found[2].depth);
+
+            List<RaycastResult> results = new List<RaycastResult>();
+            PointerEventData data = new PointerEventData(null);
+            data.position = centre;
+            raycaster.Raycast(data, results);
+            e.Equal("the reversed graphic is left out", 2, results.Count);
+            if (results.Count == 2)
+            {
+                e.Equal("front first", front.gameObject, results[0].gameObject);
+                e.Exact("index", 1, results[1].index);
+                e.Exact("overlay distance", 0, results[0].distance);
+                e.Equal("depth", front.depth, results[0].depth);
+            }
+            raycaster.ignoreReversedGraphics = false;
+            results.Clear();
+            raycaster.Raycast(data, results);
+            e.Equal("with reversed graphics", 3, results.Count);
+
+            results.Clear();
+            data.position = new Vector2(-5, centre.y);
+            raycaster.Raycast(data, results);
+            e.Equal("off the screen", 0, results.Count);
+
+            results.Clear();
+            data.position = new Vector2(centre.x + 30, centre.y);
+            raycaster.Raycast(data, results);
+            e.Equal("beside the graphics", 0, results.Count);
+
+            CanvasGroup group = back.gameObject.AddComponent<CanvasGroup>();
+            group.blocksRaycasts = false;
+            results.Clear();
+            data.position = centre;
+            raycaster.Raycast(data, results);
+            e.Equal("a filter refuses the back graphic", 2, results.Count);
+            OrvixEngine.Object.DestroyImmediate(canvasObject);
+            return e.Report();
+        }
+
+        public static byte[] kept;
+
+        // Rebuild runs with nothing changed allocate no managed memory.
+        public static string SteadyFrames()
+        {
+            Expect e = new Expect();
+            GameObject canvasObject = CanvasObject();
+            CountingGraphic maskGraphic = AddGraphic("mask", canvasObject.transform);
+            maskGraphic.gameObject.AddComponent<Mask>();
+            CountingGraphic child = AddGraphic("child", maskGraphic.transform);
+            child.gameObject.AddComponent<Outline>();
+            GameObject group = RectObject("group", canvasObject.transform);
+            group.AddComponent<RecordingContainer>();
+            RectObject("cell", group.transform).AddComponent<FixedLayoutElement>();
+            for (int i = 0; i < 3; ++i)
+                Canvas.ForceUpdateCanvases();
+            // The heap's used size moves in steps of the allocation buffers,
+            // so many runs are measured: a few bytes per run would show.
+            long counted = GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+                kept = new byte[24];
+            e.True("the counter sees 200 small allocations", GC.GetTotalMemory(false) > counted);
+            long before = GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+                Canvas.ForceUpdateCanvases();
+            e.Equal("heap growth over 200 steady runs", 0L, GC.GetTotalMemory(false) - before);
+
+            before = GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+            {
+                child.color = (i & 1) == 0 ? Color.green : Color.blue;
+                Canvas.ForceUpdateCanvases();
+            }
+            e.Equal("heap growth over 200 colour rebuilds", 0L, GC.GetTotalMemory(false) - before);
+            FixedLayoutElement.log.Clear();
+            OrvixEngine.Object.DestroyImmediate(canvasObject);
+            return e.Report();
+        }
+
+        // Starting a second tween stops the first; a runner without host warns.
+        public static string TweenRunners()
+        {
+            Expect e = new Expect();
+            CoroutineTweenRunner<ColorTweenInfo> orphan = new CoroutineTweenRunner<ColorTweenInfo>();
+            Color seen = Color.clear;
+            ColorTweenInfo tween = new ColorTweenInfo();
+            tween.targetColor = Color.white;
+            tween.AddOnChangedCallback(c => seen = c);
+            orphan.StartTween(tween);
+            e.Exact("no host: nothing applied", 0, seen.a);
+
+            GameObject canvas = CanvasObject();
+            s_Faded = AddGraphic("faded", canvas.transform);
+            s_Faded.canvasRenderer.SetColor(Color.white);
+            s_Faded.FadeColorTo(Color.black, 100, true, true);
+            s_Faded.FadeColorTo(new Color(0, 0, 1, 1), 0, true, true);
+            e.Exact("the second fade ran to its end", 1, s_Faded.canvasRenderer.GetColor().b);
+            return e.Report();
+        }
+
+        static CountingGraphic s_Faded;
+
+        // The renderer tint of the graphic faded by TweenRunners, after some frames.
+        public static string FadedTint()
+        {
+            Color c = s_Faded.canvasRenderer.GetColor();
+            OrvixEngine.Object.DestroyImmediate(s_Faded.canvas.gameObject);
+            return c.r + " " + c.g + " " + c.b + " " + c.a;
         }
     }
 }
