@@ -1,0 +1,4 @@
+using System.Runtime.CompilerServices;
+
+// The test scripts check the widgets' internal arithmetic directly.
+[assembly: InternalsVisibleTo("TestScripts")]
