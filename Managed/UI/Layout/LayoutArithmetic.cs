@@ -1,9 +1,4 @@
-using System.Runtime.CompilerServices;
 using OrvixEngine;
-
-// The check scripts of the scripting bridge's suite test the placement
-// arithmetic below without a scene.
-[assembly: InternalsVisibleTo("TestScripts")]
 
 namespace OrvixEngine.UI
 {
