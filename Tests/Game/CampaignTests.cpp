@@ -76,4 +76,19 @@ TEST(Campaign, TheFirstBattlesTilesOnThePlayersScreen)
     printf("%s\n", GameTest::RunCheckGroup("CampaignChecks", "TileScreenPoints").c_str());
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "BoardOnScreen")) << console.Text();
 }
+
+// The title waiting for input: its frames (event system, canvas scaler,
+// canvas rebuilds, the buttons at rest) allocate no managed memory.
+TEST(Campaign, TheTitlesSteadyFramesAllocateNoManagedMemory)
+{
+    setenv("XDG_CONFIG_HOME", (MonoTest::AppFolder() + "/config").c_str(), 1);
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "Start")) << console.Text();
+    ASSERT_EQ("", RunFramesUntil("OnTitle", 100)) << console.Text();
+    PlayerRunFrameLoop(true, 10);
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "MarkHeap")) << console.Text();
+    PlayerRunFrameLoop(true, 100);
+    EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "HeapSteady")) << console.Text();
+}
 }

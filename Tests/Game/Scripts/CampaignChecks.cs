@@ -93,6 +93,29 @@ namespace GameChecks
             return expect.Report();
         }
 
+        public static byte[] kept;
+        static long markedHeap;
+
+        // The heap's used size, kept for HeapSteady; the counter must see small
+        // allocations (it moves in steps of the allocation buffers).
+        public static string MarkHeap()
+        {
+            var expect = new Expect();
+            long counted = System.GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+                kept = new byte[24];
+            expect.True("the counter sees 200 small allocations", System.GC.GetTotalMemory(false) > counted);
+            markedHeap = System.GC.GetTotalMemory(false);
+            return expect.Report();
+        }
+
+        public static string HeapSteady()
+        {
+            var expect = new Expect();
+            expect.Equal("heap growth since the mark", 0L, System.GC.GetTotalMemory(false) - markedHeap);
+            return expect.Report();
+        }
+
         public static string InBattle()
         {
             // Cards hold the input while the dealt hand settles into its fan.

@@ -1,3 +1,4 @@
+using System;
 using System.Reflection;
 using OrvixEngine;
 using OrvixEngine.UI;
@@ -249,6 +250,58 @@ namespace TestScripts
             scaler.enabled = false;
             expect.Exact("disabled: factor 1", 1f, canvas.scaleFactor);
             expect.Exact("disabled: 100 pixels per unit", 100f, canvas.referencePixelsPerUnit);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        public static byte[] kept;
+
+        // Frames with nothing changed allocate no managed memory: the groups'
+        // rebuild, the scaler's update and a resting scroll view's late update.
+        public static string SteadyFrames()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            root.GetComponent<Canvas>().renderMode = RenderMode.ScreenSpaceOverlay;
+            var scaler = root.gameObject.AddComponent<CanvasScaler>();
+            scaler.scaleMode = CanvasScaleMode.ScaleWithScreen;
+            RectTransform group = Rect("row", root, new Vector2(300f, 100f));
+            group.gameObject.AddComponent<RowLayout>();
+            for (int i = 0; i < 4; ++i)
+                Child(group, "child" + i, 10f, 30f, 1f);
+            RectTransform grid = Rect("grid", root, new Vector2(300f, 300f));
+            grid.gameObject.AddComponent<GridLayout>();
+            for (int i = 0; i < 5; ++i)
+                Rect("cell" + i, grid, Vector2.zero);
+            RectTransform view = Rect("view", root, new Vector2(100f, 100f));
+            RectTransform content = Rect("content", view, new Vector2(300f, 300f));
+            var scroll = view.gameObject.AddComponent<ScrollView>();
+            scroll.content = content;
+            // Bound once: a reflected call would allocate on every frame.
+            var lateUpdate = (Action)Delegate.CreateDelegate(typeof(Action), scroll,
+                typeof(ScrollView).GetMethod("LateUpdate", BindingFlags.NonPublic | BindingFlags.Instance));
+            var update = (Action)Delegate.CreateDelegate(typeof(Action), scaler,
+                typeof(CanvasScaler).GetMethod("Update", BindingFlags.NonPublic | BindingFlags.Instance));
+            for (int i = 0; i < 3; ++i)
+            {
+                Canvas.ForceUpdateCanvases();
+                lateUpdate();
+                update();
+            }
+            // The heap's used size moves in steps of the allocation buffers,
+            // so many frames are measured; the counter must see small allocations.
+            long counted = GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+                kept = new byte[24];
+            expect.True("the counter sees 200 small allocations", GC.GetTotalMemory(false) > counted);
+            long before = GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+            {
+                Canvas.ForceUpdateCanvases();
+                lateUpdate();
+                update();
+            }
+            expect.Equal("heap growth over 200 steady frames", 0L, GC.GetTotalMemory(false) - before);
             OrvixEngine.Object.DestroyImmediate(root.gameObject);
             return expect.Report();
         }
