@@ -17,7 +17,9 @@ inline std::filesystem::path BenchBuildFolder()
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
 }
 
-inline bool LaunchBenchPlayer(std::string& app)
+// `scripts`: the script assembly built beside the benchmarks; `withUI` also
+// installs the UI library.
+inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScripts.dll", bool withUI = false)
 {
     char pattern[] = "/tmp/orvix_bench_playerXXXXXX";
     if (mkdtemp(pattern) == nullptr)
@@ -26,12 +28,14 @@ inline bool LaunchBenchPlayer(std::string& app)
     const std::filesystem::path build = BenchBuildFolder();
     const std::string data = app + "/Data";
     const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + data +
-                                "' --assets '" + ORVIX_TEST_ASSETS + "' --assembly BenchScripts.dll >/dev/null 2>&1";
+                                "' --assets '" + ORVIX_TEST_ASSETS + "' --assembly " + scripts + " >/dev/null 2>&1";
     if (system(command.c_str()) != 0)
         return false;
     std::filesystem::create_directories(data + "/Managed");
     std::filesystem::copy_file(build / "Data" / "Managed" / "OrvixEngine.dll", data + "/Managed/OrvixEngine.dll");
-    std::filesystem::copy_file(build / "bench" / "BenchScripts.dll", data + "/Managed/BenchScripts.dll");
+    if (withUI)
+        std::filesystem::copy_file(build / "Data" / "Managed" / "OrvixEngine.UI.dll", data + "/Managed/OrvixEngine.UI.dll");
+    std::filesystem::copy_file(build / "bench" / scripts, data + "/Managed/" + scripts);
     return PlayerLaunchEngine(EngineString(app.c_str())) == 0;
 }
 

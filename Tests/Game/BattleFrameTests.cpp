@@ -103,7 +103,8 @@ std::vector<Vec3> BoardTiles(const json& scene)
 }
 
 // The player program runs into the battle at a fixed step from a fixed seed
-// (about ten seconds of game time) and dumps its frames; the last is read.
+// (about ten seconds of game time; the title's start button tapped at its
+// centre two seconds after it shows) and dumps its frames; the last is read.
 TEST(BattleFrame, TilesAreDrawnUnderTheSkyAndTheClearColourIsGone)
 {
     std::ifstream sceneFile(std::string(ORVIX_GAME_ASSETS) + "/Scenes/Battle1.scene.json");
@@ -118,10 +119,11 @@ TEST(BattleFrame, TilesAreDrawnUnderTheSkyAndTheClearColourIsGone)
     const fs::path folder = MakeTestTempFolder("battle_frame");
     ASSERT_FALSE(folder.empty());
     const int frames = 200;
+    std::ofstream(folder / "tap.events") << "61 touch down 0 320 240\n62 touch up 0\n";
     std::ostringstream command;
     command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
             << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()
-            << "' > '" << (folder / "log.txt").string() << "' 2>&1";
+            << "' -inputevents '" << (folder / "tap.events").string() << "' > '" << (folder / "log.txt").string() << "' 2>&1";
     const int status = system(command.str().c_str());
     char last[32];
     snprintf(last, sizeof(last), "frame_%05d.png", frames - 1);

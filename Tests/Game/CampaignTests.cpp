@@ -22,9 +22,16 @@ std::string RunFramesUntil(const char* group, int maxFrames)
     return answer;
 }
 
+// Frames until the title is up, then a press of its start button.
+std::string PressStartOnTitle()
+{
+    const std::string onTitle = RunFramesUntil("OnTitle", 100);
+    return onTitle != "" ? onTitle : GameTest::RunCheckGroup("CampaignChecks", "PressStart");
+}
+
 // The game's default data from its first level: the intro hands over to the
-// title, whose start button (pressed by itself after two seconds) fades into
-// the first battle. The battle's managers deal the hand and grow the map; a
+// title, which waits for its start button; pressed, it fades into the first
+// battle. The battle's managers deal the hand and grow the map; a
 // scripted move grows it further with enemies, and the turn goes to the
 // enemy and back; then the level is cleared and the next one starts with
 // the same hand. Each frame is a tenth of a second of game time.
@@ -36,6 +43,10 @@ TEST(Campaign, TheTitleLeadsIntoAPlayableBattle)
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "Start")) << console.Text();
     PlayerRunFrameLoop(true, 15);
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "OnTitle")) << console.Text();
+    // Two seconds more without input: no battle loads.
+    PlayerRunFrameLoop(true, 20);
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "OnTitle")) << console.Text();
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "PressStart")) << console.Text();
     ASSERT_EQ("", RunFramesUntil("InBattle", 200)) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "BattleSetUp")) << console.Text();
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "OrderMove")) << console.Text();
@@ -60,8 +71,24 @@ TEST(Campaign, TheFirstBattlesTilesOnThePlayersScreen)
     CapturedConsole console;
     ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "Start")) << console.Text();
+    ASSERT_EQ("", PressStartOnTitle()) << console.Text();
     ASSERT_EQ("", RunFramesUntil("InBattle", 300)) << console.Text();
     printf("%s\n", GameTest::RunCheckGroup("CampaignChecks", "TileScreenPoints").c_str());
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "BoardOnScreen")) << console.Text();
+}
+
+// The title waiting for input: its frames (event system, canvas scaler,
+// canvas rebuilds, the buttons at rest) allocate no managed memory.
+TEST(Campaign, TheTitlesSteadyFramesAllocateNoManagedMemory)
+{
+    setenv("XDG_CONFIG_HOME", (MonoTest::AppFolder() + "/config").c_str(), 1);
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "Start")) << console.Text();
+    ASSERT_EQ("", RunFramesUntil("OnTitle", 100)) << console.Text();
+    PlayerRunFrameLoop(true, 10);
+    ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "MarkHeap")) << console.Text();
+    PlayerRunFrameLoop(true, 100);
+    EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "HeapSteady")) << console.Text();
 }
 }

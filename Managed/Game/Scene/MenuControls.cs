@@ -5,7 +5,8 @@ using Qorm;
 using Object = OrvixEngine.Object;
 
 // Small behaviours that menus and the battle wire to buttons: the title's
-// scene loads, pause and resume, a follower and the attack-target relay.
+// scene loads (its buttons' click events call them), pause and resume, a
+// follower and the attack-target relay.
 
 public class LoadSceneButton : MonoBehaviour
 {
@@ -158,45 +159,4 @@ public class GameSpeedToggle : MonoBehaviour
 
     public static bool IsFastMode() { return instance != null && instance.fastMode; }
     public static float GetFastTimeScale() { return instance != null ? instance.fastTimeScale : 2f; }
-}
-
-// The engine's UI library has no button yet: this stands in for one. A tap
-// or left click anywhere presses it; with pressAfterSeconds above 0 it also
-// presses itself once that much game time has passed in the level, so that
-// the title leads into the game in a run nobody plays. It presses once.
-public class ButtonStandIn : MonoBehaviour
-{
-    public GameObject target;
-    public string message = "";
-    public bool pressOnTap = true;
-    public float pressAfterSeconds = 0f;
-    [NonSerialized] public bool pressed;
-
-    void Update()
-    {
-        if (pressed)
-            return;
-        bool tapped = pressOnTap && (Input.GetMouseButtonUp(0) || TouchEnded());
-        bool due = pressAfterSeconds > 0f && Time.timeSinceLevelLoad >= pressAfterSeconds;
-        if (tapped || due)
-            Press();
-    }
-
-    static bool TouchEnded()
-    {
-        return Input.touchCount == 1 && Input.GetTouch(0).phase == TouchPhase.Ended;
-    }
-
-    public void Press()
-    {
-        if (pressed)
-            return;
-        pressed = true;
-        if (target == null || string.IsNullOrEmpty(message))
-        {
-            Debug.LogWarning("The button " + name + " has no target or message: pressing it does nothing");
-            return;
-        }
-        target.SendMessage(message, SendMessageOptions.RequireReceiver);
-    }
 }

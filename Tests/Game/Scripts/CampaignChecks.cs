@@ -1,5 +1,7 @@
 using System.Collections.Generic;
 using OrvixEngine;
+using OrvixEngine.EventSystems;
+using OrvixEngine.UI;
 using Qorm;
 using Cards;
 using TestScripts;
@@ -34,13 +36,83 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The title's start button: a button of the UI library whose click
+        // calls the menu's StartGame, centred on the screen.
+        static Button StartButton()
+        {
+            GameObject start = GameObject.Find("StartButton");
+            return start != null ? start.GetComponent<Button>() : null;
+        }
+
         public static string OnTitle()
         {
             var expect = new Expect();
             expect.Equal("the title", 1, Application.loadedLevel);
-            expect.True("its menu", Object.FindObjectOfType(typeof(TitleMenu)) != null);
-            var start = Object.FindObjectOfType(typeof(ButtonStandIn)) as ButtonStandIn;
-            expect.True("its start button, not pressed yet", start != null && !start.pressed);
+            var menu = Object.FindObjectOfType(typeof(TitleMenu)) as TitleMenu;
+            expect.True("its menu", menu != null);
+            Button start = StartButton();
+            expect.True("its start button", start != null);
+            if (start == null)
+                return expect.Report();
+            expect.Equal("one call on a click", 1, start.onClick.PersistentCallCount());
+            expect.True("to the menu", start.onClick.PersistentCallTarget(0) == menu);
+            expect.Equal("its StartGame", "StartGame", start.onClick.PersistentCallMethodName(0));
+
+            // Centred on its overlay canvas, which covers the screen (its
+            // world points are screen points once the canvas is drawn).
+            var corners = new Vector3[4];
+            ((RectTransform)start.transform).GetWorldCorners(corners);
+            Transform canvas = start.GetComponentInParent<Canvas>().transform;
+            Vector3 centre = canvas.InverseTransformPoint((corners[0] + corners[2]) * 0.5f);
+            expect.Near("centred across", 0f, centre.x, 1e-3f);
+            expect.Near("centred up and down", 0f, centre.y, 1e-3f);
+            // At least 200 x 60 on a 640 x 480 screen, scaled with the screen.
+            float scale = Screen.width / 640f;
+            expect.True("at least 200 wide", corners[2].x - corners[0].x >= 200f * scale);
+            expect.True("at least 60 high", corners[2].y - corners[0].y >= 60f * scale);
+            return expect.Report();
+        }
+
+        // A press and release on the start button, as the touch module sends
+        // them. (Graphics are hit only once their canvas is drawn, which runs
+        // here do not do: the player's own tap at the centre is the played
+        // battle's first input.)
+        public static string PressStart()
+        {
+            var expect = new Expect();
+            Button start = StartButton();
+            expect.True("a start button", start != null);
+            if (start == null)
+                return expect.Report();
+            var data = new PointerEventData(EventSystem.current);
+            GameObject pressed = EventDispatch.SendUpHierarchy(start.GetComponentInChildren<Text>().gameObject, data,
+                                                               EventDispatch.pointerDownFunction);
+            expect.True("the button under its label takes the press", pressed == start.gameObject);
+            EventDispatch.Send(start.gameObject, data, EventDispatch.pointerUpFunction);
+            EventDispatch.Send(start.gameObject, data, EventDispatch.pointerClickFunction);
+            return expect.Report();
+        }
+
+        public static byte[] kept;
+        static long markedHeap;
+
+        // The heap's used size, kept for HeapSteady; the counter must see small
+        // allocations (it moves in steps of the allocation buffers).
+        public static string MarkHeap()
+        {
+            var expect = new Expect();
+            long counted = System.GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+                kept = new byte[24];
+            expect.True("the counter sees 200 small allocations", System.GC.GetTotalMemory(false) > counted);
+            markedHeap = System.GC.GetTotalMemory(false);
+            return expect.Report();
+        }
+
+        public static string HeapSteady()
+        {
+            var expect = new Expect();
+            expect.Equal("heap growth since the mark", 0L, System.GC.GetTotalMemory(false) - markedHeap);
             return expect.Report();
         }
 
@@ -55,7 +127,7 @@ namespace GameChecks
         {
             var expect = new Expect();
             expect.Equal("the first battle scene", LevelContent.GetSceneIndex(1), Application.loadedLevel);
-            expect.True("the title was shown for its two seconds and the fade's four", Time.time >= 7f);
+            expect.True("the title was shown for three seconds and the fade's four", Time.time >= 7f);
             expect.Equal("level", 1, ChunkMapGenerator.levelNumber);
 
             // The managers the game control and the map need.

@@ -1,5 +1,7 @@
 using System.Collections;
 using OrvixEngine;
+using OrvixEngine.EventSystems;
+using OrvixEngine.UI;
 using Qorm;
 using TestScripts;
 
@@ -28,21 +30,16 @@ namespace GameChecks
             expect.True("the start sequence waits", start.MoveNext());
             expect.Near("four seconds of fade", 4f, UnitRig.WaitSeconds(start.Current), 1e-6f);
 
+            // The menus' buttons are the UI library's: a click calls the listeners once.
             var probe = new GameObject("probe").AddComponent<ButtonProbe>();
-            var button = new GameObject("button").AddComponent<ButtonStandIn>();
-            button.target = probe.gameObject;
-            button.message = "Poke";
-            button.pressAfterSeconds = 1000f;
-            UnitRig.RunMessage(button, "Update");
-            expect.Equal("not due, not tapped: not pressed", 0, probe.pokes);
-            button.Press();
-            button.Press();
-            expect.Equal("pressed once", 1, probe.pokes);
-            expect.True("and says so", button.pressed);
-
-            var loose = new GameObject("loose").AddComponent<ButtonStandIn>();
-            loose.Press();
-            expect.True("a button without a target is pressed and does nothing", loose.pressed);
+            var button = new GameObject("button", typeof(RectTransform)).AddComponent<Button>();
+            button.onClick.AddListener(probe.Poke);
+            var click = new PointerEventData(EventSystem.current);
+            button.HandlePointerClick(click);
+            expect.Equal("clicked once", 1, probe.pokes);
+            button.interactable = false;
+            button.HandlePointerClick(click);
+            expect.Equal("a button that is not interactable calls nothing", 1, probe.pokes);
             return expect.Report();
         }
 

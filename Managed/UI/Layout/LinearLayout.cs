@@ -1,0 +1,118 @@
+using OrvixEngine;
+
+namespace OrvixEngine.UI
+{
+    // Stacks the children in one row or one column. Along the stacking axis
+    // children go from their min towards their preferred size as space allows
+    // and share the rest by flexible weight; across it each fills the inner
+    // space up to a limit and is aligned by the child anchor.
+    public abstract class LinearLayout : LayoutContainer
+    {
+        [SerializeField] protected float m_Spacing = 0f;
+        [SerializeField] protected bool m_ForceExpandWidth = true;
+        [SerializeField] protected bool m_ForceExpandHeight = true;
+
+        public float spacing
+        {
+            get { return m_Spacing; }
+            set { SetProperty(ref m_Spacing, value); }
+        }
+
+        public bool forceExpandWidth
+        {
+            get { return m_ForceExpandWidth; }
+            set { SetProperty(ref m_ForceExpandWidth, value); }
+        }
+
+        public bool forceExpandHeight
+        {
+            get { return m_ForceExpandHeight; }
+            set { SetProperty(ref m_ForceExpandHeight, value); }
+        }
+
+        float ChildFlex(RectTransform child, int axis)
+        {
+            bool forceExpand = axis == 0 ? m_ForceExpandWidth : m_ForceExpandHeight;
+            return LayoutArithmetic.ExpandedFlex(LayoutQuery.FlexOnAxis(child, axis), forceExpand);
+        }
+
+        protected void MeasureAxis(int axis, bool isVertical)
+        {
+            float combinedPadding = CombinedPadding(axis);
+            float totalMin = combinedPadding;
+            float totalPreferred = combinedPadding;
+            float totalFlexible = 0f;
+            bool mainAxis = isVertical == (axis == 1);
+            for (int i = 0; i < layoutChildren.Count; ++i)
+            {
+                RectTransform child = layoutChildren[i];
+                LayoutArithmetic.AddChildToTotals(mainAxis, combinedPadding, m_Spacing, LayoutQuery.MinimumOnAxis(child, axis),
+                                                  LayoutQuery.PreferredOnAxis(child, axis), ChildFlex(child, axis),
+                                                  ref totalMin, ref totalPreferred, ref totalFlexible);
+            }
+            LayoutArithmetic.FinishTotals(mainAxis, layoutChildren.Count, m_Spacing, ref totalMin, ref totalPreferred);
+            StoreAxisTotals(totalMin, totalPreferred, totalFlexible, axis);
+        }
+
+        protected void PlaceChildrenOnAxis(int axis, bool isVertical)
+        {
+            float size = rectTransform.rect.size[axis];
+            bool mainAxis = isVertical == (axis == 1);
+            if (!mainAxis)
+            {
+                float innerSize = size - CombinedPadding(axis);
+                for (int i = 0; i < layoutChildren.Count; ++i)
+                {
+                    RectTransform child = layoutChildren[i];
+                    float childSize = LayoutArithmetic.CrossAxisSize(size, innerSize, LayoutQuery.MinimumOnAxis(child, axis),
+                                                                     LayoutQuery.PreferredOnAxis(child, axis),
+                                                                     ChildFlex(child, axis));
+                    PlaceChildOnAxis(child, axis, StartOffsetOnAxis(axis, childSize), childSize);
+                }
+                return;
+            }
+
+            float position = LeadingPadding(axis);
+            if (LayoutArithmetic.AlignsAsBlock(size, TotalPreferred(axis), TotalFlex(axis)))
+                position = StartOffsetOnAxis(axis, TotalPreferred(axis) - CombinedPadding(axis));
+            float lerp, multiplier;
+            LayoutArithmetic.MainAxisFactors(size, TotalMinimum(axis), TotalPreferred(axis), TotalFlex(axis), out lerp,
+                                             out multiplier);
+            for (int i = 0; i < layoutChildren.Count; ++i)
+            {
+                RectTransform child = layoutChildren[i];
+                float childSize = LayoutArithmetic.MainAxisSize(LayoutQuery.MinimumOnAxis(child, axis),
+                                                                LayoutQuery.PreferredOnAxis(child, axis),
+                                                                ChildFlex(child, axis), lerp, multiplier);
+                PlaceChildOnAxis(child, axis, position, childSize);
+                position += childSize + m_Spacing;
+            }
+        }
+    }
+
+    public class RowLayout : LinearLayout
+    {
+        public override void MeasureHorizontal()
+        {
+            base.MeasureHorizontal();
+            MeasureAxis(0, false);
+        }
+
+        public override void MeasureVertical() { MeasureAxis(1, false); }
+        public override void PlaceHorizontal() { PlaceChildrenOnAxis(0, false); }
+        public override void PlaceVertical() { PlaceChildrenOnAxis(1, false); }
+    }
+
+    public class ColumnLayout : LinearLayout
+    {
+        public override void MeasureHorizontal()
+        {
+            base.MeasureHorizontal();
+            MeasureAxis(0, true);
+        }
+
+        public override void MeasureVertical() { MeasureAxis(1, true); }
+        public override void PlaceHorizontal() { PlaceChildrenOnAxis(0, true); }
+        public override void PlaceVertical() { PlaceChildrenOnAxis(1, true); }
+    }
+}

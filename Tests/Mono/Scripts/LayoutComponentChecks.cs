@@ -1,0 +1,314 @@
+using System;
+using System.Reflection;
+using OrvixEngine;
+using OrvixEngine.UI;
+
+namespace TestScripts
+{
+    // The layout groups, fitters and the canvas scaler on rect transforms
+    // under a canvas, rebuilt by a canvas update.
+    public static class LayoutComponentChecks
+    {
+        static RectTransform Rect(string name, OrvixEngine.Transform parent, Vector2 size)
+        {
+            var go = new GameObject(name, typeof(RectTransform));
+            var rect = (RectTransform)go.transform;
+            if (parent != null)
+                rect.SetParent(parent, false);
+            rect.anchorMin = rect.anchorMax = new Vector2(0.5f, 0.5f);
+            rect.sizeDelta = size;
+            return rect;
+        }
+
+        static RectTransform CanvasRoot()
+        {
+            RectTransform root = Rect("canvas", null, new Vector2(1000f, 1000f));
+            root.gameObject.AddComponent<Canvas>();
+            return root;
+        }
+
+        static RectTransform Child(RectTransform parent, string name, float min, float preferred, float flexible)
+        {
+            RectTransform child = Rect(name, parent, new Vector2(5f, 5f));
+            var hints = child.gameObject.AddComponent<LayoutHints>();
+            hints.minimumWidth = min;
+            hints.preferredWidth = preferred;
+            hints.flexWidth = flexible;
+            hints.minimumHeight = min;
+            hints.preferredHeight = preferred;
+            hints.flexHeight = flexible;
+            return child;
+        }
+
+        // Distance of the child's left edge from its parent's left edge, and
+        // of its top edge from the parent's top edge.
+        static float Left(RectTransform child)
+        {
+            RectTransform parent = (RectTransform)child.parent;
+            return child.localPosition.x + child.rect.xMin - parent.rect.xMin;
+        }
+
+        static float Top(RectTransform child)
+        {
+            RectTransform parent = (RectTransform)child.parent;
+            return parent.rect.yMax - (child.localPosition.y + child.rect.yMax);
+        }
+
+        public static string Rows()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            // (cases: force expand, width, size each, step)
+            object[][] cases = {
+                new object[] {false, 60f, 20f, 20f},
+                new object[] {true, 120f, 40f, 40f},
+            };
+            foreach (object[] c in cases)
+            {
+                RectTransform group = Rect("row", root, new Vector2((float)c[1], 50f));
+                var row = group.gameObject.AddComponent<RowLayout>();
+                row.forceExpandWidth = (bool)c[0];
+                row.forceExpandHeight = false;
+                RectTransform[] children = new RectTransform[3];
+                for (int i = 0; i < 3; ++i)
+                    children[i] = Child(group, "child" + i, 10f, 30f, 0f);
+                Canvas.ForceUpdateCanvases();
+                string name = "width " + c[1] + ((bool)c[0] ? " expanded" : "");
+                for (int i = 0; i < 3; ++i)
+                {
+                    expect.Near(name + ": width of child " + i, (float)c[2], children[i].rect.width, 1e-4f);
+                    expect.Near(name + ": left of child " + i, i * (float)c[3], Left(children[i]), 1e-4f);
+                    expect.Near(name + ": height: its preferred 30", 30f, children[i].rect.height, 1e-4f);
+                    expect.Near(name + ": at the top", 0f, Top(children[i]), 1e-4f);
+                }
+                expect.Exact(name + ": the group's min width", 30f, row.minimumWidth);
+                expect.Exact(name + ": the group's preferred width", 90f, row.preferredWidth);
+            }
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        public static string ColumnsAlignAndSkip()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            RectTransform group = Rect("column", root, new Vector2(100f, 200f));
+            var column = group.gameObject.AddComponent<ColumnLayout>();
+            column.forceExpandWidth = false;
+            column.forceExpandHeight = false;
+            column.padding = new RectOffset(4, 6, 8, 2);
+            column.spacing = 5f;
+            column.childAnchor = TextAnchor.MiddleCenter;
+            RectTransform first = Child(group, "first", 10f, 30f, 0f);
+            RectTransform hidden = Child(group, "hidden", 10f, 30f, 0f);
+            hidden.gameObject.SetActive(false);
+            RectTransform excluded = Child(group, "excluded", 10f, 30f, 0f);
+            excluded.GetComponent<LayoutHints>().excludeFromLayout = true;
+            RectTransform second = Child(group, "second", 10f, 30f, 0f);
+            Vector2 excludedBefore = excluded.anchoredPosition;
+            Canvas.ForceUpdateCanvases();
+
+            // Inner height 190; block 30 + 5 + 30 = 65, centred: 8 + (190 - 65) / 2.
+            expect.Near("first: centred block", 8f + 62.5f, Top(first), 1e-4f);
+            expect.Near("second: after the spacing", 8f + 62.5f + 35f, Top(second), 1e-4f);
+            // Across: 30 wide (its preferred), centred in the inner 90 after the left 4.
+            expect.Near("first: centred across", 4f + 30f, Left(first), 1e-4f);
+            expect.True("the excluded child is not moved", excluded.anchoredPosition == excludedBefore);
+            expect.Exact("min height: padding, two mins, one spacing", 10f + 20f + 5f, column.minimumHeight);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        public static string Grid()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            RectTransform group = Rect("grid", root, new Vector2(300f, 400f));
+            var grid = group.gameObject.AddComponent<GridLayout>();
+            grid.constraint = GridConstraint.FixedColumns;
+            grid.fixedCount = 2;
+            grid.cellSize = new Vector2(50f, 40f);
+            grid.spacing = new Vector2(10f, 5f);
+            grid.padding = new RectOffset(3, 0, 7, 0);
+            var children = new RectTransform[5];
+            for (int i = 0; i < 5; ++i)
+                children[i] = Child(group, "cell" + i, 1f, 500f, 3f);
+            Canvas.ForceUpdateCanvases();
+            expect.Exact("2 columns wide", 3f + 50f + 10f + 50f, grid.preferredWidth);
+            expect.Exact("3 rows high", 7f + 3f * 45f - 5f, grid.preferredHeight);
+            expect.Near("child 4: column 0", 3f, Left(children[4]), 1e-4f);
+            expect.Near("child 4: row 2", 7f + 2f * 45f, Top(children[4]), 1e-4f);
+            expect.Near("child 3: column 1", 3f + 60f, Left(children[3]), 1e-4f);
+            expect.True("every child gets the cell size, whatever its own values",
+                        children[0].rect.width == 50f && children[0].rect.height == 40f);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        // A fixed count of 0 lays out as 1 and says so, naming the object.
+        public static string GridFixedCountZero()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            RectTransform group = Rect("zero grid", root, new Vector2(300f, 400f));
+            var grid = group.gameObject.AddComponent<GridLayout>();
+            grid.constraint = GridConstraint.FixedColumns;
+            grid.fixedCount = 0;
+            grid.cellSize = new Vector2(50f, 40f);
+            var children = new RectTransform[3];
+            for (int i = 0; i < 3; ++i)
+                children[i] = Child(group, "cell" + i, 1f, 1f, 0f);
+            Canvas.ForceUpdateCanvases();
+            expect.Equal("the stored count stays", 0, grid.fixedCount);
+            expect.Exact("one column wide", 50f, grid.preferredWidth);
+            expect.Exact("three rows high", 120f, grid.preferredHeight);
+            expect.Near("child 2 in row 2", 80f, Top(children[2]), 1e-4f);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        public static string Fitters()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            RectTransform parent = Rect("parent", root, new Vector2(200f, 100f));
+
+            RectTransform derived = Rect("derived", parent, new Vector2(300f, 10f));
+            var aspect = derived.gameObject.AddComponent<AspectFitter>();
+            aspect.aspectRatio = 2f;
+            aspect.aspectRule = AspectRule.WidthDrivesHeight;
+            expect.Exact("ratio 2 on 300: 150", 150f, derived.rect.height);
+
+            RectTransform inside = Rect("inside", parent, new Vector2(10f, 10f));
+            inside.gameObject.AddComponent<AspectFitter>().aspectRule = AspectRule.FitInsideParent;
+            expect.True("fit inside 1 in 200 x 100: 100 x 100", inside.rect.width == 100f && inside.rect.height == 100f);
+            RectTransform cover = Rect("cover", parent, new Vector2(10f, 10f));
+            cover.gameObject.AddComponent<AspectFitter>().aspectRule = AspectRule.CoverParent;
+            expect.True("cover: 200 x 200", cover.rect.width == 200f && cover.rect.height == 200f);
+
+            // A ratio of 0 keeps the size.
+            RectTransform kept = Rect("kept", parent, new Vector2(40f, 30f));
+            var zero = kept.gameObject.AddComponent<AspectFitter>();
+            zero.aspectRatio = 0f;
+            zero.aspectRule = AspectRule.WidthDrivesHeight;
+            zero.aspectRule = AspectRule.CoverParent;
+            expect.True("ratio 0: the size stays", kept.rect.width == 40f && kept.rect.height == 30f);
+            expect.True("and nothing is infinite", !float.IsInfinity(kept.sizeDelta.x) && !float.IsNaN(kept.sizeDelta.y));
+
+            RectTransform fitted = Rect("fitted", root, new Vector2(5f, 5f));
+            var hints = fitted.gameObject.AddComponent<LayoutHints>();
+            hints.preferredWidth = 77f;
+            hints.minimumHeight = 12f;
+            var content = fitted.gameObject.AddComponent<ContentFitter>();
+            content.widthFit = ContentFitMode.PreferredSize;
+            content.heightFit = ContentFitMode.MinSize;
+            Canvas.ForceUpdateCanvases();
+            expect.Exact("preferred width", 77f, fitted.rect.width);
+            expect.Exact("min height", 12f, fitted.rect.height);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        public static string Scaler()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            Canvas canvas = root.GetComponent<Canvas>();
+            canvas.renderMode = RenderMode.WorldSpace;
+            var scaler = root.gameObject.AddComponent<CanvasScaler>();
+            scaler.textPixelDensity = 4f;
+            scaler.scaleMode = CanvasScaleMode.FixedPixelSize;
+            RunUpdate(scaler);
+            expect.Exact("world space: the text pixel density, whatever the mode", 4f, canvas.scaleFactor);
+            canvas.renderMode = RenderMode.ScreenSpaceOverlay;
+            scaler.scaleMode = CanvasScaleMode.ScaleWithScreen;
+            scaler.designResolution = new Vector2(Screen.width / 2f, Screen.height);
+            scaler.screenFitMode = ScreenFitMode.Shrink;
+            RunUpdate(scaler);
+            expect.Exact("shrink: the larger ratio", 2f, canvas.scaleFactor);
+            scaler.screenFitMode = ScreenFitMode.Expand;
+            RunUpdate(scaler);
+            expect.Exact("expand: the smaller ratio", 1f, canvas.scaleFactor);
+
+            scaler.scaleMode = CanvasScaleMode.FixedPixelSize;
+            scaler.scaleFactor = 3f;
+            scaler.referencePixelsPerUnit = 50f;
+            RunUpdate(scaler);
+            expect.Exact("fixed pixel size", 3f, canvas.scaleFactor);
+            expect.Exact("its pixels per unit", 50f, canvas.referencePixelsPerUnit);
+            scaler.scaleFactor = 0f;
+            RunUpdate(scaler);
+            expect.Exact("a factor of 0 gives the canvas 1", 1f, canvas.scaleFactor);
+
+            scaler.scaleMode = CanvasScaleMode.FixedPhysicalSize;
+            scaler.referencePixelsPerUnit = 100f;
+            RunUpdate(scaler);
+            float dpi = Screen.dpi == 0f ? 96f : Screen.dpi;
+            expect.Near("points at the screen's dpi", dpi / 72f, canvas.scaleFactor, 1e-5f);
+            expect.Exact("75 pixels per unit", 75f, canvas.referencePixelsPerUnit);
+
+            scaler.enabled = false;
+            expect.Exact("disabled: factor 1", 1f, canvas.scaleFactor);
+            expect.Exact("disabled: 100 pixels per unit", 100f, canvas.referencePixelsPerUnit);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        public static byte[] kept;
+
+        // Frames with nothing changed allocate no managed memory: the groups'
+        // rebuild, the scaler's update and a resting scroll view's late update.
+        public static string SteadyFrames()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            root.GetComponent<Canvas>().renderMode = RenderMode.ScreenSpaceOverlay;
+            var scaler = root.gameObject.AddComponent<CanvasScaler>();
+            scaler.scaleMode = CanvasScaleMode.ScaleWithScreen;
+            RectTransform group = Rect("row", root, new Vector2(300f, 100f));
+            group.gameObject.AddComponent<RowLayout>();
+            for (int i = 0; i < 4; ++i)
+                Child(group, "child" + i, 10f, 30f, 1f);
+            RectTransform grid = Rect("grid", root, new Vector2(300f, 300f));
+            grid.gameObject.AddComponent<GridLayout>();
+            for (int i = 0; i < 5; ++i)
+                Rect("cell" + i, grid, Vector2.zero);
+            RectTransform view = Rect("view", root, new Vector2(100f, 100f));
+            RectTransform content = Rect("content", view, new Vector2(300f, 300f));
+            var scroll = view.gameObject.AddComponent<ScrollView>();
+            scroll.content = content;
+            // Bound once: a reflected call would allocate on every frame.
+            var lateUpdate = (Action)Delegate.CreateDelegate(typeof(Action), scroll,
+                typeof(ScrollView).GetMethod("LateUpdate", BindingFlags.NonPublic | BindingFlags.Instance));
+            var update = (Action)Delegate.CreateDelegate(typeof(Action), scaler,
+                typeof(CanvasScaler).GetMethod("Update", BindingFlags.NonPublic | BindingFlags.Instance));
+            for (int i = 0; i < 3; ++i)
+            {
+                Canvas.ForceUpdateCanvases();
+                lateUpdate();
+                update();
+            }
+            // The heap's used size moves in steps of the allocation buffers,
+            // so many frames are measured; the counter must see small allocations.
+            long counted = GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+                kept = new byte[24];
+            expect.True("the counter sees 200 small allocations", GC.GetTotalMemory(false) > counted);
+            long before = GC.GetTotalMemory(false);
+            for (int i = 0; i < 200; ++i)
+            {
+                Canvas.ForceUpdateCanvases();
+                lateUpdate();
+                update();
+            }
+            expect.Equal("heap growth over 200 steady frames", 0L, GC.GetTotalMemory(false) - before);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        static void RunUpdate(CanvasScaler scaler)
+        {
+            typeof(CanvasScaler).GetMethod("Update", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(scaler, null);
+        }
+    }
+}

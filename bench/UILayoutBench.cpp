@@ -1,0 +1,365 @@
+// Layout rebuilds through the embedded runtime: a grid of 1000 cells in 40
+// fixed columns, and a column of 10 columns of 10 leaves (min 10, preferred
+// 20, flexible 1), each marked dirty and rebuilt by a canvas update. The
+// peer is the same placement arithmetic in plain C++ over arrays: the grid's
+// counts and cells, and the nested columns' measuring and placing passes.
+// Both place the same rects: checked before the runs. The goal: the runtime's
+// rebuild within 4x of the peer. Managed bytes per frame are recorded, for a
+// steady frame (nothing changed; 0 expected) and for a frame that rebuilds.
+#include <benchmark/benchmark.h>
+
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "bench/BenchPlayer.h"
+#include "bench/BenchRatioReporter.h"
+
+namespace
+{
+const char* const kAssembly = "UILayoutBenchScripts.dll";
+const int kGridCells = 1000;
+const int kGridColumns = 40;
+const int kGroups = 10;
+const int kLeaves = 10;
+const int kBytesFrames = 100;
+
+double s_SteadyBytes = 0;
+double s_RebuildBytes = 0;
+
+int SilentConsole(LogType, const char*, va_list)
+{
+    return 0;
+}
+
+ScriptingObjectPtr CallScene(const char* method, int first = -1, int second = -1)
+{
+    ScriptingInvocation invocation(GetMonoManager().GetScriptingClass("LayoutScene", "UILayoutBenchScripts", kAssembly),
+                                   method);
+    if (first >= 0)
+        invocation.AddInt(first);
+    if (second >= 0)
+        invocation.AddInt(second);
+    return invocation.Invoke();
+}
+
+template<class T>
+T Unboxed(ScriptingObjectPtr boxed, T fallback)
+{
+    return boxed == nullptr ? fallback : *static_cast<T*>(mono_object_unbox(reinterpret_cast<MonoObject*>(boxed)));
+}
+
+// Left, top, width, height in the parent.
+struct PlainRect
+{
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Vector4Value
+{
+    float x, y, z, w;
+};
+
+// --- The peer: the grid --------------------------------------------------------------
+
+struct PlainGrid
+{
+    float width = 840, height = 1200;
+    float cell = 20, spacing = 1;
+    float padLeft = 2, padRight = 2, padTop = 3, padBottom = 3;
+    float minWidth = 0, preferredWidth = 0, preferredHeight = 0;
+    std::vector<PlainRect> cells = std::vector<PlainRect>(kGridCells);
+};
+
+void RebuildPlainGrid(PlainGrid& g)
+{
+    const int n = static_cast<int>(g.cells.size());
+    const float padH = g.padLeft + g.padRight, padV = g.padTop + g.padBottom;
+    g.minWidth = g.preferredWidth = padH + (g.cell + g.spacing) * kGridColumns - g.spacing;
+    const int rows = static_cast<int>(std::ceil(n / static_cast<float>(kGridColumns) - 0.001f));
+    g.preferredHeight = padV + (g.cell + g.spacing) * rows - g.spacing;
+    // Upper-left anchor: the block starts at the leading padding.
+    const float startX = g.padLeft, startY = g.padTop;
+    for (int i = 0; i < n; ++i)
+    {
+        PlainRect& r = g.cells[static_cast<size_t>(i)];
+        r.left = startX + (g.cell + g.spacing) * static_cast<float>(i % kGridColumns);
+        r.top = startY + (g.cell + g.spacing) * static_cast<float>(i / kGridColumns);
+        r.width = g.cell;
+        r.height = g.cell;
+    }
+}
+
+// --- The peer: nested columns --------------------------------------------------------
+
+// A column group (forced to expand on both axes) or a leaf.
+struct PlainNode
+{
+    float min[2] = {0, 0}, preferred[2] = {0, 0}, flexible[2] = {0, 0};
+    float padLead[2] = {0, 0}, padAll[2] = {0, 0};
+    float spacing = 0;
+    float size[2] = {0, 0};
+    PlainRect rect;
+    std::vector<int> children;
+};
+
+std::vector<PlainNode> MakeColumnTree()
+{
+    std::vector<PlainNode> nodes(1);
+    nodes[0].size[0] = 300;
+    nodes[0].size[1] = 1100;
+    nodes[0].spacing = 2;
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        nodes[0].padLead[axis] = 4;
+        nodes[0].padAll[axis] = 8;
+    }
+    for (int g = 0; g < kGroups; ++g)
+    {
+        const int group = static_cast<int>(nodes.size());
+        nodes[0].children.push_back(group);
+        nodes.emplace_back();
+        nodes[static_cast<size_t>(group)].spacing = 1;
+        for (int i = 0; i < kLeaves; ++i)
+        {
+            PlainNode leaf;
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                leaf.min[axis] = 10;
+                leaf.preferred[axis] = 20;
+                leaf.flexible[axis] = 1;
+            }
+            nodes[static_cast<size_t>(group)].children.push_back(static_cast<int>(nodes.size()));
+            nodes.push_back(leaf);
+        }
+    }
+    return nodes;
+}
+
+void MeasureColumn(std::vector<PlainNode>& nodes, int index, int axis)
+{
+    PlainNode& node = nodes[static_cast<size_t>(index)];
+    if (node.children.empty())
+        return;
+    for (int child : node.children)
+        MeasureColumn(nodes, child, axis);
+    const bool main = axis == 1;
+    float totalMin = node.padAll[axis], totalPreferred = node.padAll[axis], totalFlexible = 0;
+    for (int c : node.children)
+    {
+        const PlainNode& child = nodes[static_cast<size_t>(c)];
+        const float flexible = std::max(child.flexible[axis], 1.0f);
+        const float preferred = std::max(child.min[axis], child.preferred[axis]);
+        if (main)
+        {
+            totalMin += child.min[axis] + node.spacing;
+            totalPreferred += preferred + node.spacing;
+            totalFlexible += flexible;
+        }
+        else
+        {
+            totalMin = std::max(child.min[axis] + node.padAll[axis], totalMin);
+            totalPreferred = std::max(preferred + node.padAll[axis], totalPreferred);
+            totalFlexible = std::max(flexible, totalFlexible);
+        }
+    }
+    if (main)
+    {
+        totalMin -= node.spacing;
+        totalPreferred -= node.spacing;
+    }
+    node.min[axis] = totalMin;
+    node.preferred[axis] = std::max(totalMin, totalPreferred);
+    node.flexible[axis] = totalFlexible;
+}
+
+void PlaceColumn(std::vector<PlainNode>& nodes, int index, int axis)
+{
+    PlainNode& node = nodes[static_cast<size_t>(index)];
+    if (node.children.empty())
+        return;
+    const float size = node.size[axis];
+    if (axis == 0)
+    {
+        const float inner = size - node.padAll[axis];
+        for (int c : node.children)
+        {
+            PlainNode& child = nodes[static_cast<size_t>(c)];
+            // Forced to expand, every child is flexible: the limit is the whole size.
+            const float childSize = inner < child.min[axis] ? child.min[axis] : std::min(inner, size);
+            child.size[axis] = childSize;
+            child.rect.left = node.padLead[axis];
+            child.rect.width = childSize;
+        }
+    }
+    else
+    {
+        float lerp = 0, multiplier = 0;
+        if (node.min[axis] != node.preferred[axis])
+            lerp = std::clamp((size - node.min[axis]) / (node.preferred[axis] - node.min[axis]), 0.0f, 1.0f);
+        if (size > node.preferred[axis] && node.flexible[axis] > 0)
+            multiplier = (size - node.preferred[axis]) / node.flexible[axis];
+        float position = node.padLead[axis];
+        for (int c : node.children)
+        {
+            PlainNode& child = nodes[static_cast<size_t>(c)];
+            const float preferred = std::max(child.min[axis], child.preferred[axis]);
+            const float childSize = child.min[axis] + (preferred - child.min[axis]) * lerp +
+                                    std::max(child.flexible[axis], 1.0f) * multiplier;
+            child.size[axis] = childSize;
+            child.rect.top = position;
+            child.rect.height = childSize;
+            position += childSize + node.spacing;
+        }
+    }
+    for (int child : node.children)
+        PlaceColumn(nodes, child, axis);
+}
+
+// Groups keep their measured values between rebuilds only through the totals
+// recomputed here, as the managed groups do.
+void RebuildPlainColumn(std::vector<PlainNode>& nodes)
+{
+    MeasureColumn(nodes, 0, 0);
+    PlaceColumn(nodes, 0, 0);
+    MeasureColumn(nodes, 0, 1);
+    PlaceColumn(nodes, 0, 1);
+}
+
+PlainGrid s_Grid;
+std::vector<PlainNode> s_Column = MakeColumnTree();
+
+bool Near(const PlainRect& plain, ScriptingObjectPtr boxed)
+{
+    if (boxed == nullptr)
+        return false;
+    const Vector4Value v = *static_cast<Vector4Value*>(mono_object_unbox(reinterpret_cast<MonoObject*>(boxed)));
+    const float tolerance = 1e-3f;
+    return std::fabs(v.x - plain.left) < tolerance && std::fabs(v.y - plain.top) < tolerance &&
+           std::fabs(v.z - plain.width) < tolerance && std::fabs(v.w - plain.height) < tolerance;
+}
+
+bool SamePlacement()
+{
+    RebuildPlainGrid(s_Grid);
+    RebuildPlainColumn(s_Column);
+    for (int i : {0, 41, kGridCells - 1})
+        if (!Near(s_Grid.cells[static_cast<size_t>(i)], CallScene("CellRect", i)))
+            return false;
+    for (int g : {0, kGroups - 1})
+    {
+        const PlainNode& group = s_Column[static_cast<size_t>(1 + g * (kLeaves + 1))];
+        if (!Near(group.rect, CallScene("GroupRect", g)))
+            return false;
+        for (int i : {0, kLeaves - 1})
+            if (!Near(s_Column[static_cast<size_t>(group.children[static_cast<size_t>(i)])].rect, CallScene("LeafRect", g, i)))
+                return false;
+    }
+    return true;
+}
+
+// Managed bytes per frame over kBytesFrames frames, after one to warm up.
+double ManagedBytesPerFrame(const char* rebuild)
+{
+    if (rebuild != nullptr)
+        CallScene(rebuild);
+    PlayerRunFrameLoop(true, 1);
+    CallScene("MarkBytes");
+    for (int i = 0; i < kBytesFrames; ++i)
+    {
+        if (rebuild != nullptr)
+            CallScene(rebuild);
+        PlayerRunFrameLoop(true, 1);
+    }
+    return static_cast<double>(Unboxed<int64_t>(CallScene("BytesSinceMark"), 0)) / kBytesFrames;
+}
+
+bool SetUpPlayer(std::string& app)
+{
+    if (!LaunchBenchPlayer(app, kAssembly, true))
+        return false;
+    return Unboxed<int>(CallScene("Prepare"), 0) == kGridCells + kGroups * kLeaves;
+}
+}
+
+static void BM_ManagedGridRebuild(benchmark::State& state)
+{
+    for (auto _ : state)
+        CallScene("RebuildGrid");
+    state.SetItemsProcessed(state.iterations() * kGridCells);
+}
+BENCHMARK(BM_ManagedGridRebuild)->Unit(benchmark::kMicrosecond);
+
+static void BM_PlainGridRebuild(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        RebuildPlainGrid(s_Grid);
+        benchmark::DoNotOptimize(s_Grid.cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kGridCells);
+}
+BENCHMARK(BM_PlainGridRebuild)->Unit(benchmark::kMicrosecond);
+
+static void BM_ManagedColumnRebuild(benchmark::State& state)
+{
+    for (auto _ : state)
+        CallScene("RebuildColumn");
+    state.SetItemsProcessed(state.iterations() * kGroups * kLeaves);
+}
+BENCHMARK(BM_ManagedColumnRebuild)->Unit(benchmark::kMicrosecond);
+
+static void BM_PlainColumnRebuild(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        RebuildPlainColumn(s_Column);
+        benchmark::DoNotOptimize(s_Column.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups * kLeaves);
+}
+BENCHMARK(BM_PlainColumnRebuild)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    EngineRuntimeStartup();
+    if (getenv("ORVIX_BENCH_LOG") == nullptr)
+        SetConsolePrintHook(&SilentConsole);
+    std::string app;
+    const bool ready = SetUpPlayer(app);
+    const bool same = ready && SamePlacement();
+    if (same)
+    {
+        s_SteadyBytes = ManagedBytesPerFrame(nullptr);
+        s_RebuildBytes = ManagedBytesPerFrame("RebuildGrid");
+    }
+    SetConsolePrintHook(nullptr);
+    if (!ready || !same)
+    {
+        fprintf(stderr, ready ? "The plain placement differs from the layout components'\n"
+                              : "The player could not be set up for the benchmark\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    BenchRatioReporter reporter(
+        {{"BM_ManagedGridRebuild", "BM_PlainGridRebuild"}, {"BM_ManagedColumnRebuild", "BM_PlainColumnRebuild"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    printf("managed bytes per frame: steady %.1f, rebuilding the grid %.1f\n", s_SteadyBytes, s_RebuildBytes);
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(app, ignored);
+    return 0;
+}
