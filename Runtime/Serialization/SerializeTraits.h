@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/TransferFlags.h"
 
 // How a field type is transferred, independent of the transfer class:
