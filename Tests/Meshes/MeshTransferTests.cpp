@@ -250,7 +250,7 @@ TEST(BlendShapeRecords, FramesKeepTheirFlagsAndTwelveBytes)
     BlendShapeVertex delta = {Vector3f(1, 2, 3), Vector3f(0, 1, 0), Vector3f(1, 0, 0), 7};
     shapes.vertices.push_back(delta);
     MeshBlendShapeChannel channel;
-    channel.name = "Smile";
+    channel.name.assign("Smile", kMemString);
     channel.nameHash = 0x1234;
     channel.frameIndex = 0;
     channel.frameCount = 1;
