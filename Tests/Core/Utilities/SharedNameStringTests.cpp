@@ -16,6 +16,9 @@ const MemLabelIdentifier kLabel = kMemString;
 
 BaseAllocator& LabelAllocator()
 {
+    // The lookup table is built once, before the first name (at start-up in
+    // the engine); build it before counting allocations.
+    FindCommonString("float");
     BaseAllocator* allocator = GetHeapManager().GetAllocator(kLabel);
     EXPECT_NE(nullptr, allocator);
     return *allocator;
@@ -23,7 +26,6 @@ BaseAllocator& LabelAllocator()
 
 TEST(SharedNameString, CommonTextPointsIntoTheBufferAndAllocatesNothing)
 {
-    FindCommonString("float"); // the lookup table is built once, at start-up in the engine
     BaseAllocator& allocator = LabelAllocator();
     int before = allocator.GetNumberOfAllocations();
     {
