@@ -91,6 +91,9 @@ public:
 
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // 0 stores the raw form; 1 to 3 pack the data at write time (higher packs tighter).
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = static_cast<uint8_t>(level); }
     int GetVertexCount() const;
     uint32_t GetChannelMask() const;
     const VertexData& GetVertexData() const;
