@@ -75,7 +75,7 @@ inline void BlendScalar(const SkinMeshInfo& info, int v, float* m)
     }
 }
 
-inline void TransformDirection(const float* m, const float* in, float* out)
+inline void SkinDirection(const float* m, const float* in, float* out)
 {
     const float x = in[0], y = in[1], z = in[2];
     out[0] = (m[0] * x + m[4] * y) + m[8] * z;
@@ -83,7 +83,7 @@ inline void TransformDirection(const float* m, const float* in, float* out)
     out[2] = (m[2] * x + m[6] * y) + m[10] * z;
 }
 
-inline void TransformPoint(const float* m, const float* in, float* out)
+inline void SkinPoint(const float* m, const float* in, float* out)
 {
     const float x = in[0], y = in[1], z = in[2];
     out[0] = ((m[0] * x + m[4] * y) + m[8] * z) + m[12];
@@ -320,15 +320,15 @@ void SkinVerticesScalar(const SkinMeshInfo& info)
     {
         float m[16];
         BlendScalar(info, v, m);
-        TransformPoint(m, reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out));
+        SkinPoint(m, reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out));
         if (normals)
-            TransformDirection(m, reinterpret_cast<const float*>(in + info.normalOffset),
+            SkinDirection(m, reinterpret_cast<const float*>(in + info.normalOffset),
                                reinterpret_cast<float*>(out + info.normalOffset));
         if (tangents)
         {
             const float* source = reinterpret_cast<const float*>(in + info.tangentOffset);
             float* destination = reinterpret_cast<float*>(out + info.tangentOffset);
-            TransformDirection(m, source, destination);
+            SkinDirection(m, source, destination);
             destination[3] = source[3];
         }
     }
@@ -428,7 +428,7 @@ void DeformSkinnedMesh(SkinMeshInfo& info)
             unsigned char* out = static_cast<unsigned char*>(info.outVertices);
             const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);
             for (int v = 0; v < info.vertexCount; ++v)
-                TransformDirection(m, reinterpret_cast<const float*>(in + static_cast<size_t>(v) * info.inStride),
+                SkinDirection(m, reinterpret_cast<const float*>(in + static_cast<size_t>(v) * info.inStride),
                                    reinterpret_cast<float*>(out + static_cast<size_t>(v) * info.inStride));
         }
         return;
