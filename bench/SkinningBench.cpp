@@ -1,7 +1,9 @@
 // CPU skinning of 16k vertices: the vector kernels beside the scalar
 // reference, for 1, 2 and 4 bones over positions, + normals, + tangents.
-// Each result also shows nanoseconds per vertex.
+// Each result also shows nanoseconds per vertex; the ratios printed last are
+// scalar time over vector time.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -66,24 +68,26 @@ void MakeInput(SkinInput& input, int bones, int stride)
     input.info.cachedPose = input.palette.data();
 }
 
-void SetPerVertex(benchmark::State& state)
+// Items per second, and the loop's wall-clock nanoseconds per vertex.
+void SetPerVertex(benchmark::State& state, std::chrono::steady_clock::duration elapsed)
 {
     state.SetItemsProcessed(state.iterations() * kVertexCount);
-    state.counters["ns_per_vertex"] = benchmark::Counter(static_cast<double>(kVertexCount) * 1e-9,
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    const double nanoseconds = std::chrono::duration<double, std::nano>(elapsed).count();
+    state.counters["ns_per_vertex"] =
+        state.iterations() > 0 ? nanoseconds / (static_cast<double>(state.iterations()) * kVertexCount) : 0.0;
 }
 
 void SkinScalar(benchmark::State& state, int bones, int stride)
 {
     SkinInput input;
     MakeInput(input, bones, stride);
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         SkinVerticesScalar(input.info);
         benchmark::ClobberMemory();
     }
-    SetPerVertex(state);
+    SetPerVertex(state, std::chrono::steady_clock::now() - start);
 }
 
 void SkinVector(benchmark::State& state, int bones, int stride, SkinningKernelSet set)
@@ -95,12 +99,13 @@ void SkinVector(benchmark::State& state, int bones, int stride, SkinningKernelSe
         state.SkipWithError("the processor lacks this kernel set");
         return;
     }
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         SkinVerticesWithKernelSet(input.info, set);
         benchmark::ClobberMemory();
     }
-    SetPerVertex(state);
+    SetPerVertex(state, std::chrono::steady_clock::now() - start);
 }
 }
 
