@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Allocator/HandleAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Serialization/PackedBitVector.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -345,41 +346,6 @@ INSTANTIATE_OBJECT_TRANSFER(SubMesh)
 
 namespace
 {
-// The compressed record as stored. Only its empty form is written: the
-// writer always stores the raw form, and a reader that meets packed data
-// reports it (decompression comes with the compressed-mesh work).
-struct StoredCompressedMesh
-{
-    PackedFloatVector vertices, uv, normals, tangents, floatColors;
-    PackedIntVector weights, normalSigns, tangentSigns, boneIndices, triangles;
-    uint32_t uvInfo = 0;
-
-    bool IsEmpty() const
-    {
-        return vertices.m_NumItems == 0 && uv.m_NumItems == 0 && normals.m_NumItems == 0 &&
-               tangents.m_NumItems == 0 && floatColors.m_NumItems == 0 && weights.m_NumItems == 0 &&
-               normalSigns.m_NumItems == 0 && tangentSigns.m_NumItems == 0 && boneIndices.m_NumItems == 0 &&
-               triangles.m_NumItems == 0;
-    }
-
-    static const char* GetTypeString() { return "CompressedMesh"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vertices, "m_Vertices");
-        transfer.Transfer(uv, "m_UV");
-        transfer.Transfer(normals, "m_Normals");
-        transfer.Transfer(tangents, "m_Tangents");
-        transfer.Transfer(weights, "m_Weights");
-        transfer.Transfer(normalSigns, "m_NormalSigns");
-        transfer.Transfer(tangentSigns, "m_TangentSigns");
-        transfer.Transfer(floatColors, "m_FloatColors");
-        transfer.Transfer(boneIndices, "m_BoneIndices");
-        transfer.Transfer(triangles, "m_Triangles");
-        transfer.Transfer(uvInfo, "m_UVInfo");
-    }
-};
-
 // The file the object was read from, for messages; empty when unknown.
 EngineString StoredFileOf(int instanceID)
 {
@@ -427,6 +393,10 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
 {
     SharedMeshData& data = *m_SharedData;
     const bool swap = transfer.ConvertEndianess();
+    // Copies in memory always take the raw form, so a clone is bit-exact.
+    // Levels above 3 have no bit widths: they are written raw, and a reader
+    // meeting an empty packed record keeps the raw fields.
+    const bool compressedForm = m_MeshCompression != 0 && !transfer.IsCopyingThroughMemory();
     if (transfer.IsReading())
     {
         SharedMeshData* read = SharedMeshData::Create();
@@ -441,12 +411,22 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         if (swap)
             read->m_VertexData.SwapEndianness();
         read->m_BindPose.swap(data.m_BindPose);
-        StoredCompressedMesh compressed;
+        CompressedMesh compressed;
         transfer.Transfer(compressed, "m_CompressedMesh");
 
+        if (compressedForm && !compressed.IsEmpty())
+        {
+            // The raw fields of a compressed stream are empty and discarded;
+            // the record rebuilds the mesh's own data, or leaves it as it was.
+            data.m_BindPose.swap(read->m_BindPose);
+            read->Release();
+            if (!compressed.Decompress(*this))
+                return;
+            read = m_SharedData;
+            read->AddRef();
+        }
+
         const char* refusal = CheckStoredMeshData(*read, m_SubMeshes);
-        if (refusal == nullptr && !compressed.IsEmpty())
-            refusal = "it holds compressed data, which is not read";
         if (refusal != nullptr)
         {
             const EngineString file = StoredFileOf(GetInstanceID());
@@ -467,6 +447,20 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         m_VerticesDirty = m_IndicesDirty = true;
         return;
     }
+    if (compressedForm && m_MeshCompression <= 3 && transfer.IsWriting())
+    {
+        // Empty raw fields, then the packed data; the mesh is not changed.
+        std::vector<uint8_t> noIndices;
+        std::vector<BoneInfluence> noSkin;
+        VertexData noVertices;
+        transfer.Transfer(noIndices, "m_IndexBuffer", kMetaFlagAlignBytes);
+        transfer.Transfer(noSkin, "m_Skin");
+        transfer.Transfer(noVertices, "m_VertexData", kMetaFlagAlignBytes);
+        CompressedMesh compressed;
+        compressed.Compress(*this, GetMeshCompressionSettings(m_MeshCompression));
+        transfer.Transfer(compressed, "m_CompressedMesh");
+        return;
+    }
     if (swap && transfer.IsWriting())
     {
         SwapIndexEndianness();
@@ -481,7 +475,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         SwapIndexEndianness();
         data.m_VertexData.SwapEndianness();
     }
-    StoredCompressedMesh compressed;
+    CompressedMesh compressed;
     transfer.Transfer(compressed, "m_CompressedMesh");
 }
 

@@ -92,6 +92,11 @@ public:
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    // 0 stores the raw form; 1 to 3 pack the data at write time (higher packs tighter).
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = static_cast<uint8_t>(level); }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    void SetBlendShapeData(const BlendShapeData& shapes) { m_Shapes = shapes; }
     int GetVertexCount() const;
     uint32_t GetChannelMask() const;
     const VertexData& GetVertexData() const;

@@ -80,7 +80,7 @@ void GameObject::Reset()
 
 void GameObject::SetName(const char* name)
 {
-    m_Name.assign(name != nullptr ? name : "");
+    m_Name.assign(name != nullptr ? name : "", GetMemoryLabel());
 }
 
 void GameObject::SetHideFlags(int flags)

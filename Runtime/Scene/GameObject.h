@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/SharedNameString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 struct MessageDescriptor;
@@ -179,7 +180,7 @@ private:
     bool m_IsDestroying;
     bool m_IsActivating;            // guard for one activation step
     uint32_t m_SupportedMessages;   // OR of Component::GetMessageBits
-    EngineString m_Name;
+    SharedNameString m_Name;
     ActiveGameObjectNode m_ActiveNode;
 };
 }

@@ -17,7 +17,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/SerializeTraits.h"
 #include "Runtime/Serialization/SwapEndian.h"
 

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/SharedNameString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/TransferFlags.h"
 
 // How a field type is transferred, independent of the transfer class:
@@ -83,6 +84,24 @@ struct SerializeTraits<EngineString>
     {
         transfer.TransferSTLStyleArray(data, kMetaFlagHideInEditor);
         transfer.Align();
+    }
+};
+
+// A shared name is stored as a string; what is read is shared again (common
+// texts point into the built-in table, others get a counted copy).
+template<>
+struct SerializeTraits<SharedNameString>
+{
+    static const char* GetTypeString() { return CommonString(string); }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(SharedNameString& data, TransferFunction& transfer)
+    {
+        EngineString text(data.c_str());
+        SerializeTraits<EngineString>::Transfer(text, transfer);
+        if (transfer.IsReading())
+            data.assign(text.c_str(), kMemString);
     }
 };
 

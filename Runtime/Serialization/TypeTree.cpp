@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/SwapEndian.h"
 
 namespace

@@ -1,5 +1,5 @@
 #include "Runtime/Serialization/TypeTreeGenerator.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 
 #include "Runtime/Core/Objects/Object.h"
 

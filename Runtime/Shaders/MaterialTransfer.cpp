@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Shaders/Material.h"
 

@@ -9,27 +9,14 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Meshes/MeshObjectsFixture.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace mesh_transfer_tests
 {
-class MeshTransferTest : public ::testing::Test
+class MeshTransferTest : public MeshObjectsTest
 {
 protected:
-    void SetUp() override { EnsureClassesAndMessagesReady(); }
-    void TearDown() override
-    {
-        for (Mesh* mesh : m_Meshes)
-            DestroyObjectWithChecks(mesh);
-    }
-    Mesh& MakeMesh(const char* name)
-    {
-        Mesh* mesh = Mesh::Create();
-        mesh->SetName(name);
-        m_Meshes.push_back(mesh);
-        return *mesh;
-    }
-
     // Two submeshes, normals, UVs, colours, a skin and bind poses.
     Mesh& MakeFullMesh()
     {
@@ -61,9 +48,6 @@ protected:
         mesh.SetBindposes(poses, 2);
         return mesh;
     }
-
-private:
-    std::vector<Mesh*> m_Meshes;
 };
 
 TEST_F(MeshTransferTest, WriteThenReadIsByteIdentical)
@@ -250,7 +234,7 @@ TEST(BlendShapeRecords, FramesKeepTheirFlagsAndTwelveBytes)
     BlendShapeVertex delta = {Vector3f(1, 2, 3), Vector3f(0, 1, 0), Vector3f(1, 0, 0), 7};
     shapes.vertices.push_back(delta);
     MeshBlendShapeChannel channel;
-    channel.name = "Smile";
+    channel.name.assign("Smile", kMemString);
     channel.nameHash = 0x1234;
     channel.frameIndex = 0;
     channel.frameCount = 1;

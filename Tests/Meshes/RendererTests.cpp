@@ -6,6 +6,10 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/RendererAnimationBinding.h"
+#include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
@@ -359,5 +363,98 @@ TEST_F(RendererTest, APrimitivesRendererHasTheDefaultMaterial)
     ASSERT_NE(nullptr, filter);
     EXPECT_TRUE(filter->GetMeshPPtr().IsNull());
     DestroyGameObjectHierarchy(*cube);
+}
+
+struct MaterialAttributeCase
+{
+    const char* name;
+    bool bound;
+    int kind;
+    int component;
+    const char* property;
+};
+
+TEST(RendererMaterialAttributes, NamesGiveKindComponentAndNameHash)
+{
+    const MaterialAttributeCase cases[] = {
+        {"material._Color.a", true, kMaterialPropertyColor, 3, "_Color"},
+        {"material._Color.r", true, kMaterialPropertyColor, 0, "_Color"},
+        {"material._Offset.z", true, kMaterialPropertyVector, 2, "_Offset"},
+        {"material.x.y", true, kMaterialPropertyVector, 1, "x"},
+        {"material._Shininess", true, kMaterialPropertyFloat, 0, "_Shininess"},
+        {"material.x.yz", false, 0, 0, nullptr},
+        {"material._Color.rg", false, 0, 0, nullptr},
+        {"material._Color.q", false, 0, 0, nullptr},
+        {"material._Color.", false, 0, 0, nullptr},
+        {"materials._Color.r", false, 0, 0, nullptr},
+    };
+    for (const MaterialAttributeCase& c : cases)
+    {
+        uint32_t attribute = 0;
+        ASSERT_EQ(c.bound, GenerateMaterialPropertyAttribute(c.name, false, attribute)) << c.name;
+        if (!c.bound)
+            continue;
+        EXPECT_EQ(c.kind, GetMaterialPropertyKind(attribute)) << c.name;
+        EXPECT_EQ(c.component, GetMaterialPropertyComponent(attribute)) << c.name;
+        EXPECT_EQ(FastPropertyName::NameHash(c.property), GetMaterialPropertyIndex(attribute)) << c.name;
+        EXPECT_FALSE(GenerateMaterialPropertyAttribute(c.name, true, attribute)) << "reference curve: " << c.name;
+    }
+}
+
+TEST(RendererMaterialAttributes, MaterialReferencesTakeTheIndexOnReferenceCurvesOnly)
+{
+    uint32_t attribute = 0;
+    EXPECT_TRUE(GenerateMaterialReferenceAttribute("m_Materials.Array.data[2]", true, attribute));
+    EXPECT_EQ(2u, attribute);
+    EXPECT_FALSE(GenerateMaterialReferenceAttribute("m_Materials.Array.data[2]", false, attribute));
+    EXPECT_FALSE(GenerateMaterialReferenceAttribute("m_Materials.Array.data[-1]", true, attribute));
+    EXPECT_FALSE(GenerateMaterialReferenceAttribute("m_Materials.Array.data[2", true, attribute));
+    EXPECT_FALSE(GenerateMaterialReferenceAttribute("m_Material.Array.data[2]", true, attribute));
+}
+
+// Records what the realtime GI module is told.
+class EmissionRecorder : public IEnlighten
+{
+public:
+    void UpdateDynamicEmission(Object&, const float* color) override
+    {
+        ++calls;
+        blue = color[2];
+    }
+    int calls = 0;
+    float blue = 0.0f;
+};
+
+TEST_F(RendererTest, AnimatedPropertiesLiveInTheBlockAndEmissionBlueReachesGI)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    uint32_t attribute = 0;
+    ASSERT_TRUE(GenerateMaterialPropertyAttribute("material._Offset.y", false, attribute));
+    FastPropertyName::Intern("_Offset");
+    const uint32_t offset = BindMaterialPropertyValue(attribute);
+    EXPECT_EQ(FastPropertyName::Intern("_Offset"), GetMaterialPropertyIndex(offset));
+    EXPECT_EQ(0.0f, GetMaterialPropertyValue(renderer, offset)) << "no block yet";
+    SetMaterialPropertyValue(renderer, offset, 3.5f);
+    EXPECT_EQ(3.5f, GetMaterialPropertyValue(renderer, offset));
+    const float* vector = renderer.GetCustomProperties()->GetVector(FastPropertyName::Intern("_Offset"));
+    ASSERT_NE(nullptr, vector);
+    EXPECT_EQ(0.0f, vector[0]) << "the other components start at zero";
+
+    EmissionRecorder recorder;
+    ASSERT_TRUE(GetEnlightenModuleSlot().Install(&recorder));
+    renderer.SetLightmapIndex(3, kLightmapDynamic);
+    const char* channels[] = {"material._EmissionColor.r", "material._EmissionColor.g", "material._EmissionColor.b"};
+    int expectedCalls[] = {0, 0, 1};
+    for (int c = 0; c < 3; ++c)
+    {
+        ASSERT_TRUE(GenerateMaterialPropertyAttribute(channels[c], false, attribute));
+        FastPropertyName::Intern("_EmissionColor");
+        SetMaterialPropertyValue(renderer, BindMaterialPropertyValue(attribute), 0.25f);
+        EXPECT_EQ(expectedCalls[c], recorder.calls) << channels[c];
+    }
+    renderer.SetLightmapIndex(-1, kLightmapDynamic);
+    SetMaterialPropertyValue(renderer, BindMaterialPropertyValue(attribute), 0.5f);
+    EXPECT_EQ(1, recorder.calls) << "no realtime lightmap: GI is not told";
+    GetEnlightenModuleSlot().Uninstall(&recorder);
 }
 }

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -433,14 +433,80 @@ void AppendDefaults(std::vector<T>& channel, size_t count, const T& value)
         channel.resize(count, value);
 }
 
+// Appends the primitive's morph-target deltas (POSITION, NORMAL, TANGENT,
+// three floats each); earlier primitives hold zero deltas.
+bool AppendMorphTargets(MeshReader& reader, const tinygltf::Primitive& primitive, size_t first, size_t count,
+                        GltfMeshData& mesh, std::string& problem)
+{
+    if (first == 0)
+        mesh.targets.resize(primitive.targets.size());
+    if (primitive.targets.size() != mesh.targets.size())
+    {
+        problem = "its primitives have different numbers of morph targets";
+        return false;
+    }
+    std::vector<float> values;
+    for (size_t t = 0; t < primitive.targets.size(); ++t)
+    {
+        GltfMorphTarget& target = mesh.targets[t];
+        const std::pair<const char*, std::vector<Vector3f>*> channels[] = {
+            {"POSITION", &target.positions}, {"NORMAL", &target.normals}, {"TANGENT", &target.tangents}};
+        for (const auto& channel : channels)
+        {
+            const std::map<std::string, int>::const_iterator found = primitive.targets[t].find(channel.first);
+            if (found == primitive.targets[t].end())
+                continue;
+            const std::string what = "morph target " + std::to_string(t) + " " + channel.first;
+            if (!reader.ReadFloats(found->second, what.c_str(), 3, false, values, count))
+                return false;
+            AppendDefaults(*channel.second, first, Vector3f::zero);
+            for (size_t i = 0; i < count; ++i)
+                channel.second->push_back(Vector3f(values[3 * i], values[3 * i + 1], values[3 * i + 2]));
+        }
+    }
+    return true;
+}
+
+// The mesh's extras: "meshCompression" (0 to 3) and "targetNames" (one per
+// morph target; unnamed targets are called "Target <index>").
+bool ReadMeshExtras(const tinygltf::Value& extras, GltfMeshData& mesh, std::string& problem)
+{
+    if (extras.IsObject() && extras.Has("meshCompression"))
+    {
+        const tinygltf::Value& level = extras.Get("meshCompression");
+        if (!level.IsInt() || level.GetNumberAsInt() < 0 || level.GetNumberAsInt() > 3)
+        {
+            problem = "\"meshCompression\" must be 0, 1, 2 or 3";
+            return false;
+        }
+        mesh.compression = level.GetNumberAsInt();
+    }
+    for (size_t t = 0; t < mesh.targets.size(); ++t)
+        mesh.targets[t].name = "Target " + std::to_string(t);
+    if (extras.IsObject() && extras.Has("targetNames"))
+    {
+        const tinygltf::Value& names = extras.Get("targetNames");
+        if (!names.IsArray() || names.ArrayLen() != mesh.targets.size())
+        {
+            problem = "\"targetNames\" must name each morph target";
+            return false;
+        }
+        for (size_t t = 0; t < mesh.targets.size(); ++t)
+        {
+            if (!names.Get(static_cast<int>(t)).IsString() || names.Get(static_cast<int>(t)).Get<std::string>().empty())
+            {
+                problem = "\"targetNames\" must name each morph target";
+                return false;
+            }
+            mesh.targets[t].name = names.Get(static_cast<int>(t)).Get<std::string>();
+        }
+    }
+    return true;
+}
+
 // Appends one primitive's vertices and its submesh.
 bool AppendPrimitive(MeshReader& reader, const tinygltf::Primitive& primitive, GltfMeshData& mesh, std::string& problem)
 {
-    if (!primitive.targets.empty())
-    {
-        problem = "morph targets are not taken yet";
-        return false;
-    }
     const std::map<std::string, int>::const_iterator position = primitive.attributes.find("POSITION");
     if (position == primitive.attributes.end())
     {
@@ -511,6 +577,9 @@ bool AppendPrimitive(MeshReader& reader, const tinygltf::Primitive& primitive, G
         }
     }
 
+    if (!AppendMorphTargets(reader, primitive, first, count, mesh, problem))
+        return false;
+
     GltfSubMesh submesh;
     if (primitive.indices >= 0)
     {
@@ -551,6 +620,10 @@ void FillMissingDefaults(GltfMeshData& mesh)
         AppendDefaults(mesh.uv1, count, Vector2f(0, 0));
     if (!mesh.colors.empty())
         AppendDefaults(mesh.colors, count, ColorRGBAf(1, 1, 1, 1));
+    for (GltfMorphTarget& target : mesh.targets)
+        for (std::vector<Vector3f>* deltas : {&target.positions, &target.normals, &target.tangents})
+            if (!deltas->empty())
+                AppendDefaults(*deltas, count, Vector3f::zero);
 }
 }
 
@@ -623,6 +696,8 @@ bool ReadGltfMeshes(const std::string& filePath, std::vector<GltfMeshData>& out,
         for (size_t p = 0; meshProblem.empty() && p < source.primitives.size(); ++p)
             if (!AppendPrimitive(reader, source.primitives[p], mesh, meshProblem) && meshProblem.empty())
                 meshProblem = "primitive " + std::to_string(p) + " cannot be read";
+        if (meshProblem.empty())
+            ReadMeshExtras(source.extras, mesh, meshProblem);
         if (!meshProblem.empty())
         {
             problem = "mesh " + Quoted(mesh.name) + ": " + meshProblem;
@@ -652,6 +727,10 @@ void ConvertGltfToEngineHandedness(GltfMeshData& mesh)
         tangent.x = -tangent.x;
         tangent.w = -tangent.w;
     }
+    for (GltfMorphTarget& target : mesh.targets)
+        for (std::vector<Vector3f>* deltas : {&target.positions, &target.normals, &target.tangents})
+            for (Vector3f& delta : *deltas)
+                delta.x = -delta.x;
     for (std::vector<Vector2f>* uvs : {&mesh.uv0, &mesh.uv1})
         for (Vector2f& uv : *uvs)
             uv.y = 1.0f - uv.y;
@@ -659,6 +738,36 @@ void ConvertGltfToEngineHandedness(GltfMeshData& mesh)
         if (submesh.topology == kMeshTopologyTriangles)
             for (size_t t = 0; t + 2 < submesh.indices.size(); t += 3)
                 std::swap(submesh.indices[t + 1], submesh.indices[t + 2]);
+}
+
+namespace
+{
+// Each morph target is a channel of one frame at full weight 100, holding
+// the vertices it moves.
+BlendShapeData BuildBlendShapes(const GltfMeshData& data)
+{
+    BlendShapeData shapes;
+    for (const GltfMorphTarget& target : data.targets)
+    {
+        MeshBlendShape frame = {static_cast<uint32_t>(shapes.vertices.size()), 0, !target.normals.empty(),
+                                !target.tangents.empty()};
+        for (size_t v = 0; v < data.positions.size(); ++v)
+        {
+            BlendShapeVertex delta = {target.positions.empty() ? Vector3f::zero : target.positions[v],
+                                      target.normals.empty() ? Vector3f::zero : target.normals[v],
+                                      target.tangents.empty() ? Vector3f::zero : target.tangents[v],
+                                      static_cast<uint32_t>(v)};
+            if (delta.vertex == Vector3f::zero && delta.normal == Vector3f::zero && delta.tangent == Vector3f::zero)
+                continue;
+            shapes.vertices.push_back(delta);
+            ++frame.vertexCount;
+        }
+        shapes.shapes.push_back(frame);
+        shapes.fullWeights.push_back(100.0f);
+        shapes.AddChannel(target.name.c_str(), 1);
+    }
+    return shapes;
+}
 }
 
 bool FillMeshFromGltf(const GltfMeshData& data, Mesh& mesh)
@@ -685,6 +794,9 @@ bool FillMeshFromGltf(const GltfMeshData& data, Mesh& mesh)
                                      submesh.topology))
             return false;
     }
+    if (!data.targets.empty())
+        mesh.SetBlendShapeData(BuildBlendShapes(data));
+    mesh.SetMeshCompression(data.compression);
     mesh.RecalculateBounds();
     return true;
 }

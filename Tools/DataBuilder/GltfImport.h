@@ -12,7 +12,8 @@ class Mesh;
 // glTF 2.0 files (".gltf" text with its buffers, or ".glb" binary) as mesh
 // sources of the data builder. Each glTF mesh becomes one Mesh named after
 // it: its primitives are the submeshes over one vertex buffer (POSITION,
-// NORMAL, TANGENT, TEXCOORD_0/1, COLOR_0; 16-bit indices). Images are not
+// NORMAL, TANGENT, TEXCOORD_0/1, COLOR_0; 16-bit indices); its morph targets
+// become blend shapes. Images are not
 // loaded. Anything the engine cannot take whole is refused, so a mesh is
 // never half read.
 
@@ -20,6 +21,16 @@ struct GltfSubMesh
 {
     int topology = 0;               // MeshTopology
     std::vector<uint32_t> indices;  // into the mesh's whole vertex buffer
+};
+
+// One morph target of a mesh, a blend-shape channel of one frame: deltas per
+// vertex, each list empty or as long as the mesh's positions.
+struct GltfMorphTarget
+{
+    std::string name;
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<Vector3f> tangents;
 };
 
 // One glTF mesh in the engine's handedness. The channel arrays are empty or
@@ -35,6 +46,8 @@ struct GltfMeshData
     std::vector<Vector2f> uv1;
     std::vector<ColorRGBAf> colors;
     std::vector<GltfSubMesh> submeshes;
+    std::vector<GltfMorphTarget> targets; // names from the mesh's extras "targetNames"
+    int compression = 0;                  // the mesh's extras "meshCompression", 0 to 3
 };
 
 bool IsGltfSourcePath(const std::string& path);

@@ -8,7 +8,7 @@ void NamedObject::SetName(const char* name)
         name = "";
     if (strcmp(m_Name.c_str(), name) == 0)
         return;
-    m_Name.assign(name);
+    m_Name.assign(name, GetMemoryLabel());
 }
 
 namespace

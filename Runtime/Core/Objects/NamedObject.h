@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/SharedNameString.h"
 
 // Class 130 (abstract): an object with a name (assets).
 class NamedObject : public EditorExtension
@@ -20,7 +21,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    EngineString m_Name; // empty at construction
+    SharedNameString m_Name; // empty at construction
 };
 
 void RegisterClass_NamedObject();

@@ -3,7 +3,7 @@
 
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Bundles/AssetBundleManifest.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 #include "Tests/Bundles/Common/AssetBundleVersion1.h"

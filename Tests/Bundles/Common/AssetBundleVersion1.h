@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 #include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Serialization/TransferFlags.h"
 #include "Runtime/Serialization/PPtr.h"

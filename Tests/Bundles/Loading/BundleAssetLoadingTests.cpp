@@ -1,5 +1,5 @@
 #include "Runtime/Bundles/LoadAssetBundleOperation.h"
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 #include "Tests/Bundles/Common/AssetBundleVersion1.h"

@@ -248,6 +248,40 @@ TEST_F(GltfImportTest, AMeshFillsAnEngineMeshWithItsBounds)
     DestroySingleObject(mesh);
 }
 
+// Morph targets become blend-shape channels of one frame (full weight 100)
+// holding the vertices they move, mirrored in x like the mesh; the extras
+// name them and choose the compression level.
+TEST_F(GltfImportTest, MorphTargetsBecomeBlendShapesAndExtrasChooseTheCompression)
+{
+    GltfDocument gltf = Triangle();
+    const int smile = gltf.AddFloats({0, 0, 0, 1, 2, 3, 0, 0, 0}, "VEC3", 3);
+    const int smileNormals = gltf.AddFloats({0, 0, 0, 0, 0, 0, 0, 0.5f, 0}, "VEC3", 3);
+    const int blink = gltf.AddFloats({0, 1, 0, 0, 0, 0, 0, 0, 0}, "VEC3", 3);
+    gltf.document["meshes"][0]["primitives"][0]["targets"] = json::array({{{"POSITION", smile}, {"NORMAL", smileNormals}}, {{"POSITION", blink}}});
+    gltf.document["meshes"][0]["extras"] = {{"targetNames", {"Smile", "Blink"}}, {"meshCompression", 2}};
+    std::vector<GltfMeshData> meshes;
+    std::string problem;
+    ASSERT_TRUE(Read("Face.gltf", gltf.Text(), meshes, problem)) << problem;
+    EnsureBuilderReady();
+    Mesh* mesh = Mesh::Create();
+    ASSERT_TRUE(FillMeshFromGltf(meshes[0], *mesh));
+    EXPECT_EQ(2, mesh->GetMeshCompression());
+    const BlendShapeData& shapes = mesh->GetBlendShapeData();
+    ASSERT_EQ(2, shapes.GetChannelCount());
+    EXPECT_EQ(0, shapes.GetChannelIndex("Smile"));
+    EXPECT_STREQ("Blink", shapes.GetChannelName(1));
+    ASSERT_EQ(2u, shapes.shapes.size());
+    EXPECT_EQ((std::vector<float>{100.0f, 100.0f}), shapes.fullWeights);
+    EXPECT_EQ(2u, shapes.shapes[0].vertexCount) << "vertices 1 and 2 move";
+    EXPECT_TRUE(shapes.shapes[0].hasNormals);
+    EXPECT_FALSE(shapes.shapes[1].hasNormals);
+    EXPECT_EQ(1u, shapes.vertices[0].index);
+    EXPECT_EQ(Vector3f(-1, 2, 3), shapes.vertices[0].vertex);
+    EXPECT_EQ(1u, shapes.shapes[1].vertexCount);
+    EXPECT_EQ(0u, shapes.vertices[shapes.shapes[1].firstVertex].index);
+    DestroySingleObject(mesh);
+}
+
 struct RefusedCase
 {
     const char* label;
@@ -367,12 +401,25 @@ const RefusedCase kRefusedCases[] = {
          return g.Text();
      },
      "skins are not taken yet"},
-    {"morph targets",
+    {"a morph target shorter than the primitive",
      [](GltfDocument& g) {
-         FirstPrimitive(g)["targets"] = json::array({{{"POSITION", 0}}});
+         FirstPrimitive(g)["targets"] = json::array({{{"POSITION", g.AddFloats({0, 0, 0, 1, 1, 1}, "VEC3", 3)}}});
          return g.Text();
      },
-     "mesh 'Tri': morph targets are not taken yet"},
+     "mesh 'Tri': morph target 0 POSITION"},
+    {"morph targets with one name too few",
+     [](GltfDocument& g) {
+         FirstPrimitive(g)["targets"] = json::array({{{"POSITION", 0}}, {{"NORMAL", 1}}});
+         g.document["meshes"][0]["extras"] = {{"targetNames", {"Smile"}}};
+         return g.Text();
+     },
+     "mesh 'Tri': \"targetNames\" must name each morph target"},
+    {"a compression level above 3",
+     [](GltfDocument& g) {
+         g.document["meshes"][0]["extras"] = {{"meshCompression", 4}};
+         return g.Text();
+     },
+     "mesh 'Tri': \"meshCompression\" must be 0, 1, 2 or 3"},
     {"a binary file whose chunk runs past its end",
      [](GltfDocument& g) { return g.Binary().substr(0, 60); },
      "does not fit the file"},

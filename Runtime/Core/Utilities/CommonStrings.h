@@ -10,7 +10,7 @@
 enum CommonStringIndex
 {
 #define ORVIX_COMMON_STRING(id, text) kCommonStringIndex_##id,
-#include "Runtime/Serialization/CommonStrings.def"
+#include "Runtime/Core/Utilities/CommonStrings.def"
 #undef ORVIX_COMMON_STRING
     kCommonStringCount
 };
@@ -18,7 +18,7 @@ static_assert(kCommonStringCount == 100, "the common-string table has 100 entrie
 
 inline constexpr const char* kCommonStringTexts[kCommonStringCount] = {
 #define ORVIX_COMMON_STRING(id, text) text,
-#include "Runtime/Serialization/CommonStrings.def"
+#include "Runtime/Core/Utilities/CommonStrings.def"
 #undef ORVIX_COMMON_STRING
 };
 

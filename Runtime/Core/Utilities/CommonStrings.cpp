@@ -1,11 +1,11 @@
-#include "Runtime/Serialization/CommonStrings.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 
 #include <cstring>
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 const char kCommonStringBuffer[] =
 #define ORVIX_COMMON_STRING(id, text) text "\0"
-#include "Runtime/Serialization/CommonStrings.def"
+#include "Runtime/Core/Utilities/CommonStrings.def"
 #undef ORVIX_COMMON_STRING
     ;
 static_assert(sizeof(kCommonStringBuffer) == kCommonStringBufferSize + 1, "one spare terminator after the table");
