@@ -458,7 +458,7 @@ void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int cont
     if (count <= 0)
         return;
     const int64_t old = static_cast<int64_t>(storage.array_size());
-    int64_t newCount = std::min<int64_t>(old + count, m_InitialModule.maxNumParticles);
+    int64_t newCount = std::min<int64_t>(old + count, m_InitialModule.GetMaxParticleCount());
     if (newCount < 0)
         newCount = 0;
     storage.array_resize(static_cast<size_t>(newCount));

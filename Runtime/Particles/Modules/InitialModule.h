@@ -35,6 +35,8 @@ public:
     MinMaxCurve startRotation;
     float gravityModifier;
     float inheritVelocity;
-    int maxNumParticles;
+    int maxNumParticles; // scripts may store a negative value
+    // The particle budget as a size: a negative setting allows none.
+    int GetMaxParticleCount() const { return maxNumParticles > 0 ? maxNumParticles : 0; }
     ParticleRandom generator; // not serialized
 };
