@@ -1,10 +1,18 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Geometry/TriStripper.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -71,7 +79,7 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label)
       m_MeshNodes{ListenerListNode(this), ListenerListNode(this), ListenerListNode(this), ListenerListNode(this)},
       m_MeshIndices{dynamic_array<uint16_t>(kMemParticles), dynamic_array<uint16_t>(kMemParticles), dynamic_array<uint16_t>(kMemParticles),
                     dynamic_array<uint16_t>(kMemParticles)},
-      m_LocalBounds(), m_InScene(false)
+      m_LocalBounds(), m_InScene(false), m_ChunkRefusalReported(false)
 {
     // Hidden until a particle system is found beside it.
     SetVisible(false);
@@ -224,12 +232,171 @@ int ParticleSystemRenderer::CountParticlesToDraw() const
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
-int ParticleSystemRenderer::Render()
+void ParticleSystemRenderer::Render(int, const VertexInputBindings& bindings)
 {
     ParticleSystem::SyncJobs();
+    ParticleSystem* system = ParticleSystemOf(GetGameObjectPtr());
     const int count = CountParticlesToDraw();
-    // The geometry of the particles is generated from here.
-    return count > 0 ? count : 0;
+    if (system == nullptr || count <= 0)
+        return;
+    if (m_CustomProperties != nullptr)
+        GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+    DrawParticles(*system, bindings, nullptr, count);
+}
+
+bool ParticleSystemRenderer::GetChunk(uint32_t stride, uint32_t vertices, uint32_t indices, void** outVertices, uint16_t** outIndices)
+{
+    if (GetGfxDevice().AcquireDynamicVBO().GetChunk(stride, vertices, indices, kPrimitiveTriangles, outVertices, outIndices))
+        return true;
+    if (!m_ChunkRefusalReported)
+    {
+        m_ChunkRefusalReported = true;
+        ErrorStringWithContext("Particles could not get geometry memory from the dynamic vertex buffer: the rest of them are not drawn "
+                               "this frame.",
+                               GetInstanceID());
+    }
+    return false;
+}
+
+void ParticleSystemRenderer::GatherParticles(ParticleSystem& system, ParticleStorage& gathered, ParticleRenderValues& values) const
+{
+    std::vector<const ParticleSystem*> systems(1, &system);
+    if (const Transform* frame = GetTransformPtr())
+        CollectChildSystemsWithoutRenderer(*frame, systems);
+    size_t total = 0;
+    for (const ParticleSystem* s : systems)
+        total += s->GetParticles().array_size();
+    const bool meshes = m_RenderMode == kParticleRenderMesh;
+    if (meshes)
+        gathered.SetUsesAxisOfRotation();
+    gathered.array_resize(total);
+    size_t offset = 0;
+    for (const ParticleSystem* s : systems)
+    {
+        const ParticleStorage& from = s->GetParticles();
+        const size_t n = from.array_size();
+        const Transform* transform = s->GetTransformPtr();
+        const bool local = s->GetMainState().moveWithTransform && transform != nullptr;
+        const Matrix4x4f toWorld = local ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const size_t o = offset + i;
+            gathered.position[o] = local ? toWorld.MultiplyPoint3(from.position[i]) : from.position[i];
+            gathered.velocity[o] = local ? toWorld.MultiplyVector3(from.velocity[i]) : from.velocity[i];
+            gathered.animatedVelocity[o] = local ? toWorld.MultiplyVector3(from.animatedVelocity[i]) : from.animatedVelocity[i];
+            gathered.rotation[o] = from.rotation[i];
+            gathered.size[o] = from.size[i];
+            gathered.color[o] = from.color[i];
+            gathered.randomSeed[o] = from.randomSeed[i];
+            gathered.lifetime[o] = from.lifetime[i];
+            gathered.startLifetime[o] = from.startLifetime[i];
+            if (meshes)
+            {
+                const Vector3f axis = from.usesAxisOfRotation ? from.axisOfRotation[i] : ParticleStorage::kDefaultAxisOfRotation;
+                gathered.axisOfRotation[o] = local ? toWorld.MultiplyVector3(axis) : axis;
+            }
+        }
+        s->ComputeRenderValues(gathered, values, offset, offset + n);
+        offset += n;
+    }
+}
+
+void ParticleSystemRenderer::SetupDrawParameters(ParticleSystem& system, const Matrix4x4f& view, const Matrix4x4f& particleToWorld,
+                                                 bool hasSheet, ParticleDrawParameters& p) const
+{
+    p.renderMode = m_RenderMode;
+    p.positionMatrix = view * particleToWorld;
+    InvertMatrix3x4(view, p.normalMatrix);
+    p.velocityScale = m_VelocityScale;
+    p.lengthScale = m_LengthScale;
+    p.cameraVelocityScale = m_CameraVelocityScale;
+    system.GetSheetTiles(p.tilesX, p.tilesY);
+    p.hasSheet = hasSheet;
+    // The size limit and the camera's motion come from the camera being drawn.
+    CameraManager* cameras = GetCameraManagerPtr();
+    const Camera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (camera != nullptr)
+    {
+        const float far = camera->GetFar();
+        if (camera->GetOrthographic())
+        {
+            p.sizeSlope = 0.0f;
+            p.sizeIntercept = 2.0f * camera->GetOrthographicSize() * camera->GetAspect() * m_MaxParticleSize;
+        }
+        else if (far > 0.0f)
+        {
+            const float width = 2.0f * far * std::tan(camera->GetFov() * 0.5f * 0.017453292f) * camera->GetAspect();
+            p.sizeSlope = -(width * m_MaxParticleSize) / far;
+            p.sizeIntercept = 0.0f;
+        }
+        p.cameraVelocity = view.MultiplyVector3(camera->GetVelocity());
+    }
+    p.SetupAxesAndNormals(view, m_NormalDirection);
+}
+
+void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexInputBindings& bindings, ParticleVertex* destination,
+                                           int count)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f view;
+    device.GetViewMatrix(view);
+    ParticleStorage& own = system.GetParticles();
+    const bool gathering = static_cast<size_t>(count) > own.array_size();
+    ParticleStorage gathered;
+    ParticleStorage* storage = &own;
+    ParticleRenderValues values;
+    Matrix4x4f particleToWorld;
+    if (gathering)
+    {
+        GatherParticles(system, gathered, values);
+        storage = &gathered;
+        SortParticles(m_SortMode, view, gathered, &values);
+    }
+    else
+    {
+        if (m_RenderMode == kParticleRenderMesh)
+            own.SetUsesAxisOfRotation();
+        const Transform* transform = GetTransformPtr();
+        if (system.GetMainState().moveWithTransform && transform != nullptr)
+            particleToWorld = transform->GetLocalToWorldMatrixNoScale();
+        SortParticles(m_SortMode, view * particleToWorld, own, nullptr);
+        system.ComputeRenderValues(own, values, 0, own.array_size());
+    }
+    const size_t drawn = std::min(static_cast<size_t>(count), storage->array_size());
+    if (m_RenderMode == kParticleRenderMesh)
+        return; // mesh particles are not drawn by this path yet
+    ParticleDrawParameters p;
+    SetupDrawParameters(system, view, particleToWorld, !values.sheetPositions.empty(), p);
+    if (destination != nullptr)
+    {
+        WriteParticleQuads(p, *storage, values, 0, drawn, destination);
+        return;
+    }
+    ChannelLayout layout;
+    BuildParticleVertexLayout(layout);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    Matrix4x4f world;
+    device.GetWorldMatrix(world);
+    const Matrix4x4f identity;
+    for (size_t first = 0; first < drawn;)
+    {
+        const size_t n = std::min(drawn - first, static_cast<size_t>(kMaxParticlesPerChunk));
+        void* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        if (!GetChunk(sizeof(ParticleVertex), static_cast<uint32_t>(n * 4), static_cast<uint32_t>(n * 6), &vertices, &indices))
+            break;
+        WriteParticleQuads(p, *storage, values, first, first + n, static_cast<ParticleVertex*>(vertices));
+        WriteParticleQuadIndices(indices, n);
+        DynamicVBO& vbo = device.AcquireDynamicVBO();
+        vbo.ReleaseChunk(static_cast<uint32_t>(n * 4), static_cast<uint32_t>(n * 6));
+        // The quads are in view space already.
+        device.SetViewMatrix(identity);
+        device.SetWorldMatrix(identity);
+        vbo.DrawChunk(bindings, declaration);
+        device.SetViewMatrix(view);
+        first += n;
+    }
+    device.SetWorldMatrix(world);
 }
 
 void ParticleSystemRenderer::SplitIntoBatches(const int* counts, int count, std::vector<int>& batchEnds)
