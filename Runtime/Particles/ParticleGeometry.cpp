@@ -296,3 +296,25 @@ void SortParticles(int sortMode, const Matrix4x4f& sortMatrix, ParticleStorage& 
         }
     }
 }
+
+int ChooseParticleMesh(uint32_t randomSeed, int meshCount)
+{
+    if (meshCount <= 1)
+        return 0;
+    // The first float draw of a generator seeded with seed + 0xBC524E5F.
+    const uint32_t x = randomSeed + 0xBC524E5Fu;
+    const uint32_t w = x * 0x6AB51B9Du + 0x714ACB3Fu;
+    const uint32_t t = x ^ (x << 11);
+    const uint32_t r = (w ^ (w >> 19) ^ t ^ (t >> 8)) & 0x7FFFFFu;
+    float scale;
+    const uint32_t scaleBits = 0x34000001u;
+    std::memcpy(&scale, &scaleBits, sizeof(scale));
+    const float value = static_cast<float>(r) * scale;
+    const float n = static_cast<float>(meshCount);
+    for (int k = 0; k < meshCount; ++k)
+    {
+        if (static_cast<float>(k) / n <= value && value <= static_cast<float>(k + 1) / n)
+            return k;
+    }
+    return meshCount - 1;
+}

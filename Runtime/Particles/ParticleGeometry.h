@@ -65,3 +65,11 @@ void WriteParticleQuadIndices(uint16_t* out, size_t quadCount);
 // first) and 3 (oldest first); 0 leaves the order. The render values, when
 // given, are permuted with the particles.
 void SortParticles(int sortMode, const Matrix4x4f& sortMatrix, ParticleStorage& storage, ParticleRenderValues* values);
+
+// The cached mesh (0..meshCount-1) a mesh particle with this seed draws;
+// the same seed always picks the same mesh.
+int ChooseParticleMesh(uint32_t randomSeed, int meshCount);
+
+// A mesh batch stays below 65536 vertices and is closed at 32000 indices.
+const uint32_t kMaxMeshBatchVertices = 65536;
+const uint32_t kMaxMeshBatchIndices = 32000;

@@ -118,6 +118,9 @@ private:
     void GatherParticles(ParticleSystem& system, ParticleStorage& gathered, ParticleRenderValues& values) const;
     void SetupDrawParameters(ParticleSystem& system, const Matrix4x4f& view, const Matrix4x4f& particleToWorld, bool hasSheet,
                              ParticleDrawParameters& p) const;
+    // Mesh mode: a copy of a cached mesh per particle, in batches of 16-bit indices.
+    void DrawMeshParticles(const ParticleStorage& storage, const ParticleRenderValues& values, size_t count, const Matrix4x4f& view,
+                           const Matrix4x4f& particleToWorld, const VertexInputBindings& bindings);
     // False (reported once) when the dynamic buffer refuses a chunk.
     bool GetChunk(uint32_t stride, uint32_t vertices, uint32_t indices, void** outVertices, uint16_t** outIndices);
 };

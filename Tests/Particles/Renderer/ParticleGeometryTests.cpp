@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -230,6 +231,80 @@ TEST_F(ParticleGeometryTest, ChildrenWithoutARendererAreGatheredInWorldSpace)
     EXPECT_FLOAT_EQ(-5.0f, VertexPosition(draw, 0).z);
     // The child's local particle is carried through its transform.
     EXPECT_FLOAT_EQ(-30.0f, VertexPosition(draw, 4).z);
+}
+
+// A box of 24 vertices and 36 indices (four corners a face), red.
+Mesh* MakeBoxMesh()
+{
+    Mesh* mesh = Mesh::Create();
+    std::vector<Vector3f> positions(24);
+    std::vector<ColorRGBA32> colors(24, ColorRGBA32(255, 0, 0, 255));
+    std::vector<uint16_t> indices;
+    for (int face = 0; face < 6; ++face)
+    {
+        for (int k = 0; k < 4; ++k)
+            positions[face * 4 + k] = Vector3f(float(k & 1), float((k >> 1) & 1), float(face));
+        const uint16_t b = static_cast<uint16_t>(face * 4);
+        const uint16_t quad[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 2),
+                                  static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3)};
+        indices.insert(indices.end(), quad, quad + 6);
+    }
+    EXPECT_TRUE(mesh->SetVertices(positions.data(), 24));
+    mesh->SetColors32(colors.data(), 24);
+    EXPECT_TRUE(mesh->SetIndicesFromShorts(0, indices.data(), 36, kPrimitiveTriangles));
+    return mesh;
+}
+
+TEST_F(ParticleGeometryTest, MeshParticlesBatchWithinTheIndexLimitAndTakeTheParticlesColourAndSize)
+{
+    ParticleSystem* system = MakeSystem("Meshes");
+    ASSERT_NE(nullptr, system);
+    Mesh* mesh = MakeBoxMesh();
+    ParticleSystemRenderer* renderer = system->GetRenderer();
+    renderer->m_RenderMode = kParticleRenderMesh;
+    renderer->m_Mesh[0] = PPtr<Mesh>(mesh);
+    renderer->RefreshMeshCache();
+    ASSERT_EQ(mesh, renderer->GetCachedMesh(0));
+    ASSERT_EQ(36u, renderer->GetCachedMeshIndices(0).size());
+    std::vector<ParticleSystemParticle> particles(1000, MakeParticle(Vector3f(0, 0, -10), 2.0f));
+    system->SetParticles(particles.data(), 1000);
+    VertexInputBindings bindings;
+    bindings.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    renderer->Render(0, bindings);
+    ASSERT_EQ(2u, device.GetDraws().size());
+    const RecordingGfxDevice::RecordedDraw& first = device.GetDraws()[0];
+    EXPECT_EQ(889u * 36u, first.ranges[0].indexCount);
+    EXPECT_EQ(889u * 24u, first.ranges[0].vertexCount);
+    EXPECT_EQ(111u * 36u, device.GetDraws()[1].ranges[0].indexCount);
+    // Position and colour only: 16 bytes. Vertex 3 of the first copy is
+    // (1, 1, 0) scaled by the size and placed at the particle.
+    ASSERT_EQ(16u, first.stride);
+    EXPECT_FLOAT_EQ(2.0f, VertexFloat(first, 3, 0));
+    EXPECT_FLOAT_EQ(2.0f, VertexFloat(first, 3, 1));
+    EXPECT_FLOAT_EQ(-10.0f, VertexFloat(first, 3, 2));
+    uint8_t color[4];
+    std::memcpy(color, first.vertices.data() + 12, 4);
+    EXPECT_EQ(255, color[0]); // (255 + 1) * 255 >> 8
+    EXPECT_EQ(0, color[1]);   // the mesh's 0 times the particle's 128
+    // The second copy's indices start after the first copy's vertices.
+    EXPECT_EQ(24, first.indices[36]);
+    DestroyObjectWithChecks(mesh);
+}
+
+TEST(ParticleGeometryMeshChoice, TheSameSeedAlwaysPicksTheSameMeshAndEveryMeshIsPicked)
+{
+    int picked[3] = {0, 0, 0};
+    for (uint32_t seed = 0; seed < 3000; ++seed)
+    {
+        const int m = ChooseParticleMesh(seed * 2654435761u, 3);
+        ASSERT_GE(m, 0);
+        ASSERT_LT(m, 3);
+        EXPECT_EQ(m, ChooseParticleMesh(seed * 2654435761u, 3));
+        ++picked[m];
+    }
+    for (int m = 0; m < 3; ++m)
+        EXPECT_GT(picked[m], 800) << "mesh " << m;
+    EXPECT_EQ(0, ChooseParticleMesh(12345u, 1));
 }
 
 class ParticleGeometryRefusalTest : public ParticleFixture
