@@ -104,6 +104,8 @@ public:
     // Whether the settings make the state a function of time alone.
     bool CanBePredicted() const;
     bool IsPredictable() const;
+    // Whether Simulate may rebuild the particles from emission records.
+    bool CanRebuildFromRecords() const;
     // The renderer on the same game object, or null.
     ParticleSystemRenderer* GetRenderer() const;
 

@@ -512,6 +512,8 @@ void ParticleSystem::BuildPredictedParticles(ParticleStorage& storage)
         }
         ++r;
     }
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->UpdateProcedural(storage);
 }
 
 void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int continuousCount, float cycleTime, float stepLength,
@@ -743,12 +745,17 @@ void ParticleSystem::Simulate(float t, bool restart)
         Clear(true);
         return;
     }
-    // Settings changed from code since the last load are checked again: a
-    // rebuild from records is only right for a predictable system.
-    UpdateImmediate(*this, start, true, IsPredictable() && CanBePredicted());
+    UpdateImmediate(*this, start, true, CanRebuildFromRecords());
     s.playing = false;
     s.stopped = false;
     RemoveFromLiveList();
+}
+
+bool ParticleSystem::CanRebuildFromRecords() const
+{
+    // Settings changed from code since the last load are checked again; the
+    // velocity and force modules have no closed form here and are stepped.
+    return IsPredictable() && CanBePredicted() && !m_VelocityModule->GetEnabled() && !m_ForceModule->GetEnabled();
 }
 
 bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)

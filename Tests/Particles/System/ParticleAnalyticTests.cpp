@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "Runtime/Particles/Modules/RotationModules.h"
+#include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 
@@ -159,5 +161,43 @@ TEST_F(ParticleAnalyticTest, ACulledSystemShowsTheTimeItMissedWhenSeenAgain)
     EXPECT_NEAR(1.2f, oldest, 0.05f);
     EXPECT_NEAR(1.2f, system->GetRuntimeState().time, 0.03f);
     EXPECT_TRUE(system->IsPlaying());
+}
+
+TEST_F(ParticleAnalyticTest, RotationOverLifetimeAddsItsIntegralOverTheAge)
+{
+    time->SetFixedDeltaTime(0.03125f);
+    ParticleSystem* analytic = MakeEmitter("Spinning");
+    ParticleSystem* stepped = MakeEmitter("SteppedSpinning");
+    ASSERT_TRUE(analytic && stepped);
+    stepped->GetRenderer()->m_RenderMode = kParticleRenderStretched;
+    for (ParticleSystem* system : {analytic, stepped})
+    {
+        system->GetInitialModule().startRotation.SetScalar(0.0f);
+        system->GetRotationModule().SetEnabled(true);
+        system->GetRotationModule().curve.SetScalar(2.0f);
+        system->Simulate(1.0f, true);
+    }
+    ASSERT_FALSE(analytic->GetRuntimeState().emissionRecords.empty());
+    const ParticleStorage& a = analytic->GetParticles();
+    const ParticleStorage& b = stepped->GetParticles();
+    ASSERT_GT(a.array_size(), 10u);
+    ASSERT_EQ(b.array_size(), a.array_size());
+    for (size_t i = 0; i < a.array_size(); ++i)
+    {
+        EXPECT_NEAR(2.0f * (a.startLifetime[i] - a.lifetime[i]), a.rotation[i], 1e-4f) << i;
+        EXPECT_NEAR(b.rotation[i], a.rotation[i], 1e-4f) << i;
+    }
+}
+
+TEST_F(ParticleAnalyticTest, SystemsWithVelocityOverLifetimeAreStepped)
+{
+    ParticleSystem* system = MakeEmitter("Moving");
+    ASSERT_NE(nullptr, system);
+    system->GetVelocityModule().SetEnabled(true);
+    ASSERT_TRUE(system->CanBePredicted());
+    EXPECT_FALSE(system->CanRebuildFromRecords());
+    system->Simulate(1.0f, true);
+    EXPECT_TRUE(system->GetRuntimeState().emissionRecords.empty());
+    EXPECT_GT(system->GetParticleCount(), 0);
 }
 }
