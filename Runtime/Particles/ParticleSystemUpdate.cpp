@@ -514,6 +514,8 @@ void ParticleSystem::BuildPredictedParticles(ParticleStorage& storage)
     }
     if (m_RotationModule->GetEnabled())
         m_RotationModule->UpdateProcedural(storage);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->UpdateProcedural(m_Main, m_State, storage);
 }
 
 void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int continuousCount, float cycleTime, float stepLength,
@@ -754,8 +756,8 @@ void ParticleSystem::Simulate(float t, bool restart)
 bool ParticleSystem::CanRebuildFromRecords() const
 {
     // Settings changed from code since the last load are checked again; the
-    // velocity and force modules have no closed form here and are stepped.
-    return IsPredictable() && CanBePredicted() && !m_VelocityModule->GetEnabled() && !m_ForceModule->GetEnabled();
+    // force module has no closed form here: such systems are stepped.
+    return IsPredictable() && CanBePredicted() && !m_ForceModule->GetEnabled();
 }
 
 bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)

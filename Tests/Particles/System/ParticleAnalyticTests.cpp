@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/RotationModules.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -189,11 +190,42 @@ TEST_F(ParticleAnalyticTest, RotationOverLifetimeAddsItsIntegralOverTheAge)
     }
 }
 
-TEST_F(ParticleAnalyticTest, SystemsWithVelocityOverLifetimeAreStepped)
+TEST_F(ParticleAnalyticTest, AConstantVelocityOverLifetimeDisplacesByItsAge)
 {
-    ParticleSystem* system = MakeEmitter("Moving");
+    time->SetFixedDeltaTime(0.03125f);
+    ParticleSystem* analytic = MakeEmitter("Drifting");
+    ParticleSystem* stepped = MakeEmitter("SteppedDrifting");
+    ASSERT_TRUE(analytic && stepped);
+    stepped->GetRenderer()->m_RenderMode = kParticleRenderStretched;
+    for (ParticleSystem* system : {analytic, stepped})
+    {
+        system->GetShapeModule().SetEnabled(false);
+        VelocityModule& velocity = system->GetVelocityModule();
+        velocity.SetEnabled(true);
+        velocity.x.SetScalar(1.5f);
+        velocity.y.SetScalar(0.0f);
+        velocity.z.SetScalar(0.0f);
+        system->Simulate(1.0f, true);
+    }
+    ASSERT_TRUE(analytic->CanRebuildFromRecords());
+    ASSERT_FALSE(analytic->GetRuntimeState().emissionRecords.empty());
+    const ParticleStorage& a = analytic->GetParticles();
+    const ParticleStorage& b = stepped->GetParticles();
+    ASSERT_GT(a.array_size(), 10u);
+    ASSERT_EQ(b.array_size(), a.array_size());
+    for (size_t i = 0; i < a.array_size(); ++i)
+    {
+        EXPECT_NEAR(1.5f * (a.startLifetime[i] - a.lifetime[i]), a.position[i].x, 1e-4f) << i;
+        EXPECT_NEAR(b.position[i].x, a.position[i].x, 1e-4f) << i;
+        EXPECT_NEAR(b.position[i].z, a.position[i].z, 1e-4f) << i;
+    }
+}
+
+TEST_F(ParticleAnalyticTest, SystemsWithForceOverLifetimeAreStepped)
+{
+    ParticleSystem* system = MakeEmitter("Pushed");
     ASSERT_NE(nullptr, system);
-    system->GetVelocityModule().SetEnabled(true);
+    system->GetForceModule().SetEnabled(true);
     ASSERT_TRUE(system->CanBePredicted());
     EXPECT_FALSE(system->CanRebuildFromRecords());
     system->Simulate(1.0f, true);
