@@ -30,25 +30,41 @@ protected:
         system->GetInitialModule().startSpeed.SetScalar(3.0f);
         return system;
     }
+
+    // Two identical emitters, changed by `configure`, simulated t seconds at
+    // a step of 1/32 s: the first is rebuilt from records, the second is
+    // stepped (stretched drawing makes it unpredictable without changing its
+    // particles). False when the pair cannot be compared.
+    template<class Configure>
+    bool SimulatePair(float t, Configure configure)
+    {
+        time->SetFixedDeltaTime(0.03125f);
+        analytic = MakeEmitter("Analytic");
+        stepped = MakeEmitter("Stepped");
+        if (analytic == nullptr || stepped == nullptr)
+            return false;
+        stepped->GetRenderer()->m_RenderMode = kParticleRenderStretched;
+        for (ParticleSystem* system : {analytic, stepped})
+        {
+            configure(*system);
+            system->Simulate(t, true);
+        }
+        EXPECT_FALSE(analytic->GetRuntimeState().emissionRecords.empty()) << "the analytic path kept records";
+        EXPECT_TRUE(stepped->GetRuntimeState().emissionRecords.empty());
+        EXPECT_EQ(stepped->GetParticleCount(), analytic->GetParticleCount());
+        return analytic->GetParticleCount() == stepped->GetParticleCount() && analytic->GetParticleCount() > 10;
+    }
+
+    ParticleSystem* analytic = nullptr;
+    ParticleSystem* stepped = nullptr;
 };
 
 TEST_F(ParticleAnalyticTest, AnalyticAndSteppedSimulationsAgree)
 {
-    time->SetFixedDeltaTime(0.03125f);
-    ParticleSystem* analytic = MakeEmitter("Analytic");
-    ParticleSystem* stepped = MakeEmitter("Stepped");
-    ASSERT_TRUE(analytic && stepped);
-    // Stretched drawing makes a system unpredictable without changing its particles.
-    stepped->GetRenderer()->m_RenderMode = kParticleRenderStretched;
-    analytic->Simulate(1.5f, true);
-    stepped->Simulate(1.5f, true);
-    EXPECT_FALSE(analytic->GetRuntimeState().emissionRecords.empty()) << "the analytic path kept records";
-    EXPECT_TRUE(stepped->GetRuntimeState().emissionRecords.empty());
-
+    ASSERT_TRUE(SimulatePair(1.5f, [](ParticleSystem&) {}));
     const ParticleStorage& a = analytic->GetParticles();
     const ParticleStorage& b = stepped->GetParticles();
     ASSERT_GT(b.array_size(), 30u);
-    ASSERT_EQ(b.array_size(), a.array_size());
     for (size_t i = 0; i < a.array_size(); ++i)
     {
         EXPECT_EQ(b.randomSeed[i], a.randomSeed[i]) << i;
@@ -166,23 +182,13 @@ TEST_F(ParticleAnalyticTest, ACulledSystemShowsTheTimeItMissedWhenSeenAgain)
 
 TEST_F(ParticleAnalyticTest, RotationOverLifetimeAddsItsIntegralOverTheAge)
 {
-    time->SetFixedDeltaTime(0.03125f);
-    ParticleSystem* analytic = MakeEmitter("Spinning");
-    ParticleSystem* stepped = MakeEmitter("SteppedSpinning");
-    ASSERT_TRUE(analytic && stepped);
-    stepped->GetRenderer()->m_RenderMode = kParticleRenderStretched;
-    for (ParticleSystem* system : {analytic, stepped})
-    {
-        system->GetInitialModule().startRotation.SetScalar(0.0f);
-        system->GetRotationModule().SetEnabled(true);
-        system->GetRotationModule().curve.SetScalar(2.0f);
-        system->Simulate(1.0f, true);
-    }
-    ASSERT_FALSE(analytic->GetRuntimeState().emissionRecords.empty());
+    ASSERT_TRUE(SimulatePair(1.0f, [](ParticleSystem& system) {
+        system.GetInitialModule().startRotation.SetScalar(0.0f);
+        system.GetRotationModule().SetEnabled(true);
+        system.GetRotationModule().curve.SetScalar(2.0f);
+    }));
     const ParticleStorage& a = analytic->GetParticles();
     const ParticleStorage& b = stepped->GetParticles();
-    ASSERT_GT(a.array_size(), 10u);
-    ASSERT_EQ(b.array_size(), a.array_size());
     for (size_t i = 0; i < a.array_size(); ++i)
     {
         EXPECT_NEAR(2.0f * (a.startLifetime[i] - a.lifetime[i]), a.rotation[i], 1e-4f) << i;
@@ -192,27 +198,17 @@ TEST_F(ParticleAnalyticTest, RotationOverLifetimeAddsItsIntegralOverTheAge)
 
 TEST_F(ParticleAnalyticTest, AConstantVelocityOverLifetimeDisplacesByItsAge)
 {
-    time->SetFixedDeltaTime(0.03125f);
-    ParticleSystem* analytic = MakeEmitter("Drifting");
-    ParticleSystem* stepped = MakeEmitter("SteppedDrifting");
-    ASSERT_TRUE(analytic && stepped);
-    stepped->GetRenderer()->m_RenderMode = kParticleRenderStretched;
-    for (ParticleSystem* system : {analytic, stepped})
-    {
-        system->GetShapeModule().SetEnabled(false);
-        VelocityModule& velocity = system->GetVelocityModule();
+    ASSERT_TRUE(SimulatePair(1.0f, [](ParticleSystem& system) {
+        system.GetShapeModule().SetEnabled(false);
+        VelocityModule& velocity = system.GetVelocityModule();
         velocity.SetEnabled(true);
         velocity.x.SetScalar(1.5f);
         velocity.y.SetScalar(0.0f);
         velocity.z.SetScalar(0.0f);
-        system->Simulate(1.0f, true);
-    }
+    }));
     ASSERT_TRUE(analytic->CanRebuildFromRecords());
-    ASSERT_FALSE(analytic->GetRuntimeState().emissionRecords.empty());
     const ParticleStorage& a = analytic->GetParticles();
     const ParticleStorage& b = stepped->GetParticles();
-    ASSERT_GT(a.array_size(), 10u);
-    ASSERT_EQ(b.array_size(), a.array_size());
     for (size_t i = 0; i < a.array_size(); ++i)
     {
         EXPECT_NEAR(1.5f * (a.startLifetime[i] - a.lifetime[i]), a.position[i].x, 1e-4f) << i;
