@@ -516,6 +516,8 @@ void ParticleSystem::BuildPredictedParticles(ParticleStorage& storage)
         m_RotationModule->UpdateProcedural(storage);
     if (m_VelocityModule->GetEnabled())
         m_VelocityModule->UpdateProcedural(m_Main, m_State, storage);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->UpdateProcedural(m_Main, m_State, storage);
 }
 
 void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int continuousCount, float cycleTime, float stepLength,
@@ -755,9 +757,8 @@ void ParticleSystem::Simulate(float t, bool restart)
 
 bool ParticleSystem::CanRebuildFromRecords() const
 {
-    // Settings changed from code since the last load are checked again; the
-    // force module has no closed form here: such systems are stepped.
-    return IsPredictable() && CanBePredicted() && !m_ForceModule->GetEnabled();
+    // Settings changed from code since the last load are checked again.
+    return IsPredictable() && CanBePredicted();
 }
 
 bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)

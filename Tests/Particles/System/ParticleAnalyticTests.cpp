@@ -217,12 +217,35 @@ TEST_F(ParticleAnalyticTest, AConstantVelocityOverLifetimeDisplacesByItsAge)
     }
 }
 
-TEST_F(ParticleAnalyticTest, SystemsWithForceOverLifetimeAreStepped)
+TEST_F(ParticleAnalyticTest, AConstantForceOverLifetimeActsInClosedForm)
+{
+    ASSERT_TRUE(SimulatePair(1.0f, [](ParticleSystem& system) {
+        system.GetShapeModule().SetEnabled(false);
+        ForceModule& force = system.GetForceModule();
+        force.SetEnabled(true);
+        force.x.SetScalar(0.0f);
+        force.y.SetScalar(-4.0f);
+        force.z.SetScalar(0.0f);
+    }));
+    const ParticleStorage& a = analytic->GetParticles();
+    const ParticleStorage& b = stepped->GetParticles();
+    for (size_t i = 0; i < a.array_size(); ++i)
+    {
+        const float age = a.startLifetime[i] - a.lifetime[i];
+        EXPECT_NEAR(-2.0f * age * age, a.position[i].y, 1e-4f) << i;
+        EXPECT_NEAR(-4.0f * age, a.velocity[i].y, 1e-4f) << i;
+        // Stepping sums the force once per step: the same within a step's worth.
+        EXPECT_NEAR(b.velocity[i].y, a.velocity[i].y, 4.0f * 0.03125f + 1e-4f) << i;
+    }
+}
+
+TEST_F(ParticleAnalyticTest, ForcesDrawnAnewEachFrameAreStepped)
 {
     ParticleSystem* system = MakeEmitter("Pushed");
     ASSERT_NE(nullptr, system);
     system->GetForceModule().SetEnabled(true);
-    ASSERT_TRUE(system->CanBePredicted());
+    system->GetForceModule().randomizePerFrame = true;
+    EXPECT_FALSE(system->CanBePredicted());
     EXPECT_FALSE(system->CanRebuildFromRecords());
     system->Simulate(1.0f, true);
     EXPECT_TRUE(system->GetRuntimeState().emissionRecords.empty());
