@@ -217,6 +217,45 @@ TEST_F(ParticleAnalyticTest, AConstantVelocityOverLifetimeDisplacesByItsAge)
     }
 }
 
+TEST_F(ParticleAnalyticTest, AVelocityCurveIsIntegratedThroughEitherForm)
+{
+    // x speed rising from 0 at birth to 2 at death (lifetime 2): after an age
+    // a the particle has moved a^2 / 2 along x, through the optimized pair
+    // and through the spline of the curve alike.
+    for (bool optimized : {true, false})
+    {
+        ParticleSystem* system = MakeEmitter(optimized ? "Optimized" : "Spline");
+        ASSERT_NE(nullptr, system);
+        system->GetShapeModule().SetEnabled(false);
+        VelocityModule& velocity = system->GetVelocityModule();
+        velocity.SetEnabled(true);
+        Keyframe keys[2] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+        for (Keyframe& k : keys)
+            k.inSlope = k.outSlope = 1.0f;
+        velocity.x.maxCurve.Assign(keys, keys + 2);
+        velocity.x.minMaxState = kMinMaxCurve;
+        velocity.x.scalar = 2.0f;
+        velocity.x.isOptimized = velocity.x.BuildOptimized() && optimized;
+        for (MinMaxCurve* still : {&velocity.y, &velocity.z})
+        {
+            still->SetScalar(0.0f);
+            still->isOptimized = still->BuildOptimized() && optimized;
+        }
+        ASSERT_EQ(optimized, velocity.x.IsOptimized() && velocity.y.IsOptimized() && velocity.z.IsOptimized());
+        ASSERT_TRUE(system->CanRebuildFromRecords());
+        system->Simulate(1.0f, true);
+        ASSERT_FALSE(system->GetRuntimeState().emissionRecords.empty());
+        const ParticleStorage& s = system->GetParticles();
+        ASSERT_GT(s.array_size(), 10u);
+        for (size_t i = 0; i < s.array_size(); ++i)
+        {
+            const float age = s.startLifetime[i] - s.lifetime[i];
+            EXPECT_NEAR(0.5f * age * age, s.position[i].x, 1e-4f) << (optimized ? "optimized " : "spline ") << i;
+            EXPECT_NEAR(age, s.animatedVelocity[i].x, 1e-4f) << (optimized ? "optimized " : "spline ") << i;
+        }
+    }
+}
+
 TEST_F(ParticleAnalyticTest, AConstantForceOverLifetimeActsInClosedForm)
 {
     ASSERT_TRUE(SimulatePair(1.0f, [](ParticleSystem& system) {
