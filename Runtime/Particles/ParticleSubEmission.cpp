@@ -227,7 +227,7 @@ void ParticleSystem::EmitFromRecord(ParticleSystem& target, const SubEmissionRec
         cycleTime = std::fmod(cycleTime, target.m_Main.lengthInSec);
 
     const int64_t n = static_cast<int64_t>(storage.array_size());
-    int64_t newCount = std::min<int64_t>(n + record.count, target.m_InitialModule.maxNumParticles);
+    int64_t newCount = std::min<int64_t>(n + record.count, target.m_InitialModule.GetMaxParticleCount());
     if (newCount < 0)
         newCount = 0;
     storage.array_resize(static_cast<size_t>(newCount));

@@ -81,7 +81,7 @@ ParticleSystemRuntimeState::ParticleSystemRuntimeState()
       nextRayIndex(0), isSubEmitterTarget(false), updatingAsJob(false), predictableSettings(true), predictionInvalid(false),
       culled(false), cullTime(0.0), loopCount(0), localToWorld(), worldToLocal(), emitterVelocity(Vector3f::zero),
       emitterScale(Vector3f::one), bounds(Vector3f::zero, Vector3f::zero), maxScriptedSize(0.0f), time(0.0f),
-      windZones(kMemParticles), collisionPlanes(kMemParticles)
+      windZones(kMemParticles), collisionPlanes(kMemParticles), emissionRecords(kMemParticles)
 {
 }
 
@@ -302,6 +302,7 @@ void ParticleSystem::Clear(bool finish)
     SyncJobs();
     m_Particles.array_resize(0);
     m_Staging.array_resize(0);
+    m_State.emissionRecords.clear();
     if (m_State.emissionStopped)
     {
         m_State.playing = false;

@@ -104,6 +104,8 @@ public:
     // Whether the settings make the state a function of time alone.
     bool CanBePredicted() const;
     bool IsPredictable() const;
+    // Whether Simulate may rebuild the particles from emission records.
+    bool CanRebuildFromRecords() const;
     // The renderer on the same game object, or null.
     ParticleSystemRenderer* GetRenderer() const;
 
@@ -112,8 +114,9 @@ public:
     static void EndUpdateAll();
     // Waits for the frame's particle jobs and finishes them.
     static void SyncJobs();
-    // PreUpdate, Update and EndUpdate on the calling thread.
-    static void UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep);
+    // PreUpdate, Update and EndUpdate on the calling thread; analytic: the
+    // steps keep emission records and the particles are rebuilt from them.
+    static void UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep, bool analytic = false);
     // The job body; public for the scheduler's trampoline.
     static void UpdateJob(void* system);
     static int GetLiveSystemCount();
@@ -164,6 +167,11 @@ public:
     // Death of particle i: the death sub-emitters fire, then the last
     // particle takes its slot.
     void KillParticle(ParticleStorage& storage, size_t i);
+    // Keeps one step's emission as a record, within the particle budget.
+    void RecordEmission(int count, int continuousCount, float systemTime, float step);
+    // The particles of the emission records in closed form; records whose
+    // particles have all died are dropped.
+    void BuildPredictedParticles(ParticleStorage& storage);
 
     // --- Sub-emitters -------------------------------------------------------------------
     // Snapshots of the resolved sub-emitters (main thread); returns how many.
@@ -208,8 +216,8 @@ private:
     static void KeepChildAxesOfRotation(Transform& parent);
     bool UsesWorldCollisionThisFrame() const;
     void PreUpdate(float dt);
-    void Update(ParticleStorage& storage, float dt, bool useFixedStep);
-    void UpdateSteps(ParticleStorage& storage, float step);
+    void Update(ParticleStorage& storage, float dt, bool useFixedStep, bool analytic = false);
+    void UpdateSteps(ParticleStorage& storage, float step, bool analytic);
     void AdvanceTime(float step);
     void EndUpdate();
     void MergeStagingStorage();

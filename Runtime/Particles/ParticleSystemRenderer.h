@@ -9,7 +9,11 @@
 #include "Runtime/Scene/ListenerList.h"
 
 class ParticleSystem;
+class ParticleStorage;
 struct MinMaxAABB;
+struct ParticleVertex;
+struct ParticleDrawParameters;
+struct ParticleRenderValues;
 
 enum ParticleSystemRenderMode
 {
@@ -50,9 +54,13 @@ public:
     void Reset() override;
 
     // --- The render loop's questions ------------------------------------------------------
-    // Draws this renderer alone; returns the particles handed to the
-    // geometry (0: nothing drawn).
-    int Render();
+    // Draws this renderer alone: its system's particles and those of the
+    // children it draws, with the pass's channels.
+    void Render(int subsetIndex, const VertexInputBindings& bindings) override;
+    // The quads of `count` particles (the total CountParticlesToDraw gives):
+    // with a destination only written there (the caller draws), else drawn
+    // in chunks of the dynamic buffer.
+    void DrawParticles(ParticleSystem& system, const VertexInputBindings& bindings, ParticleVertex* destination, int count);
     bool CanBatch() const { return m_RenderMode != kParticleRenderMesh; }
     // Draws a run of renderers that share a material pass, in as few
     // batches as the particle limit allows; returns the number of batches.
@@ -103,6 +111,18 @@ private:
     dynamic_array<uint16_t> m_MeshIndices[kMaxMeshes]; // submesh 0 as a triangle list
     AABB m_LocalBounds;                         // in the transform's frame without scale
     bool m_InScene;
+    bool m_ChunkRefusalReported;                // a refused chunk is reported once per renderer
+
+    // The system's and the drawn children's particles, carried to world space,
+    // with their render values.
+    void GatherParticles(ParticleSystem& system, ParticleStorage& gathered, ParticleRenderValues& values) const;
+    void SetupDrawParameters(ParticleSystem& system, const Matrix4x4f& view, const Matrix4x4f& particleToWorld, bool hasSheet,
+                             ParticleDrawParameters& p) const;
+    // Mesh mode: a copy of a cached mesh per particle, in batches of 16-bit indices.
+    void DrawMeshParticles(const ParticleStorage& storage, const ParticleRenderValues& values, size_t count, const Matrix4x4f& view,
+                           const Matrix4x4f& particleToWorld, const VertexInputBindings& bindings);
+    // False (reported once) when the dynamic buffer refuses a chunk.
+    bool GetChunk(uint32_t stride, uint32_t vertices, uint32_t indices, void** outVertices, uint16_t** outIndices);
 };
 
 void RegisterClass_ParticleSystemRenderer();

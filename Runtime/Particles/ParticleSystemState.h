@@ -48,6 +48,19 @@ struct ParticleEmissionState
     ParticleEmissionState() : interval(0.0f), accumulator(0.0f) {}
 };
 
+// One step's emission kept for the closed-form rebuild of a predictable
+// system instead of its particles. 28 bytes.
+struct EmissionRecord
+{
+    float systemTime;    // the cycle time after the step that emitted
+    float age;           // seconds since then
+    float offset;        // the emission accumulator after the count
+    float spacing;       // step length x emission interval
+    int count;
+    int continuousCount; // the first this many are spread over the step
+    int reserved;        // 0
+};
+
 // Playback and per-frame state; never serialized.
 struct ParticleSystemRuntimeState
 {
@@ -75,6 +88,7 @@ struct ParticleSystemRuntimeState
     dynamic_array<ParticleWindZone> windZones; // from pre-update to the end of the frame
     dynamic_array<ParticleCollisionPlane> collisionPlanes; // from pre-update to the end of the update
     ParticleEmissionState emission;
+    dynamic_array<EmissionRecord> emissionRecords; // analytic updates only
 
     ParticleSystemRuntimeState();
 };

@@ -247,11 +247,11 @@ void ParticleSystem::EndUpdateAll()
     }
 }
 
-void ParticleSystem::UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep)
+void ParticleSystem::UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep, bool analytic)
 {
     system.m_State.updatingAsJob = false;
     system.PreUpdate(dt);
-    system.Update(system.m_Particles, dt, useFixedStep);
+    system.Update(system.m_Particles, dt, useFixedStep, analytic);
     system.EndUpdate();
 }
 
@@ -308,7 +308,7 @@ void ParticleSystem::PreUpdate(float dt)
         m_ExternalForcesModule->CollectWindZones(m_State);
 }
 
-void ParticleSystem::Update(ParticleStorage& storage, float dt, bool useFixedStep)
+void ParticleSystem::Update(ParticleStorage& storage, float dt, bool useFixedStep, bool analytic)
 {
     m_State.jobRaycastBudget = m_RaycastBudget;
     const float scaledDt = std::max(0.0f, m_Main.speed) * dt;
@@ -330,7 +330,9 @@ void ParticleSystem::Update(ParticleStorage& storage, float dt, bool useFixedSte
             EmitParticles(storage, count, continuousCount, t, scaledDt, 0.0f);
         }
     }
-    UpdateSteps(storage, step);
+    UpdateSteps(storage, step, analytic);
+    if (analytic)
+        BuildPredictedParticles(storage);
     UpdateBounds(storage);
 }
 
@@ -340,6 +342,8 @@ void ParticleSystem::AdvanceTime(float step)
     s.time += step;
     for (size_t i = 0; i < m_SubFrame.records.size(); ++i)
         m_SubFrame.records[i].age += step;
+    for (size_t i = 0; i < s.emissionRecords.size(); ++i)
+        s.emissionRecords[i].age += step;
     if (m_Main.looping && s.time > m_Main.lengthInSec)
     {
         s.time -= m_Main.lengthInSec;
@@ -349,7 +353,7 @@ void ParticleSystem::AdvanceTime(float step)
         s.time = std::min(s.time, m_Main.lengthInSec);
 }
 
-void ParticleSystem::UpdateSteps(ParticleStorage& storage, float step)
+void ParticleSystem::UpdateSteps(ParticleStorage& storage, float step, bool analytic)
 {
     ParticleSystemRuntimeState& s = m_State;
     if (s.delayRemaining > 0.0f)
@@ -379,14 +383,18 @@ void ParticleSystem::UpdateSteps(ParticleStorage& storage, float step)
             s.stopped = true;
             s.emissionStopped = true;
         }
-        UpdateStep(storage, 0, step);
+        if (!analytic)
+            UpdateStep(storage, 0, step);
         if (m_EmissionModule.m_Type != EmissionModule::kEmissionRateOverDistance && !s.emissionStopped)
         {
             int count = 0, continuousCount = 0;
             if (m_EmissionModule.GetEnabled())
                 m_EmissionModule.ComputeEmitCount(s.emission, s.emitterVelocity, before, after, step, m_Main.lengthInSec, count,
                                                   continuousCount);
-            EmitParticles(storage, count, continuousCount, after, step, n - 1.0f - k);
+            if (analytic)
+                RecordEmission(count, continuousCount, after, step);
+            else
+                EmitParticles(storage, count, continuousCount, after, step, n - 1.0f - k);
         }
         s.accumulatedTime -= step;
         MergeStagingStorage();
@@ -452,13 +460,73 @@ void ParticleSystem::AgeAndIntegrate(ParticleStorage& storage, size_t first, flo
     }
 }
 
+void ParticleSystem::RecordEmission(int count, int continuousCount, float systemTime, float step)
+{
+    int64_t sum = 0;
+    for (const EmissionRecord& record : m_State.emissionRecords)
+        sum += record.count;
+    const int64_t m = std::min<int64_t>(m_InitialModule.GetMaxParticleCount(), sum + std::max(count, 0));
+    if (m <= sum)
+        return;
+    EmissionRecord record;
+    record.systemTime = systemTime;
+    record.age = 0.0f;
+    record.offset = m_State.emission.accumulator;
+    record.spacing = step * m_State.emission.interval;
+    record.count = static_cast<int>(m - sum);
+    record.continuousCount = continuousCount;
+    record.reserved = 0;
+    m_State.emissionRecords.push_back(record);
+}
+
+void ParticleSystem::BuildPredictedParticles(ParticleStorage& storage)
+{
+    storage.array_resize(0);
+    const Matrix4x4f matrix = m_Main.moveWithTransform ? Matrix4x4f() : m_State.localToWorld;
+    const Vector3f g = m_InitialModule.ComputeGravity(m_Main, m_State);
+    dynamic_array<EmissionRecord>& records = m_State.emissionRecords;
+    size_t r = 0;
+    while (r < records.size())
+    {
+        const EmissionRecord record = records[r];
+        const size_t first = storage.array_size();
+        m_InitialModule.StartFromRecord(m_Main, storage, matrix, record);
+        const size_t end = storage.array_size();
+        if (end == first)
+        {
+            // Every particle of the record has died: the last record takes its place.
+            records[r] = records.back();
+            records.pop_back();
+            continue;
+        }
+        if (m_ShapeModule.GetEnabled())
+            m_ShapeModule.Start(m_State, storage, matrix, first);
+        const float t = record.systemTime / m_Main.lengthInSec;
+        for (size_t i = first; i < end; ++i)
+        {
+            const float speed = m_InitialModule.startSpeed.Evaluate(t, ParticleFixedRandom(storage.randomSeed[i], kStartSpeedSalt));
+            const Vector3f v = storage.velocity[i] * speed;
+            const float age = storage.startLifetime[i] - storage.lifetime[i];
+            storage.position[i] = storage.position[i] + v * age + g * (0.5f * age * age);
+            storage.velocity[i] = v + g * age;
+        }
+        ++r;
+    }
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->UpdateProcedural(storage);
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->UpdateProcedural(m_Main, m_State, storage);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->UpdateProcedural(m_Main, m_State, storage);
+}
+
 void ParticleSystem::EmitParticles(ParticleStorage& storage, int count, int continuousCount, float cycleTime, float stepLength,
                                    float offset)
 {
     if (count <= 0)
         return;
     const int64_t old = static_cast<int64_t>(storage.array_size());
-    int64_t newCount = std::min<int64_t>(old + count, m_InitialModule.maxNumParticles);
+    int64_t newCount = std::min<int64_t>(old + count, m_InitialModule.GetMaxParticleCount());
     if (newCount < 0)
         newCount = 0;
     storage.array_resize(static_cast<size_t>(newCount));
@@ -681,10 +749,16 @@ void ParticleSystem::Simulate(float t, bool restart)
         Clear(true);
         return;
     }
-    UpdateImmediate(*this, start, true);
+    UpdateImmediate(*this, start, true, CanRebuildFromRecords());
     s.playing = false;
     s.stopped = false;
     RemoveFromLiveList();
+}
+
+bool ParticleSystem::CanRebuildFromRecords() const
+{
+    // Settings changed from code since the last load are checked again.
+    return IsPredictable() && CanBePredicted();
 }
 
 bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)

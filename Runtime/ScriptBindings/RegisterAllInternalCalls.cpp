@@ -86,6 +86,7 @@ void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 void RegisterInternalCalls_OrvixEngineGUIElement();
+void RegisterInternalCalls_OrvixEngineParticleSystem();
 
 void RegisterAllInternalCalls()
 {
@@ -172,4 +173,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();
     RegisterInternalCalls_OrvixEngineGUIElement();
+    RegisterInternalCalls_OrvixEngineParticleSystem();
 }

@@ -74,6 +74,91 @@ void ForceModule::Update(const ParticleSystemMainState& mainState, const Particl
     }
 }
 
+namespace
+{
+// One axis's lower and upper forms integrated once and twice from age 0: the
+// optimized forms, or splines of the curves with the scalar. The lower form
+// is the upper one unless the mode blends two curves.
+struct DoublyIntegratedCurve
+{
+    const MinMaxCurve* curve;
+    bool optimized;
+    CubicPairCurve pairOnce[2], pairTwice[2];       // lower, upper
+    CubicSplineCurve splineOnce[2], splineTwice[2];
+
+    void Build(const MinMaxCurve& c, bool useOptimized)
+    {
+        curve = &c;
+        optimized = useOptimized;
+        const bool blend = c.UsesMinCurve();
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool upper = k == 1 || !blend;
+            if (optimized)
+            {
+                pairOnce[k] = pairTwice[k] = upper ? c.maxForm : c.minForm;
+                CubicPairCurve::Integrate(pairOnce[k]);
+                CubicPairCurve::IntegrateTwice(pairTwice[k]);
+            }
+            else
+            {
+                CubicSplineCurve::Build(splineOnce[k], upper ? c.maxCurve : c.minCurve, c.GetScalar());
+                splineTwice[k] = splineOnce[k];
+                CubicSplineCurve::Integrate(splineOnce[k]);
+                CubicSplineCurve::IntegrateTwice(splineTwice[k]);
+            }
+        }
+    }
+
+    // Velocity and displacement gained by a particle of normalized age t.
+    void Evaluate(float startLifetime, float age, float t, float r, float& dv, float& dp) const
+    {
+        if (curve->GetMode() == kMinMaxScalar)
+        {
+            dv = curve->GetScalar() * age;
+            dp = 0.5f * curve->GetScalar() * age * age;
+            return;
+        }
+        float once[2], twice[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            once[k] = optimized ? pairOnce[k].EvaluateIntegral(t) : splineOnce[k].EvaluateIntegral(t);
+            twice[k] = optimized ? pairTwice[k].EvaluateDoubleIntegral(t) : splineTwice[k].EvaluateDoubleIntegral(t);
+        }
+        dv = startLifetime * (once[0] * (1.0f - r) + once[1] * r);
+        dp = startLifetime * startLifetime * (twice[0] * (1.0f - r) + twice[1] * r);
+    }
+};
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state,
+                                   ParticleStorage& storage) const
+{
+    const MinMaxCurve* curves[3] = {&x, &y, &z};
+    const bool optimized = x.IsOptimized() && y.IsOptimized() && z.IsOptimized();
+    DoublyIntegratedCurve integrated[3];
+    for (int a = 0; a < 3; ++a)
+        integrated[a].Build(*curves[a], optimized);
+    Matrix4x4f toSimulation, fromSimulation;
+    const bool convert = ParticleModuleSpaceConversion(!inWorldSpace, mainState, state, toSimulation, fromSimulation);
+    for (size_t i = 0; i < storage.array_size(); ++i)
+    {
+        ParticleRandom random(storage.randomSeed[i] + kForceModuleSalt);
+        const float age = storage.startLifetime[i] - storage.lifetime[i];
+        const float t = ParticleNormalizedAge(storage, i);
+        Vector3f dv, dp;
+        for (int a = 0; a < 3; ++a)
+            integrated[a].Evaluate(storage.startLifetime[i], age, t, random.GetFloat(), dv[a], dp[a]);
+        if (convert)
+        {
+            dv = toSimulation.MultiplyVector3(dv);
+            dp = toSimulation.MultiplyVector3(dp);
+        }
+        storage.position[i] = storage.position[i] + dp;
+        storage.velocity[i] = storage.velocity[i] + dv;
+    }
+}
+
 void ForceModule::GetBounds(MinMaxAABB& box, const Matrix4x4f& localToWorld, float L) const
 {
     const Vector2f rx = x.FindSecondIntegralRange(), ry = y.FindSecondIntegralRange(), rz = z.FindSecondIntegralRange();

@@ -20,6 +20,9 @@ public:
     // Not const: with randomizePerFrame the module's generator advances.
     void Update(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state, ParticleStorage& storage,
                 size_t first, size_t end, float dt);
+    // The analytic rebuild: every particle gains the first integral of the
+    // curves over its age as velocity and the second as displacement.
+    void UpdateProcedural(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state, ParticleStorage& storage) const;
     // Displacement box over the longest life L (second integral of the curves).
     void GetBounds(MinMaxAABB& box, const Matrix4x4f& localToWorld, float L) const;
 

@@ -80,6 +80,49 @@ void InitialModule::Start(const ParticleSystemMainState& mainState, ParticleStor
     }
 }
 
+void InitialModule::StartFromRecord(const ParticleSystemMainState& mainState, ParticleStorage& storage, const Matrix4x4f& emissionMatrix,
+                                    const EmissionRecord& record)
+{
+    const float t = record.systemTime / mainState.lengthInSec;
+    const uint32_t key = NormalizedTimeToGradientKey(t);
+    MinMaxGradient::Forms colorForms;
+    startColor.BuildForms(colorForms);
+    const Vector3f direction(emissionMatrix.m_Data[8], emissionMatrix.m_Data[9], emissionMatrix.m_Data[10]);
+    const Vector3f origin(emissionMatrix.m_Data[12], emissionMatrix.m_Data[13], emissionMatrix.m_Data[14]);
+    for (int k = 0; k < record.count; ++k)
+    {
+        const uint32_t draw = generator.Get();
+        const float r = ParticleRandom::ToFloat(draw);
+        const float evaluated = startLifetime.Evaluate(t, r);
+        const float start = evaluated > 0.0f ? evaluated : 0.0f;
+        float age = record.age;
+        if (k < record.continuousCount)
+            age += (static_cast<float>(k) + record.offset) * record.spacing;
+        const float lifetime = start - age;
+        // A particle that has already died is never made; its first draw is spent.
+        if (lifetime < 0.0f)
+            continue;
+        const size_t i = storage.array_size();
+        storage.array_resize(i + 1);
+        const float size = startSize.Evaluate(t, r);
+        storage.position[i] = origin;
+        storage.velocity[i] = direction;
+        storage.animatedVelocity[i] = Vector3f::zero;
+        storage.lifetime[i] = lifetime;
+        storage.startLifetime[i] = start;
+        storage.size[i] = size > 0.0f ? size : 0.0f;
+        storage.rotation[i] = startRotation.Evaluate(t, r);
+        if (storage.usesRotationalSpeed)
+            storage.rotationalSpeed[i] = 0.0f;
+        storage.color[i] = startColor.Evaluate(colorForms, key, ParticleRandom::ToByte(draw));
+        storage.randomSeed[i] = generator.Get();
+        if (storage.usesAxisOfRotation)
+            storage.axisOfRotation[i] = Vector3f(0.0f, 0.0f, 1.0f);
+        for (int a = 0; a < storage.numEmitAccumulators; ++a)
+            storage.emitAccumulator[a][i] = 0.0f;
+    }
+}
+
 Vector3f InitialModule::ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const
 {
     Vector3f g = GetPhysicsModuleSlot().Get().GetGravity() * gravityModifier;

@@ -7,6 +7,7 @@ class ParticleStorage;
 struct Matrix4x4f;
 struct ParticleSystemMainState;
 struct ParticleSystemRuntimeState;
+struct EmissionRecord;
 
 // Start values of new particles (lifetime, speed, colour, size, rotation),
 // gravity, the inherited share of the emitter velocity and the particle
@@ -22,6 +23,10 @@ public:
     // Start values for [first, count) at system time `systemTime`.
     void Start(const ParticleSystemMainState& mainState, ParticleStorage& storage, const Matrix4x4f& emissionMatrix, size_t first,
                float systemTime);
+    // Appends the record's particles that are still alive, advanced by
+    // nothing yet: their age is startLifetime - lifetime.
+    void StartFromRecord(const ParticleSystemMainState& mainState, ParticleStorage& storage, const Matrix4x4f& emissionMatrix,
+                         const EmissionRecord& record);
     // Simulation-space gravity; zero without a physics module.
     Vector3f ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const;
     // Gravity into the velocities; animated velocities and spins cleared.
@@ -35,6 +40,8 @@ public:
     MinMaxCurve startRotation;
     float gravityModifier;
     float inheritVelocity;
-    int maxNumParticles;
+    int maxNumParticles; // scripts may store a negative value
+    // The particle budget as a size: a negative setting allows none.
+    int GetMaxParticleCount() const { return maxNumParticles > 0 ? maxNumParticles : 0; }
     ParticleRandom generator; // not serialized
 };

@@ -14,6 +14,9 @@ public:
     DECLARE_PARTICLE_MODULE(RotationModule)
 
     void Update(ParticleStorage& storage, size_t first, size_t end) const;
+    // The analytic rebuild: every particle's rotation gains the integral of
+    // the curve over its age.
+    void UpdateProcedural(ParticleStorage& storage) const;
 
     MinMaxCurve curve;
 };

@@ -45,6 +45,84 @@ void VelocityModule::Update(const ParticleSystemMainState& mainState, const Part
     }
 }
 
+namespace
+{
+// First integrals of the forms the step evaluates for one curve: the
+// optimized pair, or splines of the curves with the scalar.
+struct IntegratedCurve
+{
+    const MinMaxCurve* curve;
+    bool optimized;
+    CubicPairCurve pair[2]; // lower, upper
+    CubicSplineCurve spline[2];
+
+    void Build(const MinMaxCurve& c, bool useOptimized)
+    {
+        curve = &c;
+        optimized = useOptimized;
+        if (optimized)
+        {
+            pair[0] = c.minForm;
+            pair[1] = c.maxForm;
+            CubicPairCurve::Integrate(pair[0]);
+            CubicPairCurve::Integrate(pair[1]);
+        }
+        else
+        {
+            CubicSplineCurve::Build(spline[0], c.minCurve, c.GetScalar());
+            CubicSplineCurve::Build(spline[1], c.maxCurve, c.GetScalar());
+            CubicSplineCurve::Integrate(spline[0]);
+            CubicSplineCurve::Integrate(spline[1]);
+        }
+    }
+
+    // The displacement over `age` seconds of a particle of normalized age t.
+    float Displacement(float startLifetime, float age, float t, float r) const
+    {
+        if (curve->GetMode() == kMinMaxScalar)
+            return curve->GetScalar() * age;
+        const float upper = optimized ? pair[1].EvaluateIntegral(t) : spline[1].EvaluateIntegral(t);
+        if (!curve->UsesMinCurve())
+            return startLifetime * upper;
+        const float lower = optimized ? pair[0].EvaluateIntegral(t) : spline[0].EvaluateIntegral(t);
+        return startLifetime * ((1.0f - r) * lower + r * upper);
+    }
+};
+}
+
+void VelocityModule::UpdateProcedural(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state,
+                                      ParticleStorage& storage) const
+{
+    const MinMaxCurve* curves[3] = {&x, &y, &z};
+    const bool optimized = x.IsOptimized() && y.IsOptimized() && z.IsOptimized();
+    IntegratedCurve integrated[3];
+    for (int a = 0; a < 3; ++a)
+        integrated[a].Build(*curves[a], optimized);
+    const ParticleCurvePath path = ChooseParticleCurvePath(curves, 3);
+    Matrix4x4f toSimulation, fromSimulation;
+    const bool convert = ParticleModuleSpaceConversion(!inWorldSpace, mainState, state, toSimulation, fromSimulation);
+    for (size_t i = 0; i < storage.array_size(); ++i)
+    {
+        ParticleRandom random(storage.randomSeed[i] + kVelocityModuleSalt);
+        float r[3];
+        for (float& value : r)
+            value = random.GetFloat();
+        const float age = storage.startLifetime[i] - storage.lifetime[i];
+        const float t = ParticleNormalizedAge(storage, i);
+        Vector3f displacement(integrated[0].Displacement(storage.startLifetime[i], age, t, r[0]),
+                              integrated[1].Displacement(storage.startLifetime[i], age, t, r[1]),
+                              integrated[2].Displacement(storage.startLifetime[i], age, t, r[2]));
+        Vector3f v = EvaluateParticleCurveTriple(curves, path, storage, i, kVelocityModuleSalt);
+        if (convert)
+        {
+            displacement = toSimulation.MultiplyVector3(displacement);
+            v = toSimulation.MultiplyVector3(v);
+        }
+        storage.position[i] = storage.position[i] + displacement;
+        storage.animatedVelocity[i] = storage.animatedVelocity[i] + v;
+    }
+}
+
 void VelocityModule::GetBounds(MinMaxAABB& box, const Matrix4x4f& localToWorld, float L) const
 {
     const Vector2f rx = x.FindRange(), ry = y.FindRange(), rz = z.FindRange();

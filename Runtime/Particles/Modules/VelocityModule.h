@@ -18,6 +18,9 @@ public:
 
     void Update(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state, ParticleStorage& storage,
                 size_t first, size_t end) const;
+    // The analytic rebuild: every particle is displaced by the integral of
+    // the curves over its age and carries their current value.
+    void UpdateProcedural(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state, ParticleStorage& storage) const;
     // Displacement box over the longest life L.
     void GetBounds(MinMaxAABB& box, const Matrix4x4f& localToWorld, float L) const;
 

@@ -244,7 +244,6 @@ TEST_F(ParticleSystemRendererTest, ARendererDrawsItsChildSystemsThatHaveNoRender
     grandchild->Emit(6);
     EXPECT_EQ(7, RendererOf(parent)->CountParticlesToDraw());
     EXPECT_EQ(11, RendererOf(owned)->CountParticlesToDraw());
-    EXPECT_EQ(7, RendererOf(parent)->Render());
     ParticleSystemRenderer* run[] = {RendererOf(parent), RendererOf(owned)};
     EXPECT_EQ(1, ParticleSystemRenderer::RenderMultiple(run, 2));
 }

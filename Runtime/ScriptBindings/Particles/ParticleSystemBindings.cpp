@@ -1,0 +1,343 @@
+// Internal calls of OrvixEngine.ParticleSystem, ParticleSystemRenderer,
+// ParticleCollisionEvent and ParticleSystemExtensionsImpl. Every
+// ParticleSystem body but get_safeCollisionEventSize first waits for the
+// frame's particle jobs, so nothing here races a system's own update; the
+// renderer and collision-event bodies read nothing the jobs write.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Physics3D/Collider.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+namespace
+{
+// The receiver's system with its jobs finished; null (exception raised) when gone.
+ParticleSystem* SyncedSystemOrRaise(ScriptingObjectPtr self)
+{
+    ParticleSystem* system = NativeOrRaise<ParticleSystem>(self);
+    if (system != nullptr)
+        ParticleSystem::SyncJobs();
+    return system;
+}
+
+// Where element 0 of a managed record array lies, with its length. The
+// element size comes from the array's class: a record declared with another
+// size than the native one is refused rather than read out of step.
+template<class Record>
+Record* RecordArrayData(ScriptingArrayPtr array, size_t& length, const char* what)
+{
+    length = GetScriptingArrayLength(array);
+    if (length == 0)
+        return nullptr;
+    const int elementSize = ScriptingArrayElementSize(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(array)));
+    if (elementSize != static_cast<int>(sizeof(Record)))
+    {
+        ErrorString(what);
+        length = 0;
+        return nullptr;
+    }
+    return static_cast<Record*>(GetScriptingArrayElementPtr(array, 0, sizeof(Record)));
+}
+}
+
+// --- OrvixEngine.ParticleSystem: properties ----------------------------------------------------
+
+#define PARTICLE_GET(Function, Type, Expression)                  \
+    Type Function(ScriptingObjectPtr self)                        \
+    {                                                             \
+        ParticleSystem* native = SyncedSystemOrRaise(self);       \
+        return native != nullptr ? static_cast<Type>(Expression) : Type(); \
+    }
+#define PARTICLE_SET(Function, Type, Statement)                   \
+    void Function(ScriptingObjectPtr self, Type value)            \
+    {                                                             \
+        if (ParticleSystem* native = SyncedSystemOrRaise(self))   \
+        {                                                         \
+            Statement;                                            \
+        }                                                         \
+    }
+
+PARTICLE_GET(ParticleSystem_Get_startDelay, float, native->GetMainState().startDelay)
+PARTICLE_SET(ParticleSystem_Set_startDelay, float, native->GetMainState().startDelay = value)
+PARTICLE_GET(ParticleSystem_Get_isPlaying, bool, native->IsPlaying())
+PARTICLE_GET(ParticleSystem_Get_isStopped, bool, native->IsStopped())
+PARTICLE_GET(ParticleSystem_Get_isPaused, bool, native->IsPaused())
+PARTICLE_GET(ParticleSystem_Get_loop, bool, native->GetMainState().looping)
+PARTICLE_SET(ParticleSystem_Set_loop, bool, native->GetMainState().looping = value)
+PARTICLE_GET(ParticleSystem_Get_playOnAwake, bool, native->GetMainState().playOnAwake)
+PARTICLE_SET(ParticleSystem_Set_playOnAwake, bool, native->GetMainState().playOnAwake = value)
+PARTICLE_GET(ParticleSystem_Get_time, float, native->GetRuntimeState().time)
+PARTICLE_SET(ParticleSystem_Set_time, float, native->GetRuntimeState().time = value)
+PARTICLE_GET(ParticleSystem_Get_duration, float, native->GetMainState().lengthInSec)
+PARTICLE_GET(ParticleSystem_Get_playbackSpeed, float, native->GetMainState().speed)
+PARTICLE_SET(ParticleSystem_Set_playbackSpeed, float, native->GetMainState().speed = value)
+PARTICLE_GET(ParticleSystem_Get_particleCount, int, native->GetParticleCount())
+
+// Reads only the completed events, which the jobs never write: no wait.
+int ParticleSystem_Get_safeCollisionEventSize(ScriptingObjectPtr self)
+{
+    ParticleSystem* native = NativeOrRaise<ParticleSystem>(self);
+    return native != nullptr ? static_cast<int>(native->GetParticles().collisionEvents.GetCompletedCount()) : 0;
+}
+
+PARTICLE_GET(ParticleSystem_Get_enableEmission, bool, native->GetEmissionModule().GetEnabled())
+PARTICLE_SET(ParticleSystem_Set_enableEmission, bool,
+             native->GetRuntimeState().predictionInvalid = true;
+             native->GetEmissionModule().SetEnabled(value))
+PARTICLE_GET(ParticleSystem_Get_emissionRate, float, native->GetEmissionModule().rate.GetScalar())
+PARTICLE_SET(ParticleSystem_Set_emissionRate, float,
+             native->GetRuntimeState().predictionInvalid = true;
+             native->GetEmissionModule().rate.SetScalar(value))
+PARTICLE_GET(ParticleSystem_Get_startSpeed, float, native->GetInitialModule().startSpeed.GetScalar())
+PARTICLE_SET(ParticleSystem_Set_startSpeed, float,
+             native->GetRuntimeState().predictionInvalid = true;
+             native->GetInitialModule().startSpeed.SetScalar(value))
+PARTICLE_GET(ParticleSystem_Get_startSize, float, native->GetInitialModule().startSize.GetScalar())
+PARTICLE_SET(ParticleSystem_Set_startSize, float, native->GetInitialModule().startSize.SetScalar(value))
+PARTICLE_GET(ParticleSystem_Get_startRotation, float, native->GetInitialModule().startRotation.GetScalar())
+PARTICLE_SET(ParticleSystem_Set_startRotation, float, native->GetInitialModule().startRotation.SetScalar(value))
+PARTICLE_GET(ParticleSystem_Get_startLifetime, float, native->GetInitialModule().startLifetime.GetScalar())
+PARTICLE_SET(ParticleSystem_Set_startLifetime, float,
+             native->GetRuntimeState().predictionInvalid = true;
+             native->GetInitialModule().startLifetime.SetScalar(value))
+PARTICLE_GET(ParticleSystem_Get_gravityModifier, float, native->GetInitialModule().gravityModifier)
+PARTICLE_SET(ParticleSystem_Set_gravityModifier, float,
+             native->GetRuntimeState().predictionInvalid = true;
+             native->GetInitialModule().gravityModifier = value)
+// Stored as given; every use as a size reads a negative value as 0.
+PARTICLE_GET(ParticleSystem_Get_maxParticles, int, native->GetInitialModule().maxNumParticles)
+PARTICLE_SET(ParticleSystem_Set_maxParticles, int, native->GetInitialModule().maxNumParticles = value)
+PARTICLE_GET(ParticleSystem_Get_simulationSpace, int, native->GetMainState().moveWithTransform ? 0 : 1)
+PARTICLE_SET(ParticleSystem_Set_simulationSpace, int, native->GetMainState().moveWithTransform = (value == 0))
+PARTICLE_GET(ParticleSystem_Get_randomSeed, uint32_t, native->GetMainState().randomSeed)
+PARTICLE_SET(ParticleSystem_Set_randomSeed, uint32_t, native->GetMainState().randomSeed = value)
+
+#undef PARTICLE_GET
+#undef PARTICLE_SET
+
+void ParticleSystem_CUSTOM_INTERNAL_get_startColor(ScriptingObjectPtr self, ColorRGBAf* value)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+        *value = native->GetInitialModule().startColor.maxColor.ToColor();
+}
+
+void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+        native->GetInitialModule().startColor.maxColor = ColorRGBA32::FromColor(*value);
+}
+
+// --- OrvixEngine.ParticleSystem: particles and playback -----------------------------------------
+
+// Reads the script's own array and writes it back: the native side lowers
+// each taken record's lifetime to its start lifetime.
+void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles, int size)
+{
+    ParticleSystem* native = SyncedSystemOrRaise(self);
+    if (native == nullptr)
+        return;
+    size_t length = 0;
+    ParticleSystemParticle* items = RecordArrayData<ParticleSystemParticle>(particles, length, "SetParticles: the particle record has the wrong size.");
+    int count = size;
+    if (count < 0 || static_cast<size_t>(count) > length)
+        count = static_cast<int>(length);
+    for (int i = 0; i < count; ++i)
+        items[i].lifetime = std::min(items[i].lifetime, items[i].startLifetime);
+    native->SetParticles(items, count);
+}
+
+int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles)
+{
+    ParticleSystem* native = SyncedSystemOrRaise(self);
+    if (native == nullptr)
+        return 0;
+    size_t length = 0;
+    ParticleSystemParticle* items = RecordArrayData<ParticleSystemParticle>(particles, length, "GetParticles: the particle record has the wrong size.");
+    const int count = static_cast<int>(std::min(length, static_cast<size_t>(native->GetParticleCount())));
+    native->GetParticles(items, count);
+    return count;
+}
+
+void ParticleSystem_CUSTOM_Internal_Simulate(ScriptingObjectPtr self, float t, bool restart)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+        native->Simulate(t, restart);
+}
+
+void ParticleSystem_CUSTOM_Internal_Play(ScriptingObjectPtr self)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+        native->Play(true);
+}
+
+void ParticleSystem_CUSTOM_Internal_Stop(ScriptingObjectPtr self)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+        native->Stop();
+}
+
+void ParticleSystem_CUSTOM_Internal_Pause(ScriptingObjectPtr self)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+        native->Pause();
+}
+
+void ParticleSystem_CUSTOM_Internal_Clear(ScriptingObjectPtr self)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+        native->Clear(true);
+}
+
+bool ParticleSystem_CUSTOM_Internal_IsAlive(ScriptingObjectPtr self)
+{
+    ParticleSystem* native = SyncedSystemOrRaise(self);
+    return native != nullptr && native->IsAlive();
+}
+
+// A count below 1 emits nothing.
+void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptingObjectPtr system, int count)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(system))
+        native->Emit(count);
+}
+
+void ParticleSystem_CUSTOM_Internal_Emit(ScriptingObjectPtr self, ParticleSystemParticle* particle)
+{
+    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    {
+        particle->lifetime = std::min(particle->lifetime, particle->startLifetime);
+        native->EmitParticle(*particle);
+    }
+}
+
+// --- OrvixEngine.ParticleSystemRenderer -------------------------------------------------------
+
+ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_renderMode, int, native->m_RenderMode)
+ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_renderMode, int, native->m_RenderMode = value)
+ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_lengthScale, float, native->m_LengthScale)
+ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_lengthScale, float, native->m_LengthScale = value)
+ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_velocityScale, float, native->m_VelocityScale)
+ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_velocityScale, float, native->m_VelocityScale = value)
+ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_cameraVelocityScale, float, native->m_CameraVelocityScale)
+ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_cameraVelocityScale, float, native->m_CameraVelocityScale = value)
+ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_maxParticleSize, float, native->m_MaxParticleSize)
+ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_maxParticleSize, float, native->m_MaxParticleSize = value)
+
+ScriptingObjectPtr ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
+{
+    ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self);
+    if (native == nullptr)
+        return nullptr;
+    Object* mesh = DereferenceInstanceID(native->m_Mesh[0].GetInstanceID(), kDereferenceMainThread);
+    return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
+}
+
+void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self))
+    {
+        native->m_Mesh[0] = PPtr<Mesh>(value != nullptr ? ScriptingObjectToInstanceID(value) : 0);
+        native->RefreshMeshCache();
+    }
+}
+
+// --- Collision events ---------------------------------------------------------------------------
+
+ScriptingObjectPtr ParticleCollisionEvent_CUSTOM_InstanceIDToCollider(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Collider* collider = ObjectCast<Collider>(DereferenceInstanceID(instanceID, kDereferenceMainThread));
+    return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
+}
+
+int ParticleSystemExtensionsImpl_CUSTOM_GetSafeCollisionEventSize(ScriptingObjectPtr ps)
+{
+    return ParticleSystem_Get_safeCollisionEventSize(ps);
+}
+
+// Last step's events of ps that hit go, as many as the array holds.
+int ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents(ScriptingObjectPtr ps, ScriptingObjectPtr go, ScriptingArrayPtr events)
+{
+    ParticleSystem* system = NativeOrRaise<ParticleSystem>(ps);
+    if (system == nullptr)
+        return 0;
+    Orvix::GameObject* gameObject = NativeOrRaise<Orvix::GameObject>(go);
+    if (gameObject == nullptr)
+        return 0;
+    size_t length = 0;
+    ParticleCollisionEvent* out = RecordArrayData<ParticleCollisionEvent>(events, length, "GetCollisionEvents: the event record has the wrong size.");
+    if (out == nullptr)
+        return 0;
+    return system->GetCollisionEvents(gameObject->GetInstanceID(), out, static_cast<int>(length));
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+void RegisterInternalCalls_OrvixEngineParticleSystem()
+{
+#define PS "OrvixEngine.ParticleSystem"
+#define PSR "OrvixEngine.ParticleSystemRenderer"
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_PROPERTY(PS, "startDelay", ParticleSystem_Get_startDelay, ParticleSystem_Set_startDelay),
+        BindInternalCall(PS "::get_isPlaying", &ParticleSystem_Get_isPlaying),
+        BindInternalCall(PS "::get_isStopped", &ParticleSystem_Get_isStopped),
+        BindInternalCall(PS "::get_isPaused", &ParticleSystem_Get_isPaused),
+        ORVIX_BIND_PROPERTY(PS, "loop", ParticleSystem_Get_loop, ParticleSystem_Set_loop),
+        ORVIX_BIND_PROPERTY(PS, "playOnAwake", ParticleSystem_Get_playOnAwake, ParticleSystem_Set_playOnAwake),
+        ORVIX_BIND_PROPERTY(PS, "time", ParticleSystem_Get_time, ParticleSystem_Set_time),
+        BindInternalCall(PS "::get_duration", &ParticleSystem_Get_duration),
+        ORVIX_BIND_PROPERTY(PS, "playbackSpeed", ParticleSystem_Get_playbackSpeed, ParticleSystem_Set_playbackSpeed),
+        BindInternalCall(PS "::get_particleCount", &ParticleSystem_Get_particleCount),
+        BindInternalCall(PS "::get_safeCollisionEventSize", &ParticleSystem_Get_safeCollisionEventSize),
+        ORVIX_BIND_PROPERTY(PS, "enableEmission", ParticleSystem_Get_enableEmission, ParticleSystem_Set_enableEmission),
+        ORVIX_BIND_PROPERTY(PS, "emissionRate", ParticleSystem_Get_emissionRate, ParticleSystem_Set_emissionRate),
+        ORVIX_BIND_PROPERTY(PS, "startSpeed", ParticleSystem_Get_startSpeed, ParticleSystem_Set_startSpeed),
+        ORVIX_BIND_PROPERTY(PS, "startSize", ParticleSystem_Get_startSize, ParticleSystem_Set_startSize),
+        BindInternalCall(PS "::INTERNAL_get_startColor", &ParticleSystem_CUSTOM_INTERNAL_get_startColor),
+        BindInternalCall(PS "::INTERNAL_set_startColor", &ParticleSystem_CUSTOM_INTERNAL_set_startColor),
+        ORVIX_BIND_PROPERTY(PS, "startRotation", ParticleSystem_Get_startRotation, ParticleSystem_Set_startRotation),
+        ORVIX_BIND_PROPERTY(PS, "startLifetime", ParticleSystem_Get_startLifetime, ParticleSystem_Set_startLifetime),
+        ORVIX_BIND_PROPERTY(PS, "gravityModifier", ParticleSystem_Get_gravityModifier, ParticleSystem_Set_gravityModifier),
+        ORVIX_BIND_PROPERTY(PS, "maxParticles", ParticleSystem_Get_maxParticles, ParticleSystem_Set_maxParticles),
+        ORVIX_BIND_PROPERTY(PS, "simulationSpace", ParticleSystem_Get_simulationSpace, ParticleSystem_Set_simulationSpace),
+        ORVIX_BIND_PROPERTY(PS, "randomSeed", ParticleSystem_Get_randomSeed, ParticleSystem_Set_randomSeed),
+        BindInternalCall(PS "::SetParticles", &ParticleSystem_CUSTOM_SetParticles),
+        BindInternalCall(PS "::GetParticles", &ParticleSystem_CUSTOM_GetParticles),
+        BindInternalCall(PS "::Internal_Simulate", &ParticleSystem_CUSTOM_Internal_Simulate),
+        BindInternalCall(PS "::Internal_Play", &ParticleSystem_CUSTOM_Internal_Play),
+        BindInternalCall(PS "::Internal_Stop", &ParticleSystem_CUSTOM_Internal_Stop),
+        BindInternalCall(PS "::Internal_Pause", &ParticleSystem_CUSTOM_Internal_Pause),
+        BindInternalCall(PS "::Internal_Clear", &ParticleSystem_CUSTOM_Internal_Clear),
+        BindInternalCall(PS "::Internal_IsAlive", &ParticleSystem_CUSTOM_Internal_IsAlive),
+        BindInternalCall(PS "::INTERNAL_CALL_Emit", &ParticleSystem_CUSTOM_INTERNAL_CALL_Emit),
+        BindInternalCall(PS "::Internal_Emit", &ParticleSystem_CUSTOM_Internal_Emit),
+
+        ORVIX_BIND_PROPERTY(PSR, "renderMode", ParticleSystemRenderer_Get_renderMode, ParticleSystemRenderer_Set_renderMode),
+        ORVIX_BIND_PROPERTY(PSR, "lengthScale", ParticleSystemRenderer_Get_lengthScale, ParticleSystemRenderer_Set_lengthScale),
+        ORVIX_BIND_PROPERTY(PSR, "velocityScale", ParticleSystemRenderer_Get_velocityScale, ParticleSystemRenderer_Set_velocityScale),
+        ORVIX_BIND_PROPERTY(PSR, "cameraVelocityScale", ParticleSystemRenderer_Get_cameraVelocityScale,
+                            ParticleSystemRenderer_Set_cameraVelocityScale),
+        ORVIX_BIND_PROPERTY(PSR, "maxParticleSize", ParticleSystemRenderer_Get_maxParticleSize, ParticleSystemRenderer_Set_maxParticleSize),
+        ORVIX_BIND_PROPERTY(PSR, "mesh", ParticleSystemRenderer_Get_mesh, ParticleSystemRenderer_Set_mesh),
+
+        BindInternalCall("OrvixEngine.ParticleCollisionEvent::InstanceIDToCollider", &ParticleCollisionEvent_CUSTOM_InstanceIDToCollider),
+        BindInternalCall("OrvixEngine.ParticleSystemExtensionsImpl::GetSafeCollisionEventSize",
+                         &ParticleSystemExtensionsImpl_CUSTOM_GetSafeCollisionEventSize),
+        BindInternalCall("OrvixEngine.ParticleSystemExtensionsImpl::GetCollisionEvents",
+                         &ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents),
+    };
+#undef PS
+#undef PSR
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,197 @@
+// Particle systems beside plain loops doing the same work:
+//   - one simulation step of 1,000 and 10,000 particles (gravity, ageing,
+//     integration) beside a structure-of-arrays loop with the same
+//     integration (target: at most 1.5x);
+//   - the billboards of 5,333 particles (one full chunk) beside a loop that
+//     writes the same four vertices per particle (target: at most 1.3x);
+//   - a 2 s simulation rebuilt from emission records beside the same
+//     simulation stepped (target: at most 0.5x).
+// The table at the end prints the ratios.
+//
+//   taskset -c 2-5 orvix_bench_particles --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Particles/ParticleGeometry.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "bench/EngineSetup.h"
+#include "bench/PeerTable.h"
+
+namespace
+{
+const float kStep = 0.02f;
+
+ParticleSystemParticle BenchParticle(int i)
+{
+    ParticleSystemParticle p;
+    std::memset(static_cast<void*>(&p), 0, sizeof(p));
+    p.position = Vector3f(float(i % 17), float(i % 13), -10.0f - float(i % 7));
+    p.velocity = Vector3f(0.1f * float(i % 5), 1.0f, 0.2f);
+    p.size = 0.5f + 0.01f * float(i % 11);
+    p.rotation = 0.01f * float(i % 31);
+    p.color = ColorRGBA32(255, 200, 100, 255);
+    p.lifetime = p.startLifetime = 1.0e6f; // none dies while timed
+    return p;
+}
+
+ParticleSystem* MakeSystem(int count)
+{
+    Orvix::GameObject* go = CreateGameObjectWithComponents("Bench", true, 0, "Transform", "ParticleSystem", nullptr);
+    ParticleSystem* system = static_cast<ParticleSystem*>(go->QueryComponentExactClassID(ClassID_ParticleSystem));
+    system->Stop();
+    system->Clear(true);
+    system->GetMainState().randomSeed = 99;
+    system->GetInitialModule().gravityModifier = 1.0f;
+    std::vector<ParticleSystemParticle> particles;
+    for (int i = 0; i < count; ++i)
+        particles.push_back(BenchParticle(i));
+    system->SetParticles(particles.data(), count);
+    return system;
+}
+
+void EngineStep(benchmark::State& state)
+{
+    ParticleSystem* system = MakeSystem(int(state.range(0)));
+    for (auto _ : state)
+    {
+        system->UpdateStep(system->GetParticles(), 0, kStep);
+        benchmark::DoNotOptimize(system->GetParticles().position.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The peer: the same per-step work on plain arrays.
+void PeerStep(benchmark::State& state)
+{
+    const size_t n = size_t(state.range(0));
+    std::vector<float> px(n), py(n), pz(n), vx(n), vy(n), vz(n), life(n, 1.0e6f);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const ParticleSystemParticle p = BenchParticle(int(i));
+        px[i] = p.position.x, py[i] = p.position.y, pz[i] = p.position.z;
+        vx[i] = p.velocity.x, vy[i] = p.velocity.y, vz[i] = p.velocity.z;
+    }
+    const float g = -9.81f * kStep;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < n; ++i)
+            vy[i] += g;
+        for (size_t i = 0; i < n; ++i)
+        {
+            life[i] -= kStep;
+            px[i] += vx[i] * kStep;
+            py[i] += vy[i] * kStep;
+            pz[i] += vz[i] * kStep;
+        }
+        benchmark::DoNotOptimize(px.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+const int kChunk = kMaxParticlesPerChunk;
+
+void EngineBillboards(benchmark::State& state)
+{
+    ParticleSystem* system = MakeSystem(kChunk);
+    ParticleStorage& storage = system->GetParticles();
+    ParticleRenderValues values;
+    system->ComputeRenderValues(storage, values, 0, storage.array_size());
+    ParticleDrawParameters p;
+    p.SetupAxesAndNormals(Matrix4x4f(), 1.0f);
+    std::vector<ParticleVertex> out(size_t(kChunk) * 4);
+    for (auto _ : state)
+    {
+        WriteParticleQuads(p, storage, values, 0, storage.array_size(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kChunk);
+}
+
+// The peer: four corners of a rotated square per particle, colour and
+// texture coordinates, no sheet and no size limit.
+void PeerBillboards(benchmark::State& state)
+{
+    std::vector<ParticleSystemParticle> particles;
+    for (int i = 0; i < kChunk; ++i)
+        particles.push_back(BenchParticle(i));
+    std::vector<ParticleVertex> out(size_t(kChunk) * 4);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (auto _ : state)
+    {
+        ParticleVertex* v = out.data();
+        for (const ParticleSystemParticle& p : particles)
+        {
+            const float h = p.size * 0.5f, sn = std::sin(p.rotation), cs = std::cos(p.rotation);
+            const float dx[4] = {sn - cs, sn + cs, cs - sn, -sn - cs};
+            const float dy[4] = {sn + cs, cs - sn, -sn - cs, sn - cs};
+            for (int k = 0; k < 4; ++k, ++v)
+            {
+                v->position = Vector3f(p.position.x + h * dx[k], p.position.y + h * dy[k], p.position.z);
+                v->normal = Vector3f(0.0f, 0.0f, 1.0f);
+                v->color = p.color;
+                v->uv[0] = v->tangent[0] = uv[k][0];
+                v->uv[1] = v->tangent[1] = uv[k][1];
+                v->tangent[2] = v->tangent[3] = 0.0f;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kChunk);
+}
+
+ParticleSystem* MakeEmitter(bool stepped)
+{
+    ParticleSystem* system = MakeSystem(0);
+    system->GetInitialModule().gravityModifier = 0.0f;
+    system->GetEmissionModule().rate.SetScalar(500.0f);
+    system->GetInitialModule().startLifetime.SetScalar(2.0f);
+    // Stretched drawing makes a system unpredictable: it is stepped.
+    if (stepped)
+        system->GetRenderer()->m_RenderMode = kParticleRenderStretched;
+    return system;
+}
+
+void EngineSimulateAnalytic(benchmark::State& state)
+{
+    ParticleSystem* system = MakeEmitter(false);
+    for (auto _ : state)
+        system->Simulate(2.0f, true);
+    state.SetItemsProcessed(state.iterations() * system->GetParticleCount());
+}
+
+void EngineSimulateStepped(benchmark::State& state)
+{
+    ParticleSystem* system = MakeEmitter(true);
+    for (auto _ : state)
+        system->Simulate(2.0f, true);
+    state.SetItemsProcessed(state.iterations() * system->GetParticleCount());
+}
+}
+
+int main(int argc, char** argv)
+{
+    StartEngineForScenes();
+    RunModuleCallbacks(kModuleStartList, nullptr);
+    TimeManager* time = static_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+    SetManagerInContext(kTimeManagerIndex, time);
+    time->SetFixedDeltaTime(kStep);
+    benchmark::RegisterBenchmark("Step/Plain", PeerStep)->Arg(1000)->Arg(10000);
+    benchmark::RegisterBenchmark("Step/Engine", EngineStep)->Arg(1000)->Arg(10000);
+    benchmark::RegisterBenchmark("Billboards/Plain", PeerBillboards);
+    benchmark::RegisterBenchmark("Billboards/Engine", EngineBillboards);
+    benchmark::RegisterBenchmark("Simulate2s/Stepped", EngineSimulateStepped);
+    benchmark::RegisterBenchmark("Simulate2s/Analytic", EngineSimulateAnalytic);
+    PeerTable::Add("1,000 particles: one step", "Step/Engine/1000", "Step/Plain/1000", 1.5);
+    PeerTable::Add("10,000 particles: one step", "Step/Engine/10000", "Step/Plain/10000", 1.5);
+    PeerTable::Add("5,333 billboards", "Billboards/Engine", "Billboards/Plain", 1.3);
+    PeerTable::Add("2 s rebuilt from records / stepped", "Simulate2s/Analytic", "Simulate2s/Stepped", 0.5);
+    PeerTable::Run(argc, argv);
+    return 0;
+}
