@@ -113,7 +113,7 @@ int main(int argc, char** argv)
 {
     EngineRuntimeStartup();
     benchmark::Initialize(&argc, argv);
-    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<BenchRatioReporter::Pair> pairs;
     const struct
     {
         const char* name;
@@ -133,8 +133,11 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((stem + "_AVX2").c_str(), [=](benchmark::State& state) {
                 SkinVector(state, bones, stride, kSkinningKernelsAVX2);
             });
-            pairs.emplace_back(stem + "_Scalar", stem + "_SSE41");
-            pairs.emplace_back(stem + "_Scalar", stem + "_AVX2");
+            // Ours is the vector kernel, its peer the scalar reference: the
+            // four-bone tangent case must take at most half the time.
+            const double goal = bones == 4 && stride == 40 ? 0.5 : 0.0;
+            pairs.emplace_back(stem + "_SSE41", stem + "_Scalar", goal);
+            pairs.emplace_back(stem + "_AVX2", stem + "_Scalar", goal);
         }
     }
     BenchRatioReporter reporter(pairs);

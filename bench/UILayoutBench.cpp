@@ -354,7 +354,7 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter(
-        {{"BM_ManagedGridRebuild", "BM_PlainGridRebuild"}, {"BM_ManagedColumnRebuild", "BM_PlainColumnRebuild"}});
+        {{"BM_ManagedGridRebuild", "BM_PlainGridRebuild", 4.0}, {"BM_ManagedColumnRebuild", "BM_PlainColumnRebuild", 4.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     printf("managed bytes per frame: steady %.1f, rebuilding the grid %.1f\n", s_SteadyBytes, s_RebuildBytes);
