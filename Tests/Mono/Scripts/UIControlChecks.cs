@@ -41,10 +41,10 @@ namespace TestScripts
         {
             foreach (Component c in components)
                 if (c != null)
-                    UnityDestroy(c.gameObject);
+                    DestroyNow(c.gameObject);
         }
 
-        static void UnityDestroy(GameObject go)
+        static void DestroyNow(GameObject go)
         {
             OrvixEngine.Object.DestroyImmediate(go, false);
         }
@@ -198,7 +198,7 @@ namespace TestScripts
             CanvasGroupChanged(button);
             e.False("an ignoring group that is not interactable itself forbids", button.CanInteract());
             Clean(button);
-            UnityDestroy(root);
+            DestroyNow(root);
             return e.Report();
         }
 
