@@ -13,41 +13,15 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace animation_clip_tests
 {
+using namespace clip_test_support;
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
-
-// An AnimationClip as the root value of a stream.
-struct ClipField
-{
-    AnimationClip* clip;
-    static const char* GetTypeString() { return "AnimationClip"; }
-    template<class T>
-    void Transfer(T& t)
-    {
-        clip->Transfer(t);
-    }
-};
-
-AnimationClip* MakeClip(const char* name)
-{
-    AnimationClip* clip = NewObjectWithLabel<AnimationClip>(kMemAnimation);
-    if (clip == nullptr)
-        abort();
-    Object::AssignNewInstanceID(clip);
-    clip->SetName(name);
-    return clip;
-}
-
-struct ClipDeleter
-{
-    void operator()(AnimationClip* clip) const { DeleteObject(clip); }
-};
-typedef std::unique_ptr<AnimationClip, ClipDeleter> ClipPtr;
 
 AnimationEvent EventAt(float time, const char* function = "OnEvent")
 {
@@ -65,48 +39,6 @@ FloatCurve FloatCurveOf(int classID, const char* attribute, std::vector<std::pai
     for (const auto& key : keys)
         curve.curve.AddKey(Keyframe(key.first, key.second));
     return curve;
-}
-
-// A blob of `streamedCurves` streamed curves whose stream is given word by word.
-trovel::ClipMuscleConstant* MakeBlob(AnimationClip& clip, const std::vector<uint32_t>& stream, uint32_t streamedCurves)
-{
-    trovel::memory::ChainedAllocator& a = clip.GetBlobAllocator();
-    trovel::ClipMuscleConstant* blob = trovel::CreateClipMuscleConstant(a);
-    trovel::Clip* c = trovel::CreateEmptyClip(a);
-    blob->m_Clip.Set(c);
-    c->m_StreamedClip.curveCount = streamedCurves;
-    if (!stream.empty())
-    {
-        uint32_t* words = static_cast<uint32_t*>(a.Allocate(stream.size() * 4, 4));
-        std::memcpy(words, stream.data(), stream.size() * 4);
-        c->m_StreamedClip.data.Set(words);
-        c->m_StreamedClip.dataSize = static_cast<uint32_t>(stream.size());
-    }
-    c->m_Binding.Set(a.Construct<trovel::ValueArrayConstant>());
-    clip.SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
-    return blob;
-}
-
-uint32_t Word(float f)
-{
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
-
-// A frame at `time` with one constant key of `curve`.
-void AppendFrame(std::vector<uint32_t>& stream, float time, uint32_t curve, float value)
-{
-    for (uint32_t w : {Word(time), 1u, curve, Word(0), Word(0), Word(0), Word(value)})
-        stream.push_back(w);
-}
-
-GenericBinding AnimatorBinding(uint32_t attribute)
-{
-    GenericBinding binding;
-    binding.attribute = attribute;
-    binding.classID = ClassID_Animator;
-    return binding;
 }
 
 std::vector<float>& FiredTimes()
