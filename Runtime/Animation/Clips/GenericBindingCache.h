@@ -19,6 +19,11 @@ namespace memory { class Allocator; }
 // unbound (null target) and every write passes them over; a bound object that
 // is destroyed is cleared before the next write.
 
+// The custom type of material values: the binding's attribute holds the
+// property's 28-bit name hash, with the component (0-3) in its top four bits;
+// the renderer's first material takes the value.
+enum { kBindMaterialValue = 22 };
+
 // Kinds of a bound value.
 enum BoundGenericValueKind
 {
