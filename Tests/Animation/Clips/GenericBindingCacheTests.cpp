@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
+#include "Runtime/Animation/Clips/ClipSampling.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
@@ -316,5 +317,78 @@ TEST(CurveBinding, MaterialAttributesAndHashes)
     EXPECT_EQ(0, flag);
     EXPECT_TRUE(SetBoundFloat(boolCurve, -0.5f));
     EXPECT_EQ(1, flag);
+}
+}
+
+namespace clip_sampling_tests
+{
+using namespace clip_test_support;
+
+struct WrapCase
+{
+    float time, start, stop;
+    int mode;
+    float expected;
+};
+
+TEST(ClipSampling, WrapModesMapTimeIntoTheRange)
+{
+    const WrapCase cases[] = {
+        {5, 0, 2, 2, 1},   {3, 0, 2, 4, 1},  {5, 0, 2, 4, 1}, {-1, 0, 2, 1, 0}, {7, 0, 2, 1, 2}, {7, 0, 2, 8, 2},
+        {-1, 0, 2, 8, 0},  {7, 0, 2, 0, 7},  {1, 0, 2, 4, 1}, {2.5f, 1, 2, 2, 1.5f},
+        // A range of no length samples its start; looping must not divide by its length.
+        {5, 1, 1, 2, 1},   {5, 1, 1, 4, 1},  {-3, 1, 1, 2, 1},
+    };
+    for (const WrapCase& c : cases)
+    {
+        const float t = WrapClipTime(c.time, c.start, c.stop, c.mode);
+        EXPECT_FLOAT_EQ(c.expected, t) << c.time << " in [" << c.start << ", " << c.stop << "] mode " << c.mode;
+    }
+}
+
+TEST(ClipSampling, CurvesAreWrittenIntoTheHierarchy)
+{
+    AnimationTest::EnsureAnimationClassesReady();
+    Orvix::GameObject* root = SceneTest::MakeGameObject("root");
+    Orvix::GameObject* arm = SceneTest::MakeGameObject("arm", &root->GetTransform());
+    AddComponentsByName(*arm, "MeshRenderer", nullptr);
+    Renderer* renderer = ObjectCast<Renderer>(arm->QueryComponentByType(ClassID_Renderer));
+    ASSERT_NE(nullptr, renderer);
+    AnimationClip* clip = MakeClip("pose");
+
+    Vector3Curve position;
+    position.path = "arm";
+    position.curve.AddKey(Vector3Keyframe(0.0f, Vector3f(0, 0, 0)));
+    position.curve.AddKey(Vector3Keyframe(2.0f, Vector3f(4, 0, 0)));
+    clip->GetPositionCurves().push_back(position);
+    Vector3Curve missing = position;
+    missing.path = "leg";
+    clip->GetPositionCurves().insert(clip->GetPositionCurves().begin(), missing);
+    QuaternionCurve rotation;
+    rotation.path = "arm";
+    rotation.curve.AddKey(QuaternionKeyframe(0.0f, Quaternionf(0, 0, 0, 0)));
+    clip->GetRotationCurves().push_back(rotation);
+    FloatCurve shadows;
+    shadows.path = "arm";
+    shadows.classID = ClassID_MeshRenderer;
+    shadows.attribute = "m_ReceiveShadows";
+    shadows.curve.AddKey(Keyframe(0.0f, 0.002f));
+    clip->GetFloatCurves().push_back(shadows);
+    renderer->SetReceiveShadows(false);
+    arm->GetTransform().SetLocalRotation(Quaternionf(0, 1, 0, 0));
+    clip->NotifyClipChanged(false);
+
+    SampleAnimation(*root, *clip, 5.0f, 2); // range [0, 2] loops: 5 samples at 1
+    EXPECT_FLOAT_EQ(2.0f, arm->GetTransform().GetLocalPosition().x);
+    EXPECT_EQ(1.0f, arm->GetTransform().GetLocalRotation().w); // the zero quaternion writes the identity
+    EXPECT_TRUE(renderer->GetReceiveShadows());
+    clip->GetFloatCurves()[0].curve.GetKey(0).value = 0.0005f;
+    clip->GetFloatCurves()[0].curve.InvalidateCache();
+    SampleAnimation(*root, *clip, 0.0f, 0);
+    EXPECT_FALSE(renderer->GetReceiveShadows());
+    EXPECT_FLOAT_EQ(0.0f, arm->GetTransform().GetLocalPosition().x);
+
+    DeleteObject(clip);
+    SceneTest::DeleteHierarchyNow(root);
 }
 }
