@@ -407,6 +407,16 @@ ClipCurveStatistics AnimationClip::GetClipCurveStatistics() const
     return stats;
 }
 
+void AnimationClip::ClearCurves()
+{
+    m_RotationCurves.clear();
+    m_PositionCurves.clear();
+    m_ScaleCurves.clear();
+    m_FloatCurves.clear();
+    m_PPtrCurves.clear();
+    NotifyClipChanged(true);
+}
+
 void AnimationClip::AddEvent(const AnimationEvent& event)
 {
     const size_t at = FindAnimationEventInsertIndex(m_Events.data(), m_Events.size(), event.time);

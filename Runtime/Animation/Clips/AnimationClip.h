@@ -86,6 +86,9 @@ public:
     ClipCurveStatistics GetClipCurveStatistics() const;
     void SetLegacy(bool legacy) { m_Legacy = legacy; }
 
+    // Removes every curve (the events stay) and drops the blob.
+    void ClearCurves();
+
     bool HasEvents() const { return !m_Events.empty(); }
     const std::vector<AnimationEvent>& GetEvents() const { return m_Events; }
     // Inserts before every event at the same or a later time.
