@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/RenamedFields.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
@@ -372,5 +373,146 @@ TEST_F(AnimationClipTest, GuidedReadWithoutStoredBindingsRebuildsThemOnce)
     ASSERT_EQ(2u, copy->GetBindingConstant().genericBindings.size());
     EXPECT_EQ(11u, copy->GetBindingConstant().genericBindings[0].attribute);
     EXPECT_EQ(12u, copy->GetBindingConstant().genericBindings[1].attribute);
+}
+}
+
+namespace animation_clip_upgrade_tests
+{
+using namespace clip_test_support;
+namespace
+{
+// A clip as version 5 stored it: the compression flag under its former
+// name, no m_Legacy, the animation type, and motion curves of the Animator.
+struct VersionFiveClip
+{
+    EngineString name = "old";
+    bool useCompression = false;
+    std::vector<FloatCurve> floatCurves;
+    int32_t animationType = 1;
+    int version = 5;
+    bool writeAnimationType = true;
+
+    static const char* GetTypeString() { return "AnimationClip"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.SetVersion(version);
+        t.Transfer(name, "m_Name");
+        t.Transfer(useCompression, "m_UseCompression", kMetaFlagAlignBytes);
+        t.Transfer(floatCurves, "m_FloatCurves");
+        if (writeAnimationType)
+            t.Transfer(animationType, "m_AnimationType");
+    }
+};
+
+FloatCurve AnimatorCurve(const char* attribute)
+{
+    FloatCurve curve;
+    curve.classID = ClassID_Animator;
+    curve.attribute = attribute;
+    curve.curve.AddKey(Keyframe(0.0f, 1.0f));
+    return curve;
+}
+
+// Reads `old` through its own type tree into a new clip.
+ClipPtr ReadOld(VersionFiveClip& old)
+{
+    TypeTree tree;
+    GenerateValueTree(old, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+    ClipPtr clip(MakeClip("new"));
+    ClipField target = {clip.get()};
+    ReadGuided(target, tree, bytes, 0);
+    return clip;
+}
+}
+
+TEST(AnimationClipUpgrade, OlderClipsTakeTheirTypeFormerNamesAndRootCurves)
+{
+    const bool ownRegistry = GetRenamedFieldRegistry() == nullptr;
+    if (ownRegistry)
+        InitializeRenamedFields();
+    InitializeClass_AnimationClip();
+
+    VersionFiveClip legacy;
+    legacy.useCompression = true;
+    ClipPtr read = ReadOld(legacy);
+    EXPECT_TRUE(read->IsLegacy());
+    EXPECT_TRUE(read->IsCompressed()); // read under its former name
+
+    VersionFiveClip generic;
+    generic.animationType = 2;
+    generic.floatCurves = {AnimatorCurve("MotionT.x"), AnimatorCurve("MotionQ.w")};
+    read = ReadOld(generic);
+    EXPECT_FALSE(read->IsLegacy());
+    ASSERT_EQ(2u, read->GetFloatCurves().size());
+    EXPECT_EQ("MotionT.x", read->GetFloatCurves()[0].attribute); // version 5: no renaming
+
+    generic.version = 4;
+    read = ReadOld(generic);
+    EXPECT_EQ("RootT.x", read->GetFloatCurves()[0].attribute);
+    EXPECT_EQ("RootQ.w", read->GetFloatCurves()[1].attribute);
+
+    // A human motion keeps its motion curves.
+    generic.floatCurves.push_back(AnimatorCurve(trovel::GetAnimationSetCurveName(40)));
+    read = ReadOld(generic);
+    EXPECT_EQ("MotionT.x", read->GetFloatCurves()[0].attribute);
+
+    // Without the animation type a version 5 clip is legacy.
+    generic.version = 5;
+    generic.writeAnimationType = false;
+    read = ReadOld(generic);
+    EXPECT_TRUE(read->IsLegacy());
+
+    if (ownRegistry)
+        CleanupRenamedFields();
+}
+
+TEST(AnimationClipUpgrade, CompressedWriteReportsNegativeTimesOncePerWrite)
+{
+    ClipPtr clip(MakeClip("early"));
+    clip->SetCompressed(true);
+    for (float first : {-0.5f, -1.0f})
+    {
+        QuaternionCurve rotation;
+        rotation.curve.AddKey(QuaternionKeyframe(first, Quaternionf(0, 0, 0, 1)));
+        rotation.curve.AddKey(QuaternionKeyframe(1.0f, Quaternionf(0, 0, 0, 1)));
+        clip->GetRotationCurves().push_back(rotation);
+    }
+    ClipField source = {clip.get()};
+    for (int write = 0; write < 2; ++write)
+    {
+        CapturedMessages messages;
+        WriteSequential(source, 0);
+        EXPECT_EQ(1u, messages.CountOf("Animation Clip early contains negative time keys")) << write;
+    }
+}
+
+TEST(AnimationClipUpgrade, CleanupForgetsLegacyStatesAndTellsUsers)
+{
+    struct Seen
+    {
+        static std::vector<AnimationClip*>& Clips()
+        {
+            static std::vector<AnimationClip*> clips;
+            return clips;
+        }
+        static void Record(AnimationClip* clip, AnimationClipUserList& users)
+        {
+            Clips().push_back(clip);
+            EXPECT_FALSE(users.Empty());
+        }
+    };
+    AnimationClip* clip = MakeClip("played");
+    IntrusiveListNode<AnimationState> first(nullptr), second(nullptr);
+    clip->GetUserList().PushBack(first);
+    clip->GetUserList().PushBack(second);
+    AnimationClip::SetClipChangedCallback(&Seen::Record);
+    DeleteObject(clip);
+    AnimationClip::SetClipChangedCallback(nullptr);
+    ASSERT_EQ(1u, Seen::Clips().size());
+    EXPECT_EQ(nullptr, Seen::Clips()[0]); // the states forget the clip
+    EXPECT_FALSE(first.IsLinked());
+    EXPECT_FALSE(second.IsLinked());
 }
 }
