@@ -124,6 +124,12 @@ const trovel::ClipMuscleConstant* UsableMuscleClip(AnimationClip* clip)
                            clip->GetName(), static_cast<unsigned long long>(curves), static_cast<int>(kMaxAnimationSetClipCurves)).c_str());
         return nullptr;
     }
+    // Loading checks stored clips; clips put together in memory are held to the same rules here.
+    if (const char* fault = FindMuscleClipFault(muscle, clip->GetBindingConstant()))
+    {
+        ErrorString(Format("AnimationClip '%s': the muscle clip is invalid (%s); it is left out", clip->GetName(), fault).c_str());
+        return nullptr;
+    }
     return muscle;
 }
 

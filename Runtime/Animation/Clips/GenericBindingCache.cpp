@@ -192,19 +192,6 @@ void WriteTransformValue(const BoundGenericValue& bound, const trovel::ValueArra
     }
 }
 
-// The index of a transform binding among the values of its kind: positions,
-// rotations and scales are numbered separately.
-uint32_t TransformValueIndex(const AnimationSetBindings& set, uint32_t binding)
-{
-    uint32_t index = 0;
-    for (uint32_t k = 0; k < binding; ++k)
-    {
-        if (set.transformBindings[k].attribute == set.transformBindings[binding].attribute)
-            ++index;
-    }
-    return index;
-}
-
 void ClearBindingsToObject(AnimatorGenericBindings& bindings, const Object* object)
 {
     for (BoundGenericValue* array : {bindings.transformBindings, bindings.floatBindings, bindings.pptrBindings})
@@ -296,10 +283,12 @@ AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, 
     result->transformBindingCount = set.transformBindingCount;
     result->transformBindings = set.transformBindingCount != 0 ? allocator.ConstructArray<BoundGenericValue>(set.transformBindingCount) : nullptr;
     uint32_t constantAt = 0;
+    uint32_t perKind[3] = {0, 0, 0}; // positions, rotations and scales are numbered apart
     for (uint32_t k = 0; k < set.transformBindingCount; ++k)
     {
         const AnimationSetTransformBinding& binding = set.transformBindings[k];
         const int count = binding.attribute == kBindTransformRotation ? 4 : 3;
+        const uint32_t index = perKind[binding.attribute == kBindTransformPosition ? 0 : binding.attribute == kBindTransformRotation ? 1 : 2]++;
         const bool constant = k >= set.animatedTransformCount;
         const float* constantValues = constant ? set.defaultValues + constantAt : nullptr;
         if (constant)
@@ -312,9 +301,9 @@ AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, 
                      : binding.attribute == kBindTransformRotation ? kBoundRotation : kBoundScale;
         bound.targetObject = transform;
         bound.targetPointer = transform;
+        bound.valueIndex = index;
 
         float current[4];
-        const uint32_t index = TransformValueIndex(set, k);
         trovel::float4 value;
         if (bound.kind == kBoundPosition)
             value = ToFloat4(transform->GetLocalPosition(), 0.0f);
@@ -418,7 +407,7 @@ void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trove
         const BoundGenericValue& bound = bindings.transformBindings[k];
         if (bound.targetObject == nullptr || bound.targetObject == bindings.root)
             continue;
-        WriteTransformValue(bound, values, TransformValueIndex(*bindings.set, k), bindings.hasRectTransform);
+        WriteTransformValue(bound, values, bound.valueIndex, bindings.hasRectTransform);
     }
 }
 
@@ -437,8 +426,10 @@ void WriteRootTransform(const AnimatorGenericBindings& bindings, const trovel::V
     {
         if (k < 0)
             continue;
-        WriteTransformValue(bindings.transformBindings[k], values, TransformValueIndex(*bindings.set, static_cast<uint32_t>(k)),
-                            bindings.hasRectTransform);
+        const BoundGenericValue& bound = bindings.transformBindings[k];
+        if (bound.targetObject == nullptr)
+            continue;
+        WriteTransformValue(bound, values, bound.valueIndex, bindings.hasRectTransform);
         wrote = true;
     }
     if (wrote && bindings.root != nullptr)

@@ -48,6 +48,7 @@ struct BoundGenericValue
     int32_t propertyName = 0;    // material kinds: the shader property name ID
     int32_t component = 0;       // material kinds: the component written
     int32_t materialIndex = 0;   // material kinds
+    uint32_t valueIndex = 0;     // transform kinds: the index among the values of its kind
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr; // null when unbound
 };
@@ -86,7 +87,9 @@ AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, 
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::Allocator& allocator);
 
 // Writes positions, rotations and scales of every bound transform but the
-// root. Safe inside an Animator's evaluation job: touches only its own transforms.
+// root. Safe inside an Animator's evaluation job: touches only its own
+// transforms, through their deferred setters; the changes are sent on the
+// main thread afterwards (Transform::SendPendingChanges).
 void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values);
 // The root's scale, and its position and rotation unless root motion moved it. Main thread.
 void WriteRootTransform(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values, bool rootMotionApplied);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
@@ -30,6 +31,8 @@ AnimationClip* ClipWith(const char* name, uint32_t animated, const std::vector<f
     std::vector<uint32_t> stream;
     for (uint32_t i = 0; i < animated; ++i)
         AppendFrame(stream, 0.0f, i, 1.0f);
+    if (animated != 0)
+        AppendFrame(stream, std::numeric_limits<float>::infinity(), 0, 1.0f);
     trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, animated);
     trovel::Clip* c = blob->m_Clip.Get();
     if (!constants.empty())
