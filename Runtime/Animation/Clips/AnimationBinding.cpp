@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -332,4 +334,101 @@ void NotifyBoundObject(const BoundCurve& bound, int mode)
     const int kind = GetCurveBindKind(bound);
     if ((kind == kCurveFloat || kind == kCurveBool) && bound.targetObject != nullptr)
         bound.targetObject->OnCreatedOrLoaded(static_cast<AwakeFromLoadMode>(mode));
+}
+
+int CurveIDSet::Add(const CurveID& id)
+{
+    const int32_t hash = id.hash != 0 ? id.hash : ComputeCurveIDHash(id.path, id.attribute);
+    auto range = m_ByHash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        const Entry& entry = m_Entries[it->second];
+        if (entry.id.classID == id.classID && entry.id.script == id.script && entry.path == id.path &&
+            entry.attribute == id.attribute)
+            return static_cast<int>(it->second);
+    }
+    Entry entry;
+    entry.path = id.path != nullptr ? id.path : "";
+    entry.attribute = id.attribute != nullptr ? id.attribute : "";
+    entry.id = id;
+    entry.id.hash = hash;
+    m_Entries.push_back(entry);
+    // The texts point into the entry's own strings, wherever the vector moves them.
+    for (Entry& e : m_Entries)
+    {
+        e.id.path = e.path.c_str();
+        e.id.attribute = e.attribute.c_str();
+    }
+    m_ByHash.insert(std::make_pair(hash, m_Entries.size() - 1));
+    return static_cast<int>(m_Entries.size() - 1);
+}
+
+namespace
+{
+template<class Record>
+void AddTransformCurveIDs(CurveIDSet& set, std::vector<Record>& records, const char* attribute)
+{
+    for (Record& record : records)
+    {
+        CurveID id;
+        id.path = record.path.c_str();
+        id.classID = ClassID_Transform;
+        id.attribute = attribute;
+        if (record.hash == 0)
+            record.hash = ComputeCurveIDHash(id.path, attribute);
+        id.hash = record.hash;
+        set.Add(id);
+    }
+}
+
+void CollectAffected(Transform& transform, const std::set<Transform*>& animated, std::vector<Transform*>& affected)
+{
+    if (animated.count(&transform) != 0)
+    {
+        affected.push_back(&transform);
+        return;
+    }
+    for (size_t c = 0; c < transform.GetChildrenCount(); ++c)
+        CollectAffected(transform.GetChild(c), animated, affected);
+}
+}
+
+void AddClipCurveIDs(CurveIDSet& set, AnimationClip& clip)
+{
+    AddTransformCurveIDs(set, clip.GetRotationCurves(), "m_LocalRotation");
+    AddTransformCurveIDs(set, clip.GetPositionCurves(), "m_LocalPosition");
+    AddTransformCurveIDs(set, clip.GetScaleCurves(), "m_LocalScale");
+    for (FloatCurve& curve : clip.GetFloatCurves())
+    {
+        CurveID id;
+        id.path = curve.path.c_str();
+        id.classID = curve.classID;
+        id.attribute = curve.attribute.c_str();
+        id.script = Object::IDToPointer(curve.script.GetInstanceID());
+        if (curve.hash == 0)
+            curve.hash = ComputeCurveIDHash(id.path, id.attribute);
+        id.hash = curve.hash;
+        set.Add(id);
+    }
+}
+
+void BindCurves(const CurveIDSet& set, Transform& root, std::vector<BoundCurve>& bound, std::vector<Transform*>& affected,
+                int& changeMask)
+{
+    bound.assign(set.size(), BoundCurve());
+    affected.clear();
+    changeMask = 0;
+    std::set<Transform*> animated;
+    for (size_t i = 0; i < set.size(); ++i)
+    {
+        if (!BindCurve(set.GetID(i), root, bound[i]))
+            continue;
+        const int kind = GetCurveBindKind(bound[i]);
+        if (kind == kCurveTransformPosition || kind == kCurveTransformRotation || kind == kCurveTransformScale)
+        {
+            animated.insert(static_cast<Transform*>(bound[i].targetPointer));
+            changeMask |= kind == kCurveTransformPosition ? 1 : kind == kCurveTransformRotation ? 2 : 8;
+        }
+    }
+    CollectAffected(root, animated, affected);
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 
-class MonoScript;
+class AnimationClip;
 class Object;
 class Transform;
 
@@ -37,7 +40,7 @@ struct CurveID
     const char* path = "";      // '/'-separated below the root; empty for the root
     int classID = 0;
     const char* attribute = "";
-    MonoScript* script = nullptr; // the script of a script component, else null
+    Object* script = nullptr;   // the script asset of a script component, else null
     int32_t hash = 0;
 };
 
@@ -49,6 +52,35 @@ int32_t ComputeCurveIDHash(const char* path, const char* attribute);
 // the class, for materials its first renderer) and its property. False when
 // either is missing; `bound` is then unbound.
 bool BindCurve(const CurveID& id, Transform& root, BoundCurve& bound);
+// The curve IDs of a set of clips, each with its binding index (0, 1, 2 ...
+// in the order first added). Equal IDs share one index.
+class CurveIDSet
+{
+public:
+    // The binding index of the ID, adding it when new.
+    int Add(const CurveID& id);
+    size_t size() const { return m_Entries.size(); }
+    const CurveID& GetID(size_t index) const { return m_Entries[index].id; }
+
+private:
+    struct Entry
+    {
+        CurveID id;
+        std::string path, attribute; // owned copies behind id's texts
+    };
+    std::vector<Entry> m_Entries;
+    std::unordered_multimap<int32_t, size_t> m_ByHash;
+};
+
+// Adds the IDs of a clip's rotation, position, scale and float curves, the
+// hash computed once and kept in the curve record. Object-reference curves
+// are not added: legacy animation does not drive them.
+void AddClipCurveIDs(CurveIDSet& set, AnimationClip& clip);
+// Binds every ID of the set below the root into `bound` (by binding index);
+// `affected` gets the topmost bound transforms, each once, in hierarchy
+// order; `changeMask` 1 for positions, 2 for rotations, 8 for scales.
+void BindCurves(const CurveIDSet& set, Transform& root, std::vector<BoundCurve>& bound,
+                std::vector<Transform*>& affected, int& changeMask);
 // The property part alone.
 bool BindProperty(int classID, Object& object, const char* attribute, BoundCurve& bound);
 // Writes a float into a bound property of kind 5 to 13; false when a

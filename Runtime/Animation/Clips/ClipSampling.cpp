@@ -15,7 +15,7 @@ AnimatorSampleMotionFunction s_AnimatorSampleMotion = nullptr;
 const float kSampledRotationMinimumLength = 1e-5f;
 
 // Binds (path, class, attribute, script) under the root; null when it binds nothing.
-bool BindSampledCurve(Transform& root, const char* path, int classID, const char* attribute, MonoScript* script,
+bool BindSampledCurve(Transform& root, const char* path, int classID, const char* attribute, Object* script,
                       BoundCurve& bound)
 {
     CurveID id;

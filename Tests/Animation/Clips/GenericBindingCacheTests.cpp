@@ -392,3 +392,65 @@ TEST(ClipSampling, CurvesAreWrittenIntoTheHierarchy)
     SceneTest::DeleteHierarchyNow(root);
 }
 }
+
+namespace curve_binder_tests
+{
+using namespace clip_test_support;
+
+TEST(CurveBinder, ClipCurvesGetOneIndexEachAndBindBelowTheRoot)
+{
+    AnimationTest::EnsureAnimationClassesReady();
+    Orvix::GameObject* root = SceneTest::MakeGameObject("root");
+    Orvix::GameObject* arm = SceneTest::MakeGameObject("arm", &root->GetTransform());
+    Orvix::GameObject* hand = SceneTest::MakeGameObject("hand", &arm->GetTransform());
+    Orvix::GameObject* leg = SceneTest::MakeGameObject("leg", &root->GetTransform());
+    AnimationClip* clip = MakeClip("wave");
+    Vector3Curve position;
+    position.path = "arm";
+    clip->GetPositionCurves().push_back(position);
+    Vector3Curve scale;
+    scale.path = "arm";
+    clip->GetScaleCurves().push_back(scale);
+    QuaternionCurve rotation;
+    rotation.path = "arm/hand";
+    clip->GetRotationCurves().push_back(rotation);
+    FloatCurve active;
+    active.path = "leg";
+    active.classID = ClassID_GameObject;
+    active.attribute = "m_IsActive";
+    clip->GetFloatCurves().push_back(active);
+    FloatCurve missing = active;
+    missing.path = "../outside";
+    clip->GetFloatCurves().push_back(missing);
+
+    CurveIDSet set;
+    AddClipCurveIDs(set, *clip);
+    AddClipCurveIDs(set, *clip); // the same IDs again: no new indices
+    ASSERT_EQ(5u, set.size());
+    EXPECT_NE(set.GetID(0).hash, set.GetID(1).hash);
+    EXPECT_NE(0, clip->GetPositionCurves()[0].hash); // kept in the record
+
+    std::vector<BoundCurve> bound;
+    std::vector<Transform*> affected;
+    int changeMask = 0;
+    BindCurves(set, root->GetTransform(), bound, affected, changeMask);
+    ASSERT_EQ(5u, bound.size());
+    EXPECT_EQ(kCurveTransformRotation, GetCurveBindKind(bound[0]));
+    EXPECT_EQ(kCurveTransformPosition, GetCurveBindKind(bound[1]));
+    EXPECT_EQ(kCurveTransformScale, GetCurveBindKind(bound[2]));
+    EXPECT_EQ(kCurveGameObjectActive, GetCurveBindKind(bound[3]));
+    EXPECT_EQ(leg, bound[3].targetObject);
+    EXPECT_EQ(kCurveUnbound, GetCurveBindKind(bound[4])); // paths never leave the root
+    EXPECT_EQ(nullptr, bound[4].targetObject);
+    EXPECT_EQ(1 | 2 | 8, changeMask);
+    // The hand lies below the animated arm: only the arm is listed.
+    ASSERT_EQ(1u, affected.size());
+    EXPECT_EQ(&arm->GetTransform(), affected[0]);
+    EXPECT_TRUE(SetBoundFloat(bound[3], 0.0f));
+    EXPECT_FALSE(leg->IsActive());
+    (void)hand;
+
+    DeleteObject(clip);
+    SceneTest::DeleteHierarchyNow(root);
+}
+}
