@@ -38,6 +38,8 @@ namespace OrvixEngine
         public float time { get { return m_Time; } set { m_Time = value; } }
         public string functionName { get { return m_FunctionName; } set { m_FunctionName = value; } }
         public string stringParameter { get { return m_StringParameter; } set { m_StringParameter = value; } }
+        // The string argument under its stored name.
+        public string data { get { return m_StringParameter; } set { m_StringParameter = value; } }
         public Object objectReferenceParameter { get { return m_ObjectReferenceParameter; } set { m_ObjectReferenceParameter = value; } }
         public float floatParameter { get { return m_FloatParameter; } set { m_FloatParameter = value; } }
         public int intParameter { get { return m_IntParameter; } set { m_IntParameter = value; } }

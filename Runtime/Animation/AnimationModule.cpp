@@ -1,6 +1,9 @@
 // The animation subsystem's registration (see Core/Startup/EngineModules.def).
-// The evaluation kernel keeps no global state, so it installs nothing; the
-// module's classes not built yet keep their stand-ins.
+// The evaluation kernel keeps no global state; the binding layer keeps the
+// property lists it builds, released at cleanup. The module's classes not
+// built yet keep their stand-ins.
+#include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -19,10 +22,18 @@ void RegisterAnimationClasses(void*)
 {
     RecordModuleClasses(kAnimationModuleClasses, sizeof(kAnimationModuleClasses) / sizeof(kAnimationModuleClasses[0]));
 }
+
+// The animatable-property lists are built from type trees on first use; they go with the engine.
+void CleanupAnimationBindings(void*)
+{
+    ClearAnimatablePropertyCache();
+}
 }
 
 void RegisterEngineModule_Animation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
+    OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
+    AddModuleCallback(kModuleCleanupList, &CleanupAnimationBindings);
 }
