@@ -3,6 +3,7 @@
 // module's classes not built yet keep their stand-ins.
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/Motion.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -26,5 +27,8 @@ void RegisterEngineModule_Animation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
     OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);
+    OverrideRegisterClassFunction(ClassID_RuntimeAnimatorController, &RegisterClass_RuntimeAnimatorController);
+    OverrideRegisterClassFunction(ClassID_AnimatorController, &RegisterClass_AnimatorController,
+                                  &InitializeClass_AnimatorController);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }
