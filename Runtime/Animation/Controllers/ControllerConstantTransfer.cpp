@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
+#include "Runtime/Animation/Blobs/CloneBlob.h"
 #include "Runtime/Animation/Kernel/BlendTree.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/KernelMath.h"
@@ -224,6 +225,7 @@ void BlobRecord<StateConstant>::Transfer(TransferFunction& transfer)
     // The two per-motion-set arrays share one count; each stored size sets it.
     TransferBlobValueArray<int32_t>(transfer, r.m_BlendTreeCount, r.m_BlendTreeConstantIndexArray, "m_BlendTreeConstantIndexArray");
     uint32_t leafCount = r.m_BlendTreeCount;
+    blobtransfer::NoteSharedCount(transfer);
     TransferBlobRecordArray(transfer, leafCount, r.m_LeafInfoArray, "m_LeafInfoArray");
     r.m_BlendTreeCount = leafCount;
     TransferBlobLinkArray(transfer, r.m_BlendTreeConstantCount, r.m_BlendTreeConstantArray, "m_BlendTreeConstantArray");
@@ -371,6 +373,21 @@ void TransferControllerConstant(TransferFunction& transfer, ControllerConstant*&
     transfer.Transfer(field, "m_Controller");
     transfer.SetUserData(previousUserData);
     readFault = context.firstFault;
+}
+
+uint32_t GetControllerConstantSize(ControllerConstant* constant)
+{
+    if (constant == nullptr)
+        return 0;
+    dynamic_array<uint8_t> buffer(kMemDynamicArray);
+    BlobCloner cloner(buffer, kBlobLayout32, false);
+    cloner.WriteRoot(constant);
+    return static_cast<uint32_t>(buffer.size());
+}
+
+ControllerConstant* CloneControllerConstant(ControllerConstant* constant, memory::Allocator& allocator, uint32_t& size)
+{
+    return static_cast<ControllerConstant*>(CloneBlob(constant, allocator, size, kBlobLayoutHost));
 }
 
 template void TransferControllerConstant<SequentialWriter>(SequentialWriter&, ControllerConstant*&, uint32_t&, memory::ChainedAllocator&, const char*&);
