@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Kernel/KernelMath.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/RenamedFields.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -383,6 +384,22 @@ uint32_t GetControllerConstantSize(ControllerConstant* constant)
     BlobCloner cloner(buffer, kBlobLayout32, false);
     cloner.WriteRoot(constant);
     return static_cast<uint32_t>(buffer.size());
+}
+
+uint32_t CompleteControllerConstant(ControllerConstant* constant, memory::ChainedAllocator& allocator)
+{
+    if (constant == nullptr)
+        return 0;
+    // A write gives every null link its default record; the bytes are not kept.
+    dynamic_array<uint8_t> scratch(kMemTempAlloc);
+    MemoryCacheWriter cache(scratch);
+    SequentialWriter writer(0);
+    writer.BeginWriting(cache);
+    uint32_t size = 0;
+    const char* unused = nullptr;
+    TransferControllerConstant(writer, constant, size, allocator, unused);
+    writer.FinishWriting();
+    return GetControllerConstantSize(constant);
 }
 
 ControllerConstant* CloneControllerConstant(ControllerConstant* constant, memory::Allocator& allocator, uint32_t& size)

@@ -21,6 +21,11 @@ void TransferControllerConstant(TransferFunction& transfer, trovel::ControllerCo
 // The blob's size in the engine's 32-bit layout, as stored with it.
 uint32_t GetControllerConstantSize(trovel::ControllerConstant* constant);
 
+// Gives every null link of the blob its default record (in `allocator`),
+// as storing it would, and returns the size of the complete blob: the size
+// to store with it.
+uint32_t CompleteControllerConstant(trovel::ControllerConstant* constant, trovel::memory::ChainedAllocator& allocator);
+
 // A copy of the blob in one block of `allocator`, usable in this process;
 // null when the allocator refuses (`size` is set either way).
 trovel::ControllerConstant* CloneControllerConstant(trovel::ControllerConstant* constant,
