@@ -34,3 +34,6 @@ void MakeParticleSystemFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write
 void MakeAudioClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 // A grid font, a dynamic font over OS fonts by name and one with its own bytes.
 void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+
+// fuzz/targets/ControllerFuzzer.cpp: a built two-layer controller.
+void MakeControllerFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);

@@ -431,6 +431,7 @@ int main(int argc, char** argv)
     MakeParticleSystemFuzzSeeds(seeds["particlesystem"], write);
     MakeAudioClipFuzzSeeds(seeds["audioclip"], write);
     MakeFontFuzzSeeds(seeds["font"], write);
+    MakeControllerFuzzSeeds(seeds["controller"], write);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {
