@@ -2,6 +2,7 @@
 // The evaluation kernel keeps no global state, so it installs nothing; the
 // module's classes not built yet keep their stand-ins.
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
@@ -33,5 +34,6 @@ void RegisterEngineModule_Animation()
                                   &InitializeClass_AnimatorController);
     OverrideRegisterClassFunction(ClassID_AnimatorOverrideController, &RegisterClass_AnimatorOverrideController,
                                   &InitializeClass_AnimatorOverrideController);
+    OverrideRegisterClassFunction(ClassID_Avatar, &RegisterClass_Avatar, &InitializeClass_Avatar);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }

@@ -69,6 +69,11 @@ size_t BlobAlignment()
     return std::max<size_t>(4, alignof(R));
 }
 
+// Gives a record made during a transfer the defaults its type lists beyond
+// what its constructor sets; a record type overloads it where needed.
+template<class R>
+void InitializeBlobRecord(R&) {}
+
 // One record, walked in place.
 template<class R>
 struct BlobRecord
@@ -111,7 +116,11 @@ struct BlobLink
     {
         trovel::memory::Allocator* allocator = GetBlobAllocator(transfer);
         if (target == nullptr && allocator != nullptr && (transfer.IsReading() || transfer.IsWriting()))
+        {
             target = allocator->template Construct<R>(BlobAlignment<R>());
+            if (target != nullptr)
+                InitializeBlobRecord(*target);
+        }
         R scratch = R();
         BlobRecord<R> field;
         field.record = target != nullptr ? target : &scratch;
@@ -152,7 +161,10 @@ void ResizeSerializedContainer(BlobRun<BlobRunRecord<R> >& run, size_t count)
     }
     run.storage = records;
     for (size_t i = 0; i < count; ++i)
+    {
+        InitializeBlobRecord(records[i]);
         run.items[i].record = &records[i];
+    }
 }
 
 template<class R>
@@ -180,6 +192,7 @@ void ResizeSerializedContainer(BlobRun<BlobLink<R> >& run, size_t count)
             run.items.clear();
             return;
         }
+        InitializeBlobRecord(*run.items[i].target);
         links[i].Set(run.items[i].target);
     }
 }
@@ -272,7 +285,7 @@ void TransferBlobValueArray(TransferFunction& transfer, uint32_t& count, trovel:
     if (!transfer.IsReading() && count != 0 && !data.IsNull())
     {
         items.resize_uninitialized(count);
-        std::memcpy(items.data(), data.Get(), sizeof(T) * count);
+        std::memcpy(static_cast<void*>(items.data()), data.Get(), sizeof(T) * count);
     }
     transfer.Transfer(items, name, metaFlags);
     NoteReadFault(transfer, false, name);
@@ -289,7 +302,7 @@ void TransferBlobValueArray(TransferFunction& transfer, uint32_t& count, trovel:
         NoteReadFault(transfer, true, name);
         return;
     }
-    std::memcpy(block, items.data(), items.size() * sizeof(T));
+    std::memcpy(block, static_cast<const void*>(items.data()), items.size() * sizeof(T));
     data.Set(static_cast<T*>(block));
     count = static_cast<uint32_t>(items.size());
 }
@@ -298,6 +311,19 @@ void TransferBlobValueArray(TransferFunction& transfer, uint32_t& count, trovel:
 // the record, stored with each array). Only a blob copy needs to know.
 template<class TransferFunction>
 void NoteSharedCount(TransferFunction&) {}
+
+// A static array: a fixed number of values held in the record itself,
+// stored as a "staticvector" of that many. A reader keeps the first
+// `capacity` stored values.
+template<class T, class TransferFunction>
+void TransferBlobStaticArray(TransferFunction& transfer, T* elements, uint32_t capacity, const char* name)
+{
+    dynamic_array<T> items;
+    items.assign(elements, elements + capacity);
+    transfer.TransferWithTypeString(items, name, "staticvector", kNoTransferMetaFlags);
+    if (transfer.IsReading())
+        std::copy(items.begin(), items.begin() + std::min<size_t>(items.size(), capacity), elements);
+}
 
 // An embedded record, walked in place.
 template<class R, class TransferFunction>
@@ -321,3 +347,39 @@ struct SerializeTraits<blobtransfer::BlobRun<Element> >
         transfer.TransferSTLStyleArray(data, kNoTransferMetaFlags);
     }
 };
+
+namespace blobtransfer
+{
+// A blob as an owner stores it: the size field, then the root record. Before
+// reading into an owner without a blob, the stored size is reserved (capped:
+// the allocator opens further blocks as needed) and a default root made.
+// Records made or read come from `allocator`; `readFault` names the first
+// array a read could not take whole (null otherwise). References: none.
+const uint32_t kMaximumBlobReserve = 16u << 20;
+
+template<class R, class TransferFunction>
+void TransferBlobRoot(TransferFunction& transfer, R*& root, uint32_t& size, const char* sizeName, const char* rootName,
+                      trovel::memory::ChainedAllocator& allocator, const char*& readFault)
+{
+    readFault = nullptr;
+    if (transfer.IsRemapPPtrTransfer())
+        return;
+    void* previousUserData = transfer.GetUserData();
+    BlobTransferContext context;
+    context.allocator = &allocator;
+    transfer.SetUserData(&context);
+    transfer.Transfer(size, sizeName);
+    const bool generating = transfer.IsGeneratingTypeTree();
+    if (root == nullptr && !generating)
+    {
+        allocator.Reserve(std::min(size, kMaximumBlobReserve));
+        root = allocator.Construct<R>(BlobAlignment<R>());
+    }
+    R scratch = R();
+    BlobRecord<R> field;
+    field.record = (root == nullptr || generating) ? &scratch : root;
+    transfer.Transfer(field, rootName);
+    transfer.SetUserData(previousUserData);
+    readFault = context.firstFault;
+}
+}

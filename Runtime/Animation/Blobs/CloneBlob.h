@@ -266,6 +266,14 @@ namespace blobtransfer
 inline void NoteSharedCount(BlobCloner& cloner) { cloner.SkipNextCount(); }
 }
 
+// A static array lies in its record.
+template<class T>
+void TransferBlobStaticArray(BlobCloner& cloner, T* elements, uint32_t capacity, const char*)
+{
+    for (uint32_t i = 0; i < capacity; ++i)
+        cloner.Transfer(elements[i]);
+}
+
 // Deep-copies the blob under `root` into one block of `allocator` (16-byte
 // aligned) laid out as `layout` says. `size` receives the blob's size in
 // every case, so that a caller whose allocator refused can retry with a

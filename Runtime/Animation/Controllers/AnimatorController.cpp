@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Avatars/PathTable.h"
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
@@ -22,21 +23,6 @@ Object* AnimatorControllerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<AnimatorController>(label);
 }
-
-// One m_TOS entry: "pair" of a hash ("unsigned int") and its path ("string").
-struct StoredPath
-{
-    uint32_t first = 0;
-    EngineString second;
-
-    static const char* GetTypeString() { return CommonString(pair); }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-    }
-};
 
 // A reference stored under its class's type name; the reference walk sees it.
 template<class T>
@@ -292,24 +278,7 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     const char* readFault = nullptr;
     TransferControllerConstant(transfer, m_Controller, m_ControllerSize, m_Allocator, readFault);
 
-    std::vector<StoredPath> paths;
-    if (!transfer.IsReading())
-    {
-        for (const std::pair<const uint32_t, EngineString>& entry : m_TOS)
-        {
-            StoredPath path;
-            path.first = entry.first;
-            path.second = entry.second;
-            paths.push_back(path);
-        }
-    }
-    transfer.TransferWithTypeString(paths, "m_TOS", CommonString(map), kNoTransferMetaFlags);
-    if (transfer.IsReading())
-    {
-        m_TOS.clear();
-        for (const StoredPath& path : paths)
-            m_TOS[path.first] = path.second;
-    }
+    TransferPathTable(transfer, m_TOS);
 
     TransferReferences(transfer, m_AnimationClips, "m_AnimationClips");
     StoredBehaviourDescription description = {&m_StateMachineBehaviourVectorDescription};

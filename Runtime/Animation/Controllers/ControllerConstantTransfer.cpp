@@ -342,38 +342,11 @@ void BlobRecord<ControllerConstant>::Transfer(TransferFunction& transfer)
 }
 }
 
-namespace
-{
-// A stored size only says how much to reserve up front; a corrupt one
-// reserves no more than this (the allocator opens blocks as needed).
-const uint32_t kMaximumControllerReserve = 16u << 20;
-}
-
 template<class TransferFunction>
 void TransferControllerConstant(TransferFunction& transfer, ControllerConstant*& constant, uint32_t& size,
                                 memory::ChainedAllocator& allocator, const char*& readFault)
 {
-    readFault = nullptr;
-    if (transfer.IsRemapPPtrTransfer())
-        return; // the blob holds no references
-
-    void* previousUserData = transfer.GetUserData();
-    blobtransfer::BlobTransferContext context;
-    context.allocator = &allocator;
-    transfer.SetUserData(&context);
-    transfer.Transfer(size, "m_ControllerSize");
-    const bool generating = transfer.IsGeneratingTypeTree();
-    if (constant == nullptr && !generating)
-    {
-        allocator.Reserve(std::min(size, kMaximumControllerReserve));
-        constant = allocator.Construct<ControllerConstant>(blobtransfer::BlobAlignment<ControllerConstant>());
-    }
-    ControllerConstant scratch;
-    BlobRecord<ControllerConstant> field;
-    field.record = (constant == nullptr || generating) ? &scratch : constant;
-    transfer.Transfer(field, "m_Controller");
-    transfer.SetUserData(previousUserData);
-    readFault = context.firstFault;
+    blobtransfer::TransferBlobRoot(transfer, constant, size, "m_ControllerSize", "m_Controller", allocator, readFault);
 }
 
 uint32_t GetControllerConstantSize(ControllerConstant* constant)

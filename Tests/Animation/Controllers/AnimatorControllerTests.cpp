@@ -34,11 +34,8 @@ struct ControllerField
 template<class T>
 struct ObjectDeleter
 {
-    void operator()(T* object) const
-    {
-        object->MainThreadCleanup();
-        DeleteObject(object);
-    }
+    // The object system's delete path runs the cleanup.
+    void operator()(T* object) const { DeleteObject(object); }
 };
 typedef std::unique_ptr<AnimatorController, ObjectDeleter<AnimatorController> > ControllerPtr;
 

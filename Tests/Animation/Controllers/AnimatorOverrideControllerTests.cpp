@@ -25,10 +25,10 @@ T* MakeObject(const char* name)
     return object;
 }
 
+// The object system's delete path runs the cleanup.
 template<class T>
 void Destroy(T* object)
 {
-    object->MainThreadCleanup();
     DeleteObject(object);
 }
 
