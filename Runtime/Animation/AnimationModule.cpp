@@ -4,7 +4,10 @@
 // built yet keep their stand-ins.
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/Motion.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -34,6 +37,12 @@ void RegisterEngineModule_Animation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
     OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);
+    OverrideRegisterClassFunction(ClassID_RuntimeAnimatorController, &RegisterClass_RuntimeAnimatorController);
+    OverrideRegisterClassFunction(ClassID_AnimatorController, &RegisterClass_AnimatorController,
+                                  &InitializeClass_AnimatorController);
+    OverrideRegisterClassFunction(ClassID_AnimatorOverrideController, &RegisterClass_AnimatorOverrideController,
+                                  &InitializeClass_AnimatorOverrideController);
+    OverrideRegisterClassFunction(ClassID_Avatar, &RegisterClass_Avatar, &InitializeClass_Avatar);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
     AddModuleCallback(kModuleCleanupList, &CleanupAnimationBindings);
 }

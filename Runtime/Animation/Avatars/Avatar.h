@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include "Runtime/Animation/Avatars/PathTable.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+namespace trovel { struct AvatarConstant; }
+
+// Class 90: how animation maps onto one model: its skeleton, poses, node
+// hashes and root-motion data (and, for humanoids, the human rig) in one
+// blob, with the path table of the hashes in it. Animators register as users
+// and drop their bindings when it tells them that it changed. Main thread
+// only; Animator jobs read the blob.
+class Avatar : public NamedObject
+{
+public:
+    explicit Avatar(MemLabelIdentifier label);
+    ~Avatar() override;
+
+    ORVIX_DECLARE_CLASS_ID(Avatar)
+    DECLARE_OBJECT_SERIALIZE()
+    // Tells the users, which unbind.
+    void MainThreadCleanup() override;
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    // Rebuilds the human index array when it does not fit the human skeleton.
+    void CheckConsistency() override;
+
+    const trovel::AvatarConstant* GetAsset() const { return m_Avatar; }
+    bool IsValid() const { return m_Avatar != nullptr; }
+    bool IsHuman() const;
+    bool HasRootMotionBone() const;
+    float GetHumanScale() const;
+    uint32_t GetAvatarSize() const { return m_AvatarSize; }
+    const std::map<uint32_t, EngineString>& GetTOS() const { return m_TOS; }
+    // Adopts a copy of `constant` (released blocks first) and the table, then tells the users.
+    void SetAsset(trovel::AvatarConstant* constant, const std::map<uint32_t, EngineString>& tos);
+    // The human-skeleton node of a human bone (0-53), -1 for none.
+    int32_t GetHumanBoneNode(int32_t bone) const;
+    ListenerList& GetUserList() { return m_Users; }
+
+private:
+    trovel::memory::ChainedAllocator m_Allocator; // every block of the blob
+    trovel::AvatarConstant* m_Avatar;             // inside m_Allocator; null for an empty avatar
+    std::map<uint32_t, EngineString> m_TOS;
+    uint32_t m_AvatarSize;
+    ListenerList m_Users;
+};
+
+void RegisterClass_Avatar();
+void InitializeClass_Avatar();

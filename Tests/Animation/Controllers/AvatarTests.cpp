@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/HumanBody.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+#include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/Serialization/TransferTestSupport.h"
+
+namespace avatar_tests
+{
+using namespace trovel;
+
+struct AvatarField
+{
+    Avatar* avatar;
+    static const char* GetTypeString() { return "Avatar"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        avatar->Transfer(t);
+    }
+};
+
+struct AvatarDeleter
+{
+    // The object system's delete path runs the cleanup.
+    void operator()(Avatar* avatar) const { DeleteObject(avatar); }
+};
+typedef std::unique_ptr<Avatar, AvatarDeleter> AvatarPtr;
+
+AvatarPtr MakeAvatar(const char* name)
+{
+    Avatar* avatar = NewObjectWithLabel<Avatar>(kMemAnimation);
+    if (avatar == nullptr)
+        abort();
+    Object::AssignNewInstanceID(avatar);
+    avatar->SetName(name);
+    return AvatarPtr(avatar);
+}
+
+class AvatarUser : public NamedObject
+{
+public:
+    explicit AvatarUser(MemLabelIdentifier label) : NamedObject(label), node(this) {}
+    int GetClassIDVirtual() const override { return ClassID_Font; }
+    ListenerListNode node;
+    int heard = 0;
+};
+
+void RecordAvatarChange(Object* receiver, int, MessageData&)
+{
+    ++static_cast<AvatarUser*>(receiver)->heard;
+}
+
+class AvatarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterMessageHandler(ClassID_Font, kOnDidModifyAvatar, &RecordAvatarChange, 0);
+            BuildMessageHandlerTable();
+        }
+    }
+};
+
+// A generic avatar: three nodes in a chain, root motion on node 1.
+AvatarConstant* MakeGeneric(memory::Allocator& a)
+{
+    Skeleton* skeleton = SkeletonCreate(3, 0, a);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+        skeleton->m_ID[i] = 100 + i;
+    }
+    SkeletonPose* pose = SkeletonPoseCreate(skeleton, a);
+    pose->m_X[2].t = float4(0, 2, 0, 0);
+    Skeleton* root = SkeletonCreate(2, 0, a);
+    root->m_Node[0].m_ParentId = -1;
+    root->m_Node[1].m_ParentId = 0;
+    root->m_ID[0] = 100;
+    root->m_ID[1] = 101;
+    return CreateAvatarConstant(skeleton, pose, pose, nullptr, root, 1, xform(), a);
+}
+
+TEST_F(AvatarTest, EmptyAvatarAnswersNeutrallyAndWritesADefaultBlob)
+{
+    AvatarPtr avatar = MakeAvatar("Empty");
+    EXPECT_FALSE(avatar->IsValid());
+    EXPECT_FALSE(avatar->IsHuman());
+    EXPECT_FALSE(avatar->HasRootMotionBone());
+    EXPECT_EQ(1.0f, avatar->GetHumanScale());
+    EXPECT_EQ(-1, avatar->GetHumanBoneNode(3));
+    AvatarField field = {avatar.get()};
+    const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    AvatarPtr back = MakeAvatar("Back");
+    AvatarField backField = {back.get()};
+    EXPECT_EQ(bytes.size(), ReadSequential(backField, bytes, 0));
+    ASSERT_TRUE(back->IsValid());
+    EXPECT_EQ(-1, back->GetAsset()->m_RootMotionBoneIndex);
+    ASSERT_FALSE(back->GetAsset()->m_Human.IsNull());
+    EXPECT_EQ(0.5f, back->GetAsset()->m_Human->m_ArmTwist) << "a default human";
+    EXPECT_EQ(-1, back->GetAsset()->m_Human->m_HumanBoneIndex[4]);
+    EXPECT_FALSE(back->IsHuman()) << "its skeleton has no nodes";
+}
+
+TEST_F(AvatarTest, GenericAvatarAdoptedThenStoredRoundTrips)
+{
+    memory::TrovelAllocator& heap = AnimationTest::HeapAllocator();
+    memory::ChainedAllocator parts(4096);
+    AvatarConstant* built = MakeGeneric(parts);
+    std::map<uint32_t, EngineString> tos;
+    EXPECT_EQ(AvatarPathHash("Hips/Spine"), AddPathToTable(tos, "Hips/Spine"));
+    EXPECT_EQ(0u, AvatarPathHash(""));
+
+    AvatarPtr avatar = MakeAvatar("Generic");
+    AvatarUser* user = NewObjectWithLabel<AvatarUser>(kMemBaseObject);
+    Object::AssignNewInstanceID(user);
+    avatar->GetUserList().AddNode(user->node);
+    avatar->SetAsset(built, tos);
+    EXPECT_EQ(1, user->heard);
+    ASSERT_TRUE(avatar->IsValid());
+    EXPECT_TRUE(avatar->HasRootMotionBone());
+    EXPECT_FALSE(avatar->IsHuman());
+    EXPECT_GT(avatar->GetAvatarSize(), 0u);
+    EXPECT_NE(built, avatar->GetAsset()) << "a copy in the avatar's own allocator";
+    EXPECT_EQ(2.0f, avatar->GetAsset()->m_DefaultPose->m_X[2].t.y);
+    EXPECT_EQ(101, int(avatar->GetAsset()->m_RootMotionSkeleton->m_ID[1]));
+    ASSERT_EQ(2u, avatar->GetAsset()->m_RootMotionSkeletonIndexCount);
+    EXPECT_EQ(1, avatar->GetAsset()->m_RootMotionSkeletonIndexArray[1]);
+
+    AvatarField field = {avatar.get()};
+    const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    TypeTree tree;
+    GenerateValueTree(field, tree);
+    for (int guided = 0; guided < 2; ++guided)
+    {
+        AvatarPtr back = MakeAvatar("Back");
+        AvatarField backField = {back.get()};
+        if (guided)
+            ReadGuided(backField, tree, bytes, 0);
+        else
+            ReadSequential(backField, bytes, 0);
+        ASSERT_TRUE(back->IsValid());
+        EXPECT_EQ(3u, back->GetAsset()->m_AvatarSkeleton->m_Count);
+        EXPECT_EQ(1, back->GetAsset()->m_AvatarSkeleton->m_Node[2].m_ParentId);
+        EXPECT_EQ(2.0f, back->GetAsset()->m_AvatarSkeletonPose->m_X[2].t.y);
+        EXPECT_EQ(1.0f, back->GetAsset()->m_AvatarSkeletonPose->m_X[0].q.w);
+        EXPECT_STREQ("Hips/Spine", back->GetTOS().at(AvatarPathHash("Hips/Spine")).c_str());
+        EXPECT_EQ(ToVector(bytes), ToVector(WriteSequential(backField, 0)));
+    }
+    avatar.reset();
+    EXPECT_EQ(2, user->heard) << "told before it goes";
+    DeleteObject(user);
+    (void)heap;
+}
+
+TEST_F(AvatarTest, TruncatedBlobIsRefusedNamingTheAvatar)
+{
+    memory::ChainedAllocator parts(4096);
+    AvatarPtr avatar = MakeAvatar("Cut");
+    avatar->SetAsset(MakeGeneric(parts), std::map<uint32_t, EngineString>());
+    AvatarField field = {avatar.get()};
+    dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    // The first array count after the name and size: the skeleton's node count.
+    bytes[8 + 4 + 3] = 0x40;
+    CapturedConsole console;
+    AvatarPtr back = MakeAvatar("Cut");
+    AvatarField backField = {back.get()};
+    ReadSequential(backField, bytes, 0);
+    EXPECT_FALSE(back->IsValid());
+    EXPECT_TRUE(console.Contains("Avatar 'Cut'")) << console.Text();
+}
+}
