@@ -323,9 +323,8 @@ void AudioMixer::DestroyRuntime()
 {
     if (m_Runtime == nullptr)
         return;
-    FMOD::System* system = GetKitSystem();
-    if (system != nullptr)
-        DestroyAudioMixerMemory(m_Runtime, system);
+    // Without the audio manager the kit objects went with it; the tables still go.
+    DestroyAudioMixerMemory(m_Runtime, GetKitSystem());
     m_Runtime = nullptr;
 }
 

@@ -399,6 +399,12 @@ void DestroyAudioMixerMemory(AudioMixerMemory* memory, FMOD::System* system)
 {
     if (memory == nullptr)
         return;
+    if (system == nullptr)
+    {
+        // The kit is gone and took its objects along.
+        delete memory;
+        return;
+    }
     for (MixerEffectRecord& record : memory->effects)
         if (record.dsp != nullptr)
             MIXER_KIT_CHECK(record.dsp->release());
