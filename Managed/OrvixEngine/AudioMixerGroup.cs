@@ -1,11 +1,14 @@
-namespace OrvixEngine
+using System.Runtime.CompilerServices;
+
+namespace OrvixEngine.Audio
 {
-    // A group of an audio mixer that sources can name as their output.
-    // Mixers are not built yet: no group exists, so sources name none.
+    // A group of an audio mixer that sources and other mixers route into.
     public class AudioMixerGroup : Object
     {
         internal AudioMixerGroup()
         {
         }
+
+        public extern AudioMixer audioMixer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 }

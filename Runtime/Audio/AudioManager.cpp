@@ -5,11 +5,13 @@
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -198,6 +200,8 @@ void AudioManager::Update()
         node = node->GetNext();
         source->Update();
     }
+    const TimeManager* time = GetTimeManagerPtr();
+    AudioMixer::UpdateAll(time != nullptr ? time->GetDeltaTime() : 0.0f);
     AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->update());
     if (m_ResetRequested)
     {

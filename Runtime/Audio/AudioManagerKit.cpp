@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -365,6 +366,7 @@ void AudioManager::CloseFMOD()
     // Sources stop and let go of their groups before the kit frees them.
     ForEachObjectOf<AudioSource>(ClassID_AudioSource, [](AudioSource& source) { source.ReleaseKitObjects(); });
     ForEachObjectOf<AudioListener>(ClassID_AudioListener, [](AudioListener& listener) { listener.ReleaseKitObjects(); });
+    AudioMixer::DestroyAllRuntimes();
     ReleaseChannelGroups();
     ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     delete m_SoundManager;

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
@@ -93,6 +94,9 @@ void RegisterEngineModule_Audio()
     OverrideRegisterClassFunction(ClassID_AudioBehaviour, &RegisterClass_AudioBehaviour);
     OverrideRegisterClassFunction(ClassID_AudioListener, &RegisterClass_AudioListener);
     OverrideRegisterClassFunction(ClassID_AudioSource, &RegisterClass_AudioSource);
+    OverrideRegisterClassFunction(ClassID_AudioMixer, &RegisterClass_AudioMixer);
+    OverrideRegisterClassFunction(ClassID_AudioMixerGroup, &RegisterClass_AudioMixerGroup);
+    OverrideRegisterClassFunction(ClassID_AudioMixerSnapshot, &RegisterClass_AudioMixerSnapshot);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAudioClasses);
     AddModuleCallback(kModuleStartList, &StartAudioModule);
     AddModuleCallback(kModuleCleanupList, &CleanupAudioModule);

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
@@ -640,6 +641,8 @@ void AudioSource::UpdateGroupRouting()
         target = m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume();
     else
         target = m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume();
+    if (FMOD::ChannelGroup* mixerGroup = GetMixerGroupChannelGroup(GetOutputAudioMixerGroup()))
+        target = mixerGroup;
     if (target == nullptr)
         return;
     // Adds `child` under `parent` unless it is there already.

@@ -12,6 +12,7 @@
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
@@ -56,6 +57,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
+#include "Tools/DataBuilder/AudioMixerSources.h"
 #include "Tools/DataBuilder/AudioSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/GltfImport.h"
@@ -1222,7 +1224,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller"},
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer"},
                              "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
@@ -1303,6 +1305,11 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             if (!ReadAnimationClipSource(*clipSource, *clip, problem))
                 return Fail(unit.path, label, problem);
         }
+        if (const SourceValue* mixerSource = FindKey(entry, "mixer"))
+        {
+            if (!MakeAudioMixer(*object, *mixerSource, unit, problem))
+                return Fail(unit.path, label, problem);
+        }
         if (const SourceValue* controller = FindKey(entry, "controller"))
         {
             SourceValue fields;
@@ -1348,6 +1355,70 @@ bool BuildSession::MakeAudioSource(Object& object, const SourceValue& source, co
     if (!ReadAudioSource(m_Assets, source.get<std::string>(), *clip, bytes, problem))
         return false;
     m_AudioBytes[clip].swap(bytes);
+    return true;
+}
+
+// The mixer's constant is compiled from the description; its groups and
+// snapshots become objects of the same file, tied to it by their GUIDs.
+bool BuildSession::MakeAudioMixer(Object& object, const SourceValue& source, Unit& unit, std::string& problem)
+{
+    AudioMixer* mixer = ObjectCast<AudioMixer>(&object);
+    if (mixer == nullptr)
+    {
+        problem = "\"mixer\" is only for an AudioMixer";
+        return false;
+    }
+    audiomixer::AudioMixerConstantData data;
+    AudioMixerSourceLayout layout;
+    if (!CompileAudioMixerSource(source, data, layout, problem))
+        return false;
+    std::vector<uint8_t> bytes;
+    audiomixer::WriteAudioMixerConstant(data, false, bytes);
+    if (!mixer->SetConstantFromBytes(bytes.data(), bytes.size()))
+    {
+        problem = "the mixer's description does not hold together";
+        return false;
+    }
+    auto make = [&](int classID, const std::string& name) {
+        Object* made = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (made != nullptr)
+        {
+            ResetAndAwakeNewObject(*made);
+            m_Singles.push_back(made);
+            Adopt(made, unit);
+            made->SetName(name.c_str());
+        }
+        return made;
+    };
+    std::vector<AudioMixerGroup*> groups;
+    for (size_t g = 0; g < layout.groupNames.size(); ++g)
+    {
+        AudioMixerGroup* group = ObjectCast<AudioMixerGroup>(make(ClassID_AudioMixerGroup, layout.groupNames[g]));
+        if (group == nullptr)
+        {
+            problem = "the mixer's groups cannot be made";
+            return false;
+        }
+        group->m_AudioMixer = mixer;
+        std::memcpy(group->m_GroupID.data, data.groupGUIDs[g].data, sizeof(group->m_GroupID.data));
+        if (layout.groupParents[g] >= 0)
+            groups[static_cast<size_t>(layout.groupParents[g])]->m_Children.push_back(group);
+        groups.push_back(group);
+    }
+    mixer->m_MasterGroup = groups[0];
+    for (size_t s = 0; s < layout.snapshotNames.size(); ++s)
+    {
+        AudioMixerSnapshot* snapshot = ObjectCast<AudioMixerSnapshot>(make(ClassID_AudioMixerSnapshot, layout.snapshotNames[s]));
+        if (snapshot == nullptr)
+        {
+            problem = "the mixer's snapshots cannot be made";
+            return false;
+        }
+        snapshot->m_AudioMixer = mixer;
+        std::memcpy(snapshot->m_SnapshotID.data, data.snapshotGUIDs[s].data, sizeof(snapshot->m_SnapshotID.data));
+        mixer->m_Snapshots.push_back(snapshot);
+    }
+    mixer->m_StartSnapshot = mixer->m_Snapshots[0];
     return true;
 }
 

@@ -103,6 +103,7 @@ private:
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
     // An AudioClip's "source": an audio file below Assets/ (AudioSources.h).
     bool MakeAudioSource(Object& object, const SourceValue& source, const SourceValue* fields, std::string& problem);
+    bool MakeAudioMixer(Object& object, const SourceValue& source, Unit& unit, std::string& problem);
     // Places the clips' sound data in the resource file beside each output file.
     void LayOutAudioData(std::vector<BuildOutputFile>& files);
     // The meshes of the built-in table's rows that the builder generates.

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
+#include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Audio/Mixer/MixerTestSupport.h"
+#include "Tests/Common/CapturedConsole.h"
+
+namespace audio_mixer_runtime_tests
+{
+using namespace MixerTest;
+
+// A mixer built on a running kit (test device, stereo, 48 kHz, 256-frame blocks).
+class AudioMixerRuntime : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AudioTest::UseTestDevice();
+        system = AudioTest::StartTestSystem(kBlock, 32);
+        ASSERT_NE(nullptr, system);
+        ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&output));
+    }
+    void TearDown() override
+    {
+        if (memory != nullptr)
+            DestroyAudioMixerMemory(memory, system);
+        for (FMOD::Sound* sound : sounds)
+            sound->release();
+        if (system != nullptr)
+            system->release();
+    }
+
+    void Build(const AudioMixerConstantData& data, bool suspend = false, int start = 0)
+    {
+        holder.reset(new ConstantHolder(data));
+        memory = CreateAudioMixerMemory(holder->Get(), system, start, suspend);
+        ASSERT_NE(nullptr, memory);
+    }
+    void Update(float seconds = 0.0f) { UpdateAudioMixerMemory(holder->Get(), *memory, seconds, system, SuspendThresholdPower(-80.0f, true)); }
+    FMOD::ChannelGroup* Group(uint32_t seed) { return FindGroupChannelGroup(holder->Get(), *memory, Guid(seed)); }
+
+    FMOD::Channel* PlayConstant(FMOD::ChannelGroup* group, float value)
+    {
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(FMOD_OK, AudioTest::CreateFromMemory(system, AudioTest::ConstantWav(48000 * 4, value), &sound, FMOD_LOOP_NORMAL));
+        sounds.push_back(sound);
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+        EXPECT_EQ(FMOD_OK, channel->setChannelGroup(group));
+        EXPECT_EQ(FMOD_OK, channel->setPaused(false));
+        return channel;
+    }
+    // The mean absolute left sample of the last block of `blocks`.
+    float LastBlockLevel(int blocks)
+    {
+        std::vector<float> mix = AudioTest::MixAndRead(system, blocks);
+        const int channels = FMODNullOutput::GetOutputChannels(system);
+        EXPECT_GE(mix.size(), static_cast<size_t>(kBlock * channels));
+        double sum = 0.0;
+        for (size_t f = mix.size() / channels - kBlock; f < mix.size() / channels; ++f)
+            sum += std::fabs(mix[f * channels]);
+        return static_cast<float>(sum / kBlock);
+    }
+
+    static constexpr unsigned int kBlock = 256;
+    FMOD::System* system = nullptr;
+    FMOD::ChannelGroup* output = nullptr;
+    std::unique_ptr<ConstantHolder> holder;
+    AudioMixerMemory* memory = nullptr;
+    std::vector<FMOD::Sound*> sounds;
+};
+
+std::string NameOf(FMOD::ChannelGroup* group)
+{
+    char name[64] = {};
+    if (group == nullptr || group->getName(name, sizeof(name)) != FMOD_OK)
+        return "";
+    return name;
+}
+
+TEST_F(AudioMixerRuntime, GroupsBecomeChannelGroupsUnderTheMuteGroup)
+{
+    Build(MakeMixerData());
+    FMOD::ChannelGroup* master = Group(100);
+    ASSERT_NE(nullptr, master);
+    EXPECT_EQ("Master", NameOf(master));
+    EXPECT_EQ("Drums", NameOf(Group(120)));
+    FMOD::ChannelGroup* parent = nullptr;
+    ASSERT_EQ(FMOD_OK, master->getParentGroup(&parent));
+    EXPECT_EQ("MuteGroup", NameOf(parent)); // silent until connected
+    ASSERT_EQ(FMOD_OK, Group(120)->getParentGroup(&parent));
+    EXPECT_EQ(Group(110), parent);
+    EXPECT_EQ(nullptr, Group(999));
+
+    ConnectMixerOutput(*memory, output);
+    ASSERT_EQ(FMOD_OK, master->getParentGroup(&parent));
+    EXPECT_EQ(output, parent);
+
+    // A muted group answers the mute group.
+    SetGroupMuted(*memory, 3, true);
+    EXPECT_EQ("MuteGroup", NameOf(Group(130)));
+}
+
+TEST_F(AudioMixerRuntime, GroupVolumeScalesTheSignal)
+{
+    Build(MakeMixerData());
+    ConnectMixerOutput(*memory, output);
+    PlayConstant(Group(110), 0.5f);
+    const float full = LastBlockLevel(3);
+    ASSERT_GT(full, 0.05f);
+    SetExposedValue(*memory, 0, -6.0f);
+    Update();
+    const float lowered = LastBlockLevel(3);
+    EXPECT_NEAR(DecibelToGain(-6.0f), lowered / full, 0.01f);
+    // -80 dB is silence; a snapshot transition then brings the volume back.
+    SetExposedValue(*memory, 0, -80.0f);
+    Update();
+    EXPECT_EQ(0.0f, LastBlockLevel(3));
+    ClearExposedValue(*memory, 0);
+    Update();
+    EXPECT_NEAR(1.0f, LastBlockLevel(3) / full, 0.01f);
+}
+
+TEST_F(AudioMixerRuntime, SendFeedsReceiveOfAnotherGroup)
+{
+    AudioMixerConstantData data = MakeMixerData();
+    const uint32_t sendLevel = kSlotCount;
+    for (AudioMixerConstantData::Snapshot& s : data.snapshots)
+        s.values.push_back(0.0f);
+    data.snapshots[1].values[sendLevel] = -80.0f;
+    AudioMixerConstantData::Effect receive;
+    receive.type = kMixerEffectReceive;
+    receive.groupConstantIndex = 3; // SFX
+    AudioMixerConstantData::Effect send;
+    send.type = kMixerEffectSend;
+    send.groupConstantIndex = 1; // Music
+    send.sendTargetEffectIndex = 0;
+    send.wetMixLevelIndex = sendLevel;
+    data.effects = {receive, send};
+    data.effectGUIDs = {Guid(700), Guid(710)};
+    data.numSideChainBuffers = 1;
+    // Keep the groups audible in both snapshots: only the send level moves.
+    data.snapshots[1].values = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -80.0f};
+    Build(data);
+    ConnectMixerOutput(*memory, output);
+    PlayConstant(Group(110), 0.25f);
+    const float withSend = LastBlockLevel(4);
+    StartSnapshotTransition(*memory, 1, 0.0f);
+    Update();
+    const float withoutSend = LastBlockLevel(4);
+    ASSERT_GT(withoutSend, 0.01f);
+    EXPECT_NEAR(2.0f, withSend / withoutSend, 0.02f);
+}
+
+TEST_F(AudioMixerRuntime, UnusedMixerSuspendsAboutOneSecondAfterItsLastSource)
+{
+    Build(MakeMixerData(), true);
+    ConnectMixerOutput(*memory, output);
+    EXPECT_TRUE(IsMixerSuspended(*memory)); // nothing plays at creation
+    FMOD::Channel* channel = PlayConstant(Group(120), 0.5f);
+    Update();
+    EXPECT_FALSE(IsMixerSuspended(*memory));
+    Update(); // running with something playing: one second of samples to go
+
+    EXPECT_EQ(48000, memory->faders[0].countdown.load());
+    EXPECT_GT(LastBlockLevel(2), 0.0f);
+    ASSERT_EQ(FMOD_OK, channel->stop());
+    Update();
+    EXPECT_FALSE(IsMixerSuspended(*memory));
+    AudioTest::MixAndRead(system, 180); // 0.96 s
+    Update();
+    EXPECT_FALSE(IsMixerSuspended(*memory));
+    AudioTest::MixAndRead(system, 8); // past one second
+    Update();
+    EXPECT_TRUE(IsMixerSuspended(*memory));
+    EXPECT_EQ(-1, memory->faders[0].countdown.load());
+}
+
+TEST_F(AudioMixerRuntime, EffectsThatCannotBeMadeAreReported)
+{
+    AudioMixerConstantData data = MakeMixerData();
+    AudioMixerConstantData::Effect kit;
+    kit.type = 3;
+    AudioMixerConstantData::Effect plugin;
+    plugin.type = 1000;
+    AudioMixerConstantData::Effect orphanSend;
+    orphanSend.type = kMixerEffectSend;
+    data.effects = {kit, plugin, orphanSend};
+    data.effectGUIDs = {Guid(1), Guid(2), Guid(3)};
+    AppendName(data.pluginEffectNameBuffer, "Shimmer");
+    CapturedConsole console;
+    Build(data);
+    EXPECT_TRUE(console.Contains("Could not initialise internal audio effect"));
+    EXPECT_TRUE(console.Contains("AudioMixer: Instantiation of DSP effect of type 3 failed. The target platform does not seem to support it."));
+    EXPECT_TRUE(console.Contains("Audio effect Shimmer could not be found."));
+    EXPECT_FALSE(console.Contains("type 0 failed")); // a missing plug-in reports once
+    EXPECT_FALSE(console.Contains("type 1 failed")); // a send without target stays quiet
+    for (const MixerEffectRecord& record : memory->effects)
+    {
+        EXPECT_EQ(nullptr, record.dsp);
+        EXPECT_EQ(0.0f, record.wetGain.load());
+    }
+}
+
+TEST_F(AudioMixerRuntime, EmbeddedFaderReplacesTheGroupFader)
+{
+    AudioMixerConstantData data = MakeMixerData();
+    AudioMixerConstantData::Effect fader;
+    fader.type = kMixerEffectEmbeddedFader;
+    fader.groupConstantIndex = 1;
+    data.effects = {fader};
+    data.effectGUIDs = {Guid(1)};
+    data.snapshots[1].values = {0.0f, -40.0f, 0.0f, 0.0f, 1.0f};
+    Build(data, false, 1);
+    EXPECT_EQ(nullptr, memory->groupFaderDSPs[1]);
+    EXPECT_NE(nullptr, memory->groupFaderDSPs[2]);
+    EXPECT_NE(nullptr, memory->effects[0].dsp);
+    EXPECT_GT(memory->embeddedFaders[1].levelCoefficient, 0.0f);
+    EXPECT_FLOAT_EQ(DecibelToGain(-40.0f), memory->embeddedFaders[1].targetGain.load());
+    ConnectMixerOutput(*memory, output);
+    PlayConstant(Group(110), 0.5f);
+    const float quiet = LastBlockLevel(3);
+    StartSnapshotTransition(*memory, 0, 0.0f);
+    Update();
+    EXPECT_NEAR(DecibelToGain(-40.0f), quiet / LastBlockLevel(3), 0.0005f);
+}
+}
