@@ -1,6 +1,7 @@
 // The animation subsystem's registration (see Core/Startup/EngineModules.def).
 // The evaluation kernel keeps no global state, so it installs nothing; the
 // module's classes not built yet keep their stand-ins.
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -24,5 +25,6 @@ void RegisterAnimationClasses(void*)
 void RegisterEngineModule_Animation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
+    OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }
