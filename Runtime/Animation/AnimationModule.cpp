@@ -25,6 +25,7 @@ void RegisterAnimationClasses(void*)
 void RegisterEngineModule_Animation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
-    OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator);
+    OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator, &InitializeClass_Animator, nullptr,
+                                  &CleanupClass_Animator);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }

@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 
@@ -10,17 +16,20 @@ namespace
 {
 // The stored root-motion and hierarchy switches carry this node flag.
 const uint32_t kAnimatorBoolMetaFlag = 0x800000;
+// The game object's supported-message bit of a script with OnAnimatorMove.
+const uint32_t kSupportsAnimatorMove = 0x40;
 
 Object* AnimatorFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<Animator>(label); }
 }
 
 Animator::Animator(MemLabelIdentifier label)
-    : Behaviour(label), m_CullingMode(kCullAlwaysAnimate), m_UpdateMode(kUpdateNormal), m_PassFlags(0),
+    : Behaviour(label), m_NormalListIndex(-1), m_PhysicsListIndex(-1), m_CullingMode(kCullAlwaysAnimate), m_UpdateMode(kUpdateNormal), m_PassFlags(0),
       m_ApplyRootMotion(false), m_LinearVelocityBlending(false), m_HasTransformHierarchy(true),
       m_AllowConstantClipSamplingOptimization(true), m_LogWarnings(true), m_FireEvents(true), m_Speed(1.0f),
       m_RecorderMode(kRecorderIdle), m_DeltaPosition(Vector3f::zero), m_DeltaRotation(Quaternionf::identity()),
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
-      m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
+      m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
+      m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
       m_MatchCompleted(false), m_ManagerNode(this)
 {
 }
@@ -54,8 +63,63 @@ void Animator::Reset()
     m_HasTransformHierarchy = true;
 }
 
-void Animator::AddToManager() {}
-void Animator::RemoveFromManager() { m_ManagerNode.Unlink(); }
+void Animator::AddToManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->AddAnimator(*this);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->RemoveAnimator(*this);
+}
+
+bool Animator::HasController() const { return false; }
+
+void Animator::EvaluateStep(float)
+{
+    m_DeltaPosition = m_Velocity = m_AngularVelocity = Vector3f::zero;
+    m_DeltaRotation = Quaternionf::identity();
+    if (IsBound())
+        ApplyRootMotion();
+}
+
+void Animator::FinishStep(float) {}
+
+void Animator::ApplyRootMotion()
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    bool handled = false;
+    if ((go->GetSupportedMessages() & kSupportsAnimatorMove) != 0)
+    {
+        // A script's OnAnimatorMove may destroy this Animator or its object
+        // while the pass still walks it: immediate destruction waits.
+        const bool wasDisallowed = GetDestroyImmediateDisallowed();
+        SetDestroyImmediateDisallowed(true);
+        MessageData none;
+        go->SendMessageAny(kOnAnimatorMove, none);
+        SetDestroyImmediateDisallowed(wasDisallowed);
+        handled = true;
+    }
+    if (!handled && m_ApplyRootMotion)
+    {
+        AnimatorMoveRecord record = {m_DeltaPosition, m_RootRotation, 0.0f, false};
+        MessageData data;
+        data.SetRecord(&record, kMessageParameterAnimatorMove);
+        go->SendMessageAny(kOnAnimatorMoveBuiltin, data);
+        Transform* transform = GetTransformPtr();
+        if (!record.applied && transform != nullptr)
+            transform->SetPositionAndRotation(m_RootPosition, m_RootRotation);
+    }
+    if (Transform* transform = GetTransformPtr())
+    {
+        m_RootPosition = transform->GetPosition();
+        m_RootRotation = transform->GetRotation();
+    }
+}
 
 void Animator::InterruptMatchTarget(bool completeMatch)
 {
@@ -164,3 +228,7 @@ void RegisterClass_Animator()
         RegisterClassByID(ClassID_Behaviour);
     Object::RegisterClass(ClassID_Animator, ClassID_Behaviour, "Animator", sizeof(Animator), &AnimatorFactory, false, true);
 }
+
+void InitializeClass_Animator() { CreateAnimatorManager(); }
+
+void CleanupClass_Animator() { DestroyAnimatorManager(); }

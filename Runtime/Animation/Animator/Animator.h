@@ -114,6 +114,19 @@ public:
     // Clip statistics text; "Not initialized" while not bound.
     std::string GetStats();
 
+    // --- Update pipeline (AnimatorManager) ------------------------------------------------------
+    bool HasController() const;
+    // Position in the manager's normal or physics list; -1 when not listed.
+    int GetListIndex(bool physics) const { return physics ? m_PhysicsListIndex : m_NormalListIndex; }
+    void SetListIndex(bool physics, int index) { (physics ? m_PhysicsListIndex : m_NormalListIndex) = index; }
+    // First pass for one Animator: evaluation, events, messages, root motion.
+    void EvaluateStep(float deltaTime);
+    // Second pass: write-back of the evaluated values.
+    void FinishStep(float deltaTime);
+    // Hands the step's root motion to a script's OnAnimatorMove, or to a body
+    // or the Transform when the Animator applies root motion itself.
+    void ApplyRootMotion();
+
     // --- Parameters -----------------------------------------------------------------------------
     AnimatorParameterView GetParameterView() const;
 
@@ -131,6 +144,8 @@ private:
     // Animator reports an index outside the count.
     bool ValidateLayerIndex(int layer) const;
 
+    int m_NormalListIndex;
+    int m_PhysicsListIndex;
     int m_CullingMode;
     int m_UpdateMode;
     uint32_t m_PassFlags;
@@ -150,6 +165,9 @@ private:
     Vector3f m_PivotPosition;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
+    // The avatar root frame: where root motion has taken the object.
+    Vector3f m_RootPosition;
+    Quaternionf m_RootRotation;
     float m_MatchStartTime; // -1: no match in progress
     bool m_MatchCompleted;
 
@@ -157,3 +175,6 @@ private:
 };
 
 void RegisterClass_Animator();
+// Creates the AnimatorManager and installs its passes; cleanup removes them.
+void InitializeClass_Animator();
+void CleanupClass_Animator();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -90,5 +91,20 @@ TEST_F(AnimatorFixture, StoredFormRoundTrips)
     EXPECT_TRUE(read->GetLinearVelocityBlending());
     EXPECT_FALSE(read->GetAllowConstantClipSamplingOptimization());
     DestroySingleObject(read);
+}
+}
+
+namespace animator_manager_tests
+{
+TEST(AnimatorManagerPasses, FramePassesRunWhileTimeOrPausedRealTimeMoves)
+{
+    const struct
+    {
+        float dt, scale, unscaled;
+        bool runs;
+    } cases[] = {{0.02f, 1.0f, 0.02f, true}, {0.0f, 0.0f, 0.02f, true}, {0.0f, 1e-7f, 0.02f, true},
+                 {0.0f, 0.5f, 0.02f, false}, {0.0f, 0.0f, 0.0f, false}, {-0.1f, 1.0f, 0.02f, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.runs, AnimatorManager::ShouldUpdateNormal(c.dt, c.scale, c.unscaled)) << c.dt << " " << c.scale;
 }
 }
