@@ -32,5 +32,6 @@ void MakeImageFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 void MakeMeshFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 void MakeParticleSystemFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 void MakeAudioClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+void MakeAnimationClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 // A grid font, a dynamic font over OS fonts by name and one with its own bytes.
 void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);

@@ -43,6 +43,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"audioclip", InitializeStoredFormFuzzTarget, RunAudioClipFuzzTarget},
     {"httpheaders", InitializeHTTPHeadersFuzzTarget, RunHTTPHeadersFuzzTarget},
     {"font", InitializeStoredFormFuzzTarget, RunFontFuzzTarget},
+    {"animclip", InitializeStoredFormFuzzTarget, RunAnimationClipFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -430,6 +430,7 @@ int main(int argc, char** argv)
     MakeMeshFuzzSeeds(seeds["mesh"], write);
     MakeParticleSystemFuzzSeeds(seeds["particlesystem"], write);
     MakeAudioClipFuzzSeeds(seeds["audioclip"], write);
+    MakeAnimationClipFuzzSeeds(seeds["animclip"], write);
     MakeFontFuzzSeeds(seeds["font"], write);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)

@@ -27,6 +27,8 @@
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Tools/DataBuilder/AnimationClipSources.h"
 #include "Tools/DataBuilder/FontSources.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -240,6 +242,28 @@ void MakeAudioClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
     Object* clip = NewObject(ClassID_AudioClip);
     AddStoredForms(seeds, {clip}, std::string(), write);
     DeleteObject(clip);
+}
+
+// An empty clip, and one the data builder makes: streamed, constant and
+// Animator curves with events.
+void MakeAnimationClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
+{
+    Object* empty = NewObject(ClassID_AnimationClip);
+    AddStoredForms(seeds, {empty}, std::string(), write);
+    DeleteObject(empty);
+    AnimationClip* built = ObjectCast<AnimationClip>(NewObject(ClassID_AnimationClip));
+    const SourceValue source = SourceValue::parse(R"({"sampleRate": 30, "loop": true, "curves": [
+        {"path": "a/b", "property": "m_LocalPosition.x", "keys": [[0, 0, 0, 0], [0.5, 2, 1, 1], [1, 1, 0, 0]]},
+        {"path": "a", "property": "m_LocalRotation.w", "keys": [[0, 1, 0, 0], [1, 0.5, 0, 0]]},
+        {"path": "a", "property": "m_LocalScale.y", "keys": [[0, 2, 0, 0]]},
+        {"path": "", "property": "Animator.RootT.x", "keys": [[0, 0, 1, 1], [1, 1, 1, 1]]},
+        {"path": "", "property": "Animator.Speed", "keys": [[0, 1, 0, 0]]}],
+      "events": [{"time": 0.5, "function": "Hit", "int": 2}]})");
+    std::string problem;
+    if (built == nullptr || !ReadAnimationClipSource(source, *built, problem))
+        abort();
+    AddStoredForms(seeds, {built}, std::string(), write);
+    DeleteObject(built);
 }
 
 void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)

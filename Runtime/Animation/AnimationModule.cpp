@@ -2,6 +2,7 @@
 // The evaluation kernel keeps no global state, so it installs nothing; the
 // module's classes not built yet keep their stand-ins.
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -27,5 +28,6 @@ void RegisterEngineModule_Animation()
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
     OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator, &InitializeClass_Animator, nullptr,
                                   &CleanupClass_Animator);
+    OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }

@@ -216,3 +216,9 @@ bool FireAnimationEvent(AnimationEvent& event, Orvix::Component& player, Animati
     }
     return true;
 }
+
+void FireAnimatorAnimationEvent(AnimationEvent& event, Orvix::Component& player, const AnimatorStateInfo* stateInfo,
+                                const AnimatorClipInfo* clipInfo)
+{
+    FireAnimationEvent(event, player, nullptr, stateInfo, clipInfo);
+}

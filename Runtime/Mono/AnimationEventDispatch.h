@@ -31,3 +31,8 @@ ScriptingObjectPtr AnimationEventToScript(const AnimationEvent& event);
 // the native object behind the script object (none for null or a script
 // object without one). A null script event leaves `event` alone.
 void AnimationEventFromScript(ScriptingObjectPtr scriptEvent, AnimationEvent& event);
+
+// The Animator's form of FireAnimationEvent (no legacy state), which the
+// animation clip calls for every event it crosses; installed with the module.
+void FireAnimatorAnimationEvent(AnimationEvent& event, Orvix::Component& player, const AnimatorStateInfo* stateInfo,
+                                const AnimatorClipInfo* clipInfo);

@@ -9,6 +9,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -463,4 +465,5 @@ void RegisterEngineModule_Mono()
     GetScriptComponentBridgeSlot().Install(&s_MonoScriptComponentBridge);
     GetRuntimeInitializeMethodInvokerSlot().Install(&s_MonoRuntimeInitializeInvoker);
     AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
+    AnimationClip::SetAnimationEventDispatch(&FireAnimatorAnimationEvent);
 }

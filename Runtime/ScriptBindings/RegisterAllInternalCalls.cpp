@@ -63,6 +63,7 @@ void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
 void RegisterInternalCalls_OrvixEngineTexture();
 void RegisterInternalCalls_OrvixEngineAnimationCurve();
+void RegisterInternalCalls_OrvixEngineAnimationClip();
 void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
 void RegisterInternalCalls_OrvixEngineiOSNotifications();
@@ -148,6 +149,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineMesh();
     RegisterInternalCalls_OrvixEngineTexture();
     RegisterInternalCalls_OrvixEngineAnimationCurve();
+    RegisterInternalCalls_OrvixEngineAnimationClip();
     RegisterInternalCalls_OrvixEngineGradient();
     RegisterInternalCalls_OrvixEngineGUIStyle();
     RegisterInternalCalls_OrvixEngineiOSNotifications();

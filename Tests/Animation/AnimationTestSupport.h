@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Tests/Common/ClassesReady.h"
 
 namespace AnimationTest
 {
@@ -94,5 +95,25 @@ inline trovel::Skeleton* MakeSkeleton(const std::vector<int>& parents, uint32_t 
         skeleton->m_ID[i] = uint32_t(100 + i);
     }
     return skeleton;
+}
+
+// The suites of this executable share one class and message start-up; each
+// adds the message handlers it needs here at static initialisation, so
+// whichever suite starts first installs them all.
+inline std::vector<void (*)()>& MessageHandlerRegistrars()
+{
+    static std::vector<void (*)()> registrars;
+    return registrars;
+}
+
+inline void RegisterAllSuiteHandlers()
+{
+    for (void (*registrar)() : MessageHandlerRegistrars())
+        registrar();
+}
+
+inline void EnsureAnimationClassesReady()
+{
+    EnsureClassesAndMessagesReady(&RegisterAllSuiteHandlers);
 }
 }

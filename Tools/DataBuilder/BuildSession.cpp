@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/BuildSession.h"
+#include "Tools/DataBuilder/AnimationClipSources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -1219,7 +1221,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source"}, "an asset object",
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip"}, "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
         std::string className;
@@ -1289,6 +1291,14 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
         if (const SourceValue* source = FindKey(entry, "source"))
         {
             if (!MakeAudioSource(*object, *source, FindKey(entry, "fields"), problem))
+                return Fail(unit.path, label, problem);
+        }
+        if (const SourceValue* clipSource = FindKey(entry, "clip"))
+        {
+            AnimationClip* clip = ObjectCast<AnimationClip>(object);
+            if (clip == nullptr)
+                return Fail(unit.path, label, "\"clip\" is only for an AnimationClip");
+            if (!ReadAnimationClipSource(*clipSource, *clip, problem))
                 return Fail(unit.path, label, problem);
         }
         if (const SourceValue* fields = FindKey(entry, "fields"))

@@ -6,6 +6,10 @@
 //   "particlesystem" the system simulated half a second from its start and
 //                    its particles read back;
 //   "audioclip"      its audio data loaded and unloaded;
+//   "animclip"       an animation clip: its range and statistics read, its
+//                    events crossed, an animation set built from it and
+//                    its muscle clip sampled at times inside and outside
+//                    its range;
 //   "font"           its faces opened from its own bytes and names, glyph
 //                    records looked up, widths and metrics read, glyphs
 //                    requested (packed only where a device takes the
@@ -20,6 +24,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationSetBindings.h"
+#include "Runtime/Animation/Kernel/Clip.h"
+#include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
@@ -94,6 +103,44 @@ void UseAudioClip(Object& object)
         return;
     if (clip->LoadAudioData())
         static_cast<void>(clip->UnloadAudioData());
+}
+
+void UseAnimationClip(Object& object)
+{
+    AnimationClip* clip = ObjectCast<AnimationClip>(&object);
+    if (clip == nullptr)
+        return;
+    static_cast<void>(clip->GetRange());
+    static_cast<void>(clip->GetLength());
+    static_cast<void>(clip->GetClipCurveStatistics());
+    static_cast<void>(clip->IsHumanMotion());
+    static_cast<void>(clip->GetApparentSpeed());
+    trovel::memory::TrovelAllocator allocator(kMemAnimation);
+    AnimationClip* clips[] = {clip};
+    AnimationSetLayerMask layer = {0, nullptr, nullptr};
+    AnimationSetBuildInput input = {clips, 1, &layer, 1, nullptr};
+    AnimationSetBindings* set = BuildAnimationSet(input, allocator);
+    if (set == nullptr)
+        abort();
+    const trovel::ClipMuscleConstant* muscle = clip->GetRuntimeMuscleClip();
+    // A blob that passed the load checks must sample within its arrays.
+    if (muscle != nullptr && !muscle->m_Clip.IsNull())
+    {
+        const trovel::Clip* curves = muscle->m_Clip.Get();
+        const uint32_t count = trovel::GetClipCurveCount(curves);
+        if (set->clips[0].usedCurveCount > count)
+            abort();
+        trovel::ClipMemory* memory = trovel::CreateClipMemory(curves, static_cast<int32_t>(count), allocator);
+        trovel::ClipOutput* output = trovel::CreateClipOutput(count, allocator);
+        for (float t : {-1.0f, muscle->m_StartTime, 0.5f * (muscle->m_StartTime + muscle->m_StopTime), muscle->m_StopTime, 1e9f})
+        {
+            trovel::ClipInput at = {t};
+            trovel::EvaluateClip(curves, &at, memory, output);
+        }
+        trovel::DestroyClipOutput(output, allocator);
+        trovel::DestroyClipMemory(memory, allocator);
+    }
+    DestroyAnimationSetBindings(set, allocator);
 }
 
 void UseTexture2D(Object& object)
@@ -185,6 +232,11 @@ void RunParticleSystemFuzzTarget(const uint8_t* data, size_t size)
 void RunAudioClipFuzzTarget(const uint8_t* data, size_t size)
 {
     RunStoredForm("audioclip", UseAudioClip, data, size);
+}
+
+void RunAnimationClipFuzzTarget(const uint8_t* data, size_t size)
+{
+    RunStoredForm("animclip", UseAnimationClip, data, size);
 }
 
 void RunFontFuzzTarget(const uint8_t* data, size_t size)

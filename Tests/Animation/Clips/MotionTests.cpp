@@ -10,6 +10,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/ListenerList.h"
+#include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace motion_tests
@@ -91,6 +92,7 @@ void RegisterMotionTestHandlers()
 {
     RegisterMessageHandler(ClassID_AnimatorController, kOnDidModifyMotion, RecordMotionMessage, 0);
 }
+const bool kMotionHandlersAdded = (AnimationTest::MessageHandlerRegistrars().push_back(&RegisterMotionTestHandlers), true);
 
 template<class T>
 T* MakeNamed(const char* name)
@@ -123,7 +125,7 @@ class MotionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureClassesAndMessagesReady(&RegisterMotionTestHandlers);
+        AnimationTest::EnsureAnimationClassesReady();
         Received().clear();
         m_Walk = MakeNamed<TestMotion>("walk");
         m_Run = MakeNamed<TestMotion>("run");

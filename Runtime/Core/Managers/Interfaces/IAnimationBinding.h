@@ -8,6 +8,10 @@ struct BoundCurve
 {
     Object* targetObject = nullptr;
     int customType = 0;
+    int targetInstanceID = 0;      // 0 while unbound
+    void* targetPointer = nullptr; // the field's address; a material's index for material values
+    int bindType = 0;              // the bind kind in the low 4 bits (animation's CurveBindKind)
+    int propertyName = -1;         // material values: the shader property name ID
 };
 
 // A custom binding: how the animation system reads and writes a property it
@@ -22,6 +26,8 @@ public:
     // Called after the bound values of an object changed.
     virtual void BoundValuesChanged(const BoundCurve& bind) const = 0;
     virtual int GetObjectReferenceValue(const BoundCurve& bind) const = 0;
+    // Object-reference curves: the bound property takes the object of that instance ID.
+    virtual void SetObjectReferenceValue(const BoundCurve& /*bind*/, int /*instanceID*/) const {}
     // Whether the property named attribute can be bound, for a float curve
     // (objectReferenceCurve false) or an object-reference curve.
     virtual bool GenerateBinding(const char* attribute, bool objectReferenceCurve, BoundCurve& bind) const = 0;

@@ -1,0 +1,525 @@
+#include "Runtime/Animation/Clips/GenericBindingCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <map>
+#include <vector>
+#include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Animation/Clips/AnimationClipBindingConstant.h"
+#include "Runtime/Animation/Clips/AnimationSetBindings.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+const float kGenericBoolThreshold = 0.001f;
+const int kCustomBindingSlots = 25;
+
+IAnimationBinding* s_CustomBindings[kCustomBindingSlots] = {};
+
+// The first component of the class on the game object; the game object itself for class 1.
+Object* FindBindingTarget(Orvix::GameObject& gameObject, int classID)
+{
+    if (classID == ClassID_GameObject)
+        return &gameObject;
+    if (classID == ClassID_MonoBehaviour)
+        return nullptr; // script fields live in the managed object; custom bindings serve them
+    return gameObject.QueryComponentByType(classID);
+}
+
+uint32_t IsActiveAttributeID()
+{
+    static const uint32_t id = ComputeCRC32("m_IsActive", 10);
+    return id;
+}
+
+// Material values of a renderer's first material: the property named by the
+// 28-bit name hash in the attribute's low bits, its component in the top four.
+bool BindMaterialValue(Renderer& renderer, const GenericBinding& binding, BoundGenericValue& bound)
+{
+    const int name = FastPropertyName::FindByHash(static_cast<int>(binding.attribute & 0x0FFFFFFFu));
+    if (name == -1 || renderer.GetMaterialCount() == 0)
+        return false;
+    Orvix::Material* material = renderer.GetMaterial(0).Dereference();
+    if (material == nullptr)
+        return false;
+    const OrvixPropertySheet& sheet = material->GetSavedProperties();
+    if (sheet.m_Floats.count(name) != 0)
+        bound.kind = kBoundMaterialFloat;
+    else if (sheet.m_Colors.count(name) != 0)
+        bound.kind = kBoundMaterialColor;
+    else if (sheet.m_TexEnvs.count(name) != 0)
+        bound.kind = kBoundMaterialScaleOffset;
+    else
+        return false;
+    bound.propertyName = name;
+    bound.component = static_cast<int32_t>(binding.attribute >> 28) & 3;
+    bound.materialIndex = 0;
+    bound.targetObject = &renderer;
+    return true;
+}
+
+// Resolves a float or object-reference binding on the transform's game object.
+void BindGenericValue(const GenericBinding& binding, Transform& transform, bool isRoot, BoundGenericValue& bound)
+{
+    bound = BoundGenericValue();
+    if (transform.GetGameObjectPtr() == nullptr)
+        return;
+    Orvix::GameObject& gameObject = transform.GetGameObject();
+    if (binding.customType == kBindMaterialValue)
+    {
+        if (Renderer* renderer = ObjectCast<Renderer>(gameObject.QueryComponentByType(ClassID_Renderer)))
+            BindMaterialValue(*renderer, binding, bound);
+        return;
+    }
+    if (binding.customType != 0)
+    {
+        IAnimationBinding* custom = GetAnimationBinding(binding.customType);
+        Object* target = gameObject.QueryComponentByType(binding.classID);
+        if (custom == nullptr || target == nullptr)
+            return;
+        bound.kind = kBoundCustom;
+        bound.customBinding = custom;
+        bound.targetObject = target;
+        return;
+    }
+    if (binding.classID == ClassID_Animator)
+        return; // controller parameters take these values
+    if (binding.classID == ClassID_GameObject)
+    {
+        if (binding.attribute == IsActiveAttributeID() && !isRoot && binding.isPPtrCurve == 0)
+        {
+            bound.kind = kBoundGameObjectActive;
+            bound.targetObject = &gameObject;
+        }
+        return;
+    }
+    Object* target = FindBindingTarget(gameObject, binding.classID);
+    if (target == nullptr || binding.isPPtrCurve != 0)
+        return;
+    const AnimatableProperty* property = FindAnimatableProperty(*target, binding.attribute);
+    if (property == nullptr || (property->kind != kCurveFloat && property->kind != kCurveBool))
+        return;
+    bound.kind = property->kind == kCurveFloat ? kBoundFloat : kBoundBool;
+    bound.targetPointer = reinterpret_cast<uint8_t*>(target) + property->offset;
+    bound.targetObject = target;
+}
+
+BoundCurve CustomBoundCurve(const BoundGenericValue& bound)
+{
+    BoundCurve curve;
+    curve.targetObject = bound.targetObject;
+    curve.targetInstanceID = bound.targetObject != nullptr ? bound.targetObject->GetInstanceID() : 0;
+    return curve;
+}
+
+float ReadGenericFloat(const BoundGenericValue& bound)
+{
+    switch (bound.kind)
+    {
+        case kBoundFloat: return *static_cast<const float*>(bound.targetPointer);
+        case kBoundBool: return *static_cast<const uint8_t*>(bound.targetPointer) != 0 ? 1.0f : 0.0f;
+        case kBoundGameObjectActive:
+        {
+            Orvix::GameObject* gameObject = ObjectCast<Orvix::GameObject>(bound.targetObject);
+            return gameObject != nullptr && gameObject->IsActive() ? 1.0f : 0.0f;
+        }
+        case kBoundCustom: return bound.customBinding->GetFloatValue(CustomBoundCurve(bound));
+        default: return 0.0f;
+    }
+}
+
+void CollectTransforms(Transform& root, Transform& transform, const std::string& path, std::map<uint32_t, Transform*>& out)
+{
+    out.insert(std::make_pair(ComputeCRC32(path.data(), path.size()), &transform));
+    for (size_t c = 0; c < transform.GetChildrenCount(); ++c)
+    {
+        Transform& child = transform.GetChild(c);
+        const char* name = child.GetGameObjectPtr() != nullptr ? child.GetGameObject().GetName() : "";
+        CollectTransforms(root, child, path.empty() ? std::string(name) : path + "/" + name, out);
+    }
+}
+
+trovel::float4 ToFloat4(const Vector3f& v, float w)
+{
+    return trovel::float4(v.x, v.y, v.z, w);
+}
+
+bool SameFloats(const float* a, const float* b, int count)
+{
+    return std::memcmp(a, b, count * sizeof(float)) == 0;
+}
+
+void WriteTransformValue(const BoundGenericValue& bound, const trovel::ValueArray& values, uint32_t index, bool useSetters)
+{
+    Transform* transform = static_cast<Transform*>(bound.targetObject);
+    const trovel::float4* v = nullptr;
+    switch (bound.kind)
+    {
+        case kBoundPosition:
+            v = &values.m_PositionValues[index];
+            if (useSetters)
+                transform->SetLocalPosition(Vector3f(v->x, v->y, v->z));
+            else
+                transform->SetLocalPositionDeferred(Vector3f(v->x, v->y, v->z));
+            break;
+        case kBoundRotation:
+            v = &values.m_QuaternionValues[index];
+            if (useSetters)
+                transform->SetLocalRotation(Quaternionf(v->x, v->y, v->z, v->w));
+            else
+                transform->SetLocalRotationDeferred(Quaternionf(v->x, v->y, v->z, v->w));
+            break;
+        case kBoundScale:
+            v = &values.m_ScaleValues[index];
+            if (useSetters)
+                transform->SetLocalScale(Vector3f(v->x, v->y, v->z));
+            else
+                transform->SetLocalScaleDeferred(Vector3f(v->x, v->y, v->z));
+            break;
+        default: break;
+    }
+}
+
+// The index of a transform binding among the values of its kind: positions,
+// rotations and scales are numbered separately.
+uint32_t TransformValueIndex(const AnimationSetBindings& set, uint32_t binding)
+{
+    uint32_t index = 0;
+    for (uint32_t k = 0; k < binding; ++k)
+    {
+        if (set.transformBindings[k].attribute == set.transformBindings[binding].attribute)
+            ++index;
+    }
+    return index;
+}
+
+void ClearBindingsToObject(AnimatorGenericBindings& bindings, const Object* object)
+{
+    for (BoundGenericValue* array : {bindings.transformBindings, bindings.floatBindings, bindings.pptrBindings})
+    {
+        const uint32_t count = array == bindings.transformBindings ? bindings.transformBindingCount
+                               : array == bindings.floatBindings ? bindings.floatBindingCount : bindings.pptrBindingCount;
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            if (array[k].targetObject == object)
+                array[k] = BoundGenericValue();
+        }
+    }
+}
+
+void OnBoundObjectEvent(void* userData, Object* object, int eventKind)
+{
+    if (eventKind == kEventObjectDestroyed)
+        ClearBindingsToObject(*static_cast<AnimatorGenericBindings*>(userData), object);
+}
+
+// Calls f(object) once per distinct bound object.
+template<class F>
+void ForEachBoundObject(const AnimatorGenericBindings& bindings, F f)
+{
+    std::vector<Object*> seen;
+    const BoundGenericValue* arrays[3] = {bindings.transformBindings, bindings.floatBindings, bindings.pptrBindings};
+    const uint32_t counts[3] = {bindings.transformBindingCount, bindings.floatBindingCount, bindings.pptrBindingCount};
+    for (int a = 0; a < 3; ++a)
+    {
+        for (uint32_t k = 0; k < counts[a]; ++k)
+        {
+            Object* object = arrays[a][k].targetObject;
+            if (object != nullptr && std::find(seen.begin(), seen.end(), object) == seen.end())
+            {
+                seen.push_back(object);
+                f(object);
+            }
+        }
+    }
+}
+}
+
+uint32_t ComputeTransformPathID(const Transform& root, const Transform& transform)
+{
+    std::vector<const Transform*> chain;
+    for (const Transform* t = &transform; t != nullptr && t != &root; t = t->GetParent())
+        chain.push_back(t);
+    std::string path;
+    for (size_t i = chain.size(); i-- > 0;)
+    {
+        if (!path.empty())
+            path += '/';
+        path += chain[i]->GetGameObjectPtr() != nullptr ? chain[i]->GetGameObject().GetName() : "";
+    }
+    return ComputeCRC32(path.data(), path.size());
+}
+
+void RegisterAnimationBinding(int, int customType, IAnimationBinding* binding)
+{
+    if (customType > 0 && customType < kCustomBindingSlots)
+        s_CustomBindings[customType] = binding;
+}
+
+IAnimationBinding* GetAnimationBinding(int customType)
+{
+    return customType > 0 && customType < kCustomBindingSlots ? s_CustomBindings[customType] : nullptr;
+}
+
+AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, Transform& root,
+                                               bool allowConstantOptimization, trovel::memory::Allocator& allocator)
+{
+    AnimatorGenericBindings* result = allocator.Construct<AnimatorGenericBindings>();
+    if (result == nullptr)
+        return nullptr;
+    std::memset(result, 0, sizeof(*result));
+    result->rootPositionIndex = result->rootRotationIndex = result->rootScaleIndex = -1;
+    result->set = &set;
+    result->root = &root;
+
+    std::map<uint32_t, Transform*> transforms;
+    CollectTransforms(root, root, std::string(), transforms);
+    auto transformAt = [&](uint32_t path) -> Transform* {
+        std::map<uint32_t, Transform*>::const_iterator it = transforms.find(path);
+        return it != transforms.end() ? it->second : nullptr;
+    };
+
+    result->defaultValues = set.dynamicValues != nullptr ? trovel::CreateValueArray(set.dynamicValues, allocator) : nullptr;
+
+    result->transformBindingCount = set.transformBindingCount;
+    result->transformBindings = set.transformBindingCount != 0 ? allocator.ConstructArray<BoundGenericValue>(set.transformBindingCount) : nullptr;
+    uint32_t constantAt = 0;
+    for (uint32_t k = 0; k < set.transformBindingCount; ++k)
+    {
+        const AnimationSetTransformBinding& binding = set.transformBindings[k];
+        const int count = binding.attribute == kBindTransformRotation ? 4 : 3;
+        const bool constant = k >= set.animatedTransformCount;
+        const float* constantValues = constant ? set.defaultValues + constantAt : nullptr;
+        if (constant)
+            constantAt += count;
+        Transform* transform = transformAt(binding.path);
+        if (transform == nullptr)
+            continue;
+        BoundGenericValue& bound = result->transformBindings[k];
+        bound.kind = binding.attribute == kBindTransformPosition ? kBoundPosition
+                     : binding.attribute == kBindTransformRotation ? kBoundRotation : kBoundScale;
+        bound.targetObject = transform;
+        bound.targetPointer = transform;
+
+        float current[4];
+        const uint32_t index = TransformValueIndex(set, k);
+        trovel::float4 value;
+        if (bound.kind == kBoundPosition)
+            value = ToFloat4(transform->GetLocalPosition(), 0.0f);
+        else if (bound.kind == kBoundScale)
+            value = ToFloat4(transform->GetLocalScale(), 1.0f);
+        else
+        {
+            const Quaternionf& q = transform->GetLocalRotation();
+            value = trovel::float4(q.x, q.y, q.z, q.w);
+        }
+        current[0] = value.x;
+        current[1] = value.y;
+        current[2] = value.z;
+        current[3] = value.w;
+        if (result->defaultValues != nullptr)
+        {
+            if (bound.kind == kBoundPosition)
+                result->defaultValues->m_PositionValues[index] = value;
+            else if (bound.kind == kBoundRotation)
+                result->defaultValues->m_QuaternionValues[index] = value;
+            else
+                result->defaultValues->m_ScaleValues[index] = value;
+        }
+        // A constant that the scene already holds never needs writing.
+        if (allowConstantOptimization && constant && SameFloats(constantValues, current, count))
+        {
+            bound = BoundGenericValue();
+            result->constantsTrimmed = true;
+            continue;
+        }
+        if (transform == &root)
+        {
+            if (bound.kind == kBoundPosition)
+                result->rootPositionIndex = static_cast<int32_t>(k);
+            else if (bound.kind == kBoundRotation)
+                result->rootRotationIndex = static_cast<int32_t>(k);
+            else
+                result->rootScaleIndex = static_cast<int32_t>(k);
+        }
+        result->transformChangeMask |= bound.kind == kBoundScale ? 11u : 3u;
+        if (transform->GetClassID() == ClassID_RectTransform)
+            result->hasRectTransform = true;
+    }
+
+    result->floatBindingCount = set.floatBindingCount;
+    result->floatBindings = set.floatBindingCount != 0 ? allocator.ConstructArray<BoundGenericValue>(set.floatBindingCount) : nullptr;
+    for (uint32_t k = 0; k < set.floatBindingCount; ++k)
+    {
+        Transform* transform = transformAt(set.floatBindings[k].path);
+        if (transform == nullptr)
+            continue;
+        BindGenericValue(set.floatBindings[k], *transform, transform == &root, result->floatBindings[k]);
+        if (result->defaultValues != nullptr && result->floatBindings[k].targetObject != nullptr &&
+            result->floatBindings[k].kind != kBoundMaterialFloat && result->floatBindings[k].kind != kBoundMaterialColor &&
+            result->floatBindings[k].kind != kBoundMaterialScaleOffset)
+            result->defaultValues->m_FloatValues[k] = ReadGenericFloat(result->floatBindings[k]);
+    }
+
+    // Object references reach only script fields and custom bindings.
+    result->pptrBindingCount = set.pptrBindingCount;
+    result->pptrBindings = set.pptrBindingCount != 0 ? allocator.ConstructArray<BoundGenericValue>(set.pptrBindingCount) : nullptr;
+    for (uint32_t k = 0; k < set.pptrBindingCount; ++k)
+    {
+        const GenericBinding& binding = set.pptrBindings[k];
+        Transform* transform = transformAt(binding.path);
+        IAnimationBinding* custom = binding.customType != 0 ? GetAnimationBinding(binding.customType) : nullptr;
+        if (transform == nullptr || custom == nullptr || transform->GetGameObjectPtr() == nullptr)
+            continue;
+        Object* target = transform->GetGameObject().QueryComponentByType(binding.classID);
+        if (target == nullptr)
+            continue;
+        BoundGenericValue& bound = result->pptrBindings[k];
+        bound.kind = kBoundCustom;
+        bound.customBinding = custom;
+        bound.targetObject = target;
+        if (result->defaultValues != nullptr)
+            result->defaultValues->m_IntValues[k] = custom->GetObjectReferenceValue(CustomBoundCurve(bound));
+    }
+
+    // A destroyed target is forgotten before the next write.
+    ForEachBoundObject(*result, [result](Object* object) { GetEventManager().AddEvent(object, &OnBoundObjectEvent, result); });
+    return result;
+}
+
+void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::Allocator& allocator)
+{
+    if (bindings == nullptr)
+        return;
+    ForEachBoundObject(*bindings, [bindings](Object* object) { GetEventManager().RemoveEvent(object, &OnBoundObjectEvent, bindings); });
+    trovel::DestroyValueArray(bindings->defaultValues, allocator);
+    allocator.Deallocate(bindings->transformBindings);
+    allocator.Deallocate(bindings->floatBindings);
+    allocator.Deallocate(bindings->pptrBindings);
+    allocator.Deallocate(bindings);
+}
+
+void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
+{
+    for (uint32_t k = 0; k < bindings.transformBindingCount; ++k)
+    {
+        const BoundGenericValue& bound = bindings.transformBindings[k];
+        if (bound.targetObject == nullptr || bound.targetObject == bindings.root)
+            continue;
+        WriteTransformValue(bound, values, TransformValueIndex(*bindings.set, k), bindings.hasRectTransform);
+    }
+}
+
+bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied)
+{
+    return bindings.rootScaleIndex != -1 ||
+           (!rootMotionApplied && (bindings.rootPositionIndex != -1 || bindings.rootRotationIndex != -1));
+}
+
+void WriteRootTransform(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values, bool rootMotionApplied)
+{
+    const int32_t indices[3] = {bindings.rootScaleIndex, rootMotionApplied ? -1 : bindings.rootPositionIndex,
+                                rootMotionApplied ? -1 : bindings.rootRotationIndex};
+    bool wrote = false;
+    for (int32_t k : indices)
+    {
+        if (k < 0)
+            continue;
+        WriteTransformValue(bindings.transformBindings[k], values, TransformValueIndex(*bindings.set, static_cast<uint32_t>(k)),
+                            bindings.hasRectTransform);
+        wrote = true;
+    }
+    if (wrote && bindings.root != nullptr)
+        bindings.root->SendPendingChanges();
+}
+
+void WriteFloatBindings(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
+{
+    Object* changed = nullptr;
+    for (uint32_t k = 0; k < bindings.floatBindingCount; ++k)
+    {
+        const BoundGenericValue& bound = bindings.floatBindings[k];
+        if (bound.targetObject == nullptr)
+            continue;
+        const float value = values.m_FloatValues[k];
+        const bool on = value > kGenericBoolThreshold || value < -kGenericBoolThreshold;
+        bool fieldChanged = false;
+        switch (bound.kind)
+        {
+            case kBoundGameObjectActive:
+            {
+                Orvix::GameObject* gameObject = ObjectCast<Orvix::GameObject>(bound.targetObject);
+                if (gameObject != nullptr && gameObject->IsActive() != on)
+                    gameObject->SetActive(on);
+                break;
+            }
+            case kBoundBool:
+            {
+                uint8_t& field = *static_cast<uint8_t*>(bound.targetPointer);
+                fieldChanged = field != (on ? 1 : 0);
+                field = on ? 1 : 0;
+                break;
+            }
+            case kBoundFloat:
+            {
+                float& field = *static_cast<float*>(bound.targetPointer);
+                fieldChanged = field != value;
+                field = value;
+                break;
+            }
+            case kBoundMaterialFloat:
+            case kBoundMaterialColor:
+            case kBoundMaterialScaleOffset:
+            {
+                Renderer* renderer = ObjectCast<Renderer>(bound.targetObject);
+                Orvix::Material* material = renderer != nullptr ? renderer->GetAndInstantiateMaterial(bound.materialIndex) : nullptr;
+                if (material == nullptr)
+                    break;
+                if (bound.kind == kBoundMaterialFloat)
+                    material->SetFloat(bound.propertyName, value);
+                else if (bound.kind == kBoundMaterialColor)
+                    material->SetColorComponent(bound.propertyName, bound.component, value);
+                else
+                    material->SetTextureScaleOffsetComponent(bound.propertyName, bound.component, value);
+                break;
+            }
+            case kBoundCustom:
+                bound.customBinding->SetFloatValue(CustomBoundCurve(bound), value);
+                break;
+            default: break;
+        }
+        // Each changed object hears once, when the next binding moves on to another object.
+        if (changed != nullptr && changed != bound.targetObject)
+        {
+            changed->OnCreatedOrLoaded(static_cast<AwakeFromLoadMode>(0x10));
+            changed = nullptr;
+        }
+        if (fieldChanged)
+            changed = bound.targetObject;
+    }
+    if (changed != nullptr)
+        changed->OnCreatedOrLoaded(static_cast<AwakeFromLoadMode>(0x10));
+}
+
+void WriteObjectReferenceBindings(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
+{
+    for (uint32_t k = 0; k < bindings.pptrBindingCount; ++k)
+    {
+        const BoundGenericValue& bound = bindings.pptrBindings[k];
+        if (bound.targetObject == nullptr || bound.kind != kBoundCustom)
+            continue;
+        bound.customBinding->SetObjectReferenceValue(CustomBoundCurve(bound), values.m_IntValues[k]);
+    }
+}

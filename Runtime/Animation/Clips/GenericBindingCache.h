@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+
+class Object;
+class Transform;
+class IAnimationBinding;
+struct AnimationSetBindings;
+struct GenericBinding;
+namespace trovel
+{
+struct ValueArray;
+namespace memory { class Allocator; }
+}
+
+// Connects an Animator's evaluated dynamic values to its scene: every binding
+// of the controller's animation set resolves to a transform, a component
+// field, a material value or a custom binding below the Animator's root, and
+// the evaluated values are written back each frame. Unresolved bindings stay
+// unbound (null target) and every write passes them over; a bound object that
+// is destroyed is cleared before the next write.
+
+// The custom type of material values: the binding's attribute holds the
+// property's 28-bit name hash, with the component (0-3) in its top four bits;
+// the renderer's first material takes the value.
+enum { kBindMaterialValue = 22 };
+
+// Kinds of a bound value.
+enum BoundGenericValueKind
+{
+    kBoundUnbound = 0,
+    kBoundPosition = 1,
+    kBoundRotation = 2,
+    kBoundScale = 3,
+    kBoundFloat = 5,
+    kBoundBool = 6,
+    kBoundGameObjectActive = 7,
+    kBoundObjectReference = 9,
+    kBoundMaterialFloat = 11,       // target index: the material index; data: the property name ID
+    kBoundMaterialColor = 12,       // data: name ID, component 0-3
+    kBoundMaterialScaleOffset = 13, // data: name ID, component (0 scale x, 1 scale y, 2 offset x, 3 offset y)
+    kBoundCustom = 100              // through `customBinding`
+};
+
+struct BoundGenericValue
+{
+    void* targetPointer = nullptr; // the field's address
+    int32_t kind = kBoundUnbound;
+    int32_t propertyName = 0;    // material kinds: the shader property name ID
+    int32_t component = 0;       // material kinds: the component written
+    int32_t materialIndex = 0;   // material kinds
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr; // null when unbound
+};
+
+// One Animator's bindings. Arrays follow the animation set's value order:
+// transform bindings as the set's transform bindings, float bindings as its
+// float bindings, object-reference bindings as its object-reference bindings.
+struct AnimatorGenericBindings
+{
+    uint32_t transformBindingCount;
+    BoundGenericValue* transformBindings;
+    uint32_t floatBindingCount;
+    BoundGenericValue* floatBindings;
+    uint32_t pptrBindingCount;
+    BoundGenericValue* pptrBindings;
+    uint32_t transformChangeMask; // 3 for position or rotation bindings, 11 when a scale is bound
+    bool hasRectTransform;        // some bound transform is a RectTransform
+    bool constantsTrimmed;        // constant bindings equal to the scene at bind time were dropped
+    int32_t rootPositionIndex;    // transform bindings of the Animator's own transform, or -1
+    int32_t rootRotationIndex;
+    int32_t rootScaleIndex;
+    trovel::ValueArray* defaultValues; // the bound properties' values at bind time (dynamic values layout)
+    const AnimationSetBindings* set;
+    Transform* root;
+};
+
+// The path ID of a transform below `root`: CRC32 of the names joined by '/'; 0 for the root.
+uint32_t ComputeTransformPathID(const Transform& root, const Transform& transform);
+
+// Binds the set under `root` (whose transform hierarchy exists). With
+// allowConstantOptimization, constant transform bindings whose value equals
+// the transform's at bind time are left unbound and never written.
+AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, Transform& root,
+                                               bool allowConstantOptimization, trovel::memory::Allocator& allocator);
+// Null is ignored.
+void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::Allocator& allocator);
+
+// Writes positions, rotations and scales of every bound transform but the
+// root. Safe inside an Animator's evaluation job: touches only its own transforms.
+void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values);
+// The root's scale, and its position and rotation unless root motion moved it. Main thread.
+void WriteRootTransform(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values, bool rootMotionApplied);
+bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied);
+// Float, bool, active-flag, material and custom values. Main thread, with
+// immediate destruction disallowed around it.
+void WriteFloatBindings(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values);
+// Object references (integer values are instance IDs). Main thread.
+void WriteObjectReferenceBindings(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values);
+
+// The custom binding registry (RegisterAnimationBinding): curves on objects of
+// classID with that custom type go through `binding`; null forgets it.
+void RegisterAnimationBinding(int classID, int customType, IAnimationBinding* binding);
+IAnimationBinding* GetAnimationBinding(int customType);
