@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/Motion.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -29,5 +30,8 @@ void RegisterEngineModule_Animation()
     OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator, &InitializeClass_Animator, nullptr,
                                   &CleanupClass_Animator);
     OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);
+    OverrideRegisterClassFunction(ClassID_RuntimeAnimatorController, &RegisterClass_RuntimeAnimatorController);
+    OverrideRegisterClassFunction(ClassID_AnimatorController, &RegisterClass_AnimatorController,
+                                  &InitializeClass_AnimatorController);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }

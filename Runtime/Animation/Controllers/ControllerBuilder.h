@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "Runtime/Core/Utilities/EngineString.h"
+
+namespace trovel
+{
+struct ControllerConstant;
+namespace memory { class Allocator; }
+}
+
+// A controller as authored: parameters, and per layer one state machine of
+// plain states (each playing one clip of the controller's clip list, or
+// nothing) with its transitions. Compiled into the controller blob; the
+// data builder and tests make controllers this way.
+struct ControllerDescription
+{
+    struct Parameter
+    {
+        std::string name;
+        uint32_t type = 1; // 1 float, 3 int, 4 bool, 9 trigger
+        float defaultValue = 0.0f;
+    };
+    struct Condition
+    {
+        std::string parameter;
+        uint32_t mode = 1; // 1 If, 2 IfNot, 3 Greater, 4 Less, 6 Equals, 7 NotEqual
+        float threshold = 0.0f;
+    };
+    struct Transition
+    {
+        int32_t from = -1; // a state index, -1 for any state
+        int32_t to = 0;
+        float duration = 0.0f;
+        float offset = 0.0f;
+        bool hasExitTime = false;
+        float exitTime = 0.9f;
+        bool canTransitionToSelf = false;
+        std::vector<Condition> conditions;
+    };
+    struct State
+    {
+        std::string name;
+        int32_t motion = -1; // index in the clip list, -1 for none
+        float speed = 1.0f;
+        float duration = 1.0f; // the clip's length in seconds
+    };
+    struct Layer
+    {
+        std::string name;
+        std::vector<State> states;
+        uint32_t defaultState = 0;
+        std::vector<Transition> transitions;
+        float defaultWeight = 1.0f;
+    };
+    std::vector<Parameter> parameters;
+    std::vector<Layer> layers;
+};
+
+// The name hash of parameters, states and layers: zlib's CRC-32 of the text.
+uint32_t ControllerNameHash(const std::string& name);
+
+// Lays the blob out in `allocator`. A state's name hash is that of its name,
+// its path and full path hashes those of "<layer>.<state>"; every hash with
+// its text goes to `paths`. Null, with the reason in `error`, for a
+// description that names a missing state or parameter.
+trovel::ControllerConstant* BuildControllerConstant(const ControllerDescription& description,
+                                                   trovel::memory::Allocator& allocator,
+                                                   std::map<uint32_t, EngineString>& paths, std::string& error);
