@@ -1,16 +1,24 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/StateMachine.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 
 namespace
 {
@@ -19,7 +27,139 @@ const uint32_t kAnimatorBoolMetaFlag = 0x800000;
 // The game object's supported-message bit of a script with OnAnimatorMove.
 const uint32_t kSupportsAnimatorMove = 0x40;
 
+// Leaves per state a step may report (one clip per plain state).
+const uint32_t kLeafCapacity = 4;
+
 Object* AnimatorFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<Animator>(label); }
+
+trovel::memory::TrovelAllocator& RecordAllocator()
+{
+    static trovel::memory::TrovelAllocator allocator(kMemAnimation);
+    return allocator;
+}
+}
+
+using namespace trovel;
+
+// The controller's runtime records of one bound Animator: live parameter
+// values, layer weights and requests, and per state machine its memory,
+// scratch and output. All from the animation allocator; freed by ClearBindings.
+struct AnimatorControllerRecords
+{
+    const ControllerConstant* constant = nullptr;
+    RuntimeAnimatorController* controller = nullptr;
+    ValueArray* values = nullptr;
+    uint32_t layerCount = 0;
+    float* layerWeights = nullptr;
+    GotoStateInfo* gotoStates = nullptr;
+    uint32_t machineCount = 0;
+    StateMachineMemory** memories = nullptr;
+    StateMachineWorkspace** workspaces = nullptr;
+    StateMachineOutput** outputs = nullptr;
+    int32_t* curveControl = nullptr; // per declared value; -1: no curve drives it
+    bool* triggerResetMask = nullptr;
+    float timing[2] = {1.0f, 0.0f};
+    const ClipMuscleConstant** clips = nullptr;
+    uint32_t clipCount = 0;
+    int32_t evaluationStage = 0;
+};
+
+namespace
+{
+void DestroyRecords(AnimatorControllerRecords* records)
+{
+    memory::Allocator& alloc = RecordAllocator();
+    for (uint32_t i = 0; i < records->machineCount; ++i)
+    {
+        DestroyStateMachineOutput(records->outputs[i], alloc);
+        DestroyStateMachineWorkspace(records->workspaces[i], alloc);
+        DestroyStateMachineMemory(records->memories[i], alloc);
+    }
+    alloc.Deallocate(records->outputs);
+    alloc.Deallocate(records->workspaces);
+    alloc.Deallocate(records->memories);
+    alloc.Deallocate(records->gotoStates);
+    alloc.Deallocate(records->layerWeights);
+    alloc.Deallocate(records->curveControl);
+    alloc.Deallocate(records->triggerResetMask);
+    alloc.Deallocate(records->clips);
+    if (records->values != nullptr)
+        DestroyValueArray(records->values, alloc);
+    delete records;
+}
+
+AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant)
+{
+    memory::Allocator& alloc = RecordAllocator();
+    AnimatorControllerRecords* records = new AnimatorControllerRecords();
+    records->constant = &constant;
+    records->controller = &controller;
+    const ValueArrayConstant* declared = constant.m_Values.Get();
+    records->values = CreateValueArray(declared, alloc);
+    if (records->values != nullptr && !constant.m_DefaultValues.IsNull())
+        ValueArrayCopy(constant.m_DefaultValues.Get(), records->values);
+    const uint32_t valueCount = declared != nullptr ? declared->m_Count : 0;
+    records->curveControl = alloc.ConstructArray<int32_t>(valueCount);
+    for (uint32_t i = 0; i < valueCount; ++i)
+        records->curveControl[i] = -1;
+    const uint32_t boolCount = records->values != nullptr ? records->values->m_BoolCount : 0;
+    records->triggerResetMask = alloc.ConstructArray<bool>(boolCount + 1);
+    std::memset(records->triggerResetMask, 0, boolCount + 1);
+
+    records->layerCount = constant.m_LayerCount;
+    records->layerWeights = alloc.ConstructArray<float>(constant.m_LayerCount);
+    records->gotoStates = alloc.ConstructArray<GotoStateInfo>(constant.m_LayerCount);
+    for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        // The base layer always plays at full weight.
+        records->layerWeights[i] = i == 0 ? 1.0f : (layer != nullptr ? layer->m_DefaultWeight : 0.0f);
+        records->gotoStates[i] = GotoStateInfo();
+    }
+
+    records->machineCount = constant.m_StateMachineCount;
+    records->memories = alloc.ConstructArray<StateMachineMemory*>(records->machineCount);
+    records->workspaces = alloc.ConstructArray<StateMachineWorkspace*>(records->machineCount);
+    records->outputs = alloc.ConstructArray<StateMachineOutput*>(records->machineCount);
+    for (uint32_t i = 0; i < records->machineCount; ++i)
+    {
+        const StateMachineConstant* machine = GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, i);
+        records->memories[i] = CreateStateMachineMemory(machine, alloc);
+        records->workspaces[i] = CreateStateMachineWorkspace(machine, kLeafCapacity, alloc);
+        records->outputs[i] = CreateStateMachineOutput(machine, kLeafCapacity, alloc);
+        records->workspaces[i]->m_ValuesConstant = declared;
+        records->workspaces[i]->m_TriggerResetMask = records->triggerResetMask;
+    }
+
+    // The clips' muscle constants in the controller's order; blend trees and
+    // exit times take their lengths from them.
+    const AnimationClipVector& clips = controller.GetAnimationClips();
+    records->clipCount = static_cast<uint32_t>(clips.size());
+    records->clips = alloc.ConstructArray<const ClipMuscleConstant*>(clips.size() + 1);
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        AnimationClip* clip = clips[i];
+        records->clips[i] = clip != nullptr ? clip->GetRuntimeMuscleClip() : nullptr;
+    }
+    return records;
+}
+
+// The layer index of the first non-synchronized layer whose state machine
+// holds the state; -1 for none.
+int FindLayerOfState(const ControllerConstant& constant, uint32_t stateID)
+{
+    for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        if (layer == nullptr || layer->m_StateMachineMotionSetIndex != 0 || layer->m_StateMachineIndex >= constant.m_StateMachineCount)
+            continue;
+        const StateMachineConstant* machine =
+            GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, layer->m_StateMachineIndex);
+        if (machine != nullptr && FindStateIndex(machine, stateID) >= 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 }
 
 Animator::Animator(MemLabelIdentifier label)
@@ -30,17 +170,23 @@ Animator::Animator(MemLabelIdentifier label)
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_ManagerNode(this)
+      m_MatchCompleted(false), m_Records(nullptr)
 {
 }
 
-Animator::~Animator() { m_ManagerNode.Unlink(); }
+Animator::~Animator()
+{
+    if (m_Records != nullptr)
+        DestroyRecords(m_Records);
+}
 
 template<class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(3);
     Behaviour::Transfer(transfer);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
     transfer.Transfer(m_CullingMode, "m_CullingMode");
     transfer.Transfer(m_UpdateMode, "m_UpdateMode");
     transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kAnimatorBoolMetaFlag);
@@ -75,14 +221,93 @@ void Animator::RemoveFromManager()
         manager->RemoveAnimator(*this);
 }
 
-bool Animator::HasController() const { return false; }
+bool Animator::HasController() const { return m_Controller.GetInstanceID() != 0; }
 
-void Animator::EvaluateStep(float)
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { return m_Controller; }
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    const int id = controller != nullptr ? controller->GetInstanceID() : 0;
+    if (id == m_Controller.GetInstanceID())
+        return;
+    m_Controller = controller;
+    Rebind();
+    RemoveFromManager();
+    if (IsAddedToManager())
+        AddToManager();
+}
+
+void Animator::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    Behaviour::OnCreatedOrLoaded(mode);
+    Bind();
+}
+
+void Animator::Deactivate(int operation)
+{
+    Behaviour::Deactivate(operation);
+    ClearBindings();
+}
+
+void Animator::Bind()
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActiveInHierarchy())
+        return;
+    ClearBindings();
+    RuntimeAnimatorController* controller = m_Controller;
+    if (controller == nullptr)
+        return;
+    const ControllerConstant* constant = controller->GetControllerConstant();
+    if (constant == nullptr)
+        return;
+    m_Records = CreateRecords(*controller, *constant);
+}
+
+void Animator::ClearBindings()
+{
+    if (m_Records == nullptr)
+        return;
+    DestroyRecords(m_Records);
+    m_Records = nullptr;
+}
+
+void Animator::EvaluateStep(float dt)
 {
     m_DeltaPosition = m_Velocity = m_AngularVelocity = Vector3f::zero;
     m_DeltaRotation = Quaternionf::identity();
-    if (IsBound())
-        ApplyRootMotion();
+    if (!IsBound())
+        return;
+    AnimatorControllerRecords& r = *m_Records;
+    const ControllerConstant& constant = *r.constant;
+    if (r.evaluationStage == 0 && dt != 0.0f)
+        r.evaluationStage = 1;
+    for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        if (layer == nullptr || layer->m_StateMachineMotionSetIndex != 0 || layer->m_StateMachineIndex >= r.machineCount)
+            continue;
+        const uint32_t m = layer->m_StateMachineIndex;
+        StateMachineInput input = {};
+        input.m_DeltaTime = dt * m_Speed;
+        input.m_Values = r.values;
+        input.m_MotionSetTimingWeightArray = r.timing;
+        input.m_GotoStateInfo = &r.gotoStates[i];
+        input.m_EvaluationStage = r.evaluationStage;
+        EvaluateStateMachine(GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, m), &input,
+                             r.outputs[m], r.memories[m], r.workspaces[m], r.clips);
+        r.gotoStates[i] = GotoStateInfo();
+    }
+    // Triggers that fired a transition are used up.
+    for (uint32_t b = 0; b < r.values->m_BoolCount; ++b)
+    {
+        if (r.triggerResetMask[b])
+            r.values->m_BoolValues[b] = 0;
+        r.triggerResetMask[b] = false;
+    }
+    ApplyRootMotion();
+    if (r.evaluationStage == 1)
+        r.evaluationStage = 2;
 }
 
 void Animator::FinishStep(float) {}
@@ -129,9 +354,7 @@ void Animator::InterruptMatchTarget(bool completeMatch)
     m_MatchStartTime = -1.0f;
 }
 
-bool Animator::IsBound() const { return false; }
-
-int Animator::GetLayerCount() const { return 0; }
+int Animator::GetLayerCount() const { return IsBound() ? static_cast<int>(m_Records->layerCount) : 0; }
 
 bool Animator::ValidateLayerIndex(int layer) const
 {
@@ -142,71 +365,194 @@ bool Animator::ValidateLayerIndex(int layer) const
         ReportMessageAtLine("Invalid Layer Index", kLogModeError, __LINE__);
         return false;
     }
-    return true;
+    const ControllerConstant& constant = *m_Records->constant;
+    const LayerConstant* entry = GetLink(constant.m_LayerArray, constant.m_LayerCount, layer);
+    return entry != nullptr && entry->m_StateMachineIndex < constant.m_StateMachineCount;
 }
 
 float Animator::GetLayerWeight(int layer) const
 {
     if (!ValidateLayerIndex(layer))
         return layer == 0 ? 1.0f : 0.0f;
-    return 0.0f;
+    return m_Records->layerWeights[layer];
 }
 
-void Animator::SetLayerWeight(int layer, float) { ValidateLayerIndex(layer); }
+void Animator::SetLayerWeight(int layer, float weight)
+{
+    if (ValidateLayerIndex(layer))
+        m_Records->layerWeights[layer] = weight;
+}
 
-void Animator::GotoState(int layer, int, float, float)
+void Animator::GotoState(int layer, int stateID, float normalizedTime, float transitionDuration)
 {
     if (!IsBound())
         return;
-    ValidateLayerIndex(layer);
+    const ControllerConstant& constant = *m_Records->constant;
+    if (layer == -1)
+    {
+        if (stateID == 0)
+            layer = 0;
+        else if ((layer = FindLayerOfState(constant, static_cast<uint32_t>(stateID))) == -1)
+            ReportMessageAtLine("Animator.GotoState: State could not be found", kLogModeError, __LINE__);
+    }
+    if (!ValidateLayerIndex(layer))
+        return;
+    const LayerConstant* entry = GetLink(constant.m_LayerArray, constant.m_LayerCount, layer);
+    if (entry->m_StateMachineMotionSetIndex != 0)
+    {
+        ReportMessageAtLine("Calling Animator.GotoState on Synchronize layer", kLogModeError, __LINE__);
+        return;
+    }
+    m_Records->memories[entry->m_StateMachineIndex]->m_ActiveGotoState = true;
+    GotoStateInfo& request = m_Records->gotoStates[layer];
+    request.m_StateID = static_cast<uint32_t>(stateID);
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = 0.0f;
 }
 
-bool Animator::IsInTransition(int layer) const { return ValidateLayerIndex(layer) && false; }
+namespace
+{
+const StateMachineConstant* LayerMachine(const AnimatorControllerRecords& r, int layer, uint32_t& machineIndex)
+{
+    const LayerConstant* entry = GetLink(r.constant->m_LayerArray, r.constant->m_LayerCount, layer);
+    machineIndex = entry != nullptr ? entry->m_StateMachineIndex : kNoIndex;
+    return GetLink(r.constant->m_StateMachineArray, r.constant->m_StateMachineCount, machineIndex);
+}
+}
 
-bool Animator::HasState(int layer, int) const { return ValidateLayerIndex(layer) && false; }
+bool Animator::IsInTransition(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    LayerMachine(*m_Records, layer, m);
+    return m_Records->memories[m]->m_InTransition;
+}
+
+bool Animator::HasState(int layer, int stateID) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    return FindStateIndex(LayerMachine(*m_Records, layer, m), static_cast<uint32_t>(stateID)) >= 0;
+}
 
 std::string Animator::GetLayerName(int layer) const
 {
-    ValidateLayerIndex(layer);
-    return std::string();
+    if (!ValidateLayerIndex(layer))
+        return std::string();
+    const LayerConstant* entry = GetLink(m_Records->constant->m_LayerArray, m_Records->constant->m_LayerCount, layer);
+    return m_Records->controller->StringFromID(entry->m_Binding).c_str();
 }
 
-int Animator::GetLayerIndex(const std::string&) const { return -1; }
+int Animator::GetLayerIndex(const std::string& name) const
+{
+    if (!IsBound())
+        return -1;
+    const uint32_t id = ComputeCRC32(name.data(), name.size() < 127 ? name.size() : 127);
+    for (uint32_t i = 0; i < m_Records->layerCount; ++i)
+    {
+        const LayerConstant* entry = GetLink(m_Records->constant->m_LayerArray, m_Records->constant->m_LayerCount, i);
+        if (entry != nullptr && entry->m_Binding == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
-bool Animator::GetAnimatorStateInfo(int layer, StateInfoKind, AnimatorStateInfoRecord& info) const
+bool Animator::GetAnimatorStateInfo(int layer, StateInfoKind kind, AnimatorStateInfoRecord& info) const
 {
     std::memset(&info, 0, sizeof(info));
-    return ValidateLayerIndex(layer) && false;
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    const StateMachineConstant* machine = LayerMachine(*m_Records, layer, m);
+    const StateMachineMemory& memory = *m_Records->memories[m];
+    if (kind == kNextState && !memory.m_InTransition)
+        return false;
+    const uint32_t index = kind == kCurrentState ? memory.m_CurrentStateIndex : memory.m_NextStateIndex;
+    const StateConstant* state = GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, index);
+    if (state == nullptr)
+        return false;
+    info.m_NameID = static_cast<int32_t>(state->m_NameID);
+    info.m_PathID = static_cast<int32_t>(state->m_PathID);
+    info.m_FullPathID = static_cast<int32_t>(state->m_FullPathID);
+    info.m_NormalizedTime = kind == kCurrentState ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
+    info.m_Length = kind == kCurrentState ? memory.m_CurrentStateDuration : memory.m_NextStateDuration;
+    info.m_TagID = static_cast<int32_t>(state->m_TagID);
+    info.m_Loop = state->m_Loop ? 1 : 0;
+    return true;
 }
 
 bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord& info) const
 {
     std::memset(&info, 0, sizeof(info));
-    return ValidateLayerIndex(layer) && false;
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    const StateMachineConstant* machine = LayerMachine(*m_Records, layer, m);
+    const StateMachineMemory& memory = *m_Records->memories[m];
+    if (!memory.m_InTransition)
+        return false;
+    info.m_NormalizedTime = memory.m_TransitionTime;
+    info.m_TransitionType = static_cast<int32_t>(memory.m_TransitionType);
+    info.m_AnyState = true;
+    if (const TransitionConstant* transition = GetCurrentTransition(machine, &memory))
+    {
+        info.m_FullPathID = static_cast<int32_t>(transition->m_FullPathID);
+        info.m_UserID = static_cast<int32_t>(transition->m_UserID);
+        info.m_ID = static_cast<int32_t>(transition->m_ID);
+        info.m_AnyState = IsTransitionFromAnyState(&memory);
+    }
+    return true;
 }
 
-std::string Animator::ResolveHash(int) const { return std::string(); }
+std::string Animator::ResolveHash(int hash) const
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr ? controller->StringFromID(static_cast<uint32_t>(hash)).c_str() : std::string();
+}
 
-void Animator::Update(float)
+void Animator::Update(float deltaTime)
 {
     if (!EnsureBound())
         return;
+    Animator* self = this;
+    AnimatorManager::UpdateAnimators(&self, 1, deltaTime, true, true, 0.0f);
 }
 
-void Animator::Rebind() {}
+void Animator::Rebind()
+{
+    Bind();
+    if (!IsBound())
+        ClearBindings();
+}
 
-bool Animator::EnsureBound() { return IsBound(); }
+bool Animator::EnsureBound()
+{
+    if (!IsBound())
+        Bind();
+    return IsBound();
+}
 
 std::string Animator::GetStats()
 {
     if (!EnsureBound())
         return "Not initialized";
-    return std::string();
+    char text[64];
+    std::snprintf(text, sizeof(text), "Clip Count: %u\n", m_Records->clipCount);
+    return text;
 }
 
 AnimatorParameterView Animator::GetParameterView() const
 {
     AnimatorParameterView view;
+    if (IsBound())
+    {
+        view.values = m_Records->constant->m_Values.Get();
+        view.live = m_Records->values;
+        view.curveControl = m_Records->curveControl;
+    }
     view.recorderMode = m_RecorderMode;
     view.speed = m_Speed;
     return view;

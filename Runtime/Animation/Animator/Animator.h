@@ -6,6 +6,13 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Serialization/PPtr.h"
+
+class Avatar;
+class RuntimeAnimatorController;
+struct AnimatorControllerRecords;
+ORVIX_PPTR_TYPE_STRING(Avatar)
+ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
 
 // What scripts receive of a layer's state (AnimatorStateInfo; 28 bytes).
 struct AnimatorStateInfoRecord
@@ -49,6 +56,11 @@ public:
     enum CullingMode { kCullAlwaysAnimate = 0, kCullUpdateTransforms = 1, kCullCompletely = 2 };
     enum UpdateMode { kUpdateNormal = 0, kUpdateAnimatePhysics = 1, kUpdateUnscaledTime = 2 };
 
+    // --- Assets ---------------------------------------------------------------------------------
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    // A different controller drops the bindings, binds anew and re-registers.
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+
     // --- Settings -------------------------------------------------------------------------------
     int GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int mode) { m_CullingMode = mode; }
@@ -85,7 +97,11 @@ public:
 
     // --- Layers and state requests --------------------------------------------------------------
     // Bound: the controller's runtime memory exists.
-    bool IsBound() const;
+    bool IsBound() const { return m_Records != nullptr; }
+    // Builds the controller's runtime records; nothing without an active
+    // game object or a controller with a blob.
+    void Bind();
+    void ClearBindings();
     int GetLayerCount() const;
     // An invalid layer reads 1 for layer 0 and 0 otherwise.
     float GetLayerWeight(int layer) const;
@@ -140,6 +156,8 @@ protected:
 
 private:
     enum { kIKPassFlag = 4 };
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void Deactivate(int operation) override;
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
     bool ValidateLayerIndex(int layer) const;
@@ -171,7 +189,9 @@ private:
     float m_MatchStartTime; // -1: no match in progress
     bool m_MatchCompleted;
 
-    BehaviourListNode m_ManagerNode;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    AnimatorControllerRecords* m_Records; // null while not bound
 };
 
 void RegisterClass_Animator();
