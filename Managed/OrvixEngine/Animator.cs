@@ -96,6 +96,20 @@ namespace OrvixEngine
         internal bool hasKindFlag4 { get { return (m_TransitionType & 4) != 0; } }
     }
 
+    // One clip of a state and its blend weight (8 bytes).
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorClipInfo
+    {
+        int m_ClipInstanceID;
+        float m_Weight;
+
+        public AnimationClip clip { get { return m_ClipInstanceID != 0 ? ClipInstanceToScriptingObject(m_ClipInstanceID) : null; } }
+        public float weight { get { return m_Weight; } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern AnimationClip ClipInstanceToScriptingObject(int instanceID);
+    }
+
     // A parameter of the controller, as `Animator.parameters` lists it.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AnimatorControllerParameter
@@ -194,6 +208,8 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorClipInfo[] GetCurrentAnimatorClipInfo(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorClipInfo[] GetNextAnimatorClipInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsInTransition(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool HasState(int layerIndex, int stateID);
 

@@ -28,12 +28,6 @@ namespace OrvixEngine
     }
 
 
-    public struct AnimatorClipInfo
-    {
-        int m_ClipInstanceID;
-        float m_Weight;
-    }
-
     public struct SkeletonBone
     {
         public string name;

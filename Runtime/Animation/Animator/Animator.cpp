@@ -2,9 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/ClipSampling.h"
+#include "Runtime/Animation/Kernel/Clip.h"
+#include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
@@ -60,6 +65,7 @@ struct AnimatorControllerRecords
     bool* triggerResetMask = nullptr;
     float timing[2] = {1.0f, 0.0f};
     const ClipMuscleConstant** clips = nullptr;
+    ClipMemory** clipMemories = nullptr; // per clip, made on first use
     uint32_t clipCount = 0;
     int32_t evaluationStage = 0;
 };
@@ -82,6 +88,10 @@ void DestroyRecords(AnimatorControllerRecords* records)
     alloc.Deallocate(records->layerWeights);
     alloc.Deallocate(records->curveControl);
     alloc.Deallocate(records->triggerResetMask);
+    for (uint32_t i = 0; i < records->clipCount; ++i)
+        if (records->clipMemories[i] != nullptr)
+            DestroyClipMemory(records->clipMemories[i], alloc);
+    alloc.Deallocate(records->clipMemories);
     alloc.Deallocate(records->clips);
     if (records->values != nullptr)
         DestroyValueArray(records->values, alloc);
@@ -136,6 +146,9 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     const AnimationClipVector& clips = controller.GetAnimationClips();
     records->clipCount = static_cast<uint32_t>(clips.size());
     records->clips = alloc.ConstructArray<const ClipMuscleConstant*>(clips.size() + 1);
+    records->clipMemories = alloc.ConstructArray<ClipMemory*>(clips.size() + 1);
+    for (size_t i = 0; i <= clips.size(); ++i)
+        records->clipMemories[i] = nullptr;
     for (size_t i = 0; i < clips.size(); ++i)
     {
         AnimationClip* clip = clips[i];
@@ -297,6 +310,7 @@ void Animator::EvaluateStep(float dt)
         EvaluateStateMachine(GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, m), &input,
                              r.outputs[m], r.memories[m], r.workspaces[m], r.clips);
         r.gotoStates[i] = GotoStateInfo();
+        PlayCurrentClip(i, m);
     }
     // Triggers that fired a transition are used up.
     for (uint32_t b = 0; b < r.values->m_BoolCount; ++b)
@@ -311,6 +325,52 @@ void Animator::EvaluateStep(float dt)
 }
 
 void Animator::FinishStep(float) {}
+
+// The clip of the layer's current state, posed at the state's time; on the
+// base layer its motion between the two times becomes the root-motion step.
+void Animator::PlayCurrentClip(uint32_t layer, uint32_t machine)
+{
+    AnimatorControllerRecords& r = *m_Records;
+    const StateOutput& state = r.outputs[machine]->m_CurrentState;
+    if (state.m_Leaves == nullptr || state.m_Leaves->m_Count == 0)
+        return;
+    const int32_t index = state.m_Leaves->m_ClipIndices[0];
+    const AnimationClipVector& clips = r.controller->GetAnimationClips();
+    if (index < 0 || static_cast<uint32_t>(index) >= r.clipCount || static_cast<size_t>(index) >= clips.size())
+        return;
+    AnimationClip* clip = clips[index];
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (clip == nullptr || go == nullptr)
+        return;
+    ClipMotionParams params;
+    params.time = state.m_NormalizedTime;
+    params.previousTime = state.m_PreviousNormalizedTime;
+    params.speed = state.m_Leaves->m_TimeScales != nullptr ? state.m_Leaves->m_TimeScales[0] : 1.0f;
+    // The muscle clip's range and loop flag when it has one, else the clip's own.
+    const ClipMuscleConstant* muscle = r.clips[index];
+    const std::pair<float, float> range =
+        muscle != nullptr ? std::make_pair(muscle->m_StartTime, muscle->m_StopTime) : clip->GetRange();
+    float normalized = 0.0f, cycles = 0.0f;
+    const float time = ComputeClipTime(params.time, range.first, range.second, muscle != nullptr ? muscle->m_CycleOffset : 0.0f,
+                                       muscle != nullptr ? muscle->m_LoopTime : clip->IsLooping(), params.speed < 0.0f,
+                                       normalized, cycles);
+    SampleAnimation(*go, *clip, time, 0);
+    if (layer != 0 || muscle == nullptr || !(HasMotionCurves(muscle) || HasRootCurves(muscle)) || muscle->m_Clip.IsNull())
+        return;
+    if (r.clipMemories[index] == nullptr)
+        r.clipMemories[index] = CreateClipMemory(muscle->m_Clip.Get(), static_cast<int32_t>(ClipCurveCount(muscle)), RecordAllocator());
+    RootMotionRecord motion;
+    ComputeGenericRootMotion(muscle, params, motion, r.clipMemories[index]);
+    const float4 step = trovel::GetDeltaTranslation(motion);
+    const float4 turn = trovel::GetDeltaRotation(motion);
+    m_DeltaPosition = RotateVectorByQuat(m_RootRotation, Vector3f(step.x, step.y, step.z));
+    m_DeltaRotation = NormalizeSafe(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+    m_Velocity = RotateVectorByQuat(m_RootRotation, Vector3f(motion.m_Velocity.x, motion.m_Velocity.y, motion.m_Velocity.z));
+    m_AngularVelocity = RotateVectorByQuat(
+        m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
+    m_RootPosition = m_RootPosition + m_DeltaPosition;
+    m_RootRotation = NormalizeSafe(m_RootRotation * m_DeltaRotation);
+}
 
 void Animator::ApplyRootMotion()
 {
@@ -505,6 +565,35 @@ bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord
         info.m_AnyState = IsTransitionFromAnyState(&memory);
     }
     return true;
+}
+
+void Animator::GetAnimatorClipInfo(int layer, StateInfoKind kind, dynamic_array<AnimatorClipInfoRecord>& clips) const
+{
+    clips.clear();
+    if (!ValidateLayerIndex(layer))
+        return;
+    uint32_t m;
+    LayerMachine(*m_Records, layer, m);
+    const StateMachineMemory& memory = *m_Records->memories[m];
+    if (kind == kNextState && !memory.m_InTransition)
+        return;
+    const StateOutput& state = kind == kCurrentState ? m_Records->outputs[m]->m_CurrentState : m_Records->outputs[m]->m_NextState;
+    const float blend = !memory.m_InTransition ? 1.0f : kind == kCurrentState ? 1.0f - memory.m_TransitionTime : memory.m_TransitionTime;
+    const MotionSetLeaves* leaves = state.m_Leaves;
+    if (leaves == nullptr)
+        return;
+    const AnimationClipVector& controllerClips = m_Records->controller->GetAnimationClips();
+    for (uint32_t i = 0; i < leaves->m_Count; ++i)
+    {
+        const int32_t index = leaves->m_ClipIndices[i];
+        if (index < 0 || static_cast<size_t>(index) >= controllerClips.size())
+            continue;
+        AnimationClip* clip = controllerClips[index];
+        AnimatorClipInfoRecord info;
+        info.m_ClipInstanceID = clip != nullptr ? clip->GetInstanceID() : 0;
+        info.m_Weight = leaves->m_Weights[i] * blend;
+        clips.push_back(info);
+    }
 }
 
 std::string Animator::ResolveHash(int hash) const

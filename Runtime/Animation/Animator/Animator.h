@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Serialization/PPtr.h"
 
@@ -38,6 +39,14 @@ struct AnimatorTransitionInfoRecord
     int32_t m_TransitionType;
 };
 static_assert(sizeof(AnimatorTransitionInfoRecord) == 24, "sequential managed layout");
+
+// One clip of a state and its weight (AnimatorClipInfo; 8 bytes).
+struct AnimatorClipInfoRecord
+{
+    int32_t m_ClipInstanceID; // 0 when the clip is gone
+    float m_Weight;
+};
+static_assert(sizeof(AnimatorClipInfoRecord) == 8, "instance ID and weight");
 
 // Class 95: plays an animator controller on its game object. Holds the
 // script-facing settings, the root-motion readouts of the last evaluation,
@@ -119,6 +128,8 @@ public:
     // Fills the record of the layer's current or next state; false (record zeroed) when there is none.
     bool GetAnimatorStateInfo(int layer, StateInfoKind kind, AnimatorStateInfoRecord& info) const;
     bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord& info) const;
+    // The clips of the layer's current or next state, weighted by the transition's progress.
+    void GetAnimatorClipInfo(int layer, StateInfoKind kind, dynamic_array<AnimatorClipInfoRecord>& clips) const;
     // The name the controller's table holds for a hash; empty when unknown.
     std::string ResolveHash(int hash) const;
 
@@ -157,6 +168,7 @@ protected:
 private:
     enum { kIKPassFlag = 4 };
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void PlayCurrentClip(uint32_t layer, uint32_t machine);
     void Deactivate(int operation) override;
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.

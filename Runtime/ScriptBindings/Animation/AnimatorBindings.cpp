@@ -267,6 +267,47 @@ AnimatorTransitionInfoRecord Animator_GetAnimatorTransitionInfo(ScriptingObjectP
     return info;
 }
 
+namespace
+{
+ScriptingArrayPtr AnimatorClipInfoArray(ScriptingObjectPtr self, int layer, Animator::StateInfoKind kind)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    if (animator == nullptr)
+        return nullptr;
+    dynamic_array<AnimatorClipInfoRecord> clips(kMemTempAlloc);
+    animator->GetAnimatorClipInfo(layer, kind, clips);
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    ScriptingClassPtr klass = runtime.FindAssemblyClass("OrvixEngine.dll", "OrvixEngine", "AnimatorClipInfo");
+    ScriptingArrayPtr array = klass != nullptr ? runtime.NewArray(klass, clips.size()) : nullptr;
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        AnimatorClipInfoRecord info = clips[i];
+        // A clip destroyed since the step reads as none.
+        if (info.m_ClipInstanceID != 0 && Object::IDToPointer(info.m_ClipInstanceID) == nullptr)
+            info.m_ClipInstanceID = 0;
+        *static_cast<AnimatorClipInfoRecord*>(GetScriptingArrayElementPtr(array, i, sizeof(info))) = info;
+    }
+    return array;
+}
+}
+
+ScriptingArrayPtr Animator_GetCurrentAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+{
+    return AnimatorClipInfoArray(self, layer, Animator::kCurrentState);
+}
+
+ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+{
+    return AnimatorClipInfoArray(self, layer, Animator::kNextState);
+}
+
+ScriptingObjectPtr AnimatorClipInfo_ClipInstanceToScriptingObject(int instanceID)
+{
+    return InstanceIDToScriptingObject(instanceID);
+}
+
 bool Animator_IsInTransition(ScriptingObjectPtr self, int layer)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
@@ -521,6 +562,9 @@ void RegisterInternalCalls_OrvixEngineAnimator()
         ANIMATOR_CALL(get_layerCount), ANIMATOR_CALL(GetLayerName), ANIMATOR_CALL(GetLayerIndex),
         ANIMATOR_CALL(GetLayerWeight), ANIMATOR_CALL(SetLayerWeight), ANIMATOR_CALL(GetCurrentAnimatorStateInfo),
         ANIMATOR_CALL(GetNextAnimatorStateInfo), ANIMATOR_CALL(GetAnimatorTransitionInfo),
+        ANIMATOR_CALL(GetCurrentAnimatorClipInfo), ANIMATOR_CALL(GetNextAnimatorClipInfo),
+        BindInternalCall("OrvixEngine.AnimatorClipInfo::ClipInstanceToScriptingObject",
+                         &AnimatorClipInfo_ClipInstanceToScriptingObject),
         ANIMATOR_CALL(IsInTransition), ANIMATOR_CALL(HasState), ANIMATOR_CALL(Play), ANIMATOR_CALL(CrossFade),
         ANIMATOR_CALL(GetBehaviour), ANIMATOR_CALL(GetBehaviours),
         ANIMATOR_CALL(get_applyRootMotion), ANIMATOR_CALL(set_applyRootMotion),

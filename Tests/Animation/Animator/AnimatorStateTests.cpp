@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
@@ -197,5 +198,59 @@ TEST_F(AnimatorStateTest, PlayJumpsOnTheNextStep)
     EXPECT_FALSE(m_Animator->IsBound());
     EXPECT_EQ(1.0f, m_Animator->GetLayerWeight(0));
     EXPECT_EQ(0.0f, m_Animator->GetLayerWeight(1));
+}
+}
+
+namespace animator_clip_tests
+{
+// A one-state controller playing a clip that moves "arm" from x 0 to 4 in 2 s.
+TEST(AnimatorClipPlayback, TheCurrentStatePosesTheHierarchy)
+{
+    AnimationTest::EnsureAnimationClassesReady();
+    Orvix::GameObject* root = SceneTest::MakeGameObject("unit");
+    Orvix::GameObject* arm = SceneTest::MakeGameObject("arm", &root->GetTransform());
+    AnimationClip* clip = NewObjectWithLabel<AnimationClip>(kMemAnimation);
+    Object::AssignNewInstanceID(clip);
+    Vector3Curve position;
+    position.path = "arm";
+    position.curve.AddKey(Vector3Keyframe(0.0f, Vector3f(0, 0, 0)));
+    position.curve.AddKey(Vector3Keyframe(2.0f, Vector3f(4, 0, 0)));
+    clip->GetPositionCurves().push_back(position);
+    clip->NotifyClipChanged(false);
+
+    AnimatorController* controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+    Object::AssignNewInstanceID(controller);
+    ControllerDescription d;
+    ControllerDescription::Layer layer;
+    layer.name = "Base Layer";
+    ControllerDescription::State walk;
+    walk.name = "Walk";
+    walk.motion = 0;
+    walk.duration = 2.0f;
+    layer.states.push_back(walk);
+    d.layers.push_back(layer);
+    std::map<uint32_t, EngineString> paths;
+    std::string error;
+    trovel::ControllerConstant* blob = BuildControllerConstant(d, controller->GetBlobAllocator(), paths, error);
+    ASSERT_NE(nullptr, blob) << error;
+    ASSERT_TRUE(controller->SetControllerConstant(blob, 0));
+    AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(clip));
+    controller->SetAnimationClips(clips);
+
+    AddComponentsByName(*root, "Animator", nullptr);
+    Animator* animator = static_cast<Animator*>(root->QueryComponentExactClassID(ClassID_Animator));
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->IsBound());
+    animator->Update(0.5f);
+    AnimatorStateInfoRecord info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, Animator::kCurrentState, info));
+    EXPECT_GT(info.m_NormalizedTime, 0.0f);
+    EXPECT_NEAR(4.0f * info.m_NormalizedTime, arm->GetTransform().GetLocalPosition().x, 1e-4f);
+
+    SceneTest::DeleteHierarchyNow(root);
+    controller->MainThreadCleanup();
+    DeleteObject(controller);
+    DeleteObject(clip);
 }
 }
