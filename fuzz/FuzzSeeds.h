@@ -35,3 +35,6 @@ void MakeAudioClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 void MakeAnimationClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 // A grid font, a dynamic font over OS fonts by name and one with its own bytes.
 void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+
+// fuzz/targets/ControllerFuzzer.cpp: a built two-layer controller.
+void MakeControllerFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);

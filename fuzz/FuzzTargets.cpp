@@ -44,6 +44,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"httpheaders", InitializeHTTPHeadersFuzzTarget, RunHTTPHeadersFuzzTarget},
     {"font", InitializeStoredFormFuzzTarget, RunFontFuzzTarget},
     {"animclip", InitializeStoredFormFuzzTarget, RunAnimationClipFuzzTarget},
+    {"controller", InitializeControllerFuzzTarget, RunControllerFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -148,5 +148,8 @@ void RunMeshFuzzTarget(const uint8_t* data, size_t size);
 void RunParticleSystemFuzzTarget(const uint8_t* data, size_t size);
 void RunAudioClipFuzzTarget(const uint8_t* data, size_t size);
 void RunAnimationClipFuzzTarget(const uint8_t* data, size_t size);
+// Stored animator controllers, loaded and stepped (ControllerFuzzer.cpp).
+void InitializeControllerFuzzTarget();
+void RunControllerFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

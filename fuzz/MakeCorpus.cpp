@@ -432,6 +432,7 @@ int main(int argc, char** argv)
     MakeAudioClipFuzzSeeds(seeds["audioclip"], write);
     MakeAnimationClipFuzzSeeds(seeds["animclip"], write);
     MakeFontFuzzSeeds(seeds["font"], write);
+    MakeControllerFuzzSeeds(seeds["controller"], write);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {

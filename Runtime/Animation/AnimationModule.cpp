@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -33,5 +34,7 @@ void RegisterEngineModule_Animation()
     OverrideRegisterClassFunction(ClassID_RuntimeAnimatorController, &RegisterClass_RuntimeAnimatorController);
     OverrideRegisterClassFunction(ClassID_AnimatorController, &RegisterClass_AnimatorController,
                                   &InitializeClass_AnimatorController);
+    OverrideRegisterClassFunction(ClassID_AnimatorOverrideController, &RegisterClass_AnimatorOverrideController,
+                                  &InitializeClass_AnimatorOverrideController);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
 }

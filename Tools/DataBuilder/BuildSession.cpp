@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/BuildSession.h"
 #include "Tools/DataBuilder/AnimationClipSources.h"
+#include "Tools/DataBuilder/ControllerSources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1221,7 +1222,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip"}, "an asset object",
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller"}, "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
         std::string className;
@@ -1301,7 +1302,15 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             if (!ReadAnimationClipSource(*clipSource, *clip, problem))
                 return Fail(unit.path, label, problem);
         }
-        if (const SourceValue* fields = FindKey(entry, "fields"))
+        if (const SourceValue* controller = FindKey(entry, "controller"))
+        {
+            SourceValue fields;
+            if (!MakeControllerSource(*object, *controller, FindKey(entry, "fields"), fields, problem))
+                return Fail(unit.path, label, problem);
+            m_OwnedValues.push_back(fields);
+            m_Pending.push_back(PendingFields{object, &m_OwnedValues.back(), unit.scope, &unit, label});
+        }
+        else if (const SourceValue* fields = FindKey(entry, "fields"))
             m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, label});
     }
     return true;

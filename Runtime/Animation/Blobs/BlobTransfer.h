@@ -294,6 +294,11 @@ void TransferBlobValueArray(TransferFunction& transfer, uint32_t& count, trovel:
     count = static_cast<uint32_t>(items.size());
 }
 
+// The next array shares the count of the one before (one count field in
+// the record, stored with each array). Only a blob copy needs to know.
+template<class TransferFunction>
+void NoteSharedCount(TransferFunction&) {}
+
 // An embedded record, walked in place.
 template<class R, class TransferFunction>
 void TransferBlobEmbedded(TransferFunction& transfer, R& record, const char* name)

@@ -202,16 +202,24 @@ void AnimatorController::OnCreatedOrLoaded(AwakeFromLoadMode)
         return;
     RegisterClipDependencies();
 
-    std::vector<AnimationClip*> clips(m_AnimationClips.size(), nullptr);
+    m_AnimationSet = BuildControllerAnimationSet(m_Controller, m_AnimationClips, m_Allocator);
+}
+
+AnimationSetBindings* BuildControllerAnimationSet(const trovel::ControllerConstant* constant,
+                                                  const AnimationClipVector& clips, trovel::memory::Allocator& allocator)
+{
+    if (constant == nullptr)
+        return nullptr;
+    std::vector<AnimationClip*> resolved(clips.size(), nullptr);
     for (size_t i = 0; i < clips.size(); ++i)
-        clips[i] = m_AnimationClips[i].Dereference();
-    const uint32_t layerCount = m_Controller->m_LayerCount;
+        resolved[i] = clips[i].Dereference();
+    const uint32_t layerCount = constant->m_LayerCount;
     std::vector<AnimationSetLayerMask> masks(layerCount);
     std::vector<std::vector<uint32_t> > hashes(layerCount);
     std::vector<std::vector<float> > weights(layerCount);
     for (uint32_t l = 0; l < layerCount; ++l)
     {
-        const trovel::SkeletonMask* mask = m_Controller->m_LayerArray[l]->m_SkeletonMask.Get();
+        const trovel::SkeletonMask* mask = constant->m_LayerArray[l]->m_SkeletonMask.Get();
         const uint32_t count = mask != nullptr ? mask->m_Count : 0;
         for (uint32_t e = 0; e < count; ++e)
         {
@@ -221,12 +229,12 @@ void AnimatorController::OnCreatedOrLoaded(AwakeFromLoadMode)
         masks[l] = {count, hashes[l].data(), weights[l].data()};
     }
     AnimationSetBuildInput input;
-    input.clips = clips.data();
-    input.clipCount = static_cast<uint32_t>(clips.size());
+    input.clips = resolved.data();
+    input.clipCount = static_cast<uint32_t>(resolved.size());
     input.layers = masks.data();
     input.layerCount = layerCount;
-    input.parameters = m_Controller->m_Values.Get();
-    m_AnimationSet = BuildAnimationSet(input, m_Allocator);
+    input.parameters = constant->m_Values.Get();
+    return BuildAnimationSet(input, allocator);
 }
 
 EngineString AnimatorController::StringFromID(uint32_t id)

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
+#include "Runtime/Animation/Blobs/CloneBlob.h"
 #include "Runtime/Animation/Kernel/BlendTree.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/KernelMath.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/RenamedFields.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -224,6 +226,7 @@ void BlobRecord<StateConstant>::Transfer(TransferFunction& transfer)
     // The two per-motion-set arrays share one count; each stored size sets it.
     TransferBlobValueArray<int32_t>(transfer, r.m_BlendTreeCount, r.m_BlendTreeConstantIndexArray, "m_BlendTreeConstantIndexArray");
     uint32_t leafCount = r.m_BlendTreeCount;
+    blobtransfer::NoteSharedCount(transfer);
     TransferBlobRecordArray(transfer, leafCount, r.m_LeafInfoArray, "m_LeafInfoArray");
     r.m_BlendTreeCount = leafCount;
     TransferBlobLinkArray(transfer, r.m_BlendTreeConstantCount, r.m_BlendTreeConstantArray, "m_BlendTreeConstantArray");
@@ -371,6 +374,37 @@ void TransferControllerConstant(TransferFunction& transfer, ControllerConstant*&
     transfer.Transfer(field, "m_Controller");
     transfer.SetUserData(previousUserData);
     readFault = context.firstFault;
+}
+
+uint32_t GetControllerConstantSize(ControllerConstant* constant)
+{
+    if (constant == nullptr)
+        return 0;
+    dynamic_array<uint8_t> buffer(kMemDynamicArray);
+    BlobCloner cloner(buffer, kBlobLayout32, false);
+    cloner.WriteRoot(constant);
+    return static_cast<uint32_t>(buffer.size());
+}
+
+uint32_t CompleteControllerConstant(ControllerConstant* constant, memory::ChainedAllocator& allocator)
+{
+    if (constant == nullptr)
+        return 0;
+    // A write gives every null link its default record; the bytes are not kept.
+    dynamic_array<uint8_t> scratch(kMemTempAlloc);
+    MemoryCacheWriter cache(scratch);
+    SequentialWriter writer(0);
+    writer.BeginWriting(cache);
+    uint32_t size = 0;
+    const char* unused = nullptr;
+    TransferControllerConstant(writer, constant, size, allocator, unused);
+    writer.FinishWriting();
+    return GetControllerConstantSize(constant);
+}
+
+ControllerConstant* CloneControllerConstant(ControllerConstant* constant, memory::Allocator& allocator, uint32_t& size)
+{
+    return static_cast<ControllerConstant*>(CloneBlob(constant, allocator, size, kBlobLayoutHost));
 }
 
 template void TransferControllerConstant<SequentialWriter>(SequentialWriter&, ControllerConstant*&, uint32_t&, memory::ChainedAllocator&, const char*&);

@@ -93,3 +93,9 @@ private:
 };
 
 void RegisterClass_RuntimeAnimatorController();
+
+// The animation set of a controller blob playing `clips` (entries may be
+// missing): what AnimatorController builds once and an override controller
+// builds over its effective clip list. Null without a blob.
+AnimationSetBindings* BuildControllerAnimationSet(const trovel::ControllerConstant* constant,
+                                                  const AnimationClipVector& clips, trovel::memory::Allocator& allocator);

@@ -40,6 +40,15 @@ public:
     {
         return ConstructArray<T>(1, alignment);
     }
+    // Ends and frees one record made by Construct; null does nothing.
+    template<class T>
+    void Destroy(T* record)
+    {
+        if (record == nullptr)
+            return;
+        record->~T();
+        Deallocate(record);
+    }
 };
 
 class TrovelAllocator : public Allocator

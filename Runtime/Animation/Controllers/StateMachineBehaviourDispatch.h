@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+struct StateMachineBehaviourVectorDescription;
+
+// What the dispatcher needs of an Animator and its scripts: whether the
+// Animator is still there (a behaviour may destroy or disable it), how many
+// behaviours it holds, and the call of one behaviour's cached message method.
+class StateMachineBehaviourInvoker
+{
+public:
+    virtual ~StateMachineBehaviourInvoker() {}
+    virtual bool IsAnimatorValid() = 0;
+    virtual uint32_t GetBehaviourCount() = 0;
+    // Calls the method in `cacheEntry` of the script class's message cache on
+    // behaviour `index`. False when the behaviour is missing, not ready,
+    // disabled, lacks the method, or the method raised (which the invoker logs).
+    virtual bool InvokeBehaviour(uint32_t index, int cacheEntry) = 0;
+    // Instance ID of the Animator for messages; 0 for none.
+    virtual int32_t GetContextInstanceID() = 0;
+};
+
+// The message-cache entry of one message bit (OnStateEnter 21 ... OnStateMachineExit 27); -1 for anything else.
+int GetBehaviourMessageCacheEntry(int32_t message);
+
+// Sends `message` to the behaviours registered for (stateID, layerIndex):
+// true when at least one method ran without raising. A value that is not a
+// single known bit is reported as a warning and calls nothing.
+bool DispatchBehaviourMessage(const StateMachineBehaviourVectorDescription& description, uint32_t stateID,
+                              int32_t layerIndex, int32_t message, StateMachineBehaviourInvoker& invoker);
