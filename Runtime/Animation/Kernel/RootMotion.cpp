@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
@@ -152,22 +153,6 @@ xform RootToMotion(const ClipMuscleConstant* c, const xform& root, const xform& 
 }
 
 float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
-}
-
-void ResetRootMotionRecord(RootMotionRecord& record)
-{
-    record.m_DeltaTime = 0.0f;
-    record.m_Velocity = float4(0.0f);
-    record.m_AngularVelocity = float4(0.0f);
-    record.m_MotionX = xform();
-    record.m_MotionStartX = xform();
-    record.m_MotionStopX = xform();
-    record.m_PrevRootX = xform();
-    record.m_PrevLeftFootX = xform();
-    record.m_PrevRightFootX = xform();
-    record.m_TargetX = xform();
-    record.m_GravityWeight = 0.0f;
-    record.m_PivotXZWeight = 0.0f;
 }
 
 float ComputeClipTime(float time, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse,

@@ -10,30 +10,7 @@ struct ClipMuscleConstant;
 struct ClipMemory;
 struct HumanPose;
 struct ValueDelta;
-
-// The motion step of one clip between two evaluations, as velocities, plus
-// the transforms the layer pass and the human root motion need.
-struct alignas(16) RootMotionRecord
-{
-    float m_DeltaTime;
-    float4 m_Velocity;        // units per second
-    float4 m_AngularVelocity; // rotation vector per second
-    xform m_PrevMotionX;      // never reset
-    xform m_MotionX;
-    xform m_MotionStartX;
-    xform m_MotionStopX;
-    xform m_PrevRootX;
-    xform m_PrevLeftFootX;
-    xform m_PrevRightFootX;
-    xform m_TargetX;
-    float m_GravityWeight;
-    float m_PivotXZWeight;
-
-    RootMotionRecord() : m_DeltaTime(0.0f), m_GravityWeight(0.0f), m_PivotXZWeight(0.0f) {}
-};
-
-// Restores the reset values; m_PrevMotionX is left as it is.
-void ResetRootMotionRecord(RootMotionRecord& record);
+struct RootMotionRecord; // AvatarRecords.h
 
 // What the layer pass knows of one clip of a state.
 struct ClipMotionParams

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
