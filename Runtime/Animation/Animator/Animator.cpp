@@ -648,6 +648,33 @@ AnimatorParameterView Animator::GetParameterView() const
     return view;
 }
 
+void Animator::GetParameters(std::vector<AnimatorParameterRecord>& parameters) const
+{
+    parameters.clear();
+    if (!IsBound())
+        return;
+    const ValueArrayConstant* declared = m_Records->constant->m_Values.Get();
+    const ValueArray* defaults = m_Records->constant->m_DefaultValues.Get();
+    const uint32_t count = declared != nullptr ? declared->m_Count : 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const ValueConstant& entry = declared->m_ValueArray[i];
+        AnimatorParameterRecord record;
+        record.name = m_Records->controller->StringFromID(entry.m_ID).c_str();
+        record.type = static_cast<int32_t>(entry.m_Type);
+        if (defaults != nullptr)
+        {
+            if (entry.m_Type == kFloatType && entry.m_Index < defaults->m_FloatCount)
+                record.defaultFloat = defaults->m_FloatValues[entry.m_Index];
+            else if (entry.m_Type == kIntType && entry.m_Index < defaults->m_IntCount)
+                record.defaultInt = defaults->m_IntValues[entry.m_Index];
+            else if (entry.m_Type == kBoolType && entry.m_Index < defaults->m_BoolCount)
+                record.defaultBool = defaults->m_BoolValues[entry.m_Index] != 0;
+        }
+        parameters.push_back(record);
+    }
+}
+
 bool Animator::CheckGoalIndex(int goal) const
 {
     if (goal > 3)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -47,6 +48,16 @@ struct AnimatorClipInfoRecord
     float m_Weight;
 };
 static_assert(sizeof(AnimatorClipInfoRecord) == 8, "instance ID and weight");
+
+// A parameter as `Animator.parameters` lists it, with its declared default.
+struct AnimatorParameterRecord
+{
+    std::string name;
+    int32_t type = 1;
+    float defaultFloat = 0.0f;
+    int32_t defaultInt = 0;
+    bool defaultBool = false;
+};
 
 // Class 95: plays an animator controller on its game object. Holds the
 // script-facing settings, the root-motion readouts of the last evaluation,
@@ -156,6 +167,8 @@ public:
 
     // --- Parameters -----------------------------------------------------------------------------
     AnimatorParameterView GetParameterView() const;
+    // One record per declared parameter, in the controller's order; none while not bound.
+    void GetParameters(std::vector<AnimatorParameterRecord>& parameters) const;
 
     // --- Goals of a humanoid: a generic Animator answers with the defaults ------------------------
     // Index above 3: "Invalid Goal Index" is reported and false returned.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
@@ -201,13 +202,49 @@ ScriptingStringPtr Animator_ResolveHash(ScriptingObjectPtr self, int hash)
     return animator != nullptr ? ScriptingStringNew(animator->ResolveHash(hash).c_str()) : nullptr;
 }
 
+namespace
+{
+// Writes one field of a managed object by its Mono offset.
+template<class T>
+void SetManagedField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, const T& value)
+{
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    ScriptingFieldPtr field = runtime.ClassGetFieldFromName(klass, name);
+    if (field != nullptr)
+        *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + runtime.FieldGetOffset(field)) = value;
+}
+}
+
 ScriptingArrayPtr Animator_get_parameters(ScriptingObjectPtr self)
 {
-    if (NativeOrRaise<Animator>(self) == nullptr)
+    Animator* animator = NativeOrRaise<Animator>(self);
+    if (animator == nullptr)
         return nullptr;
     IScriptingRuntime& runtime = GetScriptingRuntime();
     ScriptingClassPtr klass = runtime.FindAssemblyClass("OrvixEngine.dll", "OrvixEngine", "AnimatorControllerParameter");
-    return klass != nullptr ? runtime.NewArray(klass, 0) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    std::vector<AnimatorParameterRecord> parameters;
+    animator->GetParameters(parameters);
+    ScriptingArrayPtr array = runtime.NewArray(klass, parameters.size());
+    for (size_t i = 0; array != nullptr && i < parameters.size(); ++i)
+    {
+        const AnimatorParameterRecord& record = parameters[i];
+        ScriptingObjectPtr parameter = runtime.ObjectNew(klass);
+        if (parameter == nullptr)
+            return nullptr;
+        ScriptingArraySetObject(array, i, parameter);
+        ScriptingFieldPtr nameField = runtime.ClassGetFieldFromName(klass, "m_Name");
+        if (nameField != nullptr)
+            ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(parameter) +
+                                                                          runtime.FieldGetOffset(nameField)),
+                                    reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(record.name.c_str())));
+        SetManagedField(parameter, klass, "m_Type", record.type);
+        SetManagedField(parameter, klass, "m_DefaultFloat", record.defaultFloat);
+        SetManagedField(parameter, klass, "m_DefaultInt", record.defaultInt);
+        SetManagedField(parameter, klass, "m_DefaultBool", record.defaultBool);
+    }
+    return array;
 }
 
 // --- Layers and states -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -163,6 +164,29 @@ TEST_F(AnimatorStateTest, ParametersLiveInTheBoundAnimator)
     GetParameterFloat(view, Hash("speed"), speed);
     EXPECT_FLOAT_EQ(1.6666666f, speed);
     EXPECT_EQ(kParameterTypeMismatch, SetParameterInt(view, Hash("speed"), 1));
+}
+
+TEST_F(AnimatorStateTest, ParametersAreListedInTheControllersOrder)
+{
+    std::vector<AnimatorParameterRecord> parameters;
+    m_Animator->GetParameters(parameters);
+    ASSERT_EQ(5u, parameters.size());
+    const struct
+    {
+        const char* name;
+        int type;
+    } expected[] = {{"move", 4}, {"attack", 9}, {"hit", 9}, {"destroy", 9}, {"speed", 1}};
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        EXPECT_EQ(expected[i].name, parameters[i].name);
+        EXPECT_EQ(expected[i].type, parameters[i].type);
+        EXPECT_EQ(0.0f, parameters[i].defaultFloat);
+        EXPECT_EQ(0, parameters[i].defaultInt);
+        EXPECT_FALSE(parameters[i].defaultBool);
+    }
+    m_Animator->SetRuntimeAnimatorController(nullptr);
+    m_Animator->GetParameters(parameters);
+    EXPECT_TRUE(parameters.empty());
 }
 
 TEST_F(AnimatorStateTest, TheUnitRigWalksItsStates)
