@@ -14,10 +14,6 @@ using System.Collections.Generic;
 namespace OrvixEngine
 {
     // --- Engine objects ---------------------------------------------------------------
-    public class Animator : Behaviour
-    {
-    }
-
     // --- Value types that cross the boundary -------------------------------------------
     public struct Particle
     {
@@ -31,35 +27,6 @@ namespace OrvixEngine
         Color m_Color;
     }
 
-
-    public struct AnimatorStateInfo
-    {
-        int m_Name;
-        int m_Path;
-        int m_FullPath;
-        float m_NormalizedTime;
-        float m_Length;
-        float m_Speed;
-        float m_SpeedMultiplier;
-        int m_Tag;
-        int m_Loop;
-    }
-
-    public struct AnimatorTransitionInfo
-    {
-        int m_FullPath;
-        int m_UserName;
-        int m_Name;
-        float m_NormalizedTime;
-        bool m_AnyState;
-        int m_TransitionType;
-    }
-
-    public struct AnimatorClipInfo
-    {
-        int m_ClipInstanceID;
-        float m_Weight;
-    }
 
     public struct SkeletonBone
     {

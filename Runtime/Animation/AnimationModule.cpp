@@ -2,9 +2,10 @@
 // The evaluation kernel keeps no global state; the binding layer keeps the
 // property lists it builds, released at cleanup. The module's classes not
 // built yet keep their stand-ins.
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
@@ -36,6 +37,8 @@ void CleanupAnimationBindings(void*)
 void RegisterEngineModule_Animation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
+    OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator, &InitializeClass_Animator, nullptr,
+                                  &CleanupClass_Animator);
     OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);
     OverrideRegisterClassFunction(ClassID_RuntimeAnimatorController, &RegisterClass_RuntimeAnimatorController);
     OverrideRegisterClassFunction(ClassID_AnimatorController, &RegisterClass_AnimatorController,

@@ -4,6 +4,7 @@
 
 #include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -27,6 +28,12 @@ const int kLastVersionWithFreezeRotation = 1;
 Object* RigidbodyFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<Rigidbody>(label);
+}
+
+void HandleBodyAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    if (data.type == kMessageParameterAnimatorMove && data.GetRecord() != nullptr)
+        static_cast<Rigidbody*>(receiver)->ApplyAnimatorMove(*static_cast<AnimatorMoveRecord*>(data.GetRecord()));
 }
 
 void HandleBodyTransformChanged(Object* receiver, int, MessageData& data)
@@ -627,4 +634,5 @@ void RegisterClass_Rigidbody()
 void InitializeClass_Rigidbody()
 {
     RegisterMessageHandler(ClassID_Rigidbody, kOnTransformChanged, &HandleBodyTransformChanged, kMessageParameterInt);
+    RegisterMessageHandler(ClassID_Rigidbody, kOnAnimatorMoveBuiltin, &HandleBodyAnimatorMove, kMessageParameterAnimatorMove);
 }

@@ -46,6 +46,8 @@ enum ScriptForceMode
     kScriptAcceleration = 5
 };
 
+struct AnimatorMoveRecord;
+
 // Class 54: a simulated body. It owns one dynamic actor; every collider
 // attached to it (on its game object or below) is a shape of that actor.
 // Settings are stored first and pushed into the actor when one exists; an
@@ -151,6 +153,9 @@ public:
     void SetAngularVelocity(const Vector3f& velocity);
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
+    // An Animator's root motion (OnAnimatorMoveBuiltin): moves a kinematic
+    // body, or steers a simulated one by velocity; marks the record applied.
+    void ApplyAnimatorMove(AnimatorMoveRecord& record);
 
     // Kinematic pose flag bit 0: the actor was last posed from the transform.
     int GetKinematicPoseFlags() const { return m_KinematicPoseFlags; }

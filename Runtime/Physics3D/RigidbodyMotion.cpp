@@ -7,10 +7,12 @@
 #include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicsConversions.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 
 namespace
@@ -355,4 +357,34 @@ Vector3f Rigidbody::GetPosition() const
 Quaternionf Rigidbody::GetRotation() const
 {
     return m_Actor != nullptr ? FromPx(m_Actor->getGlobalPose().q) : Quaternionf::identity();
+}
+
+void Rigidbody::ApplyAnimatorMove(AnimatorMoveRecord& record)
+{
+    if (m_Actor == nullptr || record.applied)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPosition(GetPosition() + record.deltaPosition);
+        SetRotation(record.targetRotation);
+    }
+    else
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        const float inverseDelta = time != nullptr ? time->GetInvDeltaTime() : 1.0f;
+        const Quaternionf r = GetRotation();
+        const Quaternionf inverse = Inverse(r);
+        const Vector3f localAnimated = RotateVectorByQuat(inverse, record.deltaPosition * inverseDelta);
+        const Vector3f localCurrent = RotateVectorByQuat(inverse, GetVelocity());
+        // The gravity weight keeps that share of the body's own vertical motion;
+        // the rest of gravity's pull is cancelled so the animation carries it.
+        const float w = record.gravityWeight;
+        const Vector3f local(localAnimated.x, w * localCurrent.y + (1.0f - w) * localAnimated.y, localAnimated.z);
+        const PhysicsManager* manager = GetPhysicsManagerPtr();
+        if (m_UseGravity && manager != nullptr)
+            AddForce(manager->GetGravity() * -(1.0f - w), kScriptForce);
+        SetVelocity(RotateVectorByQuat(r, local));
+        MoveRotation(record.targetRotation);
+    }
+    record.applied = true;
 }

@@ -45,6 +45,7 @@ void RegisterInternalCalls_OrvixEngineRaycastHit();
 void RegisterInternalCalls_OrvixEngineCollider();
 void RegisterInternalCalls_OrvixEngineJoint();
 void RegisterInternalCalls_OrvixEngineRigidbody();
+void RegisterInternalCalls_OrvixEngineAnimator();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
@@ -134,6 +135,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCollider();
     RegisterInternalCalls_OrvixEngineJoint();
     RegisterInternalCalls_OrvixEngineRigidbody();
+    RegisterInternalCalls_OrvixEngineAnimator();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();

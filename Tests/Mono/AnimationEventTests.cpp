@@ -137,12 +137,12 @@ TEST_F(AnimationEventDispatchTest, TheEventObjectSaysWhoFiredIt)
     EXPECT_TRUE(Fire(*go, e, legacyState));
     EXPECT_TRUE(Fire(*go, e, nullptr, &stateInfo, &liveClip));
     EXPECT_TRUE(Fire(*go, e, nullptr, &stateInfo, &deadClip));
-    // The script value is wider than the Animator's 28 bytes: its eighth word stays zero.
+    // The state's name (word 0) and tag (word 5) arrive as the Animator gave them.
     const std::string expected = "event:0.5:TakeEvent:text:2.5:3:1:Clip:0:0:0:0:0,new,"
                                  "event:0.5:TakeEvent:text:2.5:3:1:Clip:1:0:0:0:0,new,"
                                  "event:0.5:TakeEvent:text:2.5:3:1:Clip:2:" + std::to_string(clipStandIn->GetInstanceID()) +
-                                 ":0.75:11:0,new,"
-                                 "event:0.5:TakeEvent:text:2.5:3:1:Clip:2:0:0.5:11:0,new";
+                                 ":0.75:11:16,new,"
+                                 "event:0.5:TakeEvent:text:2.5:3:1:Clip:2:0:0.5:11:16,new";
     EXPECT_EQ(expected, RecordedEvents());
 }
 

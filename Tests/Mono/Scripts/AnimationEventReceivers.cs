@@ -47,7 +47,7 @@ namespace TestScripts
             Recorder.Record(string.Format(CultureInfo.InvariantCulture, "event:{0}:{1}:{2}:{3}:{4}:{5}:{6}:{7}:{8}:{9}:{10}:{11}",
                 e.time, e.functionName, e.stringParameter, e.floatParameter, e.intParameter, (int)e.messageOptions,
                 e.objectReferenceParameter == null ? "null" : e.objectReferenceParameter.name, source,
-                Private(clip, "m_ClipInstanceID"), Private(clip, "m_Weight"), Private(state, "m_Name"), Private(state, "m_Tag")));
+                Private(clip, "m_ClipInstanceID"), Private(clip, "m_Weight"), Private(state, "m_NameID"), Private(state, "m_TagID")));
             Recorder.Record(ReferenceEquals(e, s_Previous) ? "same" : "new");
             s_Previous = e;
         }

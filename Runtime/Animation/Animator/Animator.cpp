@@ -1,0 +1,697 @@
+#include "Runtime/Animation/Animator/Animator.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/ClipSampling.h"
+#include "Runtime/Animation/Kernel/Clip.h"
+#include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/RootMotion.h"
+#include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/StateMachine.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+// The stored root-motion and hierarchy switches carry this node flag.
+const uint32_t kAnimatorBoolMetaFlag = 0x800000;
+// The game object's supported-message bit of a script with OnAnimatorMove.
+const uint32_t kSupportsAnimatorMove = 0x40;
+
+// Leaves per state a step may report (one clip per plain state).
+const uint32_t kLeafCapacity = 4;
+
+Object* AnimatorFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<Animator>(label); }
+
+trovel::memory::TrovelAllocator& RecordAllocator()
+{
+    static trovel::memory::TrovelAllocator allocator(kMemAnimation);
+    return allocator;
+}
+}
+
+using namespace trovel;
+
+// The controller's runtime records of one bound Animator: live parameter
+// values, layer weights and requests, and per state machine its memory,
+// scratch and output. All from the animation allocator; freed by ClearBindings.
+struct AnimatorControllerRecords
+{
+    const ControllerConstant* constant = nullptr;
+    RuntimeAnimatorController* controller = nullptr;
+    ValueArray* values = nullptr;
+    uint32_t layerCount = 0;
+    float* layerWeights = nullptr;
+    GotoStateInfo* gotoStates = nullptr;
+    uint32_t machineCount = 0;
+    StateMachineMemory** memories = nullptr;
+    StateMachineWorkspace** workspaces = nullptr;
+    StateMachineOutput** outputs = nullptr;
+    int32_t* curveControl = nullptr; // per declared value; -1: no curve drives it
+    bool* triggerResetMask = nullptr;
+    float timing[2] = {1.0f, 0.0f};
+    const ClipMuscleConstant** clips = nullptr;
+    ClipMemory** clipMemories = nullptr; // per clip, made on first use
+    uint32_t clipCount = 0;
+    int32_t evaluationStage = 0;
+};
+
+namespace
+{
+void DestroyRecords(AnimatorControllerRecords* records)
+{
+    memory::Allocator& alloc = RecordAllocator();
+    for (uint32_t i = 0; i < records->machineCount; ++i)
+    {
+        DestroyStateMachineOutput(records->outputs[i], alloc);
+        DestroyStateMachineWorkspace(records->workspaces[i], alloc);
+        DestroyStateMachineMemory(records->memories[i], alloc);
+    }
+    alloc.Deallocate(records->outputs);
+    alloc.Deallocate(records->workspaces);
+    alloc.Deallocate(records->memories);
+    alloc.Deallocate(records->gotoStates);
+    alloc.Deallocate(records->layerWeights);
+    alloc.Deallocate(records->curveControl);
+    alloc.Deallocate(records->triggerResetMask);
+    for (uint32_t i = 0; i < records->clipCount; ++i)
+        if (records->clipMemories[i] != nullptr)
+            DestroyClipMemory(records->clipMemories[i], alloc);
+    alloc.Deallocate(records->clipMemories);
+    alloc.Deallocate(records->clips);
+    if (records->values != nullptr)
+        DestroyValueArray(records->values, alloc);
+    delete records;
+}
+
+AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant)
+{
+    memory::Allocator& alloc = RecordAllocator();
+    AnimatorControllerRecords* records = new AnimatorControllerRecords();
+    records->constant = &constant;
+    records->controller = &controller;
+    const ValueArrayConstant* declared = constant.m_Values.Get();
+    records->values = CreateValueArray(declared, alloc);
+    if (records->values != nullptr && !constant.m_DefaultValues.IsNull())
+        ValueArrayCopy(constant.m_DefaultValues.Get(), records->values);
+    const uint32_t valueCount = declared != nullptr ? declared->m_Count : 0;
+    records->curveControl = alloc.ConstructArray<int32_t>(valueCount);
+    for (uint32_t i = 0; i < valueCount; ++i)
+        records->curveControl[i] = -1;
+    const uint32_t boolCount = records->values != nullptr ? records->values->m_BoolCount : 0;
+    records->triggerResetMask = alloc.ConstructArray<bool>(boolCount + 1);
+    std::memset(records->triggerResetMask, 0, boolCount + 1);
+
+    records->layerCount = constant.m_LayerCount;
+    records->layerWeights = alloc.ConstructArray<float>(constant.m_LayerCount);
+    records->gotoStates = alloc.ConstructArray<GotoStateInfo>(constant.m_LayerCount);
+    for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        // The base layer always plays at full weight.
+        records->layerWeights[i] = i == 0 ? 1.0f : (layer != nullptr ? layer->m_DefaultWeight : 0.0f);
+        records->gotoStates[i] = GotoStateInfo();
+    }
+
+    records->machineCount = constant.m_StateMachineCount;
+    records->memories = alloc.ConstructArray<StateMachineMemory*>(records->machineCount);
+    records->workspaces = alloc.ConstructArray<StateMachineWorkspace*>(records->machineCount);
+    records->outputs = alloc.ConstructArray<StateMachineOutput*>(records->machineCount);
+    for (uint32_t i = 0; i < records->machineCount; ++i)
+    {
+        const StateMachineConstant* machine = GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, i);
+        records->memories[i] = CreateStateMachineMemory(machine, alloc);
+        records->workspaces[i] = CreateStateMachineWorkspace(machine, kLeafCapacity, alloc);
+        records->outputs[i] = CreateStateMachineOutput(machine, kLeafCapacity, alloc);
+        records->workspaces[i]->m_ValuesConstant = declared;
+        records->workspaces[i]->m_TriggerResetMask = records->triggerResetMask;
+    }
+
+    // The clips' muscle constants in the controller's order; blend trees and
+    // exit times take their lengths from them.
+    const AnimationClipVector& clips = controller.GetAnimationClips();
+    records->clipCount = static_cast<uint32_t>(clips.size());
+    records->clips = alloc.ConstructArray<const ClipMuscleConstant*>(clips.size() + 1);
+    records->clipMemories = alloc.ConstructArray<ClipMemory*>(clips.size() + 1);
+    for (size_t i = 0; i <= clips.size(); ++i)
+        records->clipMemories[i] = nullptr;
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        AnimationClip* clip = clips[i];
+        records->clips[i] = clip != nullptr ? clip->GetRuntimeMuscleClip() : nullptr;
+    }
+    return records;
+}
+
+// The layer index of the first non-synchronized layer whose state machine
+// holds the state; -1 for none.
+int FindLayerOfState(const ControllerConstant& constant, uint32_t stateID)
+{
+    for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        if (layer == nullptr || layer->m_StateMachineMotionSetIndex != 0 || layer->m_StateMachineIndex >= constant.m_StateMachineCount)
+            continue;
+        const StateMachineConstant* machine =
+            GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, layer->m_StateMachineIndex);
+        if (machine != nullptr && FindStateIndex(machine, stateID) >= 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+}
+
+Animator::Animator(MemLabelIdentifier label)
+    : Behaviour(label), m_NormalListIndex(-1), m_PhysicsListIndex(-1), m_CullingMode(kCullAlwaysAnimate), m_UpdateMode(kUpdateNormal), m_PassFlags(0),
+      m_ApplyRootMotion(false), m_LinearVelocityBlending(false), m_HasTransformHierarchy(true),
+      m_AllowConstantClipSamplingOptimization(true), m_LogWarnings(true), m_FireEvents(true), m_Speed(1.0f),
+      m_RecorderMode(kRecorderIdle), m_DeltaPosition(Vector3f::zero), m_DeltaRotation(Quaternionf::identity()),
+      m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
+      m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
+      m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
+      m_MatchCompleted(false), m_Records(nullptr)
+{
+}
+
+Animator::~Animator()
+{
+    if (m_Records != nullptr)
+        DestroyRecords(m_Records);
+}
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(3);
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kAnimatorBoolMetaFlag);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kAnimatorBoolMetaFlag);
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kAnimatorBoolMetaFlag);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+    transfer.Align();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Animator)
+INSTANTIATE_OBJECT_TRANSFER(Animator)
+
+void Animator::Reset()
+{
+    Behaviour::Reset();
+    m_CullingMode = kCullAlwaysAnimate;
+    m_ApplyRootMotion = false;
+    m_UpdateMode = kUpdateNormal;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::AddToManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->AddAnimator(*this);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->RemoveAnimator(*this);
+}
+
+bool Animator::HasController() const { return m_Controller.GetInstanceID() != 0; }
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { return m_Controller; }
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    const int id = controller != nullptr ? controller->GetInstanceID() : 0;
+    if (id == m_Controller.GetInstanceID())
+        return;
+    m_Controller = controller;
+    Rebind();
+    RemoveFromManager();
+    if (IsAddedToManager())
+        AddToManager();
+}
+
+void Animator::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    Behaviour::OnCreatedOrLoaded(mode);
+    Bind();
+}
+
+void Animator::Deactivate(int operation)
+{
+    Behaviour::Deactivate(operation);
+    ClearBindings();
+}
+
+void Animator::Bind()
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActiveInHierarchy())
+        return;
+    ClearBindings();
+    RuntimeAnimatorController* controller = m_Controller;
+    if (controller == nullptr)
+        return;
+    const ControllerConstant* constant = controller->GetControllerConstant();
+    if (constant == nullptr)
+        return;
+    m_Records = CreateRecords(*controller, *constant);
+}
+
+void Animator::ClearBindings()
+{
+    if (m_Records == nullptr)
+        return;
+    DestroyRecords(m_Records);
+    m_Records = nullptr;
+}
+
+void Animator::EvaluateStep(float dt)
+{
+    m_DeltaPosition = m_Velocity = m_AngularVelocity = Vector3f::zero;
+    m_DeltaRotation = Quaternionf::identity();
+    if (!IsBound())
+        return;
+    AnimatorControllerRecords& r = *m_Records;
+    const ControllerConstant& constant = *r.constant;
+    if (r.evaluationStage == 0 && dt != 0.0f)
+        r.evaluationStage = 1;
+    for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        if (layer == nullptr || layer->m_StateMachineMotionSetIndex != 0 || layer->m_StateMachineIndex >= r.machineCount)
+            continue;
+        const uint32_t m = layer->m_StateMachineIndex;
+        StateMachineInput input = {};
+        input.m_DeltaTime = dt * m_Speed;
+        input.m_Values = r.values;
+        input.m_MotionSetTimingWeightArray = r.timing;
+        input.m_GotoStateInfo = &r.gotoStates[i];
+        input.m_EvaluationStage = r.evaluationStage;
+        EvaluateStateMachine(GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, m), &input,
+                             r.outputs[m], r.memories[m], r.workspaces[m], r.clips);
+        r.gotoStates[i] = GotoStateInfo();
+        PlayCurrentClip(i, m);
+    }
+    // Triggers that fired a transition are used up.
+    for (uint32_t b = 0; b < r.values->m_BoolCount; ++b)
+    {
+        if (r.triggerResetMask[b])
+            r.values->m_BoolValues[b] = 0;
+        r.triggerResetMask[b] = false;
+    }
+    ApplyRootMotion();
+    if (r.evaluationStage == 1)
+        r.evaluationStage = 2;
+}
+
+void Animator::FinishStep(float) {}
+
+// The clip of the layer's current state, posed at the state's time; on the
+// base layer its motion between the two times becomes the root-motion step.
+void Animator::PlayCurrentClip(uint32_t layer, uint32_t machine)
+{
+    AnimatorControllerRecords& r = *m_Records;
+    const StateOutput& state = r.outputs[machine]->m_CurrentState;
+    if (state.m_Leaves == nullptr || state.m_Leaves->m_Count == 0)
+        return;
+    const int32_t index = state.m_Leaves->m_ClipIndices[0];
+    const AnimationClipVector& clips = r.controller->GetAnimationClips();
+    if (index < 0 || static_cast<uint32_t>(index) >= r.clipCount || static_cast<size_t>(index) >= clips.size())
+        return;
+    AnimationClip* clip = clips[index];
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (clip == nullptr || go == nullptr)
+        return;
+    ClipMotionParams params;
+    params.time = state.m_NormalizedTime;
+    params.previousTime = state.m_PreviousNormalizedTime;
+    params.speed = state.m_Leaves->m_TimeScales != nullptr ? state.m_Leaves->m_TimeScales[0] : 1.0f;
+    // The muscle clip's range and loop flag when it has one, else the clip's own.
+    const ClipMuscleConstant* muscle = r.clips[index];
+    const std::pair<float, float> range =
+        muscle != nullptr ? std::make_pair(muscle->m_StartTime, muscle->m_StopTime) : clip->GetRange();
+    float normalized = 0.0f, cycles = 0.0f;
+    const float time = ComputeClipTime(params.time, range.first, range.second, muscle != nullptr ? muscle->m_CycleOffset : 0.0f,
+                                       muscle != nullptr ? muscle->m_LoopTime : clip->IsLooping(), params.speed < 0.0f,
+                                       normalized, cycles);
+    SampleAnimation(*go, *clip, time, 0);
+    if (layer != 0 || muscle == nullptr || !(HasMotionCurves(muscle) || HasRootCurves(muscle)) || muscle->m_Clip.IsNull())
+        return;
+    if (r.clipMemories[index] == nullptr)
+        r.clipMemories[index] = CreateClipMemory(muscle->m_Clip.Get(), static_cast<int32_t>(ClipCurveCount(muscle)), RecordAllocator());
+    RootMotionRecord motion;
+    ComputeGenericRootMotion(muscle, params, motion, r.clipMemories[index]);
+    const float4 step = trovel::GetDeltaTranslation(motion);
+    const float4 turn = trovel::GetDeltaRotation(motion);
+    m_DeltaPosition = RotateVectorByQuat(m_RootRotation, Vector3f(step.x, step.y, step.z));
+    m_DeltaRotation = NormalizeSafe(Quaternionf(turn.x, turn.y, turn.z, turn.w));
+    m_Velocity = RotateVectorByQuat(m_RootRotation, Vector3f(motion.m_Velocity.x, motion.m_Velocity.y, motion.m_Velocity.z));
+    m_AngularVelocity = RotateVectorByQuat(
+        m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
+    m_RootPosition = m_RootPosition + m_DeltaPosition;
+    m_RootRotation = NormalizeSafe(m_RootRotation * m_DeltaRotation);
+}
+
+void Animator::ApplyRootMotion()
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    bool handled = false;
+    if ((go->GetSupportedMessages() & kSupportsAnimatorMove) != 0)
+    {
+        // A script's OnAnimatorMove may destroy this Animator or its object
+        // while the pass still walks it: immediate destruction waits.
+        const bool wasDisallowed = GetDestroyImmediateDisallowed();
+        SetDestroyImmediateDisallowed(true);
+        MessageData none;
+        go->SendMessageAny(kOnAnimatorMove, none);
+        SetDestroyImmediateDisallowed(wasDisallowed);
+        handled = true;
+    }
+    if (!handled && m_ApplyRootMotion)
+    {
+        AnimatorMoveRecord record = {m_DeltaPosition, m_RootRotation, 0.0f, false};
+        MessageData data;
+        data.SetRecord(&record, kMessageParameterAnimatorMove);
+        go->SendMessageAny(kOnAnimatorMoveBuiltin, data);
+        Transform* transform = GetTransformPtr();
+        if (!record.applied && transform != nullptr)
+            transform->SetPositionAndRotation(m_RootPosition, m_RootRotation);
+    }
+    if (Transform* transform = GetTransformPtr())
+    {
+        m_RootPosition = transform->GetPosition();
+        m_RootRotation = transform->GetRotation();
+    }
+}
+
+void Animator::InterruptMatchTarget(bool completeMatch)
+{
+    if (!IsMatchingTarget())
+        return;
+    m_MatchCompleted = completeMatch;
+    m_MatchStartTime = -1.0f;
+}
+
+int Animator::GetLayerCount() const { return IsBound() ? static_cast<int>(m_Records->layerCount) : 0; }
+
+bool Animator::ValidateLayerIndex(int layer) const
+{
+    if (!IsBound())
+        return false;
+    if (layer < 0 || layer >= GetLayerCount())
+    {
+        ReportMessageAtLine("Invalid Layer Index", kLogModeError, __LINE__);
+        return false;
+    }
+    const ControllerConstant& constant = *m_Records->constant;
+    const LayerConstant* entry = GetLink(constant.m_LayerArray, constant.m_LayerCount, layer);
+    return entry != nullptr && entry->m_StateMachineIndex < constant.m_StateMachineCount;
+}
+
+float Animator::GetLayerWeight(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return layer == 0 ? 1.0f : 0.0f;
+    return m_Records->layerWeights[layer];
+}
+
+void Animator::SetLayerWeight(int layer, float weight)
+{
+    if (ValidateLayerIndex(layer))
+        m_Records->layerWeights[layer] = weight;
+}
+
+void Animator::GotoState(int layer, int stateID, float normalizedTime, float transitionDuration)
+{
+    if (!IsBound())
+        return;
+    const ControllerConstant& constant = *m_Records->constant;
+    if (layer == -1)
+    {
+        if (stateID == 0)
+            layer = 0;
+        else if ((layer = FindLayerOfState(constant, static_cast<uint32_t>(stateID))) == -1)
+            ReportMessageAtLine("Animator.GotoState: State could not be found", kLogModeError, __LINE__);
+    }
+    if (!ValidateLayerIndex(layer))
+        return;
+    const LayerConstant* entry = GetLink(constant.m_LayerArray, constant.m_LayerCount, layer);
+    if (entry->m_StateMachineMotionSetIndex != 0)
+    {
+        ReportMessageAtLine("Calling Animator.GotoState on Synchronize layer", kLogModeError, __LINE__);
+        return;
+    }
+    m_Records->memories[entry->m_StateMachineIndex]->m_ActiveGotoState = true;
+    GotoStateInfo& request = m_Records->gotoStates[layer];
+    request.m_StateID = static_cast<uint32_t>(stateID);
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = 0.0f;
+}
+
+namespace
+{
+const StateMachineConstant* LayerMachine(const AnimatorControllerRecords& r, int layer, uint32_t& machineIndex)
+{
+    const LayerConstant* entry = GetLink(r.constant->m_LayerArray, r.constant->m_LayerCount, layer);
+    machineIndex = entry != nullptr ? entry->m_StateMachineIndex : kNoIndex;
+    return GetLink(r.constant->m_StateMachineArray, r.constant->m_StateMachineCount, machineIndex);
+}
+}
+
+bool Animator::IsInTransition(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    LayerMachine(*m_Records, layer, m);
+    return m_Records->memories[m]->m_InTransition;
+}
+
+bool Animator::HasState(int layer, int stateID) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    return FindStateIndex(LayerMachine(*m_Records, layer, m), static_cast<uint32_t>(stateID)) >= 0;
+}
+
+std::string Animator::GetLayerName(int layer) const
+{
+    if (!ValidateLayerIndex(layer))
+        return std::string();
+    const LayerConstant* entry = GetLink(m_Records->constant->m_LayerArray, m_Records->constant->m_LayerCount, layer);
+    return m_Records->controller->StringFromID(entry->m_Binding).c_str();
+}
+
+int Animator::GetLayerIndex(const std::string& name) const
+{
+    if (!IsBound())
+        return -1;
+    const uint32_t id = ComputeCRC32(name.data(), name.size() < 127 ? name.size() : 127);
+    for (uint32_t i = 0; i < m_Records->layerCount; ++i)
+    {
+        const LayerConstant* entry = GetLink(m_Records->constant->m_LayerArray, m_Records->constant->m_LayerCount, i);
+        if (entry != nullptr && entry->m_Binding == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Animator::GetAnimatorStateInfo(int layer, StateInfoKind kind, AnimatorStateInfoRecord& info) const
+{
+    std::memset(&info, 0, sizeof(info));
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    const StateMachineConstant* machine = LayerMachine(*m_Records, layer, m);
+    const StateMachineMemory& memory = *m_Records->memories[m];
+    if (kind == kNextState && !memory.m_InTransition)
+        return false;
+    const uint32_t index = kind == kCurrentState ? memory.m_CurrentStateIndex : memory.m_NextStateIndex;
+    const StateConstant* state = GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, index);
+    if (state == nullptr)
+        return false;
+    info.m_NameID = static_cast<int32_t>(state->m_NameID);
+    info.m_PathID = static_cast<int32_t>(state->m_PathID);
+    info.m_FullPathID = static_cast<int32_t>(state->m_FullPathID);
+    info.m_NormalizedTime = kind == kCurrentState ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
+    info.m_Length = kind == kCurrentState ? memory.m_CurrentStateDuration : memory.m_NextStateDuration;
+    info.m_TagID = static_cast<int32_t>(state->m_TagID);
+    info.m_Loop = state->m_Loop ? 1 : 0;
+    return true;
+}
+
+bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord& info) const
+{
+    std::memset(&info, 0, sizeof(info));
+    if (!ValidateLayerIndex(layer))
+        return false;
+    uint32_t m;
+    const StateMachineConstant* machine = LayerMachine(*m_Records, layer, m);
+    const StateMachineMemory& memory = *m_Records->memories[m];
+    if (!memory.m_InTransition)
+        return false;
+    info.m_NormalizedTime = memory.m_TransitionTime;
+    info.m_TransitionType = static_cast<int32_t>(memory.m_TransitionType);
+    info.m_AnyState = true;
+    if (const TransitionConstant* transition = GetCurrentTransition(machine, &memory))
+    {
+        info.m_FullPathID = static_cast<int32_t>(transition->m_FullPathID);
+        info.m_UserID = static_cast<int32_t>(transition->m_UserID);
+        info.m_ID = static_cast<int32_t>(transition->m_ID);
+        info.m_AnyState = IsTransitionFromAnyState(&memory);
+    }
+    return true;
+}
+
+void Animator::GetAnimatorClipInfo(int layer, StateInfoKind kind, dynamic_array<AnimatorClipInfoRecord>& clips) const
+{
+    clips.clear();
+    if (!ValidateLayerIndex(layer))
+        return;
+    uint32_t m;
+    LayerMachine(*m_Records, layer, m);
+    const StateMachineMemory& memory = *m_Records->memories[m];
+    if (kind == kNextState && !memory.m_InTransition)
+        return;
+    const StateOutput& state = kind == kCurrentState ? m_Records->outputs[m]->m_CurrentState : m_Records->outputs[m]->m_NextState;
+    const float blend = !memory.m_InTransition ? 1.0f : kind == kCurrentState ? 1.0f - memory.m_TransitionTime : memory.m_TransitionTime;
+    const MotionSetLeaves* leaves = state.m_Leaves;
+    if (leaves == nullptr)
+        return;
+    const AnimationClipVector& controllerClips = m_Records->controller->GetAnimationClips();
+    for (uint32_t i = 0; i < leaves->m_Count; ++i)
+    {
+        const int32_t index = leaves->m_ClipIndices[i];
+        if (index < 0 || static_cast<size_t>(index) >= controllerClips.size())
+            continue;
+        AnimationClip* clip = controllerClips[index];
+        AnimatorClipInfoRecord info;
+        info.m_ClipInstanceID = clip != nullptr ? clip->GetInstanceID() : 0;
+        info.m_Weight = leaves->m_Weights[i] * blend;
+        clips.push_back(info);
+    }
+}
+
+std::string Animator::ResolveHash(int hash) const
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr ? controller->StringFromID(static_cast<uint32_t>(hash)).c_str() : std::string();
+}
+
+void Animator::Update(float deltaTime)
+{
+    if (!EnsureBound())
+        return;
+    Animator* self = this;
+    AnimatorManager::UpdateAnimators(&self, 1, deltaTime, true, true, 0.0f);
+}
+
+void Animator::Rebind()
+{
+    Bind();
+    if (!IsBound())
+        ClearBindings();
+}
+
+bool Animator::EnsureBound()
+{
+    if (!IsBound())
+        Bind();
+    return IsBound();
+}
+
+std::string Animator::GetStats()
+{
+    if (!EnsureBound())
+        return "Not initialized";
+    char text[64];
+    std::snprintf(text, sizeof(text), "Clip Count: %u\n", m_Records->clipCount);
+    return text;
+}
+
+AnimatorParameterView Animator::GetParameterView() const
+{
+    AnimatorParameterView view;
+    if (IsBound())
+    {
+        view.values = m_Records->constant->m_Values.Get();
+        view.live = m_Records->values;
+        view.curveControl = m_Records->curveControl;
+    }
+    view.recorderMode = m_RecorderMode;
+    view.speed = m_Speed;
+    return view;
+}
+
+void Animator::GetParameters(std::vector<AnimatorParameterRecord>& parameters) const
+{
+    parameters.clear();
+    if (!IsBound())
+        return;
+    const ValueArrayConstant* declared = m_Records->constant->m_Values.Get();
+    const ValueArray* defaults = m_Records->constant->m_DefaultValues.Get();
+    const uint32_t count = declared != nullptr ? declared->m_Count : 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const ValueConstant& entry = declared->m_ValueArray[i];
+        AnimatorParameterRecord record;
+        record.name = m_Records->controller->StringFromID(entry.m_ID).c_str();
+        record.type = static_cast<int32_t>(entry.m_Type);
+        if (defaults != nullptr)
+        {
+            if (entry.m_Type == kFloatType && entry.m_Index < defaults->m_FloatCount)
+                record.defaultFloat = defaults->m_FloatValues[entry.m_Index];
+            else if (entry.m_Type == kIntType && entry.m_Index < defaults->m_IntCount)
+                record.defaultInt = defaults->m_IntValues[entry.m_Index];
+            else if (entry.m_Type == kBoolType && entry.m_Index < defaults->m_BoolCount)
+                record.defaultBool = defaults->m_BoolValues[entry.m_Index] != 0;
+        }
+        parameters.push_back(record);
+    }
+}
+
+bool Animator::CheckGoalIndex(int goal) const
+{
+    if (goal > 3)
+    {
+        ReportMessageAtLine("Invalid Goal Index", kLogModeError, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void RegisterClass_Animator()
+{
+    if (Object::GetClassRecord(ClassID_Behaviour) == nullptr)
+        RegisterClassByID(ClassID_Behaviour);
+    Object::RegisterClass(ClassID_Animator, ClassID_Behaviour, "Animator", sizeof(Animator), &AnimatorFactory, false, true);
+}
+
+void InitializeClass_Animator() { CreateAnimatorManager(); }
+
+void CleanupClass_Animator() { DestroyAnimatorManager(); }

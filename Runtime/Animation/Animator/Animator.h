@@ -1,0 +1,225 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Serialization/PPtr.h"
+
+class Avatar;
+class RuntimeAnimatorController;
+struct AnimatorControllerRecords;
+ORVIX_PPTR_TYPE_STRING(Avatar)
+ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
+
+// What scripts receive of a layer's state (AnimatorStateInfo; 28 bytes).
+struct AnimatorStateInfoRecord
+{
+    int32_t m_NameID;
+    int32_t m_PathID;
+    int32_t m_FullPathID;
+    float m_NormalizedTime;
+    float m_Length;
+    int32_t m_TagID;
+    int32_t m_Loop;
+};
+static_assert(sizeof(AnimatorStateInfoRecord) == 28, "seven words, as the managed record");
+
+// The running transition of a layer (AnimatorTransitionInfo; 24 bytes).
+struct AnimatorTransitionInfoRecord
+{
+    int32_t m_FullPathID;
+    int32_t m_UserID;
+    int32_t m_ID;
+    float m_NormalizedTime;
+    bool m_AnyState;
+    int32_t m_TransitionType;
+};
+static_assert(sizeof(AnimatorTransitionInfoRecord) == 24, "sequential managed layout");
+
+// One clip of a state and its weight (AnimatorClipInfo; 8 bytes).
+struct AnimatorClipInfoRecord
+{
+    int32_t m_ClipInstanceID; // 0 when the clip is gone
+    float m_Weight;
+};
+static_assert(sizeof(AnimatorClipInfoRecord) == 8, "instance ID and weight");
+
+// A parameter as `Animator.parameters` lists it, with its declared default.
+struct AnimatorParameterRecord
+{
+    std::string name;
+    int32_t type = 1;
+    float defaultFloat = 0.0f;
+    int32_t defaultInt = 0;
+    bool defaultBool = false;
+};
+
+// Class 95: plays an animator controller on its game object. Holds the
+// script-facing settings, the root-motion readouts of the last evaluation,
+// and the layer, state-request and parameter operations over the runtime
+// records that binding the controller creates.
+class Animator : public Behaviour
+{
+public:
+    explicit Animator(MemLabelIdentifier label);
+    ~Animator() override;
+
+    ORVIX_DECLARE_CLASS_ID(Animator)
+    DECLARE_OBJECT_SERIALIZE()
+    void Reset() override;
+
+    enum CullingMode { kCullAlwaysAnimate = 0, kCullUpdateTransforms = 1, kCullCompletely = 2 };
+    enum UpdateMode { kUpdateNormal = 0, kUpdateAnimatePhysics = 1, kUpdateUnscaledTime = 2 };
+
+    // --- Assets ---------------------------------------------------------------------------------
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    // A different controller drops the bindings, binds anew and re-registers.
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+
+    // --- Settings -------------------------------------------------------------------------------
+    int GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int mode) { m_CullingMode = mode; }
+    int GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int mode) { m_UpdateMode = mode; }
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool blend) { m_LinearVelocityBlending = blend; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    RecorderMode GetRecorderMode() const { return m_RecorderMode; }
+
+    // --- Root motion readouts (left by the last evaluation) -------------------------------------
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    // Stops a running match; `completeMatch` is kept for the evaluation to finish it.
+    void InterruptMatchTarget(bool completeMatch);
+    // Pass flag bit 2 is set while a layer's IK pass runs.
+    bool CheckIfInIKPass() const { return (m_PassFlags & kIKPassFlag) != 0; }
+
+    // --- Layers and state requests --------------------------------------------------------------
+    // Bound: the controller's runtime memory exists.
+    bool IsBound() const { return m_Records != nullptr; }
+    // Builds the controller's runtime records; nothing without an active
+    // game object or a controller with a blob.
+    void Bind();
+    void ClearBindings();
+    int GetLayerCount() const;
+    // An invalid layer reads 1 for layer 0 and 0 otherwise.
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    // Play (duration 0) and CrossFade: the layer's request for the next evaluation.
+    void GotoState(int layer, int stateID, float normalizedTime, float transitionDuration);
+
+    bool IsInTransition(int layer) const;
+    bool HasState(int layer, int stateID) const;
+    // The layer's name from the controller's name table; empty for an invalid layer.
+    std::string GetLayerName(int layer) const;
+    // The first layer whose name ID is the CRC-32 of `name` cut to 127 bytes; -1 for none.
+    int GetLayerIndex(const std::string& name) const;
+    enum StateInfoKind { kCurrentState = 0, kNextState = 1 };
+    // Fills the record of the layer's current or next state; false (record zeroed) when there is none.
+    bool GetAnimatorStateInfo(int layer, StateInfoKind kind, AnimatorStateInfoRecord& info) const;
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord& info) const;
+    // The clips of the layer's current or next state, weighted by the transition's progress.
+    void GetAnimatorClipInfo(int layer, StateInfoKind kind, dynamic_array<AnimatorClipInfoRecord>& clips) const;
+    // The name the controller's table holds for a hash; empty when unknown.
+    std::string ResolveHash(int hash) const;
+
+    // --- Update and binding ---------------------------------------------------------------------
+    // A manual step of `deltaTime` seconds (scripts' Animator.Update).
+    void Update(float deltaTime);
+    void Rebind();
+    bool EnsureBound();
+    // Clip statistics text; "Not initialized" while not bound.
+    std::string GetStats();
+
+    // --- Update pipeline (AnimatorManager) ------------------------------------------------------
+    bool HasController() const;
+    // Position in the manager's normal or physics list; -1 when not listed.
+    int GetListIndex(bool physics) const { return physics ? m_PhysicsListIndex : m_NormalListIndex; }
+    void SetListIndex(bool physics, int index) { (physics ? m_PhysicsListIndex : m_NormalListIndex) = index; }
+    // First pass for one Animator: evaluation, events, messages, root motion.
+    void EvaluateStep(float deltaTime);
+    // Second pass: write-back of the evaluated values.
+    void FinishStep(float deltaTime);
+    // Hands the step's root motion to a script's OnAnimatorMove, or to a body
+    // or the Transform when the Animator applies root motion itself.
+    void ApplyRootMotion();
+
+    // --- Parameters -----------------------------------------------------------------------------
+    AnimatorParameterView GetParameterView() const;
+    // One record per declared parameter, in the controller's order; none while not bound.
+    void GetParameters(std::vector<AnimatorParameterRecord>& parameters) const;
+
+    // --- Goals of a humanoid: a generic Animator answers with the defaults ------------------------
+    // Index above 3: "Invalid Goal Index" is reported and false returned.
+    bool CheckGoalIndex(int goal) const;
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    enum { kIKPassFlag = 4 };
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void PlayCurrentClip(uint32_t layer, uint32_t machine);
+    void Deactivate(int operation) override;
+    // Valid: bound, inside the layer count, with a state machine. A bound
+    // Animator reports an index outside the count.
+    bool ValidateLayerIndex(int layer) const;
+
+    int m_NormalListIndex;
+    int m_PhysicsListIndex;
+    int m_CullingMode;
+    int m_UpdateMode;
+    uint32_t m_PassFlags;
+    bool m_ApplyRootMotion;
+    bool m_LinearVelocityBlending;
+    bool m_HasTransformHierarchy;
+    bool m_AllowConstantClipSamplingOptimization;
+    bool m_LogWarnings;
+    bool m_FireEvents;
+    float m_Speed;
+    RecorderMode m_RecorderMode;
+
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    Vector3f m_Velocity;
+    Vector3f m_AngularVelocity;
+    Vector3f m_PivotPosition;
+    Vector3f m_TargetPosition;
+    Quaternionf m_TargetRotation;
+    // The avatar root frame: where root motion has taken the object.
+    Vector3f m_RootPosition;
+    Quaternionf m_RootRotation;
+    float m_MatchStartTime; // -1: no match in progress
+    bool m_MatchCompleted;
+
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    AnimatorControllerRecords* m_Records; // null while not bound
+};
+
+void RegisterClass_Animator();
+// Creates the AnimatorManager and installs its passes; cleanup removes them.
+void InitializeClass_Animator();
+void CleanupClass_Animator();

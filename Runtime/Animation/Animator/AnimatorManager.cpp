@@ -1,0 +1,163 @@
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+
+#include <cmath>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/Scene/TimeManager.h"
+
+namespace
+{
+AnimatorManager* s_AnimatorManager = nullptr;
+
+void FixedFirstPassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedUpdateFirstPass();
+}
+void FixedSecondPassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedUpdateSecondPass();
+}
+void FirstPassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->UpdateFirstPass();
+}
+void SecondPassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->UpdateSecondPass();
+}
+
+// Frame phases of the four passes. The fixed first pass opens the fixed
+// animation phase, right after FixedUpdate; the fixed second pass follows the
+// physics steps in their phase (the physics module installs its steps first).
+// The frame first pass follows Update, its delayed calls and the navigation
+// obstacles; the second pass closes the animation phase, after the legacy
+// animation that phase runs first, and before LateUpdate.
+struct PassHook
+{
+    FramePhase phase;
+    FramePhaseCallback callback;
+};
+const PassHook kPassHooks[] = {
+    {kFramePhaseFixedAnimation, &FixedFirstPassHook},
+    {kFramePhaseFixedPhysics, &FixedSecondPassHook},
+    {kFramePhaseNavigationObstacles, &FirstPassHook},
+    {kFramePhaseAnimation, &SecondPassHook},
+};
+
+void RemoveFromList(dynamic_array<Animator*>& list, bool physics, Animator& animator)
+{
+    const int index = animator.GetListIndex(physics);
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+        return;
+    Animator* last = list.back();
+    list[index] = last;
+    last->SetListIndex(physics, index);
+    list.pop_back();
+    animator.SetListIndex(physics, -1);
+}
+
+bool IsPaused(float timeScale) { return std::fabs(timeScale) <= 1e-6f; }
+}
+
+AnimatorManager::AnimatorManager() : m_Normal(kMemAnimation), m_Physics(kMemAnimation) {}
+
+void AnimatorManager::AddAnimator(Animator& animator)
+{
+    const Orvix::GameObject* go = animator.GetGameObjectPtr();
+    if (!animator.GetEnabled() || go == nullptr || !go->IsActiveInHierarchy() || !animator.HasController())
+        return;
+    const bool physics = animator.GetUpdateMode() == Animator::kUpdateAnimatePhysics;
+    dynamic_array<Animator*>& list = physics ? m_Physics : m_Normal;
+    if (animator.GetListIndex(physics) != -1)
+        return;
+    animator.SetListIndex(physics, static_cast<int>(list.size()));
+    list.push_back(&animator);
+}
+
+void AnimatorManager::RemoveAnimator(Animator& animator)
+{
+    RemoveFromList(m_Normal, false, animator);
+    RemoveFromList(m_Physics, true, animator);
+}
+
+bool AnimatorManager::ShouldUpdateNormal(float deltaTime, float timeScale, float unscaledDeltaTime)
+{
+    return deltaTime > 0.0f || (IsPaused(timeScale) && unscaledDeltaTime > 0.0f);
+}
+
+void AnimatorManager::FixedUpdateFirstPass()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+    if (dt != 0.0f && !m_Physics.empty())
+        UpdateAnimators(m_Physics.data(), m_Physics.size(), dt, true, false, 0.0f);
+}
+
+void AnimatorManager::FixedUpdateSecondPass()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+    if (dt != 0.0f && !m_Physics.empty())
+        UpdateAnimators(m_Physics.data(), m_Physics.size(), dt, false, true, 0.0f);
+}
+
+void AnimatorManager::UpdateFirstPass() { UpdateNormal(true, false); }
+void AnimatorManager::UpdateSecondPass() { UpdateNormal(false, true); }
+
+void AnimatorManager::UpdateNormal(bool firstPass, bool secondPass)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || m_Normal.empty())
+        return;
+    const float dt = time->GetDeltaTime();
+    const float unscaled = static_cast<float>(time->GetUnscaledDeltaTime());
+    if (!ShouldUpdateNormal(dt, time->GetTimeScale(), unscaled))
+        return;
+    UpdateAnimators(m_Normal.data(), m_Normal.size(), dt, firstPass, secondPass, unscaled);
+}
+
+void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool firstPass,
+                                      bool secondPass, float unscaledDeltaTime)
+{
+    // Script code reached from the pass (events, messages) may remove
+    // Animators from the manager's list: walk a copy.
+    dynamic_array<Animator*> active(kMemTempAlloc);
+    active.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (animators[i]->EnsureBound())
+            active.push_back(animators[i]);
+    for (Animator* animator : active)
+    {
+        const float dt = animator->GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
+        if (firstPass)
+            animator->EvaluateStep(dt);
+        if (secondPass)
+            animator->FinishStep(dt);
+    }
+}
+
+AnimatorManager* GetAnimatorManagerPtr() { return s_AnimatorManager; }
+
+void CreateAnimatorManager()
+{
+    if (s_AnimatorManager != nullptr)
+        return;
+    s_AnimatorManager = new AnimatorManager();
+    for (const PassHook& hook : kPassHooks)
+        AddFramePhaseCallback(hook.phase, hook.callback);
+}
+
+void DestroyAnimatorManager()
+{
+    for (const PassHook& hook : kPassHooks)
+        RemoveFramePhaseCallback(hook.phase, hook.callback);
+    delete s_AnimatorManager;
+    s_AnimatorManager = nullptr;
+}

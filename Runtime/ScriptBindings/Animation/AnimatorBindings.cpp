@@ -1,0 +1,641 @@
+// Internal calls of OrvixEngine.Animator. Every body but StringToHash and
+// IsControlled fetches the native Animator first (a destroyed one raises the
+// null-reference exception). Goal, hint, look-at and body calls answer as for
+// a generic rig: defaults out, writes ignored, a goal index above 3 reported.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+namespace
+{
+// The four floats of a MatchTargetWeightMask.
+struct MatchTargetWeightMaskRecord
+{
+    Vector3f positionXYZWeight;
+    float rotationWeight;
+};
+static_assert(sizeof(MatchTargetWeightMaskRecord) == 16, "four floats");
+
+int32_t AnimatorHashOfString(ScriptingStringPtr name)
+{
+    if (name == nullptr)
+        return 0;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    return StringToHashUTF16(runtime.GetStringChars(name), runtime.GetStringLength(name));
+}
+
+// A failed access is reported as a warning while the Animator logs warnings.
+void ReportParameterAccess(const Animator& animator, ParameterAccessResult result, const std::string& name)
+{
+    const std::string message = ParameterAccessMessage(result, name);
+    if (!message.empty() && animator.GetLogWarnings())
+        ReportMessageAtLine(message.c_str(), kLogModeWarning, __LINE__, animator.GetInstanceID());
+}
+
+std::string ParameterHashName(int32_t id)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "Hash %d", id);
+    return text;
+}
+
+// By-name calls hash the name and report with the name itself.
+struct ParameterCall
+{
+    Animator* animator;
+    int32_t id;
+    std::string name;
+};
+
+ParameterCall AnimatorParameterByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ParameterCall call{NativeOrRaise<Animator>(self), 0, std::string()};
+    if (call.animator != nullptr)
+    {
+        call.id = AnimatorHashOfString(name);
+        call.name = ScriptingStringToUtf8(name).c_str();
+    }
+    return call;
+}
+
+ParameterCall AnimatorParameterByID(ScriptingObjectPtr self, int32_t id)
+{
+    ParameterCall call{NativeOrRaise<Animator>(self), id, std::string()};
+    if (call.animator != nullptr)
+        call.name = ParameterHashName(id);
+    return call;
+}
+
+// One typed read or write through the parameter store, reporting its outcome.
+template<class T>
+T ReadParameter(const ParameterCall& call, ParameterAccessResult (*reader)(const AnimatorParameterView&, int32_t, T&))
+{
+    T value = T();
+    if (call.animator != nullptr)
+        ReportParameterAccess(*call.animator, reader(call.animator->GetParameterView(), call.id, value), call.name);
+    return value;
+}
+
+template<class T>
+void WriteParameter(const ParameterCall& call, ParameterAccessResult (*writer)(const AnimatorParameterView&, int32_t, T),
+                    T value)
+{
+    if (call.animator != nullptr)
+        ReportParameterAccess(*call.animator, writer(call.animator->GetParameterView(), call.id, value), call.name);
+}
+
+void WriteDampedFloatParameter(const ParameterCall& call, float value, float dampTime, float deltaTime)
+{
+    if (call.animator != nullptr)
+        ReportParameterAccess(*call.animator,
+                              SetParameterFloatDamp(call.animator->GetParameterView(), call.id, value, dampTime, deltaTime),
+                              call.name);
+}
+
+bool ParameterIsCurveControlled(const ParameterCall& call)
+{
+    if (call.animator == nullptr)
+        return false;
+    const ParameterAccessResult result = IsParameterControlledByCurve(call.animator->GetParameterView(), call.id);
+    if (result == kParameterNotFound)
+        ReportParameterAccess(*call.animator, result, call.name);
+    return result == kParameterControlledByCurve;
+}
+}
+
+// --- Parameters ------------------------------------------------------------------------------------
+
+float Animator_GetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return ReadParameter<float>(AnimatorParameterByName(self, name), &GetParameterFloat);
+}
+float Animator_GetFloatID(ScriptingObjectPtr self, int id)
+{
+    return ReadParameter<float>(AnimatorParameterByID(self, id), &GetParameterFloat);
+}
+void Animator_SetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+{
+    WriteParameter<float>(AnimatorParameterByName(self, name), &SetParameterFloat, value);
+}
+void Animator_SetFloatID(ScriptingObjectPtr self, int id, float value)
+{
+    WriteParameter<float>(AnimatorParameterByID(self, id), &SetParameterFloat, value);
+}
+void Animator_SetFloatStringDamp(ScriptingObjectPtr self, ScriptingStringPtr name, float value, float dampTime, float deltaTime)
+{
+    WriteDampedFloatParameter(AnimatorParameterByName(self, name), value, dampTime, deltaTime);
+}
+void Animator_SetFloatIDDamp(ScriptingObjectPtr self, int id, float value, float dampTime, float deltaTime)
+{
+    WriteDampedFloatParameter(AnimatorParameterByID(self, id), value, dampTime, deltaTime);
+}
+bool Animator_GetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return ReadParameter<bool>(AnimatorParameterByName(self, name), &GetParameterBool);
+}
+bool Animator_GetBoolID(ScriptingObjectPtr self, int id)
+{
+    return ReadParameter<bool>(AnimatorParameterByID(self, id), &GetParameterBool);
+}
+void Animator_SetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+{
+    WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, value);
+}
+void Animator_SetBoolID(ScriptingObjectPtr self, int id, bool value)
+{
+    WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, value);
+}
+int Animator_GetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return ReadParameter<int32_t>(AnimatorParameterByName(self, name), &GetParameterInt);
+}
+int Animator_GetIntegerID(ScriptingObjectPtr self, int id)
+{
+    return ReadParameter<int32_t>(AnimatorParameterByID(self, id), &GetParameterInt);
+}
+void Animator_SetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+{
+    WriteParameter<int32_t>(AnimatorParameterByName(self, name), &SetParameterInt, value);
+}
+void Animator_SetIntegerID(ScriptingObjectPtr self, int id, int value)
+{
+    WriteParameter<int32_t>(AnimatorParameterByID(self, id), &SetParameterInt, value);
+}
+void Animator_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, true);
+}
+void Animator_SetTriggerID(ScriptingObjectPtr self, int id)
+{
+    WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, true);
+}
+void Animator_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, false);
+}
+void Animator_ResetTriggerID(ScriptingObjectPtr self, int id)
+{
+    WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, false);
+}
+bool Animator_IsParameterControlledByCurveString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return ParameterIsCurveControlled(AnimatorParameterByName(self, name));
+}
+bool Animator_IsParameterControlledByCurveID(ScriptingObjectPtr self, int id)
+{
+    return ParameterIsCurveControlled(AnimatorParameterByID(self, id));
+}
+
+int Animator_StringToHash(ScriptingStringPtr name) { return AnimatorHashOfString(name); }
+
+ScriptingStringPtr Animator_ResolveHash(ScriptingObjectPtr self, int hash)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? ScriptingStringNew(animator->ResolveHash(hash).c_str()) : nullptr;
+}
+
+namespace
+{
+// Writes one field of a managed object by its Mono offset.
+template<class T>
+void SetManagedField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, const T& value)
+{
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    ScriptingFieldPtr field = runtime.ClassGetFieldFromName(klass, name);
+    if (field != nullptr)
+        *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + runtime.FieldGetOffset(field)) = value;
+}
+}
+
+ScriptingArrayPtr Animator_get_parameters(ScriptingObjectPtr self)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    if (animator == nullptr)
+        return nullptr;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    ScriptingClassPtr klass = runtime.FindAssemblyClass("OrvixEngine.dll", "OrvixEngine", "AnimatorControllerParameter");
+    if (klass == nullptr)
+        return nullptr;
+    std::vector<AnimatorParameterRecord> parameters;
+    animator->GetParameters(parameters);
+    ScriptingArrayPtr array = runtime.NewArray(klass, parameters.size());
+    for (size_t i = 0; array != nullptr && i < parameters.size(); ++i)
+    {
+        const AnimatorParameterRecord& record = parameters[i];
+        ScriptingObjectPtr parameter = runtime.ObjectNew(klass);
+        if (parameter == nullptr)
+            return nullptr;
+        ScriptingArraySetObject(array, i, parameter);
+        ScriptingFieldPtr nameField = runtime.ClassGetFieldFromName(klass, "m_Name");
+        if (nameField != nullptr)
+            ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(parameter) +
+                                                                          runtime.FieldGetOffset(nameField)),
+                                    reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(record.name.c_str())));
+        SetManagedField(parameter, klass, "m_Type", record.type);
+        SetManagedField(parameter, klass, "m_DefaultFloat", record.defaultFloat);
+        SetManagedField(parameter, klass, "m_DefaultInt", record.defaultInt);
+        SetManagedField(parameter, klass, "m_DefaultBool", record.defaultBool);
+    }
+    return array;
+}
+
+// --- Layers and states -----------------------------------------------------------------------------
+
+ORVIX_BINDING_GET(Animator, Animator_get_layerCount, int, native->GetLayerCount())
+
+ScriptingStringPtr Animator_GetLayerName(ScriptingObjectPtr self, int layer)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? ScriptingStringNew(animator->GetLayerName(layer).c_str()) : nullptr;
+}
+
+int Animator_GetLayerIndex(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetLayerIndex(ScriptingStringToUtf8(name).c_str()) : -1;
+}
+
+float Animator_GetLayerWeight(ScriptingObjectPtr self, int layer)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetLayerWeight(layer) : 0.0f;
+}
+
+void Animator_SetLayerWeight(ScriptingObjectPtr self, int layer, float weight)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetLayerWeight(layer, weight);
+}
+
+namespace
+{
+AnimatorStateInfoRecord AnimatorStateInfoOf(ScriptingObjectPtr self, int layer, Animator::StateInfoKind kind)
+{
+    AnimatorStateInfoRecord info = {};
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->GetAnimatorStateInfo(layer, kind, info);
+    return info;
+}
+}
+
+AnimatorStateInfoRecord Animator_GetCurrentAnimatorStateInfo(ScriptingObjectPtr self, int layer)
+{
+    return AnimatorStateInfoOf(self, layer, Animator::kCurrentState);
+}
+
+AnimatorStateInfoRecord Animator_GetNextAnimatorStateInfo(ScriptingObjectPtr self, int layer)
+{
+    return AnimatorStateInfoOf(self, layer, Animator::kNextState);
+}
+
+AnimatorTransitionInfoRecord Animator_GetAnimatorTransitionInfo(ScriptingObjectPtr self, int layer)
+{
+    AnimatorTransitionInfoRecord info = {};
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->GetAnimatorTransitionInfo(layer, info);
+    return info;
+}
+
+namespace
+{
+ScriptingArrayPtr AnimatorClipInfoArray(ScriptingObjectPtr self, int layer, Animator::StateInfoKind kind)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    if (animator == nullptr)
+        return nullptr;
+    dynamic_array<AnimatorClipInfoRecord> clips(kMemTempAlloc);
+    animator->GetAnimatorClipInfo(layer, kind, clips);
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    ScriptingClassPtr klass = runtime.FindAssemblyClass("OrvixEngine.dll", "OrvixEngine", "AnimatorClipInfo");
+    ScriptingArrayPtr array = klass != nullptr ? runtime.NewArray(klass, clips.size()) : nullptr;
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        AnimatorClipInfoRecord info = clips[i];
+        // A clip destroyed since the step reads as none.
+        if (info.m_ClipInstanceID != 0 && Object::IDToPointer(info.m_ClipInstanceID) == nullptr)
+            info.m_ClipInstanceID = 0;
+        *static_cast<AnimatorClipInfoRecord*>(GetScriptingArrayElementPtr(array, i, sizeof(info))) = info;
+    }
+    return array;
+}
+}
+
+ScriptingArrayPtr Animator_GetCurrentAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+{
+    return AnimatorClipInfoArray(self, layer, Animator::kCurrentState);
+}
+
+ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+{
+    return AnimatorClipInfoArray(self, layer, Animator::kNextState);
+}
+
+ScriptingObjectPtr AnimatorClipInfo_ClipInstanceToScriptingObject(int instanceID)
+{
+    return InstanceIDToScriptingObject(instanceID);
+}
+
+bool Animator_IsInTransition(ScriptingObjectPtr self, int layer)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr && animator->IsInTransition(layer);
+}
+
+bool Animator_HasState(ScriptingObjectPtr self, int layer, int stateID)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr && animator->HasState(layer, stateID);
+}
+
+void Animator_Play(ScriptingObjectPtr self, int stateID, int layer, float normalizedTime)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->GotoState(layer, stateID, normalizedTime, 0.0f);
+}
+
+void Animator_CrossFade(ScriptingObjectPtr self, int stateID, float transitionDuration, int layer, float normalizedTime)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->GotoState(layer, stateID, normalizedTime, transitionDuration);
+}
+
+ScriptingObjectPtr Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    if (NativeOrRaise<Animator>(self) == nullptr)
+        return nullptr;
+    if (type == nullptr)
+        RaiseNullException("type is null");
+    return nullptr;
+}
+
+ScriptingArrayPtr Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    if (NativeOrRaise<Animator>(self) == nullptr)
+        return nullptr;
+    if (type == nullptr)
+    {
+        RaiseNullException("type is null");
+        return nullptr;
+    }
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    ScriptingClassPtr klass = runtime.SystemTypeToClass(type);
+    return klass != nullptr ? runtime.NewArray(klass, 0) : nullptr;
+}
+
+// --- Settings --------------------------------------------------------------------------------------
+
+ORVIX_BINDING_GET(Animator, Animator_get_applyRootMotion, bool, native->GetApplyRootMotion())
+ORVIX_BINDING_SET(Animator, Animator_set_applyRootMotion, bool, native->SetApplyRootMotion(value))
+ORVIX_BINDING_GET(Animator, Animator_get_linearVelocityBlending, bool, native->GetLinearVelocityBlending())
+ORVIX_BINDING_SET(Animator, Animator_set_linearVelocityBlending, bool, native->SetLinearVelocityBlending(value))
+ORVIX_BINDING_GET(Animator, Animator_get_updateMode, int, native->GetUpdateMode())
+ORVIX_BINDING_SET(Animator, Animator_set_updateMode, int, native->SetUpdateMode(value))
+ORVIX_BINDING_GET(Animator, Animator_get_hasTransformHierarchy, bool, native->GetHasTransformHierarchy())
+ORVIX_BINDING_GET(Animator, Animator_get_allowConstantClipSamplingOptimization, bool,
+                  native->GetAllowConstantClipSamplingOptimization())
+ORVIX_BINDING_SET(Animator, Animator_set_allowConstantClipSamplingOptimization, bool,
+                  native->SetAllowConstantClipSamplingOptimization(value))
+ORVIX_BINDING_GET(Animator, Animator_get_cullingMode, int, native->GetCullingMode())
+ORVIX_BINDING_SET(Animator, Animator_set_cullingMode, int, native->SetCullingMode(value))
+ORVIX_BINDING_GET(Animator, Animator_get_speed, float, native->GetSpeed())
+ORVIX_BINDING_SET(Animator, Animator_set_speed, float, native->SetSpeed(value))
+ORVIX_BINDING_GET(Animator, Animator_get_logWarnings, bool, native->GetLogWarnings())
+ORVIX_BINDING_SET(Animator, Animator_set_logWarnings, bool, native->SetLogWarnings(value))
+ORVIX_BINDING_GET(Animator, Animator_get_fireEvents, bool, native->GetFireEvents())
+ORVIX_BINDING_SET(Animator, Animator_set_fireEvents, bool, native->SetFireEvents(value))
+// A generic rig: no human avatar, nothing to optimise, no human scale.
+ORVIX_BINDING_GET(Animator, Animator_get_isOptimizable, bool, false)
+ORVIX_BINDING_GET(Animator, Animator_get_isHuman, bool, false)
+ORVIX_BINDING_GET(Animator, Animator_get_hasRootMotion, bool, false)
+ORVIX_BINDING_GET(Animator, Animator_get_isRootPositionOrRotationControlledByCurves, bool, false)
+ORVIX_BINDING_GET(Animator, Animator_get_humanScale, float, 1.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_isInManagerList, bool, native->IsAddedToManager())
+
+void Animator_Update(ScriptingObjectPtr self, float deltaTime)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->Update(deltaTime);
+}
+
+void Animator_Rebind(ScriptingObjectPtr self)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->Rebind();
+}
+
+// --- Root motion, body, IK and target matching -----------------------------------------------------
+
+ORVIX_BINDING_GET(Animator, Animator_get_deltaPosition, Vector3f, native->GetDeltaPosition())
+ORVIX_BINDING_GET(Animator, Animator_get_deltaRotation, Quaternionf, native->GetDeltaRotation())
+ORVIX_BINDING_GET(Animator, Animator_get_velocity, Vector3f, native->GetVelocity())
+ORVIX_BINDING_GET(Animator, Animator_get_angularVelocity, Vector3f, native->GetAngularVelocity())
+ORVIX_BINDING_GET(Animator, Animator_get_pivotPosition, Vector3f, native->GetPivotPosition())
+ORVIX_BINDING_GET(Animator, Animator_get_pivotWeight, float, 0.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_gravityWeight, float, 0.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_targetPosition, Vector3f, native->GetTargetPosition())
+ORVIX_BINDING_GET(Animator, Animator_get_targetRotation, Quaternionf, native->GetTargetRotation())
+ORVIX_BINDING_GET(Animator, Animator_get_isMatchingTarget, bool, native->IsMatchingTarget())
+// Feet settings live in the evaluation input; they read as 0 until one exists.
+ORVIX_BINDING_GET(Animator, Animator_get_stabilizeFeet, bool, false)
+ORVIX_BINDING_SET(Animator, Animator_set_stabilizeFeet, bool, (void)native; (void)value)
+ORVIX_BINDING_GET(Animator, Animator_get_feetPivotActive, float, 0.0f)
+ORVIX_BINDING_SET(Animator, Animator_set_feetPivotActive, float, (void)native; (void)value)
+ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, false)
+ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, (void)native; (void)value)
+ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, 0.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, 0.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, nullptr)
+ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
+
+// The root is the avatar frame, which exists once the Animator is bound.
+void Animator_INTERNAL_get_rootPosition(ScriptingObjectPtr self, Vector3f* value)
+{
+    if (NativeOrRaise<Animator>(self) != nullptr)
+        *value = Vector3f::zero;
+}
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootPosition, Vector3f, (void)native; (void)value)
+void Animator_INTERNAL_get_rootRotation(ScriptingObjectPtr self, Quaternionf* value)
+{
+    if (NativeOrRaise<Animator>(self) != nullptr)
+        *value = Quaternionf::identity();
+}
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootRotation, Quaternionf, (void)native; (void)value)
+// The body of a generic rig: zero position, identity rotation.
+void Animator_INTERNAL_get_bodyPosition(ScriptingObjectPtr self, Vector3f* value)
+{
+    if (NativeOrRaise<Animator>(self) != nullptr)
+        *value = Vector3f::zero;
+}
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyPosition, Vector3f, (void)native; (void)value)
+void Animator_INTERNAL_get_bodyRotation(ScriptingObjectPtr self, Quaternionf* value)
+{
+    if (NativeOrRaise<Animator>(self) != nullptr)
+        *value = Quaternionf::identity();
+}
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyRotation, Quaternionf, (void)native; (void)value)
+
+namespace
+{
+// The checked Animator of a goal or hint call, or null (index reported).
+Animator* GoalAnimator(ScriptingObjectPtr self, int goal)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr && animator->CheckGoalIndex(goal) ? animator : nullptr;
+}
+}
+
+Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, int goal)
+{
+    GoalAnimator(self, goal);
+    return Vector3f::zero;
+}
+void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingObjectPtr self, int goal, const Vector3f*)
+{
+    GoalAnimator(self, goal);
+}
+Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, int goal)
+{
+    GoalAnimator(self, goal);
+    return Quaternionf::identity();
+}
+void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingObjectPtr self, int goal, const Quaternionf*)
+{
+    GoalAnimator(self, goal);
+}
+float Animator_GetIKPositionWeightInternal(ScriptingObjectPtr self, int goal)
+{
+    GoalAnimator(self, goal);
+    return 0.0f;
+}
+void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, int goal, float) { GoalAnimator(self, goal); }
+float Animator_GetIKRotationWeightInternal(ScriptingObjectPtr self, int goal)
+{
+    GoalAnimator(self, goal);
+    return 0.0f;
+}
+void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, int goal, float) { GoalAnimator(self, goal); }
+Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, int hint)
+{
+    GoalAnimator(self, hint);
+    return Vector3f::zero;
+}
+void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingObjectPtr self, int hint, const Vector3f*)
+{
+    GoalAnimator(self, hint);
+}
+float Animator_GetHintWeightPositionInternal(ScriptingObjectPtr self, int hint)
+{
+    GoalAnimator(self, hint);
+    return 0.0f;
+}
+void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, int hint, float) { GoalAnimator(self, hint); }
+void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingObjectPtr self, const Vector3f*)
+{
+    NativeOrRaise<Animator>(self);
+}
+void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float, float, float, float, float)
+{
+    NativeOrRaise<Animator>(self);
+}
+
+// Target matching needs a human avatar's goals; a generic rig starts no match.
+void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f*, const Quaternionf*, int,
+                                        const MatchTargetWeightMaskRecord*, float, float)
+{
+    NativeOrRaise<Animator>(self);
+}
+
+void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->InterruptMatchTarget(completeMatch);
+}
+
+void Animator_SetTarget(ScriptingObjectPtr self, int, float) { NativeOrRaise<Animator>(self); }
+
+ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int)
+{
+    NativeOrRaise<Animator>(self);
+    return nullptr;
+}
+
+bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr)
+{
+    NativeOrRaise<Animator>(self);
+    return false;
+}
+
+bool Animator_IsControlled(ScriptingObjectPtr, ScriptingObjectPtr) { return false; }
+
+ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? ScriptingStringNew(animator->GetStats().c_str()) : nullptr;
+}
+
+#define ANIMATOR_CALL(name) BindInternalCall("OrvixEngine.Animator::" #name, &Animator_##name)
+
+void RegisterInternalCalls_OrvixEngineAnimator()
+{
+    static const InternalCallEntry kEntries[] = {
+        ANIMATOR_CALL(GetFloatString), ANIMATOR_CALL(GetFloatID), ANIMATOR_CALL(SetFloatString),
+        ANIMATOR_CALL(SetFloatID), ANIMATOR_CALL(SetFloatStringDamp), ANIMATOR_CALL(SetFloatIDDamp),
+        ANIMATOR_CALL(GetBoolString), ANIMATOR_CALL(GetBoolID), ANIMATOR_CALL(SetBoolString), ANIMATOR_CALL(SetBoolID),
+        ANIMATOR_CALL(GetIntegerString), ANIMATOR_CALL(GetIntegerID), ANIMATOR_CALL(SetIntegerString),
+        ANIMATOR_CALL(SetIntegerID), ANIMATOR_CALL(SetTriggerString), ANIMATOR_CALL(SetTriggerID),
+        ANIMATOR_CALL(ResetTriggerString), ANIMATOR_CALL(ResetTriggerID),
+        ANIMATOR_CALL(IsParameterControlledByCurveString), ANIMATOR_CALL(IsParameterControlledByCurveID),
+        ANIMATOR_CALL(StringToHash), ANIMATOR_CALL(ResolveHash), ANIMATOR_CALL(get_parameters),
+        ANIMATOR_CALL(get_layerCount), ANIMATOR_CALL(GetLayerName), ANIMATOR_CALL(GetLayerIndex),
+        ANIMATOR_CALL(GetLayerWeight), ANIMATOR_CALL(SetLayerWeight), ANIMATOR_CALL(GetCurrentAnimatorStateInfo),
+        ANIMATOR_CALL(GetNextAnimatorStateInfo), ANIMATOR_CALL(GetAnimatorTransitionInfo),
+        ANIMATOR_CALL(GetCurrentAnimatorClipInfo), ANIMATOR_CALL(GetNextAnimatorClipInfo),
+        BindInternalCall("OrvixEngine.AnimatorClipInfo::ClipInstanceToScriptingObject",
+                         &AnimatorClipInfo_ClipInstanceToScriptingObject),
+        ANIMATOR_CALL(IsInTransition), ANIMATOR_CALL(HasState), ANIMATOR_CALL(Play), ANIMATOR_CALL(CrossFade),
+        ANIMATOR_CALL(GetBehaviour), ANIMATOR_CALL(GetBehaviours),
+        ANIMATOR_CALL(get_applyRootMotion), ANIMATOR_CALL(set_applyRootMotion),
+        ANIMATOR_CALL(get_linearVelocityBlending), ANIMATOR_CALL(set_linearVelocityBlending),
+        ANIMATOR_CALL(get_updateMode), ANIMATOR_CALL(set_updateMode), ANIMATOR_CALL(get_hasTransformHierarchy),
+        ANIMATOR_CALL(get_allowConstantClipSamplingOptimization), ANIMATOR_CALL(set_allowConstantClipSamplingOptimization),
+        ANIMATOR_CALL(get_cullingMode), ANIMATOR_CALL(set_cullingMode), ANIMATOR_CALL(get_speed),
+        ANIMATOR_CALL(set_speed), ANIMATOR_CALL(get_logWarnings), ANIMATOR_CALL(set_logWarnings),
+        ANIMATOR_CALL(get_fireEvents), ANIMATOR_CALL(set_fireEvents), ANIMATOR_CALL(get_isOptimizable),
+        ANIMATOR_CALL(get_isHuman), ANIMATOR_CALL(get_hasRootMotion),
+        ANIMATOR_CALL(get_isRootPositionOrRotationControlledByCurves), ANIMATOR_CALL(get_humanScale),
+        ANIMATOR_CALL(get_isInManagerList), ANIMATOR_CALL(Update), ANIMATOR_CALL(Rebind),
+        ANIMATOR_CALL(get_deltaPosition), ANIMATOR_CALL(get_deltaRotation), ANIMATOR_CALL(get_velocity),
+        ANIMATOR_CALL(get_angularVelocity), ANIMATOR_CALL(get_pivotPosition), ANIMATOR_CALL(get_pivotWeight),
+        ANIMATOR_CALL(get_gravityWeight), ANIMATOR_CALL(get_targetPosition), ANIMATOR_CALL(get_targetRotation),
+        ANIMATOR_CALL(get_isMatchingTarget), ANIMATOR_CALL(get_stabilizeFeet), ANIMATOR_CALL(set_stabilizeFeet),
+        ANIMATOR_CALL(get_feetPivotActive), ANIMATOR_CALL(set_feetPivotActive),
+        ANIMATOR_CALL(get_layersAffectMassCenter), ANIMATOR_CALL(set_layersAffectMassCenter),
+        ANIMATOR_CALL(get_leftFeetBottomHeight), ANIMATOR_CALL(get_rightFeetBottomHeight),
+        ANIMATOR_CALL(get_avatarRoot), ANIMATOR_CALL(CheckIfInIKPassInternal),
+        ANIMATOR_CALL(INTERNAL_get_rootPosition), ANIMATOR_CALL(INTERNAL_set_rootPosition),
+        ANIMATOR_CALL(INTERNAL_get_rootRotation), ANIMATOR_CALL(INTERNAL_set_rootRotation),
+        ANIMATOR_CALL(INTERNAL_get_bodyPosition), ANIMATOR_CALL(INTERNAL_set_bodyPosition),
+        ANIMATOR_CALL(INTERNAL_get_bodyRotation), ANIMATOR_CALL(INTERNAL_set_bodyRotation),
+        ANIMATOR_CALL(GetIKPositionInternal), ANIMATOR_CALL(INTERNAL_CALL_SetIKPositionInternal),
+        ANIMATOR_CALL(GetIKRotationInternal), ANIMATOR_CALL(INTERNAL_CALL_SetIKRotationInternal),
+        ANIMATOR_CALL(GetIKPositionWeightInternal), ANIMATOR_CALL(SetIKPositionWeightInternal),
+        ANIMATOR_CALL(GetIKRotationWeightInternal), ANIMATOR_CALL(SetIKRotationWeightInternal),
+        ANIMATOR_CALL(GetIKHintPositionInternal), ANIMATOR_CALL(INTERNAL_CALL_SetIKHintPositionInternal),
+        ANIMATOR_CALL(GetHintWeightPositionInternal), ANIMATOR_CALL(SetIKHintPositionWeightInternal),
+        ANIMATOR_CALL(INTERNAL_CALL_SetLookAtPositionInternal), ANIMATOR_CALL(SetLookAtWeightInternal),
+        ANIMATOR_CALL(INTERNAL_CALL_MatchTarget), ANIMATOR_CALL(InterruptMatchTarget), ANIMATOR_CALL(SetTarget),
+        ANIMATOR_CALL(GetBoneTransform), ANIMATOR_CALL(IsBoneTransform), ANIMATOR_CALL(IsControlled),
+        ANIMATOR_CALL(GetStats),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/Serialization/TransferTestSupport.h"
+
+namespace animator_component_tests
+{
+struct AnimatorFixture : ::testing::Test
+{
+    Animator* animator = nullptr;
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        animator = NewObjectWithLabel<Animator>(kMemBaseObject);
+        Object::AssignNewInstanceID(animator);
+    }
+    void TearDown() override { DestroySingleObject(animator); }
+};
+
+TEST_F(AnimatorFixture, NewAnimatorHoldsItsDefaults)
+{
+    EXPECT_EQ(Animator::kCullAlwaysAnimate, animator->GetCullingMode());
+    EXPECT_EQ(Animator::kUpdateNormal, animator->GetUpdateMode());
+    EXPECT_FALSE(animator->GetApplyRootMotion());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    EXPECT_TRUE(animator->GetLogWarnings());
+    EXPECT_TRUE(animator->GetFireEvents());
+    EXPECT_EQ(1.0f, animator->GetSpeed());
+    EXPECT_FALSE(animator->IsMatchingTarget());
+    EXPECT_EQ(Quaternionf::identity(), animator->GetDeltaRotation());
+    animator->SetCullingMode(Animator::kCullCompletely);
+    animator->SetApplyRootMotion(true);
+    animator->SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    animator->Reset();
+    EXPECT_EQ(Animator::kCullAlwaysAnimate, animator->GetCullingMode());
+    EXPECT_FALSE(animator->GetApplyRootMotion());
+    EXPECT_EQ(Animator::kUpdateNormal, animator->GetUpdateMode());
+}
+
+TEST_F(AnimatorFixture, WithoutControllerLayersAnswerQuietly)
+{
+    CapturedConsole console;
+    EXPECT_FALSE(animator->IsBound());
+    EXPECT_EQ(0, animator->GetLayerCount());
+    EXPECT_EQ(1.0f, animator->GetLayerWeight(0));
+    EXPECT_EQ(0.0f, animator->GetLayerWeight(1));
+    animator->SetLayerWeight(0, 0.5f);
+    EXPECT_EQ(1.0f, animator->GetLayerWeight(0));
+    animator->GotoState(-1, 12345, 0.0f, 0.0f);
+    AnimatorStateInfoRecord info;
+    info.m_NameID = 7;
+    EXPECT_FALSE(animator->GetAnimatorStateInfo(0, Animator::kCurrentState, info));
+    EXPECT_EQ(0, info.m_NameID);
+    EXPECT_EQ(-1, animator->GetLayerIndex("Base Layer"));
+    EXPECT_EQ("Not initialized", animator->GetStats());
+    EXPECT_EQ("", console.Text());
+
+    float value = 3.0f;
+    EXPECT_EQ(kParameterNotBound, SetParameterFloat(animator->GetParameterView(), StringToHash("Speed"), 1.0f));
+    EXPECT_EQ(kParameterNotBound, GetParameterFloat(animator->GetParameterView(), StringToHash("Speed"), value));
+    EXPECT_EQ(0.0f, value);
+}
+
+TEST_F(AnimatorFixture, GoalIndexAboveThreeIsReported)
+{
+    CapturedConsole console;
+    EXPECT_TRUE(animator->CheckGoalIndex(3));
+    EXPECT_FALSE(animator->CheckGoalIndex(4));
+    EXPECT_EQ(1, console.Count("Invalid Goal Index"));
+}
+
+TEST_F(AnimatorFixture, StoredFormRoundTrips)
+{
+    animator->SetCullingMode(Animator::kCullUpdateTransforms);
+    animator->SetUpdateMode(Animator::kUpdateUnscaledTime);
+    animator->SetApplyRootMotion(true);
+    animator->SetLinearVelocityBlending(true);
+    animator->SetAllowConstantClipSamplingOptimization(false);
+    const dynamic_array<uint8_t> bytes = WriteSequential(*animator, 0);
+
+    Animator* read = NewObjectWithLabel<Animator>(kMemBaseObject);
+    Object::AssignNewInstanceID(read);
+    EXPECT_EQ(bytes.size(), ReadSequential(*read, bytes, 0));
+    EXPECT_EQ(Animator::kCullUpdateTransforms, read->GetCullingMode());
+    EXPECT_EQ(Animator::kUpdateUnscaledTime, read->GetUpdateMode());
+    EXPECT_TRUE(read->GetApplyRootMotion());
+    EXPECT_TRUE(read->GetLinearVelocityBlending());
+    EXPECT_FALSE(read->GetAllowConstantClipSamplingOptimization());
+    DestroySingleObject(read);
+}
+}
+
+namespace animator_manager_tests
+{
+TEST(AnimatorManagerPasses, FramePassesRunWhileTimeOrPausedRealTimeMoves)
+{
+    const struct
+    {
+        float dt, scale, unscaled;
+        bool runs;
+    } cases[] = {{0.02f, 1.0f, 0.02f, true}, {0.0f, 0.0f, 0.02f, true}, {0.0f, 1e-7f, 0.02f, true},
+                 {0.0f, 0.5f, 0.02f, false}, {0.0f, 0.0f, 0.0f, false}, {-0.1f, 1.0f, 0.02f, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.runs, AnimatorManager::ShouldUpdateNormal(c.dt, c.scale, c.unscaled)) << c.dt << " " << c.scale;
+}
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/ControllerBuilder.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Scene/SceneTestSupport.h"
+
+namespace animator_state_tests
+{
+ControllerDescription::Transition Transition(int from, int to, const char* parameter, uint32_t mode)
+{
+    ControllerDescription::Transition t;
+    t.from = from;
+    t.to = to;
+    if (parameter != nullptr)
+    {
+        ControllerDescription::Condition c;
+        c.parameter = parameter;
+        c.mode = mode;
+        t.conditions.push_back(c);
+    }
+    return t;
+}
+
+// A unit's rig: Idle, Move, Attack, Hit, Destroy; bool move, triggers
+// attack, hit and destroy; attacks return to Idle at exit time 0.9.
+ControllerDescription UnitController()
+{
+    enum { kIdle, kMove, kAttack, kHit, kDestroy };
+    enum { kIf = 1, kIfNot = 2 };
+    ControllerDescription d;
+    const char* const names[] = {"move", "attack", "hit", "destroy"};
+    for (int i = 0; i < 4; ++i)
+    {
+        ControllerDescription::Parameter p;
+        p.name = names[i];
+        p.type = i == 0 ? trovel::kBoolType : trovel::kTriggerType;
+        d.parameters.push_back(p);
+    }
+    ControllerDescription::Parameter speed;
+    speed.name = "speed";
+    speed.type = trovel::kFloatType;
+    d.parameters.push_back(speed);
+    ControllerDescription::Layer layer;
+    layer.name = "Base Layer";
+    for (const char* name : {"Idle", "Move", "Attack", "Hit", "Destroy"})
+    {
+        ControllerDescription::State s;
+        s.name = name;
+        layer.states.push_back(s);
+    }
+    layer.transitions.push_back(Transition(kIdle, kMove, "move", kIf));
+    layer.transitions.push_back(Transition(kMove, kIdle, "move", kIfNot));
+    layer.transitions.push_back(Transition(-1, kAttack, "attack", kIf));
+    layer.transitions.push_back(Transition(-1, kHit, "hit", kIf));
+    layer.transitions.push_back(Transition(-1, kDestroy, "destroy", kIf));
+    ControllerDescription::Transition back = Transition(kAttack, kIdle, nullptr, 0);
+    back.hasExitTime = true;
+    back.exitTime = 0.9f;
+    layer.transitions.push_back(back);
+    ControllerDescription::Transition recover = back;
+    recover.from = kHit;
+    layer.transitions.push_back(recover);
+    d.layers.push_back(layer);
+    return d;
+}
+
+class AnimatorStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AnimationTest::EnsureAnimationClassesReady();
+        m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+        Object::AssignNewInstanceID(m_Controller);
+        std::map<uint32_t, EngineString> paths;
+        std::string error;
+        trovel::ControllerConstant* blob =
+            BuildControllerConstant(UnitController(), m_Controller->GetBlobAllocator(), paths, error);
+        ASSERT_NE(nullptr, blob) << error;
+        ASSERT_TRUE(m_Controller->SetControllerConstant(blob, 0));
+        m_Controller->SetTOS(paths);
+        m_Unit = SceneTest::MakeGameObject("unit");
+        AddComponentsByName(*m_Unit, "Animator", nullptr);
+        m_Animator = static_cast<Animator*>(m_Unit->QueryComponentExactClassID(ClassID_Animator));
+        ASSERT_NE(nullptr, m_Animator);
+        m_Animator->SetRuntimeAnimatorController(m_Controller);
+        ASSERT_TRUE(m_Animator->IsBound());
+    }
+    void TearDown() override
+    {
+        SceneTest::DeleteHierarchyNow(m_Unit);
+        m_Controller->MainThreadCleanup();
+        DeleteObject(m_Controller);
+    }
+    int CurrentState()
+    {
+        AnimatorStateInfoRecord info;
+        m_Animator->GetAnimatorStateInfo(0, Animator::kCurrentState, info);
+        return info.m_NameID;
+    }
+    void Step(float dt, int steps = 1)
+    {
+        for (int i = 0; i < steps; ++i)
+            m_Animator->Update(dt);
+    }
+    static int Hash(const char* name) { return StringToHash(name); }
+    bool Bool(const char* name)
+    {
+        bool value = false;
+        GetParameterBool(m_Animator->GetParameterView(), Hash(name), value);
+        return value;
+    }
+
+    AnimatorController* m_Controller = nullptr;
+    Orvix::GameObject* m_Unit = nullptr;
+    Animator* m_Animator = nullptr;
+};
+
+TEST_F(AnimatorStateTest, PlayingAnUnknownStateNamesBothFaults)
+{
+    CapturedConsole console;
+    m_Animator->GotoState(-1, Hash("Nope"), 0.0f, 0.0f);
+    const std::string text = console.Text();
+    const size_t notFound = text.find("Animator.GotoState: State could not be found");
+    const size_t badLayer = text.find("Invalid Layer Index");
+    ASSERT_NE(std::string::npos, notFound) << text;
+    ASSERT_NE(std::string::npos, badLayer) << text;
+    EXPECT_LT(notFound, badLayer);
+}
+
+TEST_F(AnimatorStateTest, LayersOfABoundAnimator)
+{
+    CapturedConsole console;
+    EXPECT_EQ(1, m_Animator->GetLayerCount());
+    EXPECT_EQ(1.0f, m_Animator->GetLayerWeight(0));
+    EXPECT_EQ("Base Layer", m_Animator->GetLayerName(0));
+    EXPECT_EQ(0, m_Animator->GetLayerIndex("Base Layer"));
+    EXPECT_EQ(-1, m_Animator->GetLayerIndex("Upper"));
+    EXPECT_EQ(0, console.Count("Invalid Layer Index"));
+    EXPECT_EQ(0.0f, m_Animator->GetLayerWeight(5));
+    EXPECT_EQ(1, console.Count("Invalid Layer Index"));
+    EXPECT_TRUE(m_Animator->HasState(0, Hash("Attack")));
+    EXPECT_FALSE(m_Animator->HasState(0, Hash("Nope")));
+}
+
+TEST_F(AnimatorStateTest, ParametersLiveInTheBoundAnimator)
+{
+    const AnimatorParameterView view = m_Animator->GetParameterView();
+    EXPECT_EQ(kParameterSuccess, SetParameterBool(view, Hash("move"), true)); // SetTrigger on a Bool
+    EXPECT_TRUE(Bool("move"));
+    EXPECT_EQ(kParameterSuccess, SetParameterFloatDamp(view, Hash("speed"), 10.0f, 0.5f, 0.1f));
+    float speed = 0.0f;
+    GetParameterFloat(view, Hash("speed"), speed);
+    EXPECT_FLOAT_EQ(1.6666666f, speed);
+    EXPECT_EQ(kParameterTypeMismatch, SetParameterInt(view, Hash("speed"), 1));
+}
+
+TEST_F(AnimatorStateTest, ParametersAreListedInTheControllersOrder)
+{
+    std::vector<AnimatorParameterRecord> parameters;
+    m_Animator->GetParameters(parameters);
+    ASSERT_EQ(5u, parameters.size());
+    const struct
+    {
+        const char* name;
+        int type;
+    } expected[] = {{"move", 4}, {"attack", 9}, {"hit", 9}, {"destroy", 9}, {"speed", 1}};
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        EXPECT_EQ(expected[i].name, parameters[i].name);
+        EXPECT_EQ(expected[i].type, parameters[i].type);
+        EXPECT_EQ(0.0f, parameters[i].defaultFloat);
+        EXPECT_EQ(0, parameters[i].defaultInt);
+        EXPECT_FALSE(parameters[i].defaultBool);
+    }
+    m_Animator->SetRuntimeAnimatorController(nullptr);
+    m_Animator->GetParameters(parameters);
+    EXPECT_TRUE(parameters.empty());
+}
+
+TEST_F(AnimatorStateTest, TheUnitRigWalksItsStates)
+{
+    EXPECT_EQ(Hash("Idle"), CurrentState());
+    const AnimatorParameterView view = m_Animator->GetParameterView();
+    SetParameterBool(view, Hash("move"), true);
+    Step(0.1f, 3);
+    EXPECT_EQ(Hash("Move"), CurrentState());
+    SetParameterBool(view, Hash("move"), false);
+    Step(0.1f, 3);
+    EXPECT_EQ(Hash("Idle"), CurrentState());
+
+    SetParameterBool(view, Hash("attack"), true);
+    Step(0.1f);
+    EXPECT_FALSE(Bool("attack")) << "the trigger is used up";
+    Step(0.1f);
+    EXPECT_EQ(Hash("Attack"), CurrentState());
+    Step(0.1f, 12);
+    EXPECT_EQ(Hash("Idle"), CurrentState()) << "exit time 0.9 returns to Idle";
+
+    SetParameterBool(view, Hash("destroy"), true);
+    Step(0.1f, 2);
+    EXPECT_EQ(Hash("Destroy"), CurrentState());
+}
+
+TEST_F(AnimatorStateTest, PlayJumpsOnTheNextStep)
+{
+    m_Animator->GotoState(-1, Hash("Hit"), 0.0f, 0.0f);
+    Step(0.05f);
+    EXPECT_EQ(Hash("Hit"), CurrentState());
+    m_Animator->SetRuntimeAnimatorController(nullptr);
+    EXPECT_FALSE(m_Animator->IsBound());
+    EXPECT_EQ(1.0f, m_Animator->GetLayerWeight(0));
+    EXPECT_EQ(0.0f, m_Animator->GetLayerWeight(1));
+}
+}
+
+namespace animator_clip_tests
+{
+// A one-state controller playing a clip that moves "arm" from x 0 to 4 in 2 s.
+TEST(AnimatorClipPlayback, TheCurrentStatePosesTheHierarchy)
+{
+    AnimationTest::EnsureAnimationClassesReady();
+    Orvix::GameObject* root = SceneTest::MakeGameObject("unit");
+    Orvix::GameObject* arm = SceneTest::MakeGameObject("arm", &root->GetTransform());
+    AnimationClip* clip = NewObjectWithLabel<AnimationClip>(kMemAnimation);
+    Object::AssignNewInstanceID(clip);
+    Vector3Curve position;
+    position.path = "arm";
+    position.curve.AddKey(Vector3Keyframe(0.0f, Vector3f(0, 0, 0)));
+    position.curve.AddKey(Vector3Keyframe(2.0f, Vector3f(4, 0, 0)));
+    clip->GetPositionCurves().push_back(position);
+    clip->NotifyClipChanged(false);
+
+    AnimatorController* controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+    Object::AssignNewInstanceID(controller);
+    ControllerDescription d;
+    ControllerDescription::Layer layer;
+    layer.name = "Base Layer";
+    ControllerDescription::State walk;
+    walk.name = "Walk";
+    walk.motion = 0;
+    walk.duration = 2.0f;
+    layer.states.push_back(walk);
+    d.layers.push_back(layer);
+    std::map<uint32_t, EngineString> paths;
+    std::string error;
+    trovel::ControllerConstant* blob = BuildControllerConstant(d, controller->GetBlobAllocator(), paths, error);
+    ASSERT_NE(nullptr, blob) << error;
+    ASSERT_TRUE(controller->SetControllerConstant(blob, 0));
+    AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(clip));
+    controller->SetAnimationClips(clips);
+
+    AddComponentsByName(*root, "Animator", nullptr);
+    Animator* animator = static_cast<Animator*>(root->QueryComponentExactClassID(ClassID_Animator));
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->IsBound());
+    animator->Update(0.5f);
+    AnimatorStateInfoRecord info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, Animator::kCurrentState, info));
+    EXPECT_GT(info.m_NormalizedTime, 0.0f);
+    EXPECT_NEAR(4.0f * info.m_NormalizedTime, arm->GetTransform().GetLocalPosition().x, 1e-4f);
+
+    SceneTest::DeleteHierarchyNow(root);
+    controller->MainThreadCleanup();
+    DeleteObject(controller);
+    DeleteObject(clip);
+}
+}
