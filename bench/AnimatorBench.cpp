@@ -15,6 +15,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
+#include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 
 namespace
@@ -148,4 +149,13 @@ void RigCounts(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_EngineAnimators)->Apply(RigCounts);
 BENCHMARK(BM_PlainHermiteSampling)->Apply(RigCounts);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    BenchRatioReporter reporter({{"BM_EngineAnimators", "BM_PlainHermiteSampling", 2.0}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

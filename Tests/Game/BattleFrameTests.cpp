@@ -158,4 +158,50 @@ TEST(BattleFrame, TilesAreDrawnUnderTheSkyAndTheClearColourIsGone)
             EXPECT_GT(ColourDistance(pixel, corner), kDistinct) << "tile " << i << " at " << x << ", " << y;
     }
 }
+
+// The title's overlay canvas as the player program draws it: the start button
+// (white, centred) and the smaller buttons over the background, and the
+// pressed tint while a finger rests on the start button.
+TEST(TitleFrame, TheOverlayCanvasDrawsTheButtonsAndThePressedTint)
+{
+    const fs::path player = MonoTest::BuildFolder() / "orvix-player";
+    ASSERT_TRUE(fs::exists(player)) << player;
+    const fs::path folder = MakeTestTempFolder("title_frame");
+    ASSERT_FALSE(folder.empty());
+    const int frames = 70;
+    std::ofstream(folder / "tap.events") << "61 touch down 0 320 240\n";
+    std::ostringstream command;
+    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
+            << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()
+            << "' -inputevents '" << (folder / "tap.events").string() << "' > '" << (folder / "log.txt").string() << "' 2>&1";
+    const int status = system(command.str().c_str());
+    FramePixels resting, pressed;
+    const bool read = ReadFramePNG((folder / "frames" / "frame_00058.png").string(), resting) &&
+                      ReadFramePNG((folder / "frames" / "frame_00069.png").string(), pressed);
+    std::ifstream logFile(folder / "log.txt");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    ASSERT_EQ(0, status) << log;
+    ASSERT_TRUE(read) << log;
+    ASSERT_EQ(640, resting.width);
+    ASSERT_EQ(480, resting.height);
+
+    const uint8_t white[3] = {255, 255, 255};
+    const uint8_t* background = resting.At(5, 5);
+    EXPECT_GT(ColourDistance(background, white), 200) << "the background is dark";
+    struct Point
+    {
+        int x, y;
+    };
+    // Inside the start button, left of its label; inside the two smaller buttons.
+    for (const Point& at : {Point{220, 240}, Point{250, 324}, Point{250, 374}})
+        EXPECT_LE(ColourDistance(resting.At(at.x, at.y), white), 12) << at.x << ", " << at.y;
+    // Between the buttons and beside them the background shows.
+    for (const Point& at : {Point{320, 290}, Point{100, 240}, Point{540, 240}})
+        EXPECT_LE(ColourDistance(resting.At(at.x, at.y), background), 2) << at.x << ", " << at.y;
+    // Held down, the start button takes the pressed tint; the others stay white.
+    EXPECT_GT(ColourDistance(pressed.At(220, 240), white), 30) << "the pressed tint";
+    EXPECT_LE(ColourDistance(pressed.At(250, 324), white), 12);
+}
 }
