@@ -840,6 +840,33 @@ FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* 
     return FMOD_OK;
 }
 
+FMOD_RESULT DSP::setParameter(int index, float value)
+{
+    KitEffect* effect = Impl(this)->effect;
+    if (effect == nullptr || !effect->SetParameter(index, value))
+        return FMOD_ERR_INVALID_PARAM;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int valuestrlen)
+{
+    KitEffect* effect = Impl(this)->effect;
+    if (effect == nullptr || !effect->GetParameter(index, value))
+        return FMOD_ERR_INVALID_PARAM;
+    if (valuestr != nullptr && valuestrlen > 0)
+        snprintf(valuestr, static_cast<size_t>(valuestrlen), "%.2f", *value);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getNumParameters(int* numparams)
+{
+    if (numparams == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    KitEffect* effect = Impl(this)->effect;
+    *numparams = effect != nullptr ? effect->ParameterCount() : 0;
+    return FMOD_OK;
+}
+
 FMOD_RESULT DSP::setUserData(void* userdata)
 {
     Impl(this)->userData = userdata;
