@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioList.h"
 
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class SoundManager;
 class WWW;
@@ -104,6 +105,7 @@ public:
     void ScheduleSource(AudioSource& source, double time);
     void UnscheduleSource(AudioSource& source);
     void AddAudioListener(AudioListener& listener);
+    void AddReverbZone(AudioReverbZone& zone);
     void RemoveAudioListener(AudioListener& listener);
     // The listener enabled most recently; null when none is.
     AudioListener* GetListener() const;
@@ -180,6 +182,7 @@ private:
     AudioList<AudioSource> m_Sources;
     AudioList<AudioSource> m_ScheduledSources;
     AudioList<AudioListener> m_Listeners;
+    AudioList<AudioReverbZone> m_ReverbZones;
 };
 
 // The manager of table index 3; the second form answers null when there is none.

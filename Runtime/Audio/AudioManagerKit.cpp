@@ -6,9 +6,11 @@
 #include <new>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -365,6 +367,8 @@ void AudioManager::CloseFMOD()
     // Sources stop and let go of their groups before the kit frees them.
     ForEachObjectOf<AudioSource>(ClassID_AudioSource, [](AudioSource& source) { source.ReleaseKitObjects(); });
     ForEachObjectOf<AudioListener>(ClassID_AudioListener, [](AudioListener& listener) { listener.ReleaseKitObjects(); });
+    ForEachObjectOf<AudioFilter>(ClassID_AudioFilter, [](AudioFilter& filter) { filter.ReleaseDSP(); });
+    ForEachObjectOf<AudioReverbZone>(ClassID_AudioReverbZone, [](AudioReverbZone& zone) { zone.ReleaseReverb(); });
     ReleaseChannelGroups();
     ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     delete m_SoundManager;
@@ -376,6 +380,8 @@ void AudioManager::ReloadFMOD()
 {
     CloseFMOD();
     static_cast<void>(InitFMOD()); // a failed start is reported; scripts still hear of the change
+    for (AudioListNode<AudioReverbZone>* node = m_ReverbZones.Begin(); node != m_ReverbZones.End(); node = node->GetNext())
+        node->GetData()->Init();
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
     m_ConfigurationChanged = true;
     DeliverConfigurationNotification();
