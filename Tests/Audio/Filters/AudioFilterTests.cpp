@@ -9,7 +9,7 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TypeTree.h"
-#include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace audio_filter_tests
@@ -17,31 +17,10 @@ namespace audio_filter_tests
 using namespace AudioTest;
 using Orvix::GameObject;
 
-// A running audio manager on the test device (48 kHz, blocks of 256) with a
-// time manager; game objects and clips made here go at the end.
-class AudioFilterTest : public AudioManagerFixture
+// Filters and zones in a scene on the test device (48 kHz, blocks of 256).
+class AudioFilterTest : public AudioSceneFixture
 {
 protected:
-    void SetUp() override
-    {
-        AudioManagerFixture::SetUp();
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
-        ASSERT_NE(nullptr, time);
-        SetManagerInContext(kTimeManagerIndex, time);
-        time->OnCreatedOrLoaded(kAwakeDefault);
-        Start();
-        ASSERT_NE(nullptr, System());
-    }
-    void TearDown() override
-    {
-        SceneTest::DeleteMadeGameObjects(made);
-        for (AudioClip* clip : clips)
-            DestroySingleObject(clip);
-        SetManagerInContext(kTimeManagerIndex, nullptr);
-        DestroySingleObject(time);
-        AudioManagerFixture::TearDown();
-    }
-
     GameObject& MakeObject(const char* name, const Vector3f& position = Vector3f::zero)
     {
         return *SceneTest::MakePlacedGameObject(made, name, position, nullptr);
@@ -50,12 +29,12 @@ protected:
     GameObject& MakeSourceObject()
     {
         GameObject& go = MakeObject("Filtered");
-        EXPECT_NE(nullptr, AddTo<AudioSource>(go));
+        EXPECT_NE(nullptr, AddFilter<AudioSource>(go));
         return go;
     }
 
     template<class T>
-    T* AddTo(GameObject& go)
+    T* AddFilter(GameObject& go)
     {
         EngineString error;
         T* added = dynamic_cast<T*>(AddComponent(go, T::kClassID, nullptr, &error));
@@ -63,23 +42,9 @@ protected:
         return added;
     }
 
-    // A loaded mono 48 kHz clip of `samples`.
     AudioClip* MakeClip(const std::vector<float>& samples)
     {
-        const std::vector<unsigned char> wav = MakeWav(1, 1, 48000, 16, Pcm16(samples));
-        AudioClip* clip = NewObjectWithLabel<AudioClip>(kMemAudio);
-        Object::AssignNewInstanceID(clip);
-        const std::string name = "clip" + std::to_string(clips.size()) + ".wav";
-        clip->SetName(name.c_str());
-        clip->m_Resource.m_Source = files.Write(name.c_str(), wav).c_str();
-        clip->m_Resource.m_Size = wav.size();
-        clip->m_Frequency = 48000;
-        clip->m_Channels = 1;
-        clip->m_Length = samples.size() / 48000.0f;
-        clip->m_PreloadAudioData = true;
-        clip->OnCreatedOrLoaded(kAwakeDefault);
-        clips.push_back(clip);
-        return clip;
+        return MakeClipOf(MakeWav(1, 1, 48000, 16, Pcm16(samples)), static_cast<int>(samples.size()));
     }
 
     // Plays `samples` on a 2D source of `go` and returns the left channel of `blocks` blocks.
@@ -87,7 +52,7 @@ protected:
     {
         AudioSource* source = ObjectCast<AudioSource>(go.QueryComponentByType(ClassID_AudioSource));
         if (source == nullptr)
-            source = AddTo<AudioSource>(go);
+            source = AddFilter<AudioSource>(go);
         EXPECT_NE(nullptr, source);
         if (source == nullptr)
             return {};
@@ -116,10 +81,6 @@ protected:
         return value;
     }
 
-    TimeManager* time = nullptr;
-    AudioFiles files;
-    std::vector<GameObject*> made;
-    std::vector<AudioClip*> clips;
 };
 
 std::vector<std::string> StoredNames(Object& object)
@@ -190,10 +151,10 @@ TEST_F(AudioFilterTest, FiltersStoreTheirFieldsAfterTheBehaviourInTheirOwnOrder)
 TEST_F(AudioFilterTest, TheConsistencyCheckClampsWhatTheDataHolds)
 {
     GameObject& go = MakeSourceObject();
-    AudioChorusFilter* chorus = AddTo<AudioChorusFilter>(go);
-    AudioEchoFilter* echo = AddTo<AudioEchoFilter>(go);
-    AudioHighPassFilter* highPass = AddTo<AudioHighPassFilter>(go);
-    AudioReverbFilter* reverb = AddTo<AudioReverbFilter>(go);
+    AudioChorusFilter* chorus = AddFilter<AudioChorusFilter>(go);
+    AudioEchoFilter* echo = AddFilter<AudioEchoFilter>(go);
+    AudioHighPassFilter* highPass = AddFilter<AudioHighPassFilter>(go);
+    AudioReverbFilter* reverb = AddFilter<AudioReverbFilter>(go);
     ASSERT_TRUE(chorus != nullptr && echo != nullptr && highPass != nullptr && reverb != nullptr);
     struct Case
     {
@@ -224,7 +185,7 @@ TEST_F(AudioFilterTest, TheConsistencyCheckClampsWhatTheDataHolds)
 TEST_F(AudioFilterTest, ALowPassWithoutKeysGetsTheLevelOfItsCutoff)
 {
     GameObject& go = MakeSourceObject();
-    AudioLowPassFilter* lowPass = AddTo<AudioLowPassFilter>(go);
+    AudioLowPassFilter* lowPass = AddFilter<AudioLowPassFilter>(go);
     ASSERT_NE(nullptr, lowPass);
     lowPass->m_LowpassLevelCustomCurve.Assign(nullptr, nullptr);
     lowPass->CheckConsistency();
@@ -236,7 +197,7 @@ TEST_F(AudioFilterTest, ALowPassWithoutKeysGetsTheLevelOfItsCutoff)
 TEST_F(AudioFilterTest, AReverbPresetOverwritesTheRoomOnEveryUpdateButKeepsTheDryLevel)
 {
     GameObject& go = MakeSourceObject();
-    AudioReverbFilter* reverb = AddTo<AudioReverbFilter>(go);
+    AudioReverbFilter* reverb = AddFilter<AudioReverbFilter>(go);
     ASSERT_NE(nullptr, reverb);
     reverb->m_DryLevel = -500.0f;
     reverb->m_ReflectionsDelay = 0.05f;
@@ -264,7 +225,7 @@ TEST_F(AudioFilterTest, AReverbPresetOverwritesTheRoomOnEveryUpdateButKeepsTheDr
 TEST_F(AudioFilterTest, AFilterBypassesItsUnitWhileDisabledAndReleasesItWithTheKit)
 {
     GameObject& go = MakeSourceObject();
-    AudioDistortionFilter* distortion = AddTo<AudioDistortionFilter>(go);
+    AudioDistortionFilter* distortion = AddFilter<AudioDistortionFilter>(go);
     ASSERT_NE(nullptr, distortion);
     ASSERT_NE(nullptr, distortion->PeekDSP());
     bool bypass = true;
@@ -280,7 +241,7 @@ TEST_F(AudioFilterTest, AFilterBypassesItsUnitWhileDisabledAndReleasesItWithTheK
 TEST_F(AudioFilterTest, ALowPassAt1000HzBesideASourceCutsItsHighToneFarMoreThanItsLowOne)
 {
     GameObject& go = MakeSourceObject();
-    AudioLowPassFilter* lowPass = AddTo<AudioLowPassFilter>(go);
+    AudioLowPassFilter* lowPass = AddFilter<AudioLowPassFilter>(go);
     ASSERT_NE(nullptr, lowPass);
     lowPass->m_CutoffFrequency = 1000.0f;
     lowPass->Update();
@@ -293,7 +254,7 @@ TEST_F(AudioFilterTest, ALowPassAt1000HzBesideASourceCutsItsHighToneFarMoreThanI
 TEST_F(AudioFilterTest, AnEchoBesideASourceRepeatsItAfterItsDelayAtTheDecayTimesTheWetMix)
 {
     GameObject& go = MakeSourceObject();
-    AudioEchoFilter* echo = AddTo<AudioEchoFilter>(go);
+    AudioEchoFilter* echo = AddFilter<AudioEchoFilter>(go);
     ASSERT_NE(nullptr, echo);
     echo->m_Delay = 100; // 4800 frames at 48 kHz
     echo->m_WetMix = 0.6f;
@@ -312,7 +273,7 @@ TEST_F(AudioFilterTest, AnEchoBesideASourceRepeatsItAfterItsDelayAtTheDecayTimes
 TEST_F(AudioFilterTest, ANewZoneUsesPresetOneAndPresetChangesRewriteItsFields)
 {
     GameObject& go = MakeSourceObject();
-    AudioReverbZone* zone = AddTo<AudioReverbZone>(go);
+    AudioReverbZone* zone = AddFilter<AudioReverbZone>(go);
     ASSERT_NE(nullptr, zone);
     EXPECT_EQ(1, zone->GetReverbPreset());
     EXPECT_EQ(-1000, zone->m_Room);
@@ -334,7 +295,7 @@ TEST_F(AudioFilterTest, ANewZoneUsesPresetOneAndPresetChangesRewriteItsFields)
 TEST_F(AudioFilterTest, AZoneChecksItsValuesAndSendsItsOwnOnTheUserPreset)
 {
     GameObject& go = MakeSourceObject();
-    AudioReverbZone* zone = AddTo<AudioReverbZone>(go);
+    AudioReverbZone* zone = AddFilter<AudioReverbZone>(go);
     ASSERT_NE(nullptr, zone);
     ASSERT_NE(nullptr, zone->GetKitReverb());
     zone->SetMinDistance(8.0f);
@@ -363,9 +324,9 @@ TEST_F(AudioFilterTest, AZoneChecksItsValuesAndSendsItsOwnOnTheUserPreset)
 TEST_F(AudioFilterTest, AZoneIsHeardWithinItsMaximumDistanceOnly)
 {
     GameObject& listener = MakeObject("Ears", Vector3f::zero);
-    ASSERT_NE(nullptr, AddTo<AudioListener>(listener));
+    ASSERT_NE(nullptr, AddFilter<AudioListener>(listener));
     GameObject& place = MakeObject("Hall", Vector3f(100.0f, 0.0f, 0.0f));
-    AudioReverbZone* zone = AddTo<AudioReverbZone>(place);
+    AudioReverbZone* zone = AddFilter<AudioReverbZone>(place);
     ASSERT_NE(nullptr, zone);
     zone->SetReverbPreset(10); // a long hall
     zone->SetFMODValues();
