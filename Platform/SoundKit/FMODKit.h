@@ -151,6 +151,14 @@ enum : uint32_t
 };
 
 typedef uint32_t FMOD_CAPS;
+enum : uint32_t
+{
+    FMOD_CAPS_OUTPUT_FORMAT_PCM8 = 0x08,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM16 = 0x10,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM24 = 0x20,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM32 = 0x40,
+    FMOD_CAPS_OUTPUT_FORMAT_PCMFLOAT = 0x80
+};
 typedef int FMOD_CHANNELINDEX;
 enum
 {
@@ -389,6 +397,16 @@ public:
     // Reverb", fed by each channel's reverb Room send) takes the zones'
     // properties weighted by those factors, plus the system's own.
     FMOD_RESULT createReverb(Reverb** reverb);
+    // Record drivers (FMODNullOutput::RecordDriver). A recording writes into
+    // a user sound of one channel, in the sound's format, as the mix
+    // advances; at its end it stops, or wraps when looping.
+    FMOD_RESULT getRecordNumDrivers(int* numdrivers);
+    FMOD_RESULT getRecordDriverInfo(int id, char* name, int namelen, void* guid);
+    FMOD_RESULT getRecordDriverCaps(int id, FMOD_CAPS* caps, int* minfrequency, int* maxfrequency);
+    FMOD_RESULT recordStart(int id, Sound* sound, bool loop);
+    FMOD_RESULT recordStop(int id);
+    FMOD_RESULT isRecording(int id, bool* recording);
+    FMOD_RESULT getRecordPosition(int id, unsigned int* position);
     FMOD_RESULT setReverbProperties(const FMOD_REVERB_PROPERTIES* prop);
     FMOD_RESULT getReverbProperties(FMOD_REVERB_PROPERTIES* prop);
     FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);

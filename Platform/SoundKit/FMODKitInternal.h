@@ -389,6 +389,19 @@ public:
     // mixed, and whether any reverb is heard in it (planned under the lock).
     std::vector<float> reverbSend;
     bool reverbLive = false;
+    // One per record driver (device.recordDrivers); the sound is null while idle.
+    struct Recording
+    {
+        SoundImpl* sound = nullptr;
+        bool loop = false;
+        unsigned int position = 0; // the frame written next
+        double sourceFrame = 0.0;  // where the driver's source is read next
+        double owed = 0.0;         // fraction of a frame carried to the next block
+    };
+    std::vector<Recording> recordings;
+    // Under the lock, after each block: each recording takes the block's time.
+    void Record(unsigned int outputFrames);
+    void StopRecordingsOf(SoundImpl* sound);
     std::vector<SoundImpl*> sounds;
     std::vector<ChannelImpl*> channels;
 

@@ -58,6 +58,7 @@ FMOD_RESULT Sound::release()
     SystemImpl* system = s->system;
     system->StopChannelsOf(s);
     std::lock_guard<std::mutex> guard(system->lock);
+    system->StopRecordingsOf(s);
     system->sounds.erase(std::remove(system->sounds.begin(), system->sounds.end(), s), system->sounds.end());
     system->Bury(s);
     return FMOD_OK;

@@ -36,6 +36,17 @@ void ChooseDeviceOnce()
         fprintf(stderr, "ORVIX_AUDIO_OUTPUT: unknown or unavailable output \"%s\"; sound is off\n", selection);
         s_Device.driverCount = 0;
     }
+    // A file that does not read gives no record driver, and says why.
+    const char* recordFile = getenv("ORVIX_AUDIO_RECORD_FILE");
+    FMODNullOutput::RecordDriver fileDriver;
+    std::string error;
+    if (recordFile != nullptr && *recordFile != '\0')
+    {
+        if (FMODNullOutput::MakeFileRecordDriver("Recording file", recordFile, fileDriver, error))
+            s_Device.recordDrivers.push_back(fileDriver);
+        else
+            fprintf(stderr, "ORVIX_AUDIO_RECORD_FILE: %s; no record driver\n", error.c_str());
+    }
 }
 std::map<std::string, FMOD_RESULT> s_Failures;
 
@@ -780,6 +791,7 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
         channels.push_back(slot);
     }
     voiceStates.assign(static_cast<size_t>(maxChannels), VoiceState());
+    recordings.assign(device.recordDrivers.size(), Recording());
     const size_t frames = device.captureFrames == 0 ? 1 : device.captureFrames;
     capture.assign(frames * static_cast<size_t>(outputChannels), 0.0f);
     captureStart = captureCount = 0;
@@ -831,6 +843,7 @@ void SystemImpl::Close()
     for (DSPImpl* unit : units)
         delete unit;
     units.clear();
+    recordings.clear();
     for (ReverbImpl* reverb : reverbs)
         delete reverb;
     reverbs.clear();
@@ -915,6 +928,7 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
         if (state.outputClock == blockStart)
             slot.recent.Push(state.output.data(), bufferLength, outputChannels);
     }
+    Record(bufferLength);
     FreeBuried();
     mixRecent.Push(out.data(), bufferLength, outputChannels);
     Capture(out.data(), bufferLength);
