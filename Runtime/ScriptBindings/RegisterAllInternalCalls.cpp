@@ -24,6 +24,7 @@ void RegisterInternalCalls_OrvixEngineRenderSettings();
 void RegisterInternalCalls_OrvixEngineGraphics();
 void RegisterInternalCalls_OrvixEngineQualitySettings();
 void RegisterInternalCalls_OrvixEngineAudio();
+void RegisterInternalCalls_OrvixEngineAudioEffects();
 void RegisterInternalCalls_OrvixEngineHash128();
 void RegisterInternalCalls_OrvixEngineTextAsset();
 void RegisterInternalCalls_OrvixEngineResources();
@@ -108,6 +109,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGraphics();
     RegisterInternalCalls_OrvixEngineQualitySettings();
     RegisterInternalCalls_OrvixEngineAudio();
+    RegisterInternalCalls_OrvixEngineAudioEffects();
     RegisterInternalCalls_OrvixEngineHash128();
     RegisterInternalCalls_OrvixEngineTextAsset();
     RegisterInternalCalls_OrvixEngineResources();
