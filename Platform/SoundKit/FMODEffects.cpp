@@ -57,16 +57,21 @@ public:
     {
         if (Changed(channels, rate))
             Prepare(channels, rate);
+        // Locals, so the writes to the block do not make the compiler reload them.
+        const float b0 = m_B0, b1 = m_B1, b2 = m_B2, a1 = m_A1, a2 = m_A2;
+        float* const z = m_State.data();
         for (unsigned int f = 0; f < frames; ++f)
+        {
+            float* frame = buffer + static_cast<size_t>(f) * channels;
             for (int c = 0; c < channels; ++c)
             {
-                float& x = buffer[f * channels + c];
-                float* z = &m_State[c * 2];
-                const float y = m_B0 * x + z[0];
-                z[0] = m_B1 * x - m_A1 * y + z[1];
-                z[1] = m_B2 * x - m_A2 * y;
-                x = y;
+                const float x = frame[c];
+                const float y = b0 * x + z[2 * c];
+                z[2 * c] = b1 * x - a1 * y + z[2 * c + 1];
+                z[2 * c + 1] = b2 * x - a2 * y;
+                frame[c] = y;
             }
+        }
     }
 
 private:
@@ -116,9 +121,12 @@ public:
             }
         }
         const float decay = Parameter(1), dry = Parameter(3), wet = Parameter(4);
+        float* const base = m_Line.data();
+        const size_t delay = m_Delay;
+        size_t position = m_Position;
         for (unsigned int f = 0; f < frames; ++f)
         {
-            float* line = &m_Line[m_Position * channels];
+            float* line = base + position * channels;
             for (int c = 0; c < channels; ++c)
             {
                 float& x = buffer[f * channels + c];
@@ -126,8 +134,9 @@ public:
                 line[c] = x + echoed;
                 x = dry * x + wet * echoed;
             }
-            m_Position = m_Position + 1 == m_Delay ? 0 : m_Position + 1;
+            position = position + 1 == delay ? 0 : position + 1;
         }
+        m_Position = position;
     }
 
 private:
