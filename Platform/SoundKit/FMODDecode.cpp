@@ -153,6 +153,7 @@ const char* FMOD_ErrorString(FMOD_RESULT result)
         case FMOD_ERR_NET_SOCKET_ERROR: return "The profiler connection could not be opened.";
         case FMOD_ERR_NOTREADY: return "The sound is not ready yet.";
         case FMOD_ERR_OUTPUT_INIT: return "The output device could not be started.";
+        case FMOD_ERR_PLUGIN_MISSING: return "The kit has no unit of that type.";
         case FMOD_ERR_UNINITIALIZED: return "The system is not initialized.";
         default: break;
     }

@@ -29,6 +29,7 @@ enum
     FMOD_ERR_NET_SOCKET_ERROR = 51,
     FMOD_ERR_NOTREADY = 54,
     FMOD_ERR_OUTPUT_INIT = 65,
+    FMOD_ERR_PLUGIN_MISSING = 70,
     FMOD_ERR_UNINITIALIZED = 79,
     FMOD_RESULT_LAST_KNOWN = 95
 };
@@ -150,6 +151,14 @@ enum : uint32_t
 };
 
 typedef uint32_t FMOD_CAPS;
+enum : uint32_t
+{
+    FMOD_CAPS_OUTPUT_FORMAT_PCM8 = 0x08,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM16 = 0x10,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM24 = 0x20,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM32 = 0x40,
+    FMOD_CAPS_OUTPUT_FORMAT_PCMFLOAT = 0x80
+};
 typedef int FMOD_CHANNELINDEX;
 enum
 {
@@ -202,6 +211,32 @@ struct FMOD_REVERB_CHANNELPROPERTIES // 16 bytes
     uint32_t Flags;
     void* ConnectionPoint; // a DSP unit, or null
 };
+
+// The I3DL2 reverb record of the kit's reverbs; levels in millibels.
+struct FMOD_REVERB_PROPERTIES // 80 bytes
+{
+    int Instance;
+    int Environment; // -1 = the values below, else a preset's number
+    float EnvDiffusion;
+    int Room;
+    int RoomHF;
+    int RoomLF;
+    float DecayTime;
+    float DecayHFRatio;
+    float DecayLFRatio;
+    int Reflections;
+    float ReflectionsDelay;
+    int Reverb;
+    float ReverbDelay;
+    float ModulationTime;
+    float ModulationDepth;
+    float HFReference;
+    float LFReference;
+    float Diffusion;
+    float Density;
+    unsigned int Flags;
+};
+static_assert(sizeof(FMOD_REVERB_PROPERTIES) == 80, "the reverb record is 20 fields of 4 bytes");
 
 // Opaque objects passed through the C callbacks.
 struct FMOD_SYSTEM;
@@ -257,6 +292,7 @@ class Channel;
 class ChannelGroup;
 class DSP;
 class DSPConnection;
+class Reverb;
 }
 
 struct FMOD_DSP_STATE
@@ -266,6 +302,37 @@ struct FMOD_DSP_STATE
 };
 typedef FMOD_RESULT (*FMOD_DSP_READCALLBACK)(FMOD_DSP_STATE* state, float* inbuffer, float* outbuffer, unsigned int length,
                                              int inchannels, int outchannels);
+
+// The kit's built-in units (createDSPByType); the numbers are the kit's.
+typedef int FMOD_DSP_TYPE;
+enum
+{
+    FMOD_DSP_TYPE_LOWPASS = 3,    // 0 cutoff Hz 10..22000 (5000), 1 resonance 1..10 (1)
+    FMOD_DSP_TYPE_HIGHPASS = 5,   // 0 cutoff Hz 10..22000 (5000), 1 resonance 1..10 (1)
+    FMOD_DSP_TYPE_ECHO = 6,       // 0 delay ms 10..5000 (500), 1 decay ratio 0..1 (0.5), 2 channels 0..16 (0),
+                                  // 3 dry 0..1 (1), 4 wet 0..1 (1)
+    FMOD_DSP_TYPE_DISTORTION = 8, // 0 level 0..1 (0.5)
+    FMOD_DSP_TYPE_CHORUS = 12,    // 0 dry, 1..3 wet of the three taps 0..1 (0.5), 4 delay ms 0.1..100 (40),
+                                  // 5 rate Hz 0..20 (0.8), 6 depth 0..1 (0.03), 7 feedback 0..1 (0)
+    FMOD_DSP_TYPE_SFXREVERB = 17  // the I3DL2 fields, see FMOD_DSP_SFXREVERB
+};
+enum
+{
+    FMOD_DSP_SFXREVERB_DRYLEVEL = 0,         // mB -10000..0 (0)
+    FMOD_DSP_SFXREVERB_ROOM = 1,             // mB -10000..0 (-10000)
+    FMOD_DSP_SFXREVERB_ROOMHF = 2,           // mB -10000..0 (0)
+    FMOD_DSP_SFXREVERB_DECAYTIME = 3,        // s 0.1..20 (1)
+    FMOD_DSP_SFXREVERB_DECAYHFRATIO = 4,     // 0.1..2 (0.5)
+    FMOD_DSP_SFXREVERB_REFLECTIONSLEVEL = 5, // mB -10000..1000 (-10000)
+    FMOD_DSP_SFXREVERB_REFLECTIONSDELAY = 6, // s 0..0.3 (0.02)
+    FMOD_DSP_SFXREVERB_REVERBLEVEL = 7,      // mB -10000..2000 (0)
+    FMOD_DSP_SFXREVERB_REVERBDELAY = 8,      // s 0..0.1 (0.04)
+    FMOD_DSP_SFXREVERB_DIFFUSION = 9,        // % 0..100 (100)
+    FMOD_DSP_SFXREVERB_DENSITY = 10,         // % 0..100 (100)
+    FMOD_DSP_SFXREVERB_HFREFERENCE = 11,     // Hz 20..20000 (5000)
+    FMOD_DSP_SFXREVERB_ROOMLF = 12,          // mB -10000..0 (0)
+    FMOD_DSP_SFXREVERB_LFREFERENCE = 13      // Hz 20..1000 (250)
+};
 
 struct FMOD_DSP_DESCRIPTION
 {
@@ -318,6 +385,30 @@ public:
     FMOD_RESULT getMasterChannelGroup(ChannelGroup** channelgroup);
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** channelgroup);
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp);
+    // A built-in unit with its parameters at their defaults; unknown types
+    // answer FMOD_ERR_PLUGIN_MISSING.
+    FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp);
+    // Puts the unit under the master group's target, active and not
+    // bypassed; the channel argument is accepted for the kit's shape and
+    // answered with null.
+    FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
+    // A 3D reverb zone: full inside its minimum distance from the listener,
+    // fading linearly to nothing at its maximum. The global reverb ("SFX
+    // Reverb", fed by each channel's reverb Room send) takes the zones'
+    // properties weighted by those factors, plus the system's own.
+    FMOD_RESULT createReverb(Reverb** reverb);
+    // Record drivers (FMODNullOutput::RecordDriver). A recording writes into
+    // a user sound of one channel, in the sound's format, as the mix
+    // advances; at its end it stops, or wraps when looping.
+    FMOD_RESULT getRecordNumDrivers(int* numdrivers);
+    FMOD_RESULT getRecordDriverInfo(int id, char* name, int namelen, void* guid);
+    FMOD_RESULT getRecordDriverCaps(int id, FMOD_CAPS* caps, int* minfrequency, int* maxfrequency);
+    FMOD_RESULT recordStart(int id, Sound* sound, bool loop);
+    FMOD_RESULT recordStop(int id);
+    FMOD_RESULT isRecording(int id, bool* recording);
+    FMOD_RESULT getRecordPosition(int id, unsigned int* position);
+    FMOD_RESULT setReverbProperties(const FMOD_REVERB_PROPERTIES* prop);
+    FMOD_RESULT getReverbProperties(FMOD_REVERB_PROPERTIES* prop);
     FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
     FMOD_RESULT playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel);
     FMOD_RESULT setUserData(void* userdata);
@@ -426,6 +517,22 @@ protected:
     ~ChannelGroup() {}
 };
 
+class Reverb
+{
+public:
+    FMOD_RESULT release();
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, float mindistance, float maxdistance);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, float* mindistance, float* maxdistance);
+    FMOD_RESULT setProperties(const FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT getProperties(FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT setActive(bool active);
+    FMOD_RESULT getActive(bool* active);
+
+protected:
+    Reverb() {}
+    ~Reverb() {}
+};
+
 class DSP
 {
 public:
@@ -442,6 +549,12 @@ public:
     FMOD_RESULT setBypass(bool bypass);
     FMOD_RESULT getBypass(bool* bypass);
     FMOD_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configwidth, int* configheight);
+    // Built-in units only; a value outside the parameter's range or an
+    // unknown index answers FMOD_ERR_INVALID_PARAM and changes nothing.
+    // The mixer picks a new value up at its next block.
+    FMOD_RESULT setParameter(int index, float value);
+    FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
+    FMOD_RESULT getNumParameters(int* numparams);
     FMOD_RESULT setUserData(void* userdata);
     FMOD_RESULT getUserData(void** userdata);
 

@@ -51,7 +51,47 @@ enum DSPKind
 {
     kDSPMix = 0,       // mixes its inputs (the sound card, a group's target, the reverb)
     kDSPGroupHead = 1, // mixes its inputs, then the group's volume and mute
-    kDSPCustom = 2     // mixes its inputs, then its read callback
+    kDSPCustom = 2,    // mixes its inputs, then its read callback
+    kDSPBuiltin = 3    // mixes its inputs, then its built-in effect
+};
+
+// A built-in unit's processing (FMODEffects.cpp). Parameters are written by
+// any thread and read by the mixer as single atomic stores, so setParameter
+// never waits for a block; the mixer derives its coefficients when it sees
+// a changed value. State (delay lines, filter memory) is the mixer's alone.
+class KitEffect
+{
+public:
+    static KitEffect* Create(FMOD_DSP_TYPE type); // null for an unknown type
+    virtual ~KitEffect() {}
+    virtual const char* Name() const = 0;
+    int ParameterCount() const { return m_Count; }
+    bool SetParameter(int index, float value); // false: bad index or out of range
+    bool GetParameter(int index, float* value) const;
+    // Mixer thread: filters `buffer` (frames x channels, interleaved) in place.
+    virtual void Process(float* buffer, unsigned int frames, int channels, int rate) = 0;
+
+    static const int kMaxParameters = 16;
+
+protected:
+    struct Range
+    {
+        float min, max, initial;
+    };
+    KitEffect(const Range* ranges, int count);
+    float Parameter(int index) const { return m_Values[index].load(std::memory_order_relaxed); }
+    // True once per change of any parameter or of the block shape, so
+    // coefficients are recomputed only then.
+    bool Changed(int channels, int rate);
+
+private:
+    const Range* m_Ranges;
+    int m_Count;
+    std::atomic<float> m_Values[kMaxParameters];
+    std::atomic<unsigned int> m_Version{1};
+    unsigned int m_SeenVersion = 0;
+    int m_SeenChannels = 0;
+    int m_SeenRate = 0;
 };
 
 class DSPImpl : public DSP
@@ -69,9 +109,34 @@ public:
     bool active = true;
     bool bypass = false;
     bool owned = false; // made by the kit (group units): release refuses it
+    KitEffect* effect = nullptr; // built-in units; owned
+
+    ~DSPImpl() { delete effect; }
 };
 
 class ChannelImpl;
+
+// A 3D reverb zone (createReverb); the kit's lock guards it.
+class ReverbImpl : public Reverb
+{
+public:
+    SystemImpl* system = nullptr;
+    FMOD_REVERB_PROPERTIES properties{};
+    FMOD_VECTOR position{};
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    bool active = true;
+};
+// The kit's "off" reverb: no room, so nothing is heard.
+FMOD_REVERB_PROPERTIES ReverbOff();
+// The properties heard at `listener`: the global reverb and every active
+// zone weighted by distance (1 inside the minimum, linear to 0 at the
+// maximum). False when nothing is heard.
+bool BlendReverbs(const FMOD_REVERB_PROPERTIES& global, const std::vector<ReverbImpl*>& zones, const FMOD_VECTOR& listener,
+                  FMOD_REVERB_PROPERTIES& heard);
+// Sends the properties to an "SFX Reverb" unit's parameters.
+void ApplyReverbProperties(KitEffect& effect, const FMOD_REVERB_PROPERTIES& properties);
+float GainOfMillibel(float mB);
 
 // The most recent output frames of a voice or of the whole mix, kept for
 // the wave-data and spectrum queries. The kit's lock guards every use.
@@ -219,6 +284,7 @@ struct VoiceJob
     double rate = 0.0; // frames per second: frequency x the groups' pitch
     double step = 0.0; // sound frames per output frame at the channel's frequency
     float gain = 1.0f;
+    float reverbSend = 0.0f; // the share sent to the reverb (its Room level), 0 when none is heard
     float pan = 0.0f;
     double position = 0.0;
     unsigned int first = 0; // output frames before the voice starts in the block
@@ -279,6 +345,7 @@ struct PlanNode
     DSPImpl* unit = nullptr; // kept alive until the block ends
     DSPKind kind = kDSPMix;
     FMOD_DSP_READCALLBACK read = nullptr;
+    KitEffect* effect = nullptr; // built-in units
     bool silent = false; // inactive, or too deep
     bool bypass = false;
     float gain = 1.0f; // group heads
@@ -316,6 +383,25 @@ public:
     ChannelGroupImpl* master = nullptr;
     std::vector<ChannelGroupImpl*> groups;
     std::vector<DSPImpl*> units;
+    std::vector<ReverbImpl*> reverbs;
+    FMOD_REVERB_PROPERTIES globalReverb = ReverbOff();
+    // Mixer thread: what the voices send to the reverb in the block being
+    // mixed, and whether any reverb is heard in it (planned under the lock).
+    std::vector<float> reverbSend;
+    bool reverbLive = false;
+    // One per record driver (device.recordDrivers); the sound is null while idle.
+    struct Recording
+    {
+        SoundImpl* sound = nullptr;
+        bool loop = false;
+        unsigned int position = 0; // the frame written next
+        double sourceFrame = 0.0;  // where the driver's source is read next
+        double owed = 0.0;         // fraction of a frame carried to the next block
+    };
+    std::vector<Recording> recordings;
+    // Under the lock, after each block: each recording takes the block's time.
+    void Record(unsigned int outputFrames);
+    void StopRecordingsOf(SoundImpl* sound);
     std::vector<SoundImpl*> sounds;
     std::vector<ChannelImpl*> channels;
 
@@ -384,6 +470,7 @@ inline SoundImpl* Impl(Sound* s) { return static_cast<SoundImpl*>(s); }
 inline ChannelImpl* Impl(Channel* c) { return static_cast<ChannelImpl*>(c); }
 inline ChannelGroupImpl* Impl(ChannelGroup* g) { return static_cast<ChannelGroupImpl*>(g); }
 inline DSPImpl* Impl(DSP* d) { return static_cast<DSPImpl*>(d); }
+inline ReverbImpl* Impl(Reverb* r) { return static_cast<ReverbImpl*>(r); }
 
 // Reads the sound's sample frame `frame`, channel `c`, as a float in -1..1.
 float ReadSample(const SoundImpl& sound, unsigned int frame, int c);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 #include "Platform/SoundKit/FMODKit.h"
 
 // The kit's output device here: a null device whose mixer thread mixes into
@@ -17,6 +19,26 @@ enum Pacing
     kPacingOnRequest = 1 // blocks only when MixBlocks asks for them
 };
 
+// A record driver of the device: a WAV file played in real time, or a
+// generated tone for tests. Either way it records what it hears at the
+// recording's frequency, resampled linearly from the source's own rate.
+struct RecordDriver
+{
+    std::string name;
+    FMOD_CAPS caps = 0x10; // 16-bit PCM
+    int minFrequency = 8000;
+    int maxFrequency = 48000;
+    // The file's mono samples (channels averaged) at `sourceRate`; null for a tone.
+    std::shared_ptr<const std::vector<float>> samples;
+    int sourceRate = 48000;
+    float toneHz = 440.0f;       // tones: a sine of this frequency
+    float toneAmplitude = 0.5f;
+};
+
+// A record driver reading the WAV file at `path` (libsndfile's formats).
+// False with `error` set when the file is missing or not audio.
+bool MakeFileRecordDriver(const std::string& name, const std::string& path, RecordDriver& driver, std::string& error);
+
 struct DeviceSettings
 {
     int driverCount = 1;
@@ -26,6 +48,9 @@ struct DeviceSettings
     size_t captureFrames = 1 << 16; // the capture keeps the latest frames up to this count
     std::string wavPath;            // non-empty: the mix is also written here (16-bit PCM)
     bool soundCard = false;         // the mix plays on the sound card (builds that have one)
+    // Record drivers in index order. The process starts with the file
+    // ORVIX_AUDIO_RECORD_FILE names, when it names one that reads.
+    std::vector<RecordDriver> recordDrivers;
 };
 
 // Applies an output selection to `settings`: "none" (no drivers: the engine

@@ -58,6 +58,7 @@ FMOD_RESULT Sound::release()
     SystemImpl* system = s->system;
     system->StopChannelsOf(s);
     std::lock_guard<std::mutex> guard(system->lock);
+    system->StopRecordingsOf(s);
     system->sounds.erase(std::remove(system->sounds.begin(), system->sounds.end(), s), system->sounds.end());
     system->Bury(s);
     return FMOD_OK;
@@ -837,6 +838,33 @@ FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* 
         *configwidth = 0;
     if (configheight != nullptr)
         *configheight = 0;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::setParameter(int index, float value)
+{
+    KitEffect* effect = Impl(this)->effect;
+    if (effect == nullptr || !effect->SetParameter(index, value))
+        return FMOD_ERR_INVALID_PARAM;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int valuestrlen)
+{
+    KitEffect* effect = Impl(this)->effect;
+    if (effect == nullptr || !effect->GetParameter(index, value))
+        return FMOD_ERR_INVALID_PARAM;
+    if (valuestr != nullptr && valuestrlen > 0)
+        snprintf(valuestr, static_cast<size_t>(valuestrlen), "%.2f", *value);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getNumParameters(int* numparams)
+{
+    if (numparams == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    KitEffect* effect = Impl(this)->effect;
+    *numparams = effect != nullptr ? effect->ParameterCount() : 0;
     return FMOD_OK;
 }
 

@@ -36,6 +36,17 @@ void ChooseDeviceOnce()
         fprintf(stderr, "ORVIX_AUDIO_OUTPUT: unknown or unavailable output \"%s\"; sound is off\n", selection);
         s_Device.driverCount = 0;
     }
+    // A file that does not read gives no record driver, and says why.
+    const char* recordFile = getenv("ORVIX_AUDIO_RECORD_FILE");
+    FMODNullOutput::RecordDriver fileDriver;
+    std::string error;
+    if (recordFile != nullptr && *recordFile != '\0')
+    {
+        if (FMODNullOutput::MakeFileRecordDriver("Recording file", recordFile, fileDriver, error))
+            s_Device.recordDrivers.push_back(fileDriver);
+        else
+            fprintf(stderr, "ORVIX_AUDIO_RECORD_FILE: %s; no record driver\n", error.c_str());
+    }
 }
 std::map<std::string, FMOD_RESULT> s_Failures;
 
@@ -607,6 +618,46 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
     return FMOD_OK;
 }
 
+FMOD_RESULT System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
+{
+    KIT_INJECT("System::createDSPByType");
+    SystemImpl* s = Impl(this);
+    if (dsp == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *dsp = nullptr;
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    KitEffect* effect = KitEffect::Create(type);
+    if (effect == nullptr)
+        return FMOD_ERR_PLUGIN_MISSING;
+    std::lock_guard<std::mutex> guard(s->lock);
+    DSPImpl* unit = s->MakeUnit(kDSPBuiltin, effect->Name());
+    unit->effect = effect;
+    *dsp = unit;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX, DSP* dsp, bool paused, Channel** channel)
+{
+    KIT_INJECT("System::playDSP");
+    SystemImpl* s = Impl(this);
+    if (channel != nullptr)
+        *channel = nullptr;
+    if (dsp == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (!s->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    std::lock_guard<std::mutex> guard(s->lock);
+    DSPImpl* unit = Impl(dsp);
+    if (unit->owned)
+        return FMOD_ERR_INVALID_PARAM;
+    if (std::find(s->master->target->inputs.begin(), s->master->target->inputs.end(), unit) == s->master->target->inputs.end())
+        s->Connect(s->master->target, unit);
+    unit->active = !paused;
+    unit->bypass = false;
+    return FMOD_OK;
+}
+
 FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound)
 {
     KIT_INJECT("System::createSound");
@@ -726,8 +777,11 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
     soundCard->owned = true;
     master = MakeGroup("FMOD master group");
     Connect(soundCard, master->head);
-    reverbUnit = MakeUnit(kDSPMix, "SFX Reverb");
+    reverbUnit = MakeUnit(kDSPBuiltin, "SFX Reverb");
     reverbUnit->owned = true;
+    reverbUnit->effect = KitEffect::Create(FMOD_DSP_TYPE_SFXREVERB);
+    // The unit hears only the channels' sends: their dry part is in the mix already.
+    reverbUnit->effect->SetParameter(FMOD_DSP_SFXREVERB_DRYLEVEL, -10000.0f);
     Connect(soundCard, reverbUnit);
     for (int i = 0; i < maxChannels; ++i)
     {
@@ -737,6 +791,7 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
         channels.push_back(slot);
     }
     voiceStates.assign(static_cast<size_t>(maxChannels), VoiceState());
+    recordings.assign(device.recordDrivers.size(), Recording());
     const size_t frames = device.captureFrames == 0 ? 1 : device.captureFrames;
     capture.assign(frames * static_cast<size_t>(outputChannels), 0.0f);
     captureStart = captureCount = 0;
@@ -788,6 +843,11 @@ void SystemImpl::Close()
     for (DSPImpl* unit : units)
         delete unit;
     units.clear();
+    recordings.clear();
+    for (ReverbImpl* reverb : reverbs)
+        delete reverb;
+    reverbs.clear();
+    globalReverb = ReverbOff();
     master = nullptr;
     soundCard = reverbUnit = nullptr;
 }
@@ -838,6 +898,11 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     plan3D.distanceFactor = distanceFactor;
     plan3D.rolloffScale = rolloffScale;
     plan3D.rolloff = rolloffCallback;
+    FMOD_REVERB_PROPERTIES heard;
+    reverbLive = BlendReverbs(globalReverb, reverbs, listener[0], heard);
+    if (reverbLive)
+        ApplyReverbProperties(*reverbUnit->effect, heard);
+    reverbSend.assign(static_cast<size_t>(bufferLength) * static_cast<size_t>(outputChannels), 0.0f);
     PlanUnit(soundCard, 0, blockStart);
     mixing = true;
     guard.unlock();
@@ -863,6 +928,7 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
         if (state.outputClock == blockStart)
             slot.recent.Push(state.output.data(), bufferLength, outputChannels);
     }
+    Record(bufferLength);
     FreeBuried();
     mixRecent.Push(out.data(), bufferLength, outputChannels);
     Capture(out.data(), bufferLength);
@@ -896,8 +962,9 @@ size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
     plan[index].unit = unit;
     plan[index].kind = unit->kind;
     plan[index].read = unit->description.read;
+    plan[index].effect = unit->effect;
     plan[index].bypass = unit->bypass;
-    if (!unit->active || depth >= kMaxGraphDepth)
+    if (!unit->active || depth >= kMaxGraphDepth || (unit == reverbUnit && !reverbLive))
     {
         plan[index].silent = true;
         return index;
@@ -949,6 +1016,7 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
         job.dopplerLevel = channel.dopplerLevel;
     }
     job.gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
+    job.reverbSend = reverbLive ? GainOfMillibel(static_cast<float>(channel.reverb.Room)) : 0.0f;
     job.pan = channel.pan;
     job.position = channel.position;
     job.first = start > blockStart ? static_cast<unsigned int>(start - blockStart) : 0;
@@ -993,6 +1061,13 @@ void SystemImpl::RenderNode(size_t index, float* out, unsigned int frames, int d
         std::copy(out, out + count, input);
         node.unit->state.instance = node.unit;
         node.read(&node.unit->state, input, out, frames, outputChannels, outputChannels);
+    }
+    else if (node.kind == kDSPBuiltin && node.effect != nullptr)
+    {
+        if (node.unit == reverbUnit)
+            for (size_t i = 0; i < count; ++i)
+                out[i] += reverbSend[i];
+        node.effect->Process(out, frames, outputChannels, sampleRate);
     }
     else if (node.kind == kDSPGroupHead && node.gain != 1.0f)
     {
@@ -1163,6 +1238,8 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
             const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
             const float added = v * job.gain * panGain;
             to[o] += added;
+            if (job.reverbSend > 0.0f)
+                reverbSend[static_cast<size_t>(job.first + i) * oc + o] += added * job.reverbSend;
             state.output[static_cast<size_t>(job.first + i) * oc + o] = added;
         }
     }

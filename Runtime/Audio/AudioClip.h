@@ -86,6 +86,8 @@ public:
     // refused (its bytes must fit 32 bits) or the sound cannot be made.
     [[nodiscard]] bool InitScriptClip(const char* name, int frames, int channels, int frequency, bool stream);
     bool IsScriptClip() const { return m_ScriptClip; }
+    // The clip plays the kit sound a recording writes into (mono); it owns it from now on.
+    [[nodiscard]] bool SetSoundFromRecording(FMOD::Sound* sound);
     // A clip over a download. `audioType` 0 takes the type from the URL's
     // extension. False (with an error) for a type it cannot tell, a
     // streamed tracker module or Ogg Vorbis; else the clip retains the

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -10,6 +11,7 @@
 
 namespace
 {
+const char* const kAudioClipScriptSource = "Runtime/Audio/AudioClipScript";
 // The clip whose sound is being made on this thread: a sample clip reads
 // its handlers inside createSound, before the sound carries its record.
 thread_local AudioClip* t_ClipBeingMade = nullptr;
@@ -83,5 +85,28 @@ bool AudioClip::InitScriptClip(const char* name, int frames, int channels, int f
         ErrorStringWithContext(text, GetInstanceID());
         return false;
     }
+    return true;
+}
+
+bool AudioClip::SetSoundFromRecording(FMOD::Sound* sound)
+{
+    m_Sound.Release();
+    AudioManager* manager = GetAudioManagerPtr();
+    SoundManager* sounds = manager != nullptr ? manager->GetSoundManager() : nullptr;
+    if (sound == nullptr || sounds == nullptr)
+        return false;
+    float frequency = 0.0f;
+    unsigned int frames = 0;
+    int bits = 0;
+    AUDIO_KIT_CALL(kAudioClipScriptSource, sound->getDefaults(&frequency, nullptr, nullptr, nullptr));
+    AUDIO_KIT_CALL(kAudioClipScriptSource, sound->getLength(&frames, FMOD_TIMEUNIT_PCM));
+    AUDIO_KIT_CALL(kAudioClipScriptSource, sound->getFormat(nullptr, nullptr, nullptr, &bits));
+    m_Channels = 1;
+    m_Frequency = static_cast<int>(frequency);
+    m_BitsPerSample = bits;
+    m_Length = frequency > 0.0f ? static_cast<float>(frames / static_cast<double>(frequency)) : 0.0f;
+    m_ScriptFrames = frames;
+    m_NotReady = 0;
+    m_Sound = sounds->GetHandleFromFMODSound(sound, 0, this);
     return true;
 }

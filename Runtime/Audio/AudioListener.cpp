@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -78,6 +79,7 @@ void AudioListener::Update()
     if (m_ScriptFiltersPending && manager != nullptr && manager->GetChannelGroup_FX_IgnoreVolume() != nullptr && GetGameObjectPtr() != nullptr)
     {
         m_ScriptFiltersPending = false;
+        AttachAudioFilters(*GetGameObjectPtr(), *manager->GetChannelGroup_FX_IgnoreVolume());
         AddAudioScriptFilters(*GetGameObjectPtr(), *manager->GetChannelGroup_FX_IgnoreVolume(), m_ScriptFilters);
     }
     if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateDynamic)

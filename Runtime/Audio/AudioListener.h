@@ -29,6 +29,8 @@ public:
     void ReleaseKitObjects();
     // A script component's unit follows its enabled state.
     void SetScriptFilterBypass(int componentID, bool bypass) { SetAudioScriptFilterBypass(m_ScriptFilters, componentID, bypass); }
+    // A filter came beside: it is placed with the next update.
+    void RefreshScriptFilters() { m_ScriptFiltersPending = IsAddedToManager(); }
 
 protected:
     void AddToManager() override;

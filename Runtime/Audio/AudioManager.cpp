@@ -4,6 +4,7 @@
 
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -74,6 +75,7 @@ AudioManager::~AudioManager()
     m_Sources.Clear();
     m_ScheduledSources.Clear();
     m_Listeners.Clear();
+    m_ReverbZones.Clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
@@ -202,6 +204,8 @@ void AudioManager::Update()
     }
     const TimeManager* time = GetTimeManagerPtr();
     AudioMixer::UpdateAll(time != nullptr ? time->GetDeltaTime() : 0.0f);
+    for (AudioListNode<AudioReverbZone>* node = m_ReverbZones.Begin(); node != m_ReverbZones.End(); node = node->GetNext())
+        node->GetData()->Update();
     AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->update());
     if (m_ResetRequested)
     {
@@ -274,6 +278,7 @@ void AudioManager::ScheduleSource(AudioSource& source, double time)
 void AudioManager::UnscheduleSource(AudioSource& source) { source.GetScheduleLink().RemoveFromList(); }
 
 void AudioManager::AddAudioListener(AudioListener& listener) { m_Listeners.PushBack(listener.GetManagerLink()); }
+void AudioManager::AddReverbZone(AudioReverbZone& zone) { m_ReverbZones.PushBack(zone.GetManagerLink()); }
 
 void AudioManager::RemoveAudioListener(AudioListener& listener) { listener.GetManagerLink().RemoveFromList(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Core/Managers/GameManager.h"
@@ -9,7 +11,9 @@
 
 #include "Runtime/Audio/AudioList.h"
 
+class AudioClip;
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class SoundManager;
 class WWW;
@@ -104,6 +108,7 @@ public:
     void ScheduleSource(AudioSource& source, double time);
     void UnscheduleSource(AudioSource& source);
     void AddAudioListener(AudioListener& listener);
+    void AddReverbZone(AudioReverbZone& zone);
     void RemoveAudioListener(AudioListener& listener);
     // The listener enabled most recently; null when none is.
     AudioListener* GetListener() const;
@@ -124,6 +129,17 @@ public:
     float GetVolume() const { return m_CurrentVolume; }
     float GetRolloffScale() const { return m_RolloffScale; }
     void UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& up, const FMOD_VECTOR& forward);
+
+    // --- Microphone (AudioManagerMicrophone.cpp) ---------------------------------------------------
+    // Record driver names made unique ("Mic", "Mic 1", ...), in driver order.
+    void GetRecordDevices(std::vector<std::string>& names);
+    int GetMicrophoneDeviceIDFromName(const std::string& name); // 0 for an unknown name
+    void GetMicrophoneDeviceCaps(int device, int* minFrequency, int* maxFrequency);
+    // A new clip "Microphone" being recorded into; null (logged) when refused.
+    AudioClip* StartRecording(int device, bool loop, int lengthSec, int frequency);
+    bool EndRecording(int device);
+    bool IsRecording(int device);
+    int GetRecordPosition(int device);
 
     // --- Results ---------------------------------------------------------------------------------
     // Success: true. Otherwise the description becomes the last error, and
@@ -180,6 +196,8 @@ private:
     AudioList<AudioSource> m_Sources;
     AudioList<AudioSource> m_ScheduledSources;
     AudioList<AudioListener> m_Listeners;
+    AudioList<AudioReverbZone> m_ReverbZones;
+    std::vector<std::string> m_RecordDevices; // unique names; the index is the record driver
 };
 
 // The manager of table index 3; the second form answers null when there is none.

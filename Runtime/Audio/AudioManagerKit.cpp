@@ -6,9 +6,11 @@
 #include <new>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -367,6 +369,8 @@ void AudioManager::CloseFMOD()
     ForEachObjectOf<AudioSource>(ClassID_AudioSource, [](AudioSource& source) { source.ReleaseKitObjects(); });
     ForEachObjectOf<AudioListener>(ClassID_AudioListener, [](AudioListener& listener) { listener.ReleaseKitObjects(); });
     AudioMixer::DestroyAllRuntimes();
+    ForEachObjectOf<AudioFilter>(ClassID_AudioFilter, [](AudioFilter& filter) { filter.ReleaseDSP(); });
+    ForEachObjectOf<AudioReverbZone>(ClassID_AudioReverbZone, [](AudioReverbZone& zone) { zone.ReleaseReverb(); });
     ReleaseChannelGroups();
     ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
     delete m_SoundManager;
@@ -378,6 +382,8 @@ void AudioManager::ReloadFMOD()
 {
     CloseFMOD();
     static_cast<void>(InitFMOD()); // a failed start is reported; scripts still hear of the change
+    for (AudioListNode<AudioReverbZone>* node = m_ReverbZones.Begin(); node != m_ReverbZones.End(); node = node->GetNext())
+        node->GetData()->Init();
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
     m_ConfigurationChanged = true;
     DeliverConfigurationNotification();

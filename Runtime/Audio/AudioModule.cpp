@@ -1,8 +1,10 @@
 // The audio's registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioBuiltInFilters.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -14,7 +16,7 @@
 
 namespace
 {
-// The module's classes; the filters, reverb zones and mixers keep their
+// The module's classes; the mixers keep their
 // stand-ins until they are built.
 const int kAudioClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
@@ -97,6 +99,14 @@ void RegisterEngineModule_Audio()
     OverrideRegisterClassFunction(ClassID_AudioMixer, &RegisterClass_AudioMixer);
     OverrideRegisterClassFunction(ClassID_AudioMixerGroup, &RegisterClass_AudioMixerGroup);
     OverrideRegisterClassFunction(ClassID_AudioMixerSnapshot, &RegisterClass_AudioMixerSnapshot);
+    OverrideRegisterClassFunction(ClassID_AudioFilter, &RegisterClass_AudioFilter);
+    OverrideRegisterClassFunction(ClassID_AudioChorusFilter, &RegisterClass_AudioChorusFilter);
+    OverrideRegisterClassFunction(ClassID_AudioDistortionFilter, &RegisterClass_AudioDistortionFilter);
+    OverrideRegisterClassFunction(ClassID_AudioEchoFilter, &RegisterClass_AudioEchoFilter);
+    OverrideRegisterClassFunction(ClassID_AudioHighPassFilter, &RegisterClass_AudioHighPassFilter);
+    OverrideRegisterClassFunction(ClassID_AudioLowPassFilter, &RegisterClass_AudioLowPassFilter);
+    OverrideRegisterClassFunction(ClassID_AudioReverbFilter, &RegisterClass_AudioReverbFilter);
+    OverrideRegisterClassFunction(ClassID_AudioReverbZone, &RegisterClass_AudioReverbZone);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAudioClasses);
     AddModuleCallback(kModuleStartList, &StartAudioModule);
     AddModuleCallback(kModuleCleanupList, &CleanupAudioModule);

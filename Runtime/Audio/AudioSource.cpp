@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -617,6 +618,7 @@ void AudioSource::SetupScriptFilters()
         return;
     if (!HasEnabledListener(*go))
     {
+        AttachAudioFilters(*go, *m_WetGroup);
         AddAudioScriptFilters(*go, *m_WetGroup, m_ScriptFilters);
         return;
     }

@@ -25,6 +25,7 @@ void RegisterInternalCalls_OrvixEngineGraphics();
 void RegisterInternalCalls_OrvixEngineQualitySettings();
 void RegisterInternalCalls_OrvixEngineAudio();
 void RegisterInternalCalls_OrvixEngineAudioMixer();
+void RegisterInternalCalls_OrvixEngineAudioEffects();
 void RegisterInternalCalls_OrvixEngineHash128();
 void RegisterInternalCalls_OrvixEngineTextAsset();
 void RegisterInternalCalls_OrvixEngineResources();
@@ -115,6 +116,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineQualitySettings();
     RegisterInternalCalls_OrvixEngineAudio();
     RegisterInternalCalls_OrvixEngineAudioMixer();
+    RegisterInternalCalls_OrvixEngineAudioEffects();
     RegisterInternalCalls_OrvixEngineHash128();
     RegisterInternalCalls_OrvixEngineTextAsset();
     RegisterInternalCalls_OrvixEngineResources();

@@ -9,7 +9,7 @@
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Serialization/TypeTree.h"
-#include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace audio_source_tests
@@ -19,41 +19,9 @@ using Orvix::GameObject;
 
 const unsigned int kBlock = 256; // the stored default block of the manager
 
-// An audio manager on the test device, a time manager, and game objects
-// made here and deleted at the end.
-class AudioSourceTest : public AudioManagerFixture
+class AudioSourceTest : public AudioSceneFixture
 {
 protected:
-    void SetUp() override
-    {
-        AudioManagerFixture::SetUp();
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
-        ASSERT_NE(nullptr, time);
-        SetManagerInContext(kTimeManagerIndex, time);
-        time->OnCreatedOrLoaded(kAwakeDefault);
-        ChooseOutput();
-        Start();
-        ASSERT_NE(nullptr, System());
-    }
-    void TearDown() override
-    {
-        SceneTest::DeleteMadeGameObjects(made);
-        for (AudioClip* clip : clips)
-            DestroySingleObject(clip);
-        SetManagerInContext(kTimeManagerIndex, nullptr);
-        DestroySingleObject(time);
-        AudioManagerFixture::TearDown();
-    }
-
-    // Before the kit starts: what the device does with the mix.
-    virtual void ChooseOutput() {}
-
-    template<class T>
-    T* AddTo(GameObject& go, int classID)
-    {
-        return dynamic_cast<T*>(AddComponent(go, classID, nullptr, nullptr));
-    }
-
     AudioSource* MakeSource(const char* name = "Source", const Vector3f& position = Vector3f::zero)
     {
         GameObject* go = SceneTest::MakePlacedGameObject(made, name, position, nullptr);
@@ -74,25 +42,6 @@ protected:
         return MakeClipOf(ConstantWav(frames, value), frames, background);
     }
 
-    // A loaded clip of a mono 48 kHz WAV image of `frames` frames.
-    AudioClip* MakeClipOf(const std::vector<unsigned char>& wav, int frames, bool background = false)
-    {
-        AudioClip* clip = NewObjectWithLabel<AudioClip>(kMemAudio);
-        Object::AssignNewInstanceID(clip);
-        const std::string name = "clip" + std::to_string(clips.size()) + ".wav";
-        clip->SetName(name.c_str());
-        clip->m_Resource.m_Source = files.Write(name.c_str(), wav).c_str();
-        clip->m_Resource.m_Size = wav.size();
-        clip->m_Frequency = 48000;
-        clip->m_Channels = 1;
-        clip->m_Length = frames / 48000.0f;
-        clip->m_PreloadAudioData = true;
-        clip->m_LoadInBackground = background;
-        clip->OnCreatedOrLoaded(kAwakeDefault);
-        clips.push_back(clip);
-        return clip;
-    }
-
     // The start delay of a source's main channel, in output frames.
     uint64_t StartDelay(const AudioSource& source)
     {
@@ -104,10 +53,6 @@ protected:
         return (static_cast<uint64_t>(high) << 32) | low;
     }
 
-    TimeManager* time = nullptr;
-    AudioFiles files;
-    std::vector<GameObject*> made;
-    std::vector<AudioClip*> clips;
 };
 
 TEST_F(AudioSourceTest, TheStoredFieldsFollowTheBehaviourInTheirOrder)

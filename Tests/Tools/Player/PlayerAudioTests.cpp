@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
@@ -95,12 +96,16 @@ const char kToneAsset[] = R"({"objects": [{"class": "AudioClip", "name": "Tone",
 
 // Builds the scene with the tone clip and the test scripts, runs the player
 // on it for 180 frames with "-dumpaudio mix.wav"; the log in `output`.
-bool RunScene(SourceProject& project, const char* scene, Mix& mix, std::string& output)
+// `extra` files go into the project beside them.
+bool RunScene(SourceProject& project, const char* scene, Mix& mix, std::string& output,
+              const std::vector<std::pair<std::string, std::string>>& extra = {})
 {
     project.Write({{"ProjectSettings.json", kSettings},
                    {"Scenes/Main.scene.json", scene},
                    {"Sounds/Tone.wav", SineWav(1, 44100, 44100, 440.0, 0.4)},
                    {"Sounds/Tone.asset.json", kToneAsset}});
+    for (const std::pair<std::string, std::string>& file : extra)
+        project.Write(file.first, file.second);
     const fs::path managed = fs::path(project.Data()) / "Managed";
     fs::create_directories(managed);
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
@@ -287,5 +292,35 @@ TEST(PlayerAudio, AScriptFilterBesideASourceAndTheListenerStaysWithTheListener)
     for (size_t i = last + 1; i < mix.left.size(); ++i)
         largestStep = std::max(largestStep, std::fabs(mix.left[i] - mix.left[i - 1]));
     EXPECT_LT(largestStep, 0.3 * 2.0 * M_PI * 1000.0 / mix.rate + 0.01);
+}
+
+// A low-pass filter at 1000 Hz beside each of two sources, one playing
+// 300 Hz and one 8 kHz at the same level: the mix keeps the low tone and
+// cuts the high one by far more than 20 dB.
+TEST(PlayerAudio, ALowPassFilterBesideASourceCutsItsHighToneFarMoreThanItsLowOne)
+{
+    const std::string filtered = R"({"class": "AudioLowPassFilter", "fields": {"m_CutoffFrequency": 1000}})";
+    const std::string scene = std::string(R"({"gameObjects": [
+      {"name": "Listener", "components": [{"class": "AudioListener"}]},
+      {"name": "Low", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Low.asset.json"}, "m_PlayOnAwake": true, "Loop": true}}, )") + filtered + R"(]},
+      {"name": "High", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/High.asset.json"}, "m_PlayOnAwake": true, "Loop": true}}, )" + filtered + R"(]}]})";
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, scene.c_str(), mix, output,
+                         {{"Sounds/Low.wav", SineWav(1, 44100, 44100, 300.0, 0.4)},
+                          {"Sounds/High.wav", SineWav(1, 44100, 44100, 8000.0, 0.4)},
+                          {"Sounds/Low.asset.json", R"({"objects": [{"class": "AudioClip", "name": "Low", "source": "Sounds/Low.wav"}]})"},
+                          {"Sounds/High.asset.json", R"({"objects": [{"class": "AudioClip", "name": "High", "source": "Sounds/High.wav"}]})"}}))
+        << output;
+    const size_t second = static_cast<size_t>(mix.rate);
+    ASSERT_GE(mix.left.size(), 2 * second) << output;
+    const size_t last = mix.left.size() - second;
+    const double low = TonePower(mix, 300.0, last, second);
+    const double high = TonePower(mix, 8000.0, last, second);
+    EXPECT_GT(low, 0.005) << output;
+    EXPECT_GT(10.0 * std::log10(low / std::max(high, 1e-20)), 20.0);
 }
 }

@@ -1,0 +1,121 @@
+#include "Runtime/Audio/AudioFilter.h"
+
+#include "Runtime/Audio/AudioKitResult.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+namespace
+{
+const char* const kAudioFilterSource = "Runtime/Audio/AudioFilter";
+}
+
+AudioFilter::~AudioFilter() {}
+
+template<class TransferFunction>
+void AudioFilter::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AudioFilter)
+INSTANTIATE_OBJECT_TRANSFER(AudioFilter)
+
+void AudioFilter::MainThreadCleanup()
+{
+    ReleaseDSP();
+    Behaviour::MainThreadCleanup();
+}
+
+void AudioFilter::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    Behaviour::OnCreatedOrLoaded(mode);
+    Update();
+}
+
+FMOD::DSP* AudioFilter::GetDSP()
+{
+    CreateDSP();
+    return m_DSP;
+}
+
+void AudioFilter::CreateDSP()
+{
+    if (m_DSP != nullptr || m_Type == kNoDSP)
+        return;
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    if (system == nullptr)
+        return;
+    FMOD::DSP* dsp = nullptr;
+    if (!AUDIO_KIT_CALL(kAudioFilterSource, system->createDSPByType(m_Type, &dsp)))
+        return;
+    m_DSP = dsp;
+    AUDIO_KIT_CALL(kAudioFilterSource, m_DSP->setBypass(!GetEnabled()));
+}
+
+void AudioFilter::ReleaseDSP()
+{
+    if (m_DSP == nullptr)
+        return;
+    AUDIO_KIT_CALL(kAudioFilterSource, m_DSP->release());
+    m_DSP = nullptr;
+}
+
+void AudioFilter::AddToManager()
+{
+    CreateDSP();
+    Update();
+    if (m_DSP == nullptr)
+        return;
+    AUDIO_KIT_CALL(kAudioFilterSource, m_DSP->setBypass(false));
+    // A source or listener beside places the unit with its next update.
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    for (size_t i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+    {
+        Object* beside = &go->GetComponentAtIndex(i);
+        if (AudioSource* source = ObjectCast<AudioSource>(beside))
+            source->RefreshScriptFilters();
+        else if (AudioListener* listener = ObjectCast<AudioListener>(beside))
+            listener->RefreshScriptFilters();
+    }
+}
+
+void AudioFilter::RemoveFromManager()
+{
+    if (m_DSP != nullptr)
+        AUDIO_KIT_CALL(kAudioFilterSource, m_DSP->setBypass(true));
+}
+
+void AudioFilter::SetParameter(int index, float value)
+{
+    // The unit refuses what lies outside its range; the result is not the
+    // filter's concern (its fields were clamped where the data demands).
+    if (m_DSP != nullptr)
+        m_DSP->setParameter(index, value);
+}
+
+void AttachAudioFilters(Orvix::GameObject& go, FMOD::ChannelGroup& group)
+{
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        AudioFilter* filter = ObjectCast<AudioFilter>(&go.GetComponentAtIndex(i));
+        FMOD::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        int outputs = 0;
+        if (dsp == nullptr || !AUDIO_KIT_CALL(kAudioFilterSource, dsp->getNumOutputs(&outputs)) || outputs > 0)
+            continue;
+        // A unit left over from a released group may still hold a neighbour.
+        AUDIO_KIT_CALL(kAudioFilterSource, dsp->remove());
+        AUDIO_KIT_CALL(kAudioFilterSource, group.addDSP(dsp, nullptr));
+    }
+}
+
+void RegisterClass_AudioFilter()
+{
+    if (Object::GetClassRecord(ClassID_Behaviour) == nullptr)
+        RegisterClassByID(ClassID_Behaviour);
+    Object::RegisterClass(ClassID_AudioFilter, ClassID_Behaviour, "AudioFilter", sizeof(AudioFilter), nullptr, true, false);
+}

@@ -1,0 +1,220 @@
+// Internal calls of OrvixEngine's built-in audio filters, AudioReverbZone
+// and Microphone. Filter setters store the value unclamped and send the
+// filter's parameters again; zone setters store, bring every value into
+// range and send the zone to its reverb.
+
+#include <cmath>
+
+#include "Runtime/Audio/AudioBuiltInFilters.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+// A float field of a filter: the setter stores and re-sends.
+#define ORVIX_FILTER_FLOAT(Class, property, field)                                      \
+    ORVIX_BINDING_GET(Class, Class##_Get_Custom_Prop_##property, float, native->field) \
+    ORVIX_BINDING_SET(Class, Class##_Set_Custom_Prop_##property, float, native->field = value; native->Update())
+// A zone field: the setter stores, checks every value and re-sends.
+#define ORVIX_ZONE_VALUE(property, Type, field)                                                        \
+    ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_##property, Type, native->field) \
+    ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_##property, Type, native->field = value; \
+                      native->VerifyValues(); native->SetFMODValues())
+
+ORVIX_FILTER_FLOAT(AudioLowPassFilter, cutoffFrequency, m_CutoffFrequency)
+ORVIX_FILTER_FLOAT(AudioLowPassFilter, lowpassResonanceQ, m_LowpassResonanceQ)
+ORVIX_FILTER_FLOAT(AudioHighPassFilter, cutoffFrequency, m_CutoffFrequency)
+ORVIX_FILTER_FLOAT(AudioHighPassFilter, highpassResonanceQ, m_HighpassResonanceQ)
+ORVIX_FILTER_FLOAT(AudioDistortionFilter, distortionLevel, m_DistortionLevel)
+ORVIX_FILTER_FLOAT(AudioEchoFilter, decayRatio, m_DecayRatio)
+ORVIX_FILTER_FLOAT(AudioEchoFilter, dryMix, m_DryMix)
+ORVIX_FILTER_FLOAT(AudioEchoFilter, wetMix, m_WetMix)
+ORVIX_FILTER_FLOAT(AudioChorusFilter, dryMix, m_DryMix)
+ORVIX_FILTER_FLOAT(AudioChorusFilter, wetMix1, m_WetMix1)
+ORVIX_FILTER_FLOAT(AudioChorusFilter, wetMix2, m_WetMix2)
+ORVIX_FILTER_FLOAT(AudioChorusFilter, wetMix3, m_WetMix3)
+ORVIX_FILTER_FLOAT(AudioChorusFilter, delay, m_Delay)
+ORVIX_FILTER_FLOAT(AudioChorusFilter, rate, m_Rate)
+ORVIX_FILTER_FLOAT(AudioChorusFilter, depth, m_Depth)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, dryLevel, m_DryLevel)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, room, m_Room)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, roomHF, m_RoomHF)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, roomRolloff, m_RoomRolloff)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, decayTime, m_DecayTime)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, decayHFRatio, m_DecayHFRatio)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, reflectionsLevel, m_ReflectionsLevel)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, reflectionsDelay, m_ReflectionsDelay)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, reverbLevel, m_ReverbLevel)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, reverbDelay, m_ReverbDelay)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, diffusion, m_Diffusion)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, density, m_Density)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, hfReference, m_HFReference)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, roomLF, m_RoomLF)
+ORVIX_FILTER_FLOAT(AudioReverbFilter, lfReference, m_LFReference)
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbPreset, int, native->m_ReverbPreset)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbPreset, int, native->SetReverbPreset(value))
+
+// Whole milliseconds, toward zero; a negative delay is 0.
+unsigned int EchoDelayOf(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<unsigned int>(value);
+}
+ORVIX_BINDING_GET(AudioEchoFilter, AudioEchoFilter_Get_Custom_Prop_delay, float, static_cast<float>(native->m_Delay))
+ORVIX_BINDING_SET(AudioEchoFilter, AudioEchoFilter_Set_Custom_Prop_delay, float, native->m_Delay = EchoDelayOf(value);
+                  native->Update())
+
+// Not a setting of this chorus: reads 0, and neither side looks at the object.
+float AudioChorusFilter_Get_Custom_Prop_feedback(ScriptingObjectPtr) { return 0.0f; }
+void AudioChorusFilter_Set_Custom_Prop_feedback(ScriptingObjectPtr, float) {}
+
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_minDistance, float, native->GetMinDistance())
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_minDistance, float, native->SetMinDistance(value))
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_maxDistance, float, native->GetMaxDistance())
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_maxDistance, float, native->SetMaxDistance(value))
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbPreset, int, native->GetReverbPreset())
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbPreset, int, native->SetReverbPreset(value))
+ORVIX_ZONE_VALUE(room, int, m_Room)
+ORVIX_ZONE_VALUE(roomHF, int, m_RoomHF)
+ORVIX_ZONE_VALUE(roomLF, int, m_RoomLF)
+ORVIX_ZONE_VALUE(reflections, int, m_Reflections)
+ORVIX_ZONE_VALUE(reverb, int, m_Reverb)
+ORVIX_ZONE_VALUE(decayTime, float, m_DecayTime)
+ORVIX_ZONE_VALUE(decayHFRatio, float, m_DecayHFRatio)
+ORVIX_ZONE_VALUE(HFReference, float, m_HFReference)
+ORVIX_ZONE_VALUE(LFReference, float, m_LFReference)
+ORVIX_ZONE_VALUE(roomRolloffFactor, float, m_RoomRolloffFactor)
+ORVIX_ZONE_VALUE(diffusion, float, m_Diffusion)
+ORVIX_ZONE_VALUE(density, float, m_Density)
+// The two delays read back as whole numbers; the reflections delay is also stored so.
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reflectionsDelay, float, std::trunc(native->m_ReflectionsDelay))
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reflectionsDelay, float,
+                  native->m_ReflectionsDelay = std::trunc(value); native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbDelay, float, std::trunc(native->m_ReverbDelay))
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbDelay, float, native->m_ReverbDelay = value;
+                  native->VerifyValues(); native->SetFMODValues())
+
+// --- Microphone -----------------------------------------------------------------------------
+
+int DeviceOf(AudioManager& manager, ScriptingStringPtr name)
+{
+    return manager.GetMicrophoneDeviceIDFromName(name != nullptr ? ScriptingStringToUtf8(name).c_str() : "");
+}
+
+ScriptingObjectPtr Microphone_CUSTOM_Start(ScriptingStringPtr deviceName, bool loop, int lengthSec, int frequency)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    AudioClip* clip = manager->StartRecording(DeviceOf(*manager, deviceName), loop, lengthSec, frequency);
+    return clip != nullptr ? ObjectToScriptingObject(clip) : nullptr;
+}
+
+void Microphone_CUSTOM_End(ScriptingStringPtr deviceName)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->EndRecording(DeviceOf(*manager, deviceName));
+}
+
+ScriptingArrayPtr Microphone_Get_Custom_PropDevices()
+{
+    std::vector<std::string> names;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetRecordDevices(names);
+    std::vector<EngineString> texts;
+    for (const std::string& name : names)
+        texts.push_back(EngineString(name.c_str()));
+    return StringsToScriptingArray(texts.data(), texts.size());
+}
+
+bool Microphone_CUSTOM_IsRecording(ScriptingStringPtr deviceName)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->IsRecording(DeviceOf(*manager, deviceName));
+}
+
+int Microphone_CUSTOM_GetPosition(ScriptingStringPtr deviceName)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetRecordPosition(DeviceOf(*manager, deviceName)) : 0;
+}
+
+void Microphone_CUSTOM_GetDeviceCaps(ScriptingStringPtr deviceName, int* minFreq, int* maxFreq)
+{
+    *minFreq = 0;
+    *maxFreq = 0;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetMicrophoneDeviceCaps(DeviceOf(*manager, deviceName), minFreq, maxFreq);
+}
+}
+
+#define ORVIX_BIND_EFFECT_PROPERTY(Class, property) \
+    ORVIX_BIND_PROPERTY("OrvixEngine." #Class, #property, Class##_Get_Custom_Prop_##property, Class##_Set_Custom_Prop_##property)
+
+void RegisterInternalCalls_OrvixEngineAudioEffects()
+{
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_EFFECT_PROPERTY(AudioLowPassFilter, cutoffFrequency),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioLowPassFilter, lowpassResonanceQ),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioHighPassFilter, cutoffFrequency),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioHighPassFilter, highpassResonanceQ),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioDistortionFilter, distortionLevel),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, delay),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, decayRatio),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, dryMix),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, wetMix),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, dryMix),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, wetMix1),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, wetMix2),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, wetMix3),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, delay),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, rate),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, depth),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, feedback),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reverbPreset),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, dryLevel),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, room),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, roomHF),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, roomRolloff),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, decayTime),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, decayHFRatio),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reflectionsLevel),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reflectionsDelay),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reverbLevel),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reverbDelay),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, diffusion),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, density),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, hfReference),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, roomLF),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, lfReference),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, minDistance),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, maxDistance),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reverbPreset),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, room),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, roomHF),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, roomLF),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reflections),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reverb),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, decayTime),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, decayHFRatio),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, HFReference),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, LFReference),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, roomRolloffFactor),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, diffusion),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, density),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reflectionsDelay),
+        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reverbDelay),
+        BindInternalCall("OrvixEngine.Microphone::Start", &Microphone_CUSTOM_Start),
+        BindInternalCall("OrvixEngine.Microphone::End", &Microphone_CUSTOM_End),
+        BindInternalCall("OrvixEngine.Microphone::get_devices", &Microphone_Get_Custom_PropDevices),
+        BindInternalCall("OrvixEngine.Microphone::IsRecording", &Microphone_CUSTOM_IsRecording),
+        BindInternalCall("OrvixEngine.Microphone::GetPosition", &Microphone_CUSTOM_GetPosition),
+        BindInternalCall("OrvixEngine.Microphone::GetDeviceCaps", &Microphone_CUSTOM_GetDeviceCaps),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
