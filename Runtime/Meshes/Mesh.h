@@ -202,6 +202,9 @@ public:
     // Skin.
     bool SetBoneWeights(const BoneInfluence* influences, uint32_t count);
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
+    // One name hash per bind pose, and the root bone's; skinned renderers bind to a skeleton through them.
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const std::vector<uint32_t>& hashes) { m_BoneNameHashes = hashes; }
 
 private:
     bool ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformatMask, const ChannelFormat* formats);

@@ -9,6 +9,7 @@
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/RectTransform.h"
@@ -21,6 +22,7 @@ class MeshesRendererServices : public RendererServices
 {
 public:
     void ProcessPendingSceneUpdates() override { Renderer::ProcessPendingSceneUpdates(); }
+    void PrepareSkinnedMeshesForRendering() override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(); }
     Object* FindRendererByInstanceID(int instanceID) override
     {
         return ObjectCast<Renderer>(Object::IDToPointer(instanceID));
@@ -139,5 +141,7 @@ void RegisterEngineModule_Meshes()
     OverrideRegisterClassFunction(ClassID_MeshFilter, &RegisterClass_MeshFilter, &InitializeClass_MeshFilter);
     OverrideRegisterClassFunction(ClassID_SpriteRenderer, &RegisterClass_SpriteRenderer, &InitializeClass_SpriteRenderer,
                                   nullptr, &CleanupClass_SpriteRenderer);
+    OverrideRegisterClassFunction(ClassID_SkinnedMeshRenderer, &RegisterClass_SkinnedMeshRenderer,
+                                  &InitializeClass_SkinnedMeshRenderer, nullptr, &CleanupClass_SkinnedMeshRenderer);
     GetRendererServicesSlot().Install(&s_MeshesRendererServices);
 }
