@@ -80,6 +80,7 @@ void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
+void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
@@ -164,6 +165,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
+    RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();
