@@ -76,6 +76,27 @@ void HandleSkinnedMeshDeleted(Object* receiver, int, MessageData&)
 
 void HandleSkinnedMeshModified(Object*, int, MessageData&) {}
 
+// Copies every channel the source layout has and the target has too, vertex
+// by vertex, from the source bytes into the target's layout.
+void CopyVertexChannels(const ChannelLayout& fromLayout, const VertexStream* fromStreams, const uint8_t* from,
+                        const VertexData& to, int vertexCount)
+{
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& source = fromLayout.channels[c];
+        const ChannelInfo& dest = to.GetChannel(c);
+        if (source.dimension == 0 || dest.dimension == 0 || source.format != dest.format)
+            continue;
+        const size_t bytes =
+            static_cast<size_t>(GetVertexChannelFormatSize(source.format)) * std::min(source.dimension, dest.dimension);
+        const VertexStream& in = fromStreams[source.stream];
+        const VertexStream& out = to.GetStream(dest.stream);
+        for (int v = 0; v < vertexCount; ++v)
+            memcpy(to.GetDataPtr() + out.offset + static_cast<size_t>(v) * out.stride + dest.offset,
+                   from + in.offset + static_cast<size_t>(v) * in.stride + source.offset, bytes);
+    }
+}
+
 void MergeBox(const MinMaxAABB& box, const Matrix4x4f& matrix, MinMaxAABB& out)
 {
     AABB moved;
@@ -853,21 +874,19 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& target)
         std::vector<uint8_t> skinned(static_cast<size_t>(info->outStride) * info->vertexCount);
         info->outVertices = skinned.data();
         DeformSkinnedMesh(*info);
-        // Copy the whole source, then the deformed stream 0 over it, so the
-        // channels of the other streams come along.
+        // The source as it is (the target may be the source), with the
+        // deformed stream 0 in place; then channel by channel into the
+        // target's own layout.
+        const ChannelLayout fromLayout = from.GetChannelLayout();
+        VertexStream fromStreams[kVertexStreamCount];
+        std::copy(from.GetStreams(), from.GetStreams() + kVertexStreamCount, fromStreams);
         std::vector<uint8_t> whole(from.GetDataPtr(), from.GetDataPtr() + from.GetDataSize());
-        if (target.SetVertexCountAndChannels(info->vertexCount, m_SourceChannels))
-        {
-            const VertexData& to = target.GetVertexData();
-            if (to.GetDataSize() == whole.size() && to.GetStream(0).offset == from.GetStream(0).offset &&
-                to.GetStream(0).stride == from.GetStream(0).stride)
-            {
-                memcpy(whole.data() + from.GetStream(0).offset, skinned.data(), skinned.size());
-                memcpy(to.GetDataPtr(), whole.data(), whole.size());
-            }
-            else
-                ErrorStringWithContext("BakeMesh: the target's vertex layout differs from the source's", target.GetInstanceID());
-        }
+        if (fromStreams[0].offset + skinned.size() <= whole.size())
+            memcpy(whole.data() + fromStreams[0].offset, skinned.data(), skinned.size());
+        ChannelFormat formats[VertexChannel::Count];
+        from.GetChannelFormats(formats);
+        if (target.SetVertexCountAndChannelFormats(info->vertexCount, m_SourceChannels, m_SourceChannels, formats))
+            CopyVertexChannels(fromLayout, fromStreams, whole.data(), target.GetVertexData(), info->vertexCount);
         FreeSkinMeshInfo(info);
         if (&target != mesh)
         {

@@ -49,7 +49,7 @@ protected:
 
     // A bar of two quads' worth of vertices: the two at y = 0 follow bone 0
     // (bind pose at the origin), the two at y = 2 bone 1 (bind pose at y = 2).
-    // Normals +z, tangents +x with w -1.
+    // Normals +z, tangents +x with w -1, UVs along u.
     Mesh& MakeBar(int badBoneIndex = -2)
     {
         Mesh* mesh = Mesh::Create();
@@ -62,6 +62,9 @@ protected:
         EXPECT_TRUE(mesh->SetVertices(positions, 4));
         mesh->SetNormals(normals, 4);
         mesh->SetTangents(tangents, 4);
+        // Kept apart from the skinned stream.
+        const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(0.25f, 0), Vector2f(0.5f, 1), Vector2f(0.75f, 1)};
+        mesh->SetUV(0, uvs, 4);
         const uint32_t indices[6] = {0, 2, 1, 1, 2, 3};
         EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices, 6, kMeshTopologyTriangles));
         BoneInfluence skin[4] = {};
@@ -234,6 +237,9 @@ TEST_F(SkinnedMeshRendererTest, BakeMeshWritesTheShapeInTheRenderersOwnSpaceAndK
     ExpectNear(Vector3f(4, 2, 0), baked[3]);
     EXPECT_EQ(root.GetInstanceID(), renderer.GetRootBone().GetInstanceID());
     EXPECT_TRUE(target.GetSharedMeshData().m_Skin.empty());
+    std::vector<float> uvs(8);
+    target.ExtractUV(0, uvs.data(), 2);
+    EXPECT_EQ((std::vector<float>{0, 0, 0.25f, 0, 0.5f, 1, 0.75f, 1}), uvs);
     std::vector<uint32_t> triangles;
     target.GetTriangles(triangles);
     EXPECT_EQ((std::vector<uint32_t>{0, 2, 1, 1, 2, 3}), triangles);
