@@ -14,6 +14,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
@@ -321,6 +322,53 @@ TEST_F(SkinnedMeshRendererTest, LocalBoundsCoverTheBonesInTheRootsSpaceOnceCompu
     ExpectNear(Vector3f(1, 4, 0), renderer.GetLocalBounds().GetMax());
     renderer.SetLocalBounds(AABB(Vector3f(1, 1, 1), Vector3f(2, 2, 2)));
     ExpectNear(Vector3f(3, 3, 3), renderer.GetLocalBounds().GetMax());
+}
+
+TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsMoveTheVerticesBeforeTheBonesAndGrowWithZeros)
+{
+    Mesh& mesh = MakeBar();
+    // Two channels; "Raise" moves vertex 3 up by 1 at full weight 100.
+    BlendShapeData shapes;
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 3});
+    shapes.fullWeights.push_back(100.0f);
+    shapes.AddChannel("Other", 0);
+    shapes.AddChannel("Raise", 1);
+    mesh.SetBlendShapeData(shapes);
+    SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+    EXPECT_EQ(0.0f, renderer.GetBlendShapeWeight(1));
+    renderer.SetBlendShapeWeight(1, 50.0f);
+    EXPECT_EQ((std::vector<float>{0.0f, 50.0f}), renderer.GetBlendShapeWeights());
+    m_Bone1->SetPosition(Vector3f(2, 2, 0));
+    renderer.Render(0, Bindings());
+    ASSERT_EQ(1u, device.GetDraws().size());
+    ExpectNear(Vector3f(3, 2.5f, 0), DrawnPosition(3));
+    ExpectNear(Vector3f(2, 2, 0), DrawnPosition(2));
+}
+
+TEST_F(SkinnedMeshRendererTest, TheStoredFieldsComeBackFromTheirBytes)
+{
+    SkinnedMeshRenderer& source = MakeSkinned(MakeBar());
+    source.SetQuality(2);
+    source.SetUpdateWhenOffscreen(true);
+    source.SetRootBone(PPtr<Transform>(m_Bone1));
+    const int rootID = m_Bone1->GetInstanceID();
+    source.SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+
+    SkinnedMeshRenderer& copy = MakeSkinned(MakeBar());
+    ASSERT_TRUE(ReadObjectFromVector(copy, bytes, 0));
+    EXPECT_EQ(2, copy.GetQuality());
+    EXPECT_TRUE(copy.GetUpdateWhenOffscreen());
+    EXPECT_EQ(source.GetMesh(), copy.GetMesh());
+    ASSERT_EQ(2u, copy.GetBones().size());
+    EXPECT_EQ(source.GetBones()[1].GetInstanceID(), copy.GetBones()[1].GetInstanceID());
+    EXPECT_EQ(rootID, copy.GetRootBone().GetInstanceID());
+    EXPECT_FALSE(copy.IsAABBDirty());
+    dynamic_array<uint8_t> again;
+    ASSERT_TRUE(WriteObjectToVector(copy, again, 0));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<uint8_t>(again.begin(), again.end()));
 }
 
 TEST(SkinningJobRecordLayout, TheDevicesJobRecordHoldsTwoPointersIn32Bytes)

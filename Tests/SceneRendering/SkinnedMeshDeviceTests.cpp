@@ -18,6 +18,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
+#include "Tests/SceneRendering/DeviceBufferReadBack.h"
 
 namespace skinned_mesh_device_tests
 {
@@ -82,18 +83,6 @@ protected:
         return renderer;
     }
 
-    std::vector<float> ReadBack(VertexBuffer* buffer, size_t floats)
-    {
-        std::vector<float> out(floats, -999.0f);
-        DataBufferGLES* data = static_cast<VertexBufferGLES*>(buffer)->GetDrawBuffer().GetDataBuffer();
-        if (data == nullptr)
-            return out;
-        if (const void* mapped = data->MapRange(0, floats * sizeof(float), GL_MAP_READ_BIT))
-            memcpy(out.data(), mapped, floats * sizeof(float));
-        data->Unmap();
-        return out;
-    }
-
     PlayerSettings* m_Settings = nullptr;
     GameManager* m_Previous = nullptr;
     Mesh* m_Mesh = nullptr;
@@ -121,7 +110,7 @@ TEST_F(SkinnedMeshDeviceTest, TheFramesSkinningRunsOnTheDeviceWhenItAndThePlayer
     // No CPU job was queued: the device wrote the buffer itself.
     EXPECT_EQ(0, renderer.GetSkinBinding());
     ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
-    ExpectFloats(kMovedTriangle, ReadBack(renderer.GetSkinnedVertexBuffer(), 9));
+    ExpectFloats(kMovedTriangle, ReadBackFloats(renderer.GetSkinnedVertexBuffer(), 9));
     renderer.RendererBecameInvisible();
 }
 
@@ -139,6 +128,6 @@ TEST_F(SkinnedMeshDeviceTest, WithoutThePlayerSettingTheCPUSkinsIntoTheSameBuffe
     bindings.Bind(kShaderChannelVertex, kVertexInputVertex);
     renderer.Render(0, bindings);
     EXPECT_EQ(0, renderer.GetSkinBinding());
-    ExpectFloats(kMovedTriangle, ReadBack(renderer.GetSkinnedVertexBuffer(), 9));
+    ExpectFloats(kMovedTriangle, ReadBackFloats(renderer.GetSkinnedVertexBuffer(), 9));
 }
 }
