@@ -124,6 +124,9 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label)
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
+    // Normally gone at cleanup already; a renderer never cleaned up must not stay listed.
+    m_IsVisible = false;
+    UpdateVisibleListMembership();
     if (!m_AnimatorSkinFence.IsEmpty())
         SyncFence(m_AnimatorSkinFence);
 }
@@ -754,7 +757,6 @@ bool SkinnedMeshRenderer::QueueSkinOnDevice(SkinMeshInfo* info, bool lastDeviceR
             device.RunGpuSkinning(buffers.streams[0], static_cast<VertexBuffer*>(info->deviceInfluences),
                                   m_SkinPoseBuffer, m_SkinnedVertexBuffer, info->vertexCount, info->bonesPerVertex,
                                   m_SourceChannels, lastDeviceRecord);
-            device.AddDrawCallStats(0, info->vertexCount, 0);
         }
         FreeSkinMeshInfo(info);
         return false;
