@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "Runtime/Core/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -19,6 +20,8 @@
 
 namespace
 {
+// Skinning jobs start in groups of this many.
+const int kSkinningJobsPerKick = 64;
 std::atomic<uint32_t> s_TextureIDCounter(0);
 std::atomic<uint32_t> s_ComputeBufferIDCounter(0);
 
@@ -452,6 +455,7 @@ void GfxDevice::SetupVertexLight(int light, const GfxVertexLight& data)
 
 void GfxDevice::ScheduleSkinningJobs(JobFunc* function, SkinningJobRecord* jobs, int count)
 {
+    JobBatchDispatcher batch(0, kSkinningJobsPerKick);
     for (int i = 0; i < count; ++i)
     {
         SkinningJobRecord& job = jobs[i];
@@ -468,9 +472,12 @@ void GfxDevice::ScheduleSkinningJobs(JobFunc* function, SkinningJobRecord* jobs,
             entry.buffer = job.buffer;
             entry.size = job.writeSize;
         }
-        if (job.destinationAddress != nullptr)
-            *job.destinationAddress = mapped;
-        ScheduleJob(entry.fence, function, &job);
+        if (job.destinationAddress == nullptr)
+            continue;
+        *job.destinationAddress = mapped;
+        // The job gets the skin record itself, which begins with its
+        // destination slot: the caller's array of job records may go away first.
+        batch.ScheduleJob(entry.fence, function, static_cast<void*>(job.destinationAddress));
         uint32_t* position = std::lower_bound(m_SkinningFences.begin(), m_SkinningFences.end(), index);
         if (position == m_SkinningFences.end() || *position != index)
             m_SkinningFences.insert(position, index);

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/StoredAABB.h"
 #include "Runtime/Serialization/PackedBitVector.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -28,20 +29,6 @@ HandleAllocator& MeshHandles()
     static HandleAllocator handles(kMemBaseObject);
     return handles;
 }
-
-// The bounds as stored: m_Center, then m_Extent.
-struct StoredAABB
-{
-    AABB& box;
-
-    static const char* GetTypeString() { return CommonString(AABB); }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(box.m_Center, "m_Center");
-        transfer.Transfer(box.m_Extent, "m_Extent");
-    }
-};
 }
 
 Mesh::Mesh(MemLabelIdentifier label)

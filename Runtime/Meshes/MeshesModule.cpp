@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/LineRenderer.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/TrailRenderer.h"
@@ -23,6 +24,7 @@ class MeshesRendererServices : public RendererServices
 {
 public:
     void ProcessPendingSceneUpdates() override { Renderer::ProcessPendingSceneUpdates(); }
+    void PrepareSkinnedMeshesForRendering() override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(); }
     Object* FindRendererByInstanceID(int instanceID) override
     {
         return ObjectCast<Renderer>(Object::IDToPointer(instanceID));
@@ -143,5 +145,7 @@ void RegisterEngineModule_Meshes()
                                   nullptr, &CleanupClass_SpriteRenderer);
     OverrideRegisterClassFunction(ClassID_LineRenderer, &RegisterClass_LineRenderer);
     OverrideRegisterClassFunction(ClassID_TrailRenderer, &RegisterClass_TrailRenderer, &InitializeClass_TrailRenderer);
+    OverrideRegisterClassFunction(ClassID_SkinnedMeshRenderer, &RegisterClass_SkinnedMeshRenderer,
+                                  &InitializeClass_SkinnedMeshRenderer, nullptr, &CleanupClass_SkinnedMeshRenderer);
     GetRendererServicesSlot().Install(&s_MeshesRendererServices);
 }

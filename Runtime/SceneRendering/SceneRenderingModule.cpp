@@ -56,6 +56,11 @@ public:
         return quality != nullptr ? quality->GetCurrent().particleRaycastBudget
                                   : RenderSettingsServices::GetParticleRaycastBudget();
     }
+    int GetBlendWeights() override
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        return quality != nullptr ? quality->GetCurrent().blendWeights : RenderSettingsServices::GetBlendWeights();
+    }
     float GetHaloStrength() override
     {
         RenderSettings* settings = GetRenderSettingsPtr();

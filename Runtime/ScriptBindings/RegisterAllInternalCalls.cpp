@@ -86,6 +86,7 @@ void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
 void RegisterInternalCalls_OrvixEngineLineTrailRenderer();
 void RegisterInternalCalls_OrvixEngineCombine();
+void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
@@ -177,6 +178,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
     RegisterInternalCalls_OrvixEngineLineTrailRenderer();
     RegisterInternalCalls_OrvixEngineCombine();
+    RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();

@@ -140,7 +140,7 @@ TEST(MonoManagerClasses, ClassIDsMapToTheNearestAncestorsManagedClass)
         {ClassID_MonoBehaviour, "MonoBehaviour"},
         {ClassID_Camera, "Camera"},
         {ClassID_MeshRenderer, "MeshRenderer"},
-        {ClassID_SkinnedMeshRenderer, "Renderer"}, // no managed SkinnedMeshRenderer yet
+        {ClassID_SkinnedMeshRenderer, "SkinnedMeshRenderer"},
         {ClassID_BoxCollider, "BoxCollider"},
         {ClassID_MeshCollider, "MeshCollider"},
         {ClassID_WheelCollider, "Collider"}, // no managed WheelCollider yet

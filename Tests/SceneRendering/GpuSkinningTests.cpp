@@ -15,6 +15,7 @@
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/SkinningKernels.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
+#include "Tests/SceneRendering/DeviceBufferReadBack.h"
 
 namespace gpu_skinning_tests
 {
@@ -40,18 +41,6 @@ protected:
         device->UpdateVertexBuffer(buffer, usage, 0, size, data, 0);
         m_Buffers.push_back(buffer);
         return buffer;
-    }
-
-    std::vector<float> ReadBack(VertexBuffer* buffer, size_t floats)
-    {
-        std::vector<float> out(floats, -999.0f);
-        DataBufferGLES* data = static_cast<VertexBufferGLES*>(buffer)->GetDrawBuffer().GetDataBuffer();
-        if (data == nullptr)
-            return out;
-        if (const void* mapped = data->MapRange(0, floats * sizeof(float), GL_MAP_READ_BIT))
-            memcpy(out.data(), mapped, floats * sizeof(float));
-        data->Unmap();
-        return out;
     }
 
     std::unique_ptr<TransformFeedbackSkinPoseBuffer> m_Pose;
@@ -121,7 +110,7 @@ TEST_F(GpuSkinningTest, DeviceResultEqualsTheCPUReference)
             VertexBuffer* destination = MakeBuffer(nullptr, floats * sizeof(float), kGfxBufferUsageTransformFeedback);
             const VertexStreamSource stream = {sourceBuffer, static_cast<uint32_t>(layout.stride)};
             device->RunGpuSkinning(stream, boneInfo, m_Pose.get(), destination, kVertices, bones, layout.channels, true);
-            const std::vector<float> gpu = ReadBack(destination, floats);
+            const std::vector<float> gpu = ReadBackFloats(destination, floats);
             // The device program renormalises normals and tangents; the CPU
             // kernels leave that to the shaders, so directions are compared
             // after normalising.

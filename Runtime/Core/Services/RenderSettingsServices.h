@@ -28,6 +28,8 @@ public:
     // Rays per frame that world-colliding particle systems share in their
     // cached qualities; without quality settings a middle level's budget.
     virtual int GetParticleRaycastBudget() { return 256; }
+    // Bones that influence a skinned vertex at the current level (1, 2 or 4).
+    virtual int GetBlendWeights() { return 4; }
 
     // --- Renderer scene and culling ------------------------------------------------------
     // Start of frame, when rendering: the renderer scene applies pending updates.

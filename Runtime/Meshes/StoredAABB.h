@@ -1,0 +1,17 @@
+#pragma once
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
+
+// Bounds as stored: m_Center, then m_Extent, under the type "AABB".
+struct StoredAABB
+{
+    AABB& box;
+
+    static const char* GetTypeString() { return CommonString(AABB); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(box.m_Center, "m_Center");
+        transfer.Transfer(box.m_Extent, "m_Extent");
+    }
+};
