@@ -85,6 +85,7 @@ void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 void RegisterInternalCalls_OrvixEngineGUIElement();
 void RegisterInternalCalls_OrvixEngineParticleSystem();
+void RegisterInternalCalls_OrvixEngineLegacyParticles();
 
 void RegisterAllInternalCalls()
 {
@@ -170,4 +171,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();
     RegisterInternalCalls_OrvixEngineGUIElement();
     RegisterInternalCalls_OrvixEngineParticleSystem();
+    RegisterInternalCalls_OrvixEngineLegacyParticles();
 }
