@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -217,6 +218,22 @@ void BuildParticleVertexLayout(ChannelLayout& layout)
     layout.channels[kShaderChannelColor] = ChannelInfo{0, 24, kChannelFormatByte, 4};
     layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 28, kChannelFormatFloat, 2};
     layout.channels[kShaderChannelTangent] = ChannelInfo{0, 36, kChannelFormatFloat, 4};
+}
+
+void CameraParticleSizeLimit(const Camera& camera, float maxParticleSize, float& slope, float& intercept)
+{
+    const float far = camera.GetFar();
+    if (camera.GetOrthographic())
+    {
+        slope = 0.0f;
+        intercept = 2.0f * camera.GetOrthographicSize() * camera.GetAspect() * maxParticleSize;
+    }
+    else if (far > 0.0f)
+    {
+        const float width = 2.0f * far * std::tan(camera.GetFov() * 0.5f * 0.017453292f) * camera.GetAspect();
+        slope = -(width * maxParticleSize) / far;
+        intercept = 0.0f;
+    }
 }
 
 void WriteParticleQuads(const ParticleDrawParameters& p, const ParticleStorage& storage, const ParticleRenderValues& values, size_t first,

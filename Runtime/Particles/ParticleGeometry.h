@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+class Camera;
 class ParticleStorage;
 struct ParticleRenderValues;
 struct ChannelLayout;
@@ -53,6 +54,12 @@ struct ParticleDrawParameters
 };
 
 void BuildParticleVertexLayout(ChannelLayout& layout);
+
+// The size limit of the camera being drawn: a particle at view depth z is at
+// most slope * z + intercept wide (a fraction of the view width at the far
+// plane; orthographic cameras give a constant). Unchanged for a perspective
+// camera without a far plane.
+void CameraParticleSizeLimit(const Camera& camera, float maxParticleSize, float& slope, float& intercept);
 
 // 4 vertices per particle of [first, end) from `out` on; an unknown mode writes nothing.
 void WriteParticleQuads(const ParticleDrawParameters& p, const ParticleStorage& storage, const ParticleRenderValues& values, size_t first,

@@ -313,18 +313,7 @@ void ParticleSystemRenderer::SetupDrawParameters(ParticleSystem& system, const M
     const Camera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
     if (camera != nullptr)
     {
-        const float far = camera->GetFar();
-        if (camera->GetOrthographic())
-        {
-            p.sizeSlope = 0.0f;
-            p.sizeIntercept = 2.0f * camera->GetOrthographicSize() * camera->GetAspect() * m_MaxParticleSize;
-        }
-        else if (far > 0.0f)
-        {
-            const float width = 2.0f * far * std::tan(camera->GetFov() * 0.5f * 0.017453292f) * camera->GetAspect();
-            p.sizeSlope = -(width * m_MaxParticleSize) / far;
-            p.sizeIntercept = 0.0f;
-        }
+        CameraParticleSizeLimit(*camera, m_MaxParticleSize, p.sizeSlope, p.sizeIntercept);
         p.cameraVelocity = view.MultiplyVector3(camera->GetVelocity());
     }
     p.SetupAxesAndNormals(view, m_NormalDirection);

@@ -92,6 +92,7 @@ void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 void RegisterInternalCalls_OrvixEngineGUIElement();
 void RegisterInternalCalls_OrvixEngineParticleSystem();
+void RegisterInternalCalls_OrvixEngineLegacyParticles();
 
 void RegisterAllInternalCalls()
 {
@@ -184,4 +185,5 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();
     RegisterInternalCalls_OrvixEngineGUIElement();
     RegisterInternalCalls_OrvixEngineParticleSystem();
+    RegisterInternalCalls_OrvixEngineLegacyParticles();
 }

@@ -92,7 +92,8 @@ __attribute__((weak)) void RegisterEngineModule_Particles()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Particles);
 }
 
-void RegisterEngineModule_LegacyParticles()
+// Weak: Runtime/Particles/Legacy defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_LegacyParticles()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_LegacyParticles);
 }
