@@ -34,7 +34,7 @@ TEST(AudioMixerFader, TargetIsReachedInExactlyOneBlock)
         EXPECT_FLOAT_EQ(0.5f, s);
 }
 
-TEST(AudioMixerFader, UnityTargetPassesAudioUnchanged)
+TEST(AudioMixerFader, AGainOfOneTargetPassesAudioUnchanged)
 {
     MixerFaderState fader;
     fader.flags = kFaderApplyGain;
