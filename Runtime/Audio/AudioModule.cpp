@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
@@ -78,10 +79,12 @@ void StartAudioModule(void*)
     if (s_AudioModule == nullptr)
         s_AudioModule = new AudioModule();
     GetAudioModuleSlot().Install(s_AudioModule);
+    audiomixer::SetMixerKitEffectHooks(&audiomixer::GetBuiltInKitEffectHooks());
 }
 
 void CleanupAudioModule(void*)
 {
+    audiomixer::SetMixerKitEffectHooks(nullptr);
     GetAudioModuleSlot().Uninstall(s_AudioModule);
     delete s_AudioModule;
     s_AudioModule = nullptr;

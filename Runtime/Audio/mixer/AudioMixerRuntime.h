@@ -30,6 +30,8 @@ struct MixerKitEffectHooks
     bool (*pluginHasSideChain)(const char* pluginName);
 };
 void SetMixerKitEffectHooks(const MixerKitEffectHooks* hooks);
+// Kit effects as the kit's built-in units; no plug-in definitions.
+const MixerKitEffectHooks& GetBuiltInKitEffectHooks();
 
 enum MixerTransitionCurve
 {

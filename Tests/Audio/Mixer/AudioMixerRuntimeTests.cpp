@@ -11,12 +11,14 @@ namespace audio_mixer_runtime_tests
 {
 using namespace MixerTest;
 
-// A mixer built on a running kit (test device, stereo, 48 kHz, 256-frame blocks).
+// A mixer built on a running kit (test device, stereo, 48 kHz, 256-frame blocks),
+// with kit effects made as the audio module makes them.
 class AudioMixerRuntime : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        SetMixerKitEffectHooks(&GetBuiltInKitEffectHooks());
         AudioTest::UseTestDevice();
         system = AudioTest::StartTestSystem(kBlock, 32);
         ASSERT_NE(nullptr, system);
@@ -30,6 +32,7 @@ protected:
             sound->release();
         if (system != nullptr)
             system->release();
+        SetMixerKitEffectHooks(nullptr);
     }
 
     void Build(const AudioMixerConstantData& data, bool suspend = false, int start = 0)
@@ -41,10 +44,19 @@ protected:
     void Update(float seconds = 0.0f) { UpdateAudioMixerMemory(holder->Get(), *memory, seconds, system, SuspendThresholdPower(-80.0f, true)); }
     FMOD::ChannelGroup* Group(uint32_t seed) { return FindGroupChannelGroup(holder->Get(), *memory, Guid(seed)); }
 
-    FMOD::Channel* PlayConstant(FMOD::ChannelGroup* group, float value)
+    FMOD::Channel* PlayConstant(FMOD::ChannelGroup* group, float value) { return PlayLooped(group, AudioTest::ConstantWav(48000 * 4, value)); }
+    // One second of a sine at `hz` (whole cycles, so the loop is seamless).
+    FMOD::Channel* PlayTone(FMOD::ChannelGroup* group, float hz)
+    {
+        std::vector<float> samples(48000);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 48000.0));
+        return PlayLooped(group, AudioTest::MakeWav(1, 1, 48000, 16, AudioTest::Pcm16(samples)));
+    }
+    FMOD::Channel* PlayLooped(FMOD::ChannelGroup* group, const std::vector<unsigned char>& wav)
     {
         FMOD::Sound* sound = nullptr;
-        EXPECT_EQ(FMOD_OK, AudioTest::CreateFromMemory(system, AudioTest::ConstantWav(48000 * 4, value), &sound, FMOD_LOOP_NORMAL));
+        EXPECT_EQ(FMOD_OK, AudioTest::CreateFromMemory(system, wav, &sound, FMOD_LOOP_NORMAL));
         sounds.push_back(sound);
         FMOD::Channel* channel = nullptr;
         EXPECT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
@@ -62,6 +74,19 @@ protected:
         for (size_t f = mix.size() / channels - kBlock; f < mix.size() / channels; ++f)
             sum += std::fabs(mix[f * channels]);
         return static_cast<float>(sum / kBlock);
+    }
+    // The RMS of the left channel over the last `measured` of `blocks` blocks.
+    float SettledRms(int blocks, int measured)
+    {
+        std::vector<float> mix = AudioTest::MixAndRead(system, blocks);
+        const int channels = FMODNullOutput::GetOutputChannels(system);
+        const size_t frames = mix.size() / channels;
+        const size_t count = static_cast<size_t>(measured) * kBlock;
+        EXPECT_GE(frames, count);
+        double sum = 0.0;
+        for (size_t f = frames - count; f < frames; ++f)
+            sum += static_cast<double>(mix[f * channels]) * mix[f * channels];
+        return static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
     }
 
     static constexpr unsigned int kBlock = 256;
@@ -182,7 +207,7 @@ TEST_F(AudioMixerRuntime, EffectsThatCannotBeMadeAreReported)
 {
     AudioMixerConstantData data = MakeMixerData();
     AudioMixerConstantData::Effect kit;
-    kit.type = 3;
+    kit.type = 2; // not among the kit's built-in units
     AudioMixerConstantData::Effect plugin;
     plugin.type = 1000;
     AudioMixerConstantData::Effect orphanSend;
@@ -193,7 +218,7 @@ TEST_F(AudioMixerRuntime, EffectsThatCannotBeMadeAreReported)
     CapturedConsole console;
     Build(data);
     EXPECT_TRUE(console.Contains("Could not initialise internal audio effect"));
-    EXPECT_TRUE(console.Contains("AudioMixer: Instantiation of DSP effect of type 3 failed. The target platform does not seem to support it."));
+    EXPECT_TRUE(console.Contains("AudioMixer: Instantiation of DSP effect of type 2 failed. The target platform does not seem to support it."));
     EXPECT_TRUE(console.Contains("Audio effect Shimmer could not be found."));
     EXPECT_FALSE(console.Contains("type 0 failed")); // a missing plug-in reports once
     EXPECT_FALSE(console.Contains("type 1 failed")); // a send without target stays quiet
@@ -225,5 +250,75 @@ TEST_F(AudioMixerRuntime, EmbeddedFaderReplacesTheGroupFader)
     StartSnapshotTransition(*memory, 0, 0.0f);
     Update();
     EXPECT_NEAR(DecibelToGain(-40.0f), quiet / LastBlockLevel(3), 0.0005f);
+}
+
+// Music carries a kit low-pass whose cutoff and resonance come from the
+// snapshots: 1000 Hz in "Normal", 4000 Hz in "Quiet".
+AudioMixerConstantData LowPassOnMusic()
+{
+    AudioMixerConstantData data = MakeMixerData();
+    const uint32_t cutoff = kSlotCount;
+    const uint32_t resonance = kSlotCount + 1;
+    data.snapshots[0].values = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1000.0f, 1.0f};
+    data.snapshots[1].values = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 4000.0f, 2.0f};
+    AudioMixerConstantData::Effect lowPass;
+    lowPass.type = FMOD_DSP_TYPE_LOWPASS;
+    lowPass.groupConstantIndex = 1;
+    lowPass.parameterIndices = {cutoff, resonance};
+    data.effects = {lowPass};
+    data.effectGUIDs = {Guid(800)};
+    return data;
+}
+
+TEST_F(AudioMixerRuntime, KitLowPassOnAGroupCutsAHighTone)
+{
+    CapturedConsole console;
+    Build(LowPassOnMusic());
+    ASSERT_NE(nullptr, memory->effects[0].dsp);
+    EXPECT_FALSE(console.Contains("Could not initialise internal audio effect"));
+    Update();
+    ConnectMixerOutput(*memory, output);
+
+    const float sineRms = 0.5f / std::sqrt(2.0f);
+    FMOD::Channel* low = PlayTone(Group(110), 300.0f);
+    const float lowRms = SettledRms(40, 20);
+    ASSERT_EQ(FMOD_OK, low->stop());
+    FMOD::Channel* high = PlayTone(Group(110), 8000.0f);
+    const float highRms = SettledRms(40, 20);
+    ASSERT_EQ(FMOD_OK, high->stop());
+    EXPECT_NEAR(1.0f, lowRms / sineRms, 0.1f); // well inside the pass band
+    ASSERT_GT(highRms, 0.0f);
+    EXPECT_GE(20.0f * std::log10(lowRms / highRms), 20.0f);
+
+    // The same tone through a group without the effect is not cut.
+    PlayTone(Group(130), 8000.0f);
+    EXPECT_NEAR(1.0f, SettledRms(40, 20) / sineRms, 0.1f);
+}
+
+TEST_F(AudioMixerRuntime, SnapshotParametersReachTheKitUnit)
+{
+    Build(LowPassOnMusic());
+    FMOD::DSP* dsp = memory->effects[0].dsp;
+    ASSERT_NE(nullptr, dsp);
+    Update();
+    float cutoff = 0.0f;
+    float resonance = 0.0f;
+    ASSERT_EQ(FMOD_OK, dsp->getParameter(0, &cutoff, nullptr, 0));
+    ASSERT_EQ(FMOD_OK, dsp->getParameter(1, &resonance, nullptr, 0));
+    EXPECT_FLOAT_EQ(1000.0f, cutoff);
+    EXPECT_FLOAT_EQ(1.0f, resonance);
+
+    StartSnapshotTransition(*memory, 1, 0.0f);
+    Update();
+    ASSERT_EQ(FMOD_OK, dsp->getParameter(0, &cutoff, nullptr, 0));
+    ASSERT_EQ(FMOD_OK, dsp->getParameter(1, &resonance, nullptr, 0));
+    EXPECT_FLOAT_EQ(4000.0f, cutoff);
+    EXPECT_FLOAT_EQ(2.0f, resonance);
+
+    // Halfway through a one-second transition the unit has the blend.
+    StartSnapshotTransition(*memory, 0, 1.0f);
+    Update(0.5f);
+    ASSERT_EQ(FMOD_OK, dsp->getParameter(0, &cutoff, nullptr, 0));
+    EXPECT_NEAR(2500.0f, cutoff, 1.0f);
 }
 }
