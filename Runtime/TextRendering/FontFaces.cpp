@@ -30,6 +30,9 @@ FT_Memory s_LibraryMemory = nullptr;
 OSFontMap* s_OSFontMap = nullptr;
 
 const char* const kCanonicalStyleNames[] = {"Regular", "Bold", "Italic", "Bold Italic"};
+// Names some families give their plain faces instead, e.g. DejaVu's "Book"
+// beside its "ExtraLight" and "Condensed" files of the same family.
+const char* const kAlternateStyleNames[] = {"Book", "Bold", "Oblique", "Bold Oblique"};
 const char* const kDefaultOSFontFolder = "/usr/share/fonts/truetype/dejavu";
 
 void* FreeTypeAllocate(FT_Memory, long size)
@@ -134,7 +137,9 @@ void BuildOSFontMap()
                 continue;
             OSFontFile& present = inserted.first->second;
             const bool differs = present.path != file.path || present.faceIndex != file.faceIndex;
-            if (differs && info.styleName == kCanonicalStyleNames[key.style & 3])
+            const bool canonical = info.styleName == kCanonicalStyleNames[key.style & 3] ||
+                                   info.styleName == kAlternateStyleNames[key.style & 3];
+            if (differs && canonical)
                 present = file;
         }
     }

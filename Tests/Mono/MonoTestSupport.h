@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -222,6 +223,24 @@ inline Orvix::Component* AddScript(Orvix::GameObject& go, const char* className)
 }
 
 // A launched player with the test scripts, an empty record and a captured console.
+// The test player runs without a graphics device, whose texture limit of 0
+// leaves dynamic fonts without a glyph texture: no glyph is measured and
+// every text is 0 wide. Suites laying text out give it a device's limit.
+class ScopedTextureLimit
+{
+public:
+    explicit ScopedTextureLimit(int limit = 4096) : m_Saved(GetGraphicsCaps().maxTextureSize)
+    {
+        GetGraphicsCaps().maxTextureSize = limit;
+    }
+    ~ScopedTextureLimit() { GetGraphicsCaps().maxTextureSize = m_Saved; }
+    ScopedTextureLimit(const ScopedTextureLimit&) = delete;
+    ScopedTextureLimit& operator=(const ScopedTextureLimit&) = delete;
+
+private:
+    int m_Saved;
+};
+
 class PlayerScriptTest : public ::testing::Test
 {
 protected:

@@ -4,7 +4,6 @@
 
 #include <mono/metadata/class.h>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -14,17 +13,10 @@ namespace text_script_tests
 using namespace MonoTest;
 
 // The managed checks live in Tests/Mono/Scripts/TextChecks.cs; each returns
-// its failed expectations, one per line. Glyph textures need a size limit
-// from the device; the player here runs without one.
+// its failed expectations, one per line.
 class TextScriptTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_SavedLimit = GetGraphicsCaps().maxTextureSize;
-        GetGraphicsCaps().maxTextureSize = 4096;
-    }
-    void TearDown() override { GetGraphicsCaps().maxTextureSize = m_SavedLimit; }
     std::string Run(const char* group)
     {
         if (!LaunchPlayerWithTestScripts())
@@ -34,8 +26,8 @@ protected:
         return report != nullptr ? ToText(report) : "no report:\n" + console.Text();
     }
 
+    ScopedTextureLimit textureLimit;
     CapturedConsole console;
-    int m_SavedLimit = 0;
 };
 
 TEST_F(TextScriptTest, ADynamicFontRendersRequestedCharacters)
@@ -79,6 +71,11 @@ TEST_F(TextScriptTest, TheRecordsHaveTheSizesTheEngineCopies)
 TEST_F(TextScriptTest, BestFitSearchesBetweenTheBounds)
 {
     EXPECT_EQ("", Run("BestFit")) << console.Text();
+}
+
+TEST_F(TextScriptTest, PreferredSizesArePositiveAndGrowWithTheTextAndTheSize)
+{
+    EXPECT_EQ("", Run("PreferredSize")) << console.Text();
 }
 
 TEST_F(TextScriptTest, ARebuiltGlyphTextureRunsTheEventThenTheFontsCallbackOnce)

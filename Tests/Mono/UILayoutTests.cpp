@@ -17,6 +17,7 @@ class UILayoutTest : public ::testing::TestWithParam<ManagedCheckGroup>
 protected:
     void SetUp() override { ASSERT_TRUE(LaunchPlayerWithTestScripts()) << console.Text(); }
 
+    ScopedTextureLimit textureLimit;
     CapturedConsole console;
 };
 
@@ -40,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, UILayoutTest,
                                            ManagedCheckGroup{"LayoutComponentChecks", "Fitters"},
                                            ManagedCheckGroup{"LayoutComponentChecks", "Scaler"},
                                            ManagedCheckGroup{"LayoutComponentChecks", "SteadyFrames"},
+                                           ManagedCheckGroup{"LayoutComponentChecks", "TextRow"},
                                            ManagedCheckGroup{"ScrollViewChecks", "ElasticAndClampedDrags"},
                                            ManagedCheckGroup{"ScrollViewChecks", "Wheel"},
                                            ManagedCheckGroup{"ScrollViewChecks", "Coasting"},

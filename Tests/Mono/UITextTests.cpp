@@ -15,6 +15,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(LaunchPlayerWithTestScripts()) << console.Text(); }
     static std::string Probe(const char* method) { return CallStringProbe("UITextChecks", method); }
 
+    ScopedTextureLimit textureLimit;
     CapturedConsole console;
 };
 

@@ -100,6 +100,23 @@ TEST_F(FontFaceTest, OSFontsComeFromTheFolderAndAnswerStyledNames)
     EXPECT_EQ(nullptr, font->FindFaceForCharacter({EngineString("Nothing")}, 0, 'A'));
 }
 
+// Files sharing the family name: the plain request gets the book face,
+// whatever files sort before or after it.
+TEST_F(FontFaceTest, ThePlainFaceOfAFamilyIsTheBookOneNotALightOrCondensedOne)
+{
+    CopyFile("DejaVuSans-ExtraLight.ttf", m_Folder + "/DejaVuSans-ExtraLight.ttf");
+    CopyFile("DejaVuSansCondensed.ttf", m_Folder + "/DejaVuSansCondensed.ttf");
+    CopyFile("DejaVuSansCondensed-Bold.ttf", m_Folder + "/DejaVuSansCondensed-Bold.ttf");
+    RestartFontEngine();
+    Font* font = MakeDynamicFont({});
+    FT_Face plain = font->FindFaceForCharacter({EngineString("DejaVu Sans")}, 0, 'A');
+    ASSERT_NE(nullptr, plain);
+    EXPECT_STREQ("Book", plain->style_name);
+    FT_Face bold = font->FindFaceForCharacter({EngineString("DejaVu Sans")}, TextRenderingPrivate::kFontStyleBold, 'A');
+    ASSERT_NE(nullptr, bold);
+    EXPECT_STREQ("Bold", bold->style_name);
+}
+
 TEST_F(FontFaceTest, AFallbackFontLendsOnlyFacesItHasOpen)
 {
     Font* own = MakeDynamicFont(WithoutNameTable(ReadFontFile("DejaVuSans.ttf")));

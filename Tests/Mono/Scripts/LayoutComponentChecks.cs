@@ -254,6 +254,43 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A row of two texts: each gets its preferred width, the longer text
+        // the wider slot, and they sit side by side.
+        public static string TextRow()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            RectTransform group = Rect("row", root, new Vector2(600f, 50f));
+            var row = group.gameObject.AddComponent<RowLayout>();
+            row.forceExpandWidth = false;
+            row.forceExpandHeight = false;
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            string[] words = { "Start", "Load a saved game" };
+            Text[] texts = new Text[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                RectTransform rect = Rect("text" + i, group, new Vector2(5f, 5f));
+                rect.gameObject.AddComponent<CanvasRenderer>();
+                texts[i] = rect.gameObject.AddComponent<Text>();
+                texts[i].font = font;
+                texts[i].fontSize = 16;
+                texts[i].text = words[i];
+            }
+            Canvas.ForceUpdateCanvases();
+            RectTransform first = texts[0].rectTransform;
+            RectTransform second = texts[1].rectTransform;
+            expect.True("a positive preferred width, got " + texts[0].preferredWidth, texts[0].preferredWidth > 0f);
+            expect.True("a positive preferred height, got " + texts[0].preferredHeight, texts[0].preferredHeight > 0f);
+            expect.Near("the first text is as wide as it prefers", texts[0].preferredWidth, first.rect.width, 1e-3f);
+            expect.Near("the second text is as wide as it prefers", texts[1].preferredWidth, second.rect.width, 1e-3f);
+            expect.True("the longer text is wider: " + first.rect.width + " < " + second.rect.width,
+                        second.rect.width > first.rect.width);
+            expect.Near("the second starts where the first ends", Left(first) + first.rect.width, Left(second), 1e-3f);
+            expect.Near("the row prefers both widths", first.rect.width + second.rect.width, row.preferredWidth, 1e-3f);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
         public static byte[] kept;
 
         // Frames with nothing changed allocate no managed memory: the groups'

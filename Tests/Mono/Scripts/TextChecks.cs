@@ -180,7 +180,40 @@ namespace TestScripts
             e.Equal("everything fits: the largest", 40, generator.fontSizeUsedForBestFit);
             return e.Report();
         }
-    
+
+        // Preferred sizes come from the laid-out text: positive, and growing
+        // with the string and with the font size.
+        public static string PreferredSize()
+        {
+            Expect e = new Expect();
+            Font font = Font.CreateFromOSFont("DejaVu Sans", 16);
+            TextGenerator generator = new TextGenerator();
+            TextGenerationSettings small = Settings(font);
+            small.fontSize = 16;
+            TextGenerationSettings large = small;
+            large.fontSize = 32;
+            float shortWidth = generator.GetPreferredWidth("Hello", small);
+            float shortHeight = generator.GetPreferredHeight("Hello", small);
+            float longWidth = generator.GetPreferredWidth("Hello, world", small);
+            float largeWidth = generator.GetPreferredWidth("Hello", large);
+            float largeHeight = generator.GetPreferredHeight("Hello", large);
+            e.True("a positive width, got " + shortWidth, shortWidth > 0);
+            e.True("a positive height, got " + shortHeight, shortHeight > 0);
+            e.True("a longer string is wider: " + shortWidth + " < " + longWidth, longWidth > shortWidth);
+            e.True("a larger size is wider: " + shortWidth + " < " + largeWidth, largeWidth > shortWidth);
+            e.True("a larger size is taller: " + shortHeight + " < " + largeHeight, largeHeight > shortHeight);
+            e.True("no wider than a line of sixteen-pixel cells", shortWidth < 5 * 16);
+
+            // The width ignores wrapping; the height wraps at the given width.
+            TextGenerationSettings narrow = small;
+            narrow.extents = new Vector2(40, 0);
+            float unwrapped = generator.GetPreferredWidth("Hello, world", narrow);
+            float wrapped = generator.GetPreferredHeight("Hello, world", narrow);
+            e.Exact("the width is the unwrapped one", longWidth, unwrapped);
+            e.True("the wrapped text is taller: " + shortHeight + " < " + wrapped, wrapped > shortHeight);
+            return e.Report();
+        }
+
 
         // The text mesh's properties round-trip; colours clamp to bytes.
         public static string TextMeshProperties()

@@ -136,6 +136,7 @@ namespace TestScripts
             text.material = own;
             e.True("the texture of its own material", text.mainTexture == own.mainTexture);
             float wide = text.preferredWidth;
+            e.True("a measured preferred width, got " + wide, wide > 0f);
             e.Exact("from the layout generator, unscaled", text.layoutGenerator.GetPreferredWidth(text.text,
                     text.BuildSettings(Vector2.zero)), wide);
             e.Exact("flexible", -2f, text.flexWidth + text.flexHeight);
