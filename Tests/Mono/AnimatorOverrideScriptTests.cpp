@@ -103,6 +103,17 @@ TEST_F(AnimatorOverrideScriptTest, WithoutSourceNothingResolves)
         << console.Text();
 }
 
+TEST_F(AnimatorOverrideScriptTest, ASourceLeadingBackIsRefused)
+{
+    EXPECT_EQ("", Check("Cycles", ObjectToScriptingObject(m_Controller), ObjectToScriptingObject(m_Clips[3])))
+        << console.Text();
+    const std::string text = console.Text();
+    const std::string message = "An override controller cannot override itself, directly or through its source";
+    const size_t first = text.find(message);
+    ASSERT_NE(std::string::npos, first) << text;
+    EXPECT_NE(std::string::npos, text.find(message, first + 1)) << "both refusals are logged";
+}
+
 TEST_F(AnimatorOverrideScriptTest, TheAnimatorPlaysTheReplacementsAndTheOriginalAfterANullOverride)
 {
     EXPECT_EQ("", Check("PlaysOverrides", ObjectToScriptingObject(m_Animator), ObjectToScriptingObject(m_Controller),

@@ -60,6 +60,26 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A source that leads back to the controller is refused and the old one kept.
+        public static string Cycles(RuntimeAnimatorController source, AnimationClip spare)
+        {
+            var expect = new Expect();
+            var first = new AnimatorOverrideController();
+            var second = new AnimatorOverrideController();
+            first.runtimeAnimatorController = source;
+            first["B"] = spare;
+            first.runtimeAnimatorController = first;
+            expect.True("itself refused", first.runtimeAnimatorController == source);
+            second.runtimeAnimatorController = first;
+            expect.Equal("a chained override sees the first one's clips", "A>A,D>D,C>C", Overrides(second));
+            first.runtimeAnimatorController = second;
+            expect.True("a loop through another refused", first.runtimeAnimatorController == source);
+            expect.Equal("lookups still end", "D", Name(second["D"]));
+            OrvixEngine.Object.DestroyImmediate(second);
+            OrvixEngine.Object.DestroyImmediate(first);
+            return expect.Report();
+        }
+
         public static string PlaysOverrides(Animator animator, RuntimeAnimatorController source, AnimationClip spare)
         {
             var expect = new Expect();
