@@ -228,6 +228,11 @@ namespace OrvixEngine
         public void CrossFade(string stateName, float transitionDuration) { CrossFade(StringToHash(stateName), transitionDuration, -1, float.NegativeInfinity); }
         public void ForceStateNormalizedTime(float normalizedTime) { Play(0, 0, normalizedTime); }
 
+        // --- Controller and avatar ---------------------------------------------------------------
+        // Assigning a different one rebuilds the Animator's evaluation data; the same one keeps it.
+        public extern RuntimeAnimatorController runtimeAnimatorController { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern Avatar avatar { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
         // --- Settings ----------------------------------------------------------------------------
         public extern bool applyRootMotion { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool linearVelocityBlending { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -64,6 +64,7 @@ void RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
 void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
 void RegisterInternalCalls_OrvixEngineTexture();
+void RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
 void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineAnimationClip();
 void RegisterInternalCalls_OrvixEngineGradient();
@@ -157,6 +158,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineRenderer();
     RegisterInternalCalls_OrvixEngineMesh();
     RegisterInternalCalls_OrvixEngineTexture();
+    RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
     RegisterInternalCalls_OrvixEngineAnimationCurve();
     RegisterInternalCalls_OrvixEngineAnimationClip();
     RegisterInternalCalls_OrvixEngineGradient();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
 #include "Runtime/Animation/Kernel/Clip.h"
@@ -245,6 +246,22 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     if (id == m_Controller.GetInstanceID())
         return;
     m_Controller = controller;
+    RebindAndReregister();
+}
+
+Avatar* Animator::GetAvatar() const { return m_Avatar; }
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    const int id = avatar != nullptr ? avatar->GetInstanceID() : 0;
+    if (id == m_Avatar.GetInstanceID())
+        return;
+    m_Avatar = avatar;
+    RebindAndReregister();
+}
+
+void Animator::RebindAndReregister()
+{
     Rebind();
     RemoveFromManager();
     if (IsAddedToManager())

@@ -80,6 +80,9 @@ public:
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     // A different controller drops the bindings, binds anew and re-registers.
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    Avatar* GetAvatar() const;
+    // The same for the avatar.
+    void SetAvatar(Avatar* avatar);
 
     // --- Settings -------------------------------------------------------------------------------
     int GetCullingMode() const { return m_CullingMode; }
@@ -179,6 +182,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // After a new controller or avatar: bind anew and take the manager list that fits.
+    void RebindAndReregister();
     enum { kIKPassFlag = 4 };
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void PlayCurrentClip(uint32_t layer, uint32_t machine);

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -184,17 +185,31 @@ trovel::ControllerConstant* AnimatorOverrideController::BuildClipControllerConst
     return source != nullptr ? source->BuildClipControllerConstant(clip, allocator) : nullptr;
 }
 
-void AnimatorOverrideController::SetSourceController(RuntimeAnimatorController* controller)
+bool AnimatorOverrideController::SetSourceController(RuntimeAnimatorController* controller)
 {
     const int32_t id = controller != nullptr ? controller->GetInstanceID() : 0;
     if (id == m_Controller.GetInstanceID())
-        return;
+        return true;
+    // A source that leads back here would make every clip lookup and change
+    // notification go round for ever.
+    for (RuntimeAnimatorController* link = controller; link != nullptr;)
+    {
+        if (link == this)
+        {
+            ErrorStringWithContext("An override controller cannot override itself, directly or through its source",
+                                   GetInstanceID());
+            return false;
+        }
+        AnimatorOverrideController* chained = ObjectCast<AnimatorOverrideController>(link);
+        link = chained != nullptr ? chained->GetSourceController() : nullptr;
+    }
     m_ControllerNode.Clear();
     m_Controller.SetInstanceID(id);
     if (RuntimeAnimatorController* source = GetSourceController())
         source->GetUserList().AddNode(m_ControllerNode);
     ClearAnimationSetBindings();
     NotifyUsers();
+    return true;
 }
 
 AnimationClip* AnimatorOverrideController::FindOriginalClipByName(const char* name)

@@ -44,8 +44,9 @@ public:
 
     RuntimeAnimatorController* GetSourceController() const;
     // Nothing for the current source; otherwise relinks to the new one and
-    // tells the users. The overrides stay.
-    void SetSourceController(RuntimeAnimatorController* controller);
+    // tells the users. The overrides stay. A source that leads back to this
+    // controller is refused (logged, false) and the old one kept.
+    bool SetSourceController(RuntimeAnimatorController* controller);
     AnimationClipVector GetOriginalClipList();
     AnimationClip* FindOriginalClipByName(const char* name);
     // Null for an unknown name. With an entry: the override (effective: the

@@ -9,6 +9,8 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -246,6 +248,17 @@ ScriptingArrayPtr Animator_get_parameters(ScriptingObjectPtr self)
     }
     return array;
 }
+
+// --- Controller and avatar -------------------------------------------------------------------------
+
+// An argument whose native object is gone counts as null.
+ORVIX_BINDING_GET(Animator, Animator_get_runtimeAnimatorController, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetRuntimeAnimatorController()))
+ORVIX_BINDING_SET(Animator, Animator_set_runtimeAnimatorController, ScriptingObjectPtr,
+                  native->SetRuntimeAnimatorController(ObjectCast<RuntimeAnimatorController>(ScriptingObjectToObject(value))))
+ORVIX_BINDING_GET(Animator, Animator_get_avatar, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatar()))
+ORVIX_BINDING_SET(Animator, Animator_set_avatar, ScriptingObjectPtr,
+                  native->SetAvatar(ObjectCast<Avatar>(ScriptingObjectToObject(value))))
 
 // --- Layers and states -----------------------------------------------------------------------------
 
@@ -610,7 +623,9 @@ void RegisterInternalCalls_OrvixEngineAnimator()
         ANIMATOR_CALL(get_allowConstantClipSamplingOptimization), ANIMATOR_CALL(set_allowConstantClipSamplingOptimization),
         ANIMATOR_CALL(get_cullingMode), ANIMATOR_CALL(set_cullingMode), ANIMATOR_CALL(get_speed),
         ANIMATOR_CALL(set_speed), ANIMATOR_CALL(get_logWarnings), ANIMATOR_CALL(set_logWarnings),
-        ANIMATOR_CALL(get_fireEvents), ANIMATOR_CALL(set_fireEvents), ANIMATOR_CALL(get_isOptimizable),
+        ANIMATOR_CALL(get_fireEvents), ANIMATOR_CALL(set_fireEvents), ANIMATOR_CALL(get_runtimeAnimatorController),
+        ANIMATOR_CALL(set_runtimeAnimatorController), ANIMATOR_CALL(get_avatar), ANIMATOR_CALL(set_avatar),
+        ANIMATOR_CALL(get_isOptimizable),
         ANIMATOR_CALL(get_isHuman), ANIMATOR_CALL(get_hasRootMotion),
         ANIMATOR_CALL(get_isRootPositionOrRotationControlledByCurves), ANIMATOR_CALL(get_humanScale),
         ANIMATOR_CALL(get_isInManagerList), ANIMATOR_CALL(Update), ANIMATOR_CALL(Rebind),
