@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,6 +85,15 @@ size_t Onset(const Mix& mix, double frequency, size_t step)
     return mix.left.size();
 }
 
+// The number the log gives after `label`; -1 when it is not there.
+long long LoggedNumber(const std::string& output, const std::string& label)
+{
+    const size_t at = output.find(label);
+    if (at == std::string::npos)
+        return -1;
+    return std::atoll(output.c_str() + at + label.size());
+}
+
 const char kSettings[] = R"({"levels": ["Scenes/Main.scene.json"], "assemblies": ["Assembly-CSharp.dll"]})";
 const char kScene[] = R"({"gameObjects": [
   {"name": "Listener", "components": [{"class": "AudioListener"}]},
@@ -138,16 +148,24 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
     const size_t second = static_cast<size_t>(mix.rate);
     // 180 frames at the display's pace: about three seconds.
     ASSERT_GE(mix.left.size(), 2 * second) << output;
+    // The mix runs on its own clock, so a loaded machine puts more of it
+    // between two player frames: the delay is measured in mixed frames from
+    // the script's Play, which the frame's audio update schedules before the
+    // script's second update.
+    const long long played = LoggedNumber(output, "ScriptTone: played at mix frame ");
+    const long long scheduled = LoggedNumber(output, "ScriptTone: second update at mix frame ");
+    ASSERT_GE(played, 0) << output;
+    ASSERT_GE(scheduled, played) << output;
     // Where each tone starts, to 50 ms: the data clip plays on load, the
-    // script's clip is started in the first frame with a second's delay.
+    // script's clip a second after its Play.
     const size_t step = second / 20;
     const size_t dataOnset = Onset(mix, 440.0, step);
     const size_t scriptOnset = Onset(mix, 660.0, step);
-    ASSERT_LT(dataOnset, second) << output;
+    ASSERT_LT(dataOnset, static_cast<size_t>(scheduled)) << output;
     ASSERT_LT(scriptOnset + second / 2, mix.left.size()) << "the script's tone never started: " << output;
-    EXPECT_GE(scriptOnset, dataOnset + second * 85 / 100) << "the script's source is silent for its first second";
-    EXPECT_LE(scriptOnset, dataOnset + second * 125 / 100);
-    EXPECT_LT(TonePower(mix, 660.0, dataOnset + step, second * 7 / 10), 1e-4) << "nothing of the script's tone before it starts";
+    EXPECT_GE(scriptOnset + step, static_cast<size_t>(played) + second) << "the script's source is silent for its first second";
+    EXPECT_LE(scriptOnset, static_cast<size_t>(scheduled) + second + step);
+    EXPECT_LT(TonePower(mix, 660.0, static_cast<size_t>(played), second - step), 1e-4) << "nothing of the script's tone before it starts";
     const size_t both = scriptOnset + step;
     const size_t window = std::min(second / 2, mix.left.size() - both);
     const double data = TonePower(mix, 440.0, both, window);
@@ -281,17 +299,28 @@ TEST(PlayerAudio, AScriptFilterBesideASourceAndTheListenerStaysWithTheListener)
     EXPECT_NE(std::string::npos, first) << output;
     EXPECT_EQ(std::string::npos, output.find(warning, first + 1)) << "said once: " << output;
     const size_t second = static_cast<size_t>(mix.rate);
-    ASSERT_GE(mix.left.size(), 2 * second) << output;
-    const size_t last = mix.left.size() - second;
+    // The last second of the scene: blocks mixed while the player takes it
+    // down after quitting hold whatever of it is left.
+    const long long quit = LoggedNumber(output, "ToneFilter: quitting at mix frame ");
+    ASSERT_GE(quit, static_cast<long long>(2 * second)) << output;
+    const size_t end = std::min(mix.left.size(), static_cast<size_t>(quit));
+    ASSERT_GE(end, 2 * second) << output;
+    const size_t last = end - second;
     const double filtered = TonePower(mix, 1000.0, last, second);
     EXPECT_GT(filtered, 0.005);
     EXPECT_LT(TonePower(mix, 440.0, last, second), filtered * 1e-3) << "both sources' tone is replaced";
     // A 0.3 sine at 1000 Hz moves at most 0.3 x 2 pi x 1000 / rate a sample;
     // a second run per block would skip a block's worth of phase.
     float largestStep = 0.0f;
-    for (size_t i = last + 1; i < mix.left.size(); ++i)
-        largestStep = std::max(largestStep, std::fabs(mix.left[i] - mix.left[i - 1]));
-    EXPECT_LT(largestStep, 0.3 * 2.0 * M_PI * 1000.0 / mix.rate + 0.01);
+    size_t largestAt = last;
+    for (size_t i = last + 1; i < end; ++i)
+        if (std::fabs(mix.left[i] - mix.left[i - 1]) > largestStep)
+        {
+            largestStep = std::fabs(mix.left[i] - mix.left[i - 1]);
+            largestAt = i;
+        }
+    EXPECT_LT(largestStep, 0.3 * 2.0 * M_PI * 1000.0 / mix.rate + 0.01)
+        << "at frame " << largestAt << " of " << mix.left.size() << ": " << output;
 }
 
 // A low-pass filter at 1000 Hz beside each of two sources, one playing

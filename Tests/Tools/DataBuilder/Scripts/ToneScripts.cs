@@ -5,11 +5,19 @@ namespace BuilderScripts
 {
     // Fills a clip of its own with a sine at `frequency` and plays it on the
     // AudioSource beside it, a second late through Play's delay in samples.
+    // Says the mix's frame when it asks and at its second update: the delay
+    // counts from a frame in between, however slow the frames are.
     public class ScriptTone : MonoBehaviour
     {
         public float frequency = 660.0f;
         public int rate = 44100;
         public int seconds = 4;
+        int updates;
+
+        static long MixFrame()
+        {
+            return (long)(AudioSettings.dspTime * AudioSettings.outputSampleRate + 0.5);
+        }
 
         void Start()
         {
@@ -23,7 +31,14 @@ namespace BuilderScripts
             source.clip = clip;
             Debug.Log("ScriptTone: " + clip.channels + " channel(s), " + clip.frequency + " Hz, " + clip.samples + " frames, " +
                       clip.length + " s");
+            Debug.Log("ScriptTone: played at mix frame " + MixFrame());
             source.Play(44100);
+        }
+
+        void Update()
+        {
+            if (++updates == 2)
+                Debug.Log("ScriptTone: second update at mix frame " + MixFrame());
         }
     }
 }
@@ -61,6 +76,12 @@ namespace BuilderScripts
                     data[i + c] = value;
             }
             blocks++;
+        }
+
+        // The mix goes on while the player takes the scene down after this.
+        void OnApplicationQuit()
+        {
+            Debug.Log("ToneFilter: quitting at mix frame " + (long)(AudioSettings.dspTime * AudioSettings.outputSampleRate + 0.5));
         }
 
         void Update()
