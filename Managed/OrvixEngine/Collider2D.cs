@@ -144,6 +144,50 @@ namespace OrvixEngine
         }
     }
 
+    // Closed paths (islands and holes) tessellated into convex pieces.
+    public sealed class PolygonCollider2D : Collider2D
+    {
+        // Path 0; setting it leaves exactly one path.
+        public extern Vector2[] points
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern int pathCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Vector2[] GetPath(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetPath(int index, Vector2[] points);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetTotalPointCount();
+
+        public void CreatePrimitive(int sides)
+        {
+            CreatePrimitive(sides, Vector2.one, Vector2.zero);
+        }
+
+        public void CreatePrimitive(int sides, Vector2 scale)
+        {
+            CreatePrimitive(sides, scale, Vector2.zero);
+        }
+
+        public void CreatePrimitive(int sides, Vector2 scale, Vector2 offset)
+        {
+            INTERNAL_CALL_CreatePrimitive(this, sides, ref scale, ref offset);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_CreatePrimitive(PolygonCollider2D self, int sides, ref Vector2 scale, ref Vector2 offset);
+    }
+
     // One contact point of a 2D collision. The engine writes these 24 bytes
     // in this order into a collision's contact array.
     public struct ContactPoint2D

@@ -7,6 +7,7 @@
 #include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
@@ -77,6 +78,7 @@ void RegisterEngineModule_Physics2D()
     OverrideRegisterClassFunction(ClassID_BoxCollider2D, &RegisterClass_BoxCollider2D);
     OverrideRegisterClassFunction(ClassID_CircleCollider2D, &RegisterClass_CircleCollider2D);
     OverrideRegisterClassFunction(ClassID_EdgeCollider2D, &RegisterClass_EdgeCollider2D);
+    OverrideRegisterClassFunction(ClassID_PolygonCollider2D, &RegisterClass_PolygonCollider2D, &InitializeClass_PolygonCollider2D);
     OverrideRegisterClassFunction(ClassID_Joint2D, &RegisterClass_Joint2D);
     OverrideRegisterClassFunction(ClassID_AnchoredJoint2D, &RegisterClass_AnchoredJoint2D);
     OverrideRegisterClassFunction(ClassID_DistanceJoint2D, &RegisterClass_DistanceJoint2D);

@@ -18,6 +18,15 @@ TEST(Physics2DScriptTest, BodiesAndEdgesAnswerScripts)
     EXPECT_EQ("", CallStringProbe("Physics2DChecks", "Bodies")) << console.Text();
 }
 
+TEST(Physics2DScriptTest, PolygonCollidersAnswerScripts)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Physics2DChecks", "Polygons")) << console.Text();
+    EXPECT_TRUE(console.Contains("Cannot create a 2D polygon primitive collider with less than two sides."));
+    EXPECT_TRUE(console.Contains("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero."));
+}
+
 TEST(Physics2DScriptTest, QueriesAndSettingsAnswerScripts)
 {
     CapturedConsole console;

@@ -1,5 +1,5 @@
-// Internal calls of OrvixEngine.Collider2D, its box, circle and edge
-// colliders and ContactPoint2D, and the managed Collision2D that 2D collision
+// Internal calls of OrvixEngine.Collider2D, its box, circle, edge and
+// polygon colliders and ContactPoint2D, and the managed Collision2D that 2D collision
 // messages hand to scripts. A managed collider whose native collider is gone
 // raises the null-reference exception.
 
@@ -18,6 +18,7 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -78,6 +79,24 @@ ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data)
     if (char* enabled = Collision2DFieldAddress(collision, common.collision2D, "m_Enabled"))
         *reinterpret_cast<bool*>(enabled) = view.enabled;
     return collision;
+}
+
+ScriptingArrayPtr NewVector2Array(const Vector2f* points, size_t count)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = ScriptingArrayNew(manager->GetCommonClasses().vector2, sizeof(Vector2f), count);
+    if (array != nullptr && count != 0)
+        std::memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(Vector2f)), points, count * sizeof(Vector2f));
+    return array;
+}
+
+// The points of a managed Vector2 array (null when empty or missing).
+const Vector2f* Vector2ArrayPoints(ScriptingArrayPtr array, size_t& count)
+{
+    count = array != nullptr ? GetScriptingArrayLength(array) : 0;
+    return count != 0 ? static_cast<const Vector2f*>(GetScriptingArrayElementPtr(array, 0, sizeof(Vector2f))) : nullptr;
 }
 }
 
@@ -169,14 +188,7 @@ ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropEdgeCount, int, 
 ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 {
     EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
-    MonoManager* manager = GetMonoManagerPtr();
-    if (edge == nullptr || manager == nullptr)
-        return nullptr;
-    const dynamic_array<Vector2f>& points = edge->GetPoints();
-    ScriptingArrayPtr array = ScriptingArrayNew(manager->GetCommonClasses().vector2, sizeof(Vector2f), points.size());
-    if (array != nullptr && !points.empty())
-        std::memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(Vector2f)), points.data(), points.size() * sizeof(Vector2f));
-    return array;
+    return edge != nullptr ? NewVector2Array(edge->GetPoints().data(), edge->GetPoints().size()) : nullptr;
 }
 
 void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
@@ -184,10 +196,91 @@ void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArra
     EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     if (edge == nullptr)
         return;
-    const size_t count = GetScriptingArrayLength(value);
-    const Vector2f* points = count != 0 ? static_cast<const Vector2f*>(GetScriptingArrayElementPtr(value, 0, sizeof(Vector2f))) : nullptr;
+    size_t count = 0;
+    const Vector2f* points = Vector2ArrayPoints(value, count);
     if (!edge->SetPoints(points, static_cast<int>(count)))
         ErrorStringWithContext("Invalid points assigned to 2D edge collider.", edge->GetInstanceID());
+}
+
+// --- OrvixEngine.PolygonCollider2D -------------------------------------------------------------
+
+ScriptingArrayPtr PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+{
+    PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
+    if (polygon == nullptr)
+        return nullptr;
+    const Polygon2D& paths = polygon->GetPolygon();
+    if (paths.GetPathCount() == 0)
+        return NewVector2Array(nullptr, 0);
+    return NewVector2Array(paths.GetPath(0).data(), paths.GetPath(0).size());
+}
+
+void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    if (PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self))
+    {
+        size_t count = 0;
+        const Vector2f* points = Vector2ArrayPoints(value, count);
+        polygon->SetPoints(points, count);
+    }
+}
+
+ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_Get_Custom_PropPathCount, int, static_cast<int>(native->GetPolygon().GetPathCount()))
+ORVIX_BINDING_SET(PolygonCollider2D, PolygonCollider2D_Set_Custom_PropPathCount, int, native->SetPathCount(value))
+ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_CUSTOM_GetTotalPointCount, int, native->GetTotalPointCount())
+
+ScriptingArrayPtr PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int index)
+{
+    PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
+    if (polygon == nullptr)
+        return nullptr;
+    if (index < 0)
+    {
+        RaiseArgumentException("Path %d does not exist; negative path index is invalid.", index);
+        return nullptr;
+    }
+    if (static_cast<size_t>(index) >= polygon->GetPolygon().GetPathCount())
+    {
+        RaiseArgumentException("Path %d does not exist.", index);
+        return nullptr;
+    }
+    const Polygon2D::Path& path = polygon->GetPolygon().GetPath(static_cast<size_t>(index));
+    return NewVector2Array(path.data(), path.size());
+}
+
+void PolygonCollider2D_CUSTOM_SetPath(ScriptingObjectPtr self, int index, ScriptingArrayPtr value)
+{
+    PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
+    if (polygon == nullptr)
+        return;
+    if (index < 0)
+    {
+        RaiseArgumentException("Path %d does not exist; negative path index is invalid.", index);
+        return;
+    }
+    size_t count = 0;
+    const Vector2f* points = Vector2ArrayPoints(value, count);
+    polygon->SetPath(index, points, count);
+}
+
+void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(ScriptingObjectPtr self, int sides, const Vector2f* scale, const Vector2f* offset)
+{
+    PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
+    if (polygon == nullptr)
+        return;
+    if (sides < 3)
+    {
+        ErrorStringWithContext("Cannot create a 2D polygon primitive collider with less than two sides.", polygon->GetInstanceID());
+        return;
+    }
+    // Negated so that NaN is refused too.
+    if (!(scale->x > 0.0f) || !(scale->y > 0.0f))
+    {
+        ErrorStringWithContext("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.",
+                               polygon->GetInstanceID());
+        return;
+    }
+    polygon->CreatePrimitive(sides, *scale, *offset, true);
 }
 
 // --- OrvixEngine.ContactPoint2D ----------------------------------------------------------------
@@ -236,6 +329,15 @@ void RegisterInternalCalls_OrvixEngineCollider2D()
         BindInternalCall("OrvixEngine.EdgeCollider2D::get_edgeCount", &EdgeCollider2D_Get_Custom_PropEdgeCount),
         BindInternalCall("OrvixEngine.EdgeCollider2D::get_points", &EdgeCollider2D_Get_Custom_PropPoints),
         BindInternalCall("OrvixEngine.EdgeCollider2D::set_points", &EdgeCollider2D_Set_Custom_PropPoints),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::get_points", &PolygonCollider2D_Get_Custom_PropPoints),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::set_points", &PolygonCollider2D_Set_Custom_PropPoints),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::get_pathCount", &PolygonCollider2D_Get_Custom_PropPathCount),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::set_pathCount", &PolygonCollider2D_Set_Custom_PropPathCount),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::GetTotalPointCount", &PolygonCollider2D_CUSTOM_GetTotalPointCount),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::GetPath", &PolygonCollider2D_CUSTOM_GetPath),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::SetPath", &PolygonCollider2D_CUSTOM_SetPath),
+        BindInternalCall("OrvixEngine.PolygonCollider2D::INTERNAL_CALL_CreatePrimitive",
+                         &PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive),
         BindInternalCall("OrvixEngine.ContactPoint2D::ColliderFromInstanceId",
                          &ContactPoint2D_CUSTOM_ColliderFromInstanceId),
     };

@@ -149,6 +149,45 @@ namespace TestScripts
             return e.Report();
         }
 
+        public static string Polygons()
+        {
+            Expect e = new Expect();
+            GameObject go = new GameObject("Polygon2D");
+            go.transform.position = new Vector3(800.0f, 0.0f, 0.0f);
+            PolygonCollider2D polygon = go.AddComponent<PolygonCollider2D>();
+            e.Equal("the default pentagon", 5, polygon.points.Length);
+            e.Equal("one path", 1, polygon.pathCount);
+            polygon.CreatePrimitive(4);
+            Vector2[] diamond = polygon.points;
+            e.Near("first point straight up", 1.0f, diamond[0].y, 1e-6f);
+            e.Near("then clockwise", 1.0f, diamond[1].x, 1e-6f);
+            polygon.CreatePrimitive(2);
+            e.Equal("two sides change nothing", 4, polygon.GetTotalPointCount());
+            polygon.CreatePrimitive(3, new Vector2(0.0f, 1.0f));
+            e.Equal("a zero scale changes nothing", 4, polygon.GetTotalPointCount());
+            polygon.pathCount = 2;
+            polygon.SetPath(1, new Vector2[] { new Vector2(0.0f, 0.0f), new Vector2(0.1f, 0.0f), new Vector2(0.0f, 0.1f) });
+            e.Equal("two paths", 2, polygon.pathCount);
+            e.Equal("seven points", 7, polygon.GetTotalPointCount());
+            e.Equal("a path copy", 3, polygon.GetPath(1).Length);
+            e.Throws<ArgumentException>("a negative path", delegate { polygon.GetPath(-1); });
+            e.Throws<ArgumentException>("a path past the end", delegate { polygon.GetPath(2); });
+            e.Throws<ArgumentException>("setting a negative path", delegate { polygon.SetPath(-1, new Vector2[0]); });
+            string negative = "";
+            string pastEnd = "";
+            try { polygon.GetPath(-1); } catch (ArgumentException x) { negative = x.Message; }
+            try { polygon.GetPath(2); } catch (ArgumentException x) { pastEnd = x.Message; }
+            e.Equal("negative message", "Path -1 does not exist; negative path index is invalid.", negative);
+            e.Equal("past-the-end message", "Path 2 does not exist.", pastEnd);
+            polygon.points = new Vector2[] { new Vector2(0.0f, 0.0f), new Vector2(3.0f, 0.0f), new Vector2(3.0f, 1.0f),
+                                             new Vector2(1.0f, 1.0f), new Vector2(1.0f, 3.0f), new Vector2(0.0f, 3.0f) };
+            e.Equal("points leave one path", 1, polygon.pathCount);
+            e.True("an L is several pieces", polygon.shapeCount >= 2);
+            e.Equal("no error", 0, polygon.errorState);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return e.Report();
+        }
+
         public static string Queries()
         {
             Expect e = new Expect();
