@@ -169,9 +169,10 @@ private:
     dynamic_array<TriggerEvent> m_TriggerEvents;
     dynamic_array<CollisionRecord> m_CollisionEvents;
     dynamic_array<JointBreakEvent> m_JointBreaks;
-    // Pairs inside each other, keyed by (trigger shape, other shape) addresses.
-    typedef std::pair<const physx::PxShape*, const physx::PxShape*> ShapePairKey;
-    std::map<ShapePairKey, TriggerStay> m_TriggerStays;
+    // Pairs inside each other, keyed by (trigger, other) collider instance
+    // IDs so that Stay messages go out in the same order on every run.
+    typedef std::pair<int, int> TriggerPairKey;
+    std::map<TriggerPairKey, TriggerStay> m_TriggerStays;
 
     IntrusiveList<InterpolationRecord> m_InterpolatedBodies;
     IntrusiveList<Rigidbody> m_DepthLists[kPhysicsDepthListCount];

@@ -107,8 +107,14 @@ void PhysicsManager::onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count)
         const physx::PxTriggerPair& pair = pairs[i];
         if (pair.flags & (physx::PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER | physx::PxTriggerPairFlag::eREMOVED_SHAPE_OTHER))
         {
-            // A shape that left: its pair is only a key now.
-            m_TriggerStays.erase(ShapePairKey(pair.triggerShape, pair.otherShape));
+            // A shape that left: its address is only a key now.
+            for (auto it = m_TriggerStays.begin(); it != m_TriggerStays.end();)
+            {
+                if (it->second.triggerShape == pair.triggerShape && it->second.otherShape == pair.otherShape)
+                    it = m_TriggerStays.erase(it);
+                else
+                    ++it;
+            }
             continue;
         }
         TriggerEvent event = {static_cast<uint32_t>(pair.status), ColliderOfShape(pair.triggerShape), ColliderOfShape(pair.otherShape)};
@@ -176,7 +182,7 @@ void PhysicsManager::ProcessReportedEvents()
         const physx::PxShape* otherShape = event.other->GetShape();
         if (triggerShape == nullptr || otherShape == nullptr)
             continue;
-        const ShapePairKey key(triggerShape, otherShape);
+        const TriggerPairKey key(event.trigger->GetInstanceID(), event.other->GetInstanceID());
         const MessageDescriptor* message = nullptr;
         if (event.status == kCollisionTouchLost)
         {
@@ -186,7 +192,7 @@ void PhysicsManager::ProcessReportedEvents()
         else if (event.status == kCollisionTouchFound)
         {
             message = &kOnTriggerEnter;
-            m_TriggerStays[key] = TriggerStay{true, event.trigger, event.other};
+            m_TriggerStays[key] = TriggerStay{true, event.trigger, event.other, triggerShape, otherShape};
         }
         if (message != nullptr)
             SendTriggerMessage(*event.trigger, *event.other, *message);
@@ -198,13 +204,15 @@ void PhysicsManager::ProcessReportedEvents()
     {
         TriggerStay& stay = it->second;
         stay.isNew = false;
-        if (stay.trigger->GetShape() != it->first.first || stay.other->GetShape() != it->first.second)
+        // A collider destroyed or rebuilt since the pair entered ends the stay.
+        if (Object::IDToPointer(it->first.first) != stay.trigger || Object::IDToPointer(it->first.second) != stay.other ||
+            stay.trigger->GetShape() != stay.triggerShape || stay.other->GetShape() != stay.otherShape)
         {
             it = m_TriggerStays.erase(it);
             continue;
         }
         // The handler may change the map; go on from the next key as it stands.
-        const ShapePairKey key = it->first;
+        const TriggerPairKey key = it->first;
         SendTriggerMessage(*stay.trigger, *stay.other, kOnTriggerStay);
         it = m_TriggerStays.upper_bound(key);
     }

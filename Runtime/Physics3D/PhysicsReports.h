@@ -40,12 +40,19 @@ struct TriggerEvent
     Collider* other;
 };
 
-// A trigger pair inside each other.
+namespace physx
+{
+class PxShape;
+}
+
+// A trigger pair inside each other, with the shapes it was entered with.
 struct TriggerStay
 {
     bool isNew;
     Collider* trigger;
     Collider* other;
+    const physx::PxShape* triggerShape;
+    const physx::PxShape* otherShape;
 };
 
 struct CollisionContactNode

@@ -228,3 +228,73 @@ TEST_F(ReportTest, IgnoringAPairEndsItsContacts)
     EXPECT_LT(crate->GetTransform().GetPosition().y, -1.0f) << "falls through the floor it ignores";
 }
 }
+
+namespace report_order_tests
+{
+using namespace PhysicsTest;
+
+class TriggerOrderTest : public PhysicsFixture
+{
+protected:
+    // The order in which the zone heard Stay from each ball in one step.
+    std::vector<std::string> StayOrder()
+    {
+        Heard().clear();
+        Step(1);
+        std::vector<std::string> order;
+        for (const std::string& text : HeardTexts())
+        {
+            if (text.compare(0, 19, "OnTriggerStay:zone:") == 0)
+                order.push_back(text.substr(19));
+        }
+        return order;
+    }
+};
+
+// Stays go out in instance-ID order, never in the order of the shapes' heap
+// addresses: the shapes are rebuilt in other orders until their addresses
+// run against the IDs, and the order heard stays the same.
+TEST_F(TriggerOrderTest, StaysComeInTheSameOrderWhateverOrderTheShapesWereMadeIn)
+{
+    GameObject* zone = Make("Zone", Vector3f::zero);
+    AddBox(*zone, Vector3f(8.0f, 8.0f, 8.0f))->SetIsTrigger(true);
+    AddListener(*zone, "zone", 0);
+    const char* names[4] = {"B0", "B1", "B2", "B3"};
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 4; ++i)
+    {
+        GameObject* ball = Make(names[i], Vector3f(static_cast<float>(i) - 1.5f, 0.0f, 0.0f));
+        Rigidbody* body = AddBody(*ball);
+        body->SetUseGravity(false);
+        body->SetSleepThreshold(0.0f); // a sleeping body hears no Stay
+        boxes.push_back(AddBox(*ball, Vector3f(0.2f, 0.2f, 0.2f)));
+    }
+    // Ascending collider instance IDs.
+    std::vector<int> byID = {0, 1, 2, 3};
+    std::sort(byID.begin(), byID.end(), [&](int a, int b) { return boxes[a]->GetInstanceID() < boxes[b]->GetInstanceID(); });
+    std::vector<std::string> expected;
+    for (int i : byID)
+        expected.push_back(names[i]);
+    Step(2);
+    EXPECT_EQ(expected, StayOrder()) << "shapes made in creation order";
+
+    std::vector<int> makeOrder = {0, 1, 2, 3};
+    int againstIDs = 0;
+    while (std::next_permutation(makeOrder.begin(), makeOrder.end()))
+    {
+        for (BoxCollider* box : boxes)
+            box->SetEnabled(false);
+        Step(1);
+        for (int i : makeOrder)
+            boxes[i]->SetEnabled(true);
+        std::vector<int> byAddress = {0, 1, 2, 3};
+        std::sort(byAddress.begin(), byAddress.end(), [&](int a, int b) {
+            return reinterpret_cast<uintptr_t>(boxes[a]->GetShape()) < reinterpret_cast<uintptr_t>(boxes[b]->GetShape());
+        });
+        againstIDs += byAddress != byID ? 1 : 0;
+        Step(2);
+        EXPECT_EQ(expected, StayOrder()) << "shapes made in order " << makeOrder[0] << makeOrder[1] << makeOrder[2] << makeOrder[3];
+    }
+    EXPECT_GT(againstIDs, 0) << "some order put the shapes' addresses against their IDs";
+}
+}
