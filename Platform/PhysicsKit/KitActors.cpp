@@ -50,6 +50,8 @@ void AcquireGeometryReferences(const PxGeometryHolder& geometry)
         static_cast<KitConvexMesh*>(geometry.convexMesh().convexMesh)->AcquireReference();
     else if (geometry.getType() == PxGeometryType::eTRIANGLEMESH && geometry.triangleMesh().triangleMesh != nullptr)
         static_cast<KitTriangleMesh*>(geometry.triangleMesh().triangleMesh)->AcquireReference();
+    else if (geometry.getType() == PxGeometryType::eHEIGHTFIELD && geometry.heightField().heightField != nullptr)
+        static_cast<KitHeightField*>(geometry.heightField().heightField)->AcquireReference();
 }
 
 void ReleaseGeometryReferences(const PxGeometryHolder& geometry)
@@ -58,6 +60,8 @@ void ReleaseGeometryReferences(const PxGeometryHolder& geometry)
         static_cast<KitConvexMesh*>(geometry.convexMesh().convexMesh)->ReleaseReference();
     else if (geometry.getType() == PxGeometryType::eTRIANGLEMESH && geometry.triangleMesh().triangleMesh != nullptr)
         static_cast<KitTriangleMesh*>(geometry.triangleMesh().triangleMesh)->ReleaseReference();
+    else if (geometry.getType() == PxGeometryType::eHEIGHTFIELD && geometry.heightField().heightField != nullptr)
+        static_cast<KitHeightField*>(geometry.heightField().heightField)->ReleaseReference();
 }
 
 KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& m, PxShapeFlags f, btCollisionShape* shape)
@@ -240,14 +244,14 @@ PxTransform KitActorCore::BodyToActor(const btTransform& bodyTransform) const
     return body * cmassLocalPose.getInverse();
 }
 
-btTransform KitActorCore::ShapeToChild(const PxTransform& shapeLocalPose) const
+btTransform KitActorCore::ShapeToChild(const KitShape& shape) const
 {
-    return ToBt(cmassLocalPose.transformInv(shapeLocalPose));
+    return ToBt(cmassLocalPose.transformInv(shape.localPose)) * GeometryChildOffset(shape.geometry);
 }
 
 void KitActorCore::AddChild(KitShape& shape)
 {
-    compound->addChildShape(ShapeToChild(shape.localPose), shape.bulletShape);
+    compound->addChildShape(ShapeToChild(shape), shape.bulletShape);
     shapes.push_back(&shape);
     if (shapes.size() == 1)
     {
@@ -287,14 +291,14 @@ void KitActorCore::UpdateChild(size_t index)
     child.m_childShape = shapes[index]->bulletShape;
     child.m_childShapeType = child.m_childShape->getShapeType();
     child.m_childMargin = child.m_childShape->getMargin();
-    compound->updateChildTransform(static_cast<int>(index), ShapeToChild(shapes[index]->localPose), true);
+    compound->updateChildTransform(static_cast<int>(index), ShapeToChild(*shapes[index]), true);
     CollisionShapeChanged();
 }
 
 void KitActorCore::RebuildChildTransforms()
 {
     for (size_t i = 0; i < shapes.size(); ++i)
-        compound->updateChildTransform(static_cast<int>(i), ShapeToChild(shapes[i]->localPose), false);
+        compound->updateChildTransform(static_cast<int>(i), ShapeToChild(*shapes[i]), false);
     compound->recalculateLocalAabb();
     CollisionShapeChanged();
 }

@@ -103,6 +103,7 @@ const PxGeometry& PxGeometryHolder::any() const
         case PxGeometryType::eCAPSULE: return mStorage.capsule;
         case PxGeometryType::eCONVEXMESH: return mStorage.convex;
         case PxGeometryType::eTRIANGLEMESH: return mStorage.mesh;
+        case PxGeometryType::eHEIGHTFIELD: return mStorage.heightField;
         default: return mStorage.box;
     }
 }
@@ -116,6 +117,7 @@ bool PxGeometryHolder::storeAny(const PxGeometry& geometry)
         case PxGeometryType::eCAPSULE: mStorage.capsule = static_cast<const PxCapsuleGeometry&>(geometry); break;
         case PxGeometryType::eCONVEXMESH: mStorage.convex = static_cast<const PxConvexMeshGeometry&>(geometry); break;
         case PxGeometryType::eTRIANGLEMESH: mStorage.mesh = static_cast<const PxTriangleMeshGeometry&>(geometry); break;
+        case PxGeometryType::eHEIGHTFIELD: mStorage.heightField = static_cast<const PxHeightFieldGeometry&>(geometry); break;
         default: return false;
     }
     mType = geometry.getType();

@@ -11,6 +11,7 @@
 #include <new>
 
 #include <BulletCollision/CollisionShapes/btConvexPointCloudShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
@@ -37,6 +38,7 @@ union KitShapeSizes
     unsigned char capsule[sizeof(btCapsuleShapeX)];
     unsigned char convex[sizeof(btConvexPointCloudShape)];
     unsigned char mesh[sizeof(btScaledBvhTriangleMeshShape)];
+    unsigned char heightField[sizeof(btHeightfieldTerrainShape)];
 };
 
 // Builds the Bullet shape of a geometry, in `storage` or on the heap.
@@ -98,6 +100,7 @@ btCollisionShape* ConstructBulletShape(const PxGeometryHolder& g, void* storage)
             return storage != nullptr ? static_cast<btCollisionShape*>(new (storage) btScaledBvhTriangleMeshShape(tree, scale))
                                       : new btScaledBvhTriangleMeshShape(tree, scale);
         }
+        case PxGeometryType::eHEIGHTFIELD: return CreateHeightFieldShape(g.heightField(), storage);
         default: return nullptr;
     }
 }
@@ -377,6 +380,17 @@ PxBounds3 KitScaledBounds(const PxBounds3& bounds, const PxVec3& scale)
     return out;
 }
 
+// A triangle hit of a mesh or height field: distance, position, normal, face and barycentrics.
+void KitFinishTriangleHit(const PxVec3& origin, const PxVec3& unitDir, const KitMeshRayCallback& callback, PxReal length,
+                          const PxVec3& worldNormal, PxRaycastHit& hit)
+{
+    KitFinishRayHit(origin, unitDir, callback.m_Fraction * length, worldNormal, hit);
+    hit.faceIndex = static_cast<PxU32>(callback.m_Triangle);
+    hit.u = callback.m_U;
+    hit.v = callback.m_V;
+    hit.flags |= PxHitFlag::eUV;
+}
+
 bool KitRayMesh(const PxTriangleMeshGeometry& g, const PxTransform& pose, const PxVec3& origin, const PxVec3& unitDir,
                 PxReal maxDist, PxHitFlags hitFlags, PxRaycastHit& hit)
 {
@@ -402,11 +416,44 @@ bool KitRayMesh(const PxTriangleMeshGeometry& g, const PxTransform& pose, const 
     PxVec3 n = ToPx(callback.m_Normal).multiply(inverseScale).getNormalized();
     if (n.dot(d) > 0.0f)
         n = -n;
-    KitFinishRayHit(origin, unitDir, callback.m_Fraction * length, pose.rotate(n), hit);
-    hit.faceIndex = static_cast<PxU32>(callback.m_Triangle);
-    hit.u = callback.m_U;
-    hit.v = callback.m_V;
-    hit.flags |= PxHitFlag::eUV;
+    KitFinishTriangleHit(origin, unitDir, callback, length, pose.rotate(n), hit);
+    return true;
+}
+
+bool KitRayHeightField(const PxHeightFieldGeometry& g, const PxTransform& pose, const PxVec3& origin, const PxVec3& unitDir,
+                       PxReal maxDist, PxHitFlags hitFlags, PxRaycastHit& hit)
+{
+    const PxVec3 o = pose.transformInv(origin);
+    const PxVec3 d = pose.rotateInv(unitDir);
+    const PxBounds3 bounds = HeightFieldLocalBounds(g);
+    PxReal tEnter, tExit;
+    if (!ClipRayToBounds(o, d, PxBounds3::centerExtents(bounds.getCenter(), bounds.getExtents() + PxVec3(1e-4f)), tEnter, tExit) ||
+        tExit < 0.0f)
+        return false;
+    const PxReal length = tExit < maxDist ? tExit : maxDist;
+    KitTempShape shape{PxGeometryHolder(g)};
+    if (shape.Get() == nullptr)
+        return false;
+    // Into Bullet's frame, centred on the bounds.
+    const btVector3 centre = ToBt(bounds.getCenter());
+    const btVector3 from = ToBt(o) - centre;
+    const btVector3 to = ToBt(o + d * length) - centre;
+    // Bullet's ray walk hands the triangles over in either winding: the
+    // side is decided by the surface normal, which points up.
+    KitMeshRayCallback callback(from, to, true);
+    static_cast<btHeightfieldTerrainShape*>(shape.Get())->performRaycast(&callback, from, to);
+    if (callback.m_Triangle < 0)
+        return false;
+    PxVec3 n = ToPx(callback.m_Normal).getNormalized();
+    if (n.y < 0.0f)
+        n = -n;
+    if (n.dot(d) > 0.0f)
+    {
+        if (!(hitFlags & PxHitFlag::eMESH_BOTH_SIDES))
+            return false;
+        n = -n;
+    }
+    KitFinishTriangleHit(origin, unitDir, callback, length, pose.rotate(n), hit);
     return true;
 }
 
@@ -568,6 +615,9 @@ bool RaycastGeometry(const PxGeometryHolder& geometry, const PxTransform& pose, 
         case PxGeometryType::eTRIANGLEMESH:
             return geometry.triangleMesh().isValid() &&
                    KitRayMesh(geometry.triangleMesh(), pose, origin, unitDir, maxDist, hitFlags, hit);
+        case PxGeometryType::eHEIGHTFIELD:
+            return geometry.heightField().isValid() &&
+                   KitRayHeightField(geometry.heightField(), pose, origin, unitDir, maxDist, hitFlags, hit);
         default: return false;
     }
 }
@@ -613,6 +663,14 @@ PxBounds3 GeometryWorldBounds(const PxGeometryHolder& geometry, const PxTransfor
             rotateBox(local.getCenter(), local.getExtents(), center, extents);
             break;
         }
+        case PxGeometryType::eHEIGHTFIELD:
+        {
+            if (!geometry.heightField().isValid())
+                return PxBounds3::empty();
+            const PxBounds3 local = HeightFieldLocalBounds(geometry.heightField());
+            rotateBox(local.getCenter(), local.getExtents(), center, extents);
+            break;
+        }
         default: return PxBounds3::empty();
     }
     return PxBounds3::centerExtents(center, extents * inflation);
@@ -626,7 +684,7 @@ bool OverlapGeometry(const PxGeometryHolder& query, const PxTransform& queryPose
     if (queryShape.Convex() == nullptr || targetShape.Get() == nullptr)
         return false;
     const btTransform qt = ToBt(queryPose);
-    const btTransform tt = ToBt(targetPose);
+    const btTransform tt = ToBt(targetPose) * GeometryChildOffset(target);
     if (targetShape.Convex() != nullptr)
         return KitConvexOverlap(*queryShape.Convex(), qt, *targetShape.Convex(), tt);
     // A mesh: the triangles inside the query's box, in the mesh's scaled frame.
@@ -668,7 +726,7 @@ bool SweepGeometry(const PxGeometryHolder& query, const PxTransform& queryPose, 
     const btTransform from = ToBt(queryPose);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + ToBt(unitDir * length));
-    const btTransform tt = ToBt(targetPose);
+    const btTransform tt = ToBt(targetPose) * GeometryChildOffset(target);
     btCollisionObject object;
     object.setWorldTransform(tt);
     object.setCollisionShape(targetShape.Get());

@@ -145,6 +145,90 @@ public:
     PxTriangleMesh* triangleMesh;
 };
 
+// One height-field sample: a height and two triangle material indices
+// (the top bit of the first is the tessellation flag, which the kit ignores).
+struct PxHeightFieldSample
+{
+    PxI16 height;
+    PxU8 materialIndex0;
+    PxU8 materialIndex1;
+};
+
+struct PxHeightFieldFormat
+{
+    enum Enum
+    {
+        eS16_TM = 1
+    };
+};
+
+struct PxStridedData
+{
+    PxStridedData() : data(nullptr), stride(0) {}
+    const void* data;
+    PxU32 stride;
+};
+
+// Rows run along x, columns along z; sample (row, column) sits at index
+// row * nbColumns + column. The thickness is ignored by the kit.
+class PxHeightFieldDesc
+{
+public:
+    PxHeightFieldDesc()
+        : nbRows(0), nbColumns(0), format(PxHeightFieldFormat::eS16_TM), thickness(-1.0f), convexEdgeThreshold(0.0f), flags(0) {}
+    bool isValid() const;
+
+    PxU32 nbRows;
+    PxU32 nbColumns;
+    PxHeightFieldFormat::Enum format;
+    PxStridedData samples;
+    PxReal thickness;
+    PxReal convexEdgeThreshold;
+    PxU16 flags;
+};
+
+// A grid of heights the kit owns. Reference counted: every shape using it holds one.
+class PxHeightField
+{
+public:
+    virtual void release() = 0;
+    virtual PxU32 getNbRows() const = 0;
+    virtual PxU32 getNbColumns() const = 0;
+    // Copies the description's samples over the block starting at
+    // (startRow, startCol); false (nothing changed) when it does not fit.
+    virtual bool modifySamples(PxI32 startCol, PxI32 startRow, const PxHeightFieldDesc& desc, bool shrinkBounds = false) = 0;
+    // The stored sample height at (row, column), 0 outside the grid.
+    virtual PxI16 getSampleHeight(PxU32 row, PxU32 column) const = 0;
+    virtual PxU32 getReferenceCount() const = 0;
+
+protected:
+    virtual ~PxHeightField() {}
+};
+
+// A height field placed with its first sample at the shape's origin: the
+// heights scaled by heightScale, rows spaced rowScale along x, columns
+// columnScale along z.
+class PxHeightFieldGeometry : public PxGeometry
+{
+public:
+    PxHeightFieldGeometry()
+        : PxGeometry(PxGeometryType::eHEIGHTFIELD), heightField(nullptr), heightScale(1.0f), rowScale(1.0f), columnScale(1.0f), heightFieldFlags(0) {}
+    PxHeightFieldGeometry(PxHeightField* field, PxU8 flags, PxReal heightScale_, PxReal rowScale_, PxReal columnScale_)
+        : PxGeometry(PxGeometryType::eHEIGHTFIELD), heightField(field), heightScale(heightScale_), rowScale(rowScale_),
+          columnScale(columnScale_), heightFieldFlags(flags) {}
+    bool isValid() const
+    {
+        return heightField != nullptr && std::isfinite(heightScale) && std::isfinite(rowScale) && std::isfinite(columnScale) &&
+               heightScale > 0.0f && rowScale > 0.0f && columnScale > 0.0f;
+    }
+
+    PxHeightField* heightField;
+    PxReal heightScale;
+    PxReal rowScale;
+    PxReal columnScale;
+    PxU8 heightFieldFlags;
+};
+
 // Any one geometry, by value.
 class PxGeometryHolder
 {
@@ -159,6 +243,7 @@ public:
     const PxCapsuleGeometry& capsule() const { return mStorage.capsule; }
     const PxConvexMeshGeometry& convexMesh() const { return mStorage.convex; }
     const PxTriangleMeshGeometry& triangleMesh() const { return mStorage.mesh; }
+    const PxHeightFieldGeometry& heightField() const { return mStorage.heightField; }
     // False (the holder unchanged) for a type the kit does not build.
     bool storeAny(const PxGeometry& geometry);
 
@@ -172,6 +257,7 @@ private:
         PxCapsuleGeometry capsule;
         PxConvexMeshGeometry convex;
         PxTriangleMeshGeometry mesh;
+        PxHeightFieldGeometry heightField;
     } mStorage;
 };
 }

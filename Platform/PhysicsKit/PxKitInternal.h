@@ -29,6 +29,7 @@
 #include "Platform/PhysicsKit/PxScene.h"
 
 class btConvexPointCloudShape;
+class btHeightfieldTerrainShape;
 
 namespace physx
 {
@@ -171,6 +172,41 @@ private:
     std::atomic<PxU32> mRefCount;
 };
 
+// The samples' heights in Bullet's order (column-major: index
+// column * rows + row), owned here and read in place by every shape's
+// btHeightfieldTerrainShape.
+class KitHeightField : public PxHeightField
+{
+public:
+    KitHeightField(PxU32 rows, PxU32 columns);
+
+    void release() override { ReleaseReference(); }
+    PxU32 getNbRows() const override { return mRows; }
+    PxU32 getNbColumns() const override { return mColumns; }
+    bool modifySamples(PxI32 startCol, PxI32 startRow, const PxHeightFieldDesc& desc, bool shrinkBounds) override;
+    PxI16 getSampleHeight(PxU32 row, PxU32 column) const override;
+    PxU32 getReferenceCount() const override { return mRefCount.load(); }
+
+    void AcquireReference() { mRefCount.fetch_add(1); }
+    void ReleaseReference();
+    // Copies (row-major) desc samples into the block at (startRow, startCol).
+    void CopySamples(PxU32 startRow, PxU32 startCol, const PxHeightFieldDesc& desc);
+    const PxI16* Heights() const { return mHeights.data(); }
+
+private:
+    PxU32 mRows;
+    PxU32 mColumns;
+    std::vector<PxI16> mHeights;
+    std::atomic<PxU32> mRefCount;
+};
+
+// Bullet centres a height field on its bounds; the kit's frame has the
+// first sample at the origin. The Bullet shape sits at this transform in
+// the kit's frame (identity for other geometries).
+btTransform GeometryChildOffset(const PxGeometryHolder& geometry);
+btHeightfieldTerrainShape* CreateHeightFieldShape(const PxHeightFieldGeometry& geometry, void* storage);
+PxBounds3 HeightFieldLocalBounds(const PxHeightFieldGeometry& geometry);
+
 // Cooked data (KitCooking.cpp): null, reported, for bytes that are not a
 // complete cooked mesh of the kit.
 KitTriangleMesh* ReadCookedTriangleMesh(PxInputStream& stream);
@@ -252,7 +288,7 @@ struct KitActorCore
     btTransform ActorToBody(const PxTransform& actorPose) const;
     PxTransform BodyToActor(const btTransform& bodyTransform) const;
     // The child transform in the compound for a shape's local pose.
-    btTransform ShapeToChild(const PxTransform& shapeLocalPose) const;
+    btTransform ShapeToChild(const KitShape& shape) const;
 
     // Keeps the compound in step with the shapes; refreshes the broadphase.
     void AddChild(KitShape& shape);
@@ -410,6 +446,7 @@ public:
     PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
     PxTriangleMesh* createTriangleMesh(PxInputStream& stream) override;
     PxConvexMesh* createConvexMesh(PxInputStream& stream) override;
+    PxHeightField* createHeightField(const PxHeightFieldDesc& desc) override;
 
     void MaterialDestroyed(KitMaterial& material);
     void SceneDestroyed(KitScene& scene);

@@ -270,6 +270,9 @@ public:
     // Null (reported) for data that is not a cooked mesh of the kit.
     virtual PxTriangleMesh* createTriangleMesh(PxInputStream& stream) = 0;
     virtual PxConvexMesh* createConvexMesh(PxInputStream& stream) = 0;
+    // A height field holding its own copy of the samples; null (reported)
+    // for an invalid description.
+    virtual PxHeightField* createHeightField(const PxHeightFieldDesc& desc) = 0;
 
 protected:
     virtual ~PxPhysics() {}

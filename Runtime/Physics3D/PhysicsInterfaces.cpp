@@ -4,6 +4,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/BatchedRaycastBounds.h"
 #include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/MemoryStream.h"
@@ -178,6 +179,36 @@ void PhysicsModule::ReleaseConvexMesh(void* mesh)
 void PhysicsModule::ReleaseTriangleMesh(void* mesh)
 {
     ReleaseCookedMesh(mesh, false);
+}
+
+void* PhysicsModule::CreateHeightField(const HeightFieldSamples& samples)
+{
+    physx::PxPhysics* sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return nullptr;
+    const bool sized = samples.rows >= 2 && samples.columns >= 2 &&
+                       static_cast<uint64_t>(samples.rows) * static_cast<uint64_t>(samples.columns) == samples.count;
+    if (!sized || samples.heights == nullptr)
+    {
+        ErrorString("Height field samples do not match its size.");
+        return nullptr;
+    }
+    dynamic_array<physx::PxHeightFieldSample> converted(kMemTempAlloc);
+    converted.resize_uninitialized(samples.count);
+    for (size_t i = 0; i < samples.count; ++i)
+        converted[i] = physx::PxHeightFieldSample{samples.heights[i], 0, 0};
+    physx::PxHeightFieldDesc desc;
+    desc.nbRows = static_cast<physx::PxU32>(samples.rows);
+    desc.nbColumns = static_cast<physx::PxU32>(samples.columns);
+    desc.samples.data = converted.data();
+    desc.samples.stride = sizeof(physx::PxHeightFieldSample);
+    return sdk->createHeightField(desc);
+}
+
+void PhysicsModule::ReleaseHeightField(void* heightField)
+{
+    if (heightField != nullptr)
+        static_cast<physx::PxHeightField*>(heightField)->release();
 }
 
 // --- PhysXRaycast -----------------------------------------------------------------------------------------

@@ -18,6 +18,8 @@ public:
     void* CreateMeshFromCookedData(bool convex, const void* data, size_t size) override;
     void ReleaseConvexMesh(void* mesh) override;
     void ReleaseTriangleMesh(void* mesh) override;
+    void* CreateHeightField(const HeightFieldSamples& samples) override;
+    void ReleaseHeightField(void* heightField) override;
 };
 
 // Raycasts for cameras and particles (GetRaycastModule).

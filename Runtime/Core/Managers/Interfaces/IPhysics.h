@@ -19,6 +19,16 @@ struct RigidbodyState
     Vector3f angularVelocity;
 };
 
+// Heights a terrain hands over for a height field: `count` samples, row
+// after row (rows run along x, columns along z).
+struct HeightFieldSamples
+{
+    int rows;
+    int columns;
+    const int16_t* heights;
+    size_t count;
+};
+
 // Interface of 3D physics. The module that implements it declares the operations core code calls;
 // core code reaches it through GetPhysicsModuleSlot(); until the module installs its implementation
 // this base answers, doing nothing. Main thread.
@@ -63,6 +73,10 @@ public:
     // Drops the mesh subsystem's reference on a cooked mesh made above.
     virtual void ReleaseConvexMesh(void* /*mesh*/) {}
     virtual void ReleaseTriangleMesh(void* /*mesh*/) {}
+    // A new height field (opaque, released below); null (reported) when
+    // the samples do not fill rows x columns.
+    virtual void* CreateHeightField(const HeightFieldSamples& /*samples*/) { return nullptr; }
+    virtual void ReleaseHeightField(void* /*heightField*/) {}
 };
 
 EngineServiceSlot<IPhysics>& GetPhysicsModuleSlot();
