@@ -571,15 +571,13 @@ void KitScene::ReportEvents()
     // One entry per pair: a pair met in several manifolds keeps its first.
     mStepTouches.erase(std::unique(mStepTouches.begin(), mStepTouches.end(), KitTouchSameKey), mStepTouches.end());
 
-    std::vector<KitTouch> current;
-    std::vector<PxTriggerPair> triggers;
-    struct ContactEvent
-    {
-        KitTouch touch;
-        PxPairFlags events;
-        PxU16 removed;
-    };
-    std::vector<ContactEvent> contacts;
+    // Kept between steps: a steady scene allocates nothing here.
+    std::vector<KitTouch>& current = mCurrentTouches;
+    std::vector<PxTriggerPair>& triggers = mTriggerPairs;
+    std::vector<KitContactEvent>& contacts = mContactEvents;
+    current.clear();
+    triggers.clear();
+    contacts.clear();
     auto addTrigger = [&triggers](const KitTouch& t, PxPairFlag::Enum status, PxU16 removedFlags) {
         const bool firstIsTrigger = t.triggerSide == 0;
         PxTriggerPair pair;
@@ -604,7 +602,7 @@ void KitScene::ReportEvents()
                 addTrigger(t, event, 0);
             return;
         }
-        contacts.push_back(ContactEvent{t, static_cast<PxPairFlags>(event), 0});
+        contacts.push_back(KitContactEvent{t, static_cast<PxPairFlags>(event), 0});
     };
 
     // Shapes that left since the last report lose their touches first.
@@ -613,7 +611,7 @@ void KitScene::ReportEvents()
         if (t.trigger)
             addTrigger(t, PxPairFlag::eNOTIFY_TOUCH_LOST, t.removedFlags);
         else if (t.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST)
-            contacts.push_back(ContactEvent{t, PxPairFlag::eNOTIFY_TOUCH_LOST, t.removedFlags});
+            contacts.push_back(KitContactEvent{t, PxPairFlag::eNOTIFY_TOUCH_LOST, t.removedFlags});
     }
     mRemovedTouches.clear();
 
@@ -661,7 +659,7 @@ void KitScene::ReportEvents()
         return;
     if (!triggers.empty())
         mCallback->onTrigger(triggers.data(), static_cast<PxU32>(triggers.size()));
-    for (const ContactEvent& e : contacts)
+    for (const KitContactEvent& e : contacts)
     {
         PxContactPairHeader header;
         header.actors[0] = e.touch.actor0;

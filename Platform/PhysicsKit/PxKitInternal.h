@@ -472,6 +472,14 @@ struct KitTouch
     PxU32 pointCount;
 };
 
+// A contact pair event waiting for the callback.
+struct KitContactEvent
+{
+    KitTouch touch;
+    PxPairFlags events;
+    PxU16 removed;
+};
+
 class KitDynamicsWorld;
 
 class KitScene : public PxScene
@@ -577,6 +585,10 @@ private:
     std::vector<KitTouch> mPreviousTouches; // sorted by shape pair
     std::vector<KitTouch> mRemovedTouches;
     std::vector<PxConstraintInfo> mBrokenJoints; // this step's, reported at fetchResults
+    // ReportEvents' working lists, emptied and refilled each step.
+    std::vector<KitTouch> mCurrentTouches;
+    std::vector<PxTriggerPair> mTriggerPairs;
+    std::vector<KitContactEvent> mContactEvents;
 };
 
 // Joints (KitJoints.cpp): their Bullet constraints enter the scene's world
