@@ -4,13 +4,17 @@
 #include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+#include <algorithm>
 #include <utility>
 
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ContactFilter2D.h"
 #include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/GameObject.h"
 
@@ -126,13 +130,16 @@ const ContactRecord2D* CollisionListener2D::FindRecord(const Collider2D* a, cons
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
     Effector2D::HandleBeginContact(*contact);
-    b2Fixture* fixtureA = contact->GetFixtureA();
-    b2Fixture* fixtureB = contact->GetFixtureB();
+    BeginFixturePair(contact->GetFixtureA(), contact->GetFixtureB(), contact->IsEnabled());
+}
+
+void CollisionListener2D::BeginFixturePair(b2Fixture* fixtureA, b2Fixture* fixtureB, bool touchingEnabled)
+{
     Collider2D* a = Collider2D::FromFixture(fixtureA);
     Collider2D* b = Collider2D::FromFixture(fixtureB);
     if (a == nullptr || b == nullptr || a == b)
         return;
-    const uint8_t enabled = contact->IsEnabled() ? 1 : 0;
+    const uint8_t enabled = touchingEnabled ? 1 : 0;
     ContactRecord2D* found = Find(a, b);
     if (found != nullptr && (found->state == kContact2DBegan || found->state == kContact2DTouching))
     {
@@ -167,8 +174,11 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 {
     Effector2D::HandleEndContact(*contact);
     contact->SetEnabled(true);
-    Collider2D* a = Collider2D::FromFixture(contact->GetFixtureA());
-    Collider2D* b = Collider2D::FromFixture(contact->GetFixtureB());
+    EndColliderPair(Collider2D::FromFixture(contact->GetFixtureA()), Collider2D::FromFixture(contact->GetFixtureB()));
+}
+
+void CollisionListener2D::EndColliderPair(Collider2D* a, Collider2D* b)
+{
     ContactRecord2D* found = Find(a, b);
     if (found == nullptr)
         return;
@@ -235,8 +245,120 @@ void CollisionListener2D::CancelQueued(const void* object)
     }
 }
 
+namespace
+{
+bool FixturePairLess(const CollisionListener2D::FixturePair& x, const CollisionListener2D::FixturePair& y)
+{
+    return x.fixtureA != y.fixtureA ? x.fixtureA < y.fixtureA : x.fixtureB < y.fixtureB;
+}
+
+// Collects the fixtures of non-dynamic bodies whose boxes meet the query
+// fixture's, that are sensors or meet a sensor, pass the pair filter and
+// really overlap it.
+class NonDynamicPairQuery : public b2QueryCallback
+{
+public:
+    NonDynamicPairQuery(b2Fixture& fixture, int child, b2ContactFilter* filter, dynamic_array<CollisionListener2D::FixturePair>& out)
+        : m_Fixture(fixture), m_Child(child), m_Filter(filter), m_Out(out) {}
+
+    bool ReportFixture(b2Fixture* other) override
+    {
+        b2Body* body = m_Fixture.GetBody();
+        b2Body* otherBody = other->GetBody();
+        // Box2D pairs everything with a dynamic body itself; a kinematic
+        // pair is taken from its lower body only.
+        if (otherBody == body || otherBody->GetType() == b2_dynamicBody || !otherBody->IsEnabled() ||
+            (otherBody->GetType() == b2_kinematicBody && otherBody < body))
+            return true;
+        if (!m_Fixture.IsSensor() && !other->IsSensor())
+            return true;
+        Collider2D* a = Collider2D::FromFixture(&m_Fixture);
+        Collider2D* b = Collider2D::FromFixture(other);
+        if (a == nullptr || b == nullptr || a == b)
+            return true;
+        if (m_Filter != nullptr && !m_Filter->ShouldCollide(&m_Fixture, other))
+            return true;
+        for (int j = 0; j < other->GetShape()->GetChildCount(); ++j)
+        {
+            if (b2TestOverlap(m_Fixture.GetShape(), m_Child, other->GetShape(), j, body->GetTransform(), otherBody->GetTransform()))
+            {
+                const bool ordered = &m_Fixture < other;
+                CollisionListener2D::FixturePair pair = {ordered ? &m_Fixture : other, ordered ? other : &m_Fixture,
+                                                         ordered ? a : b, ordered ? b : a};
+                m_Out.push_back(pair);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    b2Fixture& m_Fixture;
+    int m_Child;
+    b2ContactFilter* m_Filter;
+    dynamic_array<CollisionListener2D::FixturePair>& m_Out;
+};
+}
+
+void CollisionListener2D::UpdateNonDynamicPairs(b2World& world)
+{
+    m_FoundPairs.clear();
+    b2ContactFilter* filter = GetPhysics2DWorldRecord().filter;
+    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (body->GetType() != b2_kinematicBody || !body->IsEnabled())
+            continue;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            for (int child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+            {
+                NonDynamicPairQuery query(*fixture, child, filter, m_FoundPairs);
+                world.QueryAABB(&query, fixture->GetAABB(child));
+            }
+        }
+    }
+    std::sort(m_FoundPairs.begin(), m_FoundPairs.end(), FixturePairLess);
+    m_FoundPairs.erase(std::unique(m_FoundPairs.begin(), m_FoundPairs.end(),
+                                   [](const FixturePair& x, const FixturePair& y) { return !FixturePairLess(x, y) && !FixturePairLess(y, x); }),
+                       m_FoundPairs.end());
+    // Both lists are sorted: walk them together.
+    size_t f = 0, p = 0;
+    while (f < m_FoundPairs.size() || p < m_NonDynamicPairs.size())
+    {
+        if (p == m_NonDynamicPairs.size() || (f < m_FoundPairs.size() && FixturePairLess(m_FoundPairs[f], m_NonDynamicPairs[p])))
+        {
+            BeginFixturePair(m_FoundPairs[f].fixtureA, m_FoundPairs[f].fixtureB, true);
+            ++f;
+        }
+        else if (f == m_FoundPairs.size() || FixturePairLess(m_NonDynamicPairs[p], m_FoundPairs[f]))
+        {
+            EndColliderPair(m_NonDynamicPairs[p].colliderA, m_NonDynamicPairs[p].colliderB);
+            ++p;
+        }
+        else
+        {
+            ++f;
+            ++p;
+        }
+    }
+    m_NonDynamicPairs.swap(m_FoundPairs);
+}
+
+// The collider's fixtures are going: its pairs end with them, through the records.
+void CollisionListener2D::ForgetNonDynamicPairs(const Collider2D& collider)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_NonDynamicPairs.size(); ++i)
+    {
+        if (m_NonDynamicPairs[i].colliderA != &collider && m_NonDynamicPairs[i].colliderB != &collider)
+            m_NonDynamicPairs[kept++] = m_NonDynamicPairs[i];
+    }
+    m_NonDynamicPairs.resize_uninitialized(kept);
+}
+
 void CollisionListener2D::ColliderShapesDestroyed(const Collider2D& collider, int state)
 {
+    ForgetNonDynamicPairs(collider);
     m_Records.ForEach([&](const Pair& pair, ContactRecord2D& record) {
         if ((pair.first != &collider && pair.second != &collider) || record.state == kContact2DDropped)
             return;
@@ -248,6 +370,7 @@ void CollisionListener2D::ColliderShapesDestroyed(const Collider2D& collider, in
 
 void CollisionListener2D::ColliderDeactivated(const Collider2D& collider)
 {
+    ForgetNonDynamicPairs(collider);
     EraseRecords([&](const Pair& pair, const ContactRecord2D&) { return pair.first == &collider || pair.second == &collider; });
     CancelQueued(&collider);
 }

@@ -6,6 +6,8 @@
 #include "Runtime/Core/Utilities/FlatHashMap.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
+class b2Fixture;
+class b2World;
 class Collider2D;
 class Rigidbody2D;
 
@@ -80,6 +82,13 @@ public:
     void EndContact(b2Contact* contact) override;
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
+    // This Box2D never pairs two bodies of which neither is dynamic, yet a
+    // trigger on a static or kinematic body meets kinematic colliders: after
+    // each step the listener finds those pairs itself (a kinematic body on
+    // one side, a sensor on either) and begins and ends them as contacts.
+    void UpdateNonDynamicPairs(b2World& world);
+    size_t GetNonDynamicPairCount() const { return m_NonDynamicPairs.size(); }
+
     // Live records of the collider take `state` (0 or 4); queued ones are cancelled.
     void ColliderShapesDestroyed(const Collider2D& collider, int state);
     // Erases the collider's records; queued ones are cancelled.
@@ -117,6 +126,11 @@ private:
     // Null for a null or self pair, or one without a record.
     ContactRecord2D* Find(const Collider2D* a, const Collider2D* b) const;
     ContactRecord2D& Insert(const Collider2D* a, const Collider2D* b);
+    // A fixture pair starts or stops touching (Box2D's or one found here).
+    void BeginFixturePair(b2Fixture* fixtureA, b2Fixture* fixtureB, bool enabled);
+    void EndColliderPair(Collider2D* a, Collider2D* b);
+    void ForgetNonDynamicPairs(const Collider2D& collider);
+
     // Erases every record the predicate picks, then gives room back when sparse.
     template<class Predicate>
     void EraseRecords(Predicate pick);
@@ -127,4 +141,18 @@ private:
     // Erasing while walking it is safe; only the walks' ends shrink it.
     mutable FlatHashMap<Pair, ContactRecord2D, PairHash> m_Records;
     dynamic_array<ContactRecord2D> m_Queue; // empty outside DispatchContacts
+
+public:
+    // A touching fixture pair that Box2D does not see, lower fixture address first.
+    struct FixturePair
+    {
+        b2Fixture* fixtureA;
+        b2Fixture* fixtureB;
+        Collider2D* colliderA;
+        Collider2D* colliderB;
+    };
+
+private:
+    dynamic_array<FixturePair> m_NonDynamicPairs; // sorted by fixture addresses
+    dynamic_array<FixturePair> m_FoundPairs;      // this step's, kept for its room
 };

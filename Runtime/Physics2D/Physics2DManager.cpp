@@ -211,6 +211,8 @@ void Physics2DManager::FixedUpdate(float dt)
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
     world->Step(dt, velocityIterations, positionIterations);
+    if (CollisionListener2D* listener = ContactListener2D())
+        listener->UpdateNonDynamicPairs(*world);
     ++m_StepCount;
 
     SetTransformMessageEnabled(false);

@@ -290,3 +290,116 @@ TEST_F(ContactMessageTest, DestroyingATouchingColliderSendsNoExitToTheOtherSide)
     EXPECT_EQ(0u, Listener().GetRecordCount());
 }
 }
+
+namespace non_dynamic_pair_tests
+{
+using namespace Physics2DTest;
+
+class NonDynamicPairTest : public Physics2DFixture
+{
+protected:
+    // A static trigger zone (on the ground body) of 4 x 4 at the origin.
+    void Zone()
+    {
+        GameObject* zone = Make("Zone", Vector3f(0.0f, 0.0f, 0.0f));
+        AddBox(*zone, Vector2f(4.0f, 4.0f))->SetIsTrigger(true);
+        AddListener(*zone, "zone");
+    }
+
+    Rigidbody2D* Kinematic(const char* name, const Vector3f& position, bool trigger)
+    {
+        GameObject* go = Make(name, position);
+        Rigidbody2D* body = AddBody(*go);
+        body->SetIsKinematic(true);
+        BoxCollider2D* box = AddBox(*go, Vector2f(0.5f, 0.5f));
+        box->SetIsTrigger(trigger);
+        AddListener(*go, name);
+        return body;
+    }
+
+    CollisionListener2D& Listener() { return *GetPhysics2DWorldRecord().listener; }
+};
+
+// Box2D itself never pairs two bodies of which neither is dynamic.
+TEST_F(NonDynamicPairTest, AStaticTriggerAndAKinematicColliderEnterStayEachStepAndExit)
+{
+    Zone();
+    Rigidbody2D* mover = Kinematic("Mover", Vector3f(6.0f, 0.0f, 0.0f), false);
+    Step(2);
+    EXPECT_EQ(0, CountHeard2D("OnTriggerEnter2D:zone:Mover")) << "apart";
+    mover->GetGameObjectPtr()->GetTransform().SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    Step(1);
+    EXPECT_EQ(1, CountHeard2D("OnTriggerEnter2D:zone:Mover"));
+    EXPECT_EQ(1, CountHeard2D("OnTriggerEnter2D:Mover:Zone"));
+    EXPECT_EQ(0, CountHeard2D("OnTriggerStay2D:zone:Mover")) << "Stay from the next step on";
+    Step(3);
+    EXPECT_EQ(3, CountHeard2D("OnTriggerStay2D:zone:Mover")) << "one Stay per step";
+    EXPECT_EQ(1, CountHeard2D("OnTriggerEnter2D:zone:Mover"));
+    EXPECT_EQ(1u, Listener().GetNonDynamicPairCount());
+    mover->GetGameObjectPtr()->GetTransform().SetPosition(Vector3f(6.0f, 0.0f, 0.0f));
+    Step(2);
+    EXPECT_EQ(1, CountHeard2D("OnTriggerExit2D:zone:Mover"));
+    EXPECT_EQ(1, CountHeard2D("OnTriggerExit2D:Mover:Zone"));
+    EXPECT_EQ(3, CountHeard2D("OnTriggerStay2D:zone:Mover")) << "nothing after Exit";
+    EXPECT_EQ(0u, Listener().GetNonDynamicPairCount());
+    for (const HeardMessage2D& m : Heard2D())
+        EXPECT_FALSE(m.isCollision) << m.text;
+}
+
+TEST_F(NonDynamicPairTest, OnlyPairsWithATriggerAndAKinematicBodyMeet)
+{
+    // A kinematic trigger meets another kinematic body; two solid kinematic
+    // bodies and a solid kinematic body on a solid static box never meet.
+    Kinematic("K1", Vector3f(20.0f, 0.0f, 0.0f), true);
+    Kinematic("K2", Vector3f(20.2f, 0.0f, 0.0f), false);
+    Kinematic("K3", Vector3f(30.0f, 0.0f, 0.0f), false);
+    Kinematic("K4", Vector3f(30.2f, 0.0f, 0.0f), false);
+    GameObject* wall = Make("Wall", Vector3f(40.0f, 0.0f, 0.0f));
+    AddBox(*wall, Vector2f(1.0f, 1.0f));
+    AddListener(*wall, "wall");
+    Kinematic("K5", Vector3f(40.2f, 0.0f, 0.0f), false);
+    // Two static triggers never meet either.
+    GameObject* s1 = Make("S1", Vector3f(50.0f, 0.0f, 0.0f));
+    AddBox(*s1)->SetIsTrigger(true);
+    AddListener(*s1, "s1");
+    GameObject* s2 = Make("S2", Vector3f(50.2f, 0.0f, 0.0f));
+    AddBox(*s2)->SetIsTrigger(true);
+    Step(2);
+    EXPECT_EQ(1, CountHeard2D("OnTriggerEnter2D:K1:K2"));
+    EXPECT_EQ(1, CountHeard2D("OnTriggerEnter2D:K2:K1"));
+    EXPECT_EQ(1, CountHeard2D("OnTriggerStay2D:K1:K2"));
+    std::vector<std::string> others;
+    for (const HeardMessage2D& m : Heard2D())
+    {
+        if (m.text.find("K1") == std::string::npos)
+            others.push_back(m.text);
+    }
+    EXPECT_TRUE(others.empty()) << others.front();
+}
+
+TEST_F(NonDynamicPairTest, DestroyingOrDisablingOneSideEndsThePairWithoutStaleRecords)
+{
+    Zone();
+    Rigidbody2D* mover = Kinematic("Mover", Vector3f(1.0f, 0.0f, 0.0f), false);
+    Step(1);
+    ASSERT_EQ(1, CountHeard2D("OnTriggerEnter2D:zone:Mover"));
+    BoxCollider2D* box = dynamic_cast<BoxCollider2D*>(mover->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_BoxCollider2D));
+    ASSERT_NE(nullptr, box);
+    box->SetEnabled(false);
+    Step(2);
+    EXPECT_EQ(0u, Listener().GetNonDynamicPairCount());
+    EXPECT_EQ(0u, Listener().GetRecordCount());
+    const int stays = CountHeard2D("OnTriggerStay2D:zone:Mover");
+    Step(1);
+    EXPECT_EQ(stays, CountHeard2D("OnTriggerStay2D:zone:Mover"));
+    box->SetEnabled(true);
+    Step(1);
+    EXPECT_EQ(2, CountHeard2D("OnTriggerEnter2D:zone:Mover")) << "enabling begins it again";
+    // Rebuilding the shapes in place keeps the pair without a new Enter.
+    box->SetSize(Vector2f(0.6f, 0.6f));
+    Step(2);
+    EXPECT_EQ(2, CountHeard2D("OnTriggerEnter2D:zone:Mover"));
+    EXPECT_EQ(0, CountHeard2D("OnTriggerExit2D:zone:Mover"));
+    EXPECT_EQ(1u, Listener().GetNonDynamicPairCount());
+}
+}
