@@ -1,3 +1,6 @@
+// A fixed step of a resting pile of 1,000 boxes with ten triggers among
+// them, through the engine and in a plain Bullet world, follows the rays.
+//
 // Closest-hit raycasts through the 3D physics (the physics manager's Raycast
 // with the engine's layer filter and hit record) beside Bullet's own
 // btCollisionWorld::rayTest on the same boxes, in two scenes: the game's
@@ -10,6 +13,7 @@
 // the ratios use the best run.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -200,6 +204,104 @@ struct BulletWorld
     }
 };
 
+// --- A resting pile: 1,000 boxes on a floor, ten triggers among them -------------------------------
+
+const float kPileX = 5000.0f; // far from the ray scenes
+const int kPileSide = 10;     // boxes per row, rows per layer, layers
+const float kPileStep = 0.02f;
+// Steps before timing: long enough for both sides' piles to come to rest.
+const int kPileSettleSteps = 300;
+
+struct PileBox
+{
+    Vector3f centre;
+    Vector3f size;
+    bool dynamic;
+    bool trigger;
+};
+
+std::vector<PileBox> MakePile()
+{
+    std::vector<PileBox> pile;
+    pile.push_back({Vector3f(kPileX, -0.5f, 0.0f), Vector3f(40.0f, 1.0f, 40.0f), false, false});
+    for (int layer = 0; layer < kPileSide; ++layer)
+        for (int row = 0; row < kPileSide; ++row)
+            for (int column = 0; column < kPileSide; ++column)
+                pile.push_back({Vector3f(kPileX + float(column) - 4.5f, 0.45f + float(layer) * 0.92f, float(row) - 4.5f),
+                                Vector3f(0.9f, 0.9f, 0.9f), true, false});
+    for (int i = 0; i < 10; ++i)
+        pile.push_back({Vector3f(kPileX + float(i) - 4.5f, 1.0f + float(i) * 0.8f, 0.0f), Vector3f(2.0f, 2.0f, 2.0f), false, true});
+    return pile;
+}
+
+std::vector<Orvix::GameObject*> MakeEnginePile(const std::vector<PileBox>& pile)
+{
+    std::vector<Orvix::GameObject*> made;
+    for (const PileBox& box : pile)
+    {
+        Orvix::GameObject* go = CreateGameObjectWithComponents("PileBox", true, 0, "Transform", nullptr);
+        go->GetTransform().SetPosition(box.centre);
+        BoxCollider* collider = dynamic_cast<BoxCollider*>(AddComponent(*go, ClassID_BoxCollider, nullptr, nullptr));
+        if (collider == nullptr)
+            return std::vector<Orvix::GameObject*>();
+        collider->SetSize(box.size);
+        collider->SetIsTrigger(box.trigger);
+        if (box.dynamic && AddComponent(*go, ClassID_Rigidbody, nullptr, nullptr) == nullptr)
+            return std::vector<Orvix::GameObject*>();
+        made.push_back(go);
+    }
+    return made;
+}
+
+// The same pile in a plain Bullet dynamics world; triggers are objects
+// without contact response, as the kit makes them.
+struct BulletPileWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    explicit BulletPileWorld(const std::vector<PileBox>& pile)
+    {
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        for (const PileBox& box : pile)
+        {
+            shapes.emplace_back(new btBoxShape(btVector3(box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f)));
+            const btTransform pose(btQuaternion::getIdentity(), btVector3(box.centre.x, box.centre.y, box.centre.z));
+            if (box.dynamic)
+            {
+                btVector3 inertia;
+                shapes.back()->calculateLocalInertia(1.0f, inertia);
+                btRigidBody* body = new btRigidBody(1.0f, nullptr, shapes.back().get(), inertia);
+                body->setWorldTransform(pose);
+                objects.emplace_back(body);
+                world.addRigidBody(body);
+                continue;
+            }
+            objects.emplace_back(new btCollisionObject());
+            objects.back()->setCollisionShape(shapes.back().get());
+            objects.back()->setWorldTransform(pose);
+            if (box.trigger)
+                objects.back()->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            world.addCollisionObject(objects.back().get());
+        }
+        for (int i = 0; i < kPileSettleSteps; ++i)
+            Step();
+    }
+
+    ~BulletPileWorld()
+    {
+        for (auto& object : objects)
+            world.removeCollisionObject(object.get());
+    }
+
+    void Step() { world.stepSimulation(kPileStep, 0, kPileStep); }
+};
+
 struct Scenes
 {
     BenchScene board = MakeBoardScene();
@@ -208,6 +310,8 @@ struct Scenes
     std::vector<Orvix::GameObject*> engineGrid;
     std::unique_ptr<BulletWorld> bulletBoard;
     std::unique_ptr<BulletWorld> bulletGrid;
+    std::vector<Orvix::GameObject*> enginePile;
+    std::unique_ptr<BulletPileWorld> bulletPile;
     // The rays as managed Vector3 arrays (origins, directions), kept alive by handles.
     uint32_t boardScriptRays[2] = {0, 0};
     uint32_t gridScriptRays[2] = {0, 0};
@@ -223,17 +327,25 @@ bool EngineCast(const CastRay& ray, float& distance)
     return true;
 }
 
+enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2 };
+
 // Only one scene's boxes are in the engine's world at a time.
-void ShowEngineScene(bool board)
+void ShowEngineScene(int which)
 {
     static int shown = -1;
-    if (shown == (board ? 1 : 0))
+    if (shown == which)
         return;
-    shown = board ? 1 : 0;
-    HideEngineBoxes(s_Scenes->engineBoard, !board);
-    HideEngineBoxes(s_Scenes->engineGrid, board);
+    shown = which;
+    HideEngineBoxes(s_Scenes->engineBoard, which != kShowBoard);
+    HideEngineBoxes(s_Scenes->engineGrid, which != kShowGrid);
+    HideEngineBoxes(s_Scenes->enginePile, which != kShowPile);
     for (int i = 0; i < kSettleSteps; ++i)
         s_Manager->FixedUpdate();
+}
+
+void ShowEngineScene(bool board)
+{
+    ShowEngineScene(board ? kShowBoard : kShowGrid);
 }
 
 void RunEngine(benchmark::State& state, bool board)
@@ -336,6 +448,27 @@ void BM_BulletRaycastBoard(benchmark::State& state) { RunBullet(state, true); }
 void BM_EngineRaycast10000Boxes(benchmark::State& state) { RunEngine(state, false); }
 void BM_BulletRaycast10000Boxes(benchmark::State& state) { RunBullet(state, false); }
 
+// One fixed step of the resting pile: the engine's whole step (kit step,
+// pose write-back, trigger and contact reports) beside Bullet's step.
+void BM_EnginePileStep(benchmark::State& state)
+{
+    static bool settled = false;
+    ShowEngineScene(kShowPile);
+    for (int i = 0; !settled && i < kPileSettleSteps; ++i)
+        s_Manager->FixedUpdate();
+    settled = true;
+    for (auto _ : state)
+        s_Manager->FixedUpdate();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_BulletPileStep(benchmark::State& state)
+{
+    for (auto _ : state)
+        s_Scenes->bulletPile->Step();
+    state.SetItemsProcessed(state.iterations());
+}
+
 float SlabDistance(const BenchScene& scene, const CastRay& ray)
 {
     float best = kRayLength;
@@ -405,6 +538,8 @@ BENCHMARK(BM_ScriptRaycastBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnginePileStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletPileStep)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -421,7 +556,11 @@ int main(int argc, char** argv)
     scenes.engineGrid = MakeEngineBoxes(scenes.grid);
     scenes.bulletBoard.reset(new BulletWorld(scenes.board));
     scenes.bulletGrid.reset(new BulletWorld(scenes.grid));
-    if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
+    const std::vector<PileBox> pile = MakePile();
+    scenes.enginePile = MakeEnginePile(pile);
+    HideEngineBoxes(scenes.enginePile, true);
+    scenes.bulletPile.reset(new BulletPileWorld(pile));
+    if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || scenes.enginePile.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
         !PrepareScriptRays(scenes.grid, scenes.gridScriptRays) || !SidesAgree(true) || !SidesAgree(false))
         return 1;
 
@@ -429,7 +568,8 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter({{"BM_EngineRaycastBoard", "BM_BulletRaycastBoard", 1.2},
                                  {"BM_ScriptRaycastBoard", "BM_BulletRaycastBoard", 1.2},
                                  {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2},
-                                 {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2}});
+                                 {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2},
+                                 {"BM_EnginePileStep", "BM_BulletPileStep", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
