@@ -14,7 +14,8 @@
 
 namespace
 {
-const float kEffectorRandomScale = 1.1920930e-07f;
+// Exactly 2^-23: 23 random bits stay below 1.
+const float kEffectorRandomScale = 1.0f / 8388608.0f;
 
 // The contact seen from one side; false when that side has no acting effector.
 bool MakeEffectorContact(b2Contact& contact, bool sideA, EffectorContact& out, Effector2D*& effector)

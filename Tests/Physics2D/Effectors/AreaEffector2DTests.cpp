@@ -229,3 +229,23 @@ TEST_F(AreaEffector2DTest, SettingsAreClampedAndRoundTrip)
     EXPECT_TRUE(zone->GetRequiresCollider());
 }
 }
+
+namespace effector_random_tests
+{
+// The largest 23-bit draw still lies below 1.
+TEST(EffectorRandom, EveryDrawStaysBelowOne)
+{
+    EffectorRandom random;
+    random.x = 0;          // no mixing from x
+    random.w = 0x7FFFF0u;  // w ^ (w >> 19) has its low 23 bits set
+    const float top = random.Draw();
+    EXPECT_LT(top, 1.0f);
+    EXPECT_GT(top, 0.9999998f);
+    EffectorRandom fresh;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const float u = fresh.Draw();
+        ASSERT_TRUE(u >= 0.0f && u < 1.0f) << i;
+    }
+}
+}
