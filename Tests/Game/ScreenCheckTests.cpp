@@ -6,7 +6,8 @@ namespace screen_check_tests
 {
 // The battle screen's panels: HUD, fader, ability bars, overlays, hover and
 // stats panels, deployment panel, message feed, perk menu, pause and game
-// over (Tests/Game/Scripts/ScreenChecks.cs).
+// over, and the menus' squad builder and mission menu
+// (Tests/Game/Scripts/ScreenChecks.cs, MenuScreenChecks.cs).
 using CheckGroup = ManagedCheckGroup;
 
 using GameTest::GameCheckTest;
@@ -23,7 +24,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, GameCheckTest,
                                            CheckGroup{"ScreenChecks", "Perks"},
                                            CheckGroup{"ScreenChecks", "PerkRowOfEleven"},
                                            CheckGroup{"ScreenChecks", "GameOverTexts"},
-                                           CheckGroup{"ScreenChecks", "MissingReferences"}),
+                                           CheckGroup{"ScreenChecks", "MissingReferences"},
+                                           CheckGroup{"MenuScreenChecks", "Squad"},
+                                           CheckGroup{"MenuScreenChecks", "CarriedSquad"},
+                                           CheckGroup{"MenuScreenChecks", "InfoPanel"},
+                                           CheckGroup{"MenuScreenChecks", "Missions"},
+                                           CheckGroup{"MenuScreenChecks", "PanelSwitch"}),
                          ManagedCheckGroupName);
 
 TEST(BattleHUD, ShowsTheGameOverScreenTwoSecondsAfterTheGameEnds)

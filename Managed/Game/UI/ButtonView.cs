@@ -3,6 +3,7 @@ using OrvixEngine.UI;
 
 // One instantiated button object as the panels use it: its root, its button,
 // the label and the icon found among its direct children by name.
+[System.Serializable]
 public class ButtonView
 {
     public const string labelChildName = "Label";

@@ -5,6 +5,7 @@ using OrvixEngine.UI;
 using Qorm;
 
 // One pooled hit-point display that follows a unit.
+[System.Serializable]
 public class UnitOverlayItem
 {
     public const string textChildName = "Value";
