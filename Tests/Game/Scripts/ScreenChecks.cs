@@ -256,6 +256,16 @@ namespace GameChecks
             r.expect.True("it slides to the centre of its panel", Vector3.Distance(banner.transform.localPosition, Vector3.zero) <= 0.01f);
             r.expect.False("uncovered graphics are off", cover[0].enabled || cover[1].enabled);
             r.expect.Exact("and clear", 0f, cover[0].color.a);
+
+            // A cover whose scene duration is negative completes at once: its
+            // progress would never reach 1 and would hold the task, and so the
+            // next level, for good.
+            fader.fadeOutDuration = -1f;
+            UnitRig.RaiseControlEvent("onLevelCleared");
+            yield return null;
+            yield return null;
+            r.expect.Equal("a negative cover time still releases its task", 0, control.pendingTaskCount);
+            r.expect.Exact("covered", 1f, cover[0].color.a);
         }
 
         public static string FaderText()
