@@ -8,7 +8,7 @@ using Object = OrvixEngine.Object;
 [System.Serializable]
 public class Effect
 {
-    public Object icon;
+    public Sprite icon;
     public string name;
     public Object description;
     public DurationTimer timer = new DurationTimer(0f, 0f);

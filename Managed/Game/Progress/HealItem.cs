@@ -5,19 +5,33 @@ using Object = OrvixEngine.Object;
 
 // The player's healing charges: fallen AI units drop them by chance, and on
 // the player's turn one heals the selected unit, once a turn. It outlives
-// scene loads within a game and goes at a restart. The engine's UI library
-// has no text or button yet: the counter is a LabelText on the first child
-// and the button's state is `interactable`.
+// scene loads within a game and goes at a restart. The counter is the text
+// of the first child; the item's own selectable is the button.
 public class HealItem : MonoBehaviour
 {
-    public LabelText chargeLabel;
-    public Object useSound;
+    public OrvixEngine.UI.Text chargeLabel;
+    public AudioClip useSound;
     public int charges = 0;
     public int healAmount = 0;
     public int dropChance = 0;
     public bool usedThisTurn = false;
-    public bool interactable = false;
     public Vector3 homeLocalPosition;
+
+    // The item's button; without one the item still counts and heals.
+    public bool interactable
+    {
+        get
+        {
+            OrvixEngine.UI.Selectable button = GetComponent<OrvixEngine.UI.Selectable>();
+            return button != null && button.interactable;
+        }
+        set
+        {
+            OrvixEngine.UI.Selectable button = GetComponent<OrvixEngine.UI.Selectable>();
+            if (button != null)
+                button.interactable = value;
+        }
+    }
     [System.NonSerialized] public int baseFontSize = 14;
 
     public static HealItem instance;
@@ -40,7 +54,7 @@ public class HealItem : MonoBehaviour
 
     void Start()
     {
-        chargeLabel = transform.childCount > 0 ? transform.GetChild(0).GetComponent<LabelText>() : null;
+        chargeLabel = transform.childCount > 0 ? transform.GetChild(0).GetComponent<OrvixEngine.UI.Text>() : null;
         if (chargeLabel != null)
             baseFontSize = chargeLabel.fontSize;
     }

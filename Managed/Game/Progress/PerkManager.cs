@@ -306,7 +306,7 @@ namespace Qorm
     [System.Serializable]
     public class Perk
     {
-        public OrvixEngine.Object icon;
+        public OrvixEngine.Sprite icon;
         public string name;
         public OrvixEngine.Object description;
         public List<int> prerequisites = new List<int>();

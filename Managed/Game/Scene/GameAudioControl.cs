@@ -20,4 +20,9 @@ public class GameAudioControl : MonoBehaviour
     }
 
     public static void PlaySound(Object clip) { }
+
+    public static float musicVolume = 1f;
+    public static float sfxVolume = 1f;
+    public static void SetMusicVolume(float value) { musicVolume = value; }
+    public static void SetSfxVolume(float value) { sfxVolume = value; AudioListener.volume = value; }
 }

@@ -51,13 +51,12 @@ public class LevelObjective : MonoBehaviour
     }
 }
 
-// Draws the level's objective at start and shows its text. The engine's UI
-// library has no text widget yet: the label is a LabelText.
+// Draws the level's objective at start and shows its text.
 public class ObjectivePicker : MonoBehaviour
 {
     public Object presetTarget;
     public string objectiveTag = LevelContent.specialNamePart;
-    public LabelText objectiveLabel;
+    public OrvixEngine.UI.Text objectiveLabel;
 
     void Start()
     {

@@ -50,7 +50,7 @@ public class TitleMenu : MonoBehaviour
 
 public class ResumeButton : MonoBehaviour
 {
-    public Object clickSound;
+    public AudioClip clickSound;
 
     public void Resume()
     {
@@ -70,7 +70,7 @@ public class ResumeButton : MonoBehaviour
 public class PauseButton : MonoBehaviour
 {
     public Component pauseMenu;
-    public Object clickSound;
+    public AudioClip clickSound;
 
     public void Pause()
     {
@@ -120,14 +120,13 @@ public class UnitTargetRelay : MonoBehaviour
     }
 }
 
-// The game's speed: normal or fast. The engine's UI library has no image
-// yet: the tint the button shows is kept in buttonTint.
+// The game's speed: normal or fast; the button's image is greyed while fast.
 public class GameSpeedToggle : MonoBehaviour
 {
-    public Object clickSound;
+    public AudioClip clickSound;
     public bool fastMode = false;
     public float fastTimeScale = 2f;
-    public Color buttonTint = Color.white;
+    public OrvixEngine.UI.Image buttonImage;
 
     public static GameSpeedToggle instance;
     static readonly Color fastTint = new Color(0.5f, 0.5f, 0.5f, 1f);
@@ -145,16 +144,22 @@ public class GameSpeedToggle : MonoBehaviour
         GameAudioControl.PlaySound(clickSound);
         if (fastMode)
         {
-            buttonTint = Color.white;
+            Tint(Color.white);
             Time.timeScale = 1f;
             fastMode = false;
         }
         else
         {
             fastMode = true;
-            buttonTint = fastTint;
+            Tint(fastTint);
             Time.timeScale = fastTimeScale;
         }
+    }
+
+    void Tint(Color colour)
+    {
+        if (buttonImage != null)
+            buttonImage.color = colour;
     }
 
     public static bool IsFastMode() { return instance != null && instance.fastMode; }

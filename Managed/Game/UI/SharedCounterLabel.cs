@@ -1,5 +1,6 @@
 using System.Collections;
 using OrvixEngine;
+using OrvixEngine.UI;
 using Qorm;
 
 // Shows the faction manager's shared counter and pulses when a card changes
@@ -8,7 +9,7 @@ using Qorm;
 public class SharedCounterLabel : MonoBehaviour
 {
     public Unit watchedUnit;
-    public LabelText counterText;
+    public Text counterText;
     public Color normalColour = Color.white;
     public Color firstHighlightColour = Color.yellow;
     public Color secondHighlightColour = Color.red;
@@ -24,7 +25,7 @@ public class SharedCounterLabel : MonoBehaviour
     void Awake()
     {
         instance = this;
-        counterText = GetComponent<LabelText>();
+        counterText = GetComponent<Text>();
     }
 
     void Start()
@@ -59,7 +60,11 @@ public class SharedCounterLabel : MonoBehaviour
         Debug.Log("Shared counter pulse");
         if (pulseRate <= 0f || pulseStepTime <= 0f)
         {
-            Debug.LogWarning("The counter pulse needs a positive rate and step time; the size stays");
+            // Without a positive step the interpolation never reaches its end:
+            // the pulse jumps to its end sizes at once.
+            Debug.LogWarning("The counter pulse needs a positive rate and step time; it ends at once");
+            counterText.fontSize = pulseFontSize;
+            counterText.fontSize = baseFontSize;
             counterText.color = normalColour;
             yield break;
         }

@@ -16,7 +16,7 @@ namespace Qorm
         // Identity and rules
         public string unitName = "Unit";
         public string description = "";
-        public OrvixEngine.Object icon;
+        public OrvixEngine.Sprite icon;
         public int prefabID = 0;
         public int factionID = 0;
         public int dataIndex = -1;

@@ -242,10 +242,10 @@ namespace GameChecks
             return expect.Report();
         }
 
-        static LabelText PulseText(out SharedCounterLabel label, float rate, float stepTime)
+        static OrvixEngine.UI.Text PulseText(out SharedCounterLabel label, float rate, float stepTime)
         {
-            var go = new GameObject("counter");
-            LabelText text = go.AddComponent<LabelText>();
+            var go = new GameObject("counter", typeof(RectTransform));
+            var text = go.AddComponent<OrvixEngine.UI.Text>();
             text.fontSize = 10;
             label = go.AddComponent<SharedCounterLabel>();
             label.baseFontSize = 10;
@@ -259,7 +259,7 @@ namespace GameChecks
         {
             var expect = new Expect();
             SharedCounterLabel label;
-            LabelText text = PulseText(out label, 1f, 0.5f);
+            OrvixEngine.UI.Text text = PulseText(out label, 1f, 0.5f);
             IEnumerator pop = label.Pop(false);
             var sizes = new System.Collections.Generic.List<string>();
             float wait = 0f;
@@ -278,13 +278,18 @@ namespace GameChecks
             expect.True("second highlight", slow.MoveNext() && text.color == label.secondHighlightColour);
             expect.True("six ticks", !CardRig.RunsOut(slow, 5) && CardRig.RunsOut(slow, 1));
 
-            // A rate or step time of 0 or less ends at once.
+            // A rate or step time of 0 or less ends at once, at the end sizes.
             label.pulseRate = 0f;
+            text.fontSize = 15;
+            text.color = Color.black;
             expect.True("rate 0 ends", CardRig.RunsOut(label.Pop(false), 3));
+            expect.Equal("rate 0 ends at the base size", 10, text.fontSize);
+            expect.True("rate 0 ends in the normal colour", text.color == label.normalColour);
             label.pulseRate = 1f;
             label.pulseStepTime = -1f;
+            text.fontSize = 15;
             expect.True("negative step time ends", CardRig.RunsOut(label.Pop(false), 3));
-            expect.Equal("size left alone", 10, text.fontSize);
+            expect.Equal("negative step time ends at the base size", 10, text.fontSize);
 
             // Two pulses on one text, a tick apart, each end after their own ticks.
             label.pulseStepTime = 0.5f;
@@ -312,7 +317,7 @@ namespace GameChecks
             UnitRig.Factions(2, 1, 0, 0, 1);
             FactionManager.sharedCounter = 5;
             SharedCounterLabel label;
-            LabelText text = PulseText(out label, 1f, 0.5f);
+            OrvixEngine.UI.Text text = PulseText(out label, 1f, 0.5f);
             label.faction = FactionManager.instance.factions[0];
             CounterCard card = new GameObject("counter card").AddComponent<CounterCard>();
             card.counterValue = 3;

@@ -9,11 +9,12 @@ namespace GameChecks
     {
         static HealItem MakeItem()
         {
-            var go = new GameObject("heal item");
+            var go = new GameObject("heal item", typeof(RectTransform));
             HealItem item = go.AddComponent<HealItem>();
-            var label = new GameObject("count");
+            go.AddComponent<OrvixEngine.UI.Button>().interactable = false;
+            var label = new GameObject("count", typeof(RectTransform));
             label.transform.parent = go.transform;
-            label.AddComponent<LabelText>().fontSize = 20;
+            label.AddComponent<OrvixEngine.UI.Text>().fontSize = 20;
             UnitRig.RunMessage(item, "Start");
             return item;
         }

@@ -92,17 +92,18 @@ namespace GameChecks
         public static string SpeedToggle()
         {
             var expect = new Expect();
-            GameSpeedToggle speed = new GameObject("speed").AddComponent<GameSpeedToggle>();
+            GameSpeedToggle speed = new GameObject("speed", typeof(RectTransform)).AddComponent<GameSpeedToggle>();
+            speed.buttonImage = speed.gameObject.AddComponent<Image>();
             expect.True("registered", GameSpeedToggle.instance == speed);
             expect.False("normal speed first", GameSpeedToggle.IsFastMode());
             speed.Toggle();
             expect.True("fast", GameSpeedToggle.IsFastMode());
             expect.Exact("at the fast scale", 2f, Time.timeScale);
-            expect.True("grey", speed.buttonTint == new Color(0.5f, 0.5f, 0.5f, 1f));
+            expect.True("grey", speed.buttonImage.color == new Color(0.5f, 0.5f, 0.5f, 1f));
             speed.Toggle();
             expect.False("normal again", speed.fastMode);
             expect.Exact("time scale 1", 1f, Time.timeScale);
-            expect.True("white", speed.buttonTint == Color.white);
+            expect.True("white", speed.buttonImage.color == Color.white);
             GameSpeedToggle second = new GameObject("second").AddComponent<GameSpeedToggle>();
             expect.True("the first stays registered", GameSpeedToggle.instance == speed && second != speed);
             return expect.Report();
@@ -136,7 +137,7 @@ namespace GameChecks
 
             var labelObject = new GameObject("label");
             ObjectivePicker picker = labelObject.AddComponent<ObjectivePicker>();
-            picker.objectiveLabel = labelObject.AddComponent<LabelText>();
+            picker.objectiveLabel = labelObject.AddComponent<Text>();
             picker.presetTarget = target;
             picker.Pick(2);
             expect.Equal("draw 2: the preset target", 1, objective.objectiveMode);

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace playthrough_tests
+{
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+fs::path Events()
+{
+    return fs::path(__FILE__).parent_path() / "Playthrough" / "campaign.events";
+}
+
+// The player program on the shipped data with the campaign's taps; `frames`
+// frames, dumped into the folder's "frames" when asked. Returns the log.
+std::string Play(const fs::path& folder, int frames, bool dump, int& status)
+{
+    const fs::path player = MonoTest::BuildFolder() / "orvix-player";
+    std::ostringstream command;
+    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
+            << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames << " -inputevents '" << Events().string() << "'";
+    if (dump)
+        command << " -dumpframes '" << (folder / "frames").string() << "'";
+    command << " > '" << (folder / "log.txt").string() << "' 2>&1";
+    status = system(command.str().c_str());
+    return ReadFile(folder / "log.txt");
+}
+
+// From the title through the menus (mission menu, squad builder) into the
+// first mission, whose battle the taps fight to its end.
+TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
+{
+    ASSERT_TRUE(fs::exists(Events())) << Events();
+    const fs::path folder = MakeTestTempFolder("playthrough");
+    ASSERT_FALSE(folder.empty());
+    int status = -1;
+    const std::string log = Play(folder, 5400, false, status);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    ASSERT_EQ(0, status) << log;
+
+    // Intro to title, title to menus, menus to the battle: three level
+    // changes before the battle selects its first unit.
+    EXPECT_EQ(1u, CountOf(log, "[frame 106] Embarking 1 units for Battle1\n")) << log;
+    const size_t selected = log.find(" selected on tile ");
+    ASSERT_NE(std::string::npos, selected) << log;
+    EXPECT_EQ(3u, CountOf(log.substr(0, selected), "UnloadTime:")) << log;
+    EXPECT_EQ(1u, CountOf(log, "Card Card1(Clone) played for Soldier(Clone)\n")) << log;
+    EXPECT_LE(1u, CountOf(log, "End of turn asked for ")) << log;
+    EXPECT_EQ(1u, CountOf(log, "Level 1 cleared: the battle is won\n") + CountOf(log, "Game over, winner faction ")) << log;
+    EXPECT_EQ(0u, CountOf(log, "Exception")) << log;
+}
+
+// The first frames of the same run, dumped: the title, the mission menu, the
+// squad builder with the recruited unit, and the battle with its HUD.
+TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
+{
+    const fs::path folder = MakeTestTempFolder("playthrough_frames");
+    ASSERT_FALSE(folder.empty());
+    int status = -1;
+    const std::string log = Play(folder, 160, true, status);
+    FramePixels title, menu, squad, battle;
+    const bool read = ReadFramePNG((folder / "frames" / "frame_00038.png").string(), title) &&
+                      ReadFramePNG((folder / "frames" / "frame_00058.png").string(), menu) &&
+                      ReadFramePNG((folder / "frames" / "frame_00088.png").string(), squad) &&
+                      ReadFramePNG((folder / "frames" / "frame_00159.png").string(), battle);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    ASSERT_EQ(0, status) << log;
+    ASSERT_TRUE(read) << log;
+
+    const uint8_t white[3] = {255, 255, 255};
+    const uint8_t orange[3] = {255, 150, 0};
+    // The title's start button, white at the centre.
+    EXPECT_LE(ColourDistance(title.At(220, 240), white), 12);
+    // The mission menu: mission 1 highlighted in orange, mission 2 white.
+    EXPECT_LE(ColourDistance(menu.At(60, 130), orange), 40);
+    EXPECT_LE(ColourDistance(menu.At(60, 180), white), 12);
+    // The squad builder: the selected recruit's button is tinted red, the
+    // first squad slot shows the recruited unit (a white button) below.
+    const uint8_t red[3] = {255, 75, 75};
+    EXPECT_LE(ColourDistance(squad.At(30, 125), red), 12);
+    EXPECT_LE(ColourDistance(squad.At(12, 260), white), 12);
+    EXPECT_GT(ColourDistance(menu.At(12, 260), white), 100) << "no squad slot on the mission menu";
+    // The battle: the end-turn button at the lower right.
+    EXPECT_LE(ColourDistance(battle.At(530, 450), white), 40);
+}
+}
