@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/ListenerList.h"
 #include "Runtime/Serialization/PPtr.h"
 
 class Avatar;
@@ -160,10 +161,27 @@ public:
     // Position in the manager's normal or physics list; -1 when not listed.
     int GetListIndex(bool physics) const { return physics ? m_PhysicsListIndex : m_NormalListIndex; }
     void SetListIndex(bool physics, int index) { (physics ? m_PhysicsListIndex : m_NormalListIndex) = index; }
-    // First pass for one Animator: evaluation, events, messages, root motion.
-    void EvaluateStep(float deltaTime);
-    // Second pass: write-back of the evaluated values.
-    void FinishStep(float deltaTime);
+    // The passes' steps for one Animator, in the order the manager runs them.
+    // First pass: the step's input (main thread); the state machines (main
+    // thread unless the controller steps them in the job); the evaluation job
+    // (layers and root motion; touches only this Animator's records); clip
+    // events (main thread).
+    void PrepareInput(float deltaTime);
+    bool StepsStateMachinesInJob() const;
+    void EvaluateStateMachines();
+    void EvaluateJob();
+    void FireAnimationEvents();
+    // Second pass: the transforms' write-back job, then the values that must
+    // be written on the main thread and the transforms' change messages.
+    void MarkWritePending();
+    void WriteTransformsJob();
+    void FinishWriteBack(float deltaTime);
+    // OnAnimatorIK for `layer` when the Animator has a human rig whose layer asks for it.
+    bool NeedsIKPass() const;
+    bool LayerHasIKPass(int layer) const;
+    void DoIKPass(int layer);
+    // The controller told its users it changed: the records go, the next pass binds anew.
+    void OnControllerModified();
     // Hands the step's root motion to a script's OnAnimatorMove, or to a body
     // or the Transform when the Animator applies root motion itself.
     void ApplyRootMotion();
@@ -182,11 +200,14 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // Links this Animator into the controller's user list, or unlinks it.
+    void RegisterAsControllerUser();
     // After a new controller or avatar: bind anew and take the manager list that fits.
     void RebindAndReregister();
     enum { kIKPassFlag = 4 };
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
-    void PlayCurrentClip(uint32_t layer, uint32_t machine);
+    // Clips without a muscle clip are posed from their curves (main thread).
+    void PoseCurveOnlyClips();
     void Deactivate(int operation) override;
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
@@ -222,6 +243,7 @@ private:
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     AnimatorControllerRecords* m_Records; // null while not bound
+    ListenerListNode m_ControllerNode;    // this Animator in its controller's user list
 };
 
 void RegisterClass_Animator();
