@@ -72,7 +72,10 @@ struct AnimatorControllerRecords
     int32_t* curveControl = nullptr; // per declared value; -1: no curve drives it
     bool* triggerResetMask = nullptr;
     const ClipMuscleConstant** clips = nullptr;
+    // The clip objects themselves; the controller tells its users before any goes.
+    AnimationClip** clipObjects = nullptr;
     uint32_t clipCount = 0;
+    bool hasCurveOnlyClips = false; // some clip has no muscle clip and is posed from its curves
     int32_t evaluationStage = 0;
     AnimatorGenericBindings* bindings = nullptr; // null without an animation set
     AnimatorEvaluation* evaluation = nullptr;
@@ -105,9 +108,25 @@ void DestroyRecords(AnimatorControllerRecords* records)
     alloc.Deallocate(records->curveControl);
     alloc.Deallocate(records->triggerResetMask);
     alloc.Deallocate(records->clips);
+    alloc.Deallocate(records->clipObjects);
     if (records->values != nullptr)
         DestroyValueArray(records->values, alloc);
     delete records;
+}
+
+// Whether a state of the layer's machine plays without writing defaults.
+bool LayerKeepsResult(const ControllerConstant& constant, uint32_t layerIndex)
+{
+    const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, layerIndex);
+    const StateMachineConstant* machine =
+        layer != nullptr ? GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, layer->m_StateMachineIndex) : nullptr;
+    for (uint32_t s = 0; machine != nullptr && s < machine->m_StateConstantCount; ++s)
+    {
+        const StateConstant* state = GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, s);
+        if (state != nullptr && !state->m_WriteDefaultValues)
+            return true;
+    }
+    return false;
 }
 
 AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
@@ -164,10 +183,13 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     const AnimationClipVector& clips = controller.GetAnimationClips();
     records->clipCount = static_cast<uint32_t>(clips.size());
     records->clips = alloc.ConstructArray<const ClipMuscleConstant*>(clips.size() + 1);
+    records->clipObjects = alloc.ConstructArray<AnimationClip*>(clips.size() + 1);
     for (size_t i = 0; i < clips.size(); ++i)
     {
         AnimationClip* clip = clips[i];
+        records->clipObjects[i] = clip;
         records->clips[i] = clip != nullptr ? clip->GetRuntimeMuscleClip() : nullptr;
+        records->hasCurveOnlyClips |= clip != nullptr && records->clips[i] == nullptr;
     }
 
     // The scene side: the animation set bound below the Animator's transform.
@@ -178,6 +200,8 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             records->evaluation = CreateAnimatorEvaluation(*set, *records->bindings->defaultValues,
                                                            constant.m_LayerCount, kLeafCapacity, alloc);
+        for (uint32_t i = 0; i < constant.m_LayerCount && records->evaluation != nullptr; ++i)
+            SetLayerKeepsResult(*records->evaluation, i, LayerKeepsResult(constant, i));
         const uint32_t mapped = set->parameterCount < valueCount ? set->parameterCount : valueCount;
         for (uint32_t i = 0; i < mapped && set->parameterToValue != nullptr; ++i)
             records->curveControl[i] = set->parameterToValue[i];
@@ -439,12 +463,11 @@ void Animator::EvaluateJob()
 
 void Animator::PoseCurveOnlyClips()
 {
-    if (!IsBound())
+    if (!IsBound() || !m_Records->hasCurveOnlyClips)
         return;
     AnimatorControllerRecords& r = *m_Records;
     const ControllerConstant& constant = *r.constant;
     Orvix::GameObject* go = GetGameObjectPtr();
-    const AnimationClipVector& clips = r.controller->GetAnimationClips();
     for (uint32_t i = 0; i < constant.m_LayerCount && go != nullptr; ++i)
     {
         const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
@@ -454,9 +477,9 @@ void Animator::PoseCurveOnlyClips()
         if (state.m_Leaves == nullptr || state.m_Leaves->m_Count == 0)
             continue;
         const int32_t index = state.m_Leaves->m_ClipIndices[0];
-        if (index < 0 || static_cast<size_t>(index) >= clips.size() || r.clips[index] != nullptr)
+        if (index < 0 || static_cast<uint32_t>(index) >= r.clipCount || r.clips[index] != nullptr)
             continue;
-        AnimationClip* clip = clips[index];
+        AnimationClip* clip = r.clipObjects[index];
         if (clip == nullptr)
             continue;
         const float speed = state.m_Leaves->m_TimeScales != nullptr ? state.m_Leaves->m_TimeScales[0] : 1.0f;
@@ -491,10 +514,9 @@ void Animator::FireAnimationEvents()
     {
         // Copied: an event may unbind the Animator and free the list.
         const EvaluatedClip played = GetEvaluatedClip(*m_Records->evaluation, i);
-        const AnimationClipVector& clips = m_Records->controller->GetAnimationClips();
-        if (played.clipIndex < 0 || static_cast<size_t>(played.clipIndex) >= clips.size())
+        if (played.clipIndex < 0 || static_cast<uint32_t>(played.clipIndex) >= m_Records->clipCount)
             continue;
-        AnimationClip* clip = clips[played.clipIndex];
+        AnimationClip* clip = m_Records->clipObjects[played.clipIndex];
         const ClipMuscleConstant* muscle = m_Records->clips[played.clipIndex];
         if (clip == nullptr || muscle == nullptr || !clip->HasEvents() || played.time == played.previousTime)
             continue;

@@ -45,6 +45,9 @@ struct AnimatorEvaluation
     const ValueArray** slotInputs;
     LayerBlendingState* layerStates;  // B per layer
     LayerBlendingState* interrupted;  // J per layer
+    bool* layerMaskFull;              // per layer: its mask lets every value through
+    bool* layerKeepsResult;           // per layer: some state of it plays on the last result
+    bool pendingCleared;              // no flag of pendingMask is set
     ValueArrayMask* leafMask;
     ValueArrayMask* writtenMask;
     ValueArrayMask* pendingMask;
@@ -191,16 +194,25 @@ struct LayerContext
     uint32_t motionSet;
     bool additive;
     bool rootMotion;
+    // The base layer over every value: its first slot is the output itself
+    // and its result needs no mask.
+    bool direct;
     uint32_t slotCount;
 };
+
+ValueArray* SlotValues(const LayerContext& c, uint32_t slot)
+{
+    return c.direct && slot == 0 ? c.e->output : c.e->slots[slot];
+}
 
 void AddSlot(LayerContext& c, const LayerBlendingState& state, float weight)
 {
     AnimatorEvaluation& e = *c.e;
     if (c.slotCount >= e.slotCapacity)
         return;
-    ValueArrayCopy(state.values, e.slots[c.slotCount]);
-    ValueArrayMaskOr(e.writtenMask, e.fullMask);
+    ValueArrayCopy(state.values, SlotValues(c, c.slotCount));
+    if (!c.direct)
+        ValueArrayMaskOr(e.writtenMask, e.fullMask);
     e.slotMotion[c.slotCount] = state.motion;
     e.slotWeights[c.slotCount] = weight;
     ++c.slotCount;
@@ -242,13 +254,15 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
                                            muscle.m_CycleOffset + leafCycle, muscle.m_LoopTime, speed < 0.0f, normalized, cycles);
         ClipInput clipInput = {time};
         EvaluateClip(muscle.m_Clip.Get(), &clipInput, memory, e.clipOutput);
-        ValuesFromClip(defaultSource, clip, e.clipOutput->m_Values.Get(), set.integerTableStride, *e.slots[slot],
-                       *e.leafMask, state.m_WriteDefaultValues ? 0 : 1);
-        ValueArrayMaskOr(e.writtenMask, e.leafMask);
+        ValueArray* target = SlotValues(c, slot);
+        ValuesFromClip(defaultSource, clip, e.clipOutput->m_Values.Get(), set.integerTableStride, *target, *e.leafMask,
+                       state.m_WriteDefaultValues ? 0 : 1);
+        if (!c.direct)
+            ValueArrayMaskOr(e.writtenMask, e.leafMask);
         if (c.additive)
         {
             StartValuesFromClip(muscle, clip, *e.leafMask, *e.start);
-            ValueArraySubtract(e.start, e.slots[slot], e.leafMask);
+            ValueArraySubtract(e.start, target, e.leafMask);
         }
 
         RootMotionRecord& motion = e.slotMotion[slot];
@@ -264,7 +278,7 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
             ComputeGenericRootMotion(&muscle, params, motion, memory);
             motion.m_GravityWeight = 1.0f;
             if (set.gravityWeightIndex >= 0 && e.leafMask->m_FloatValues[set.gravityWeightIndex])
-                motion.m_GravityWeight = e.slots[slot]->m_FloatValues[set.gravityWeightIndex];
+                motion.m_GravityWeight = target->m_FloatValues[set.gravityWeightIndex];
             // Leaves blend displacements; the layer pass turns them back into velocities.
             if (!c.input->linearVelocityBlending)
                 ScaleMotion(motion, motion.m_DeltaTime);
@@ -291,12 +305,14 @@ bool HasLeaves(const StateOutput& state, uint32_t motionSet)
     return state.m_Leaves != nullptr && state.m_Leaves[motionSet].m_Count > 0;
 }
 
-// One layer's values into e.blend and its last result; returns the root
-// motion of the layer in e.blendMotion.
-void EvaluateLayer(LayerContext& c, const StateMachineOutput& output, const StateMachineMemory& memory)
+// One layer's values, returned (the defaults, a slot, the output itself or
+// the blend values), and kept as the layer's last result; its root motion
+// goes to e.blendMotion.
+const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& output, const StateMachineMemory& memory)
 {
     AnimatorEvaluation& e = *c.e;
-    ValueArrayMaskFill(e.writtenMask, false);
+    if (!c.direct)
+        ValueArrayMaskFill(e.writtenMask, false);
     LayerBlendingState& last = e.layerStates[c.layerIndex];
     LayerBlendingState& frozen = e.interrupted[c.layerIndex];
     if (output.m_Interrupted)
@@ -324,26 +340,48 @@ void EvaluateLayer(LayerContext& c, const StateMachineOutput& output, const Stat
     }
 
     const ValueArrayMask* layerMask = e.set->layerMasks[c.layerIndex];
+    const bool fullMask = e.layerMaskFull[c.layerIndex];
+    const ValueArray* result = e.blend;
     if (c.slotCount == 0)
-        ValueArrayCopyMasked(e.defaults, e.blend, layerMask);
+    {
+        if (fullMask)
+            result = e.defaults;
+        else
+            ValueArrayCopyMasked(e.defaults, e.blend, layerMask);
+    }
     else if (c.slotCount == 1 && std::fabs(e.slotWeights[0] - 1.0f) <= kFullWeightEpsilon)
-        ValueArrayCopyMasked(e.slots[0], e.blend, layerMask);
+    {
+        if (fullMask)
+            result = SlotValues(c, 0);
+        else
+            ValueArrayCopyMasked(e.slots[0], e.blend, layerMask);
+    }
     else
     {
         for (uint32_t k = 0; k < c.slotCount; ++k)
-            e.slotInputs[k] = e.slots[k];
+            e.slotInputs[k] = SlotValues(c, k);
         ValueArrayBlend(c.additive ? nullptr : e.defaults, e.blend, e.slotInputs, e.slotWeights, c.slotCount, layerMask);
     }
-    ValueArrayMaskAnd(e.writtenMask, layerMask);
-    // The layer's result for the next step: the defaults outside its mask.
-    ValueArrayCopyUnmasked(e.defaults, last.values, layerMask);
-    ValueArrayCopyMasked(e.blend, last.values, layerMask);
+    // The layer's result for the next step (the defaults outside its mask):
+    // read by states that keep the scene's values, and frozen when a
+    // running transition is interrupted.
+    const bool keep = e.layerKeepsResult[c.layerIndex] || memory.m_InTransition;
+    if (!fullMask)
+        ValueArrayMaskAnd(e.writtenMask, layerMask);
+    if (keep && fullMask)
+        ValueArrayCopy(result, last.values);
+    else if (keep)
+    {
+        ValueArrayCopyUnmasked(e.defaults, last.values, layerMask);
+        ValueArrayCopyMasked(e.blend, last.values, layerMask);
+    }
 
     if (c.rootMotion)
     {
         BlendSlotMotion(e.slotMotion, e.slotWeights, c.slotCount, e.blendMotion);
         last.motion = e.blendMotion;
     }
+    return result;
 }
 
 // The layer's root motion into the frame's: layer 0 sets it, override
@@ -365,6 +403,23 @@ void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float 
     out.m_Velocity = out.m_Velocity + (layer.m_Velocity - out.m_Velocity) * weight;
     out.m_AngularVelocity = out.m_AngularVelocity + (layer.m_AngularVelocity - out.m_AngularVelocity) * weight;
     out.m_GravityWeight = out.m_GravityWeight + (layer.m_GravityWeight - out.m_GravityWeight) * weight;
+}
+
+bool FlagsAllSet(const uint8_t* flags, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (flags[i] == 0)
+            return false;
+    return true;
+}
+
+// Bools never animate: only the other parts count.
+bool MaskIsFull(const ValueArrayMask& mask)
+{
+    return FlagsAllSet(mask.m_IntValues.Get(), mask.m_IntCount) && FlagsAllSet(mask.m_FloatValues.Get(), mask.m_FloatCount) &&
+           FlagsAllSet(mask.m_PositionValues.Get(), mask.m_PositionCount) &&
+           FlagsAllSet(mask.m_QuaternionValues.Get(), mask.m_QuaternionCount) &&
+           FlagsAllSet(mask.m_ScaleValues.Get(), mask.m_ScaleCount);
 }
 
 ValueArray* NewValues(const AnimationSetBindings& set, const ValueArray& defaults, memory::Allocator& alloc)
@@ -402,6 +457,13 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
     {
         e->layerStates[l].values = NewValues(set, defaults, alloc);
         e->interrupted[l].values = NewValues(set, defaults, alloc);
+    }
+    e->layerMaskFull = alloc.ConstructArray<bool>(layerCount + 1);
+    e->layerKeepsResult = alloc.ConstructArray<bool>(layerCount + 1);
+    for (uint32_t l = 0; l < layerCount; ++l)
+    {
+        e->layerMaskFull[l] = MaskIsFull(*set.layerMasks[l]);
+        e->layerKeepsResult[l] = false;
     }
     e->leafMask = CreateValueArrayMask(set.dynamicValues, alloc);
     e->writtenMask = CreateValueArrayMask(set.dynamicValues, alloc);
@@ -447,6 +509,8 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
     alloc.Deallocate(e->slotInputs);
     alloc.Deallocate(e->layerStates);
     alloc.Deallocate(e->interrupted);
+    alloc.Deallocate(e->layerMaskFull);
+    alloc.Deallocate(e->layerKeepsResult);
     DestroyValueArrayMask(e->leafMask, alloc);
     DestroyValueArrayMask(e->writtenMask, alloc);
     DestroyValueArrayMask(e->pendingMask, alloc);
@@ -460,11 +524,19 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
     alloc.Deallocate(e);
 }
 
+void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
+{
+    if (layer < e.layerCount)
+        e.layerKeepsResult[layer] = keeps;
+}
+
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMotionRecord& rootMotion)
 {
     const ControllerConstant& constant = *input.constant;
     const bool rootMotionPossible = e.set->hasRootCurves;
-    ValueArrayMaskFill(e.pendingMask, true);
+    // Whether the output holds a value everywhere; pending flags are filled
+    // only when a layer blends into an output that does not.
+    bool outputComplete = false, pendingFilled = false;
     e.evaluatedCount = 0;
     rootMotion.m_Velocity = rootMotion.m_AngularVelocity = float4(0.0f);
     rootMotion.m_GravityWeight = 0.0f;
@@ -485,9 +557,29 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
             const float autoWeight = motionSet < memory.m_MotionSetCount ? memory.m_MotionSetAutoWeightArray[motionSet] : 1.0f;
             weight = input.layerWeights[i] * autoWeight;
         }
-        LayerContext c = {&input, &e, i, motionSet, layer->m_LayerBlendingMode == kLayerBlendingAdditive, rootMotionPossible, 0};
-        EvaluateLayer(c, *input.outputs[m], memory);
-        ValueArrayLayerBlend(e.defaults, e.blend, e.writtenMask, weight, c.additive, e.output, e.pendingMask);
+        const bool additive = layer->m_LayerBlendingMode == kLayerBlendingAdditive;
+        LayerContext c = {&input, &e, i, motionSet, additive, rootMotionPossible, i == 0 && e.layerMaskFull[0] && !additive, 0};
+        const ValueArray* result = EvaluateLayer(c, *input.outputs[m], memory);
+        if (c.direct)
+        {
+            // Every value of the base layer's result is set: it is the output.
+            if (result != e.output)
+                ValueArrayCopy(result, e.output);
+            outputComplete = true;
+            if (!e.pendingCleared)
+                ValueArrayMaskFill(e.pendingMask, false);
+            e.pendingCleared = true;
+        }
+        else
+        {
+            if (!outputComplete && !pendingFilled)
+            {
+                ValueArrayMaskFill(e.pendingMask, true);
+                e.pendingCleared = false;
+                pendingFilled = true;
+            }
+            ValueArrayLayerBlend(e.defaults, result, e.writtenMask, weight, c.additive, e.output, e.pendingMask);
+        }
         if (rootMotionPossible)
         {
             if (i == 0 && c.slotCount == 0)
@@ -496,7 +588,13 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
                 BlendLayerMotion(e.blendMotion, i, weight, c.additive, rootMotion);
         }
     }
-    ValueArrayCopyMasked(e.defaults, e.output, e.pendingMask);
+    if (!outputComplete)
+    {
+        if (!pendingFilled)
+            ValueArrayCopy(e.defaults, e.output);
+        else
+            ValueArrayCopyMasked(e.defaults, e.output, e.pendingMask);
+    }
 
     // Curves named like a parameter drive it.
     const AnimationSetBindings& set = *e.set;

@@ -29,6 +29,10 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
 // Null is ignored.
 void DestroyAnimatorEvaluation(AnimatorEvaluation* evaluation, trovel::memory::Allocator& allocator);
 
+// Whether some state of the layer plays without writing defaults, on the
+// layer's last result (which is then kept every step); false when made.
+void SetLayerKeepsResult(AnimatorEvaluation& evaluation, uint32_t layer, bool keeps);
+
 struct LayerPassInput
 {
     const trovel::ControllerConstant* constant;

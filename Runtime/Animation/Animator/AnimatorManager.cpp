@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 
 #include <cmath>
+#include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
@@ -166,6 +167,40 @@ void WithDestroyImmediateDisallowed(Body body)
     SetDestroyImmediateDisallowed(wasDisallowed);
 }
 
+// The lists of one pass, kept between frames so a steady frame allocates
+// nothing. Script code reached from a pass may run another (Animator.Update
+// from an event): that one takes lists of its own.
+struct PassLists
+{
+    PassLists() : active(kMemAnimation), write(kMemAnimation) {}
+    dynamic_array<Animator*> active;
+    dynamic_array<Animator*> write;
+    bool inUse = false;
+};
+
+class PassListsLease
+{
+public:
+    PassListsLease()
+    {
+        static PassLists shared;
+        if (shared.inUse)
+            m_Nested.reset(new PassLists());
+        m_Lists = m_Nested != nullptr ? m_Nested.get() : &shared;
+        m_Lists->inUse = true;
+        m_Lists->active.clear();
+        m_Lists->write.clear();
+    }
+    ~PassListsLease() { m_Lists->inUse = false; }
+    PassLists& Get() { return *m_Lists; }
+
+private:
+    PassListsLease(const PassListsLease&) = delete;
+    PassListsLease& operator=(const PassListsLease&) = delete;
+    std::unique_ptr<PassLists> m_Nested;
+    PassLists* m_Lists;
+};
+
 float StepTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
 {
     return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
@@ -177,7 +212,8 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
 {
     // Script code reached from the pass (events, messages) may remove
     // Animators from the manager's list: walk a copy.
-    dynamic_array<Animator*> active(kMemTempAlloc);
+    PassListsLease lease;
+    dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
     for (size_t i = 0; i < count; ++i)
         if (animators[i]->EnsureBound())
@@ -201,7 +237,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     if (!secondPass)
         return;
     // Events and messages may have unbound some: the write list binds again.
-    dynamic_array<Animator*> write(kMemTempAlloc);
+    dynamic_array<Animator*>& write = lease.Get().write;
     write.reserve(count);
     int layerCount = 0;
     for (size_t i = 0; i < count; ++i)

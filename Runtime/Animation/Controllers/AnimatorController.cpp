@@ -193,8 +193,11 @@ void AnimatorController::OnCreatedOrLoaded(AwakeFromLoadMode)
 
 AnimationSetBindings* AnimatorController::GetAnimationSet()
 {
-    if (m_AnimationSet == nullptr && m_Controller != nullptr)
-        m_AnimationSet = BuildControllerAnimationSet(m_Controller, m_AnimationClips, m_Allocator);
+    if (m_AnimationSet != nullptr || m_Controller == nullptr)
+        return m_AnimationSet;
+    // Users keep pointers to the clips: each clip's change or end reaches them through here.
+    RegisterClipDependencies();
+    m_AnimationSet = BuildControllerAnimationSet(m_Controller, m_AnimationClips, m_Allocator);
     return m_AnimationSet;
 }
 
