@@ -26,6 +26,9 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -235,12 +238,13 @@ Animator::Animator(MemLabelIdentifier label)
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this)
+      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true)
 {
 }
 
 Animator::~Animator()
 {
+    ClearCullingRenderers();
     if (m_Records != nullptr)
         DestroyRecords(m_Records);
 }
@@ -329,6 +333,98 @@ void Animator::RegisterAsControllerUser()
 
 void Animator::OnControllerModified() { ClearBindings(); }
 
+void Animator::SetCullingMode(int mode)
+{
+    if (mode == m_CullingMode)
+        return;
+    m_CullingMode = mode;
+    RefreshCulling();
+}
+
+void Animator::ClearCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        GetEventManager().RemoveEvent(renderer, &Animator::OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+bool Animator::AnyRendererVisible() const
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        if (renderer->IsVisibleInScene())
+            return true;
+    return false;
+}
+
+namespace
+{
+void CollectRenderers(Transform& transform, dynamic_array<Renderer*>& renderers)
+{
+    if (Renderer* renderer = static_cast<Renderer*>(transform.GetGameObject().QueryComponentByType(ClassID_Renderer)))
+        renderers.push_back(renderer);
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRenderers(transform.GetChild(i), renderers);
+}
+}
+
+void Animator::RefreshCulling()
+{
+    ClearCullingRenderers();
+    if (m_CullingMode == kCullAlwaysAnimate)
+    {
+        m_Visible = true;
+        return;
+    }
+    if (Transform* transform = GetTransformPtr())
+        CollectRenderers(*transform, m_CullingRenderers);
+    for (Renderer* renderer : m_CullingRenderers)
+        GetEventManager().AddEvent(renderer, &Animator::OnRendererEvent, this);
+    m_Visible = AnyRendererVisible();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* object, int eventKind)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    if (eventKind == kEventObjectDestroyed)
+    {
+        dynamic_array<Renderer*>& list = animator.m_CullingRenderers;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == object)
+            {
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+    }
+    if (eventKind != kEventBecameVisible && eventKind != kEventBecameInvisible && eventKind != kEventObjectDestroyed)
+        return;
+    const bool wasVisible = animator.m_Visible;
+    animator.m_Visible = eventKind == kEventBecameVisible || animator.AnyRendererVisible();
+    if (wasVisible || !animator.m_Visible || (animator.GetListIndex(false) < 0 && animator.GetListIndex(true) < 0))
+        return;
+    // Seen again while time runs: catch up at once, so the frame shows it posed.
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (dt == 0.0f || !animator.EnsureBound())
+        return;
+    Animator* self = &animator;
+    const bool evaluate = animator.m_CullingMode == kCullCompletely || animator.m_Records->firstEvaluation;
+    if (evaluate)
+        animator.m_Records->firstEvaluation = true;
+    AnimatorManager::UpdateAnimators(&self, 1, dt, evaluate, true, 0.0f);
+}
+
+bool Animator::IsCulledCompletely() const
+{
+    return m_CullingMode == kCullCompletely && !m_Visible && !(IsBound() && m_Records->firstEvaluation);
+}
+
+void Animator::EndFirstEvaluation(float deltaTime)
+{
+    if (IsBound() && deltaTime != 0.0f)
+        m_Records->firstEvaluation = false;
+}
+
 void Animator::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Behaviour::OnCreatedOrLoaded(mode);
@@ -344,6 +440,7 @@ void Animator::Deactivate(int operation)
 void Animator::Bind()
 {
     RegisterAsControllerUser();
+    RefreshCulling();
     const Orvix::GameObject* go = GetGameObjectPtr();
     if (go == nullptr || !go->IsActiveInHierarchy())
         return;
@@ -572,11 +669,7 @@ void Animator::FinishWriteBack(float deltaTime)
     if (Transform* transform = GetTransformPtr())
         transform->SendPendingChanges();
     PoseCurveOnlyClips();
-    if (!IsBound())
-        return;
-    // One evaluation with time is enough to leave the first.
-    if (deltaTime != 0.0f)
-        m_Records->firstEvaluation = false;
+    EndFirstEvaluation(deltaTime);
 }
 
 bool Animator::NeedsIKPass() const

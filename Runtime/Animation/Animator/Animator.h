@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/PPtr.h"
 
 class Avatar;
+class Renderer;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
 ORVIX_PPTR_TYPE_STRING(Avatar)
@@ -87,7 +88,8 @@ public:
 
     // --- Settings -------------------------------------------------------------------------------
     int GetCullingMode() const { return m_CullingMode; }
-    void SetCullingMode(int mode) { m_CullingMode = mode; }
+    // A change refreshes the culling state.
+    void SetCullingMode(int mode);
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode) { m_UpdateMode = mode; }
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
@@ -176,6 +178,15 @@ public:
     void MarkWritePending();
     void WriteTransformsJob();
     void FinishWriteBack(float deltaTime);
+    // Culling: always visible in mode 0; otherwise visible while one of the
+    // renderers at or below the game object is. Invisible, mode 1 skips the
+    // write-back and mode 2 the whole update (but for a first evaluation).
+    bool IsVisibleForCulling() const { return m_Visible; }
+    // Lists the renderers below the game object and listens to them again.
+    void RefreshCulling();
+    bool IsCulledCompletely() const;
+    // The first evaluation with time ends in the second pass.
+    void EndFirstEvaluation(float deltaTime);
     // OnAnimatorIK for `layer` when the Animator has a human rig whose layer asks for it.
     bool NeedsIKPass() const;
     bool LayerHasIKPass(int layer) const;
@@ -200,6 +211,9 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    static void OnRendererEvent(void* userData, Object* object, int eventKind);
+    void ClearCullingRenderers();
+    bool AnyRendererVisible() const;
     // Links this Animator into the controller's user list, or unlinks it.
     void RegisterAsControllerUser();
     // After a new controller or avatar: bind anew and take the manager list that fits.
@@ -244,6 +258,8 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     AnimatorControllerRecords* m_Records; // null while not bound
     ListenerListNode m_ControllerNode;    // this Animator in its controller's user list
+    dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
+    bool m_Visible;
 };
 
 void RegisterClass_Animator();

@@ -216,7 +216,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        if (animators[i]->EnsureBound())
+        if (animators[i]->EnsureBound() && !animators[i]->IsCulledCompletely())
             active.push_back(animators[i]);
     if (firstPass)
     {
@@ -244,6 +244,12 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     {
         if (!animators[i]->EnsureBound())
             continue;
+        // An unseen Animator is evaluated at most; its first evaluation ends all the same.
+        if (!animators[i]->IsVisibleForCulling())
+        {
+            animators[i]->EndFirstEvaluation(StepTime(*animators[i], deltaTime, unscaledDeltaTime));
+            continue;
+        }
         write.push_back(animators[i]);
         animators[i]->MarkWritePending();
         if (animators[i]->NeedsIKPass() && animators[i]->GetLayerCount() > layerCount)

@@ -285,4 +285,43 @@ TEST_F(AnimatorBlendTest, ReplacedClipsReachABoundAnimator)
     m_Animator->Update(0.1f);
     EXPECT_FLOAT_EQ(2.0f, BoneX());
 }
+
+// Without renderers an Animator that culls is never seen: mode 1 still
+// evaluates but writes nothing, mode 2 evaluates once (its first
+// evaluation) and then stands still.
+TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
+{
+    ControllerDescription d;
+    ControllerDescription::Layer layer;
+    layer.name = "Base";
+    layer.states.push_back(State("Rise", 3));
+    d.layers.push_back(layer);
+    ASSERT_NE(nullptr, Build(d));
+    Play(m_Controller);
+    const struct
+    {
+        int mode;
+        bool written;
+        bool advances;
+    } cases[] = {{Animator::kCullAlwaysAnimate, true, true},
+                 {Animator::kCullUpdateTransforms, false, true},
+                 {Animator::kCullCompletely, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        m_Animator->SetCullingMode(c.mode);
+        m_Animator->Rebind();
+        m_Bone->GetTransform().SetLocalPosition(Vector3f(-5.0f, 0.0f, 0.0f));
+        EXPECT_EQ(c.mode == Animator::kCullAlwaysAnimate, m_Animator->IsVisibleForCulling());
+        m_Animator->Update(0.1f);
+        const float first = StateTime(0);
+        m_Animator->Update(0.2f);
+        EXPECT_EQ(c.advances, StateTime(0) > first) << first << " then " << StateTime(0);
+        EXPECT_EQ(c.written, BoneX() != -5.0f) << BoneX();
+        if (c.written)
+        {
+            EXPECT_NEAR(Rise(StateTime(0)), BoneX(), 1e-5f);
+        }
+    }
+}
 }
