@@ -85,6 +85,17 @@ ControllerDescription::State State(const char* name, int motion)
     return s;
 }
 
+// One layer of one state playing `motion`.
+ControllerDescription OneState(const char* name, int motion)
+{
+    ControllerDescription d;
+    ControllerDescription::Layer layer;
+    layer.name = "Base";
+    layer.states.push_back(State(name, motion));
+    d.layers.push_back(layer);
+    return d;
+}
+
 // "unit" with an Animator and its child "bone"; clips A (x 0), B (x 2),
 // C (x 4) and R (rising from 1 to 3) in that order in every controller.
 class AnimatorBlendTest : public ::testing::Test
@@ -255,12 +266,7 @@ TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
 
 TEST_F(AnimatorBlendTest, ReplacedClipsReachABoundAnimator)
 {
-    ControllerDescription d;
-    ControllerDescription::Layer layer;
-    layer.name = "Base";
-    layer.states.push_back(State("Hold", 0));
-    d.layers.push_back(layer);
-    ASSERT_NE(nullptr, Build(d));
+    ASSERT_NE(nullptr, Build(OneState("Hold", 0)));
 
     m_Override = NewObjectWithLabel<AnimatorOverrideController>(kMemAnimation);
     Object::AssignNewInstanceID(m_Override);
@@ -291,12 +297,7 @@ TEST_F(AnimatorBlendTest, ReplacedClipsReachABoundAnimator)
 // evaluation) and then stands still.
 TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
 {
-    ControllerDescription d;
-    ControllerDescription::Layer layer;
-    layer.name = "Base";
-    layer.states.push_back(State("Rise", 3));
-    d.layers.push_back(layer);
-    ASSERT_NE(nullptr, Build(d));
+    ASSERT_NE(nullptr, Build(OneState("Rise", 3)));
     Play(m_Controller);
     const struct
     {
