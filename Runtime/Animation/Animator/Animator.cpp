@@ -694,9 +694,13 @@ void Animator::DoIKPass(int layer)
     m_PassFlags |= kIKPassFlag;
     if ((go->GetSupportedMessages() & kSupportsAnimatorIK) != 0)
     {
+        // As for OnAnimatorMove: the pass still walks this Animator.
+        const bool wasDisallowed = GetDestroyImmediateDisallowed();
+        SetDestroyImmediateDisallowed(true);
         MessageData data;
         data.SetInt(layer);
         go->SendMessageAny(kOnAnimatorIK, data);
+        SetDestroyImmediateDisallowed(wasDisallowed);
     }
     m_PassFlags &= ~static_cast<uint32_t>(kIKPassFlag);
 }

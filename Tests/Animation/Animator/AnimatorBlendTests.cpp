@@ -71,6 +71,25 @@ AnimationClip* RiseClip(const char* name)
     return clip;
 }
 
+// A one-second clip whose motion curve (the first muscle slot, motion x)
+// runs at `speed` units per second.
+AnimationClip* WalkClip(const char* name, float speed)
+{
+    AnimationClip* clip = MakeClip(name);
+    std::vector<uint32_t> stream = {Word(0.0f), 1u, 0u, Word(0.0f), Word(0.0f), Word(speed), Word(0.0f)};
+    stream.insert(stream.end(), {Word(1.0f), 1u, 0u, Word(0), Word(0), Word(0), Word(speed)});
+    stream.insert(stream.end(), {Word(std::numeric_limits<float>::infinity()), 1u, 0u, Word(0), Word(0), Word(0), Word(speed)});
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, 1);
+    trovel::ValueDelta* deltas = static_cast<trovel::ValueDelta*>(clip->GetBlobAllocator().Allocate(sizeof(trovel::ValueDelta), 4));
+    deltas[0] = {0.0f, speed};
+    blob->m_ValueArrayDelta.Set(deltas);
+    blob->m_ValueArrayDeltaCount = 1;
+    blob->m_IndexArray[0] = 0;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32("MotionT.x", 9)));
+    return clip;
+}
+
 float Rise(float t)
 {
     const float h = -2.0f * t * t * t + 3.0f * t * t;
@@ -324,5 +343,50 @@ TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
             EXPECT_NEAR(Rise(StateTime(0)), BoneX(), 1e-5f);
         }
     }
+}
+
+TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
+{
+    m_Clips.push_back(WalkClip("Walk", 1.0f));
+    m_Clips.push_back(WalkClip("Run", 3.0f));
+    ControllerDescription d;
+    ControllerDescription::Layer layer;
+    layer.name = "Base";
+    layer.states = {State("Walk", 4), State("Run", 5)};
+    ControllerDescription::Transition fade;
+    fade.from = 0;
+    fade.to = 1;
+    fade.duration = 0.5f;
+    fade.hasExitTime = true;
+    fade.exitTime = 0.2f;
+    layer.transitions.push_back(fade);
+    d.layers.push_back(layer);
+    ASSERT_NE(nullptr, Build(d));
+    Play(m_Controller);
+    m_Animator->SetApplyRootMotion(true);
+
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.1f, m_Animator->GetDeltaPosition().x, 1e-5f) << "Walk alone: 1 unit/s";
+    EXPECT_NEAR(1.0f, m_Animator->GetVelocity().x, 1e-4f);
+    EXPECT_NEAR(0.1f, m_Unit->GetTransform().GetPosition().x, 1e-5f) << "applied to the unit";
+    float x = m_Unit->GetTransform().GetPosition().x;
+    int fadingSteps = 0;
+    for (int step = 0; step < 4; ++step)
+    {
+        m_Animator->Update(0.1f);
+        AnimatorTransitionInfoRecord fading;
+        const float bf = m_Animator->GetAnimatorTransitionInfo(0, fading) ? fading.m_NormalizedTime : 0.0f;
+        const float velocity = m_Animator->GetVelocity().x;
+        // Walk at 1 x (1 - bf), Run at 3 x bf; before and after the fade one of them alone.
+        if (bf > 0.0f)
+        {
+            ++fadingSteps;
+            EXPECT_NEAR(1.0f + 2.0f * bf, velocity, 1e-3f) << "bf " << bf;
+        }
+        EXPECT_NEAR(x + m_Animator->GetDeltaPosition().x, m_Unit->GetTransform().GetPosition().x, 1e-5f);
+        x = m_Unit->GetTransform().GetPosition().x;
+    }
+    EXPECT_GE(fadingSteps, 2);
+    EXPECT_TRUE(m_Animator->IsInTransition(0));
 }
 }
