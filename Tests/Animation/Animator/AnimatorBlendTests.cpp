@@ -104,6 +104,20 @@ ControllerDescription::State State(const char* name, int motion)
     return s;
 }
 
+// A layer of two states and a 0.5 (normalized) fade from the first to the second.
+ControllerDescription::Layer FadeLayer(const ControllerDescription::State& from, const ControllerDescription::State& to)
+{
+    ControllerDescription::Layer layer;
+    layer.name = "Base";
+    layer.states = {from, to};
+    ControllerDescription::Transition fade;
+    fade.from = 0;
+    fade.to = 1;
+    fade.duration = 0.5f;
+    layer.transitions.push_back(fade);
+    return layer;
+}
+
 // One layer of one state playing `motion`.
 ControllerDescription OneState(const char* name, int motion)
 {
@@ -207,17 +221,10 @@ TEST_F(AnimatorBlendTest, CrossFadeMixesBothStatesByTheTransitionsProgress)
     go.name = "go";
     go.type = trovel::kBoolType;
     d.parameters.push_back(go);
-    ControllerDescription::Layer layer;
-    layer.name = "Base";
-    layer.states = {State("A", 0), State("B", 1)};
-    ControllerDescription::Transition fade;
-    fade.from = 0;
-    fade.to = 1;
-    fade.duration = 0.5f;
+    ControllerDescription::Layer layer = FadeLayer(State("A", 0), State("B", 1));
     ControllerDescription::Condition when;
     when.parameter = "go";
-    fade.conditions.push_back(when);
-    layer.transitions.push_back(fade);
+    layer.transitions[0].conditions.push_back(when);
     d.layers.push_back(layer);
     ASSERT_NE(nullptr, Build(d));
     Play(m_Controller);
@@ -350,16 +357,9 @@ TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
     m_Clips.push_back(WalkClip("Walk", 1.0f));
     m_Clips.push_back(WalkClip("Run", 3.0f));
     ControllerDescription d;
-    ControllerDescription::Layer layer;
-    layer.name = "Base";
-    layer.states = {State("Walk", 4), State("Run", 5)};
-    ControllerDescription::Transition fade;
-    fade.from = 0;
-    fade.to = 1;
-    fade.duration = 0.5f;
-    fade.hasExitTime = true;
-    fade.exitTime = 0.2f;
-    layer.transitions.push_back(fade);
+    ControllerDescription::Layer layer = FadeLayer(State("Walk", 4), State("Run", 5));
+    layer.transitions[0].hasExitTime = true;
+    layer.transitions[0].exitTime = 0.2f;
     d.layers.push_back(layer);
     ASSERT_NE(nullptr, Build(d));
     Play(m_Controller);
