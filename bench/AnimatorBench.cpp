@@ -1,8 +1,10 @@
 // Animators stepping a five-state controller on rigs of 20 bones, each state
-// a clip of 20 position curves (Hermite keys), beside a plain loop that
-// samples the same curves into the same transforms. Target: the Animators
-// within twice the plain loop.
+// a clip of 20 position curves (Hermite keys, streamed as the data builder
+// writes them), beside a plain loop that samples the same curves into the
+// same transforms. Target: the Animators within twice the plain loop.
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,11 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Animation/Kernel/Clip.h"
+#include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 
@@ -24,6 +31,9 @@ const int kBones = 20;
 const int kStates = 5;
 const float kFrame = 1.0f / 60.0f;
 
+// Bone b's position at the middle of state s's clip.
+Vector3f PeakOf(int b, int s) { return Vector3f(float(b), float(s), 1.0f); }
+
 struct Scene
 {
     AnimatorController* controller = nullptr;
@@ -31,6 +41,58 @@ struct Scene
     std::vector<Animator*> animators;
     std::vector<std::vector<Transform*>> bones; // per rig
 };
+
+uint32_t Word(float f)
+{
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+// State s's clip as the data builder writes it: per bone three curves (x, y,
+// z) streamed as cubic segments in the time since their frame: rising from
+// 0 at 0 to the peak at 0.5, falling back to 0 at 1, flat at every key.
+void MakeMuscleClip(AnimationClip& clip, int s)
+{
+    const uint32_t curves = 3 * kBones;
+    std::vector<uint32_t> stream;
+    const float frames[] = {0.0f, 0.5f, std::numeric_limits<float>::infinity()};
+    for (int f = 0; f < 3; ++f)
+    {
+        stream.push_back(Word(frames[f]));
+        stream.push_back(curves);
+        for (uint32_t c = 0; c < curves; ++c)
+        {
+            const float p = PeakOf(int(c / 3), s)[int(c % 3)];
+            const float a = f == 0 ? -16.0f * p : f == 1 ? 16.0f * p : 0.0f;
+            const float b = f == 0 ? 12.0f * p : f == 1 ? -12.0f * p : 0.0f;
+            const float d = f == 1 ? p : 0.0f;
+            for (uint32_t w : {c, Word(a), Word(b), Word(0.0f), Word(d)})
+                stream.push_back(w);
+        }
+    }
+    trovel::memory::ChainedAllocator& alloc = clip.GetBlobAllocator();
+    trovel::ClipMuscleConstant* blob = trovel::CreateClipMuscleConstant(alloc);
+    trovel::Clip* data = trovel::CreateEmptyClip(alloc);
+    blob->m_Clip.Set(data);
+    blob->m_LoopTime = true;
+    data->m_StreamedClip.curveCount = curves;
+    uint32_t* words = static_cast<uint32_t*>(alloc.Allocate(stream.size() * 4, 4));
+    std::memcpy(words, stream.data(), stream.size() * 4);
+    data->m_StreamedClip.data.Set(words);
+    data->m_StreamedClip.dataSize = static_cast<uint32_t>(stream.size());
+    data->m_Binding.Set(alloc.Construct<trovel::ValueArrayConstant>());
+    clip.SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    for (int b = 0; b < kBones; ++b)
+    {
+        const std::string path = "b" + std::to_string(b);
+        GenericBinding binding;
+        binding.path = ComputeCRC32(path.data(), path.size());
+        binding.attribute = kBindTransformPosition;
+        binding.classID = ClassID_Transform;
+        clip.GetBindingConstant().genericBindings.push_back(binding);
+    }
+}
 
 Scene& Shared()
 {
@@ -48,16 +110,7 @@ Scene& Shared()
     {
         AnimationClip* clip = NewObjectWithLabel<AnimationClip>(kMemAnimation);
         Object::AssignNewInstanceID(clip);
-        for (int b = 0; b < kBones; ++b)
-        {
-            Vector3Curve curve;
-            curve.path = "b" + std::to_string(b);
-            curve.curve.AddKey(Vector3Keyframe(0.0f, Vector3f(0, 0, 0)));
-            curve.curve.AddKey(Vector3Keyframe(0.5f, Vector3f(float(b), float(s), 1)));
-            curve.curve.AddKey(Vector3Keyframe(1.0f, Vector3f(0, 0, 0)));
-            clip->GetPositionCurves().push_back(curve);
-        }
-        clip->NotifyClipChanged(false);
+        MakeMuscleClip(*clip, s);
         scene.clips.push_back(clip);
         clipList.push_back(PPtr<AnimationClip>(clip));
         ControllerDescription::State state;
@@ -97,18 +150,14 @@ void MakeRigs(Scene& scene, size_t count)
     }
 }
 
-// The cubic Hermite segment of the keys around t (keys sorted, t inside).
-Vector3f SampleHermite(const AnimationCurveTpl<Vector3f>& curve, float t)
+// The same curves: from zero at 0 to the peak at 0.5 and back at 1, flat
+// at every key; the cubic Hermite segment around t.
+Vector3f SampleHermite(const Vector3f& peak, float t)
 {
-    int i = 0;
-    while (i + 2 < curve.GetKeyCount() && curve.GetKey(i + 1).time <= t)
-        ++i;
-    const KeyframeTpl<Vector3f>& a = curve.GetKey(i);
-    const KeyframeTpl<Vector3f>& b = curve.GetKey(i + 1);
-    const float dt = b.time - a.time;
-    const float u = (t - a.time) / dt, u2 = u * u, u3 = u2 * u;
-    const float h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
-    return a.value * h00 + a.outSlope * (h10 * dt) + b.value * h01 + b.inSlope * (h11 * dt);
+    const bool rising = t < 0.5f;
+    const float u = (rising ? t : t - 0.5f) / 0.5f, u2 = u * u, u3 = u2 * u;
+    const float h01 = -2 * u3 + 3 * u2;
+    return peak * (rising ? h01 : 1.0f - h01);
 }
 
 void BM_EngineAnimators(benchmark::State& state)
@@ -131,10 +180,9 @@ void BM_PlainHermiteSampling(benchmark::State& state)
     {
         time += kFrame;
         const float t = time - static_cast<float>(static_cast<int>(time));
-        AnimationClip& clip = *scene.clips[0];
         for (size_t r = 0; r < count; ++r)
             for (int b = 0; b < kBones; ++b)
-                scene.bones[r][b]->SetLocalPosition(SampleHermite(clip.GetPositionCurves()[b].curve, t));
+                scene.bones[r][b]->SetLocalPosition(SampleHermite(PeakOf(b, 0), t));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }

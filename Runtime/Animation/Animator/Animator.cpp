@@ -4,10 +4,13 @@
 #include <cstring>
 #include <utility>
 
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
+#include "Runtime/Animation/Clips/GenericBindingCache.h"
+#include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
@@ -23,6 +26,9 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -33,6 +39,8 @@ namespace
 const uint32_t kAnimatorBoolMetaFlag = 0x800000;
 // The game object's supported-message bit of a script with OnAnimatorMove.
 const uint32_t kSupportsAnimatorMove = 0x40;
+// ... and of one with OnAnimatorIK.
+const uint32_t kSupportsAnimatorIK = 0x80;
 
 // Leaves per state a step may report (one clip per plain state).
 const uint32_t kLeafCapacity = 4;
@@ -63,13 +71,21 @@ struct AnimatorControllerRecords
     StateMachineMemory** memories = nullptr;
     StateMachineWorkspace** workspaces = nullptr;
     StateMachineOutput** outputs = nullptr;
+    float** timingWeights = nullptr; // per state machine, one per motion set
     int32_t* curveControl = nullptr; // per declared value; -1: no curve drives it
     bool* triggerResetMask = nullptr;
-    float timing[2] = {1.0f, 0.0f};
     const ClipMuscleConstant** clips = nullptr;
-    ClipMemory** clipMemories = nullptr; // per clip, made on first use
+    // The clip objects themselves; the controller tells its users before any goes.
+    AnimationClip** clipObjects = nullptr;
     uint32_t clipCount = 0;
+    bool hasCurveOnlyClips = false; // some clip has no muscle clip and is posed from its curves
     int32_t evaluationStage = 0;
+    AnimatorGenericBindings* bindings = nullptr; // null without an animation set
+    AnimatorEvaluation* evaluation = nullptr;
+    RootMotionRecord rootMotion;
+    float stepDeltaTime = 0.0f;
+    bool writePending = false;
+    bool firstEvaluation = true;
 };
 
 namespace
@@ -77,12 +93,16 @@ namespace
 void DestroyRecords(AnimatorControllerRecords* records)
 {
     memory::Allocator& alloc = RecordAllocator();
+    DestroyAnimatorEvaluation(records->evaluation, alloc);
+    DestroyGenericBindings(records->bindings, alloc);
     for (uint32_t i = 0; i < records->machineCount; ++i)
     {
         DestroyStateMachineOutput(records->outputs[i], alloc);
         DestroyStateMachineWorkspace(records->workspaces[i], alloc);
         DestroyStateMachineMemory(records->memories[i], alloc);
+        alloc.Deallocate(records->timingWeights[i]);
     }
+    alloc.Deallocate(records->timingWeights);
     alloc.Deallocate(records->outputs);
     alloc.Deallocate(records->workspaces);
     alloc.Deallocate(records->memories);
@@ -90,17 +110,30 @@ void DestroyRecords(AnimatorControllerRecords* records)
     alloc.Deallocate(records->layerWeights);
     alloc.Deallocate(records->curveControl);
     alloc.Deallocate(records->triggerResetMask);
-    for (uint32_t i = 0; i < records->clipCount; ++i)
-        if (records->clipMemories[i] != nullptr)
-            DestroyClipMemory(records->clipMemories[i], alloc);
-    alloc.Deallocate(records->clipMemories);
     alloc.Deallocate(records->clips);
+    alloc.Deallocate(records->clipObjects);
     if (records->values != nullptr)
         DestroyValueArray(records->values, alloc);
     delete records;
 }
 
-AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant)
+// Whether a state of the layer's machine plays without writing defaults.
+bool LayerKeepsResult(const ControllerConstant& constant, uint32_t layerIndex)
+{
+    const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, layerIndex);
+    const StateMachineConstant* machine =
+        layer != nullptr ? GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, layer->m_StateMachineIndex) : nullptr;
+    for (uint32_t s = 0; machine != nullptr && s < machine->m_StateConstantCount; ++s)
+    {
+        const StateConstant* state = GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, s);
+        if (state != nullptr && !state->m_WriteDefaultValues)
+            return true;
+    }
+    return false;
+}
+
+AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
+                                         Transform* root, bool allowConstantOptimization)
 {
     memory::Allocator& alloc = RecordAllocator();
     AnimatorControllerRecords* records = new AnimatorControllerRecords();
@@ -133,6 +166,7 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     records->memories = alloc.ConstructArray<StateMachineMemory*>(records->machineCount);
     records->workspaces = alloc.ConstructArray<StateMachineWorkspace*>(records->machineCount);
     records->outputs = alloc.ConstructArray<StateMachineOutput*>(records->machineCount);
+    records->timingWeights = alloc.ConstructArray<float*>(records->machineCount);
     for (uint32_t i = 0; i < records->machineCount; ++i)
     {
         const StateMachineConstant* machine = GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, i);
@@ -141,6 +175,10 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
         records->outputs[i] = CreateStateMachineOutput(machine, kLeafCapacity, alloc);
         records->workspaces[i]->m_ValuesConstant = declared;
         records->workspaces[i]->m_TriggerResetMask = records->triggerResetMask;
+        const uint32_t motionSets = machine != nullptr && machine->m_MotionSetCount > 0 ? machine->m_MotionSetCount : 1;
+        records->timingWeights[i] = alloc.ConstructArray<float>(motionSets);
+        for (uint32_t s = 0; s < motionSets; ++s)
+            records->timingWeights[i][s] = s == 0 ? 1.0f : 0.0f;
     }
 
     // The clips' muscle constants in the controller's order; blend trees and
@@ -148,13 +186,28 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     const AnimationClipVector& clips = controller.GetAnimationClips();
     records->clipCount = static_cast<uint32_t>(clips.size());
     records->clips = alloc.ConstructArray<const ClipMuscleConstant*>(clips.size() + 1);
-    records->clipMemories = alloc.ConstructArray<ClipMemory*>(clips.size() + 1);
-    for (size_t i = 0; i <= clips.size(); ++i)
-        records->clipMemories[i] = nullptr;
+    records->clipObjects = alloc.ConstructArray<AnimationClip*>(clips.size() + 1);
     for (size_t i = 0; i < clips.size(); ++i)
     {
         AnimationClip* clip = clips[i];
+        records->clipObjects[i] = clip;
         records->clips[i] = clip != nullptr ? clip->GetRuntimeMuscleClip() : nullptr;
+        records->hasCurveOnlyClips |= clip != nullptr && records->clips[i] == nullptr;
+    }
+
+    // The scene side: the animation set bound below the Animator's transform.
+    const AnimationSetBindings* set = controller.GetAnimationSet();
+    if (set != nullptr && root != nullptr)
+    {
+        records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
+        if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
+            records->evaluation = CreateAnimatorEvaluation(*set, *records->bindings->defaultValues,
+                                                           constant.m_LayerCount, kLeafCapacity, alloc);
+        for (uint32_t i = 0; i < constant.m_LayerCount && records->evaluation != nullptr; ++i)
+            SetLayerKeepsResult(*records->evaluation, i, LayerKeepsResult(constant, i));
+        const uint32_t mapped = set->parameterCount < valueCount ? set->parameterCount : valueCount;
+        for (uint32_t i = 0; i < mapped && set->parameterToValue != nullptr; ++i)
+            records->curveControl[i] = set->parameterToValue[i];
     }
     return records;
 }
@@ -185,12 +238,13 @@ Animator::Animator(MemLabelIdentifier label)
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_Records(nullptr)
+      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true)
 {
 }
 
 Animator::~Animator()
 {
+    ClearCullingRenderers();
     if (m_Records != nullptr)
         DestroyRecords(m_Records);
 }
@@ -268,6 +322,109 @@ void Animator::RebindAndReregister()
         AddToManager();
 }
 
+void Animator::RegisterAsControllerUser()
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    if (controller != nullptr)
+        controller->GetUserList().AddNode(m_ControllerNode);
+    else
+        m_ControllerNode.Clear();
+}
+
+void Animator::OnControllerModified() { ClearBindings(); }
+
+void Animator::SetCullingMode(int mode)
+{
+    if (mode == m_CullingMode)
+        return;
+    m_CullingMode = mode;
+    RefreshCulling();
+}
+
+void Animator::ClearCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        GetEventManager().RemoveEvent(renderer, &Animator::OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+bool Animator::AnyRendererVisible() const
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        if (renderer->IsVisibleInScene())
+            return true;
+    return false;
+}
+
+namespace
+{
+void CollectRenderers(Transform& transform, dynamic_array<Renderer*>& renderers)
+{
+    if (Renderer* renderer = static_cast<Renderer*>(transform.GetGameObject().QueryComponentByType(ClassID_Renderer)))
+        renderers.push_back(renderer);
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRenderers(transform.GetChild(i), renderers);
+}
+}
+
+void Animator::RefreshCulling()
+{
+    ClearCullingRenderers();
+    if (m_CullingMode == kCullAlwaysAnimate)
+    {
+        m_Visible = true;
+        return;
+    }
+    if (Transform* transform = GetTransformPtr())
+        CollectRenderers(*transform, m_CullingRenderers);
+    for (Renderer* renderer : m_CullingRenderers)
+        GetEventManager().AddEvent(renderer, &Animator::OnRendererEvent, this);
+    m_Visible = AnyRendererVisible();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* object, int eventKind)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    if (eventKind == kEventObjectDestroyed)
+    {
+        dynamic_array<Renderer*>& list = animator.m_CullingRenderers;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == object)
+            {
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+    }
+    if (eventKind != kEventBecameVisible && eventKind != kEventBecameInvisible && eventKind != kEventObjectDestroyed)
+        return;
+    const bool wasVisible = animator.m_Visible;
+    animator.m_Visible = eventKind == kEventBecameVisible || animator.AnyRendererVisible();
+    if (wasVisible || !animator.m_Visible || (animator.GetListIndex(false) < 0 && animator.GetListIndex(true) < 0))
+        return;
+    // Seen again while time runs: catch up at once, so the frame shows it posed.
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (dt == 0.0f || !animator.EnsureBound())
+        return;
+    Animator* self = &animator;
+    const bool evaluate = animator.m_CullingMode == kCullCompletely || animator.m_Records->firstEvaluation;
+    if (evaluate)
+        animator.m_Records->firstEvaluation = true;
+    AnimatorManager::UpdateAnimators(&self, 1, dt, evaluate, true, 0.0f);
+}
+
+bool Animator::IsCulledCompletely() const
+{
+    return m_CullingMode == kCullCompletely && !m_Visible && !(IsBound() && m_Records->firstEvaluation);
+}
+
+void Animator::EndFirstEvaluation(float deltaTime)
+{
+    if (IsBound() && deltaTime != 0.0f)
+        m_Records->firstEvaluation = false;
+}
+
 void Animator::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Behaviour::OnCreatedOrLoaded(mode);
@@ -282,6 +439,8 @@ void Animator::Deactivate(int operation)
 
 void Animator::Bind()
 {
+    RegisterAsControllerUser();
+    RefreshCulling();
     const Orvix::GameObject* go = GetGameObjectPtr();
     if (go == nullptr || !go->IsActiveInHierarchy())
         return;
@@ -292,7 +451,7 @@ void Animator::Bind()
     const ControllerConstant* constant = controller->GetControllerConstant();
     if (constant == nullptr)
         return;
-    m_Records = CreateRecords(*controller, *constant);
+    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), m_AllowConstantClipSamplingOptimization);
 }
 
 void Animator::ClearBindings()
@@ -303,82 +462,91 @@ void Animator::ClearBindings()
     m_Records = nullptr;
 }
 
-void Animator::EvaluateStep(float dt)
+bool Animator::StepsStateMachinesInJob() const
+{
+    return IsBound() && m_Records->controller->GetMultiThreadedStateMachine();
+}
+
+void Animator::PrepareInput(float dt)
 {
     m_DeltaPosition = m_Velocity = m_AngularVelocity = Vector3f::zero;
     m_DeltaRotation = Quaternionf::identity();
     if (!IsBound())
         return;
+    m_Records->stepDeltaTime = dt * m_Speed;
+    if (m_Records->evaluationStage == 0 && dt != 0.0f)
+        m_Records->evaluationStage = 1;
+}
+
+void Animator::EvaluateStateMachines()
+{
+    if (!IsBound())
+        return;
     AnimatorControllerRecords& r = *m_Records;
     const ControllerConstant& constant = *r.constant;
-    if (r.evaluationStage == 0 && dt != 0.0f)
-        r.evaluationStage = 1;
-    for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+    for (uint32_t m = 0; m < r.machineCount; ++m)
     {
-        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
-        if (layer == nullptr || layer->m_StateMachineMotionSetIndex != 0 || layer->m_StateMachineIndex >= r.machineCount)
-            continue;
-        const uint32_t m = layer->m_StateMachineIndex;
+        // The owning layer's goto request; synchronized layers weigh in on
+        // the shared machine's timing when they ask to.
+        GotoStateInfo* request = nullptr;
+        for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
+        {
+            const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+            if (layer == nullptr || layer->m_StateMachineIndex != m)
+                continue;
+            const uint32_t set = layer->m_StateMachineMotionSetIndex;
+            const uint32_t motionSets = r.memories[m]->m_MotionSetCount > 0 ? r.memories[m]->m_MotionSetCount : 1;
+            if (set == 0)
+            {
+                r.timingWeights[m][0] = 1.0f;
+                request = &r.gotoStates[i];
+            }
+            else if (set < motionSets)
+                r.timingWeights[m][set] = layer->m_SyncedLayerAffectsTiming ? r.layerWeights[i] : 0.0f;
+        }
+        GotoStateInfo none;
         StateMachineInput input = {};
-        input.m_DeltaTime = dt * m_Speed;
+        input.m_DeltaTime = r.stepDeltaTime;
         input.m_Values = r.values;
-        input.m_MotionSetTimingWeightArray = r.timing;
-        input.m_GotoStateInfo = &r.gotoStates[i];
+        input.m_MotionSetTimingWeightArray = r.timingWeights[m];
+        input.m_GotoStateInfo = request != nullptr ? request : &none;
         input.m_EvaluationStage = r.evaluationStage;
         EvaluateStateMachine(GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, m), &input,
                              r.outputs[m], r.memories[m], r.workspaces[m], r.clips);
-        r.gotoStates[i] = GotoStateInfo();
-        PlayCurrentClip(i, m);
+        if (request != nullptr)
+            *request = GotoStateInfo();
     }
-    // Triggers that fired a transition are used up.
+    // Triggers that fired a transition are used up, after every machine saw them.
     for (uint32_t b = 0; b < r.values->m_BoolCount; ++b)
     {
         if (r.triggerResetMask[b])
             r.values->m_BoolValues[b] = 0;
         r.triggerResetMask[b] = false;
     }
-    ApplyRootMotion();
-    if (r.evaluationStage == 1)
-        r.evaluationStage = 2;
 }
 
-void Animator::FinishStep(float) {}
-
-// The clip of the layer's current state, posed at the state's time; on the
-// base layer its motion between the two times becomes the root-motion step.
-void Animator::PlayCurrentClip(uint32_t layer, uint32_t machine)
+void Animator::EvaluateJob()
 {
+    if (!IsBound())
+        return;
     AnimatorControllerRecords& r = *m_Records;
-    const StateOutput& state = r.outputs[machine]->m_CurrentState;
-    if (state.m_Leaves == nullptr || state.m_Leaves->m_Count == 0)
+    if (r.controller->GetMultiThreadedStateMachine())
+        EvaluateStateMachines();
+    if (r.evaluation == nullptr)
         return;
-    const int32_t index = state.m_Leaves->m_ClipIndices[0];
-    const AnimationClipVector& clips = r.controller->GetAnimationClips();
-    if (index < 0 || static_cast<uint32_t>(index) >= r.clipCount || static_cast<size_t>(index) >= clips.size())
+    LayerPassInput input;
+    input.constant = r.constant;
+    input.layerWeights = r.layerWeights;
+    input.outputs = r.outputs;
+    input.memories = r.memories;
+    input.parameters = r.values;
+    input.deltaTime = r.stepDeltaTime;
+    input.linearVelocityBlending = m_LinearVelocityBlending;
+    EvaluateLayers(input, *r.evaluation, r.rootMotion);
+    if (r.bindings == nullptr || !r.bindings->set->hasRootCurves)
         return;
-    AnimationClip* clip = clips[index];
-    Orvix::GameObject* go = GetGameObjectPtr();
-    if (clip == nullptr || go == nullptr)
-        return;
-    ClipMotionParams params;
-    params.time = state.m_NormalizedTime;
-    params.previousTime = state.m_PreviousNormalizedTime;
-    params.speed = state.m_Leaves->m_TimeScales != nullptr ? state.m_Leaves->m_TimeScales[0] : 1.0f;
-    // The muscle clip's range and loop flag when it has one, else the clip's own.
-    const ClipMuscleConstant* muscle = r.clips[index];
-    const std::pair<float, float> range =
-        muscle != nullptr ? std::make_pair(muscle->m_StartTime, muscle->m_StopTime) : clip->GetRange();
-    float normalized = 0.0f, cycles = 0.0f;
-    const float time = ComputeClipTime(params.time, range.first, range.second, muscle != nullptr ? muscle->m_CycleOffset : 0.0f,
-                                       muscle != nullptr ? muscle->m_LoopTime : clip->IsLooping(), params.speed < 0.0f,
-                                       normalized, cycles);
-    SampleAnimation(*go, *clip, time, 0);
-    if (layer != 0 || muscle == nullptr || !(HasMotionCurves(muscle) || HasRootCurves(muscle)) || muscle->m_Clip.IsNull())
-        return;
-    if (r.clipMemories[index] == nullptr)
-        r.clipMemories[index] = CreateClipMemory(muscle->m_Clip.Get(), static_cast<int32_t>(ClipCurveCount(muscle)), RecordAllocator());
-    RootMotionRecord motion;
-    ComputeGenericRootMotion(muscle, params, motion, r.clipMemories[index]);
+    // The step's root motion in the avatar root's frame, then the root moved by it.
+    const RootMotionRecord& motion = r.rootMotion;
     const float4 step = trovel::GetDeltaTranslation(motion);
     const float4 turn = trovel::GetDeltaRotation(motion);
     m_DeltaPosition = RotateVectorByQuat(m_RootRotation, Vector3f(step.x, step.y, step.z));
@@ -388,6 +556,153 @@ void Animator::PlayCurrentClip(uint32_t layer, uint32_t machine)
         m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
     m_RootPosition = m_RootPosition + m_DeltaPosition;
     m_RootRotation = NormalizeSafe(m_RootRotation * m_DeltaRotation);
+}
+
+void Animator::PoseCurveOnlyClips()
+{
+    if (!IsBound() || !m_Records->hasCurveOnlyClips)
+        return;
+    AnimatorControllerRecords& r = *m_Records;
+    const ControllerConstant& constant = *r.constant;
+    Orvix::GameObject* go = GetGameObjectPtr();
+    for (uint32_t i = 0; i < constant.m_LayerCount && go != nullptr; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        if (layer == nullptr || layer->m_StateMachineMotionSetIndex != 0 || layer->m_StateMachineIndex >= r.machineCount)
+            continue;
+        const StateOutput& state = r.outputs[layer->m_StateMachineIndex]->m_CurrentState;
+        if (state.m_Leaves == nullptr || state.m_Leaves->m_Count == 0)
+            continue;
+        const int32_t index = state.m_Leaves->m_ClipIndices[0];
+        if (index < 0 || static_cast<uint32_t>(index) >= r.clipCount || r.clips[index] != nullptr)
+            continue;
+        AnimationClip* clip = r.clipObjects[index];
+        if (clip == nullptr)
+            continue;
+        const float speed = state.m_Leaves->m_TimeScales != nullptr ? state.m_Leaves->m_TimeScales[0] : 1.0f;
+        const std::pair<float, float> range = clip->GetRange();
+        float normalized = 0.0f, cycles = 0.0f;
+        const float time = ComputeClipTime(state.m_NormalizedTime, range.first, range.second, 0.0f, clip->IsLooping(),
+                                           speed < 0.0f, normalized, cycles);
+        SampleAnimation(*go, *clip, time, 0);
+    }
+}
+
+namespace
+{
+// The first layer's state info of the current, next or exiting state with that hash.
+bool FindStateInfo(const Animator& animator, int layer, uint32_t stateID, AnimatorStateInfoRecord& info)
+{
+    const Animator::StateInfoKind kinds[] = {Animator::kCurrentState, Animator::kNextState};
+    for (Animator::StateInfoKind kind : kinds)
+        if (animator.GetAnimatorStateInfo(layer, kind, info) &&
+            (static_cast<uint32_t>(info.m_FullPathID) == stateID || static_cast<uint32_t>(info.m_NameID) == stateID))
+            return true;
+    return false;
+}
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (!m_FireEvents || !IsBound() || m_Records->evaluation == nullptr)
+        return;
+    const uint32_t count = GetEvaluatedClipCount(*m_Records->evaluation);
+    for (uint32_t i = 0; i < count && IsBound(); ++i)
+    {
+        // Copied: an event may unbind the Animator and free the list.
+        const EvaluatedClip played = GetEvaluatedClip(*m_Records->evaluation, i);
+        if (played.clipIndex < 0 || static_cast<uint32_t>(played.clipIndex) >= m_Records->clipCount)
+            continue;
+        AnimationClip* clip = m_Records->clipObjects[played.clipIndex];
+        const ClipMuscleConstant* muscle = m_Records->clips[played.clipIndex];
+        if (clip == nullptr || muscle == nullptr || !clip->HasEvents() || played.time == played.previousTime)
+            continue;
+        AnimatorStateInfoRecord state;
+        AnimatorStateInfo stateInfo;
+        if (!FindStateInfo(*this, played.layerIndex, played.stateID, state))
+            std::memset(&state, 0, sizeof(state));
+        std::memcpy(&stateInfo, &state, sizeof(stateInfo));
+        AnimatorClipInfo clipInfo = {clip->GetInstanceID(), played.weight};
+        const bool reverse = played.speed < 0.0f;
+        float normalized = 0.0f, cycles = 0.0f;
+        const float from = ComputeClipTime(played.previousTime, muscle->m_StartTime, muscle->m_StopTime,
+                                           muscle->m_CycleOffset, muscle->m_LoopTime, reverse, normalized, cycles);
+        const float to = ComputeClipTime(played.time, muscle->m_StartTime, muscle->m_StopTime, muscle->m_CycleOffset,
+                                         muscle->m_LoopTime, reverse, normalized, cycles);
+        clip->FireAnimationEvents(from, to, *this, &stateInfo, &clipInfo, played.previousTime <= 0.0f, reverse);
+    }
+}
+
+void Animator::MarkWritePending()
+{
+    if (IsBound())
+        m_Records->writePending = true;
+}
+
+void Animator::WriteTransformsJob()
+{
+    if (!IsBound() || !m_Records->writePending)
+        return;
+    m_Records->writePending = false;
+    if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
+        WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
+}
+
+void Animator::FinishWriteBack(float deltaTime)
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (!IsBound() || go == nullptr || !go->IsActiveInHierarchy())
+        return;
+    AnimatorControllerRecords& r = *m_Records;
+    if (r.bindings != nullptr && r.evaluation != nullptr)
+    {
+        const ValueArray& values = GetEvaluatedValues(*r.evaluation);
+        // Setters reached from here may run script code.
+        const bool wasDisallowed = GetDestroyImmediateDisallowed();
+        SetDestroyImmediateDisallowed(true);
+        WriteFloatBindings(*r.bindings, values);
+        WriteObjectReferenceBindings(*r.bindings, values);
+        SetDestroyImmediateDisallowed(wasDisallowed);
+    }
+    if (!IsBound())
+        return;
+    if (Transform* transform = GetTransformPtr())
+        transform->SendPendingChanges();
+    PoseCurveOnlyClips();
+    EndFirstEvaluation(deltaTime);
+}
+
+bool Animator::NeedsIKPass() const
+{
+    // IK runs on human rigs only; a generic Animator never asks for it.
+    return false;
+}
+
+bool Animator::LayerHasIKPass(int layer) const
+{
+    if (!IsBound() || layer < 0 || static_cast<uint32_t>(layer) >= m_Records->layerCount)
+        return false;
+    const LayerConstant* entry = GetLink(m_Records->constant->m_LayerArray, m_Records->constant->m_LayerCount, layer);
+    return entry != nullptr && entry->m_IKPass;
+}
+
+void Animator::DoIKPass(int layer)
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    m_PassFlags |= kIKPassFlag;
+    if ((go->GetSupportedMessages() & kSupportsAnimatorIK) != 0)
+    {
+        // As for OnAnimatorMove: the pass still walks this Animator.
+        const bool wasDisallowed = GetDestroyImmediateDisallowed();
+        SetDestroyImmediateDisallowed(true);
+        MessageData data;
+        data.SetInt(layer);
+        go->SendMessageAny(kOnAnimatorIK, data);
+        SetDestroyImmediateDisallowed(wasDisallowed);
+    }
+    m_PassFlags &= ~static_cast<uint32_t>(kIKPassFlag);
 }
 
 void Animator::ApplyRootMotion()
@@ -417,11 +732,16 @@ void Animator::ApplyRootMotion()
         if (!record.applied && transform != nullptr)
             transform->SetPositionAndRotation(m_RootPosition, m_RootRotation);
     }
+    // The root's own curves, unless root motion moved it.
+    if (!handled && IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
+        WriteRootTransform(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation), m_ApplyRootMotion);
     if (Transform* transform = GetTransformPtr())
     {
         m_RootPosition = transform->GetPosition();
         m_RootRotation = transform->GetRotation();
     }
+    if (IsBound() && m_Records->evaluationStage == 1)
+        m_Records->evaluationStage = 2;
 }
 
 void Animator::InterruptMatchTarget(bool completeMatch)
@@ -709,6 +1029,19 @@ void RegisterClass_Animator()
     Object::RegisterClass(ClassID_Animator, ClassID_Behaviour, "Animator", sizeof(Animator), &AnimatorFactory, false, true);
 }
 
-void InitializeClass_Animator() { CreateAnimatorManager(); }
+namespace
+{
+void ForwardControllerChange(Object* receiver, int, MessageData&)
+{
+    if (Animator* animator = ObjectCast<Animator>(receiver))
+        animator->OnControllerModified();
+}
+}
+
+void InitializeClass_Animator()
+{
+    CreateAnimatorManager();
+    RegisterMessageHandler(ClassID_Animator, kOnDidModifyAnimatorController, &ForwardControllerChange, 0);
+}
 
 void CleanupClass_Animator() { DestroyAnimatorManager(); }

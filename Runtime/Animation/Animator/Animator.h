@@ -8,9 +8,11 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/ListenerList.h"
 #include "Runtime/Serialization/PPtr.h"
 
 class Avatar;
+class Renderer;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
 ORVIX_PPTR_TYPE_STRING(Avatar)
@@ -86,7 +88,8 @@ public:
 
     // --- Settings -------------------------------------------------------------------------------
     int GetCullingMode() const { return m_CullingMode; }
-    void SetCullingMode(int mode) { m_CullingMode = mode; }
+    // A change refreshes the culling state.
+    void SetCullingMode(int mode);
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode) { m_UpdateMode = mode; }
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
@@ -160,10 +163,36 @@ public:
     // Position in the manager's normal or physics list; -1 when not listed.
     int GetListIndex(bool physics) const { return physics ? m_PhysicsListIndex : m_NormalListIndex; }
     void SetListIndex(bool physics, int index) { (physics ? m_PhysicsListIndex : m_NormalListIndex) = index; }
-    // First pass for one Animator: evaluation, events, messages, root motion.
-    void EvaluateStep(float deltaTime);
-    // Second pass: write-back of the evaluated values.
-    void FinishStep(float deltaTime);
+    // The passes' steps for one Animator, in the order the manager runs them.
+    // First pass: the step's input (main thread); the state machines (main
+    // thread unless the controller steps them in the job); the evaluation job
+    // (layers and root motion; touches only this Animator's records); clip
+    // events (main thread).
+    void PrepareInput(float deltaTime);
+    bool StepsStateMachinesInJob() const;
+    void EvaluateStateMachines();
+    void EvaluateJob();
+    void FireAnimationEvents();
+    // Second pass: the transforms' write-back job, then the values that must
+    // be written on the main thread and the transforms' change messages.
+    void MarkWritePending();
+    void WriteTransformsJob();
+    void FinishWriteBack(float deltaTime);
+    // Culling: always visible in mode 0; otherwise visible while one of the
+    // renderers at or below the game object is. Invisible, mode 1 skips the
+    // write-back and mode 2 the whole update (but for a first evaluation).
+    bool IsVisibleForCulling() const { return m_Visible; }
+    // Lists the renderers below the game object and listens to them again.
+    void RefreshCulling();
+    bool IsCulledCompletely() const;
+    // The first evaluation with time ends in the second pass.
+    void EndFirstEvaluation(float deltaTime);
+    // OnAnimatorIK for `layer` when the Animator has a human rig whose layer asks for it.
+    bool NeedsIKPass() const;
+    bool LayerHasIKPass(int layer) const;
+    void DoIKPass(int layer);
+    // The controller told its users it changed: the records go, the next pass binds anew.
+    void OnControllerModified();
     // Hands the step's root motion to a script's OnAnimatorMove, or to a body
     // or the Transform when the Animator applies root motion itself.
     void ApplyRootMotion();
@@ -182,11 +211,17 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    static void OnRendererEvent(void* userData, Object* object, int eventKind);
+    void ClearCullingRenderers();
+    bool AnyRendererVisible() const;
+    // Links this Animator into the controller's user list, or unlinks it.
+    void RegisterAsControllerUser();
     // After a new controller or avatar: bind anew and take the manager list that fits.
     void RebindAndReregister();
     enum { kIKPassFlag = 4 };
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
-    void PlayCurrentClip(uint32_t layer, uint32_t machine);
+    // Clips without a muscle clip are posed from their curves (main thread).
+    void PoseCurveOnlyClips();
     void Deactivate(int operation) override;
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
@@ -222,6 +257,9 @@ private:
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     AnimatorControllerRecords* m_Records; // null while not bound
+    ListenerListNode m_ControllerNode;    // this Animator in its controller's user list
+    dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
+    bool m_Visible;
 };
 
 void RegisterClass_Animator();

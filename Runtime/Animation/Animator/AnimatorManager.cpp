@@ -1,8 +1,10 @@
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 
 #include <cmath>
+#include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Player/FramePhases.h"
@@ -123,24 +125,143 @@ void AnimatorManager::UpdateNormal(bool firstPass, bool secondPass)
     UpdateAnimators(m_Normal.data(), m_Normal.size(), dt, firstPass, secondPass, unscaled);
 }
 
+namespace
+{
+struct AnimatorBatch
+{
+    Animator* const* animators;
+    void (Animator::*step)();
+};
+
+void RunAnimatorStep(void* userData, unsigned index)
+{
+    const AnimatorBatch& batch = *static_cast<const AnimatorBatch*>(userData);
+    (batch.animators[index]->*batch.step)();
+}
+
+// One job per Animator, the main thread waiting for all of them; on the
+// calling thread when no scheduler runs (tools, tests).
+void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)())
+{
+    if (animators.empty())
+        return;
+    AnimatorBatch batch = {animators.data(), step};
+    if (GetJobScheduler() == nullptr || animators.size() == 1)
+    {
+        for (size_t i = 0; i < animators.size(); ++i)
+            RunAnimatorStep(&batch, static_cast<unsigned>(i));
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, &RunAnimatorStep, &batch, static_cast<int>(animators.size()), nullptr, kJobHighPriority);
+    SyncFence(fence);
+}
+
+// Runs `body` with immediate destruction disallowed, restoring the former setting.
+template<class Body>
+void WithDestroyImmediateDisallowed(Body body)
+{
+    const bool wasDisallowed = GetDestroyImmediateDisallowed();
+    SetDestroyImmediateDisallowed(true);
+    body();
+    SetDestroyImmediateDisallowed(wasDisallowed);
+}
+
+// The lists of one pass, kept between frames so a steady frame allocates
+// nothing. Script code reached from a pass may run another (Animator.Update
+// from an event): that one takes lists of its own.
+struct PassLists
+{
+    PassLists() : active(kMemAnimation), write(kMemAnimation) {}
+    dynamic_array<Animator*> active;
+    dynamic_array<Animator*> write;
+    bool inUse = false;
+};
+
+class PassListsLease
+{
+public:
+    PassListsLease()
+    {
+        static PassLists shared;
+        if (shared.inUse)
+            m_Nested.reset(new PassLists());
+        m_Lists = m_Nested != nullptr ? m_Nested.get() : &shared;
+        m_Lists->inUse = true;
+        m_Lists->active.clear();
+        m_Lists->write.clear();
+    }
+    ~PassListsLease() { m_Lists->inUse = false; }
+    PassLists& Get() { return *m_Lists; }
+
+private:
+    PassListsLease(const PassListsLease&) = delete;
+    PassListsLease& operator=(const PassListsLease&) = delete;
+    std::unique_ptr<PassLists> m_Nested;
+    PassLists* m_Lists;
+};
+
+float StepTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
+{
+    return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
+}
+}
+
 void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool firstPass,
                                       bool secondPass, float unscaledDeltaTime)
 {
     // Script code reached from the pass (events, messages) may remove
     // Animators from the manager's list: walk a copy.
-    dynamic_array<Animator*> active(kMemTempAlloc);
+    PassListsLease lease;
+    dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        if (animators[i]->EnsureBound())
+        if (animators[i]->EnsureBound() && !animators[i]->IsCulledCompletely())
             active.push_back(animators[i]);
-    for (Animator* animator : active)
+    if (firstPass)
     {
-        const float dt = animator->GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
-        if (firstPass)
-            animator->EvaluateStep(dt);
-        if (secondPass)
-            animator->FinishStep(dt);
+        for (Animator* animator : active)
+            animator->PrepareInput(StepTime(*animator, deltaTime, unscaledDeltaTime));
+        for (Animator* animator : active)
+            if (!animator->StepsStateMachinesInJob())
+                animator->EvaluateStateMachines();
+        RunBatch(active, &Animator::EvaluateJob);
+        WithDestroyImmediateDisallowed([&active]() {
+            for (Animator* animator : active)
+                animator->FireAnimationEvents();
+        });
+        for (Animator* animator : active)
+            if (animator->IsBound())
+                animator->ApplyRootMotion();
     }
+    if (!secondPass)
+        return;
+    // Events and messages may have unbound some: the write list binds again.
+    dynamic_array<Animator*>& write = lease.Get().write;
+    write.reserve(count);
+    int layerCount = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!animators[i]->EnsureBound())
+            continue;
+        // An unseen Animator is evaluated at most; its first evaluation ends all the same.
+        if (!animators[i]->IsVisibleForCulling())
+        {
+            animators[i]->EndFirstEvaluation(StepTime(*animators[i], deltaTime, unscaledDeltaTime));
+            continue;
+        }
+        write.push_back(animators[i]);
+        animators[i]->MarkWritePending();
+        if (animators[i]->NeedsIKPass() && animators[i]->GetLayerCount() > layerCount)
+            layerCount = animators[i]->GetLayerCount();
+    }
+    for (int layer = 0; layer < layerCount; ++layer)
+        for (Animator* animator : write)
+            if (animator->IsBound() && animator->NeedsIKPass() && animator->LayerHasIKPass(layer))
+                animator->DoIKPass(layer);
+    RunBatch(write, &Animator::WriteTransformsJob);
+    for (Animator* animator : write)
+        animator->FinishWriteBack(StepTime(*animator, deltaTime, unscaledDeltaTime));
 }
 
 AnimatorManager* GetAnimatorManagerPtr() { return s_AnimatorManager; }

@@ -191,6 +191,26 @@ void AnimatorController::OnCreatedOrLoaded(AwakeFromLoadMode)
     m_AnimationSet = BuildControllerAnimationSet(m_Controller, m_AnimationClips, m_Allocator);
 }
 
+AnimationSetBindings* AnimatorController::GetAnimationSet()
+{
+    if (m_AnimationSet != nullptr || m_Controller == nullptr)
+        return m_AnimationSet;
+    // Users keep pointers to the clips: each clip's change or end reaches them through here.
+    RegisterClipDependencies();
+    m_AnimationSet = BuildControllerAnimationSet(m_Controller, m_AnimationClips, m_Allocator);
+    return m_AnimationSet;
+}
+
+void AnimatorController::SetAnimationClips(const AnimationClipVector& clips)
+{
+    m_AnimationClips = clips;
+    if (m_AnimationSet != nullptr)
+        DestroyAnimationSetBindings(m_AnimationSet, m_Allocator);
+    m_AnimationSet = nullptr;
+    // Bound Animators point into the old set.
+    NotifyUsers();
+}
+
 AnimationSetBindings* BuildControllerAnimationSet(const trovel::ControllerConstant* constant,
                                                   const AnimationClipVector& clips, trovel::memory::Allocator& allocator)
 {
@@ -248,6 +268,7 @@ bool AnimatorController::SetControllerConstant(trovel::ControllerConstant* const
     m_AnimationSet = nullptr;
     m_Controller = constant;
     m_ControllerSize = size;
+    NotifyUsers();
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     const trovel::ControllerConstant* GetControllerConstant() override { return m_Controller; }
-    AnimationSetBindings* GetAnimationSet() override { return m_AnimationSet; }
+    // Built on first use after the blob or the clips changed.
+    AnimationSetBindings* GetAnimationSet() override;
     const AnimationClipVector& GetAnimationClips() override { return m_AnimationClips; }
     EngineString StringFromID(uint32_t id) override;
     const StateMachineBehaviourVector& GetStateMachineBehaviours() override { return m_StateMachineBehaviours; }
@@ -45,7 +46,7 @@ public:
     trovel::memory::ChainedAllocator& GetBlobAllocator() { return m_Allocator; }
     [[nodiscard]] bool SetControllerConstant(trovel::ControllerConstant* constant, uint32_t size);
     void SetTOS(const std::map<uint32_t, EngineString>& tos) { m_TOS = tos; }
-    void SetAnimationClips(const AnimationClipVector& clips) { m_AnimationClips = clips; }
+    void SetAnimationClips(const AnimationClipVector& clips);
     void SetStateMachineBehaviours(const StateMachineBehaviourVector& behaviours,
                                    const StateMachineBehaviourVectorDescription& description);
     void SetMultiThreadedStateMachine(bool value) { m_MultiThreadedStateMachine = value; }

@@ -1,0 +1,626 @@
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Animation/Clips/AnimationSetBindings.h"
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Clip.h"
+#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/RootMotion.h"
+#include "Runtime/Animation/Kernel/StateMachine.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/ValueArrayBlend.h"
+
+using namespace trovel;
+
+namespace
+{
+// A leaf weight this close to 1 is a single clip playing alone.
+const float kFullWeightEpsilon = 1e-6f;
+}
+
+// The result a layer left last step (for states that do not write defaults
+// and for interrupted transitions).
+struct LayerBlendingState
+{
+    ValueArray* values;
+    RootMotionRecord motion;
+};
+
+struct AnimatorEvaluation
+{
+    const AnimationSetBindings* set;
+    const ValueArray* defaults;
+    uint32_t layerCount;
+    uint32_t slotCapacity;
+    ValueArray* output;
+    ValueArray* blend;
+    ValueArray* start;     // additive reference of the leaf being sampled
+    ValueArray** slots;    // slotCapacity entries
+    float* slotWeights;
+    RootMotionRecord* slotMotion; // slotCapacity entries
+    const ValueArray** slotInputs;
+    LayerBlendingState* layerStates;  // B per layer
+    LayerBlendingState* interrupted;  // J per layer
+    bool* layerMaskFull;              // per layer: its mask lets every value through
+    bool* layerKeepsResult;           // per layer: some state of it plays on the last result
+    bool pendingCleared;              // no flag of pendingMask is set
+    ValueArrayMask* leafMask;
+    ValueArrayMask* writtenMask;
+    ValueArrayMask* pendingMask;
+    ValueArrayMask* fullMask;
+    ClipOutput* clipOutput; // large enough for the set's biggest clip
+    ClipMemory** clipMemories; // per set clip; null for a clip without a blob
+    EvaluatedClip* evaluatedClips;
+    uint32_t evaluatedCapacity;
+    uint32_t evaluatedCount;
+    RootMotionRecord blendMotion;
+};
+
+namespace
+{
+// Three-curve values (positions, scales) with the fourth lane `w`.
+void VectorsFromClip(const int16_t* indices, uint32_t count, const float4* defaults, const float* sampled, float w,
+                     float4* target, uint8_t* mask, uint8_t undrivenFlag)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int16_t c = indices[i];
+        target[i] = c < 0 ? defaults[i] : float4(sampled[c], sampled[c + 1], sampled[c + 2], w);
+        mask[i] = c < 0 ? undrivenFlag : 1;
+    }
+}
+
+// A clip's sampled curves into the dynamic values; values no curve of the
+// clip drives take the defaults and are marked `undrivenFlag`.
+void ValuesFromClip(const ValueArray& defaults, const AnimationSetClip& clip, const float* sampled,
+                    int32_t integerTableStride, ValueArray& target, ValueArrayMask& mask, uint8_t undrivenFlag)
+{
+    VectorsFromClip(clip.bindingIndices[kSetPositionValues], target.m_PositionCount, defaults.m_PositionValues.Get(),
+                    sampled, 0.0f, target.m_PositionValues.Get(), mask.m_PositionValues.Get(), undrivenFlag);
+    const int16_t* rotations = clip.bindingIndices[kSetRotationValues];
+    for (uint32_t i = 0; i < target.m_QuaternionCount; ++i)
+    {
+        const int16_t c = rotations[i];
+        target.m_QuaternionValues[i] =
+            c < 0 ? defaults.m_QuaternionValues[i] : float4(sampled[c], sampled[c + 1], sampled[c + 2], sampled[c + 3]);
+        mask.m_QuaternionValues[i] = c < 0 ? undrivenFlag : 1;
+    }
+    VectorsFromClip(clip.bindingIndices[kSetScaleValues], target.m_ScaleCount, defaults.m_ScaleValues.Get(), sampled,
+                    1.0f, target.m_ScaleValues.Get(), mask.m_ScaleValues.Get(), undrivenFlag);
+    const int16_t* floats = clip.bindingIndices[kSetFloatValues];
+    for (uint32_t i = 0; i < target.m_FloatCount; ++i)
+    {
+        const int16_t c = floats[i];
+        target.m_FloatValues[i] = c < 0 ? defaults.m_FloatValues[i] : sampled[c];
+        mask.m_FloatValues[i] = c < 0 ? undrivenFlag : 1;
+    }
+    const int16_t* integers = clip.bindingIndices[kSetIntegerValues];
+    const uint32_t stride = integerTableStride > 0 ? static_cast<uint32_t>(integerTableStride) / 4 : 1;
+    for (uint32_t i = 0; i < target.m_IntCount; ++i)
+    {
+        const int16_t c = integers[i];
+        int32_t value = defaults.m_IntValues[i];
+        if (c >= 0 && clip.pptrTable != nullptr)
+        {
+            // The sampled float is an index into the clip's reference table;
+            // one outside the table keeps the default.
+            const float index = sampled[c];
+            if (index >= 0.0f && static_cast<uint32_t>(index) < clip.pptrTableCount)
+                value = clip.pptrTable[static_cast<uint32_t>(index) * stride];
+        }
+        target.m_IntValues[i] = value;
+        mask.m_IntValues[i] = c < 0 ? undrivenFlag : 1;
+    }
+}
+
+// The first frame's values of the curves that drive masked values: the
+// reference an additive layer subtracts.
+void StartValuesFromClip(const ClipMuscleConstant& muscle, const AnimationSetClip& clip, const ValueArrayMask& mask,
+                         ValueArray& start)
+{
+    const ValueDelta* deltas = muscle.m_ValueArrayDelta.Get();
+    const uint32_t deltaCount = muscle.m_ValueArrayDeltaCount;
+    struct Part
+    {
+        const int16_t* indices;
+        const uint8_t* flags;
+        uint32_t count;
+        float4* values;
+        uint32_t width;
+        float w;
+    } parts[] = {
+        {clip.bindingIndices[kSetPositionValues], mask.m_PositionValues.Get(), start.m_PositionCount, start.m_PositionValues.Get(), 3, 0.0f},
+        {clip.bindingIndices[kSetRotationValues], mask.m_QuaternionValues.Get(), start.m_QuaternionCount, start.m_QuaternionValues.Get(), 4, 0.0f},
+        {clip.bindingIndices[kSetScaleValues], mask.m_ScaleValues.Get(), start.m_ScaleCount, start.m_ScaleValues.Get(), 3, 1.0f},
+    };
+    for (const Part& p : parts)
+        for (uint32_t i = 0; i < p.count; ++i)
+        {
+            const int16_t c = p.indices[i];
+            if (c < 0 || !p.flags[i] || static_cast<uint32_t>(c) + p.width > deltaCount)
+                continue;
+            float v[4] = {0.0f, 0.0f, 0.0f, p.w};
+            for (uint32_t k = 0; k < p.width; ++k)
+                v[k] = deltas[c + k].m_Start;
+            p.values[i] = float4(v[0], v[1], v[2], v[3]);
+        }
+    const int16_t* floats = clip.bindingIndices[kSetFloatValues];
+    for (uint32_t i = 0; i < start.m_FloatCount; ++i)
+    {
+        const int16_t c = floats[i];
+        if (c >= 0 && mask.m_FloatValues[i] && static_cast<uint32_t>(c) < deltaCount)
+            start.m_FloatValues[i] = deltas[c].m_Start;
+    }
+}
+
+void ScaleMotion(RootMotionRecord& record, float factor)
+{
+    record.m_Velocity = record.m_Velocity * factor;
+    record.m_AngularVelocity = record.m_AngularVelocity * factor;
+}
+
+// Weighted sum of the slots' displacements; motion frames from the heaviest.
+void BlendSlotMotion(const RootMotionRecord* records, const float* weights, uint32_t count, RootMotionRecord& out)
+{
+    out.m_Velocity = float4(0.0f);
+    out.m_AngularVelocity = float4(0.0f);
+    out.m_GravityWeight = 0.0f;
+    uint32_t heaviest = 0;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        out.m_Velocity = out.m_Velocity + records[k].m_Velocity * weights[k];
+        out.m_AngularVelocity = out.m_AngularVelocity + records[k].m_AngularVelocity * weights[k];
+        out.m_GravityWeight += records[k].m_GravityWeight * weights[k];
+        if (weights[k] > weights[heaviest])
+            heaviest = k;
+    }
+    if (count > 0)
+    {
+        out.m_MotionX = records[heaviest].m_MotionX;
+        out.m_MotionStartX = records[heaviest].m_MotionStartX;
+        out.m_MotionStopX = records[heaviest].m_MotionStopX;
+    }
+}
+
+struct LayerContext
+{
+    const LayerPassInput* input;
+    AnimatorEvaluation* e;
+    uint32_t layerIndex;
+    uint32_t motionSet;
+    bool additive;
+    bool rootMotion;
+    // The base layer over every value: its first slot is the output itself
+    // and its result needs no mask.
+    bool direct;
+    uint32_t slotCount;
+};
+
+ValueArray* SlotValues(const LayerContext& c, uint32_t slot)
+{
+    return c.direct && slot == 0 ? c.e->output : c.e->slots[slot];
+}
+
+void AddSlot(LayerContext& c, const LayerBlendingState& state, float weight)
+{
+    AnimatorEvaluation& e = *c.e;
+    if (c.slotCount >= e.slotCapacity)
+        return;
+    ValueArrayCopy(state.values, SlotValues(c, c.slotCount));
+    if (!c.direct)
+        ValueArrayMaskOr(e.writtenMask, e.fullMask);
+    e.slotMotion[c.slotCount] = state.motion;
+    e.slotWeights[c.slotCount] = weight;
+    ++c.slotCount;
+}
+
+// Samples the leaves of one side of the layer into slots; false when the
+// side has no leaf in the layer's motion set.
+void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWeight)
+{
+    AnimatorEvaluation& e = *c.e;
+    const AnimationSetBindings& set = *e.set;
+    const MotionSetLeaves* leaves = state.m_Leaves != nullptr ? &state.m_Leaves[c.motionSet] : nullptr;
+    const uint32_t leafCount = leaves != nullptr ? leaves->m_Count : 0;
+    if (leafCount == 0)
+    {
+        // An empty state that keeps the scene's values holds the layer's last result.
+        if (!state.m_WriteDefaultValues && sideWeight > 0.0f)
+            AddSlot(c, e.layerStates[c.layerIndex], sideWeight);
+        return;
+    }
+    const ValueArray& defaultSource = state.m_WriteDefaultValues ? *e.defaults : *e.layerStates[c.layerIndex].values;
+    for (uint32_t k = 0; k < leafCount && c.slotCount < e.slotCapacity; ++k)
+    {
+        const int32_t clipIndex = leaves->m_ClipIndices[k];
+        if (clipIndex < 0 || static_cast<uint32_t>(clipIndex) >= set.clipCount)
+            continue;
+        const AnimationSetClip& clip = set.clips[clipIndex];
+        ClipMemory* memory = e.clipMemories[clipIndex];
+        if (clip.clip == nullptr || memory == nullptr || clip.clip->m_Clip.IsNull())
+            continue;
+        const ClipMuscleConstant& muscle = *clip.clip;
+        const float speed = leaves->m_TimeScales != nullptr ? leaves->m_TimeScales[k] : 1.0f;
+        const float leafCycle = leaves->m_CycleOffsets != nullptr ? leaves->m_CycleOffsets[k] : 0.0f;
+        const float weight = leaves->m_Weights[k] * sideWeight;
+        const uint32_t slot = c.slotCount;
+
+        float normalized = 0.0f, cycles = 0.0f;
+        const float time = ComputeClipTime(state.m_NormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
+                                           muscle.m_CycleOffset + leafCycle, muscle.m_LoopTime, speed < 0.0f, normalized, cycles);
+        ClipInput clipInput = {time};
+        EvaluateClip(muscle.m_Clip.Get(), &clipInput, memory, e.clipOutput);
+        ValueArray* target = SlotValues(c, slot);
+        ValuesFromClip(defaultSource, clip, e.clipOutput->m_Values.Get(), set.integerTableStride, *target, *e.leafMask,
+                       state.m_WriteDefaultValues ? 0 : 1);
+        if (!c.direct)
+            ValueArrayMaskOr(e.writtenMask, e.leafMask);
+        if (c.additive)
+        {
+            StartValuesFromClip(muscle, clip, *e.leafMask, *e.start);
+            ValueArraySubtract(e.start, target, e.leafMask);
+        }
+
+        RootMotionRecord& motion = e.slotMotion[slot];
+        motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
+        motion.m_GravityWeight = 1.0f;
+        if (c.rootMotion && !c.additive)
+        {
+            ClipMotionParams params;
+            params.time = state.m_NormalizedTime;
+            params.previousTime = state.m_PreviousNormalizedTime;
+            params.speed = speed;
+            params.cycleOffset = leafCycle;
+            ComputeGenericRootMotion(&muscle, params, motion, memory);
+            motion.m_GravityWeight = 1.0f;
+            if (set.gravityWeightIndex >= 0 && e.leafMask->m_FloatValues[set.gravityWeightIndex])
+                motion.m_GravityWeight = target->m_FloatValues[set.gravityWeightIndex];
+            // Leaves blend displacements; the layer pass turns them back into velocities.
+            if (!c.input->linearVelocityBlending)
+                ScaleMotion(motion, motion.m_DeltaTime);
+        }
+        e.slotWeights[slot] = weight;
+        ++c.slotCount;
+
+        if (e.evaluatedCount < e.evaluatedCapacity)
+        {
+            EvaluatedClip& played = e.evaluatedClips[e.evaluatedCount++];
+            played.clipIndex = clip.clipIndex;
+            played.layerIndex = static_cast<int32_t>(c.layerIndex);
+            played.stateID = state.m_StateID;
+            played.weight = weight;
+            played.previousTime = state.m_PreviousNormalizedTime;
+            played.time = state.m_NormalizedTime;
+            played.speed = speed;
+        }
+    }
+}
+
+bool HasLeaves(const StateOutput& state, uint32_t motionSet)
+{
+    return state.m_Leaves != nullptr && state.m_Leaves[motionSet].m_Count > 0;
+}
+
+// One layer's values, returned (the defaults, a slot, the output itself or
+// the blend values), and kept as the layer's last result; its root motion
+// goes to e.blendMotion.
+const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& output, const StateMachineMemory& memory)
+{
+    AnimatorEvaluation& e = *c.e;
+    if (!c.direct)
+        ValueArrayMaskFill(e.writtenMask, false);
+    LayerBlendingState& last = e.layerStates[c.layerIndex];
+    LayerBlendingState& frozen = e.interrupted[c.layerIndex];
+    if (output.m_Interrupted)
+    {
+        ValueArrayCopy(last.values, frozen.values);
+        frozen.motion = last.motion;
+    }
+    const float bf = output.m_BlendFactor;
+    // A transition that completed in this step still blends (at 1) into its
+    // destination, which the output reports as the next state.
+    const bool transitioning = memory.m_InTransition || bf > 0.0f;
+    c.slotCount = 0;
+    if (memory.m_InInterruptedTransition)
+        AddSlot(c, frozen, 1.0f - bf);
+    else
+    {
+        const bool nextHoldsDefaults = output.m_NextState.m_WriteDefaultValues && !HasLeaves(output.m_NextState, c.motionSet);
+        EvaluateStateLeaves(c, output.m_CurrentState, transitioning && !nextHoldsDefaults ? 1.0f - bf : 1.0f);
+    }
+    if (transitioning)
+    {
+        const bool currentHoldsDefaults = output.m_CurrentState.m_WriteDefaultValues &&
+                                          !HasLeaves(output.m_CurrentState, c.motionSet) && !memory.m_InInterruptedTransition;
+        EvaluateStateLeaves(c, output.m_NextState, currentHoldsDefaults ? 1.0f : bf);
+    }
+
+    const ValueArrayMask* layerMask = e.set->layerMasks[c.layerIndex];
+    const bool fullMask = e.layerMaskFull[c.layerIndex];
+    const ValueArray* result = e.blend;
+    if (c.slotCount == 0)
+    {
+        if (fullMask)
+            result = e.defaults;
+        else
+            ValueArrayCopyMasked(e.defaults, e.blend, layerMask);
+    }
+    else if (c.slotCount == 1 && std::fabs(e.slotWeights[0] - 1.0f) <= kFullWeightEpsilon)
+    {
+        if (fullMask)
+            result = SlotValues(c, 0);
+        else
+            ValueArrayCopyMasked(e.slots[0], e.blend, layerMask);
+    }
+    else
+    {
+        for (uint32_t k = 0; k < c.slotCount; ++k)
+            e.slotInputs[k] = SlotValues(c, k);
+        ValueArrayBlend(c.additive ? nullptr : e.defaults, e.blend, e.slotInputs, e.slotWeights, c.slotCount, layerMask);
+    }
+    // The layer's result for the next step (the defaults outside its mask):
+    // read by states that keep the scene's values, and frozen when a
+    // running transition is interrupted.
+    const bool keep = e.layerKeepsResult[c.layerIndex] || memory.m_InTransition;
+    if (!fullMask)
+        ValueArrayMaskAnd(e.writtenMask, layerMask);
+    if (keep && fullMask)
+        ValueArrayCopy(result, last.values);
+    else if (keep)
+    {
+        ValueArrayCopyUnmasked(e.defaults, last.values, layerMask);
+        ValueArrayCopyMasked(e.blend, last.values, layerMask);
+    }
+
+    if (c.rootMotion)
+    {
+        BlendSlotMotion(e.slotMotion, e.slotWeights, c.slotCount, e.blendMotion);
+        last.motion = e.blendMotion;
+    }
+    return result;
+}
+
+// The layer's root motion into the frame's: layer 0 sets it, override
+// layers blend toward theirs by weight, additive ones leave it.
+void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive, RootMotionRecord& out)
+{
+    if (layerIndex == 0)
+    {
+        out.m_Velocity = layer.m_Velocity;
+        out.m_AngularVelocity = layer.m_AngularVelocity;
+        out.m_GravityWeight = layer.m_GravityWeight;
+        out.m_MotionX = layer.m_MotionX;
+        out.m_MotionStartX = layer.m_MotionStartX;
+        out.m_MotionStopX = layer.m_MotionStopX;
+        return;
+    }
+    if (additive || weight <= 0.0f)
+        return;
+    out.m_Velocity = out.m_Velocity + (layer.m_Velocity - out.m_Velocity) * weight;
+    out.m_AngularVelocity = out.m_AngularVelocity + (layer.m_AngularVelocity - out.m_AngularVelocity) * weight;
+    out.m_GravityWeight = out.m_GravityWeight + (layer.m_GravityWeight - out.m_GravityWeight) * weight;
+}
+
+bool FlagsAllSet(const uint8_t* flags, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (flags[i] == 0)
+            return false;
+    return true;
+}
+
+// Bools never animate: only the other parts count.
+bool MaskIsFull(const ValueArrayMask& mask)
+{
+    return FlagsAllSet(mask.m_IntValues.Get(), mask.m_IntCount) && FlagsAllSet(mask.m_FloatValues.Get(), mask.m_FloatCount) &&
+           FlagsAllSet(mask.m_PositionValues.Get(), mask.m_PositionCount) &&
+           FlagsAllSet(mask.m_QuaternionValues.Get(), mask.m_QuaternionCount) &&
+           FlagsAllSet(mask.m_ScaleValues.Get(), mask.m_ScaleCount);
+}
+
+ValueArray* NewValues(const AnimationSetBindings& set, const ValueArray& defaults, memory::Allocator& alloc)
+{
+    ValueArray* values = CreateValueArray(set.dynamicValues, alloc);
+    ValueArrayCopy(&defaults, values);
+    return values;
+}
+}
+
+AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, const ValueArray& defaults,
+                                             uint32_t layerCount, uint32_t leafCapacity, memory::Allocator& alloc)
+{
+    if (set.dynamicValues == nullptr || set.layerCount < layerCount)
+        return nullptr;
+    AnimatorEvaluation* e = alloc.Construct<AnimatorEvaluation>();
+    std::memset(static_cast<void*>(e), 0, sizeof(*e));
+    e->set = &set;
+    e->defaults = &defaults;
+    e->layerCount = layerCount;
+    // The current and the next state of a layer, or the frozen result and the next state.
+    e->slotCapacity = 2 * leafCapacity + 1;
+    e->output = NewValues(set, defaults, alloc);
+    e->blend = NewValues(set, defaults, alloc);
+    e->start = NewValues(set, defaults, alloc);
+    e->slots = alloc.ConstructArray<ValueArray*>(e->slotCapacity);
+    e->slotWeights = alloc.ConstructArray<float>(e->slotCapacity);
+    e->slotMotion = alloc.ConstructArray<RootMotionRecord>(e->slotCapacity);
+    e->slotInputs = alloc.ConstructArray<const ValueArray*>(e->slotCapacity);
+    for (uint32_t k = 0; k < e->slotCapacity; ++k)
+        e->slots[k] = NewValues(set, defaults, alloc);
+    e->layerStates = alloc.ConstructArray<LayerBlendingState>(layerCount + 1);
+    e->interrupted = alloc.ConstructArray<LayerBlendingState>(layerCount + 1);
+    for (uint32_t l = 0; l < layerCount; ++l)
+    {
+        e->layerStates[l].values = NewValues(set, defaults, alloc);
+        e->interrupted[l].values = NewValues(set, defaults, alloc);
+    }
+    e->layerMaskFull = alloc.ConstructArray<bool>(layerCount + 1);
+    e->layerKeepsResult = alloc.ConstructArray<bool>(layerCount + 1);
+    for (uint32_t l = 0; l < layerCount; ++l)
+    {
+        e->layerMaskFull[l] = MaskIsFull(*set.layerMasks[l]);
+        e->layerKeepsResult[l] = false;
+    }
+    e->leafMask = CreateValueArrayMask(set.dynamicValues, alloc);
+    e->writtenMask = CreateValueArrayMask(set.dynamicValues, alloc);
+    e->pendingMask = CreateValueArrayMask(set.dynamicValues, alloc);
+    e->fullMask = CreateValueArrayMask(set.dynamicValues, alloc);
+    ValueArrayMaskFill(e->fullMask, true);
+    uint32_t largest = 1;
+    e->clipMemories = alloc.ConstructArray<ClipMemory*>(set.clipCount + 1);
+    for (uint32_t i = 0; i < set.clipCount; ++i)
+    {
+        const ClipMuscleConstant* muscle = set.clips[i].clip;
+        e->clipMemories[i] = nullptr;
+        if (muscle == nullptr || muscle->m_Clip.IsNull())
+            continue;
+        const uint32_t curves = ClipCurveCount(muscle);
+        e->clipMemories[i] = CreateClipMemory(muscle->m_Clip.Get(), static_cast<int32_t>(curves), alloc);
+        if (curves > largest)
+            largest = curves;
+    }
+    e->clipOutput = CreateClipOutput(largest, alloc);
+    e->evaluatedCapacity = e->slotCapacity * (layerCount + 1);
+    e->evaluatedClips = alloc.ConstructArray<EvaluatedClip>(e->evaluatedCapacity);
+    return e;
+}
+
+void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
+{
+    if (e == nullptr)
+        return;
+    DestroyValueArray(e->output, alloc);
+    DestroyValueArray(e->blend, alloc);
+    DestroyValueArray(e->start, alloc);
+    for (uint32_t k = 0; k < e->slotCapacity; ++k)
+        DestroyValueArray(e->slots[k], alloc);
+    for (uint32_t l = 0; l < e->layerCount; ++l)
+    {
+        DestroyValueArray(e->layerStates[l].values, alloc);
+        DestroyValueArray(e->interrupted[l].values, alloc);
+    }
+    alloc.Deallocate(e->slots);
+    alloc.Deallocate(e->slotWeights);
+    alloc.Deallocate(e->slotMotion);
+    alloc.Deallocate(e->slotInputs);
+    alloc.Deallocate(e->layerStates);
+    alloc.Deallocate(e->interrupted);
+    alloc.Deallocate(e->layerMaskFull);
+    alloc.Deallocate(e->layerKeepsResult);
+    DestroyValueArrayMask(e->leafMask, alloc);
+    DestroyValueArrayMask(e->writtenMask, alloc);
+    DestroyValueArrayMask(e->pendingMask, alloc);
+    DestroyValueArrayMask(e->fullMask, alloc);
+    for (uint32_t i = 0; i < e->set->clipCount; ++i)
+        if (e->clipMemories[i] != nullptr)
+            DestroyClipMemory(e->clipMemories[i], alloc);
+    alloc.Deallocate(e->clipMemories);
+    DestroyClipOutput(e->clipOutput, alloc);
+    alloc.Deallocate(e->evaluatedClips);
+    alloc.Deallocate(e);
+}
+
+void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
+{
+    if (layer < e.layerCount)
+        e.layerKeepsResult[layer] = keeps;
+}
+
+void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMotionRecord& rootMotion)
+{
+    const ControllerConstant& constant = *input.constant;
+    const bool rootMotionPossible = e.set->hasRootCurves;
+    // Whether the output holds a value everywhere; pending flags are filled
+    // only when a layer blends into an output that does not.
+    bool outputComplete = false, pendingFilled = false;
+    e.evaluatedCount = 0;
+    rootMotion.m_Velocity = rootMotion.m_AngularVelocity = float4(0.0f);
+    rootMotion.m_GravityWeight = 0.0f;
+    const uint32_t layerCount = constant.m_LayerCount < e.layerCount ? constant.m_LayerCount : e.layerCount;
+    for (uint32_t i = 0; i < layerCount; ++i)
+    {
+        const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, i);
+        if (layer == nullptr || layer->m_StateMachineIndex >= constant.m_StateMachineCount)
+            continue;
+        const uint32_t m = layer->m_StateMachineIndex;
+        const StateMachineMemory& memory = *input.memories[m];
+        const uint32_t motionSet = layer->m_StateMachineMotionSetIndex;
+        if (motionSet >= input.outputs[m]->m_MotionSetCount)
+            continue;
+        float weight = 1.0f;
+        if (i != 0)
+        {
+            const float autoWeight = motionSet < memory.m_MotionSetCount ? memory.m_MotionSetAutoWeightArray[motionSet] : 1.0f;
+            weight = input.layerWeights[i] * autoWeight;
+        }
+        const bool additive = layer->m_LayerBlendingMode == kLayerBlendingAdditive;
+        LayerContext c = {&input, &e, i, motionSet, additive, rootMotionPossible, i == 0 && e.layerMaskFull[0] && !additive, 0};
+        const ValueArray* result = EvaluateLayer(c, *input.outputs[m], memory);
+        if (c.direct)
+        {
+            // Every value of the base layer's result is set: it is the output.
+            if (result != e.output)
+                ValueArrayCopy(result, e.output);
+            outputComplete = true;
+            if (!e.pendingCleared)
+                ValueArrayMaskFill(e.pendingMask, false);
+            e.pendingCleared = true;
+        }
+        else
+        {
+            if (!outputComplete && !pendingFilled)
+            {
+                ValueArrayMaskFill(e.pendingMask, true);
+                e.pendingCleared = false;
+                pendingFilled = true;
+            }
+            ValueArrayLayerBlend(e.defaults, result, e.writtenMask, weight, c.additive, e.output, e.pendingMask);
+        }
+        if (rootMotionPossible)
+        {
+            if (i == 0 && c.slotCount == 0)
+                RootMotionRecordReset(rootMotion);
+            else
+                BlendLayerMotion(e.blendMotion, i, weight, c.additive, rootMotion);
+        }
+    }
+    if (!outputComplete)
+    {
+        if (!pendingFilled)
+            ValueArrayCopy(e.defaults, e.output);
+        else
+            ValueArrayCopyMasked(e.defaults, e.output, e.pendingMask);
+    }
+
+    // Curves named like a parameter drive it.
+    const AnimationSetBindings& set = *e.set;
+    const ValueArrayConstant* parameters = constant.m_Values.Get();
+    if (input.parameters != nullptr && parameters != nullptr && set.parameterToValue != nullptr)
+    {
+        const uint32_t count = parameters->m_Count < set.parameterCount ? parameters->m_Count : set.parameterCount;
+        for (uint32_t p = 0; p < count; ++p)
+        {
+            const int32_t source = set.parameterToValue[p];
+            const ValueConstant& entry = parameters->m_ValueArray[p];
+            if (source >= 0 && entry.m_Type == kFloatType && entry.m_Index < input.parameters->m_FloatCount &&
+                static_cast<uint32_t>(source) < e.output->m_FloatCount)
+                input.parameters->m_FloatValues[entry.m_Index] = e.output->m_FloatValues[source];
+        }
+    }
+
+    if (!rootMotionPossible)
+        return;
+    rootMotion.m_DeltaTime = input.deltaTime;
+    if (!input.linearVelocityBlending)
+        ScaleMotion(rootMotion, input.deltaTime != 0.0f ? 1.0f / input.deltaTime : 0.0f);
+}
+
+const ValueArray& GetEvaluatedValues(const AnimatorEvaluation& e) { return *e.output; }
+
+uint32_t GetEvaluatedClipCount(const AnimatorEvaluation& e) { return e.evaluatedCount; }
+
+const EvaluatedClip& GetEvaluatedClip(const AnimatorEvaluation& e, uint32_t index) { return e.evaluatedClips[index]; }

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+
+struct AnimationSetBindings;
+namespace trovel
+{
+struct ControllerConstant;
+struct StateMachineMemory;
+struct StateMachineOutput;
+struct RootMotionRecord;
+struct ValueArray;
+namespace memory { class Allocator; }
+}
+
+// The layer pass of one Animator: every layer's current state, cross-faded
+// with its next state (or with the frozen result of an interrupted
+// transition), sampled through the controller's animation set into the
+// dynamic values, and blended layer by layer (override or additive, by the
+// layer's weight and mask) into one output array. Runs inside the Animator's
+// evaluation job: it touches only its own buffers and the shared constants.
+struct AnimatorEvaluation;
+
+// Buffers for `set` (shared, read-only), whose defaults (dynamic values
+// layout) stand in for every value no state drives; null for a set without
+// dynamic values. `leafCapacity` is the most leaves one state reports.
+AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, const trovel::ValueArray& defaults,
+                                             uint32_t layerCount, uint32_t leafCapacity,
+                                             trovel::memory::Allocator& allocator);
+// Null is ignored.
+void DestroyAnimatorEvaluation(AnimatorEvaluation* evaluation, trovel::memory::Allocator& allocator);
+
+// Whether some state of the layer plays without writing defaults, on the
+// layer's last result (which is then kept every step); false when made.
+void SetLayerKeepsResult(AnimatorEvaluation& evaluation, uint32_t layer, bool keeps);
+
+struct LayerPassInput
+{
+    const trovel::ControllerConstant* constant;
+    const float* layerWeights;                       // per layer; layer 0 always plays at 1
+    trovel::StateMachineOutput* const* outputs;      // per state machine
+    trovel::StateMachineMemory* const* memories;     // per state machine
+    trovel::ValueArray* parameters;                  // curve-driven parameters are copied back here
+    float deltaTime;                                 // the step's time (speed applied)
+    bool linearVelocityBlending;
+};
+
+// Evaluates all layers into the output values and, when the set has root
+// curves, the frame's root motion into `rootMotion` (velocities per second;
+// zero with a zero step).
+void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& evaluation, trovel::RootMotionRecord& rootMotion);
+const trovel::ValueArray& GetEvaluatedValues(const AnimatorEvaluation& evaluation);
+
+// One clip a layer played in the last step, for events.
+struct EvaluatedClip
+{
+    int32_t clipIndex;  // in the controller's clip list
+    int32_t layerIndex;
+    uint32_t stateID;   // the state's full path hash
+    float weight;
+    float previousTime; // normalized times of the state
+    float time;
+    float speed;
+};
+uint32_t GetEvaluatedClipCount(const AnimatorEvaluation& evaluation);
+const EvaluatedClip& GetEvaluatedClip(const AnimatorEvaluation& evaluation, uint32_t index);

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
+#include "Runtime/Animation/Controllers/ControllerBuilder.h"
+#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Animation/Clips/ClipTestSupport.h"
+#include "Tests/Scene/SceneTestSupport.h"
+
+namespace animator_blend_tests
+{
+using namespace clip_test_support;
+
+GenericBinding BonePosition()
+{
+    GenericBinding b;
+    b.path = ComputeCRC32("bone", 4);
+    b.attribute = kBindTransformPosition;
+    b.classID = ClassID_Transform;
+    return b;
+}
+
+// A one-second clip holding "bone" at x.
+AnimationClip* HoldClip(const char* name, float x)
+{
+    AnimationClip* clip = MakeClip(name);
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
+    const float values[3] = {x, 0.0f, 0.0f};
+    float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(sizeof(values), 4));
+    std::memcpy(data, values, sizeof(values));
+    blob->m_Clip->m_ConstantClip.data.Set(data);
+    blob->m_Clip->m_ConstantClip.dataSize = 3;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    clip->GetBindingConstant().genericBindings.push_back(BonePosition());
+    return clip;
+}
+
+// A one-second clip moving "bone" along x from 1 to 3 with zero slopes
+// (1 + 2 h(t), h = -2t^3 + 3t^2); its first frame is x 1.
+AnimationClip* RiseClip(const char* name)
+{
+    AnimationClip* clip = MakeClip(name);
+    std::vector<uint32_t> stream = {Word(0.0f), 3u};
+    for (uint32_t curve = 0; curve < 3; ++curve)
+    {
+        const float a = curve == 0 ? -4.0f : 0.0f, b = curve == 0 ? 6.0f : 0.0f, d = curve == 0 ? 1.0f : 0.0f;
+        for (uint32_t w : {curve, Word(a), Word(b), Word(0.0f), Word(d)})
+            stream.push_back(w);
+    }
+    stream.insert(stream.end(), {Word(1.0f), 1u, 0u, Word(0), Word(0), Word(0), Word(3.0f)});
+    stream.insert(stream.end(), {Word(std::numeric_limits<float>::infinity()), 1u, 0u, Word(0), Word(0), Word(0), Word(3.0f)});
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, 3);
+    trovel::ValueDelta* deltas = static_cast<trovel::ValueDelta*>(clip->GetBlobAllocator().Allocate(3 * sizeof(trovel::ValueDelta), 4));
+    deltas[0] = {1.0f, 3.0f};
+    deltas[1] = deltas[2] = {0.0f, 0.0f};
+    blob->m_ValueArrayDelta.Set(deltas);
+    blob->m_ValueArrayDeltaCount = 3;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    clip->GetBindingConstant().genericBindings.push_back(BonePosition());
+    return clip;
+}
+
+// A one-second clip whose motion curve (the first muscle slot, motion x)
+// runs at `speed` units per second.
+AnimationClip* WalkClip(const char* name, float speed)
+{
+    AnimationClip* clip = MakeClip(name);
+    std::vector<uint32_t> stream = {Word(0.0f), 1u, 0u, Word(0.0f), Word(0.0f), Word(speed), Word(0.0f)};
+    stream.insert(stream.end(), {Word(1.0f), 1u, 0u, Word(0), Word(0), Word(0), Word(speed)});
+    stream.insert(stream.end(), {Word(std::numeric_limits<float>::infinity()), 1u, 0u, Word(0), Word(0), Word(0), Word(speed)});
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, 1);
+    trovel::ValueDelta* deltas = static_cast<trovel::ValueDelta*>(clip->GetBlobAllocator().Allocate(sizeof(trovel::ValueDelta), 4));
+    deltas[0] = {0.0f, speed};
+    blob->m_ValueArrayDelta.Set(deltas);
+    blob->m_ValueArrayDeltaCount = 1;
+    blob->m_IndexArray[0] = 0;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32("MotionT.x", 9)));
+    return clip;
+}
+
+float Rise(float t)
+{
+    const float h = -2.0f * t * t * t + 3.0f * t * t;
+    return 1.0f + 2.0f * h;
+}
+
+ControllerDescription::State State(const char* name, int motion)
+{
+    ControllerDescription::State s;
+    s.name = name;
+    s.motion = motion;
+    return s;
+}
+
+// A layer of two states and a 0.5 (normalized) fade from the first to the second.
+ControllerDescription::Layer FadeLayer(const ControllerDescription::State& from, const ControllerDescription::State& to)
+{
+    ControllerDescription::Layer layer;
+    layer.name = "Base";
+    layer.states = {from, to};
+    ControllerDescription::Transition fade;
+    fade.from = 0;
+    fade.to = 1;
+    fade.duration = 0.5f;
+    layer.transitions.push_back(fade);
+    return layer;
+}
+
+// One layer of one state playing `motion`.
+ControllerDescription OneState(const char* name, int motion)
+{
+    ControllerDescription d;
+    ControllerDescription::Layer layer;
+    layer.name = "Base";
+    layer.states.push_back(State(name, motion));
+    d.layers.push_back(layer);
+    return d;
+}
+
+// "unit" with an Animator and its child "bone"; clips A (x 0), B (x 2),
+// C (x 4) and R (rising from 1 to 3) in that order in every controller.
+class AnimatorBlendTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AnimationTest::EnsureAnimationClassesReady();
+        m_Clips = {HoldClip("A", 0.0f), HoldClip("B", 2.0f), HoldClip("C", 4.0f), RiseClip("R")};
+        m_Unit = SceneTest::MakeGameObject("unit");
+        m_Bone = SceneTest::MakeGameObject("bone", &m_Unit->GetTransform());
+        AddComponentsByName(*m_Unit, "Animator", nullptr);
+        m_Animator = static_cast<Animator*>(m_Unit->QueryComponentExactClassID(ClassID_Animator));
+        ASSERT_NE(nullptr, m_Animator);
+    }
+    void TearDown() override
+    {
+        SceneTest::DeleteHierarchyNow(m_Unit);
+        if (m_Override != nullptr)
+        {
+            m_Override->MainThreadCleanup();
+            DeleteObject(m_Override);
+        }
+        if (m_Controller != nullptr)
+        {
+            m_Controller->MainThreadCleanup();
+            DeleteObject(m_Controller);
+        }
+        for (AnimationClip* clip : m_Clips)
+            DeleteObject(clip);
+    }
+    // The controller of `description` playing the fixture's clips.
+    trovel::ControllerConstant* Build(const ControllerDescription& description)
+    {
+        m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+        Object::AssignNewInstanceID(m_Controller);
+        std::map<uint32_t, EngineString> paths;
+        std::string error;
+        trovel::ControllerConstant* blob = BuildControllerConstant(description, m_Controller->GetBlobAllocator(), paths, error);
+        EXPECT_NE(nullptr, blob) << error;
+        if (blob == nullptr)
+            return nullptr;
+        EXPECT_TRUE(m_Controller->SetControllerConstant(blob, 0));
+        m_Controller->SetTOS(paths);
+        AnimationClipVector clips(kMemAnimation);
+        for (AnimationClip* clip : m_Clips)
+            clips.push_back(PPtr<AnimationClip>(clip));
+        m_Controller->SetAnimationClips(clips);
+        return blob;
+    }
+    void Play(RuntimeAnimatorController* controller)
+    {
+        m_Animator->SetRuntimeAnimatorController(controller);
+        ASSERT_TRUE(m_Animator->IsBound());
+    }
+    // A base layer playing `base` and a second one playing `top`.
+    trovel::LayerConstant* TwoLayers(int base, int top, float topWeight)
+    {
+        ControllerDescription d;
+        ControllerDescription::Layer layer0, layer1;
+        layer0.name = "Base";
+        layer0.states.push_back(State("Base", base));
+        layer1.name = "Top";
+        layer1.states.push_back(State("Top", top));
+        layer1.defaultWeight = topWeight;
+        d.layers = {layer0, layer1};
+        trovel::ControllerConstant* blob = Build(d);
+        return blob != nullptr ? trovel::GetLink(blob->m_LayerArray, blob->m_LayerCount, 1) : nullptr;
+    }
+    float BoneX() const { return m_Bone->GetTransform().GetLocalPosition().x; }
+    float StateTime(int layer)
+    {
+        AnimatorStateInfoRecord info;
+        EXPECT_TRUE(m_Animator->GetAnimatorStateInfo(layer, Animator::kCurrentState, info));
+        return info.m_NormalizedTime;
+    }
+
+    std::vector<AnimationClip*> m_Clips;
+    AnimatorController* m_Controller = nullptr;
+    AnimatorOverrideController* m_Override = nullptr;
+    Orvix::GameObject* m_Unit = nullptr;
+    Orvix::GameObject* m_Bone = nullptr;
+    Animator* m_Animator = nullptr;
+};
+
+TEST_F(AnimatorBlendTest, CrossFadeMixesBothStatesByTheTransitionsProgress)
+{
+    ControllerDescription d;
+    ControllerDescription::Parameter go;
+    go.name = "go";
+    go.type = trovel::kBoolType;
+    d.parameters.push_back(go);
+    ControllerDescription::Layer layer = FadeLayer(State("A", 0), State("B", 1));
+    ControllerDescription::Condition when;
+    when.parameter = "go";
+    layer.transitions[0].conditions.push_back(when);
+    d.layers.push_back(layer);
+    ASSERT_NE(nullptr, Build(d));
+    Play(m_Controller);
+
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(0.0f, BoneX()) << "A alone";
+    SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
+    m_Animator->Update(0.1f);
+    ASSERT_TRUE(m_Animator->IsInTransition(0));
+    AnimatorTransitionInfoRecord first;
+    ASSERT_TRUE(m_Animator->GetAnimatorTransitionInfo(0, first));
+    EXPECT_NEAR(2.0f * first.m_NormalizedTime, BoneX(), 1e-5f);
+
+    m_Animator->Update(0.2f);
+    AnimatorTransitionInfoRecord second;
+    ASSERT_TRUE(m_Animator->GetAnimatorTransitionInfo(0, second));
+    EXPECT_NEAR(0.4f, second.m_NormalizedTime - first.m_NormalizedTime, 1e-5f) << "0.2 s of a 0.5 s fade";
+    EXPECT_GT(second.m_NormalizedTime, 0.0f);
+    EXPECT_LT(second.m_NormalizedTime, 1.0f);
+    EXPECT_NEAR(2.0f * second.m_NormalizedTime, BoneX(), 1e-5f) << "A x (1 - t) + B x t";
+
+    m_Animator->Update(0.5f);
+    EXPECT_FALSE(m_Animator->IsInTransition(0));
+    EXPECT_FLOAT_EQ(2.0f, BoneX()) << "B alone";
+}
+
+TEST_F(AnimatorBlendTest, OverrideLayerMixesTowardsItsValueByItsWeight)
+{
+    ASSERT_NE(nullptr, TwoLayers(0, 2, 0.25f));
+    Play(m_Controller);
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(1.0f, BoneX()) << "0 + (4 - 0) x 0.25";
+    const float cases[][2] = {{1.0f, 4.0f}, {0.0f, 0.0f}, {0.5f, 2.0f}};
+    for (const auto& c : cases)
+    {
+        m_Animator->SetLayerWeight(1, c[0]);
+        m_Animator->Update(0.1f);
+        EXPECT_FLOAT_EQ(c[1], BoneX()) << "weight " << c[0];
+    }
+}
+
+TEST_F(AnimatorBlendTest, AdditiveLayerAddsItsChangeSinceItsFirstFrame)
+{
+    trovel::LayerConstant* top = TwoLayers(1, 3, 0.5f);
+    ASSERT_NE(nullptr, top);
+    top->m_LayerBlendingMode = trovel::kLayerBlendingAdditive;
+    Play(m_Controller);
+    for (int step = 0; step < 3; ++step)
+    {
+        m_Animator->Update(0.2f);
+        const float t = StateTime(1);
+        // B's 2, plus half of R's rise over its first frame.
+        EXPECT_NEAR(2.0f + 0.5f * (Rise(t) - 1.0f), BoneX(), 1e-5f) << "t " << t;
+    }
+    EXPECT_GT(StateTime(1), 0.5f);
+}
+
+TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
+{
+    ASSERT_NE(nullptr, TwoLayers(1, -1, 1.0f));
+    Play(m_Controller);
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(2.0f, BoneX());
+}
+
+TEST_F(AnimatorBlendTest, ReplacedClipsReachABoundAnimator)
+{
+    ASSERT_NE(nullptr, Build(OneState("Hold", 0)));
+
+    m_Override = NewObjectWithLabel<AnimatorOverrideController>(kMemAnimation);
+    Object::AssignNewInstanceID(m_Override);
+    ASSERT_TRUE(m_Override->SetSourceController(m_Controller));
+    Play(m_Override);
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(0.0f, BoneX()) << "A";
+
+    m_Override->SetClipByName("A", m_Clips[2]);
+    EXPECT_FALSE(m_Animator->IsBound()) << "the change reached the Animator";
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(4.0f, BoneX()) << "C replaces A";
+
+    m_Override->SetClipByName("A", nullptr);
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(0.0f, BoneX()) << "the original again";
+
+    // The source's own clip list changing reaches it through the override.
+    AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(m_Clips[1]));
+    m_Controller->SetAnimationClips(clips);
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(2.0f, BoneX());
+}
+
+// Without renderers an Animator that culls is never seen: mode 1 still
+// evaluates but writes nothing, mode 2 evaluates once (its first
+// evaluation) and then stands still.
+TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
+{
+    ASSERT_NE(nullptr, Build(OneState("Rise", 3)));
+    Play(m_Controller);
+    const struct
+    {
+        int mode;
+        bool written;
+        bool advances;
+    } cases[] = {{Animator::kCullAlwaysAnimate, true, true},
+                 {Animator::kCullUpdateTransforms, false, true},
+                 {Animator::kCullCompletely, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        m_Animator->SetCullingMode(c.mode);
+        m_Animator->Rebind();
+        m_Bone->GetTransform().SetLocalPosition(Vector3f(-5.0f, 0.0f, 0.0f));
+        EXPECT_EQ(c.mode == Animator::kCullAlwaysAnimate, m_Animator->IsVisibleForCulling());
+        m_Animator->Update(0.1f);
+        const float first = StateTime(0);
+        m_Animator->Update(0.2f);
+        EXPECT_EQ(c.advances, StateTime(0) > first) << first << " then " << StateTime(0);
+        EXPECT_EQ(c.written, BoneX() != -5.0f) << BoneX();
+        if (c.written)
+        {
+            EXPECT_NEAR(Rise(StateTime(0)), BoneX(), 1e-5f);
+        }
+    }
+}
+
+TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
+{
+    m_Clips.push_back(WalkClip("Walk", 1.0f));
+    m_Clips.push_back(WalkClip("Run", 3.0f));
+    ControllerDescription d;
+    ControllerDescription::Layer layer = FadeLayer(State("Walk", 4), State("Run", 5));
+    layer.transitions[0].hasExitTime = true;
+    layer.transitions[0].exitTime = 0.2f;
+    d.layers.push_back(layer);
+    ASSERT_NE(nullptr, Build(d));
+    Play(m_Controller);
+    m_Animator->SetApplyRootMotion(true);
+
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.1f, m_Animator->GetDeltaPosition().x, 1e-5f) << "Walk alone: 1 unit/s";
+    EXPECT_NEAR(1.0f, m_Animator->GetVelocity().x, 1e-4f);
+    EXPECT_NEAR(0.1f, m_Unit->GetTransform().GetPosition().x, 1e-5f) << "applied to the unit";
+    float x = m_Unit->GetTransform().GetPosition().x;
+    int fadingSteps = 0;
+    for (int step = 0; step < 4; ++step)
+    {
+        m_Animator->Update(0.1f);
+        AnimatorTransitionInfoRecord fading;
+        const float bf = m_Animator->GetAnimatorTransitionInfo(0, fading) ? fading.m_NormalizedTime : 0.0f;
+        const float velocity = m_Animator->GetVelocity().x;
+        // Walk at 1 x (1 - bf), Run at 3 x bf; before and after the fade one of them alone.
+        if (bf > 0.0f)
+        {
+            ++fadingSteps;
+            EXPECT_NEAR(1.0f + 2.0f * bf, velocity, 1e-3f) << "bf " << bf;
+        }
+        EXPECT_NEAR(x + m_Animator->GetDeltaPosition().x, m_Unit->GetTransform().GetPosition().x, 1e-5f);
+        x = m_Unit->GetTransform().GetPosition().x;
+    }
+    EXPECT_GE(fadingSteps, 2);
+    EXPECT_TRUE(m_Animator->IsInTransition(0));
+}
+}
