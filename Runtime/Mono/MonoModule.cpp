@@ -10,6 +10,7 @@
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -450,6 +451,27 @@ void DrainScriptReleases()
 {
     DrainMainThreadReleases();
 }
+
+// The authorization prompt's script, as the GUI's one receiver while a request is open.
+GUIListNode* GUIReceiverOfComponent(Orvix::Component* component)
+{
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(component);
+    return behaviour != nullptr ? &behaviour->GetGUINode() : nullptr;
+}
+
+// Before each GUI event: the scripts' master event becomes current, so
+// Event.current and the GUI state share one record.
+void MakeMasterEventCurrent()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return;
+    const ScriptingMethod& method = manager->GetCommonClasses().event_Internal_MakeMasterEventCurrent;
+    if (method.method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
 }
 
 void RegisterEngineModule_Mono()
@@ -466,4 +488,6 @@ void RegisterEngineModule_Mono()
     GetRuntimeInitializeMethodInvokerSlot().Install(&s_MonoRuntimeInitializeInvoker);
     AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
     AnimationClip::SetAnimationEventDispatch(&FireAnimatorAnimationEvent);
+    SetGUIComponentReceiverFunction(&GUIReceiverOfComponent);
+    SetGUIMakeMasterEventCurrentFunction(&MakeMasterEventCurrent);
 }

@@ -69,6 +69,8 @@ void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineAnimationClip();
 void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
+void RegisterInternalCalls_OrvixEngineGUI();
+void RegisterInternalCalls_OrvixEngineEvent();
 void RegisterInternalCalls_OrvixEngineiOSNotifications();
 void RegisterInternalCalls_OrvixEngineSocialPlatforms();
 void RegisterInternalCalls_OrvixEngineiOSDevice();
@@ -163,6 +165,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAnimationClip();
     RegisterInternalCalls_OrvixEngineGradient();
     RegisterInternalCalls_OrvixEngineGUIStyle();
+    RegisterInternalCalls_OrvixEngineGUI();
+    RegisterInternalCalls_OrvixEngineEvent();
     RegisterInternalCalls_OrvixEngineiOSNotifications();
     RegisterInternalCalls_OrvixEngineSocialPlatforms();
     RegisterInternalCalls_OrvixEngineiOSDevice();

@@ -1,0 +1,340 @@
+// Internal calls of OrvixEngine.GUI (its per-OnGUI state), OrvixEngine.GUIUtility
+// and OrvixEngine.GUIClip: static calls on the process-wide GUI state. Before
+// the GUI manager exists (or after it is gone) they read defaults and change
+// nothing; control IDs then come from the permanent counter.
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+namespace
+{
+// The on-GUI state, or null without a GUI state.
+OnGUIState* OnGUI()
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? &state->m_OnGUIState : nullptr;
+}
+
+GUIClipState* Clips()
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? &state->m_ClipState : nullptr;
+}
+
+void CopyColor(ColorRGBAf* out, const ColorRGBAf* source)
+{
+    *out = source != nullptr ? *source : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+}
+}
+
+// --- OrvixEngine.GUI ---------------------------------------------------------------------------
+
+#define ORVIX_GUI_COLOR(Property, field)                                       \
+    void GUI_CUSTOM_INTERNAL_get_##Property(ColorRGBAf* value)                 \
+    {                                                                          \
+        OnGUIState* onGUI = OnGUI();                                           \
+        CopyColor(value, onGUI != nullptr ? &onGUI->field : nullptr);          \
+    }                                                                          \
+    void GUI_CUSTOM_INTERNAL_set_##Property(const ColorRGBAf* value)           \
+    {                                                                          \
+        if (OnGUIState* onGUI = OnGUI())                                       \
+            onGUI->field = *value;                                             \
+    }
+ORVIX_GUI_COLOR(color, color)
+ORVIX_GUI_COLOR(backgroundColor, backgroundColor)
+ORVIX_GUI_COLOR(contentColor, contentColor)
+#undef ORVIX_GUI_COLOR
+
+bool GUI_Get_Custom_PropChanged()
+{
+    OnGUIState* onGUI = OnGUI();
+    return onGUI != nullptr && onGUI->changed;
+}
+
+void GUI_Set_Custom_PropChanged(bool value)
+{
+    if (OnGUIState* onGUI = OnGUI())
+        onGUI->changed = value;
+}
+
+bool GUI_Get_Custom_PropEnabled()
+{
+    OnGUIState* onGUI = OnGUI();
+    return onGUI == nullptr || onGUI->enabled;
+}
+
+void GUI_Set_Custom_PropEnabled(bool value)
+{
+    if (OnGUIState* onGUI = OnGUI())
+        onGUI->enabled = value;
+}
+
+int GUI_Get_Custom_PropDepth()
+{
+    OnGUIState* onGUI = OnGUI();
+    return onGUI != nullptr ? onGUI->depth : 0;
+}
+
+void GUI_Set_Custom_PropDepth(int value)
+{
+    if (OnGUIState* onGUI = OnGUI())
+        onGUI->depth = value;
+}
+
+void GUI_CUSTOM_SetNextControlName(ScriptingStringPtr name)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->SetNameOfNextKeyboardControl(ICallStringToCpp(name).c_str());
+}
+
+ScriptingStringPtr GUI_CUSTOM_GetNameOfFocusedControl()
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return ScriptingStringNew(state != nullptr ? state->GetNameOfFocusedControl().c_str() : "");
+}
+
+void GUI_CUSTOM_FocusControl(ScriptingStringPtr name)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->FocusKeyboardControl(ICallStringToCpp(name).c_str());
+}
+
+// --- OrvixEngine.GUIUtility --------------------------------------------------------------------
+
+int GUIUtility_CUSTOM_GetControlID(int hint, int focus)
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? state->GetControlID(hint, focus) : GetPermanentControlID();
+}
+
+int GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, const Rectf* rect)
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? state->GetControlID(hint, focus, *rect) : GetPermanentControlID();
+}
+
+int GUIUtility_CUSTOM_GetPermanentControlID()
+{
+    return GetPermanentControlID();
+}
+
+int GUIUtility_CUSTOM_Internal_GetHotControl()
+{
+    return GetEternalGUIState().hotControl;
+}
+
+void GUIUtility_CUSTOM_Internal_SetHotControl(int value)
+{
+    GetEternalGUIState().hotControl = value;
+}
+
+int GUIUtility_Get_Custom_PropKeyboardControl()
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? state->m_KeyboardControl : 0;
+}
+
+void GUIUtility_Set_Custom_PropKeyboardControl(int value)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->m_KeyboardControl = value;
+}
+
+bool GUIUtility_Get_Custom_PropMouseUsed()
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr && state->m_MouseUsed;
+}
+
+void GUIUtility_Set_Custom_PropMouseUsed(bool value)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->m_MouseUsed = value;
+}
+
+// Windows are not built yet: no window is ever modal.
+bool GUIUtility_Get_Custom_PropHasModalWindow()
+{
+    return false;
+}
+
+bool GUIUtility_Get_Custom_PropTextFieldInput()
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetTextFieldInput();
+}
+
+void GUIUtility_Set_Custom_PropTextFieldInput(bool value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetTextFieldInput(value);
+}
+
+int GUIUtility_CUSTOM_Internal_GetGUIDepth()
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? state->m_OnGUIDepth : 0;
+}
+
+void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(bool value)
+{
+    if (GUIManager* manager = GetGUIManagerPtr())
+        manager->SetDidGUIWindowsEatLastEvent(value);
+}
+
+// Both have no effect on this platform.
+void GUIUtility_CUSTOM_UpdateUndoName()
+{
+}
+
+void GUIUtility_CUSTOM_Internal_ExitGUI()
+{
+}
+
+// --- OrvixEngine.GUIClip -----------------------------------------------------------------------
+
+void GUIClip_CUSTOM_INTERNAL_CALL_Push(const Rectf* screenRect, const Vector2f* scrollOffset,
+                                       const Vector2f* renderOffset, bool resetOffset)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->m_ClipState.Push(state->GetEvent(), *screenRect, *scrollOffset, *renderOffset, resetOffset);
+}
+
+void GUIClip_CUSTOM_Pop()
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->m_ClipState.Pop(state->GetEvent());
+}
+
+Rectf GUIClip_CUSTOM_GetTopRect()
+{
+    GUIClipState* clips = Clips();
+    return clips != nullptr ? clips->GetTopRect() : Rectf();
+}
+
+bool GUIClip_Get_Custom_PropEnabled()
+{
+    GUIClipState* clips = Clips();
+    return clips != nullptr && clips->GetEnabled();
+}
+
+Rectf GUIClip_Get_Custom_PropTopmostRect()
+{
+    GUIClipState* clips = Clips();
+    return clips != nullptr ? clips->GetTopmostRect() : Rectf();
+}
+
+Rectf GUIClip_Get_Custom_PropVisibleRect()
+{
+    GUIClipState* clips = Clips();
+    return clips != nullptr ? clips->GetVisibleRect() : Rectf();
+}
+
+void GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Vector2(Vector2f* pos)
+{
+    GUIClipState* clips = Clips();
+    *pos = clips != nullptr ? clips->Unclip(*pos) : Vector2f();
+}
+
+void GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Rect(Rectf* rect)
+{
+    GUIClipState* clips = Clips();
+    *rect = clips != nullptr ? clips->Unclip(*rect) : Rectf();
+}
+
+void GUIClip_CUSTOM_INTERNAL_CALL_Clip_Vector2(Vector2f* absolutePos)
+{
+    GUIClipState* clips = Clips();
+    *absolutePos = clips != nullptr ? clips->Clip(*absolutePos) : Vector2f();
+}
+
+void GUIClip_CUSTOM_INTERNAL_CALL_Internal_Clip_Rect(Rectf* absoluteRect)
+{
+    GUIClipState* clips = Clips();
+    *absoluteRect = clips != nullptr ? clips->Clip(*absoluteRect) : Rectf();
+}
+
+void GUIClip_CUSTOM_Reapply()
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->m_ClipState.Reapply(state->GetEvent());
+}
+
+Matrix4x4f GUIClip_CUSTOM_GetMatrix()
+{
+    GUIClipState* clips = Clips();
+    return clips != nullptr ? clips->GetMatrix() : Matrix4x4f();
+}
+
+void GUIClip_CUSTOM_INTERNAL_CALL_SetMatrix(const Matrix4x4f* m)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->m_ClipState.SetMatrix(state->GetEvent(), *m);
+}
+
+void GUIClip_CUSTOM_Internal_GetAbsoluteMousePosition(Vector2f* output)
+{
+    GUIClipState* clips = Clips();
+    *output = clips != nullptr ? clips->GetAbsoluteMousePosition() : Vector2f();
+}
+
+void RegisterInternalCalls_OrvixEngineGUI()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_get_color", &GUI_CUSTOM_INTERNAL_get_color),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_set_color", &GUI_CUSTOM_INTERNAL_set_color),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_get_backgroundColor", &GUI_CUSTOM_INTERNAL_get_backgroundColor),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_set_backgroundColor", &GUI_CUSTOM_INTERNAL_set_backgroundColor),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_get_contentColor", &GUI_CUSTOM_INTERNAL_get_contentColor),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_set_contentColor", &GUI_CUSTOM_INTERNAL_set_contentColor),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUI", "changed", GUI_Get_Custom_PropChanged, GUI_Set_Custom_PropChanged),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUI", "enabled", GUI_Get_Custom_PropEnabled, GUI_Set_Custom_PropEnabled),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUI", "depth", GUI_Get_Custom_PropDepth, GUI_Set_Custom_PropDepth),
+        BindInternalCall("OrvixEngine.GUI::SetNextControlName", &GUI_CUSTOM_SetNextControlName),
+        BindInternalCall("OrvixEngine.GUI::GetNameOfFocusedControl", &GUI_CUSTOM_GetNameOfFocusedControl),
+        BindInternalCall("OrvixEngine.GUI::FocusControl", &GUI_CUSTOM_FocusControl),
+
+        BindInternalCall("OrvixEngine.GUIUtility::GetControlID", &GUIUtility_CUSTOM_GetControlID),
+        BindInternalCall("OrvixEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
+                         &GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2),
+        BindInternalCall("OrvixEngine.GUIUtility::GetPermanentControlID", &GUIUtility_CUSTOM_GetPermanentControlID),
+        BindInternalCall("OrvixEngine.GUIUtility::Internal_GetHotControl", &GUIUtility_CUSTOM_Internal_GetHotControl),
+        BindInternalCall("OrvixEngine.GUIUtility::Internal_SetHotControl", &GUIUtility_CUSTOM_Internal_SetHotControl),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIUtility", "keyboardControl", GUIUtility_Get_Custom_PropKeyboardControl,
+                            GUIUtility_Set_Custom_PropKeyboardControl),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIUtility", "mouseUsed", GUIUtility_Get_Custom_PropMouseUsed,
+                            GUIUtility_Set_Custom_PropMouseUsed),
+        BindInternalCall("OrvixEngine.GUIUtility::get_hasModalWindow", &GUIUtility_Get_Custom_PropHasModalWindow),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIUtility", "textFieldInput", GUIUtility_Get_Custom_PropTextFieldInput,
+                            GUIUtility_Set_Custom_PropTextFieldInput),
+        BindInternalCall("OrvixEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_CUSTOM_Internal_GetGUIDepth),
+        BindInternalCall("OrvixEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",
+                         &GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent),
+        BindInternalCall("OrvixEngine.GUIUtility::UpdateUndoName", &GUIUtility_CUSTOM_UpdateUndoName),
+        BindInternalCall("OrvixEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_CUSTOM_Internal_ExitGUI),
+
+        BindInternalCall("OrvixEngine.GUIClip::INTERNAL_CALL_Push", &GUIClip_CUSTOM_INTERNAL_CALL_Push),
+        BindInternalCall("OrvixEngine.GUIClip::Pop", &GUIClip_CUSTOM_Pop),
+        BindInternalCall("OrvixEngine.GUIClip::GetTopRect", &GUIClip_CUSTOM_GetTopRect),
+        BindInternalCall("OrvixEngine.GUIClip::get_enabled", &GUIClip_Get_Custom_PropEnabled),
+        BindInternalCall("OrvixEngine.GUIClip::get_topmostRect", &GUIClip_Get_Custom_PropTopmostRect),
+        BindInternalCall("OrvixEngine.GUIClip::get_visibleRect", &GUIClip_Get_Custom_PropVisibleRect),
+        BindInternalCall("OrvixEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2", &GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Vector2),
+        BindInternalCall("OrvixEngine.GUIClip::INTERNAL_CALL_Unclip_Rect", &GUIClip_CUSTOM_INTERNAL_CALL_Unclip_Rect),
+        BindInternalCall("OrvixEngine.GUIClip::INTERNAL_CALL_Clip_Vector2", &GUIClip_CUSTOM_INTERNAL_CALL_Clip_Vector2),
+        BindInternalCall("OrvixEngine.GUIClip::INTERNAL_CALL_Internal_Clip_Rect",
+                         &GUIClip_CUSTOM_INTERNAL_CALL_Internal_Clip_Rect),
+        BindInternalCall("OrvixEngine.GUIClip::Reapply", &GUIClip_CUSTOM_Reapply),
+        BindInternalCall("OrvixEngine.GUIClip::GetMatrix", &GUIClip_CUSTOM_GetMatrix),
+        BindInternalCall("OrvixEngine.GUIClip::INTERNAL_CALL_SetMatrix", &GUIClip_CUSTOM_INTERNAL_CALL_SetMatrix),
+        BindInternalCall("OrvixEngine.GUIClip::Internal_GetAbsoluteMousePosition",
+                         &GUIClip_CUSTOM_Internal_GetAbsoluteMousePosition),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

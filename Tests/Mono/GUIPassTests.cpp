@@ -1,0 +1,208 @@
+// OnGUI in script behaviours: joining the GUI list, the order of passes by
+// GUI.depth, the state every pass starts from, control IDs and the ways a
+// pass ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/InputEventQueue.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace gui_pass_tests
+{
+using namespace MonoTest;
+
+const char kPushingMore[] = "GUI Error: You are pushing more GUIClips than you are popping";
+
+class GUIPassTest : public PlayerScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerScriptTest::SetUp();
+        ASSERT_NE(nullptr, GetGUIManagerPtr());
+        GetInputEventQueue().Clear();
+    }
+    void TearDown() override { GetInputEventQueue().Clear(); }
+
+    static void Dispatch(int type, bool frontToBack)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(20.0f, 20.0f);
+        GetGUIManager().DoGUIEvent(event, frontToBack);
+    }
+
+    MonoBehaviour* AddOn(const char* goName, const char* className)
+    {
+        Orvix::GameObject* go = NewGameObject(goName);
+        return go != nullptr ? Add(*go, className) : nullptr;
+    }
+};
+
+TEST_F(GUIPassTest, PassesRunByDepthInputFrontToBackRepaintBackToFront)
+{
+    ASSERT_NE(nullptr, AddOn("d5", "GUIDepthProbe"));
+    ASSERT_NE(nullptr, AddOn("d0", "GUIDepthProbe"));
+    ASSERT_NE(nullptr, AddOn("d-3", "GUIDepthProbe"));
+    ClearRecordedEvents();
+
+    Dispatch(kGUIMouseDown, true);
+    // The layout pass in list order, then the mouse down from the front;
+    // every pass starts at depth 1 with one pass open.
+    EXPECT_EQ("d5:1:1,d0:1:1,d-3:1:1,d-3:1:1,d0:1:1,d5:1:1", RecordedEvents());
+
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("d5:1:1,d0:1:1,d-3:1:1,d5:1:1,d0:1:1,d-3:1:1", RecordedEvents());
+}
+
+TEST_F(GUIPassTest, DisabledOrDestroyedBehavioursLeaveTheGUIList)
+{
+    MonoBehaviour* disabled = AddOn("d1", "GUIDepthProbe");
+    MonoBehaviour* destroyed = AddOn("d2", "GUIDepthProbe");
+    ASSERT_NE(nullptr, AddOn("d3", "GUIDepthProbe"));
+    ASSERT_NE(nullptr, disabled);
+    ASSERT_NE(nullptr, destroyed);
+    disabled->SetEnabled(false);
+    DestroyObjectWithChecks(destroyed);
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("d3:1:1,d3:1:1", RecordedEvents());
+
+    disabled->SetEnabled(true);
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("d3:1:1,d1:1:1,d3:1:1,d1:1:1", RecordedEvents());
+}
+
+TEST_F(GUIPassTest, EveryPassStartsWithAFreshGUIState)
+{
+    ASSERT_NE(nullptr, AddOn("S", "GUIStateDirtier"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("state:True:True:False:1,state:True:True:False:1", RecordedEvents());
+}
+
+TEST_F(GUIPassTest, ControlIDsAreStableAcrossPasses)
+{
+    ASSERT_NE(nullptr, AddOn("I", "GUIControlIDs"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    Dispatch(kGUIRepaint, false);
+    const std::string events = RecordedEvents();
+    const size_t comma = events.find(',');
+    ASSERT_NE(std::string::npos, comma) << events;
+    const std::string first = events.substr(0, comma);
+    EXPECT_EQ(0u, first.find("ids:1:1:")) << events;
+    EXPECT_EQ(first + "," + first + "," + first + "," + first, events);
+}
+
+TEST_F(GUIPassTest, TheGUIsOwnExitEndsThePassQuietly)
+{
+    ASSERT_NE(nullptr, AddOn("E", "GUIExits"));
+    ASSERT_NE(nullptr, AddOn("W", "GUIExitsWrapped"));
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("exits,wrapped,d1:1:1,d1:1:1,wrapped,exits", RecordedEvents());
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+    EXPECT_FALSE(console.Contains(kPushingMore)) << console.Text();
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
+    EXPECT_EQ(0u, GetIMGUIState().m_ClipState.GetCount());
+}
+
+TEST_F(GUIPassTest, OtherExceptionsAreLoggedAndTheNextPassStillRuns)
+{
+    ASSERT_NE(nullptr, AddOn("T", "GUIThrows"));
+    ASSERT_NE(nullptr, AddOn("W2", "GUIExitsWrappedTwice"));
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("throws,wrappedTwice,d1:1:1,d1:1:1,wrappedTwice,throws", RecordedEvents());
+    EXPECT_EQ(2, console.Count("InvalidOperationException: gui failed")) << console.Text();
+    EXPECT_EQ(2, console.Count("InvalidOperationException: twice")) << console.Text();
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
+}
+
+TEST_F(GUIPassTest, ScriptsConvertPointsThroughTheClipStack)
+{
+    ASSERT_NE(nullptr, AddOn("C", "GUIClipUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("clip:10,10:5,10:11,12,clip:10,10:5,10:11,12", RecordedEvents());
+    EXPECT_FALSE(console.Contains("GUIClip")) << console.Text();
+}
+
+TEST_F(GUIPassTest, QueuedClicksReachOnGUIInTheFrame)
+{
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    InputEvent down;
+    down.type = kGUIMouseDown;
+    down.mousePosition = Vector2f(5.0f, 5.0f);
+    GetInputEventQueue().Add(down);
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // Layout, then the mouse down; nothing used it, so it stays queued.
+    EXPECT_EQ("d1:1:1,d1:1:1", RecordedEvents());
+    EXPECT_EQ(1u, GetInputEventQueue().GetCount());
+}
+
+TEST_F(GUIPassTest, OutsideAPassTheGUIRefusesAndCountsPermanently)
+{
+    EXPECT_EQ("", CallStringProbe("GUIPassChecks", "OutsideAPass"));
+}
+
+TEST_F(GUIPassTest, StateObjectsAreKeptPerControlAndReplacedForAnotherClass)
+{
+    EXPECT_EQ("", CallStringProbe("GUIPassChecks", "StateObjects"));
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, EventCurrentIsTheGUIStatesEventAndUsingItStopsTheEvent)
+{
+    ASSERT_NE(nullptr, AddOn("back", "GUIEventUser"));
+    MonoBehaviour* front = AddOn("front", "GUIEventUser");
+    ASSERT_NE(nullptr, front);
+    front->SetUseGUILayout(false);
+    InputEvent down;
+    down.type = kGUIMouseDown;
+    down.mousePosition = Vector2f(12.0f, 5.0f);
+    GetInputEventQueue().Add(down);
+    down.type = kGUIMouseUp;
+    GetInputEventQueue().Add(down);
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // The object without layout gets each event first and never a layout
+    // event; it uses the mouse down, so only the mouse up reaches the other.
+    EXPECT_EQ("front:MouseDown:12,back:Layout:12,front:MouseUp:12,back:Layout:12,back:MouseUp:12", RecordedEvents());
+    EXPECT_EQ("1:1@12,", CallStringProbe("GUIEventChecks", "PopQueued"));
+}
+
+TEST_F(GUIPassTest, KeyboardEventsFromKeyBindingText)
+{
+    EXPECT_EQ("", CallStringProbe("GUIEventChecks", "KeyboardEvents"));
+    EXPECT_EQ(0, console.Count("Unable to find key name"));
+    EXPECT_EQ("4/0/0/0,4/2/0/0", CallStringProbe("GUIEventChecks", "UnknownKeyNames"));
+    EXPECT_EQ(1, console.Count("Unable to find key name that matches '$a'")) << console.Text();
+    EXPECT_EQ(1, console.Count("Unable to find key name that matches ''")) << console.Text();
+}
+
+TEST_F(GUIPassTest, EventFieldsCopiesAndEquality)
+{
+    EXPECT_EQ("", CallStringProbe("GUIEventChecks", "Fields"));
+}
+
+TEST_F(GUIPassTest, SettingCurrentToNullReturnsToTheMasterEvent)
+{
+    // The master event exists once a GUI event has been set up.
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("", CallStringProbe("GUIEventChecks", "CurrentAndQueue"));
+}
+}
