@@ -67,6 +67,31 @@ namespace OrvixEngine
             set;
         }
 
+        // Never null: no tooltip reads as the empty string.
+        public static string tooltip
+        {
+            get
+            {
+                string text = Internal_GetTooltip();
+                return text != null ? text : "";
+            }
+            set { Internal_SetTooltip(value); }
+        }
+
+        public static string mouseTooltip
+        {
+            get { return Internal_GetMouseTooltip(); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string Internal_GetTooltip();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetTooltip(string value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string Internal_GetMouseTooltip();
+
         public static Matrix4x4 guiMatrix
         {
             get { return GUIClip.GetMatrix(); }

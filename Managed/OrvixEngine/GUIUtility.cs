@@ -33,6 +33,16 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetControlID(int hint, FocusType focus);
 
+        public static int GetControlID(GUIContent contents, FocusType focus)
+        {
+            return GetControlID(contents.GetContentHash(), focus);
+        }
+
+        public static int GetControlID(GUIContent contents, FocusType focus, Rect position)
+        {
+            return Internal_GetNextControlID2(contents.GetContentHash(), focus, position);
+        }
+
         public static int GetControlID(FocusType focus, Rect position)
         {
             return Internal_GetNextControlID2(0, focus, position);
@@ -96,6 +106,15 @@ namespace OrvixEngine
             set;
         }
 
+        // A process-wide text, not the system pasteboard.
+        public static extern string systemCopyBuffer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int Internal_GetGUIDepth();
 
@@ -128,7 +147,14 @@ namespace OrvixEngine
 
         static void EndGUI(int layoutType)
         {
-            Internal_ExitGUI();
+            try
+            {
+                GUIContent.ClearTempContents();
+            }
+            finally
+            {
+                Internal_ExitGUI();
+            }
         }
 
         // True when the exception is the GUI's own exit (directly or as the

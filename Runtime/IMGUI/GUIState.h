@@ -42,9 +42,9 @@ struct OnGUIState
     bool showKeyboardControl;
     bool hasNextControlName;
     std::string nextControlName;
-    // Empty: none (the managed side reads null).
-    std::u16string mouseTooltip;
-    std::u16string keyTooltip;
+    // UTF-8; empty: none (the managed side reads null).
+    std::string mouseTooltip;
+    std::string keyTooltip;
 
     OnGUIState();
 };
@@ -88,8 +88,8 @@ public:
     // Moves keyboard focus through the lists (0 when nothing is focusable).
     void CycleKeyboardFocus(const IDList* const* lists, int count, bool forward);
 
-    void SetMouseTooltip(const std::u16string& text) { m_OnGUIState.mouseTooltip = text; }
-    void SetKeyTooltip(const std::u16string& text) { m_OnGUIState.keyTooltip = text; }
+    void SetMouseTooltip(const std::string& text) { m_OnGUIState.mouseTooltip = text; }
+    void SetKeyTooltip(const std::string& text) { m_OnGUIState.keyTooltip = text; }
 
     int m_KeyboardControl;
     NamedKeyControlList* m_NamedControls; // created on first use

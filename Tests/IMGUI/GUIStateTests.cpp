@@ -107,7 +107,7 @@ TEST_F(GUIStateTest, EveryOnGUIStartsWhiteEnabledAtDepthOneAndEndsWithoutTooltip
     state.m_OnGUIState.color = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
     state.m_OnGUIState.enabled = false;
     state.m_OnGUIState.depth = -4;
-    state.SetMouseTooltip(u"tip");
+    state.SetMouseTooltip("tip");
     EndEvent();
     EXPECT_EQ(-4, state.m_OnGUIState.depth);
     EXPECT_TRUE(state.m_OnGUIState.mouseTooltip.empty());

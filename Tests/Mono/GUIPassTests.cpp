@@ -206,3 +206,20 @@ TEST_F(GUIPassTest, SettingCurrentToNullReturnsToTheMasterEvent)
     EXPECT_EQ("", CallStringProbe("GUIEventChecks", "CurrentAndQueue"));
 }
 }
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, ContentsHashAndShareTheirTemporaries)
+{
+    EXPECT_EQ("", CallStringProbe("GUIContentChecks", "Contents"));
+}
+
+TEST_F(GUIPassTest, TooltipsAreNeverNullAndEndWithThePass)
+{
+    ASSERT_NE(nullptr, AddOn("T", "GUITooltipUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("tooltip:True:tip/tip:True:True,tooltip:True:tip/tip:True:True", RecordedEvents());
+    EXPECT_TRUE(GetIMGUIState().m_OnGUIState.mouseTooltip.empty());
+}
+}

@@ -7,6 +7,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -85,6 +87,37 @@ void GUI_Set_Custom_PropDepth(int value)
 {
     if (OnGUIState* onGUI = OnGUI())
         onGUI->depth = value;
+}
+
+// The mouse tooltip, else the keyboard tooltip; null when neither is set.
+ScriptingStringPtr GUI_CUSTOM_Internal_GetTooltip()
+{
+    OnGUIState* onGUI = OnGUI();
+    if (onGUI == nullptr)
+        return nullptr;
+    const std::string& text = !onGUI->mouseTooltip.empty() ? onGUI->mouseTooltip : onGUI->keyTooltip;
+    return text.empty() ? nullptr : ScriptingStringNew(text.c_str());
+}
+
+// Both tooltips; an empty or null text clears them.
+void GUI_CUSTOM_Internal_SetTooltip(ScriptingStringPtr value)
+{
+    OnGUIState* onGUI = OnGUI();
+    if (onGUI == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = ICallStringToCpp(value);
+    onGUI->mouseTooltip.assign(text.c_str(), text.size());
+    onGUI->keyTooltip = onGUI->mouseTooltip;
+    ORVIX_ICALL_GUARD_END
+}
+
+ScriptingStringPtr GUI_CUSTOM_Internal_GetMouseTooltip()
+{
+    OnGUIState* onGUI = OnGUI();
+    if (onGUI == nullptr || onGUI->mouseTooltip.empty())
+        return nullptr;
+    return ScriptingStringNew(onGUI->mouseTooltip.c_str());
 }
 
 void GUI_CUSTOM_SetNextControlName(ScriptingStringPtr name)
@@ -186,6 +219,23 @@ void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(bool value)
 {
     if (GUIManager* manager = GetGUIManagerPtr())
         manager->SetDidGUIWindowsEatLastEvent(value);
+}
+
+// The process-wide copy buffer: text stays inside the process.
+ScriptingStringPtr GUIUtility_Get_Custom_PropSystemCopyBuffer()
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return ScriptingStringFromEngineString(GetCopyBufferText());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GUIUtility_Set_Custom_PropSystemCopyBuffer(ScriptingStringPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const EngineString text = ICallStringToCpp(value);
+    SetCopyBufferText(std::string_view(text.c_str(), text.size()));
+    ORVIX_ICALL_GUARD_END
 }
 
 // Both have no effect on this platform.
@@ -296,6 +346,9 @@ void RegisterInternalCalls_OrvixEngineGUI()
         ORVIX_BIND_PROPERTY("OrvixEngine.GUI", "changed", GUI_Get_Custom_PropChanged, GUI_Set_Custom_PropChanged),
         ORVIX_BIND_PROPERTY("OrvixEngine.GUI", "enabled", GUI_Get_Custom_PropEnabled, GUI_Set_Custom_PropEnabled),
         ORVIX_BIND_PROPERTY("OrvixEngine.GUI", "depth", GUI_Get_Custom_PropDepth, GUI_Set_Custom_PropDepth),
+        BindInternalCall("OrvixEngine.GUI::Internal_GetTooltip", &GUI_CUSTOM_Internal_GetTooltip),
+        BindInternalCall("OrvixEngine.GUI::Internal_SetTooltip", &GUI_CUSTOM_Internal_SetTooltip),
+        BindInternalCall("OrvixEngine.GUI::Internal_GetMouseTooltip", &GUI_CUSTOM_Internal_GetMouseTooltip),
         BindInternalCall("OrvixEngine.GUI::SetNextControlName", &GUI_CUSTOM_SetNextControlName),
         BindInternalCall("OrvixEngine.GUI::GetNameOfFocusedControl", &GUI_CUSTOM_GetNameOfFocusedControl),
         BindInternalCall("OrvixEngine.GUI::FocusControl", &GUI_CUSTOM_FocusControl),
@@ -316,6 +369,8 @@ void RegisterInternalCalls_OrvixEngineGUI()
         BindInternalCall("OrvixEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_CUSTOM_Internal_GetGUIDepth),
         BindInternalCall("OrvixEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",
                          &GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUIUtility", "systemCopyBuffer", GUIUtility_Get_Custom_PropSystemCopyBuffer,
+                            GUIUtility_Set_Custom_PropSystemCopyBuffer),
         BindInternalCall("OrvixEngine.GUIUtility::UpdateUndoName", &GUIUtility_CUSTOM_UpdateUndoName),
         BindInternalCall("OrvixEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_CUSTOM_Internal_ExitGUI),
 

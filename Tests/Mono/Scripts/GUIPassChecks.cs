@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using OrvixEngine;
 
 namespace TestScripts
@@ -221,6 +222,68 @@ namespace TestScripts
         }
     }
 
+    // Tooltips inside a pass: never null, cleared by the empty text.
+    public class GUITooltipUser : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            string start = GUI.tooltip;
+            GUI.tooltip = "tip";
+            string set = GUI.tooltip + "/" + GUI.mouseTooltip;
+            GUI.tooltip = "";
+            Recorder.Record("tooltip:" + (start == "") + ":" + set + ":" + (GUI.tooltip == "") + ":" + (GUI.mouseTooltip == null));
+            GUI.tooltip = "left over";
+        }
+    }
+
+    public static class GUIContentChecks
+    {
+        static string Expect(bool condition, string what)
+        {
+            return condition ? "" : what + ";";
+        }
+
+        static object Call(string name, object target, params object[] arguments)
+        {
+            MethodInfo method = typeof(GUIContent).GetMethod(name, BindingFlags.NonPublic | BindingFlags.Public | BindingFlags.Static | BindingFlags.Instance);
+            return method.Invoke(target, arguments);
+        }
+
+        static int Hash(GUIContent content)
+        {
+            return (int)Call("GetContentHash", content);
+        }
+
+        public static string Contents()
+        {
+            string failures = "";
+            failures += Expect(new GUIContent().text == "" && new GUIContent().tooltip == "" && new GUIContent().image == null, "defaults");
+            failures += Expect(new GUIContent((string)null).text == null, "null text kept");
+            failures += Expect(GUIContent.none.text == "", "none");
+            failures += Expect(Hash(new GUIContent("")) == 0 && Hash(new GUIContent((string)null)) == 0, "empty hash");
+            Texture2D image = new Texture2D(2, 2);
+            failures += Expect(Hash(new GUIContent("ok", image)) == Hash(new GUIContent("ok")), "image changes the hash");
+            failures += Expect(Hash(new GUIContent("ok")) == unchecked("ok".GetHashCode() * 37), "hash formula");
+            GUIContent copy = new GUIContent(new GUIContent("a", image, "b"));
+            failures += Expect(copy.text == "a" && copy.image == image && copy.tooltip == "b", "copy");
+
+            GUIContent first = (GUIContent)Call("TempText", null, "one");
+            GUIContent second = (GUIContent)Call("TempText", null, "two");
+            failures += Expect(first == second && first.text == "two", "temp text not shared");
+            Call("TempTextTooltip", null, "three", "tip");
+            failures += Expect(((GUIContent)Call("TempText", null, "four")).tooltip == "", "temp tooltip kept");
+            GUIContent withImage = (GUIContent)Call("TempImage", null, image);
+            failures += Expect(withImage.text == "" && withImage.image == image, "temp image");
+            Call("TempTextTooltip", null, "five", "kept");
+            Call("ClearTempContents", null);
+            failures += Expect(first.text == null && first.tooltip == "kept" && withImage.image == null, "clear");
+            GUIContent[] texts = (GUIContent[])Call("TempTexts", null, new object[] { new string[] { "x", "y" } });
+            failures += Expect(texts.Length == 2 && texts[1].text == "y" && texts[0] != texts[1], "temp texts");
+            failures += Expect(((GUIContent[])Call("TempTexts", null, new object[] { new string[0] })).Length == 0, "empty temp texts");
+            return failures;
+        }
+    }
+
     public static class GUIPassChecks
     {
         static string Expect(bool condition, string what)
@@ -245,6 +308,10 @@ namespace TestScripts
             failures += Expect(GUIUtility.GetPermanentControlID() == first + 2, "permanent id not shared");
             failures += Expect(GUIUtility.Internal_GetGUIDepth() == 0, "depth outside a pass");
             failures += Expect(!GUIUtility.hasModalWindow, "modal window");
+            GUIUtility.systemCopyBuffer = "caf\u00e9 \u4e2d";
+            failures += Expect(GUIUtility.systemCopyBuffer == "caf\u00e9 \u4e2d", "copy buffer");
+            GUIUtility.systemCopyBuffer = null;
+            failures += Expect(GUIUtility.systemCopyBuffer == "", "null copy buffer");
             return failures;
         }
 
