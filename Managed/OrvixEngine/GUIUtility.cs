@@ -142,6 +142,8 @@ namespace OrvixEngine
         {
             GUIUtility.skinMode = skinMode;
             ownerInstanceID = instanceID;
+            if (useGUILayout != 0)
+                GUILayoutUtility.BeginPass(instanceID);
             GUI.changed = false;
         }
 
@@ -149,6 +151,14 @@ namespace OrvixEngine
         {
             try
             {
+                if (Event.current.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.RunLayout();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.RunLayoutFullScreen();
+                }
+                GUILayoutUtility.SelectCache(ownerInstanceID, false);
                 GUIContent.ClearTempContents();
             }
             finally

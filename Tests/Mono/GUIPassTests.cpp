@@ -223,3 +223,39 @@ TEST_F(GUIPassTest, TooltipsAreNeverNullAndEndWithThePass)
     EXPECT_TRUE(GetIMGUIState().m_OnGUIState.mouseTooltip.empty());
 }
 }
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, LayoutRowsShareSpaceBetweenMinimaMaximaAndStretch)
+{
+    EXPECT_EQ("", CallStringProbe("GUILayoutChecks", "RowShares"));
+    EXPECT_EQ("10,20,31", CallStringProbe("GUILayoutChecks", "Rounding"));
+    EXPECT_EQ("", CallStringProbe("GUILayoutChecks", "Margins"));
+    EXPECT_EQ("", CallStringProbe("GUILayoutChecks", "Hints"));
+}
+
+TEST_F(GUIPassTest, LastRectBeforeAnyRequestLogsAndAnswersTheDummy)
+{
+    EXPECT_EQ("0,0,1,1", CallStringProbe("GUILayoutChecks", "LastRectOutsideRequests"));
+    EXPECT_EQ(1, console.Count("No control has been laid out in this group yet")) << console.Text();
+}
+
+TEST_F(GUIPassTest, LayoutRequestsGetTheRectsOfTheLayoutPass)
+{
+    ASSERT_NE(nullptr, AddOn("L", "GUILayoutUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("rects:0,0,40,20|0,20,30,10|0,20,30,10,rects:0,0,40,20|0,20,30,10|0,20,30,10", RecordedEvents());
+    EXPECT_FALSE(console.Contains("Error")) << console.Text();
+}
+
+TEST_F(GUIPassTest, RequestsThatDifferFromTheLayoutEventAreReported)
+{
+    ASSERT_NE(nullptr, AddOn("M", "GUILayoutMismatch"));
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ(1, console.Count("ArgumentException: Getting control 1's position in a group with only 1 controls when doing Repaint"))
+        << console.Text();
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
+}
+}
