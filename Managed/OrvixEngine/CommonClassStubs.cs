@@ -97,9 +97,6 @@ namespace OrvixEngine
 
     // --- Classes whose static methods the engine calls by name ----------------------------
 
-    public sealed class GUISkin : ScriptableObject
-    {
-    }
 
 }
 

@@ -259,3 +259,17 @@ TEST_F(GUIPassTest, RequestsThatDifferFromTheLayoutEventAreReported)
     EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
 }
 }
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, SkinsFindStylesByNameIgnoringCaseAndMissToTheErrorStyle)
+{
+    EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Lookups"));
+    EXPECT_EQ(1, console.Count("Unable to find style 'missing'")) << console.Text();
+}
+
+TEST_F(GUIPassTest, CursorFlashSpeedFallsBackToThePlatformRate)
+{
+    EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Settings"));
+}
+}

@@ -334,6 +334,14 @@ void GUIClip_CUSTOM_Internal_GetAbsoluteMousePosition(Vector2f* output)
     *output = clips != nullptr ? clips->GetAbsoluteMousePosition() : Vector2f();
 }
 
+// --- OrvixEngine.GUISettings -------------------------------------------------------------------
+
+// The text cursor's blink rate on this platform.
+float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
+{
+    return 2.0f;
+}
+
 void RegisterInternalCalls_OrvixEngineGUI()
 {
     static const InternalCallEntry kEntries[] = {
@@ -390,6 +398,9 @@ void RegisterInternalCalls_OrvixEngineGUI()
         BindInternalCall("OrvixEngine.GUIClip::INTERNAL_CALL_SetMatrix", &GUIClip_CUSTOM_INTERNAL_CALL_SetMatrix),
         BindInternalCall("OrvixEngine.GUIClip::Internal_GetAbsoluteMousePosition",
                          &GUIClip_CUSTOM_Internal_GetAbsoluteMousePosition),
+
+        BindInternalCall("OrvixEngine.GUISettings::Internal_GetCursorFlashSpeed",
+                         &GUISettings_CUSTOM_Internal_GetCursorFlashSpeed),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }
