@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace OrvixEngine
@@ -6,6 +7,58 @@ namespace OrvixEngine
     // named controls, kept in the native GUI state.
     public class GUI
     {
+        static readonly int toggleHint = "Toggle".GetHashCode();
+
+        // The full forms of the native controls; the short forms that pick
+        // the active skin's styles come with the skins' activation.
+        public static void Label(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            DoLabel(position, content, style.m_Ptr);
+        }
+
+        static void DoLabel(Rect position, GUIContent content, IntPtr style)
+        {
+            INTERNAL_CALL_DoLabel(ref position, content, style);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
+
+        public static bool Button(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            return DoButton(position, content, style.m_Ptr);
+        }
+
+        static bool DoButton(Rect position, GUIContent content, IntPtr style)
+        {
+            return INTERNAL_CALL_DoButton(ref position, content, style);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
+
+        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            return DoToggle(position, GUIUtility.GetControlID(toggleHint, FocusType.Native, position), value, content, style.m_Ptr);
+        }
+
+        public static bool Toggle(Rect position, int id, bool value, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            return DoToggle(position, id, value, content, style.m_Ptr);
+        }
+
+        static bool DoToggle(Rect position, int id, bool value, GUIContent content, IntPtr style)
+        {
+            return INTERNAL_CALL_DoToggle(ref position, id, value, content, style);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
+
         public static Color color
         {
             get { Color value; INTERNAL_get_color(out value); return value; }
@@ -107,10 +160,115 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void FocusControl(string name);
 
-        // Called by the native side to run a window's function; windows are
-        // not built yet.
-        static void CallWindowDelegate(object callback, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
+        public delegate void WindowFunction(int id);
+
+        // A window for this event, kept by the native side under its ID; its
+        // function draws the contents. Returns where the window is now (it
+        // may have been dragged).
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
         {
+            GUIUtility.RequireGUIPass();
+            return DoWindow(id, clientRect, func, title, style, GUISkin.currentSkin, true);
+        }
+
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            return DoModalWindow(id, clientRect, func, content, style, GUISkin.currentSkin);
+        }
+
+        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
+        {
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
+
+        static Rect DoModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin)
+        {
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, content, style, skin);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin);
+
+        // Inside a window function: dragging in the rect (window coordinates) moves the window.
+        public static void DragWindow(Rect position)
+        {
+            INTERNAL_CALL_DragWindow(ref position);
+        }
+
+        public static void DragWindow()
+        {
+            DragWindow(new Rect(0, 0, 10000, 10000));
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_DragWindow(ref Rect position);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BringWindowToFront(int windowID);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BringWindowToBack(int windowID);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FocusWindow(int windowID);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnfocusWindow();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BeginWindows();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_EndWindows();
+
+        // Runs the windows from inside an OnGUI; the caller's layout state survives.
+        internal static void OpenWindows(int skinMode, int editorWindowInstanceID)
+        {
+            GUILayoutUtility.LayoutCache saved = new GUILayoutUtility.LayoutCache(GUILayoutUtility.current);
+            Matrix4x4 matrix = guiMatrix;
+            Internal_BeginWindows();
+            guiMatrix = matrix;
+            GUILayoutUtility.Restore(saved);
+        }
+
+        internal static void CloseWindows()
+        {
+            GUILayoutUtility.LayoutCache saved = new GUILayoutUtility.LayoutCache(GUILayoutUtility.current);
+            Internal_EndWindows();
+            GUILayoutUtility.Restore(saved);
+        }
+
+        // Called by the native side to run one window's function.
+        static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
+        {
+            GUILayoutUtility.SelectCache(id, true);
+            GUISkin savedSkin = GUISkin.currentSkin;
+            if (Event.current.type == EventType.Layout)
+            {
+                GUILayoutHint[] hints = forceRect != 0
+                    ? new GUILayoutHint[] { GUIAutoLayout.FixedWidth(width), GUIAutoLayout.FixedHeight(height) }
+                    : null;
+                GUILayoutUtility.BeginWindowPass(id, style, hints);
+            }
+            if (skin != null)
+                skin.MakeActive();
+            try
+            {
+                func(id);
+                if (Event.current.type == EventType.Layout)
+                    GUILayoutUtility.RunLayout();
+            }
+            finally
+            {
+                if (savedSkin != null)
+                    savedSkin.MakeActive();
+                else
+                    GUISkin.currentSkin = null;
+            }
         }
     }
 }

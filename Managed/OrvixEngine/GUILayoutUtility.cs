@@ -89,6 +89,38 @@ namespace OrvixEngine
             }
         }
 
+        // A window's pass: on the layout event its top level is made afresh
+        // with the window's style and hints.
+        internal static void BeginWindowPass(int windowID, GUIStyle style, GUILayoutHint[] hints)
+        {
+            LayoutCache cache = SelectCache(windowID, true);
+            if (IsLayoutEvent)
+            {
+                GUILayoutContainer top = new GUILayoutContainer();
+                top.style = style;
+                top.windowID = windowID;
+                if (hints != null)
+                    top.ApplyHints(hints);
+                current.topLevel = cache.topLevel = top;
+                current.groupStack.Clear();
+                current.groupStack.Push(top);
+                current.windows = cache.windows = new GUILayoutContainer();
+            }
+            else
+            {
+                current.topLevel = cache.topLevel;
+                current.groupStack = cache.groupStack;
+                current.windows = cache.windows;
+            }
+        }
+
+        internal static void Restore(LayoutCache saved)
+        {
+            current.topLevel = saved.topLevel;
+            current.groupStack = saved.groupStack;
+            current.windows = saved.windows;
+        }
+
         internal static GUILayoutContainer CreateContainer(Type containerClass)
         {
             if (containerClass == typeof(GUILayoutContainer) || containerClass.IsSubclassOf(typeof(GUILayoutContainer)))
@@ -262,10 +294,20 @@ namespace OrvixEngine
                 LayoutOneContainer((GUILayoutContainer)item);
         }
 
-        // An area keeps the sizes it was opened with. Layout windows come
-        // with the GUI windows.
+        // An area keeps the sizes it was opened with; a window takes the size
+        // its layout allows.
         internal static void LayoutOneContainer(GUILayoutContainer container)
         {
+            if (container.isWindow)
+            {
+                container.MeasureWidth();
+                Rect r = Internal_GetWindowRect(container.windowID);
+                container.PlaceHorizontal(r.x, Mathf.Clamp(r.width, container.minWidth, container.maxWidth));
+                container.MeasureHeight();
+                container.PlaceVertical(r.y, Mathf.Clamp(r.height, container.minHeight, container.maxHeight));
+                Internal_MoveWindow(container.windowID, container.rect);
+                return;
+            }
             float rememberedMin = container.minWidth;
             float rememberedMax = container.maxWidth;
             container.MeasureWidth();
@@ -275,5 +317,19 @@ namespace OrvixEngine
             container.MeasureHeight();
             container.PlaceVertical(container.rect.y, Mathf.Clamp(container.maxHeight, rememberedMin, rememberedMax));
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect Internal_GetWindowRect(int windowID);
+
+        static void Internal_MoveWindow(int windowID, Rect r)
+        {
+            INTERNAL_CALL_Internal_MoveWindow(windowID, ref r);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Rect GetWindowsBounds();
     }
 }

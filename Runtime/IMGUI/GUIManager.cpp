@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Scene/InputEventQueue.h"
 #include "Runtime/Scene/InputManager.h"
@@ -215,12 +216,14 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
     bool usedByDirectReceiver = false;
     CollectReceivers(state, exclusive, usedByDirectReceiver);
 
+    const bool modal = HasModalWindow(state);
     m_DepthList.clear();
     if (!m_Receivers.empty())
     {
         InputEvent& current = state.GetEvent();
         const int incomingType = current.type;
         current.type = kGUILayout;
+        BeginWindows(state, true, !modal);
         for (size_t i = 0; i < m_Receivers.size(); ++i)
         {
             GUIListNode* node = m_Receivers[i];
@@ -230,35 +233,57 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
             // The node may have left the list during its own OnGUI.
             m_DepthList.push_back(DepthEntry{state.m_OnGUIState.depth, m_Receivers[i]});
         }
+        // The windows declared in this pass run their layout.
+        state.m_ClipState.BeginOnGUI(state.GetEvent());
+        EndWindows(state, !modal);
+        state.m_ClipState.EndOnGUI(state.GetEvent());
         std::stable_sort(m_DepthList.begin(), m_DepthList.end(),
                          [](const DepthEntry& a, const DepthEntry& b) { return a.depth < b.depth; });
-        current.type = incomingType;
+        state.GetEvent().type = incomingType;
     }
 
     if (frontToBack)
     {
         if (!usedByDirectReceiver)
-            DispatchInput(state, event.type);
+            DispatchInput(state, event.type, modal);
         else
             state.GetEvent().type = kGUIUsed;
     }
     else
-        DispatchRepaint(state);
+        DispatchRepaint(state, modal);
 
     if (tabDirection != 0 && state.GetEvent().type != kGUIUsed && !m_DepthList.empty())
         CycleFocus(state, tabDirection);
 
     m_KeyboardState.SaveFromGUIState(state);
+    m_KeyboardState.EndFrame();
     m_MouseUsed = state.m_MouseUsed;
     event.type = state.GetEvent().type;
 }
 
-void GUIManager::DispatchInput(GUIState& state, int incomingType)
+// Lower depth is in front. The windows get the event just before the first
+// object behind them (depth above 0), or before the last object, and before
+// everything when one is modal.
+void GUIManager::DispatchInput(GUIState& state, int incomingType, bool modal)
 {
     state.m_MouseUsed = m_MouseUsed;
     bool used = false;
+    bool windowsDone = false;
     for (size_t i = 0; i < m_DepthList.size() && !used; ++i)
-        used = CallReceiver(m_DepthList[i].node, state);
+    {
+        const bool windowsHere =
+            !windowsDone && (modal || i + 1 == m_DepthList.size() || m_DepthList[i].depth > 0);
+        if (windowsHere)
+        {
+            windowsDone = true;
+            BeginWindows(state, true, !modal);
+            used = state.GetEvent().type == kGUIUsed;
+        }
+        if (!used)
+            used = CallReceiver(m_DepthList[i].node, state);
+        if (windowsHere)
+            EndWindows(state, !modal);
+    }
     if (used)
         state.GetEvent().type = kGUIUsed;
     // A click on empty space takes keyboard focus away.
@@ -268,24 +293,50 @@ void GUIManager::DispatchInput(GUIState& state, int incomingType)
         state.m_MouseUsed = state.m_MouseUsed || used;
 }
 
-void GUIManager::DispatchRepaint(GUIState& state)
+// Back to front; the windows are drawn after the first object in front of
+// the scene (depth below 1), and a modal window last of all.
+void GUIManager::DispatchRepaint(GUIState& state, bool modal)
 {
     state.m_MouseUsed = false;
     m_MouseUsed = false;
+    BeginWindows(state, true, !modal);
+    bool windowsDrawn = false;
     for (size_t i = m_DepthList.size(); i-- > 0;)
+    {
         CallReceiver(m_DepthList[i].node, state);
+        if (!windowsDrawn && (m_DepthList[i].depth < 1 || i == 0))
+        {
+            windowsDrawn = true;
+            state.m_ClipState.BeginOnGUI(state.GetEvent());
+            EndWindows(state, !modal);
+            state.m_ClipState.EndOnGUI(state.GetEvent());
+        }
+    }
+    if (modal)
+    {
+        state.m_ClipState.BeginOnGUI(state.GetEvent());
+        RepaintModalWindow(state);
+        state.m_ClipState.EndOnGUI(state.GetEvent());
+    }
 }
 
 void GUIManager::CycleFocus(GUIState& state, int direction)
 {
     std::vector<const IDList*> lists;
-    lists.reserve(m_DepthList.size());
-    for (const DepthEntry& entry : m_DepthList)
+    const GUIWindow* focusedWindow =
+        state.m_Windows != nullptr ? state.m_Windows->FindWindowWithID(state.m_Windows->m_FocusedWindow) : nullptr;
+    if (focusedWindow != nullptr)
+        lists.push_back(&focusedWindow->m_IDList);
+    else
     {
-        if (entry.node == nullptr)
-            continue;
-        if (const IDList* list = entry.node->m_Ops->getObjectGUIState(entry.node->m_Object))
-            lists.push_back(list);
+        lists.reserve(m_DepthList.size());
+        for (const DepthEntry& entry : m_DepthList)
+        {
+            if (entry.node == nullptr)
+                continue;
+            if (const IDList* list = entry.node->m_Ops->getObjectGUIState(entry.node->m_Object))
+                lists.push_back(list);
+        }
     }
     state.CycleKeyboardFocus(lists.data(), static_cast<int>(lists.size()), direction > 0);
 }

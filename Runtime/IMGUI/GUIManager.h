@@ -40,8 +40,8 @@ private:
 
     void CollectReceivers(GUIState& state, GUIListNode* exclusive, bool& usedByDirectReceiver);
     bool CallReceiver(GUIListNode* node, GUIState& state);
-    void DispatchInput(GUIState& state, int incomingType);
-    void DispatchRepaint(GUIState& state);
+    void DispatchInput(GUIState& state, int incomingType, bool modal);
+    void DispatchRepaint(GUIState& state, bool modal);
     void CycleFocus(GUIState& state, int direction);
 
     GUIListNode m_List; // sentinel of the GUI list, in the order objects joined

@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIState.h"
 
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Scene/InputEvent.h"
 
@@ -22,7 +23,7 @@ OnGUIState::OnGUIState()
 }
 
 GUIState::GUIState()
-    : m_KeyboardControl(0), m_NamedControls(nullptr), m_ObjectGUIState(nullptr),
+    : m_KeyboardControl(0), m_NamedControls(nullptr), m_Windows(nullptr), m_ObjectGUIState(nullptr),
       m_MouseUsed(false), m_Eternal(&GetEternalGUIState()), m_OnGUIDepth(0), m_OwnEvent(new InputEvent()), m_CurrentEvent(m_OwnEvent)
 {
 }
@@ -30,6 +31,7 @@ GUIState::GUIState()
 GUIState::~GUIState()
 {
     delete m_NamedControls;
+    delete m_Windows;
     delete m_OwnEvent;
 }
 
@@ -71,15 +73,24 @@ void GUIState::EndOnGUI()
 GUIKeyboardState::~GUIKeyboardState()
 {
     delete m_NamedControls;
+    delete m_Windows;
 }
 
-// The state owns the named controls while an event runs.
+void GUIKeyboardState::EndFrame()
+{
+    if (m_Windows != nullptr)
+        m_Windows->ReleaseHandles();
+}
+
+// The state owns the named controls and windows while an event runs.
 void GUIKeyboardState::LoadIntoGUIState(GUIState& state)
 {
     state.m_KeyboardControl = m_KeyboardControl;
     state.m_OnGUIState.showKeyboardControl = m_ShowKeyboardControl;
     state.m_NamedControls = m_NamedControls;
+    state.m_Windows = m_Windows;
     m_NamedControls = nullptr;
+    m_Windows = nullptr;
 }
 
 void GUIKeyboardState::SaveFromGUIState(GUIState& state)
@@ -89,7 +100,11 @@ void GUIKeyboardState::SaveFromGUIState(GUIState& state)
     if (m_NamedControls != state.m_NamedControls)
         delete m_NamedControls;
     m_NamedControls = state.m_NamedControls;
+    if (m_Windows != state.m_Windows)
+        delete m_Windows;
+    m_Windows = state.m_Windows;
     state.m_NamedControls = nullptr;
+    state.m_Windows = nullptr;
 }
 
 GUIState* GetIMGUIStatePtr()

@@ -7,6 +7,7 @@
 class InputEvent;
 class IDList;
 class NamedKeyControlList;
+class GUIWindowState;
 typedef IDList ObjectGUIState;
 
 // Event types as the GUI reads them (the managed EventType numbers).
@@ -93,6 +94,7 @@ public:
 
     int m_KeyboardControl;
     NamedKeyControlList* m_NamedControls; // created on first use
+    GUIWindowState* m_Windows;            // made by the first window declaration
     OnGUIState m_OnGUIState;
     ObjectGUIState* m_ObjectGUIState; // null outside OnGUI
     GUIClipState m_ClipState;
@@ -107,7 +109,7 @@ private:
     InputEvent* m_CurrentEvent; // m_OwnEvent or a script event's record
 };
 
-// Keyboard focus and named controls kept between events.
+// Keyboard focus, named controls and windows kept between events.
 class GUIKeyboardState
 {
 public:
@@ -118,10 +120,13 @@ public:
 
     void LoadIntoGUIState(GUIState& state);
     void SaveFromGUIState(GUIState& state);
+    // The windows' managed references last one event.
+    void EndFrame();
 
     int m_KeyboardControl = 0;
     bool m_ShowKeyboardControl = true;
     NamedKeyControlList* m_NamedControls = nullptr;  // owned
+    GUIWindowState* m_Windows = nullptr;             // owned
 };
 
 // Set by the scripting bridge: makes the scripts' master event current

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/IDList.h"
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Scene/InputEvent.h"
 
 IDList::IDList() : m_SearchState(kLookingForKeyboardControl), m_Position(0)
@@ -118,8 +119,8 @@ int GUIState::GetControlIDCore(int hint, int focusType, const Rectf* rect)
     {
         if (m_NamedControls == nullptr)
             m_NamedControls = new NamedKeyControlList();
-        // Windows are not built yet: every control is outside one.
-        m_NamedControls->Add(m_OnGUIState.nextControlName, id, -1);
+        const GUIWindow* window = m_Windows != nullptr ? m_Windows->m_CurrentWindow : nullptr;
+        m_NamedControls->Add(m_OnGUIState.nextControlName, id, window != nullptr ? window->m_ID : -1);
         m_OnGUIState.hasNextControlName = false;
         m_OnGUIState.nextControlName.clear();
     }
@@ -151,6 +152,7 @@ void GUIState::FocusKeyboardControl(const std::string& name)
 {
     const NamedKeyControlList::Control* control = m_NamedControls != nullptr ? m_NamedControls->Find(name) : nullptr;
     m_KeyboardControl = control != nullptr ? control->id : 0;
+    ::FocusWindow(*this, control != nullptr ? control->windowID : -1);
 }
 
 void GUIState::CycleKeyboardFocus(const IDList* const* lists, int count, bool forward)

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Scene/InputEventQueue.h"
 
 namespace
@@ -27,6 +28,16 @@ public:
             manager->Repaint();
     }
     void InputEventQueueEndFrame() override { GetInputEventQueue().Clear(); }
+    // Between events the windows live in the manager's keyboard state.
+    bool HasModalWindow() override
+    {
+        GUIManager* manager = GetGUIManagerPtr();
+        if (manager == nullptr)
+            return false;
+        const GUIWindowState* windows = manager->GetKeyboardState().m_Windows;
+        GUIState* state = GetIMGUIStatePtr();
+        return (windows != nullptr && windows->m_ModalWindow != nullptr) || (state != nullptr && ::HasModalWindow(*state));
+    }
 };
 
 IMGUIServices s_IMGUIServices;

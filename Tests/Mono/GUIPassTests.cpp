@@ -36,6 +36,18 @@ protected:
         GetGUIManager().DoGUIEvent(event, frontToBack);
     }
 
+    // A mouse down and up at one point, queued as the platform queues a tap.
+    static void QueueTap(const Vector2f& at)
+    {
+        InputEvent tap;
+        tap.mousePosition = at;
+        for (int type : {kGUIMouseDown, kGUIMouseUp})
+        {
+            tap.type = type;
+            GetInputEventQueue().Add(tap);
+        }
+    }
+
     MonoBehaviour* AddOn(const char* goName, const char* className)
     {
         Orvix::GameObject* go = NewGameObject(goName);
@@ -271,5 +283,37 @@ TEST_F(GUIPassTest, SkinsFindStylesByNameIgnoringCaseAndMissToTheErrorStyle)
 TEST_F(GUIPassTest, CursorFlashSpeedFallsBackToThePlatformRate)
 {
     EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Settings"));
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, AQueuedTapClicksAScriptButtonOnce)
+{
+    ASSERT_NE(nullptr, AddOn("B", "GUIButtonUser"));
+    QueueTap(Vector2f(20.0f, 20.0f));
+    QueueTap(Vector2f(20.0f, 70.0f));
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("clicked:True:0,toggled:True", RecordedEvents());
+    EXPECT_EQ(0u, GetInputEventQueue().GetCount()) << "the controls used every event";
+    EXPECT_TRUE(console.Contains("GUIContent is null. Use GUIContent.none.")) << console.Text();
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, AScriptWindowRunsItsFunctionAndTakesATapOnItsButton)
+{
+    ASSERT_NE(nullptr, AddOn("W", "GUIWindowUser"));
+    QueueTap(Vector2f(20.0f, 15.0f));
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // Each event: the window's layout, then the event itself inside the window.
+    EXPECT_EQ("win5:Layout:1,win5:MouseDown:1,win5:Layout:1,win5:MouseUp:1,window button", RecordedEvents());
+    EXPECT_EQ(4, console.Count("GUI Error: You called GUI.Window inside a another window's function.")) << console.Text();
+    EXPECT_EQ(0u, GetInputEventQueue().GetCount());
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
 }
 }

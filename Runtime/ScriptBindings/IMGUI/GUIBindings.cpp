@@ -8,8 +8,16 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -27,6 +35,33 @@ GUIClipState* Clips()
 {
     GUIState* state = GetIMGUIStatePtr();
     return state != nullptr ? &state->m_ClipState : nullptr;
+}
+
+// A reference field of a managed object, by name; null when missing.
+void* ReferenceField(ScriptingObjectPtr object, const char* name)
+{
+    void** field = GetScriptingObjectPointerField(object, name);
+    return field != nullptr ? *field : nullptr;
+}
+
+// The shared record every control converts its content into; a null content
+// is drawn empty.
+const GUIContentRecord& GUIContentToTempNative(ScriptingObjectPtr managed)
+{
+    static GUIContentRecord s_Content;
+    s_Content = GUIContentRecord();
+    if (managed == nullptr)
+    {
+        WarningString("GUIContent is null. Use GUIContent.none.");
+        return s_Content;
+    }
+    if (auto text = static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Text")))
+        s_Content.text = ScriptingStringToUtf8(text).c_str();
+    if (auto tooltip = static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Tooltip")))
+        s_Content.tooltip = ScriptingStringToUtf8(tooltip).c_str();
+    if (Object* image = ScriptingObjectToObject(static_cast<ScriptingObjectPtr>(ReferenceField(managed, "m_Image"))))
+        s_Content.image = image->GetInstanceID();
+    return s_Content;
 }
 
 void CopyColor(ColorRGBAf* out, const ColorRGBAf* source)
@@ -138,6 +173,143 @@ void GUI_CUSTOM_FocusControl(ScriptingStringPtr name)
         state->FocusKeyboardControl(ICallStringToCpp(name).c_str());
 }
 
+void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf* position, ScriptingObjectPtr content, void* style)
+{
+    GUIState* state = GetIMGUIStatePtr();
+    if (state == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    DoLabel(*state, *position, GUIContentToTempNative(content), static_cast<GUIStyle*>(style));
+    ORVIX_ICALL_GUARD_END
+}
+
+bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf* position, ScriptingObjectPtr content, void* style)
+{
+    GUIState* state = GetIMGUIStatePtr();
+    if (state == nullptr)
+        return false;
+    ORVIX_ICALL_GUARD_BEGIN
+    return DoButton(*state, *position, GUIContentToTempNative(content), static_cast<GUIStyle*>(style));
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+bool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int id, bool value, ScriptingObjectPtr content, void* style)
+{
+    GUIState* state = GetIMGUIStatePtr();
+    if (state == nullptr)
+        return value;
+    ORVIX_ICALL_GUARD_BEGIN
+    return DoToggle(*state, *position, value, GUIContentToTempNative(content), static_cast<GUIStyle*>(style), id);
+    ORVIX_ICALL_GUARD_END
+    return value;
+}
+
+// --- Windows -------------------------------------------------------------------------------------
+
+namespace
+{
+uint32_t HandleOf(ScriptingObjectPtr object)
+{
+    return object != nullptr ? ScriptingGCHandleNew(object) : 0;
+}
+
+Rectf DeclareWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func, ScriptingObjectPtr title,
+                    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, bool isModal)
+{
+    GUIState* state = GetIMGUIStatePtr();
+    if (state == nullptr)
+        return *clientRect;
+    const GUIContentRecord content = GUIContentToTempNative(title);
+    GUIWindowHandles handles;
+    handles.function = HandleOf(func);
+    handles.skin = HandleOf(skin);
+    handles.style = HandleOf(style);
+    return DoWindow(*state, id, *clientRect, handles, content, forceRect, isModal);
+}
+}
+
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func,
+                                        ScriptingObjectPtr title, ScriptingObjectPtr style, ScriptingObjectPtr skin,
+                                        bool forceRectOnLayout)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return DeclareWindow(id, clientRect, func, title, style, skin, forceRectOnLayout, false);
+    ORVIX_ICALL_GUARD_END
+    return Rectf();
+}
+
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoModalWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func,
+                                             ScriptingObjectPtr content, ScriptingObjectPtr style,
+                                             ScriptingObjectPtr skin)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return DeclareWindow(id, clientRect, func, content, style, skin, true, true);
+    ORVIX_ICALL_GUARD_END
+    return Rectf();
+}
+
+void GUI_CUSTOM_INTERNAL_CALL_DragWindow(const Rectf* position)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        DragWindow(*state, *position);
+}
+
+void GUI_CUSTOM_BringWindowToFront(int windowID)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        BringWindowToFront(*state, windowID);
+}
+
+void GUI_CUSTOM_BringWindowToBack(int windowID)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        BringWindowToBack(*state, windowID);
+}
+
+void GUI_CUSTOM_FocusWindow(int windowID)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        FocusWindow(*state, windowID);
+}
+
+void GUI_CUSTOM_UnfocusWindow()
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        FocusWindow(*state, -1);
+}
+
+// Windows run from inside an OnGUI: the manager's clip and modal rules do not apply.
+void GUI_CUSTOM_Internal_BeginWindows()
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        BeginWindows(*state, false, true);
+}
+
+void GUI_CUSTOM_Internal_EndWindows()
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        EndWindows(*state, true);
+}
+
+Rectf GUILayoutUtility_CUSTOM_Internal_GetWindowRect(int windowID)
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? GetWindowRect(*state, windowID) : Rectf();
+}
+
+void GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow(int windowID, const Rectf* r)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        MoveWindow(*state, windowID, *r);
+}
+
+Rectf GUILayoutUtility_CUSTOM_GetWindowsBounds()
+{
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? GetWindowsBounds(*state) : Rectf();
+}
+
 // --- OrvixEngine.GUIUtility --------------------------------------------------------------------
 
 int GUIUtility_CUSTOM_GetControlID(int hint, int focus)
@@ -191,10 +363,9 @@ void GUIUtility_Set_Custom_PropMouseUsed(bool value)
         state->m_MouseUsed = value;
 }
 
-// Windows are not built yet: no window is ever modal.
 bool GUIUtility_Get_Custom_PropHasModalWindow()
 {
-    return false;
+    return GetGUIServices().HasModalWindow();
 }
 
 bool GUIUtility_Get_Custom_PropTextFieldInput()
@@ -358,6 +529,23 @@ void RegisterInternalCalls_OrvixEngineGUI()
         BindInternalCall("OrvixEngine.GUI::Internal_SetTooltip", &GUI_CUSTOM_Internal_SetTooltip),
         BindInternalCall("OrvixEngine.GUI::Internal_GetMouseTooltip", &GUI_CUSTOM_Internal_GetMouseTooltip),
         BindInternalCall("OrvixEngine.GUI::SetNextControlName", &GUI_CUSTOM_SetNextControlName),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoLabel", &GUI_CUSTOM_INTERNAL_CALL_DoLabel),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoButton", &GUI_CUSTOM_INTERNAL_CALL_DoButton),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_CUSTOM_INTERNAL_CALL_DoToggle),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_CUSTOM_INTERNAL_CALL_DoWindow),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoModalWindow", &GUI_CUSTOM_INTERNAL_CALL_DoModalWindow),
+        BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DragWindow", &GUI_CUSTOM_INTERNAL_CALL_DragWindow),
+        BindInternalCall("OrvixEngine.GUI::BringWindowToFront", &GUI_CUSTOM_BringWindowToFront),
+        BindInternalCall("OrvixEngine.GUI::BringWindowToBack", &GUI_CUSTOM_BringWindowToBack),
+        BindInternalCall("OrvixEngine.GUI::FocusWindow", &GUI_CUSTOM_FocusWindow),
+        BindInternalCall("OrvixEngine.GUI::UnfocusWindow", &GUI_CUSTOM_UnfocusWindow),
+        BindInternalCall("OrvixEngine.GUI::Internal_BeginWindows", &GUI_CUSTOM_Internal_BeginWindows),
+        BindInternalCall("OrvixEngine.GUI::Internal_EndWindows", &GUI_CUSTOM_Internal_EndWindows),
+        BindInternalCall("OrvixEngine.GUILayoutUtility::Internal_GetWindowRect",
+                         &GUILayoutUtility_CUSTOM_Internal_GetWindowRect),
+        BindInternalCall("OrvixEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+                         &GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow),
+        BindInternalCall("OrvixEngine.GUILayoutUtility::GetWindowsBounds", &GUILayoutUtility_CUSTOM_GetWindowsBounds),
         BindInternalCall("OrvixEngine.GUI::GetNameOfFocusedControl", &GUI_CUSTOM_GetNameOfFocusedControl),
         BindInternalCall("OrvixEngine.GUI::FocusControl", &GUI_CUSTOM_FocusControl),
 

@@ -236,6 +236,44 @@ namespace TestScripts
         }
     }
 
+    // A button and a toggle over the same area; records clicks and the toggle's value.
+    public class GUIButtonUser : MonoBehaviour
+    {
+        bool m_On;
+
+        void OnGUI()
+        {
+            if (GUI.Button(new Rect(0, 0, 100, 40), new GUIContent("Go"), GUIStyle.none))
+                Recorder.Record("clicked:" + GUI.changed + ":" + GUIUtility.hotControl);
+            bool on = GUI.Toggle(new Rect(0, 50, 100, 40), m_On, new GUIContent("On"), GUIStyle.none);
+            if (on != m_On)
+                Recorder.Record("toggled:" + on);
+            m_On = on;
+            GUI.Label(new Rect(0, 100, 10, 10), null, GUIStyle.none);
+        }
+    }
+
+    // A window with a button; its function records each event it sees.
+    public class GUIWindowUser : MonoBehaviour
+    {
+        Rect m_Rect = new Rect(0, 0, 100, 100);
+
+        void OnGUI()
+        {
+            m_Rect = GUI.Window(5, m_Rect, DoWindow, new GUIContent("Win"), GUIStyle.none);
+        }
+
+        void DoWindow(int id)
+        {
+            Recorder.Record("win" + id + ":" + Event.current.type + ":" + GUIUtility.Internal_GetGUIDepth());
+            if (GUI.Button(new Rect(10, 10, 50, 20), new GUIContent("In"), GUIStyle.none))
+                Recorder.Record("window button");
+            Rect nested = GUI.Window(6, new Rect(0, 0, 5, 5), DoWindow, GUIContent.none, GUIStyle.none);
+            if (nested.width != 0)
+                Recorder.Record("nested window made");
+        }
+    }
+
     public static class GUIContentChecks
     {
         static string Expect(bool condition, string what)
