@@ -73,7 +73,7 @@ namespace OrvixEngine
 
         internal bool IsGap
         {
-            get { return ReferenceEquals(m_Style, GUILayoutUtility.spacerStyle); }
+            get { return ReferenceEquals(m_Style, GUILayoutUtility.s_SpacerStyle); }
         }
 
         public virtual void ApplyHints(GUILayoutHint[] hints)
@@ -312,22 +312,24 @@ namespace OrvixEngine
                 foreach (GUILayoutItem c in items)
                 {
                     c.MeasureWidth();
-                    RectOffset m = c.margins;
                     if (!c.IsGap)
                     {
+                        RectOffset m = c.margins;
+                        int left = m.left;
+                        int right = m.right;
                         if (first)
                         {
-                            leftMargin = m.left;
-                            rightMargin = m.right;
+                            leftMargin = left;
+                            rightMargin = right;
                             first = false;
                         }
                         else
                         {
-                            leftMargin = Mathf.Min(m.left, leftMargin);
-                            rightMargin = Mathf.Min(m.right, rightMargin);
+                            leftMargin = Mathf.Min(left, leftMargin);
+                            rightMargin = Mathf.Min(right, rightMargin);
                         }
-                        childMinWidth = Mathf.Max(c.minWidth + m.horizontal, childMinWidth);
-                        childMaxWidth = Mathf.Max(c.maxWidth + m.horizontal, childMaxWidth);
+                        childMinWidth = Mathf.Max(c.minWidth + left + right, childMinWidth);
+                        childMaxWidth = Mathf.Max(c.maxWidth + left + right, childMaxWidth);
                     }
                     stretchCountX += c.stretchWidth;
                 }
@@ -340,9 +342,9 @@ namespace OrvixEngine
                 foreach (GUILayoutItem c in items)
                 {
                     c.MeasureWidth();
-                    RectOffset m = c.margins;
                     if (!c.IsGap)
                     {
+                        RectOffset m = c.margins;
                         int g = first ? 0 : Mathf.Max(lastRight, m.left);
                         first = false;
                         childMinWidth += c.minWidth + spacing + g;
@@ -408,9 +410,9 @@ namespace OrvixEngine
                 foreach (GUILayoutItem c in items)
                 {
                     c.MeasureHeight();
-                    RectOffset m = c.margins;
                     if (!c.IsGap)
                     {
+                        RectOffset m = c.margins;
                         int g = first ? 0 : Mathf.Max(m.top, lastBottom);
                         first = false;
                         childMinHeight += c.minHeight + spacing + g;
@@ -434,19 +436,21 @@ namespace OrvixEngine
                 foreach (GUILayoutItem c in items)
                 {
                     c.MeasureHeight();
-                    RectOffset m = c.margins;
                     if (!c.IsGap)
                     {
+                        RectOffset m = c.margins;
+                        int top = m.top;
+                        int bottom = m.bottom;
                         if (first)
                         {
-                            topMargin = m.top;
-                            bottomMargin = m.bottom;
+                            topMargin = top;
+                            bottomMargin = bottom;
                             first = false;
                         }
                         else
                         {
-                            topMargin = Mathf.Min(m.top, topMargin);
-                            bottomMargin = Mathf.Min(m.bottom, bottomMargin);
+                            topMargin = Mathf.Min(top, topMargin);
+                            bottomMargin = Mathf.Min(bottom, bottomMargin);
                         }
                         childMinHeight = Mathf.Max(c.minHeight, childMinHeight);
                         childMaxHeight = Mathf.Max(c.maxHeight, childMaxHeight);
@@ -514,7 +518,11 @@ namespace OrvixEngine
                     float bx = x - ownMargins.left;
                     float bw = width + ownMargins.horizontal;
                     foreach (GUILayoutItem c in items)
-                        PlaceAcross(c, bx + c.margins.left, bw - c.margins.horizontal, true);
+                    {
+                        RectOffset m = c.margins;
+                        int left = m.left;
+                        PlaceAcross(c, bx + left, bw - left - m.right, true);
+                    }
                 }
                 return;
             }
@@ -544,10 +552,11 @@ namespace OrvixEngine
                 float w = Mathf.Lerp(c.minWidth, c.maxWidth, t) + extra * c.stretchWidth;
                 if (!c.IsGap)
                 {
-                    int l = first ? 0 : c.margins.left;
+                    RectOffset m = c.margins;
+                    int l = first ? 0 : m.left;
                     first = false;
                     x += Mathf.Max(lastRight, l);
-                    lastRight = c.margins.right;
+                    lastRight = m.right;
                 }
                 c.PlaceHorizontal(Mathf.Round(x), Mathf.Round(w));
                 x += w + spacing;
@@ -578,7 +587,11 @@ namespace OrvixEngine
                     float by = y - ownMargins.top;
                     float bh = height + ownMargins.vertical;
                     foreach (GUILayoutItem c in items)
-                        PlaceAcross(c, by + c.margins.top, bh - c.margins.vertical, false);
+                    {
+                        RectOffset m = c.margins;
+                        int top = m.top;
+                        PlaceAcross(c, by + top, bh - top - m.bottom, false);
+                    }
                 }
                 return;
             }
@@ -603,10 +616,11 @@ namespace OrvixEngine
                 float h = Mathf.Lerp(c.minHeight, c.maxHeight, t) + extra * c.stretchHeight;
                 if (!c.IsGap)
                 {
-                    int top = first ? 0 : c.margins.top;
+                    RectOffset m = c.margins;
+                    int top = first ? 0 : m.top;
                     first = false;
                     y += Mathf.Max(lastBottom, top);
-                    lastBottom = c.margins.bottom;
+                    lastBottom = m.bottom;
                 }
                 c.PlaceVertical(Mathf.Round(y), Mathf.Round(h));
                 y += h + spacing;

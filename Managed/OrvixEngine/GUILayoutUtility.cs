@@ -37,7 +37,7 @@ namespace OrvixEngine
         static Dictionary<int, LayoutCache> windowCaches = new Dictionary<int, LayoutCache>();
         internal static LayoutCache current = new LayoutCache();
         static Rect dummyRect = new Rect(0, 0, 1, 1);
-        static GUIStyle s_SpacerStyle;
+        internal static GUIStyle s_SpacerStyle;
 
         // Items with this style are gaps: containers give them no margins or spacing.
         internal static GUIStyle spacerStyle
