@@ -8,6 +8,52 @@ namespace OrvixEngine
     public class GUI
     {
         static readonly int toggleHint = "Toggle".GetHashCode();
+        static readonly int panelHint = "Panel".GetHashCode();
+        static readonly int groupHint = "BeginGroup".GetHashCode();
+
+        // A background panel; it takes its control ID in every event. Styles
+        // are drawn once style drawing exists.
+        public static void Panel(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            GUIUtility.GetControlID(panelHint, FocusType.Passive);
+        }
+
+        // Everything until CloseGroup is placed from the group's corner and
+        // cut at its edges.
+        public static void OpenGroup(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            GUIUtility.GetControlID(groupHint, FocusType.Passive);
+            if (!ReferenceEquals(content, GUIContent.none) || !ReferenceEquals(style, GUIStyle.none))
+            {
+                Event e = Event.current;
+                if (e.type != EventType.Repaint && position.Contains(e.mousePosition))
+                    GUIUtility.mouseUsed = true;
+            }
+            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
+        }
+
+        public static void OpenGroup(Rect position)
+        {
+            OpenGroup(position, GUIContent.none, GUIStyle.none);
+        }
+
+        public static void CloseGroup()
+        {
+            GUIClip.Pop();
+        }
+
+        public static void OpenClip(Rect position)
+        {
+            GUIUtility.RequireGUIPass();
+            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
+        }
+
+        public static void CloseClip()
+        {
+            GUIClip.Pop();
+        }
 
         // The full forms of the native controls; the short forms that pick
         // the active skin's styles come with the skins' activation.

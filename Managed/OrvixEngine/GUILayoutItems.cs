@@ -21,7 +21,7 @@ namespace OrvixEngine
         }
 
         internal int kind;
-        internal object value;
+        internal object value; // a boxed float for sizes, a boxed int otherwise
 
         internal GUILayoutHint(Kind kind, object value)
         {

@@ -317,3 +317,19 @@ TEST_F(GUIPassTest, AScriptWindowRunsItsFunctionAndTakesATapOnItsButton)
     EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
 }
 }
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, FillGapPushesToTheRowsEndAndAreasStayBalancedOnUsedEvents)
+{
+    ASSERT_NE(nullptr, AddOn("A", "GUIAreaUser"));
+    QueueTap(Vector2f(310.0f, 10.0f));
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("area button,row:0,170,30:0,30,20", RecordedEvents());
+    EXPECT_FALSE(console.Contains("GUIClip")) << console.Text();
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+}
+

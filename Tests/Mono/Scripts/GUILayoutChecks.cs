@@ -160,3 +160,35 @@ namespace TestScripts
         }
     }
 }
+
+namespace TestScripts
+{
+    // A row in an area: a fill gap pushes the second request to the row's end;
+    // a fixed gap keeps its width. A button in a second area takes taps.
+    public class GUIAreaUser : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            GUILayoutHint fixedSize = GUIAutoLayout.StretchWidth(false);
+            GUIAutoLayout.OpenArea(new Rect(0, 0, 200, 100));
+            GUIAutoLayout.OpenRow();
+            Rect a = GUILayoutUtility.ReserveSizedRect(30, 20, fixedSize);
+            GUIAutoLayout.FillGap();
+            Rect b = GUILayoutUtility.ReserveSizedRect(30, 20, fixedSize);
+            GUIAutoLayout.CloseRow();
+            GUIAutoLayout.OpenRow();
+            Rect c = GUILayoutUtility.ReserveSizedRect(10, 10, fixedSize);
+            GUIAutoLayout.Gap(20);
+            Rect d = GUILayoutUtility.ReserveSizedRect(10, 10, fixedSize);
+            GUIAutoLayout.CloseRow();
+            GUIAutoLayout.CloseArea();
+
+            GUIAutoLayout.OpenArea(new Rect(300, 0, 100, 100));
+            if (GUI.Button(GUILayoutUtility.ReserveSizedRect(50, 20, fixedSize), new GUIContent("In area"), GUIStyle.none))
+                Recorder.Record("area button");
+            GUIAutoLayout.CloseArea();
+            if (Event.current.type == EventType.Repaint)
+                Recorder.Record("row:" + a.x + "," + b.x + "," + b.width + ":" + c.x + "," + d.x + "," + d.y);
+        }
+    }
+}
