@@ -333,3 +333,15 @@ TEST_F(GUIPassTest, FillGapPushesToTheRowsEndAndAreasStayBalancedOnUsedEvents)
 }
 }
 
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, TextEditorDeletesMovesAndSelects)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Editing"));
+}
+
+TEST_F(GUIPassTest, TextEditorPastesIntoOneLineWithoutBreaksAndPasswordsCopyNothing)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Clipboard"));
+}
+}
