@@ -71,6 +71,7 @@ void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
 void RegisterInternalCalls_OrvixEngineGUI();
 void RegisterInternalCalls_OrvixEngineEvent();
+void RegisterInternalCalls_OrvixEngineGizmos();
 void RegisterInternalCalls_OrvixEngineiOSNotifications();
 void RegisterInternalCalls_OrvixEngineSocialPlatforms();
 void RegisterInternalCalls_OrvixEngineiOSDevice();
@@ -167,6 +168,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGUIStyle();
     RegisterInternalCalls_OrvixEngineGUI();
     RegisterInternalCalls_OrvixEngineEvent();
+    RegisterInternalCalls_OrvixEngineGizmos();
     RegisterInternalCalls_OrvixEngineiOSNotifications();
     RegisterInternalCalls_OrvixEngineSocialPlatforms();
     RegisterInternalCalls_OrvixEngineiOSDevice();

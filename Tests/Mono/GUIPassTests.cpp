@@ -345,3 +345,12 @@ TEST_F(GUIPassTest, TextEditorPastesIntoOneLineWithoutBreaksAndPasswordsCopyNoth
     EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Clipboard"));
 }
 }
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, GizmosDrawNothingAndReadWhiteAndIdentity)
+{
+    EXPECT_EQ("", CallStringProbe("GizmoChecks", "Inert"));
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+}

@@ -110,3 +110,35 @@ namespace TestScripts
         }
     }
 }
+
+namespace TestScripts
+{
+    public static class GizmoChecks
+    {
+        // The player keeps no gizmo state and draws nothing, whatever it is given.
+        public static string Inert()
+        {
+            string failures = "";
+            Gizmos.color = Color.red;
+            if (Gizmos.color != Color.white)
+                failures += "colour " + Gizmos.color + ";";
+            Matrix4x4 scale = Matrix4x4.identity;
+            scale[0, 0] = 2;
+            Gizmos.matrix = scale;
+            if (Gizmos.matrix != Matrix4x4.identity)
+                failures += "matrix;";
+            Gizmos.DrawMesh(null);
+            Gizmos.DrawWireMesh(null, 0);
+            Gizmos.DrawRay(Vector3.zero, new Vector3(0, 0, 5));
+            Gizmos.DrawRay(new Ray(Vector3.zero, Vector3.up));
+            Gizmos.DrawIcon(Vector3.zero, null);
+            Gizmos.DrawGUITexture(new Rect(0, 0, 1, 1), null);
+            Gizmos.DrawFrustum(Vector3.zero, 60, 10, 1, 1.5f);
+            Gizmos.DrawWireSphere(Vector3.zero, 1);
+            Gizmos.DrawSphere(Vector3.zero, 1);
+            Gizmos.DrawWireCube(Vector3.zero, Vector3.one);
+            Gizmos.DrawCube(Vector3.zero, Vector3.one);
+            return failures;
+        }
+    }
+}
