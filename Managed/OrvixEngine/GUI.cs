@@ -10,6 +10,40 @@ namespace OrvixEngine
         static readonly int toggleHint = "Toggle".GetHashCode();
         static readonly int panelHint = "Panel".GetHashCode();
         static readonly int groupHint = "BeginGroup".GetHashCode();
+        static readonly int sliderHint = "Slider".GetHashCode();
+
+        // A page step of a held slider track: when it next steps, and to which side (0 none).
+        internal static DateTime nextPageStepTime = DateTime.Now;
+        internal static int pageStepSide;
+
+        public static float Slide(Rect position, float value, float size, float startValue, float endValue,
+                                  GUIStyle sliderStyle, GUIStyle thumbStyle, bool horizontal, int id)
+        {
+            GUIUtility.RequireGUIPass();
+            return new SliderHandler(position, value, size, startValue, endValue, sliderStyle, thumbStyle, horizontal, id).Handle();
+        }
+
+        public static float SlideHorizontal(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
+        {
+            return Slide(position, value, 0, leftValue, rightValue, slider, thumb, true,
+                GUIUtility.GetControlID(sliderHint, FocusType.Native, position));
+        }
+
+        public static float SlideVertical(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
+        {
+            return Slide(position, value, 0, topValue, bottomValue, slider, thumb, false,
+                GUIUtility.GetControlID(sliderHint, FocusType.Native, position));
+        }
+
+        // The player has no editor windows to repaint; page scrolling is on.
+        internal static extern bool usePageScrollbars
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void InternalRepaintEditorWindow();
 
         // A background panel; it takes its control ID in every event. Styles
         // are drawn once style drawing exists.

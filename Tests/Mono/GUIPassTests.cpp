@@ -354,3 +354,30 @@ TEST_F(GUIPassTest, GizmosDrawNothingAndReadWhiteAndIdentity)
     EXPECT_FALSE(console.Contains("Exception")) << console.Text();
 }
 }
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, SlidersDragTheThumbAndJumpToATrackClick)
+{
+    ASSERT_NE(nullptr, AddOn("S", "GUISliderUser"));
+    InputEvent e;
+    const struct
+    {
+        int type;
+        float x;
+    } steps[] = {{kGUIMouseDown, 55.0f}, {kGUIMouseDrag, 75.0f}, {kGUIMouseUp, 75.0f},
+                 {kGUIMouseDown, 5.0f},  {kGUIMouseUp, 5.0f},    {kGUIMouseDrag, 90.0f}};
+    for (const auto& step : steps)
+    {
+        e.type = step.type;
+        e.mousePosition = Vector2f(step.x, 10.0f);
+        GetInputEventQueue().Add(e);
+    }
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // Grabbing the thumb keeps the value; dragging 20 pixels moves it 20;
+    // a click on the track centres the thumb there; a drag after release does nothing.
+    EXPECT_EQ("slider:70,slider:0", RecordedEvents());
+    EXPECT_EQ(0, GetEternalGUIState().hotControl);
+}
+}

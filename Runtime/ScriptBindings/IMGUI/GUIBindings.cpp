@@ -205,6 +205,16 @@ bool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int id, bool value
     return value;
 }
 
+// Editor-only answers of the player.
+bool GUI_Get_Custom_PropUsePageScrollbars()
+{
+    return true;
+}
+
+void GUI_CUSTOM_InternalRepaintEditorWindow()
+{
+}
+
 // --- Windows -------------------------------------------------------------------------------------
 
 namespace
@@ -532,6 +542,8 @@ void RegisterInternalCalls_OrvixEngineGUI()
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoLabel", &GUI_CUSTOM_INTERNAL_CALL_DoLabel),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoButton", &GUI_CUSTOM_INTERNAL_CALL_DoButton),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_CUSTOM_INTERNAL_CALL_DoToggle),
+        BindInternalCall("OrvixEngine.GUI::get_usePageScrollbars", &GUI_Get_Custom_PropUsePageScrollbars),
+        BindInternalCall("OrvixEngine.GUI::InternalRepaintEditorWindow", &GUI_CUSTOM_InternalRepaintEditorWindow),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_CUSTOM_INTERNAL_CALL_DoWindow),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoModalWindow", &GUI_CUSTOM_INTERNAL_CALL_DoModalWindow),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DragWindow", &GUI_CUSTOM_INTERNAL_CALL_DragWindow),

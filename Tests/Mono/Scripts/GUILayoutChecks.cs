@@ -192,3 +192,28 @@ namespace TestScripts
         }
     }
 }
+
+namespace TestScripts
+{
+    // A slider from 0 to 100 over 110 pixels with a 10-pixel thumb: one pixel per unit.
+    public class GUISliderUser : MonoBehaviour
+    {
+        float m_Value = 50;
+        GUIStyle m_Thumb;
+
+        void OnGUI()
+        {
+            if (m_Thumb == null)
+            {
+                m_Thumb = new GUIStyle();
+                m_Thumb.fixedWidth = 10;
+            }
+            float value = GUI.SlideHorizontal(new Rect(0, 0, 110, 20), m_Value, 0, 100, GUIStyle.none, m_Thumb);
+            if (value != m_Value)
+                Recorder.Record("slider:" + value);
+            m_Value = value;
+            if (GUI.SlideHorizontal(new Rect(0, 40, 110, 20), 7, 0, 100, null, m_Thumb) != 7)
+                Recorder.Record("a slider without style moved");
+        }
+    }
+}
