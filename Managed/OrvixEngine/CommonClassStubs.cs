@@ -54,15 +54,6 @@ namespace OrvixEngine
     {
     }
 
-    public sealed class Event
-    {
-        IntPtr m_Ptr;
-
-        static void Internal_MakeMasterEventCurrent(int displayIndex)
-        {
-        }
-    }
-
     // The legacy animation state; the engine gives it its native record.
     public sealed class AnimationState
     {
@@ -105,27 +96,7 @@ namespace OrvixEngine
     }
 
     // --- Classes whose static methods the engine calls by name ----------------------------
-    public class GUIUtility
-    {
-        static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
-        {
-        }
 
-        static void EndGUI(int layoutType)
-        {
-        }
-    }
-
-    public class GUI
-    {
-        static void CallWindowDelegate(object callback, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
-        {
-        }
-    }
-
-    public sealed class GUISkin : ScriptableObject
-    {
-    }
 
 }
 

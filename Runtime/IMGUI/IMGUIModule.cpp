@@ -1,10 +1,49 @@
 // The immediate-mode GUI's registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Scene/InputEventQueue.h"
 
-// The area holds only plain records so far (GUIStyle and its parts), which
-// are no engine classes and need no start-up; the entry keeps the area's
-// place in the start-up order, below the scripting bridge that serializes
-// its records.
+namespace
+{
+class IMGUIServices : public GUIServices
+{
+public:
+    void CreateManagers() override { InitGUIManager(); }
+    void DestroyManagers() override { CleanupGUIManager(); }
+    void ProcessInput() override
+    {
+        if (GUIManager* manager = GetGUIManagerPtr())
+            manager->ProcessInputEvents();
+    }
+    bool GetMouseUsed() override
+    {
+        GUIManager* manager = GetGUIManagerPtr();
+        return manager != nullptr && manager->GetMouseUsed();
+    }
+    void Repaint() override
+    {
+        if (GUIManager* manager = GetGUIManagerPtr())
+            manager->Repaint();
+    }
+    void InputEventQueueEndFrame() override { GetInputEventQueue().Clear(); }
+    // Between events the windows live in the manager's keyboard state.
+    bool HasModalWindow() override
+    {
+        GUIManager* manager = GetGUIManagerPtr();
+        if (manager == nullptr)
+            return false;
+        const GUIWindowState* windows = manager->GetKeyboardState().m_Windows;
+        GUIState* state = GetIMGUIStatePtr();
+        return (windows != nullptr && windows->m_ModalWindow != nullptr) || (state != nullptr && ::HasModalWindow(*state));
+    }
+};
+
+IMGUIServices s_IMGUIServices;
+}
+
 void RegisterEngineModule_IMGUI()
 {
+    GetGUIServicesSlot().Install(&s_IMGUIServices);
 }

@@ -10,6 +10,8 @@
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Mono/CollisionArguments.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -33,6 +35,23 @@ const int kDelayedStartCallMode = kRunFixedFrameRate | kRunDynamicFrameRate | kR
 const float kDelayedStartCallDelay = -10.0f;
 // OnCreatedOrLoaded's mode after the animation system wrote animated properties.
 const int kAwakeAfterAnimatedProperties = 0x10;
+
+bool DoGUIOfBehaviour(void* object, int layoutMode, int skinMode)
+{
+    return static_cast<MonoBehaviour*>(object)->DoGUI(layoutMode, skinMode);
+}
+
+ObjectGUIState* ObjectGUIStateOfBehaviour(void* object)
+{
+    return &static_cast<MonoBehaviour*>(object)->GetObjectGUIState();
+}
+
+bool BehaviourUsesGUILayout(void* object)
+{
+    return static_cast<MonoBehaviour*>(object)->GetUseGUILayout();
+}
+
+const GUIReceiverOps kBehaviourGUIOps = {&DoGUIOfBehaviour, &ObjectGUIStateOfBehaviour, &BehaviourUsesGUILayout};
 
 Object* MonoBehaviourFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
@@ -75,7 +94,8 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label)
     , m_UpdateNode(this)
     , m_FixedUpdateNode(this)
     , m_LateUpdateNode(this)
-    , m_GUINode(this)
+    , m_GUINode(this, &kBehaviourGUIOps)
+    , m_ObjectGUIState(nullptr)
     , m_RenderObjectNode(this)
     , m_DidAwake(0)
     , m_DidStart(0)
@@ -95,8 +115,9 @@ MonoBehaviour::~MonoBehaviour()
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
-    m_GUINode.Unlink();
+    m_GUINode.RemoveFromList();
     m_RenderObjectNode.Unlink();
+    delete m_ObjectGUIState;
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
 }
@@ -107,7 +128,7 @@ void MonoBehaviour::MainThreadCleanup()
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
-    m_GUINode.Unlink();
+    m_GUINode.RemoveFromList();
     m_RenderObjectNode.Unlink();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
@@ -641,6 +662,71 @@ void MonoBehaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)
     Behaviour::OnCreatedOrLoaded(mode);
 }
 
+ObjectGUIState& MonoBehaviour::GetObjectGUIState()
+{
+    if (m_ObjectGUIState == nullptr)
+        m_ObjectGUIState = new ObjectGUIState();
+    return *m_ObjectGUIState;
+}
+
+bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !HasMethod(kGUI))
+        return false;
+    CallStartMethods();
+    if (!IsStillBound(instance) || GetIMGUIStatePtr() == nullptr)
+        return false;
+    const int instanceID = GetInstanceIDFromScriptingObject(instance);
+    GUIState& state = GetIMGUIState();
+    state.m_ClipState.BeginOnGUI(state.GetEvent());
+    state.BeginOnGUI(&GetObjectGUIState());
+    const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
+    if (common.guiUtility_BeginGUI.method != nullptr)
+    {
+        ScriptingInvocation begin(common.guiUtility_BeginGUI);
+        begin.AddInt(skinMode);
+        begin.AddInt(instanceID);
+        begin.AddInt(layoutType);
+        begin.Invoke();
+    }
+
+    ScriptingInvocationNoArgs onGUI(m_Methods[kGUI]);
+    onGUI.object = instance;
+    onGUI.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    onGUI.Invoke(&exception);
+
+    if (exception == nullptr)
+    {
+        if (common.guiUtility_EndGUI.method != nullptr)
+        {
+            ScriptingInvocation end(common.guiUtility_EndGUI);
+            end.AddInt(layoutType);
+            end.Invoke();
+        }
+        state.EndOnGUI();
+        state.m_ClipState.EndOnGUI(state.GetEvent());
+        return state.GetEvent().type == kGUIUsed;
+    }
+
+    // The GUI's own exit (GUIUtility.ExitGUI) ends the pass quietly; anything
+    // else is logged. Either way the pass ends and the next object runs.
+    bool exited = false;
+    if (common.guiUtility_EndGUIFromException.method != nullptr)
+    {
+        ScriptingInvocation fromException(common.guiUtility_EndGUIFromException);
+        fromException.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
+        exited = fromException.InvokeBoolean();
+    }
+    state.m_ClipState.ExitOnGUI(state.GetEvent());
+    state.EndOnGUI();
+    if (exited)
+        return state.GetEvent().type == kGUIUsed;
+    LogScriptingExceptionWithInstanceID(exception, instanceID);
+    return false;
+}
+
 void MonoBehaviour::AddToBehaviourLists()
 {
     const int order = GetExecutionOrder();
@@ -652,7 +738,11 @@ void MonoBehaviour::AddToBehaviourLists()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (HasMethod(kRenderObject))
         m_RenderObjectNode.InsertBefore(RenderObjectBehaviours());
-    // The GUI manager's OnGUI list joins here once that manager exists.
+    if (HasMethod(kGUI))
+    {
+        if (GUIManager* gui = GetGUIManagerPtr())
+            gui->AddGUIScript(m_GUINode);
+    }
 }
 
 void MonoBehaviour::AddToManager()
@@ -689,7 +779,7 @@ void MonoBehaviour::RemoveFromManager()
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
-    m_GUINode.Unlink();
+    m_GUINode.RemoveFromList();
     m_RenderObjectNode.Unlink();
     if (HasMethod(kAudioFilterRead))
         GetAudioModuleSlot().Get().SetDSPBypass(*this, true);

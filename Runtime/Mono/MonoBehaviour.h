@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/IMGUI/GUIListNode.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -137,6 +138,11 @@ public:
     // The script asset's execution order; 0 without one.
     int GetExecutionOrder() const;
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    // OnGUI in the GUI state's current event (layoutType 1: automatic
+    // layout); true when the event was used.
+    bool DoGUI(int layoutType, int skinMode);
+    ObjectGUIState& GetObjectGUIState();
+    GUIListNode& GetGUINode() { return m_GUINode; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
     bool DidAwake() const { return m_DidAwake != 0; }
     bool DidStart() const { return m_DidStart != 0; }
@@ -187,7 +193,8 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
-    BehaviourListNode m_GUINode;          // not linked until the GUI manager exists
+    GUIListNode m_GUINode;                // in the GUI list while enabled with an OnGUI
+    ObjectGUIState* m_ObjectGUIState;     // owned; its control IDs, made by the first OnGUI
     BehaviourListNode m_RenderObjectNode; // in the OnRenderObject list while the script has the method
     uint8_t m_DidAwake;
     uint8_t m_DidStart;

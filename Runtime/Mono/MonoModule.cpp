@@ -10,6 +10,8 @@
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -450,6 +452,61 @@ void DrainScriptReleases()
 {
     DrainMainThreadReleases();
 }
+
+// The authorization prompt's script, as the GUI's one receiver while a request is open.
+GUIListNode* GUIReceiverOfComponent(Orvix::Component* component)
+{
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(component);
+    return behaviour != nullptr ? &behaviour->GetGUINode() : nullptr;
+}
+
+// Before each GUI event: the scripts' master event becomes current, so
+// Event.current and the GUI state share one record.
+void MakeMasterEventCurrent()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return;
+    const ScriptingMethod& method = manager->GetCommonClasses().event_Internal_MakeMasterEventCurrent;
+    if (method.method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+
+// A window's function through GUI.CallWindowDelegate; an exception that is
+// not the GUI's own exit is logged.
+void CallGUIWindowFunction(GUIWindow& window)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    if (common.gui_CallWindowDelegate.method == nullptr)
+        return;
+    ScriptingInvocation invocation(common.gui_CallWindowDelegate);
+    invocation.AddObject(ScriptingGCHandleGetTarget(window.m_Handles.function));
+    invocation.AddInt(window.m_ID);
+    invocation.AddObject(window.m_Handles.skin != 0 ? ScriptingGCHandleGetTarget(window.m_Handles.skin) : nullptr);
+    invocation.AddInt(window.m_ForceRect ? 1 : 0);
+    invocation.AddFloat(window.m_Position.width);
+    invocation.AddFloat(window.m_Position.height);
+    invocation.AddObject(window.m_Handles.style != 0 ? ScriptingGCHandleGetTarget(window.m_Handles.style) : nullptr);
+    invocation.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception == nullptr)
+        return;
+    bool exited = false;
+    if (common.guiUtility_EndGUIFromException.method != nullptr)
+    {
+        ScriptingInvocation fromException(common.guiUtility_EndGUIFromException);
+        fromException.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
+        exited = fromException.InvokeBoolean();
+    }
+    if (!exited)
+        LogScriptingExceptionWithInstanceID(exception, 0);
+}
 }
 
 void RegisterEngineModule_Mono()
@@ -466,4 +523,7 @@ void RegisterEngineModule_Mono()
     GetRuntimeInitializeMethodInvokerSlot().Install(&s_MonoRuntimeInitializeInvoker);
     AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
     AnimationClip::SetAnimationEventDispatch(&FireAnimatorAnimationEvent);
+    SetGUIComponentReceiverFunction(&GUIReceiverOfComponent);
+    SetGUIMakeMasterEventCurrentFunction(&MakeMasterEventCurrent);
+    SetGUIWindowFunctionCaller(&CallGUIWindowFunction);
 }

@@ -20,6 +20,10 @@ public:
     // The oldest event; false when the queue is empty.
     bool Pop(InputEvent& out);
     size_t GetCount() const { return m_Events.size(); }
+    // Position 0 is the oldest.
+    const InputEvent& At(size_t index) const { return m_Events[index]; }
+    // Removes one event; the rest keep their order.
+    void Erase(size_t index) { m_Events.erase(m_Events.begin() + index); }
     void Clear() { m_Events.clear(); }
 
 private:

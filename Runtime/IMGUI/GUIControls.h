@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include "Runtime/Core/Math/Rect.h"
+
+class GUIState;
+class GUIStyle;
+
+// What a control shows, as the native side reads a managed GUIContent.
+struct GUIContentRecord
+{
+    std::string text;    // UTF-8
+    std::string tooltip; // UTF-8; empty: none
+    int image = 0;       // texture instance ID; 0 for none
+};
+
+// The button's control-ID hint; buttons take no keyboard focus of their own.
+const int kGUIButtonHint = 2001146706;
+
+// The three controls whose event logic is native. They follow the
+// hot-control protocol: a mouse down inside takes the mouse, the mouse up
+// releases it and, when still inside, is a click. The style is what the
+// control draws with on a repaint; it may be null.
+void DoLabel(GUIState& state, const Rectf& rect, const GUIContentRecord& content, GUIStyle* style);
+// True for a click (or space while the button has keyboard focus).
+bool DoButton(GUIState& state, const Rectf& rect, const GUIContentRecord& content, GUIStyle* style);
+// The new value: inverted by a click.
+bool DoToggle(GUIState& state, const Rectf& rect, bool value, const GUIContentRecord& content, GUIStyle* style,
+              int controlID);

@@ -1,0 +1,218 @@
+// Internal calls of OrvixEngine.Event: each managed event points at an
+// InputEvent record in its first field; the type questions go through the
+// GUI state's filters, and the queue calls pump the input event queue.
+
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+namespace
+{
+InputEvent* EventOrRaise(ScriptingObjectPtr self)
+{
+    return static_cast<InputEvent*>(GetNativeHandleRecordOrRaise(self));
+}
+}
+
+void Event_CUSTOM_Init(ScriptingObjectPtr self)
+{
+    SetOwnedNativeHandleRecord(self, new InputEvent());
+}
+
+void Event_CUSTOM_Cleanup(ScriptingObjectPtr self)
+{
+    DeleteNativeHandleRecord<InputEvent>(self);
+}
+
+void Event_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    InputEvent* source = EventOrRaise(other);
+    if (source == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    SetOwnedNativeHandleRecord(self, new InputEvent(*source));
+    ORVIX_ICALL_GUARD_END
+}
+
+void Event_CUSTOM_InitPtr(ScriptingObjectPtr self, void* ptr)
+{
+    SetOwnedNativeHandleRecord(self, static_cast<InputEvent*>(ptr));
+}
+
+int Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
+{
+    InputEvent* event = EventOrRaise(self);
+    return event != nullptr ? event->type : 0;
+}
+
+// Without a GUI state no filter applies.
+int Event_Get_Custom_PropType(ScriptingObjectPtr self)
+{
+    InputEvent* event = EventOrRaise(self);
+    if (event == nullptr)
+        return 0;
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? GetEventTypeForCurrentControl(*state, *event) : event->type;
+}
+
+void Event_Set_Custom_PropType(ScriptingObjectPtr self, int value)
+{
+    if (InputEvent* event = EventOrRaise(self))
+        event->type = value;
+}
+
+int Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
+{
+    InputEvent* event = EventOrRaise(self);
+    if (event == nullptr)
+        return 0;
+    GUIState* state = GetIMGUIStatePtr();
+    return state != nullptr ? GetEventTypeForControl(*state, *event, controlID) : event->type;
+}
+
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingObjectPtr evt, const Vector2f* value)
+{
+    if (InputEvent* event = EventOrRaise(evt))
+        event->mousePosition = *value;
+}
+
+void Event_CUSTOM_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f* value)
+{
+    InputEvent* event = EventOrRaise(self);
+    *value = event != nullptr ? event->mousePosition : Vector2f();
+}
+
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingObjectPtr evt, const Vector2f* value)
+{
+    if (InputEvent* event = EventOrRaise(evt))
+        event->delta = *value;
+}
+
+void Event_CUSTOM_Internal_GetMouseDelta(ScriptingObjectPtr self, Vector2f* value)
+{
+    InputEvent* event = EventOrRaise(self);
+    *value = event != nullptr ? event->delta : Vector2f();
+}
+
+// Plain reads and writes of one field of the record.
+#define ORVIX_EVENT_FIELD(Property, Type, field)                         \
+    Type Event_Get_Custom_Prop##Property(ScriptingObjectPtr self)        \
+    {                                                                    \
+        InputEvent* event = EventOrRaise(self);                          \
+        return event != nullptr ? static_cast<Type>(event->field) : Type(); \
+    }                                                                    \
+    void Event_Set_Custom_Prop##Property(ScriptingObjectPtr self, Type value) \
+    {                                                                    \
+        if (InputEvent* event = EventOrRaise(self))                      \
+            event->field = value;                                        \
+    }
+ORVIX_EVENT_FIELD(Button, int, button)
+ORVIX_EVENT_FIELD(Modifiers, int, modifiers)
+ORVIX_EVENT_FIELD(Pressure, float, pressure)
+ORVIX_EVENT_FIELD(ClickCount, int, clickCount)
+ORVIX_EVENT_FIELD(Character, char16_t, character)
+#undef ORVIX_EVENT_FIELD
+
+ScriptingStringPtr Event_Get_Custom_PropCommandName(ScriptingObjectPtr self)
+{
+    InputEvent* event = EventOrRaise(self);
+    if (event == nullptr)
+        return nullptr;
+    const char* name = event->GetCommandName();
+    return ScriptingStringNew(name != nullptr ? name : "");
+}
+
+void Event_Set_Custom_PropCommandName(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    InputEvent* event = EventOrRaise(self);
+    if (event == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    if (value == nullptr)
+        event->SetCommandName(nullptr);
+    else
+        event->SetCommandName(ICallStringToCpp(value).c_str());
+    ORVIX_ICALL_GUARD_END
+}
+
+int Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self)
+{
+    InputEvent* event = EventOrRaise(self);
+    return event != nullptr ? event->keyCode : 0;
+}
+
+// The record keeps 16 bits of the key code.
+void Event_Set_Custom_PropKeyCode(ScriptingObjectPtr self, int value)
+{
+    if (InputEvent* event = EventOrRaise(self))
+        event->keyCode = static_cast<uint16_t>(value & 0xFFFF);
+}
+
+void Event_CUSTOM_Internal_SetNativeEvent(void* ptr)
+{
+    if (GUIState* state = GetIMGUIStatePtr())
+        state->SetCurrentEventRecord(static_cast<InputEvent*>(ptr));
+}
+
+void Event_CUSTOM_Use(ScriptingObjectPtr self)
+{
+    if (InputEvent* event = EventOrRaise(self))
+        event->Use();
+}
+
+bool Event_CUSTOM_PopEvent(ScriptingObjectPtr outEvent)
+{
+    InputEvent* event = EventOrRaise(outEvent);
+    if (event == nullptr)
+        return false;
+    ORVIX_ICALL_GUARD_BEGIN
+    return GetInputEventQueue().Pop(*event);
+    ORVIX_ICALL_GUARD_END
+    return false;
+}
+
+int Event_CUSTOM_GetEventCount()
+{
+    return static_cast<int>(GetInputEventQueue().GetCount());
+}
+
+void RegisterInternalCalls_OrvixEngineEvent()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.Event::Init", &Event_CUSTOM_Init),
+        BindInternalCall("OrvixEngine.Event::Cleanup", &Event_CUSTOM_Cleanup),
+        BindInternalCall("OrvixEngine.Event::InitCopy", &Event_CUSTOM_InitCopy),
+        BindInternalCall("OrvixEngine.Event::InitPtr", &Event_CUSTOM_InitPtr),
+        BindInternalCall("OrvixEngine.Event::get_rawType", &Event_Get_Custom_PropRawType),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "type", Event_Get_Custom_PropType, Event_Set_Custom_PropType),
+        BindInternalCall("OrvixEngine.Event::GetTypeForControl", &Event_CUSTOM_GetTypeForControl),
+        BindInternalCall("OrvixEngine.Event::INTERNAL_CALL_Internal_SetMousePosition",
+                         &Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition),
+        BindInternalCall("OrvixEngine.Event::Internal_GetMousePosition", &Event_CUSTOM_Internal_GetMousePosition),
+        BindInternalCall("OrvixEngine.Event::INTERNAL_CALL_Internal_SetMouseDelta",
+                         &Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta),
+        BindInternalCall("OrvixEngine.Event::Internal_GetMouseDelta", &Event_CUSTOM_Internal_GetMouseDelta),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "button", Event_Get_Custom_PropButton, Event_Set_Custom_PropButton),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "modifiers", Event_Get_Custom_PropModifiers,
+                            Event_Set_Custom_PropModifiers),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "pressure", Event_Get_Custom_PropPressure,
+                            Event_Set_Custom_PropPressure),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "clickCount", Event_Get_Custom_PropClickCount,
+                            Event_Set_Custom_PropClickCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "character", Event_Get_Custom_PropCharacter,
+                            Event_Set_Custom_PropCharacter),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "commandName", Event_Get_Custom_PropCommandName,
+                            Event_Set_Custom_PropCommandName),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Event", "keyCode", Event_Get_Custom_PropKeyCode,
+                            Event_Set_Custom_PropKeyCode),
+        BindInternalCall("OrvixEngine.Event::Internal_SetNativeEvent", &Event_CUSTOM_Internal_SetNativeEvent),
+        BindInternalCall("OrvixEngine.Event::Use", &Event_CUSTOM_Use),
+        BindInternalCall("OrvixEngine.Event::PopEvent", &Event_CUSTOM_PopEvent),
+        BindInternalCall("OrvixEngine.Event::GetEventCount", &Event_CUSTOM_GetEventCount),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,383 @@
+// OnGUI in script behaviours: joining the GUI list, the order of passes by
+// GUI.depth, the state every pass starts from, control IDs and the ways a
+// pass ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/InputEventQueue.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace gui_pass_tests
+{
+using namespace MonoTest;
+
+const char kPushingMore[] = "GUI Error: You are pushing more GUIClips than you are popping";
+
+class GUIPassTest : public PlayerScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerScriptTest::SetUp();
+        ASSERT_NE(nullptr, GetGUIManagerPtr());
+        GetInputEventQueue().Clear();
+    }
+    void TearDown() override { GetInputEventQueue().Clear(); }
+
+    static void Dispatch(int type, bool frontToBack)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(20.0f, 20.0f);
+        GetGUIManager().DoGUIEvent(event, frontToBack);
+    }
+
+    // A mouse down and up at one point, queued as the platform queues a tap.
+    static void QueueTap(const Vector2f& at)
+    {
+        InputEvent tap;
+        tap.mousePosition = at;
+        for (int type : {kGUIMouseDown, kGUIMouseUp})
+        {
+            tap.type = type;
+            GetInputEventQueue().Add(tap);
+        }
+    }
+
+    MonoBehaviour* AddOn(const char* goName, const char* className)
+    {
+        Orvix::GameObject* go = NewGameObject(goName);
+        return go != nullptr ? Add(*go, className) : nullptr;
+    }
+};
+
+TEST_F(GUIPassTest, PassesRunByDepthInputFrontToBackRepaintBackToFront)
+{
+    ASSERT_NE(nullptr, AddOn("d5", "GUIDepthProbe"));
+    ASSERT_NE(nullptr, AddOn("d0", "GUIDepthProbe"));
+    ASSERT_NE(nullptr, AddOn("d-3", "GUIDepthProbe"));
+    ClearRecordedEvents();
+
+    Dispatch(kGUIMouseDown, true);
+    // The layout pass in list order, then the mouse down from the front;
+    // every pass starts at depth 1 with one pass open.
+    EXPECT_EQ("d5:1:1,d0:1:1,d-3:1:1,d-3:1:1,d0:1:1,d5:1:1", RecordedEvents());
+
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("d5:1:1,d0:1:1,d-3:1:1,d5:1:1,d0:1:1,d-3:1:1", RecordedEvents());
+}
+
+TEST_F(GUIPassTest, DisabledOrDestroyedBehavioursLeaveTheGUIList)
+{
+    MonoBehaviour* disabled = AddOn("d1", "GUIDepthProbe");
+    MonoBehaviour* destroyed = AddOn("d2", "GUIDepthProbe");
+    ASSERT_NE(nullptr, AddOn("d3", "GUIDepthProbe"));
+    ASSERT_NE(nullptr, disabled);
+    ASSERT_NE(nullptr, destroyed);
+    disabled->SetEnabled(false);
+    DestroyObjectWithChecks(destroyed);
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("d3:1:1,d3:1:1", RecordedEvents());
+
+    disabled->SetEnabled(true);
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("d3:1:1,d1:1:1,d3:1:1,d1:1:1", RecordedEvents());
+}
+
+TEST_F(GUIPassTest, EveryPassStartsWithAFreshGUIState)
+{
+    ASSERT_NE(nullptr, AddOn("S", "GUIStateDirtier"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("state:True:True:False:1,state:True:True:False:1", RecordedEvents());
+}
+
+TEST_F(GUIPassTest, ControlIDsAreStableAcrossPasses)
+{
+    ASSERT_NE(nullptr, AddOn("I", "GUIControlIDs"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    Dispatch(kGUIRepaint, false);
+    const std::string events = RecordedEvents();
+    const size_t comma = events.find(',');
+    ASSERT_NE(std::string::npos, comma) << events;
+    const std::string first = events.substr(0, comma);
+    EXPECT_EQ(0u, first.find("ids:1:1:")) << events;
+    EXPECT_EQ(first + "," + first + "," + first + "," + first, events);
+}
+
+TEST_F(GUIPassTest, TheGUIsOwnExitEndsThePassQuietly)
+{
+    ASSERT_NE(nullptr, AddOn("E", "GUIExits"));
+    ASSERT_NE(nullptr, AddOn("W", "GUIExitsWrapped"));
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("exits,wrapped,d1:1:1,d1:1:1,wrapped,exits", RecordedEvents());
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+    EXPECT_FALSE(console.Contains(kPushingMore)) << console.Text();
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
+    EXPECT_EQ(0u, GetIMGUIState().m_ClipState.GetCount());
+}
+
+TEST_F(GUIPassTest, OtherExceptionsAreLoggedAndTheNextPassStillRuns)
+{
+    ASSERT_NE(nullptr, AddOn("T", "GUIThrows"));
+    ASSERT_NE(nullptr, AddOn("W2", "GUIExitsWrappedTwice"));
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("throws,wrappedTwice,d1:1:1,d1:1:1,wrappedTwice,throws", RecordedEvents());
+    EXPECT_EQ(2, console.Count("InvalidOperationException: gui failed")) << console.Text();
+    EXPECT_EQ(2, console.Count("InvalidOperationException: twice")) << console.Text();
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
+}
+
+TEST_F(GUIPassTest, ScriptsConvertPointsThroughTheClipStack)
+{
+    ASSERT_NE(nullptr, AddOn("C", "GUIClipUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("clip:10,10:5,10:11,12,clip:10,10:5,10:11,12", RecordedEvents());
+    EXPECT_FALSE(console.Contains("GUIClip")) << console.Text();
+}
+
+TEST_F(GUIPassTest, QueuedClicksReachOnGUIInTheFrame)
+{
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    InputEvent down;
+    down.type = kGUIMouseDown;
+    down.mousePosition = Vector2f(5.0f, 5.0f);
+    GetInputEventQueue().Add(down);
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // Layout, then the mouse down; nothing used it, so it stays queued.
+    EXPECT_EQ("d1:1:1,d1:1:1", RecordedEvents());
+    EXPECT_EQ(1u, GetInputEventQueue().GetCount());
+}
+
+TEST_F(GUIPassTest, OutsideAPassTheGUIRefusesAndCountsPermanently)
+{
+    EXPECT_EQ("", CallStringProbe("GUIPassChecks", "OutsideAPass"));
+}
+
+TEST_F(GUIPassTest, StateObjectsAreKeptPerControlAndReplacedForAnotherClass)
+{
+    EXPECT_EQ("", CallStringProbe("GUIPassChecks", "StateObjects"));
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, EventCurrentIsTheGUIStatesEventAndUsingItStopsTheEvent)
+{
+    ASSERT_NE(nullptr, AddOn("back", "GUIEventUser"));
+    MonoBehaviour* front = AddOn("front", "GUIEventUser");
+    ASSERT_NE(nullptr, front);
+    front->SetUseGUILayout(false);
+    InputEvent down;
+    down.type = kGUIMouseDown;
+    down.mousePosition = Vector2f(12.0f, 5.0f);
+    GetInputEventQueue().Add(down);
+    down.type = kGUIMouseUp;
+    GetInputEventQueue().Add(down);
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // The object without layout gets each event first and never a layout
+    // event; it uses the mouse down, so only the mouse up reaches the other.
+    EXPECT_EQ("front:MouseDown:12,back:Layout:12,front:MouseUp:12,back:Layout:12,back:MouseUp:12", RecordedEvents());
+    EXPECT_EQ("1:1@12,", CallStringProbe("GUIEventChecks", "PopQueued"));
+}
+
+TEST_F(GUIPassTest, KeyboardEventsFromKeyBindingText)
+{
+    EXPECT_EQ("", CallStringProbe("GUIEventChecks", "KeyboardEvents"));
+    EXPECT_EQ(0, console.Count("Unable to find key name"));
+    EXPECT_EQ("4/0/0/0,4/2/0/0", CallStringProbe("GUIEventChecks", "UnknownKeyNames"));
+    EXPECT_EQ(1, console.Count("Unable to find key name that matches '$a'")) << console.Text();
+    EXPECT_EQ(1, console.Count("Unable to find key name that matches ''")) << console.Text();
+}
+
+TEST_F(GUIPassTest, EventFieldsCopiesAndEquality)
+{
+    EXPECT_EQ("", CallStringProbe("GUIEventChecks", "Fields"));
+}
+
+TEST_F(GUIPassTest, SettingCurrentToNullReturnsToTheMasterEvent)
+{
+    // The master event exists once a GUI event has been set up.
+    ASSERT_NE(nullptr, AddOn("d1", "GUIDepthProbe"));
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("", CallStringProbe("GUIEventChecks", "CurrentAndQueue"));
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, ContentsHashAndShareTheirTemporaries)
+{
+    EXPECT_EQ("", CallStringProbe("GUIContentChecks", "Contents"));
+}
+
+TEST_F(GUIPassTest, TooltipsAreNeverNullAndEndWithThePass)
+{
+    ASSERT_NE(nullptr, AddOn("T", "GUITooltipUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("tooltip:True:tip/tip:True:True,tooltip:True:tip/tip:True:True", RecordedEvents());
+    EXPECT_TRUE(GetIMGUIState().m_OnGUIState.mouseTooltip.empty());
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, LayoutRowsShareSpaceBetweenMinimaMaximaAndStretch)
+{
+    EXPECT_EQ("", CallStringProbe("GUILayoutChecks", "RowShares"));
+    EXPECT_EQ("10,20,31", CallStringProbe("GUILayoutChecks", "Rounding"));
+    EXPECT_EQ("", CallStringProbe("GUILayoutChecks", "Margins"));
+    EXPECT_EQ("", CallStringProbe("GUILayoutChecks", "Hints"));
+}
+
+TEST_F(GUIPassTest, LastRectBeforeAnyRequestLogsAndAnswersTheDummy)
+{
+    EXPECT_EQ("0,0,1,1", CallStringProbe("GUILayoutChecks", "LastRectOutsideRequests"));
+    EXPECT_EQ(1, console.Count("No control has been laid out in this group yet")) << console.Text();
+}
+
+TEST_F(GUIPassTest, LayoutRequestsGetTheRectsOfTheLayoutPass)
+{
+    ASSERT_NE(nullptr, AddOn("L", "GUILayoutUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("rects:0,0,40,20|0,20,30,10|0,20,30,10,rects:0,0,40,20|0,20,30,10|0,20,30,10", RecordedEvents());
+    EXPECT_FALSE(console.Contains("Error")) << console.Text();
+}
+
+TEST_F(GUIPassTest, RequestsThatDifferFromTheLayoutEventAreReported)
+{
+    ASSERT_NE(nullptr, AddOn("M", "GUILayoutMismatch"));
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ(1, console.Count("ArgumentException: Getting control 1's position in a group with only 1 controls when doing Repaint"))
+        << console.Text();
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, SkinsFindStylesByNameIgnoringCaseAndMissToTheErrorStyle)
+{
+    EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Lookups"));
+    EXPECT_EQ(1, console.Count("Unable to find style 'missing'")) << console.Text();
+}
+
+TEST_F(GUIPassTest, CursorFlashSpeedFallsBackToThePlatformRate)
+{
+    EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Settings"));
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, AQueuedTapClicksAScriptButtonOnce)
+{
+    ASSERT_NE(nullptr, AddOn("B", "GUIButtonUser"));
+    QueueTap(Vector2f(20.0f, 20.0f));
+    QueueTap(Vector2f(20.0f, 70.0f));
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("clicked:True:0,toggled:True", RecordedEvents());
+    EXPECT_EQ(0u, GetInputEventQueue().GetCount()) << "the controls used every event";
+    EXPECT_TRUE(console.Contains("GUIContent is null. Use GUIContent.none.")) << console.Text();
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, AScriptWindowRunsItsFunctionAndTakesATapOnItsButton)
+{
+    ASSERT_NE(nullptr, AddOn("W", "GUIWindowUser"));
+    QueueTap(Vector2f(20.0f, 15.0f));
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // Each event: the window's layout, then the event itself inside the window.
+    EXPECT_EQ("win5:Layout:1,win5:MouseDown:1,win5:Layout:1,win5:MouseUp:1,window button", RecordedEvents());
+    EXPECT_EQ(4, console.Count("GUI Error: You called GUI.Window inside a another window's function.")) << console.Text();
+    EXPECT_EQ(0u, GetInputEventQueue().GetCount());
+    EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, FillGapPushesToTheRowsEndAndAreasStayBalancedOnUsedEvents)
+{
+    ASSERT_NE(nullptr, AddOn("A", "GUIAreaUser"));
+    QueueTap(Vector2f(310.0f, 10.0f));
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("area button,row:0,170,30:0,30,20", RecordedEvents());
+    EXPECT_FALSE(console.Contains("GUIClip")) << console.Text();
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, TextEditorDeletesMovesAndSelects)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Editing"));
+}
+
+TEST_F(GUIPassTest, TextEditorPastesIntoOneLineWithoutBreaksAndPasswordsCopyNothing)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Clipboard"));
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, GizmosDrawNothingAndReadWhiteAndIdentity)
+{
+    EXPECT_EQ("", CallStringProbe("GizmoChecks", "Inert"));
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, SlidersDragTheThumbAndJumpToATrackClick)
+{
+    ASSERT_NE(nullptr, AddOn("S", "GUISliderUser"));
+    InputEvent e;
+    const struct
+    {
+        int type;
+        float x;
+    } steps[] = {{kGUIMouseDown, 55.0f}, {kGUIMouseDrag, 75.0f}, {kGUIMouseUp, 75.0f},
+                 {kGUIMouseDown, 5.0f},  {kGUIMouseUp, 5.0f},    {kGUIMouseDrag, 90.0f}};
+    for (const auto& step : steps)
+    {
+        e.type = step.type;
+        e.mousePosition = Vector2f(step.x, 10.0f);
+        GetInputEventQueue().Add(e);
+    }
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    // Grabbing the thumb keeps the value; dragging 20 pixels moves it 20;
+    // a click on the track centres the thumb there; a drag after release does nothing.
+    EXPECT_EQ("slider:70,slider:0", RecordedEvents());
+    EXPECT_EQ(0, GetEternalGUIState().hotControl);
+}
+}
