@@ -2,15 +2,18 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
 {
-// The module's classes: those not built yet keep their stand-ins.
+// The module's classes, in registration order.
 const int kNavigationClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/NavigationClasses.def"
@@ -27,6 +30,12 @@ void NavigationUpdate()
     if (NavMeshManager* manager = GetNavMeshManager())
         manager->Update();
 }
+
+void NavigationObstaclesUpdate()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->UpdateObstacles();
+}
 }
 
 void RegisterEngineModule_Navigation()
@@ -37,6 +46,10 @@ void RegisterEngineModule_Navigation()
     OverrideRegisterClassFunction(ClassID_NavMeshSettings, &RegisterClass_NavMeshSettings, &CreateNavMeshManager, nullptr,
                                   &DestroyNavMeshManager);
     OverrideRegisterClassFunction(ClassID_NavMeshObsolete, &RegisterClass_NavMeshObsolete);
+    OverrideRegisterClassFunction(ClassID_NavMeshAgent, &RegisterClass_NavMeshAgent, &InitializeClass_NavMeshAgent);
+    OverrideRegisterClassFunction(ClassID_OffMeshLink, &RegisterClass_OffMeshLink);
+    OverrideRegisterClassFunction(ClassID_NavMeshObstacle, &RegisterClass_NavMeshObstacle, &InitializeClass_NavMeshObstacle);
     AddFramePhaseCallback(kFramePhaseNavigationUpdate, &NavigationUpdate);
+    AddFramePhaseCallback(kFramePhaseNavigationObstacles, &NavigationObstaclesUpdate);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
 }
