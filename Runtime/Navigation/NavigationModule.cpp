@@ -9,7 +9,9 @@
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
 
 namespace
 {
@@ -29,6 +31,35 @@ void NavigationUpdate()
 {
     if (NavMeshManager* manager = GetNavMeshManager())
         manager->Update();
+}
+
+// The additive load modes: a level's navigation data joins the current scene's.
+bool IsAdditiveLoadMode(int mode)
+{
+    return mode == 1 || mode == 5;
+}
+
+// Before an additively loaded level wakes: its NavMeshSettings hands its data
+// to the current scene's settings and goes.
+void MergeAdditiveNavigationData(const char* levelPath, LoadedObjectQueue& queue, int mode)
+{
+    if (!IsAdditiveLoadMode(mode))
+        return;
+    NavMeshSettings* loaded = nullptr;
+    for (int bucket = 0; bucket < LoadedObjectQueue::kBucketCount && loaded == nullptr; ++bucket)
+    {
+        const dynamic_array<LoadedObjectQueue::Record>& records = queue.GetBucket(bucket);
+        for (size_t i = 0; i < records.size() && loaded == nullptr; ++i)
+            loaded = ObjectCast<NavMeshSettings>(Object::IDToPointer(records[i].instanceID));
+    }
+    if (loaded == nullptr)
+        return;
+    NavMeshSettings* current = GetNavMeshSettings();
+    if (current != nullptr && current != loaded)
+        current->AddLevelData(levelPath != nullptr ? levelPath : "", *loaded);
+    Object* gone = loaded;
+    queue.Remove(&gone, 1);
+    DestroySingleObject(loaded);
 }
 
 void NavigationObstaclesUpdate()
@@ -52,4 +83,5 @@ void RegisterEngineModule_Navigation()
     AddFramePhaseCallback(kFramePhaseNavigationUpdate, &NavigationUpdate);
     AddFramePhaseCallback(kFramePhaseNavigationObstacles, &NavigationObstaclesUpdate);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
+    AddLevelAwakeCallback(kEngineEventBeforeAwake, &MergeAdditiveNavigationData);
 }
