@@ -37,6 +37,51 @@ uint16_t PortalCode(uint16_t recastNeighbour)
     return static_cast<uint16_t>(kNavMeshExternalLink | kSides[recastNeighbour & 3]);
 }
 
+// A polygon's quantised box while the tree is built.
+struct BVItem
+{
+    uint16_t bmin[3];
+    uint16_t bmax[3];
+    int poly;
+};
+
+// Median splits along the longest axis, depth first: a leaf per polygon and
+// 2n - 1 nodes, an inner node holding minus the size of its subtree.
+void SubdivideBV(std::vector<BVItem>& items, int first, int end, std::vector<TileBVNode>& nodes)
+{
+    const int self = static_cast<int>(nodes.size());
+    nodes.push_back(TileBVNode());
+    TileBVNode node;
+    memset(&node, 0, sizeof(node));
+    if (end - first == 1)
+    {
+        memcpy(node.bmin, items[first].bmin, sizeof(node.bmin));
+        memcpy(node.bmax, items[first].bmax, sizeof(node.bmax));
+        node.i = items[first].poly;
+        nodes[self] = node;
+        return;
+    }
+    memcpy(node.bmin, items[first].bmin, sizeof(node.bmin));
+    memcpy(node.bmax, items[first].bmax, sizeof(node.bmax));
+    for (int k = first + 1; k < end; ++k)
+        for (int a = 0; a < 3; ++a)
+        {
+            node.bmin[a] = std::min(node.bmin[a], items[k].bmin[a]);
+            node.bmax[a] = std::max(node.bmax[a], items[k].bmax[a]);
+        }
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (node.bmax[a] - node.bmin[a] > node.bmax[axis] - node.bmin[axis])
+            axis = a;
+    std::stable_sort(items.begin() + first, items.begin() + end,
+                     [axis](const BVItem& x, const BVItem& y) { return x.bmin[axis] < y.bmin[axis]; });
+    const int split = first + (end - first) / 2;
+    SubdivideBV(items, first, split, nodes);
+    SubdivideBV(items, split, end, nodes);
+    node.i = -(static_cast<int>(nodes.size()) - self);
+    nodes[self] = node;
+}
+
 struct RecastTile
 {
     rcHeightfield* solid = nullptr;
@@ -140,7 +185,7 @@ void WriteTile(const rcPolyMesh& mesh, const rcPolyMeshDetail& detail, int tileX
     }
     h.detailVertCount = extraVerts;
     h.detailTriCount = detail.ntris;
-    h.bvNodeCount = mesh.npolys + 1;
+    h.bvNodeCount = 2 * mesh.npolys - 1;
     const float cs = mesh.cs, ch = mesh.ch;
     float lo[3] = {mesh.bmin[0], mesh.bmin[1], mesh.bmin[2]};
     float hi[3] = {mesh.bmax[0], mesh.bmax[1], mesh.bmax[2]};
@@ -173,7 +218,7 @@ void WriteTile(const rcPolyMesh& mesh, const rcPolyMeshDetail& detail, int tileX
     std::vector<TilePoly> polys(static_cast<size_t>(mesh.npolys));
     std::vector<TileDetailMesh> meshes(static_cast<size_t>(mesh.npolys));
     std::vector<Vector3f> detailVerts;
-    std::vector<TileBVNode> nodes(static_cast<size_t>(h.bvNodeCount));
+    std::vector<BVItem> items(static_cast<size_t>(mesh.npolys));
     for (int i = 0; i < mesh.npolys; ++i)
     {
         const unsigned short* p = &mesh.polys[i * 2 * nvp];
@@ -218,22 +263,17 @@ void WriteTile(const rcPolyMesh& mesh, const rcPolyMeshDetail& detail, int tileX
                 phi[a] = std::max(phi[a], v[a]);
             }
         }
-        // A flat tree: the root over every polygon, then one leaf each.
-        TileBVNode& leaf = nodes[i + 1];
+        BVItem& item = items[i];
         for (int a = 0; a < 3; ++a)
         {
-            leaf.bmin[a] = static_cast<uint16_t>(std::floor((plo[a] - h.bmin[a]) * h.bvQuantFactor));
-            leaf.bmax[a] = static_cast<uint16_t>(std::ceil((phi[a] - h.bmin[a]) * h.bvQuantFactor));
+            item.bmin[a] = static_cast<uint16_t>(std::floor((plo[a] - h.bmin[a]) * h.bvQuantFactor));
+            item.bmax[a] = static_cast<uint16_t>(std::ceil((phi[a] - h.bmin[a]) * h.bvQuantFactor));
         }
-        leaf.i = i;
+        item.poly = i;
     }
-    TileBVNode& root = nodes[0];
-    for (int a = 0; a < 3; ++a)
-    {
-        root.bmin[a] = 0;
-        root.bmax[a] = static_cast<uint16_t>(std::ceil((h.bmax[a] - h.bmin[a]) * h.bvQuantFactor));
-    }
-    root.i = -(mesh.npolys + 1);
+    std::vector<TileBVNode> nodes;
+    nodes.reserve(static_cast<size_t>(h.bvNodeCount));
+    SubdivideBV(items, 0, mesh.npolys, nodes);
 
     memcpy(cursor, polys.data(), polys.size() * sizeof(TilePoly));
     cursor += polys.size() * sizeof(TilePoly);
@@ -255,7 +295,7 @@ void WriteTile(const rcPolyMesh& mesh, const rcPolyMeshDetail& detail, int tileX
 // A tile without walkable polygons leaves `out` empty.
 bool BakeTile(const NavMeshBakeSettings& s, const std::vector<NavMeshBakeSource>& sources,
               const std::vector<std::vector<unsigned char>>& areas, int tileX, int tileY, float minY, float maxY,
-              dynamic_array<uint8_t>& out, std::string& error)
+              dynamic_array<uint8_t>& out, std::string& error, RecastTileObserver observer, void* observerUser)
 {
     rcContext ctx(false);
     rcConfig cfg;
@@ -344,14 +384,26 @@ bool BakeTile(const NavMeshBakeSettings& s, const std::vector<NavMeshBakeSource>
                        t.mesh->npolys);
         return false;
     }
+    if (t.mesh->npolys > 0 && observer != nullptr)
+        observer(observerUser, tileX, tileY, *t.mesh, *t.detail);
     if (t.mesh->npolys > 0)
         WriteTile(*t.mesh, *t.detail, tileX, tileY, out);
     return true;
 }
 }
 
+void AppendBoxTriangles(const Vector3f corners[8], NavMeshBakeSource& out)
+{
+    static const int kFaces[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    const int base = static_cast<int>(out.vertices.size());
+    out.vertices.insert(out.vertices.end(), corners, corners + 8);
+    for (int index : kFaces)
+        out.indices.push_back(base + index);
+}
+
 bool BakeNavMesh(const NavMeshBakeSettings& settings, const std::vector<NavMeshBakeSource>& sources, NavMeshData& out,
-                 std::string& error)
+                 std::string& error, RecastTileObserver observer, void* observerUser)
 {
     if (!CheckSettings(settings, error))
         return false;
@@ -391,7 +443,7 @@ bool BakeNavMesh(const NavMeshBakeSettings& settings, const std::vector<NavMeshB
             for (int x = x0; x <= x1; ++x)
             {
                 NavMeshTileData tile;
-                if (!BakeTile(settings, sources, areas, x, z, minY, maxY, tile.m_MeshData, error))
+                if (!BakeTile(settings, sources, areas, x, z, minY, maxY, tile.m_MeshData, error, observer, observerUser))
                     return false;
                 if (!tile.m_MeshData.empty())
                     tiles.push_back(tile);

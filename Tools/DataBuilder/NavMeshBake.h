@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 class NavMeshData;
+struct rcPolyMesh;
+struct rcPolyMeshDetail;
 
 struct NavMeshBakeSettings
 {
@@ -28,8 +30,16 @@ struct NavMeshBakeSource
     int area = 0;             // 0-31; area 1 is not walkable
 };
 
+// Adds a box's twelve triangles; corner i takes its x from bit 0, y from bit 1
+// and z from bit 2 of i (0 the low side, 1 the high side).
+void AppendBoxTriangles(const Vector3f corners[8], NavMeshBakeSource& out);
+
 // Fills the asset's bake settings and tiles (tile order: rows of z, then x).
 // False, with `error` naming the object and the field, when a setting or a
 // source is unusable or a tile cannot be written; the asset is then untouched.
+// `observer`, when given, sees each tile's Recast output before it is written
+// (the benchmarks hand the same output to Detour).
+typedef void (*RecastTileObserver)(void* user, int tileX, int tileY, const rcPolyMesh& mesh, const rcPolyMeshDetail& detail);
 [[nodiscard]] bool BakeNavMesh(const NavMeshBakeSettings& settings, const std::vector<NavMeshBakeSource>& sources,
-                               NavMeshData& out, std::string& error);
+                               NavMeshData& out, std::string& error, RecastTileObserver observer = nullptr,
+                               void* observerUser = nullptr);

@@ -22,10 +22,10 @@ NavMeshBakeSource Box(const char* name, const Vector3f& lo, const Vector3f& hi)
 {
     NavMeshBakeSource box;
     box.name = name;
+    Vector3f corners[8];
     for (int i = 0; i < 8; ++i)
-        box.vertices.push_back(Vector3f(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z));
-    box.indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        corners[i] = Vector3f(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+    AppendBoxTriangles(corners, box);
     return box;
 }
 
