@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Navigation/Carving/NavMeshCarving.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
@@ -127,7 +128,7 @@ NavMeshTriangulation::NavMeshTriangulation() : vertices(kMemAI), indices(kMemAI)
 
 NavMeshManager::NavMeshManager()
     : m_QueryExtents(Vector3f::zero), m_AvoidancePredictionTime(kManagerDefaultPredictionTime),
-      m_PathfindingIterationsPerFrame(kManagerDefaultIterations), m_Crowd(nullptr), m_Mesh(nullptr), m_Query(nullptr),
+      m_PathfindingIterationsPerFrame(kManagerDefaultIterations), m_Crowd(nullptr), m_Carving(nullptr), m_Mesh(nullptr), m_Query(nullptr),
       m_HeightQuery(nullptr), m_NextSurfaceID(0), m_LastTransformJobCount(0)
 {
     memset(m_TransformSliceFirst, 0, sizeof(m_TransformSliceFirst));
@@ -138,11 +139,15 @@ NavMeshManager::NavMeshManager()
 NavMeshManager::~NavMeshManager()
 {
     Cleanup();
+    delete m_Carving;
     delete m_Crowd;
 }
 
 void NavMeshManager::Cleanup()
 {
+    // Carving jobs read the tiles about to go: wait for them and drop what they made.
+    if (m_Carving != nullptr)
+        m_Carving->DiscardResults();
     for (NavMeshAgent* agent : m_Agents)
         agent->RemoveFromCrowd();
     for (OffMeshLink* link : m_Links)
@@ -216,6 +221,8 @@ void NavMeshManager::Initialize(const NavMeshData& data)
         m_HeightQuery->SetTolerances(1.05f * m_BakeSettings.walkableClimb, m_BakeSettings.cellSize);
         if (!InitializeCrowd())
             failed = 4;
+        else if (m_Carving == nullptr)
+            m_Carving = new (std::nothrow) NavMeshCarving(*this);
     }
     if (failed >= 0)
     {
@@ -226,6 +233,9 @@ void NavMeshManager::Initialize(const NavMeshData& data)
 
 int NavMeshManager::LoadData(NavMeshData& data)
 {
+    // Running carving jobs must not see the mesh change under them.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyResults();
     if (m_Mesh != nullptr)
     {
         const NavMeshParams& a = data.GetNavMeshParams();
@@ -294,11 +304,15 @@ int NavMeshManager::AddSurface(NavMeshData& data)
             surface.connections.push_back(ref);
     }
     m_Surfaces[surfaceID] = surface;
+    if (m_Carving != nullptr)
+        m_Carving->AddSurface(surfaceID);
     return surfaceID;
 }
 
 void NavMeshManager::RemoveSurface(int surfaceID)
 {
+    if (m_Carving != nullptr)
+        m_Carving->ApplyResults();
     std::map<int, NavMeshSurface>::iterator it = m_Surfaces.find(surfaceID);
     if (it == m_Surfaces.end())
         return;
@@ -718,6 +732,8 @@ void NavMeshManager::UnregisterObstacle(int& handle)
     if (handle < 0 || handle >= static_cast<int>(m_Obstacles.size()))
         return;
     ObstacleEntry& entry = m_Obstacles[handle];
+    if (entry.carvingHandle != -1 && m_Carving != nullptr)
+        m_Carving->RemoveObstacle(entry.carvingHandle);
     if (entry.crowdHandle != -1 && m_Crowd != nullptr)
         m_Crowd->RemoveObstacle(entry.crowdHandle);
     entry = m_Obstacles.back();
@@ -755,6 +771,9 @@ void NavMeshManager::Update()
 {
     if (m_Query == nullptr)
         return;
+    // Tiles cut by last frame's carving go in before anything moves.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyResults();
     // Agents on a component's link follow it when the component remakes the link.
     std::vector<std::pair<NavMeshAgent*, int>> onLinks;
     for (NavMeshAgent* agent : m_Agents)
@@ -829,9 +848,16 @@ void NavMeshManager::UpdateObstacles()
     {
         NavMeshObstacle& obstacle = *entry.obstacle;
         obstacle.UpdateState(dt);
+        const bool carves = obstacle.GetCarving() && !obstacle.IsMoving();
+        if (m_Carving != nullptr)
+        {
+            if (carves && entry.carvingHandle == -1)
+                m_Carving->AddObstacle(obstacle, entry.carvingHandle);
+            else if (!carves && entry.carvingHandle != -1)
+                m_Carving->RemoveObstacle(entry.carvingHandle);
+        }
         if (m_Crowd == nullptr)
             continue;
-        const bool carves = obstacle.GetCarving() && !obstacle.IsMoving();
         if (carves)
         {
             if (entry.crowdHandle != -1)
@@ -848,6 +874,18 @@ void NavMeshManager::UpdateObstacles()
         else
             m_Crowd->SetObstacleBox(entry.crowdHandle, obstacle.GetScaledExtents(), xAxis, yAxis, zAxis);
     }
+    UpdateCarving();
+}
+
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carving == nullptr || m_Mesh == nullptr)
+        return;
+    m_Carving->PrepareJobs();
+    m_Carving->ScheduleJobs();
+    // Outside play mode nothing else applies them.
+    if (!IsPlayModeActive())
+        m_Carving->ApplyResults();
 }
 
 NavMeshManager* GetNavMeshManager()

@@ -15,6 +15,7 @@
 class CrowdManager;
 class HeightMeshQuery;
 class NavMeshAgent;
+class NavMeshCarving;
 class NavMeshData;
 class NavMeshObstacle;
 class OffMeshLink;
@@ -149,8 +150,11 @@ public:
     void Update();
     void UpdateOffMeshLinks();
     void UpdateCrowd(float dt);
-    // After the behaviours' Update: obstacles decide between carving and avoidance.
+    // After the behaviours' Update: obstacles decide between carving and avoidance,
+    // then the carving schedules the tiles their changes touch.
     void UpdateObstacles();
+    void UpdateCarving();
+    NavMeshCarving* GetCarving() const { return m_Carving; }
     // How the last UpdateCrowd split the agents' transform writes.
     int LastTransformJobCount() const { return m_LastTransformJobCount; }
     const int* LastTransformJobSlices() const { return m_TransformSliceCount; }
@@ -182,6 +186,7 @@ private:
     float m_AvoidancePredictionTime;
     int m_PathfindingIterationsPerFrame;
     CrowdManager* m_Crowd;
+    NavMeshCarving* m_Carving; // made with the crowd, kept for the manager's life
     dtNavMesh* m_Mesh;
     dtNavMeshQuery* m_Query;
     HeightMeshQuery* m_HeightQuery;
