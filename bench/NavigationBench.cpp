@@ -1,5 +1,6 @@
 // Navigation on baked tiles beside Detour on the same Recast output: a
-// corner-to-corner path on 8 x 8 tiles, and one frame of 500 agents' crowd.
+// corner-to-corner path on 8 x 8 tiles and one frame of 500 agents' crowd;
+// and a tile carved by five obstacles beside Recast baking it again with them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,7 +8,10 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Navigation/Carving/CarvedTile.h"
+#include "Runtime/Navigation/Carving/ObstacleShapeGeometry.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
+#include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Tools/DataBuilder/NavMeshBake.h"
@@ -157,10 +161,97 @@ void BM_DetourCrowdFrame500(benchmark::State& state)
     DetourPeerDestroyCrowd();
 }
 
+// Tile (3, 3), from x and z 30 to 40, and five box obstacles standing on it.
+const int kCarveTile = 3;
+const float kCarveBoxes[5][2] = {{32.0f, 32.0f}, {35.0f, 33.5f}, {31.5f, 35.5f}, {34.5f, 36.5f}, {38.0f, 34.0f}};
+
+void BM_EngineCarveTile5(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>* baked = nullptr;
+    for (const NavMeshTileData& tile : s_Data->GetNavMeshTiles())
+    {
+        const TileHeader* h = reinterpret_cast<const TileHeader*>(tile.m_MeshData.data());
+        if (h->x == kCarveTile && h->y == kCarveTile)
+            baked = &tile.m_MeshData;
+    }
+    if (baked == nullptr)
+    {
+        state.SkipWithError("no baked tile");
+        return;
+    }
+    CarveShape shapes[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        CarveShape& s = shapes[i];
+        s = CarveShape();
+        s.kind = kObstacleShapeBox;
+        s.position = Vector3f(kCarveBoxes[i][0], 0.5f, kCarveBoxes[i][1]);
+        s.extents = Vector3f(0.5f, 0.5f, 0.5f);
+        s.xAxis = Vector3f(1, 0, 0);
+        s.yAxis = Vector3f(0, 1, 0);
+        s.zAxis = Vector3f(0, 0, 1);
+        s.boundsMin = s.position - s.extents;
+        s.boundsMax = s.position + s.extents;
+    }
+    for (auto _ : state)
+    {
+        uint8_t* data = nullptr;
+        int size = 0;
+        if (BuildCarvedTile(data, size, baked->data(), static_cast<int>(baked->size()), 5, shapes, 2.0f, 0.5f, kTileSize) !=
+            kCarvedTileRebuilt)
+            state.SkipWithError("the tile was not carved");
+        NavFree(data);
+    }
+}
+
+// Recast bakes the same tile again with the obstacles as solid boxes.
+void BM_RecastRebuildTile5(benchmark::State& state)
+{
+    // The tile's floor and the pillars on it: every source widens the bake to the tiles it spans.
+    const float lo = kCarveTile * kTileSize, hi = lo + kTileSize - 0.001f;
+    std::vector<NavMeshBakeSource> sources;
+    for (const NavMeshBakeSource& source : Scene())
+    {
+        if (source.name != "Floor")
+        {
+            bool inside = true;
+            for (const Vector3f& v : source.vertices)
+                inside = inside && v.x >= lo && v.x <= hi && v.z >= lo && v.z <= hi;
+            if (inside)
+                sources.push_back(source);
+            continue;
+        }
+        NavMeshBakeSource floor = source;
+        floor.vertices = {Vector3f(lo, 0, lo), Vector3f(lo, 0, hi), Vector3f(hi, 0, hi), Vector3f(hi, 0, lo)};
+        sources.push_back(floor);
+    }
+    for (const float* at : kCarveBoxes)
+    {
+        NavMeshBakeSource box;
+        box.name = "Obstacle";
+        box.area = 1;
+        Vector3f corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vector3f(at[0] + (i & 1 ? 0.5f : -0.5f), i & 2 ? 1.0f : 0.0f, at[1] + (i & 4 ? 0.5f : -0.5f));
+        AppendBoxTriangles(corners, box);
+        sources.push_back(box);
+    }
+    NavMeshBakeSettings settings;
+    settings.tileSize = kTileSize;
+    NavMeshData* out = dynamic_cast<NavMeshData*>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
+    std::string error;
+    for (auto _ : state)
+        if (!BakeNavMesh(settings, sources, *out, error) || out->GetNavMeshTiles().size() != 1)
+            state.SkipWithError("the tile was not rebuilt");
+    DestroySingleObject(out);
+}
+
 BENCHMARK(BM_EngineCornerToCornerPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetourCornerToCornerPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineCrowdFrame500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetourCrowdFrame500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineCarveTile5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecastRebuildTile5)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
@@ -172,7 +263,8 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineCornerToCornerPath", "BM_DetourCornerToCornerPath", 1.3},
-                                 {"BM_EngineCrowdFrame500", "BM_DetourCrowdFrame500", 1.5}});
+                                 {"BM_EngineCrowdFrame500", "BM_DetourCrowdFrame500", 1.5},
+                                 {"BM_EngineCarveTile5", "BM_RecastRebuildTile5", 0.25}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
+#include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Tests/Navigation/NavComponentTestSupport.h"
 
 namespace nav_mesh_agent_tests
@@ -241,5 +243,48 @@ TEST_F(NavMeshAgentTest, CopyPathToGrowsTheRecordInBlocksOf32)
     // An invalid path resets and is refused.
     EXPECT_FALSE(agent->SetPath(untouched));
     EXPECT_FALSE(agent->HasPath());
+}
+
+TEST_F(NavMeshAgentTest, DeactivatingTheCurrentLinkIsRememberedUntilReactivated)
+{
+    // Row 3 of cells is missing: only the link crosses it.
+    LoadFloor(1, {24, 25, 26, 27, 28, 29, 30, 31});
+    GameObject* a = Make("link start", Vector3f(2.5f, 0.0f, 2.5f));
+    GameObject* b = Make("link end", Vector3f(2.5f, 0.0f, 4.5f));
+    OffMeshLink* link = Add<OffMeshLink>(*Make("link", Vector3f::zero));
+    ASSERT_NE(nullptr, link);
+    link->SetStartTransform(&a->GetTransform());
+    link->SetEndTransform(&b->GetTransform());
+    link->UpdatePositions();
+    ASSERT_NE(0u, link->GetLinkRef());
+
+    NavMeshAgent* agent = MakeAgent("jumper", Vector3f(2.5f, 0.0f, 0.5f));
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    OffMeshLinkData data;
+    EXPECT_FALSE(agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(0, data.valid);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(2.5f, 0.0f, 6.5f)));
+    Run(2);
+    ASSERT_TRUE(agent->GetNextOffMeshLinkData(data));
+    EXPECT_EQ(link->GetInstanceID(), data.instanceID);
+    for (int frame = 0; frame < 100 && !agent->IsOnOffMeshLink(); ++frame)
+        Run(1);
+    ASSERT_TRUE(agent->IsOnOffMeshLink());
+    ASSERT_TRUE(agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(1, data.valid);
+    EXPECT_EQ(1, data.activated);
+    EXPECT_EQ(link->GetInstanceID(), data.instanceID);
+    EXPECT_EQ(0, data.linkType);
+    EXPECT_NEAR(4.5f, data.end.z, 0.3f);
+
+    agent->ActivateCurrentOffMeshLink(false);
+    EXPECT_FALSE(link->GetActivated());
+    EXPECT_EQ(0u, manager->GetNavMesh()->offMeshLinkByRef(link->GetLinkRef())->flags);
+    agent->ActivateCurrentOffMeshLink(true);
+    EXPECT_TRUE(link->GetActivated());
+    EXPECT_EQ(1u, manager->GetNavMesh()->offMeshLinkByRef(link->GetLinkRef())->flags);
+    // Completing the link puts the agent at its end.
+    agent->CompleteOffMeshLink();
+    EXPECT_FALSE(agent->IsOnOffMeshLink());
 }
 }
