@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
+#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -64,4 +66,30 @@ TEST_P(NavigationScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, NavigationScriptTest,
                          ::testing::Values("Records", "Paths", "Agent", "Obstacle", "Link"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+}
+
+namespace navigation_internal_call_tests
+{
+// Every navigation class has exactly its bodies registered, under its full managed name.
+TEST(NavigationInternalCalls, EachClassHasItsBodies)
+{
+    ASSERT_TRUE(MonoTest::LaunchPlayerWithTestScripts());
+    struct Expected
+    {
+        const char* prefix;
+        int count;
+    } classes[] = {{"OrvixEngine.NavMeshAgent::", 68},    {"OrvixEngine.NavMesh::", 18},
+                   {"OrvixEngine.NavMeshObstacle::", 21}, {"OrvixEngine.NavMeshPath::", 6},
+                   {"OrvixEngine.OffMeshLinkData::", 1},  {"OrvixEngine.OffMeshLink::", 18}};
+    int total = 0;
+    for (const Expected& c : classes)
+    {
+        int count = 0;
+        for (const InternalCallEntry& entry : GetRegisteredInternalCalls())
+            count += strncmp(entry.name, c.prefix, strlen(c.prefix)) == 0 ? 1 : 0;
+        EXPECT_EQ(c.count, count) << c.prefix;
+        total += count;
+    }
+    EXPECT_EQ(132, total);
+}
 }

@@ -117,14 +117,31 @@ namespace TestScripts
         {
             Expect e = new Expect();
             GameObject a = new GameObject("Link start");
-            a.transform.position = new Vector3(96.5f, 0.0f, 96.5f);
+            // Over the wall of row 1, which the walk goes round by x 96.
+            a.transform.position = new Vector3(100.5f, 0.0f, 96.5f);
             GameObject b = new GameObject("Link end");
-            b.transform.position = new Vector3(96.5f, 0.0f, 98.5f);
+            b.transform.position = new Vector3(100.5f, 0.0f, 98.5f);
             OffMeshLink link = a.AddComponent<OffMeshLink>();
             link.startTransform = a.transform;
             link.endTransform = b.transform;
             e.True("start transform", link.startTransform == a.transform);
             link.UpdatePositions();
+
+            GameObject walker = new GameObject("Link walker");
+            walker.transform.position = new Vector3(100.5f, 0.0f, 96.2f);
+            NavMeshAgent agent = walker.AddComponent<NavMeshAgent>();
+            NavMeshPath path = new NavMeshPath();
+            e.True("a path over the link", agent.CalculatePath(new Vector3(100.5f, 0.0f, 98.8f), path));
+            e.True("the agent takes it", agent.SetPath(path));
+            OffMeshLinkData next = agent.nextOffMeshLinkData;
+            e.True("the next link is valid", next.valid);
+            e.True("and active", next.activated);
+            e.Equal("made by a component", OffMeshLinkType.LinkTypeManual, next.linkType);
+            e.Near("its start", new Vector3(100.5f, 0.0f, 96.5f), next.startPos, 0.3f);
+            e.Near("its end", new Vector3(100.5f, 0.0f, 98.5f), next.endPos, 0.3f);
+            e.True("its component", next.offMeshLink == link);
+            OrvixEngine.Object.DestroyImmediate(walker);
+
             link.costOverride = -3.0f;
             e.Exact("cost override", -3.0f, link.costOverride);
             link.area = 3;
