@@ -7,13 +7,22 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Navigation/Carving/NavMeshCarving.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMesh/NavMeshQuery.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Transform.h"
 
 namespace
 {
@@ -24,6 +33,21 @@ const int kManagerPathGrowth = 32;
 const float kManagerDefaultPredictionTime = 2.0f;
 const int kManagerDefaultIterations = 100;
 const float kManagerBakeTolerance = 1e-5f;
+const int kManagerMaxTransformJobs = 16;
+const int kManagerAgentsPerTransformJob = 10;
+const char* const kManagerAgentAndObstacle =
+    "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to errorneous behavior.";
+
+// One frame's agent transform writes: each job fills its slice of the two arrays.
+struct TransformJobContext
+{
+    NavMeshAgent* const* agents;
+    const int* first;
+    const int* count;
+    float dt;
+    Transform** changed;
+    int* masks;
+};
 
 NavMeshManager* s_NavMeshManager = nullptr;
 
@@ -104,20 +128,30 @@ NavMeshTriangulation::NavMeshTriangulation() : vertices(kMemAI), indices(kMemAI)
 
 NavMeshManager::NavMeshManager()
     : m_QueryExtents(Vector3f::zero), m_AvoidancePredictionTime(kManagerDefaultPredictionTime),
-      m_PathfindingIterationsPerFrame(kManagerDefaultIterations), m_Crowd(nullptr), m_Mesh(nullptr), m_Query(nullptr),
-      m_HeightQuery(nullptr), m_NextSurfaceID(0)
+      m_PathfindingIterationsPerFrame(kManagerDefaultIterations), m_Crowd(nullptr), m_Carving(nullptr), m_Mesh(nullptr), m_Query(nullptr),
+      m_HeightQuery(nullptr), m_NextSurfaceID(0), m_LastTransformJobCount(0)
 {
+    memset(m_TransformSliceFirst, 0, sizeof(m_TransformSliceFirst));
+    memset(m_TransformSliceCount, 0, sizeof(m_TransformSliceCount));
     memset(&m_BakeSettings, 0, sizeof(m_BakeSettings));
 }
 
 NavMeshManager::~NavMeshManager()
 {
     Cleanup();
+    delete m_Carving;
     delete m_Crowd;
 }
 
 void NavMeshManager::Cleanup()
 {
+    // Carving jobs read the tiles about to go: wait for them and drop what they made.
+    if (m_Carving != nullptr)
+        m_Carving->DiscardResults();
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowd();
+    for (OffMeshLink* link : m_Links)
+        link->RemoveLink();
     // Crowd agents hold corridors into the mesh: none may outlive it.
     if (m_Crowd != nullptr)
         for (int i = 0; i < m_Crowd->AgentCapacity(); ++i)
@@ -187,6 +221,8 @@ void NavMeshManager::Initialize(const NavMeshData& data)
         m_HeightQuery->SetTolerances(1.05f * m_BakeSettings.walkableClimb, m_BakeSettings.cellSize);
         if (!InitializeCrowd())
             failed = 4;
+        else if (m_Carving == nullptr)
+            m_Carving = new (std::nothrow) NavMeshCarving(*this);
     }
     if (failed >= 0)
     {
@@ -197,6 +233,9 @@ void NavMeshManager::Initialize(const NavMeshData& data)
 
 int NavMeshManager::LoadData(NavMeshData& data)
 {
+    // Running carving jobs must not see the mesh change under them.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyResults();
     if (m_Mesh != nullptr)
     {
         const NavMeshParams& a = data.GetNavMeshParams();
@@ -218,7 +257,10 @@ int NavMeshManager::LoadData(NavMeshData& data)
     }
     const int surfaceID = AddSurface(data);
     if (surfaceID != 0)
+    {
+        PlaceWaitingAgents();
         return surfaceID;
+    }
     if (m_Surfaces.empty())
         Cleanup();
     return 0;
@@ -262,11 +304,15 @@ int NavMeshManager::AddSurface(NavMeshData& data)
             surface.connections.push_back(ref);
     }
     m_Surfaces[surfaceID] = surface;
+    if (m_Carving != nullptr)
+        m_Carving->AddSurface(surfaceID);
     return surfaceID;
 }
 
 void NavMeshManager::RemoveSurface(int surfaceID)
 {
+    if (m_Carving != nullptr)
+        m_Carving->ApplyResults();
     std::map<int, NavMeshSurface>::iterator it = m_Surfaces.find(surfaceID);
     if (it == m_Surfaces.end())
         return;
@@ -636,12 +682,129 @@ bool NavMeshManager::AddCarvedTile(uint8_t* bytes, int size, int surfaceID)
     return false;
 }
 
+void NavMeshManager::PlaceWaitingAgents()
+{
+    // Placing never changes the list, but a failed placement logs: walk by index.
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        if (m_Agents[i]->GetCrowdHandle() == -1)
+            m_Agents[i]->AddToCrowd();
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& handle)
+{
+    if (handle != -1)
+        return;
+    handle = static_cast<int>(m_Agents.size());
+    m_Agents.push_back(&agent);
+    Orvix::GameObject* go = agent.GetGameObjectPtr();
+    const NavMeshObstacle* obstacle =
+        go != nullptr ? ObjectCast<NavMeshObstacle>(go->QueryComponentByType(ClassID_NavMeshObstacle)) : nullptr;
+    if (obstacle != nullptr && obstacle->GetManagerHandle() != -1)
+        WarningStringWithContext(kManagerAgentAndObstacle, go->GetInstanceID());
+}
+
+void NavMeshManager::UnregisterAgent(int& handle)
+{
+    if (handle < 0 || handle >= static_cast<int>(m_Agents.size()))
+        return;
+    m_Agents[handle] = m_Agents.back();
+    m_Agents[handle]->SetManagerHandle(handle);
+    m_Agents.pop_back();
+    handle = -1;
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& handle)
+{
+    if (handle != -1)
+        return;
+    handle = static_cast<int>(m_Obstacles.size());
+    const ObstacleEntry entry = {&obstacle, -1, -1};
+    m_Obstacles.push_back(entry);
+    Orvix::GameObject* go = obstacle.GetGameObjectPtr();
+    const NavMeshAgent* agent =
+        go != nullptr ? ObjectCast<NavMeshAgent>(go->QueryComponentByType(ClassID_NavMeshAgent)) : nullptr;
+    if (agent != nullptr && agent->GetManagerHandle() != -1)
+        WarningStringWithContext(kManagerAgentAndObstacle, go->GetInstanceID());
+}
+
+void NavMeshManager::UnregisterObstacle(int& handle)
+{
+    if (handle < 0 || handle >= static_cast<int>(m_Obstacles.size()))
+        return;
+    ObstacleEntry& entry = m_Obstacles[handle];
+    if (entry.carvingHandle != -1 && m_Carving != nullptr)
+        m_Carving->RemoveObstacle(entry.carvingHandle);
+    if (entry.crowdHandle != -1 && m_Crowd != nullptr)
+        m_Crowd->RemoveObstacle(entry.crowdHandle);
+    entry = m_Obstacles.back();
+    entry.obstacle->SetManagerHandle(handle);
+    m_Obstacles.pop_back();
+    handle = -1;
+}
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& handle)
+{
+    if (handle != -1)
+        return;
+    handle = static_cast<int>(m_Links.size());
+    m_Links.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int& handle)
+{
+    if (handle < 0 || handle >= static_cast<int>(m_Links.size()))
+        return;
+    m_Links[handle] = m_Links.back();
+    m_Links[handle]->SetManagerHandle(handle);
+    m_Links.pop_back();
+    handle = -1;
+}
+
+void NavMeshManager::UpdateOffMeshLinks()
+{
+    const bool playing = IsPlayModeActive();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->UpdateLink(playing);
+}
+
 void NavMeshManager::Update()
 {
     if (m_Query == nullptr)
         return;
+    // Tiles cut by last frame's carving go in before anything moves.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyResults();
+    // Agents on a component's link follow it when the component remakes the link.
+    std::vector<std::pair<NavMeshAgent*, int>> onLinks;
+    for (NavMeshAgent* agent : m_Agents)
+    {
+        const PolyRef ref = agent->GetCurrentLinkRef();
+        uint32_t userID = 0;
+        if (ref != 0 && !NavStatusFailed(m_Mesh->offMeshLinkUserId(ref, userID)) && userID != 0)
+            onLinks.push_back(std::make_pair(agent, static_cast<int>(userID)));
+    }
+    UpdateOffMeshLinks();
+    for (const std::pair<NavMeshAgent*, int>& entry : onLinks)
+    {
+        const OffMeshLink* link = ObjectCast<OffMeshLink>(Object::IDToPointer(entry.second));
+        if (link != nullptr && link->GetLinkRef() != 0)
+            entry.first->SetCurrentLinkRef(link->GetLinkRef());
+    }
     const TimeManager* time = GetTimeManagerPtr();
     UpdateCrowd(time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+int NavMeshManager::TransformJobCount(int agentCount)
+{
+    const int jobs = agentCount / kManagerAgentsPerTransformJob + 1;
+    return jobs < kManagerMaxTransformJobs ? jobs : kManagerMaxTransformJobs;
+}
+
+void NavMeshManager::RunTransformSlice(void* context, unsigned slice)
+{
+    const TransformJobContext& ctx = *static_cast<const TransformJobContext*>(context);
+    for (int i = ctx.first[slice]; i < ctx.first[slice] + ctx.count[slice]; ++i)
+        ctx.masks[i] = ctx.agents[i]->UpdateTransform(ctx.dt, ctx.changed[i]);
 }
 
 void NavMeshManager::UpdateCrowd(float dt)
@@ -649,6 +812,80 @@ void NavMeshManager::UpdateCrowd(float dt)
     if (!(dt > 0.0f) || m_Crowd == nullptr || m_Query == nullptr)
         return;
     m_Crowd->Update(dt);
+    const int count = static_cast<int>(m_Agents.size());
+    if (count == 0)
+        return;
+    m_LastTransformJobCount = TransformJobCount(count);
+    CrowdManager::JobSlices(count, m_LastTransformJobCount, m_TransformSliceFirst, m_TransformSliceCount);
+    std::vector<Transform*> changed(static_cast<size_t>(count), nullptr);
+    std::vector<int> masks(static_cast<size_t>(count), 0);
+    TransformJobContext ctx = {m_Agents.data(), m_TransformSliceFirst, m_TransformSliceCount, dt, changed.data(),
+                               masks.data()};
+    if (GetJobScheduler() == nullptr)
+    {
+        for (int k = 0; k < m_LastTransformJobCount; ++k)
+            RunTransformSlice(&ctx, static_cast<unsigned>(k));
+    }
+    else
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &NavMeshManager::RunTransformSlice, &ctx, m_LastTransformJobCount);
+        SyncFence(fence);
+    }
+    // The agents' own moves must not feed back into the crowd.
+    NavMeshAgent::SetTransformMessagesEnabled(false);
+    for (int i = 0; i < count; ++i)
+        if (masks[static_cast<size_t>(i)] != 0 && changed[static_cast<size_t>(i)] != nullptr)
+            changed[static_cast<size_t>(i)]->NotifyTransformChanged(masks[static_cast<size_t>(i)]);
+    NavMeshAgent::SetTransformMessagesEnabled(true);
+}
+
+void NavMeshManager::UpdateObstacles()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (ObstacleEntry& entry : m_Obstacles)
+    {
+        NavMeshObstacle& obstacle = *entry.obstacle;
+        obstacle.UpdateState(dt);
+        const bool carves = obstacle.GetCarving() && !obstacle.IsMoving();
+        if (m_Carving != nullptr)
+        {
+            if (carves && entry.carvingHandle == -1)
+                m_Carving->AddObstacle(obstacle, entry.carvingHandle);
+            else if (!carves && entry.carvingHandle != -1)
+                m_Carving->RemoveObstacle(entry.carvingHandle);
+        }
+        if (m_Crowd == nullptr)
+            continue;
+        if (carves)
+        {
+            if (entry.crowdHandle != -1)
+                m_Crowd->RemoveObstacle(entry.crowdHandle);
+            continue;
+        }
+        if (entry.crowdHandle == -1 && !m_Crowd->AddObstacle(entry.crowdHandle))
+            continue;
+        Vector3f center, xAxis, yAxis, zAxis;
+        obstacle.GetWorldCenterAndAxes(center, xAxis, yAxis, zAxis);
+        m_Crowd->SetObstacleMotion(entry.crowdHandle, center, obstacle.GetVelocity());
+        if (obstacle.GetShape() == 0)
+            m_Crowd->SetObstacleCapsule(entry.crowdHandle, obstacle.GetScaledExtents(), xAxis, yAxis, zAxis);
+        else
+            m_Crowd->SetObstacleBox(entry.crowdHandle, obstacle.GetScaledExtents(), xAxis, yAxis, zAxis);
+    }
+    UpdateCarving();
+}
+
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carving == nullptr || m_Mesh == nullptr)
+        return;
+    m_Carving->PrepareJobs();
+    m_Carving->ScheduleJobs();
+    // Outside play mode nothing else applies them.
+    if (!IsPlayModeActive())
+        m_Carving->ApplyResults();
 }
 
 NavMeshManager* GetNavMeshManager()

@@ -14,7 +14,11 @@
 
 class CrowdManager;
 class HeightMeshQuery;
+class NavMeshAgent;
+class NavMeshCarving;
 class NavMeshData;
+class NavMeshObstacle;
+class OffMeshLink;
 class dtNavMesh;
 class dtNavMeshQuery;
 struct NavMeshTileData;
@@ -71,6 +75,14 @@ struct NavMeshSurface
     std::vector<PolyRef> connections;
 };
 
+// A registered obstacle and what it is now: cut into the mesh or avoided by the crowd.
+struct ObstacleEntry
+{
+    NavMeshObstacle* obstacle;
+    int carvingHandle; // -1 while not carving
+    int crowdHandle;   // -1 while not a crowd obstacle
+};
+
 class NavMeshManager
 {
 public:
@@ -120,9 +132,34 @@ public:
     // bytes it refuses are released and the refusal is reported.
     [[nodiscard]] bool AddCarvedTile(uint8_t* bytes, int size, int surfaceID);
 
-    // The frame's navigation step: the crowd moves by the time manager's delta time.
+    // Component registries: the handle is the index in the list; unregistering
+    // moves the last entry into the freed index.
+    void RegisterAgent(NavMeshAgent& agent, int& handle);
+    void UnregisterAgent(int& handle);
+    void RegisterObstacle(NavMeshObstacle& obstacle, int& handle);
+    void UnregisterObstacle(int& handle);
+    void RegisterOffMeshLink(OffMeshLink& link, int& handle);
+    void UnregisterOffMeshLink(int& handle);
+    int GetAgentCount() const { return static_cast<int>(m_Agents.size()); }
+    int GetObstacleCount() const { return static_cast<int>(m_Obstacles.size()); }
+    const ObstacleEntry& GetObstacleEntry(int i) const { return m_Obstacles[i]; }
+    int GetOffMeshLinkCount() const { return static_cast<int>(m_Links.size()); }
+
+    // The frame's navigation step: off-mesh links, then the crowd moves by the
+    // time manager's delta time and the agents' transforms follow.
     void Update();
+    void UpdateOffMeshLinks();
     void UpdateCrowd(float dt);
+    // After the behaviours' Update: obstacles decide between carving and avoidance,
+    // then the carving schedules the tiles their changes touch.
+    void UpdateObstacles();
+    void UpdateCarving();
+    NavMeshCarving* GetCarving() const { return m_Carving; }
+    // How the last UpdateCrowd split the agents' transform writes.
+    int LastTransformJobCount() const { return m_LastTransformJobCount; }
+    const int* LastTransformJobSlices() const { return m_TransformSliceCount; }
+    // Transform jobs for that many agents: count / 10 + 1, at most 16.
+    static int TransformJobCount(int agentCount);
 
     const dtNavMesh* GetNavMesh() const { return m_Mesh; }
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Query; }
@@ -139,6 +176,8 @@ private:
     void Initialize(const NavMeshData& data);
     [[nodiscard]] bool InitializeCrowd();
     [[nodiscard]] int AddSurface(NavMeshData& data);
+    void PlaceWaitingAgents();
+    static void RunTransformSlice(void* context, unsigned slice);
     [[nodiscard]] bool SnapToMesh(const Vector3f& position, const dtQueryFilter& filter, PolyRef& ref,
                                   Vector3f& nearest) const;
 
@@ -147,11 +186,18 @@ private:
     float m_AvoidancePredictionTime;
     int m_PathfindingIterationsPerFrame;
     CrowdManager* m_Crowd;
+    NavMeshCarving* m_Carving; // made with the crowd, kept for the manager's life
     dtNavMesh* m_Mesh;
     dtNavMeshQuery* m_Query;
     HeightMeshQuery* m_HeightQuery;
     int m_NextSurfaceID;
     std::map<int, NavMeshSurface> m_Surfaces;
+    std::vector<NavMeshAgent*> m_Agents;
+    std::vector<ObstacleEntry> m_Obstacles;
+    std::vector<OffMeshLink*> m_Links;
+    int m_LastTransformJobCount;
+    int m_TransformSliceFirst[16];
+    int m_TransformSliceCount[16];
 };
 
 // The process's manager, null before it is created and after it is destroyed.

@@ -47,6 +47,7 @@ void RegisterInternalCalls_OrvixEngineCollider();
 void RegisterInternalCalls_OrvixEngineJoint();
 void RegisterInternalCalls_OrvixEngineRigidbody();
 void RegisterInternalCalls_OrvixEngineAnimator();
+void RegisterInternalCalls_OrvixEngineNavigation();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
@@ -144,6 +145,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineJoint();
     RegisterInternalCalls_OrvixEngineRigidbody();
     RegisterInternalCalls_OrvixEngineAnimator();
+    RegisterInternalCalls_OrvixEngineNavigation();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();

@@ -31,6 +31,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
@@ -64,6 +66,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/FontSources.h"
 #include "Tools/DataBuilder/ImageSources.h"
+#include "Tools/DataBuilder/NavMeshSources.h"
 #include "Tools/DataBuilder/SourceFields.h"
 
 using Orvix::GameObject;
@@ -259,6 +262,7 @@ struct BuildSession::Unit
     std::vector<int64_t> builtinIDs; // per object, for the default resources
     std::set<Unit*> uses;             // asset files referenced directly
     int owner = kOwnerNone;
+    const SourceValue* navigation = nullptr; // a level's "navigation", baked after the fields
 };
 
 struct BuildSession::PendingFields
@@ -502,6 +506,9 @@ bool BuildSession::MakeAll()
 
     if (!ApplyPendingFields())
         return false;
+    for (Unit* level : m_Levels)
+        if (level->navigation != nullptr && !MakeNavigation(*level))
+            return false;
     HashScriptProperties();
     AssignOwners();
     return true;
@@ -581,7 +588,7 @@ bool BuildSession::MakeLevel(int levelIndex, const std::string& path)
     m_LevelPaths.push_back(LevelPathOf(path));
     m_Scopes.push_back(Scope{path, {}});
     unit.scope = &m_Scopes.back();
-    if (!CheckSourceKeys(*scene, {"gameObjects", "renderSettings"}, "a scene", problem))
+    if (!CheckSourceKeys(*scene, {"gameObjects", "renderSettings", "navigation"}, "a scene", problem))
         return Fail(path, "", problem);
     const SourceValue* gameObjects = FindKey(*scene, "gameObjects");
     if (gameObjects != nullptr && !gameObjects->is_array())
@@ -601,6 +608,32 @@ bool BuildSession::MakeLevel(int levelIndex, const std::string& path)
         Adopt(settings, unit);
         m_Pending.push_back(PendingFields{settings, renderSettings, unit.scope, &unit, "\"renderSettings\""});
     }
+    unit.navigation = FindKey(*scene, "navigation");
+    return true;
+}
+
+bool BuildSession::MakeNavigation(Unit& unit)
+{
+    NavMeshData* data = ObjectCast<NavMeshData>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
+    if (data == nullptr)
+        return Fail(unit.path, "\"navigation\"", "the navigation data cannot be made");
+    ResetAndAwakeNewObject(*data);
+    m_Singles.push_back(data);
+    Adopt(data, unit);
+    std::string object, problem;
+    const Scope& scope = *unit.scope;
+    NavigationNameLookup lookup = [&scope](const std::string& name) -> Object* {
+        std::map<std::string, Object*>::const_iterator found = scope.ids.find(name);
+        return found != scope.ids.end() ? found->second : nullptr;
+    };
+    if (!BakeSceneNavigation(*unit.navigation, lookup, *data, object, problem))
+        return Fail(unit.path, object, problem);
+    NavMeshSettings* settings = ObjectCast<NavMeshSettings>(CreateManagerFromCode(ClassID_NavMeshSettings));
+    if (settings == nullptr)
+        return Fail(unit.path, "\"navigation\"", "the navigation settings cannot be made");
+    settings->SetNavMeshData(PPtr<NavMeshData>(data));
+    m_Singles.push_back(settings);
+    Adopt(settings, unit);
     return true;
 }
 

@@ -76,6 +76,8 @@ private:
     bool MakeAll();
     bool MakeManagers(const SourceValue& settings);
     bool MakeLevel(int levelIndex, const std::string& path);
+    // The level's baked NavMeshData and the NavMeshSettings that references it, after its objects' fields.
+    bool MakeNavigation(Unit& unit);
     bool MakeGameObject(const SourceValue& entry, Transform* parent, Scope& scope, Unit& unit,
                         const std::string& parentPath, std::vector<std::string>& prefabStack,
                         Orvix::GameObject** made);

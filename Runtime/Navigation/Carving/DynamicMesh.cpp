@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Core/Logging/LogAssert.h"
+
 namespace
 {
 const int kDynamicMeshWeldBuckets = 2048;
@@ -170,6 +172,8 @@ void DynamicMesh::ClipPolygonByHull(std::vector<Vector3f>& points, std::vector<u
         }
         if (outPoints.size() > static_cast<size_t>(kMaxClipVerts))
         {
+            // Vertex codes and the clip buffers end here: the polygon stays whole under this hull.
+            WarningString("A carved polygon was clipped to more than 32 vertices; the obstacle does not carve it.");
             points.clear();
             codes.clear();
             return;

@@ -1,0 +1,677 @@
+// Internal calls of the navigation classes: OrvixEngine.NavMeshAgent,
+// NavMesh, NavMeshObstacle, NavMeshPath, OffMeshLinkData and OffMeshLink.
+// A path's native record hangs off its m_Ptr field, found by name because
+// the runtime lays managed fields out itself.
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshAreas.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform.h"
+
+// NavMeshHit as scripts read it: the hit flag is a full int. 36 bytes.
+struct NavMeshHitRecord
+{
+    Vector3f position;
+    Vector3f normal;
+    float distance;
+    int32_t mask;
+    int32_t hit;
+};
+static_assert(sizeof(NavMeshHitRecord) == 36, "NavMeshHit crosses to scripts as 36 bytes");
+
+namespace
+{
+// Corners computed on the stack up to this many polygons, on the heap above.
+const int kStackCornerPolygons = 163;
+
+void WriteHit(NavMeshHitRecord* out, const NavMeshHit& hit)
+{
+    if (out == nullptr)
+        return;
+    out->position = hit.position;
+    out->normal = hit.normal;
+    out->distance = hit.distance;
+    out->mask = hit.mask;
+    out->hit = hit.hit ? 1 : 0;
+}
+
+// The global queries' filter: every area costs 1, the mask admits the areas.
+dtQueryFilter MaskFilter(int areaMask)
+{
+    dtQueryFilter filter;
+    for (int i = 0; i < kNavMeshAreaCount; ++i)
+        filter.areaCost[i] = 1.0f;
+    filter.areaMask = static_cast<uint32_t>(areaMask);
+    return filter;
+}
+
+NavMeshPath* PathRecord(ScriptingObjectPtr path)
+{
+    void** field = GetScriptingObjectPointerField(path, "m_Ptr");
+    return field != nullptr ? static_cast<NavMeshPath*>(*field) : nullptr;
+}
+
+// The record of a path argument; a null path (or one without a record) raises.
+NavMeshPath* PathRecordOrRaise(ScriptingObjectPtr path)
+{
+    NavMeshPath* record = PathRecord(path);
+    if (record == nullptr)
+        RaiseNullException("The path is null.");
+    return record;
+}
+
+void DeletePathRecord(void* record)
+{
+    delete static_cast<NavMeshPath*>(record);
+}
+
+ScriptingArrayPtr NewVector3Array(const Vector3f* values, size_t count)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().vector3, sizeof(Vector3f), count);
+    if (array != nullptr && count != 0)
+        memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(Vector3f)), values, count * sizeof(Vector3f));
+    return array;
+}
+
+ScriptingArrayPtr NewIntArray(const int* values, size_t count)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().systemInt32, sizeof(int), count);
+    if (array != nullptr && count != 0)
+        memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(int)), values, count * sizeof(int));
+    return array;
+}
+
+bool HasNaN(const Vector3f& v)
+{
+    return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+}
+}
+
+// --- NavMeshAgent --------------------------------------------------------------------------------
+
+#define NAV_AGENT_PROPERTY(Name, Type, Getter, Setter)                                              \
+    ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_Prop##Name, Type, native->Getter())    \
+    ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_Prop##Name, Type, native->Setter(value))
+NAV_AGENT_PROPERTY(StoppingDistance, float, GetStoppingDistance, SetStoppingDistance)
+NAV_AGENT_PROPERTY(BaseOffset, float, GetBaseOffset, SetBaseOffset)
+NAV_AGENT_PROPERTY(AutoTraverseOffMeshLink, bool, GetAutoTraverseOffMeshLink, SetAutoTraverseOffMeshLink)
+NAV_AGENT_PROPERTY(AutoBraking, bool, GetAutoBraking, SetAutoBraking)
+NAV_AGENT_PROPERTY(AutoRepath, bool, GetAutoRepath, SetAutoRepath)
+NAV_AGENT_PROPERTY(Speed, float, GetSpeed, SetSpeed)
+NAV_AGENT_PROPERTY(AngularSpeed, float, GetAngularSpeed, SetAngularSpeed)
+NAV_AGENT_PROPERTY(Acceleration, float, GetAcceleration, SetAcceleration)
+NAV_AGENT_PROPERTY(UpdatePosition, bool, GetUpdatePosition, SetUpdatePosition)
+NAV_AGENT_PROPERTY(UpdateRotation, bool, GetUpdateRotation, SetUpdateRotation)
+NAV_AGENT_PROPERTY(Radius, float, GetRadius, SetRadius)
+NAV_AGENT_PROPERTY(Height, float, GetHeight, SetHeight)
+NAV_AGENT_PROPERTY(ObstacleAvoidanceType, int, GetObstacleAvoidanceType, SetObstacleAvoidanceType)
+NAV_AGENT_PROPERTY(AvoidancePriority, int, GetAvoidancePriority, SetAvoidancePriority)
+#undef NAV_AGENT_PROPERTY
+// walkableMask and areaMask are one field.
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAreaMask, int, static_cast<int>(native->GetWalkableMask()))
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAreaMask, int,
+                  native->SetWalkableMask(static_cast<uint32_t>(value)))
+
+ORVIX_BINDING_GET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_get_destination, Vector3f, native->GetDestination())
+ORVIX_BINDING_SET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_set_destination, Vector3f,
+                      static_cast<void>(native->SetDestination(*value)))
+ORVIX_BINDING_GET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_get_velocity, Vector3f, native->GetVelocity())
+ORVIX_BINDING_SET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_set_velocity, Vector3f, native->SetVelocity(*value))
+ORVIX_BINDING_GET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_get_nextPosition, Vector3f, native->GetNextPosition())
+ORVIX_BINDING_SET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_set_nextPosition, Vector3f,
+                      native->SetNextPosition(*value))
+ORVIX_BINDING_GET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_get_steeringTarget, Vector3f,
+                      native->GetSteeringTarget())
+ORVIX_BINDING_GET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_get_desiredVelocity, Vector3f,
+                      native->GetDesiredVelocity())
+ORVIX_BINDING_GET_REF(NavMeshAgent, NavMeshAgent_CUSTOM_INTERNAL_get_pathEndPosition, Vector3f,
+                      native->GetPathEndPosition())
+
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropRemainingDistance, float, native->GetRemainingDistance())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnOffMeshLink, bool, native->IsOnOffMeshLink())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHasPath, bool, native->HasPath())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathPending, bool, native->PathPending())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsPathStale, bool, native->IsPathStale())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, int, native->GetPathStatus())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnNavMesh, bool, native->IsOnNavMesh())
+
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingObjectPtr self, const Vector3f* target)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    // A destination that is not a number is refused before it reaches the crowd.
+    return agent != nullptr && !HasNaN(*target) && agent->SetDestination(*target);
+}
+
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp(ScriptingObjectPtr self, const Vector3f* position)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    return agent != nullptr && agent->Warp(*position);
+}
+
+void NavMeshAgent_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* offset)
+{
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        agent->Move(*offset);
+}
+
+void NavMeshAgent_CUSTOM_StopInternal(ScriptingObjectPtr self)
+{
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        agent->Stop();
+}
+
+void NavMeshAgent_CUSTOM_Resume(ScriptingObjectPtr self)
+{
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        agent->Resume();
+}
+
+void NavMeshAgent_CUSTOM_ResetPath(ScriptingObjectPtr self)
+{
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        agent->ResetPath();
+}
+
+bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingObjectPtr path)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    if (agent == nullptr)
+        return false;
+    NavMeshPath* record = PathRecordOrRaise(path);
+    return record != nullptr && agent->SetPath(*record);
+}
+
+void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingObjectPtr path)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    if (agent == nullptr)
+        return;
+    if (NavMeshPath* record = PathRecordOrRaise(path))
+        static_cast<void>(agent->CopyPathTo(*record));
+}
+
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingObjectPtr self, const Vector3f* target,
+                                                             ScriptingObjectPtr path)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    if (agent == nullptr)
+        return false;
+    NavMeshPath* record = PathRecordOrRaise(path);
+    return record != nullptr && agent->CalculatePolygonPath(*target, *record) > 0;
+}
+
+bool NavMeshAgent_CUSTOM_FindClosestEdge(ScriptingObjectPtr self, NavMeshHitRecord* hit)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    if (agent == nullptr)
+        return false;
+    NavMeshHit result = {};
+    const bool found = agent->DistanceToEdge(result);
+    if (agent->IsOnNavMesh())
+        WriteHit(hit, result);
+    return found;
+}
+
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(ScriptingObjectPtr self, const Vector3f* target, NavMeshHitRecord* hit)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    if (agent == nullptr)
+        return false;
+    NavMeshHit result = {};
+    const bool blocked = agent->Raycast(*target, result);
+    if (agent->IsOnNavMesh())
+        WriteHit(hit, result);
+    return blocked;
+}
+
+bool NavMeshAgent_CUSTOM_SamplePathPosition(ScriptingObjectPtr self, int areaMask, float maxDistance,
+                                            NavMeshHitRecord* hit)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    if (agent == nullptr)
+        return false;
+    NavMeshHit result = {};
+    const bool found = agent->SamplePathPosition(areaMask, maxDistance, result);
+    if (agent->IsOnNavMesh())
+        WriteHit(hit, result);
+    return found;
+}
+
+void NavMeshAgent_CUSTOM_SetAreaCost(ScriptingObjectPtr self, int area, float cost)
+{
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        agent->SetAreaCost(area, cost);
+}
+
+float NavMeshAgent_CUSTOM_GetAreaCost(ScriptingObjectPtr self, int area)
+{
+    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    return agent != nullptr ? agent->GetAreaCost(area) : 0.0f;
+}
+
+void NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink(ScriptingObjectPtr self, bool activated)
+{
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        agent->ActivateCurrentOffMeshLink(activated);
+}
+
+void NavMeshAgent_CUSTOM_CompleteOffMeshLink(ScriptingObjectPtr self)
+{
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        agent->CompleteOffMeshLink();
+}
+
+OffMeshLinkData NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal(ScriptingObjectPtr self)
+{
+    OffMeshLinkData data = OffMeshLinkData();
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        static_cast<void>(agent->GetCurrentOffMeshLinkData(data));
+    return data;
+}
+
+OffMeshLinkData NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal(ScriptingObjectPtr self)
+{
+    OffMeshLinkData data = OffMeshLinkData();
+    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+        static_cast<void>(agent->GetNextOffMeshLinkData(data));
+    return data;
+}
+
+// --- NavMesh -------------------------------------------------------------------------------------
+
+bool NavMesh_CUSTOM_INTERNAL_CALL_Raycast(const Vector3f* source, const Vector3f* target, NavMeshHitRecord* hit,
+                                          int areaMask)
+{
+    NavMeshHit result = {};
+    NavMeshManager* manager = GetNavMeshManager();
+    const bool blocked = manager != nullptr && manager->Raycast(result, *source, *target, MaskFilter(areaMask));
+    WriteHit(hit, result);
+    return blocked;
+}
+
+bool NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal(const Vector3f* source, const Vector3f* target, int areaMask,
+                                                        ScriptingObjectPtr path)
+{
+    NavMeshPath* record = PathRecordOrRaise(path);
+    NavMeshManager* manager = GetNavMeshManager();
+    if (record == nullptr || manager == nullptr)
+        return false;
+    return manager->CalculatePath(*record, *source, *target, MaskFilter(areaMask)) > 0;
+}
+
+bool NavMesh_CUSTOM_INTERNAL_CALL_FindClosestEdge(const Vector3f* source, NavMeshHitRecord* hit, int areaMask)
+{
+    NavMeshHit result = {};
+    NavMeshManager* manager = GetNavMeshManager();
+    const bool found = manager != nullptr && manager->FindClosestEdge(result, *source, MaskFilter(areaMask));
+    WriteHit(hit, result);
+    return found;
+}
+
+bool NavMesh_CUSTOM_INTERNAL_CALL_SamplePosition(const Vector3f* source, NavMeshHitRecord* hit, float maxDistance,
+                                                 int areaMask)
+{
+    NavMeshHit result = {};
+    NavMeshManager* manager = GetNavMeshManager();
+    const bool found =
+        manager != nullptr && manager->SamplePosition(result, *source, MaskFilter(areaMask), maxDistance);
+    WriteHit(hit, result);
+    return found;
+}
+
+void NavMesh_CUSTOM_SetAreaCost(int area, float cost)
+{
+    if (NavMeshAreas* areas = GetNavMeshAreas())
+        areas->SetAreaCost(static_cast<unsigned>(area), cost);
+}
+
+float NavMesh_CUSTOM_GetAreaCost(int area)
+{
+    const NavMeshAreas* areas = GetNavMeshAreas();
+    return areas != nullptr ? areas->GetAreaCost(static_cast<unsigned>(area)) : 0.0f;
+}
+
+int NavMesh_CUSTOM_GetAreaFromName(ScriptingStringPtr name)
+{
+    const NavMeshAreas* areas = GetNavMeshAreas();
+    return areas != nullptr ? areas->GetAreaFromName(ScriptingStringToCpp(name)) : -1;
+}
+
+void NavMesh_CUSTOM_TriangulateInternal(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices, ScriptingArrayPtr* areas)
+{
+    NavMeshTriangulation triangulation;
+    if (const NavMeshManager* manager = GetNavMeshManager())
+        manager->Triangulate(triangulation);
+    if (vertices != nullptr)
+        *vertices = NewVector3Array(triangulation.vertices.data(), triangulation.vertices.size());
+    if (indices != nullptr)
+        *indices = NewIntArray(triangulation.indices.data(), triangulation.indices.size());
+    if (areas != nullptr)
+        *areas = NewIntArray(triangulation.areas.data(), triangulation.areas.size());
+}
+
+void NavMesh_CUSTOM_Triangulate(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices)
+{
+    NavMesh_CUSTOM_TriangulateInternal(vertices, indices, nullptr);
+}
+
+// Kept for old scripts: links and the mesh are managed by their components now.
+void NavMesh_CUSTOM_AddOffMeshLinks() {}
+void NavMesh_CUSTOM_RestoreNavMesh() {}
+
+void NavMesh_CUSTOM_SetAvoidancePredictionTime(float seconds)
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->SetAvoidancePredictionTime(seconds);
+}
+
+float NavMesh_CUSTOM_GetAvoidancePredictionTime()
+{
+    const NavMeshManager* manager = GetNavMeshManager();
+    return manager != nullptr ? manager->GetAvoidancePredictionTime() : 0.0f;
+}
+
+void NavMesh_CUSTOM_SetPathfindingIterationsPerFrame(int iterations)
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->SetPathfindingIterationsPerFrame(iterations);
+}
+
+int NavMesh_CUSTOM_GetPathfindingIterationsPerFrame()
+{
+    const NavMeshManager* manager = GetNavMeshManager();
+    return manager != nullptr ? manager->GetPathfindingIterationsPerFrame() : 0;
+}
+
+// --- NavMeshObstacle -----------------------------------------------------------------------------
+
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropHeight, float, native->GetHeight())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropHeight, float, native->SetHeight(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropRadius, float, native->GetRadius())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropRadius, float, native->SetRadius(value))
+ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_velocity, Vector3f, native->GetVelocity())
+ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_velocity, Vector3f,
+                      native->SetVelocity(*value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarving, bool, native->GetCarving())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarving, bool, native->SetCarving(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarveOnlyStationary, bool,
+                  native->GetCarveOnlyStationary())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarveOnlyStationary, bool,
+                  native->SetCarveOnlyStationary(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarvingMoveThreshold, float,
+                  native->GetCarvingMoveThreshold())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarvingMoveThreshold, float,
+                  native->SetCarvingMoveThreshold(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarvingTimeToStationary, float,
+                  native->GetCarvingTimeToStationary())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarvingTimeToStationary, float,
+                  native->SetCarvingTimeToStationary(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape, int, native->GetShape())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape, int, native->SetShape(value))
+ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_center, Vector3f, native->GetCenter())
+ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_center, Vector3f, native->SetCenter(*value))
+ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())
+ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_size, Vector3f, native->SetSize(*value))
+
+void NavMeshObstacle_CUSTOM_FitExtents(ScriptingObjectPtr self)
+{
+    if (NavMeshObstacle* obstacle = NativeOrRaise<NavMeshObstacle>(self))
+        obstacle->FitExtents();
+}
+
+// --- NavMeshPath ---------------------------------------------------------------------------------
+
+void NavMeshPath_CUSTOM_NavMeshPath(ScriptingObjectPtr self)
+{
+    void** field = GetScriptingObjectPointerField(self, "m_Ptr");
+    if (field == nullptr)
+    {
+        RaiseNullException("(null)");
+        return;
+    }
+    NavMeshPath* record = new NavMeshPath();
+    *field = record;
+    TrackOwnedNativeHandleRecord(record, &DeletePathRecord);
+}
+
+// Runs on the finalizer thread: frees plain memory only.
+void NavMeshPath_CUSTOM_DestroyNavMeshPath(ScriptingObjectPtr self)
+{
+    NavMeshPath* record = PathRecord(self);
+    if (record == nullptr)
+        return;
+    ForgetOwnedNativeHandleRecord(record);
+    delete record;
+}
+
+int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArrayPtr results)
+{
+    const NavMeshPath* record = PathRecordOrRaise(self);
+    if (record == nullptr)
+        return 0;
+    if (results == nullptr)
+    {
+        RaiseNullException("results");
+        return 0;
+    }
+    const int capacity = static_cast<int>(GetScriptingArrayLength(results));
+    const NavMeshManager* manager = GetNavMeshManager();
+    if (capacity == 0 || manager == nullptr)
+        return 0;
+    Vector3f* out = static_cast<Vector3f*>(GetScriptingArrayElementPtr(results, 0, sizeof(Vector3f)));
+    return manager->CalculateCorners(out, capacity, *record);
+}
+
+ScriptingArrayPtr NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingObjectPtr self)
+{
+    const NavMeshPath* record = PathRecordOrRaise(self);
+    if (record == nullptr)
+        return nullptr;
+    const int capacity = static_cast<int>(record->polygons.size()) + 2;
+    Vector3f onStack[kStackCornerPolygons + 2];
+    std::vector<Vector3f> onHeap;
+    Vector3f* corners = onStack;
+    if (capacity > kStackCornerPolygons + 2)
+    {
+        onHeap.resize(static_cast<size_t>(capacity));
+        corners = onHeap.data();
+    }
+    const NavMeshManager* manager = GetNavMeshManager();
+    const int count = manager != nullptr ? manager->CalculateCorners(corners, capacity, *record) : 0;
+    return NewVector3Array(corners, static_cast<size_t>(count > 0 ? count : 0));
+}
+
+void NavMeshPath_CUSTOM_ClearCornersInternal(ScriptingObjectPtr self)
+{
+    if (NavMeshPath* record = PathRecordOrRaise(self))
+        record->polygons.resize_uninitialized(0);
+}
+
+int NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
+{
+    const NavMeshPath* record = PathRecordOrRaise(self);
+    return record != nullptr ? record->status : kPathInvalid;
+}
+
+// --- OffMeshLinkData and OffMeshLink -------------------------------------------------------------
+
+ScriptingObjectPtr OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal(int instanceID)
+{
+    return ObjectToScriptingObject(
+        ObjectCast<OffMeshLink>(DereferenceInstanceIDAs<Object>(instanceID, kDereferenceMainThread)));
+}
+
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropActivated, bool, native->GetActivated())
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropActivated, bool, native->SetActivated(value))
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropOccupied, bool, native->GetOccupied())
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropCostOverride, float, native->GetCostOverride())
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropCostOverride, float, native->SetCostOverride(value))
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropBiDirectional, bool, native->GetBiDirectional())
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropBiDirectional, bool, native->SetBiDirectional(value))
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropArea, int, static_cast<int>(native->GetArea()))
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropArea, int, native->SetArea(static_cast<uint32_t>(value)))
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropAutoUpdatePositions, bool, native->GetAutoUpdatePositions())
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropAutoUpdatePositions, bool,
+                  native->SetAutoUpdatePositions(value))
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropStartTransform, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetStartTransform()))
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropStartTransform, ScriptingObjectPtr,
+                  native->SetStartTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropEndTransform, ScriptingObjectPtr,
+                  ObjectToScriptingObject(native->GetEndTransform()))
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropEndTransform, ScriptingObjectPtr,
+                  native->SetEndTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
+
+void OffMeshLink_CUSTOM_UpdatePositions(ScriptingObjectPtr self)
+{
+    if (OffMeshLink* link = NativeOrRaise<OffMeshLink>(self))
+        link->UpdatePositions();
+}
+
+void RegisterInternalCalls_OrvixEngineNavigation()
+{
+#define AGENT "OrvixEngine.NavMeshAgent"
+#define AGENT_PROPERTY(name, Name) \
+    ORVIX_BIND_PROPERTY(AGENT, name, NavMeshAgent_Get_Custom_Prop##Name, NavMeshAgent_Set_Custom_Prop##Name)
+    static const InternalCallEntry kEntries[] = {
+        AGENT_PROPERTY("stoppingDistance", StoppingDistance),
+        AGENT_PROPERTY("baseOffset", BaseOffset),
+        AGENT_PROPERTY("autoTraverseOffMeshLink", AutoTraverseOffMeshLink),
+        AGENT_PROPERTY("autoBraking", AutoBraking),
+        AGENT_PROPERTY("autoRepath", AutoRepath),
+        AGENT_PROPERTY("walkableMask", AreaMask),
+        AGENT_PROPERTY("areaMask", AreaMask),
+        AGENT_PROPERTY("speed", Speed),
+        AGENT_PROPERTY("angularSpeed", AngularSpeed),
+        AGENT_PROPERTY("acceleration", Acceleration),
+        AGENT_PROPERTY("updatePosition", UpdatePosition),
+        AGENT_PROPERTY("updateRotation", UpdateRotation),
+        AGENT_PROPERTY("radius", Radius),
+        AGENT_PROPERTY("height", Height),
+        AGENT_PROPERTY("obstacleAvoidanceType", ObstacleAvoidanceType),
+        AGENT_PROPERTY("avoidancePriority", AvoidancePriority),
+        BindInternalCall(AGENT "::INTERNAL_get_destination", &NavMeshAgent_CUSTOM_INTERNAL_get_destination),
+        BindInternalCall(AGENT "::INTERNAL_set_destination", &NavMeshAgent_CUSTOM_INTERNAL_set_destination),
+        BindInternalCall(AGENT "::INTERNAL_get_velocity", &NavMeshAgent_CUSTOM_INTERNAL_get_velocity),
+        BindInternalCall(AGENT "::INTERNAL_set_velocity", &NavMeshAgent_CUSTOM_INTERNAL_set_velocity),
+        BindInternalCall(AGENT "::INTERNAL_get_nextPosition", &NavMeshAgent_CUSTOM_INTERNAL_get_nextPosition),
+        BindInternalCall(AGENT "::INTERNAL_set_nextPosition", &NavMeshAgent_CUSTOM_INTERNAL_set_nextPosition),
+        BindInternalCall(AGENT "::INTERNAL_get_steeringTarget", &NavMeshAgent_CUSTOM_INTERNAL_get_steeringTarget),
+        BindInternalCall(AGENT "::INTERNAL_get_desiredVelocity", &NavMeshAgent_CUSTOM_INTERNAL_get_desiredVelocity),
+        BindInternalCall(AGENT "::INTERNAL_get_pathEndPosition", &NavMeshAgent_CUSTOM_INTERNAL_get_pathEndPosition),
+        BindInternalCall(AGENT "::get_remainingDistance", &NavMeshAgent_Get_Custom_PropRemainingDistance),
+        BindInternalCall(AGENT "::get_isOnOffMeshLink", &NavMeshAgent_Get_Custom_PropIsOnOffMeshLink),
+        BindInternalCall(AGENT "::get_hasPath", &NavMeshAgent_Get_Custom_PropHasPath),
+        BindInternalCall(AGENT "::get_pathPending", &NavMeshAgent_Get_Custom_PropPathPending),
+        BindInternalCall(AGENT "::get_isPathStale", &NavMeshAgent_Get_Custom_PropIsPathStale),
+        BindInternalCall(AGENT "::get_pathStatus", &NavMeshAgent_Get_Custom_PropPathStatus),
+        BindInternalCall(AGENT "::get_isOnNavMesh", &NavMeshAgent_Get_Custom_PropIsOnNavMesh),
+        BindInternalCall(AGENT "::INTERNAL_CALL_SetDestination", &NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination),
+        BindInternalCall(AGENT "::INTERNAL_CALL_Warp", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp),
+        BindInternalCall(AGENT "::INTERNAL_CALL_Move", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Move),
+        BindInternalCall(AGENT "::StopInternal", &NavMeshAgent_CUSTOM_StopInternal),
+        BindInternalCall(AGENT "::Resume", &NavMeshAgent_CUSTOM_Resume),
+        BindInternalCall(AGENT "::ResetPath", &NavMeshAgent_CUSTOM_ResetPath),
+        BindInternalCall(AGENT "::SetPath", &NavMeshAgent_CUSTOM_SetPath),
+        BindInternalCall(AGENT "::CopyPathTo", &NavMeshAgent_CUSTOM_CopyPathTo),
+        BindInternalCall(AGENT "::INTERNAL_CALL_CalculatePathInternal",
+                         &NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal),
+        BindInternalCall(AGENT "::FindClosestEdge", &NavMeshAgent_CUSTOM_FindClosestEdge),
+        BindInternalCall(AGENT "::INTERNAL_CALL_Raycast", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast),
+        BindInternalCall(AGENT "::SamplePathPosition", &NavMeshAgent_CUSTOM_SamplePathPosition),
+        BindInternalCall(AGENT "::SetAreaCost", &NavMeshAgent_CUSTOM_SetAreaCost),
+        BindInternalCall(AGENT "::SetLayerCost", &NavMeshAgent_CUSTOM_SetAreaCost),
+        BindInternalCall(AGENT "::GetAreaCost", &NavMeshAgent_CUSTOM_GetAreaCost),
+        BindInternalCall(AGENT "::GetLayerCost", &NavMeshAgent_CUSTOM_GetAreaCost),
+        BindInternalCall(AGENT "::ActivateCurrentOffMeshLink", &NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink),
+        BindInternalCall(AGENT "::CompleteOffMeshLink", &NavMeshAgent_CUSTOM_CompleteOffMeshLink),
+        BindInternalCall(AGENT "::GetCurrentOffMeshLinkDataInternal",
+                         &NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal),
+        BindInternalCall(AGENT "::GetNextOffMeshLinkDataInternal", &NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal),
+
+        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_Raycast", &NavMesh_CUSTOM_INTERNAL_CALL_Raycast),
+        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal",
+                         &NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal),
+        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_FindClosestEdge", &NavMesh_CUSTOM_INTERNAL_CALL_FindClosestEdge),
+        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_SamplePosition", &NavMesh_CUSTOM_INTERNAL_CALL_SamplePosition),
+        BindInternalCall("OrvixEngine.NavMesh::SetAreaCost", &NavMesh_CUSTOM_SetAreaCost),
+        BindInternalCall("OrvixEngine.NavMesh::SetLayerCost", &NavMesh_CUSTOM_SetAreaCost),
+        BindInternalCall("OrvixEngine.NavMesh::GetAreaCost", &NavMesh_CUSTOM_GetAreaCost),
+        BindInternalCall("OrvixEngine.NavMesh::GetLayerCost", &NavMesh_CUSTOM_GetAreaCost),
+        BindInternalCall("OrvixEngine.NavMesh::GetAreaFromName", &NavMesh_CUSTOM_GetAreaFromName),
+        BindInternalCall("OrvixEngine.NavMesh::GetNavMeshLayerFromName", &NavMesh_CUSTOM_GetAreaFromName),
+        BindInternalCall("OrvixEngine.NavMesh::TriangulateInternal", &NavMesh_CUSTOM_TriangulateInternal),
+        BindInternalCall("OrvixEngine.NavMesh::Triangulate", &NavMesh_CUSTOM_Triangulate),
+        BindInternalCall("OrvixEngine.NavMesh::AddOffMeshLinks", &NavMesh_CUSTOM_AddOffMeshLinks),
+        BindInternalCall("OrvixEngine.NavMesh::RestoreNavMesh", &NavMesh_CUSTOM_RestoreNavMesh),
+        BindInternalCall("OrvixEngine.NavMesh::SetAvoidancePredictionTime", &NavMesh_CUSTOM_SetAvoidancePredictionTime),
+        BindInternalCall("OrvixEngine.NavMesh::GetAvoidancePredictionTime", &NavMesh_CUSTOM_GetAvoidancePredictionTime),
+        BindInternalCall("OrvixEngine.NavMesh::SetPathfindingIterationsPerFrame",
+                         &NavMesh_CUSTOM_SetPathfindingIterationsPerFrame),
+        BindInternalCall("OrvixEngine.NavMesh::GetPathfindingIterationsPerFrame",
+                         &NavMesh_CUSTOM_GetPathfindingIterationsPerFrame),
+
+#define OBSTACLE "OrvixEngine.NavMeshObstacle"
+        ORVIX_BIND_PROPERTY(OBSTACLE, "height", NavMeshObstacle_Get_Custom_PropHeight, NavMeshObstacle_Set_Custom_PropHeight),
+        ORVIX_BIND_PROPERTY(OBSTACLE, "radius", NavMeshObstacle_Get_Custom_PropRadius, NavMeshObstacle_Set_Custom_PropRadius),
+        BindInternalCall(OBSTACLE "::INTERNAL_get_velocity", &NavMeshObstacle_CUSTOM_INTERNAL_get_velocity),
+        BindInternalCall(OBSTACLE "::INTERNAL_set_velocity", &NavMeshObstacle_CUSTOM_INTERNAL_set_velocity),
+        ORVIX_BIND_PROPERTY(OBSTACLE, "carving", NavMeshObstacle_Get_Custom_PropCarving,
+                            NavMeshObstacle_Set_Custom_PropCarving),
+        ORVIX_BIND_PROPERTY(OBSTACLE, "carveOnlyStationary", NavMeshObstacle_Get_Custom_PropCarveOnlyStationary,
+                            NavMeshObstacle_Set_Custom_PropCarveOnlyStationary),
+        ORVIX_BIND_PROPERTY(OBSTACLE, "carvingMoveThreshold", NavMeshObstacle_Get_Custom_PropCarvingMoveThreshold,
+                            NavMeshObstacle_Set_Custom_PropCarvingMoveThreshold),
+        ORVIX_BIND_PROPERTY(OBSTACLE, "carvingTimeToStationary", NavMeshObstacle_Get_Custom_PropCarvingTimeToStationary,
+                            NavMeshObstacle_Set_Custom_PropCarvingTimeToStationary),
+        ORVIX_BIND_PROPERTY(OBSTACLE, "shape", NavMeshObstacle_Get_Custom_PropShape, NavMeshObstacle_Set_Custom_PropShape),
+        BindInternalCall(OBSTACLE "::INTERNAL_get_center", &NavMeshObstacle_CUSTOM_INTERNAL_get_center),
+        BindInternalCall(OBSTACLE "::INTERNAL_set_center", &NavMeshObstacle_CUSTOM_INTERNAL_set_center),
+        BindInternalCall(OBSTACLE "::INTERNAL_get_size", &NavMeshObstacle_CUSTOM_INTERNAL_get_size),
+        BindInternalCall(OBSTACLE "::INTERNAL_set_size", &NavMeshObstacle_CUSTOM_INTERNAL_set_size),
+        BindInternalCall(OBSTACLE "::FitExtents", &NavMeshObstacle_CUSTOM_FitExtents),
+#undef OBSTACLE
+
+        BindInternalCall("OrvixEngine.NavMeshPath::.ctor", &NavMeshPath_CUSTOM_NavMeshPath),
+        BindInternalCall("OrvixEngine.NavMeshPath::DestroyNavMeshPath", &NavMeshPath_CUSTOM_DestroyNavMeshPath),
+        BindInternalCall("OrvixEngine.NavMeshPath::GetCornersNonAlloc", &NavMeshPath_CUSTOM_GetCornersNonAlloc),
+        BindInternalCall("OrvixEngine.NavMeshPath::CalculateCornersInternal", &NavMeshPath_CUSTOM_CalculateCornersInternal),
+        BindInternalCall("OrvixEngine.NavMeshPath::ClearCornersInternal", &NavMeshPath_CUSTOM_ClearCornersInternal),
+        BindInternalCall("OrvixEngine.NavMeshPath::get_status", &NavMeshPath_Get_Custom_PropStatus),
+
+        BindInternalCall("OrvixEngine.OffMeshLinkData::GetOffMeshLinkInternal",
+                         &OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal),
+
+#define LINK "OrvixEngine.OffMeshLink"
+        ORVIX_BIND_PROPERTY(LINK, "activated", OffMeshLink_Get_Custom_PropActivated, OffMeshLink_Set_Custom_PropActivated),
+        BindInternalCall(LINK "::get_occupied", &OffMeshLink_Get_Custom_PropOccupied),
+        ORVIX_BIND_PROPERTY(LINK, "costOverride", OffMeshLink_Get_Custom_PropCostOverride,
+                            OffMeshLink_Set_Custom_PropCostOverride),
+        ORVIX_BIND_PROPERTY(LINK, "biDirectional", OffMeshLink_Get_Custom_PropBiDirectional,
+                            OffMeshLink_Set_Custom_PropBiDirectional),
+        BindInternalCall(LINK "::UpdatePositions", &OffMeshLink_CUSTOM_UpdatePositions),
+        ORVIX_BIND_PROPERTY(LINK, "navMeshLayer", OffMeshLink_Get_Custom_PropArea, OffMeshLink_Set_Custom_PropArea),
+        ORVIX_BIND_PROPERTY(LINK, "area", OffMeshLink_Get_Custom_PropArea, OffMeshLink_Set_Custom_PropArea),
+        ORVIX_BIND_PROPERTY(LINK, "autoUpdatePositions", OffMeshLink_Get_Custom_PropAutoUpdatePositions,
+                            OffMeshLink_Set_Custom_PropAutoUpdatePositions),
+        ORVIX_BIND_PROPERTY(LINK, "startTransform", OffMeshLink_Get_Custom_PropStartTransform,
+                            OffMeshLink_Set_Custom_PropStartTransform),
+        ORVIX_BIND_PROPERTY(LINK, "endTransform", OffMeshLink_Get_Custom_PropEndTransform,
+                            OffMeshLink_Set_Custom_PropEndTransform),
+#undef LINK
+    };
+#undef AGENT_PROPERTY
+#undef AGENT
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
