@@ -6,9 +6,9 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Curves/CurveTools.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
-#include "Tests/Common/ClassesReady.h"
 
 namespace curve_tools_tests
 {
@@ -184,7 +184,7 @@ TEST(ExtractCurveRange, SnapsClampsAndRefusesShortRanges)
 
 TEST(ClipRangeCopy, SwappedEndsLoopKeyAndLeftOutCurves)
 {
-    EnsureClassesAndMessagesReady();
+    AnimationTest::EnsureAnimationClassesReady();
     ClipPtr source(MakeClip("walk"));
     ClipPtr copy(MakeClip("walk part"));
     source->SetSampleRate(30.0f);
@@ -274,7 +274,7 @@ struct SetCurveTest : ::testing::Test
     ClipPtr clip;
     void SetUp() override
     {
-        EnsureClassesAndMessagesReady();
+        AnimationTest::EnsureAnimationClassesReady();
         clip.reset(MakeClip("edited"));
         clip->SetLegacy(true);
     }
