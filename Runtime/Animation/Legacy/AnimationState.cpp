@@ -17,11 +17,13 @@ const float kUnboundedStopTime = std::numeric_limits<float>::infinity();
 const float kInstantFadeRate = 100000.0f;
 const float kShortestFade = 0.001f;
 
+AnimationState::ScriptHandleRelease s_ScriptHandleRelease = nullptr;
+
 int Sign(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 }
 
 AnimationState::AnimationState()
-    : m_Curves(nullptr), m_Weight(0.0f), m_WrappedTime(0.0f), m_Time(0.0), m_LastGlobalTime(0.0), m_Layer(0),
+    : m_ScriptHandle(0), m_Curves(nullptr), m_Weight(0.0f), m_WrappedTime(0.0f), m_Time(0.0), m_LastGlobalTime(0.0), m_Layer(0),
       m_Speed(1.0f), m_EffectiveSpeed(1.0f), m_StopTime(kUnboundedStopTime), m_FadeOutLength(0.0f), m_FadeTarget(0.0f),
       m_Flags(0), m_EventIndex(-1), m_DirtyMask(0), m_WrapMode(kWrapDefault), m_BlendMode(kBlendMix),
       m_FadeSpeed(0.0f), m_StoppedWrappedTime(0.0f), m_SavedWeight(0.0f), m_RangeStart(0.0f), m_RangeStop(0.0f),
@@ -31,6 +33,8 @@ AnimationState::AnimationState()
 
 AnimationState::~AnimationState()
 {
+    if (m_ScriptHandle != 0 && s_ScriptHandleRelease != nullptr)
+        s_ScriptHandleRelease(m_ScriptHandle);
     m_MixingTransforms.clear();
     ReleaseCurves();
     m_ClipUser.Unlink();
@@ -90,6 +94,8 @@ double AnimationState::WrapTime(double t, float rangeStart, float rangeStop, int
     }
     return t;
 }
+
+void AnimationState::SetScriptHandleRelease(ScriptHandleRelease release) { s_ScriptHandleRelease = release; }
 
 void AnimationState::SetEnabled(bool enabled)
 {

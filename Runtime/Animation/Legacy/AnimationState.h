@@ -143,6 +143,14 @@ public:
     void PrepareFinalSample();
     void RestoreAfterFinalSample();
 
+    // The script object standing for this state: a handle of the script
+    // runtime, 0 when none. The binding layer installs how a dying state
+    // lets go of it, so that the script object then reads as destroyed.
+    typedef void (*ScriptHandleRelease)(uint32_t handle);
+    static void SetScriptHandleRelease(ScriptHandleRelease release);
+    uint32_t GetScriptHandle() const { return m_ScriptHandle; }
+    void SetScriptHandle(uint32_t handle) { m_ScriptHandle = handle; }
+
     // Told by the clip: its range or events changed, or (null) it is going away.
     void OnClipChanged(AnimationClip* clip);
     IntrusiveListNode<AnimationState>& GetClipUserNode() { return m_ClipUser; }
@@ -161,6 +169,7 @@ private:
     int PassIndex(double time) const;
     void AdvanceWrapped(float delta, double oldTime, Animation& animation);
 
+    uint32_t m_ScriptHandle;
     void** m_Curves;
     float m_Weight;
     float m_WrappedTime;
