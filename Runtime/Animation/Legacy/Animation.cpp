@@ -54,10 +54,29 @@ bool StateComesFirst(const AnimationState* a, const AnimationState* b)
 // Layer weighting over states in list order: higher layers take weight
 // first, lower layers share what is left, and the result sums to 1.
 // `counted[j]` false gives state j no weight.
-void ComputeLayerWeights(AnimationState* const* states, size_t count, const bool* counted, float* weights)
+// Scratch of one blend: on the stack for the usual state counts, else on the heap.
+template<class T>
+struct BlendScratch
 {
-    std::vector<int> groups(count, 0);
-    std::vector<float> layerSums(count + 1, 0.0f);
+    explicit BlendScratch(size_t count) : data(stack)
+    {
+        if (count > kStackCount)
+        {
+            heap.resize(count);
+            data = heap.data();
+        }
+        std::fill(data, data + std::max(count, size_t(1)), T());
+    }
+    enum { kStackCount = 64 };
+    T stack[kStackCount];
+    std::vector<T> heap;
+    T* data;
+};
+
+void ComputeLayerWeights(AnimationState* const* states, size_t count, const char* counted, float* weights)
+{
+    BlendScratch<int> groups(count);
+    BlendScratch<float> layerSums(count + 1);
     int group = 0;
     for (size_t j = 0; j < count; ++j)
     {
@@ -67,20 +86,21 @@ void ComputeLayerWeights(AnimationState* const* states, size_t count, const bool
         if (j > 0 && states[j]->GetLayer() != states[j - 1]->GetLayer())
             ++group;
         weights[j] = states[j]->GetWeight();
-        groups[j] = group;
-        layerSums[static_cast<size_t>(group)] += weights[j];
+        groups.data[j] = group;
+        layerSums.data[group] += weights[j];
     }
-    std::vector<float> scales(static_cast<size_t>(group) + 1, 0.0f);
+    // Scales in place of the sums: remaining weight over each group's sum.
     float remaining = 1.0f;
-    for (size_t g = 0; g < scales.size(); ++g)
+    for (int g = 0; g <= group; ++g)
     {
-        scales[g] = remaining / std::max(1.0f, layerSums[g]);
-        remaining = std::max(0.0f, remaining - remaining * layerSums[g]);
+        const float sum = layerSums.data[g];
+        layerSums.data[g] = remaining / std::max(1.0f, sum);
+        remaining = std::max(0.0f, remaining - remaining * sum);
     }
     float total = 0.0f;
     for (size_t j = 0; j < count; ++j)
     {
-        weights[j] *= scales[static_cast<size_t>(groups[j])];
+        weights[j] *= layerSums.data[groups.data[j]];
         total += weights[j];
     }
     for (size_t j = 0; j < count; ++j)
@@ -839,9 +859,14 @@ void Animation::RebuildBindings()
 
 void Animation::SampleStates()
 {
+    // Bindings of one target sit together: each target is looked up once per run.
+    const Object* checked = nullptr;
     for (const BoundCurve& bound : m_BoundCurves)
     {
-        if (bound.targetInstanceID != 0 && Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
+        if (bound.targetInstanceID == 0 || bound.targetObject == checked)
+            continue;
+        checked = bound.targetObject;
+        if (Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
         {
             ReleaseBoundCurves();
             m_Dirty |= AnimationState::kDirtyBindings;
@@ -898,8 +923,10 @@ void Animation::BlendMix(bool general)
 {
     AnimationState* const* states = general ? m_States.data() : m_ActiveStates;
     const size_t count = general ? m_States.size() : static_cast<size_t>(m_ActiveStateCount);
-    std::vector<float> weights(count, 0.0f);
-    std::vector<char> counted(count, 0);
+    BlendScratch<float> weightScratch(count);
+    BlendScratch<char> countedScratch(count);
+    float* weights = weightScratch.data;
+    char* counted = countedScratch.data;
     uint32_t previousMask = 0;
     Object* lastWritten = nullptr;
     const BoundCurve* lastBound = nullptr;
@@ -919,7 +946,7 @@ void Animation::BlendMix(bool general)
             }
             if (!any)
                 continue;
-            ComputeLayerWeights(states, count, reinterpret_cast<const bool*>(counted.data()), weights.data());
+            ComputeLayerWeights(states, count, counted, weights);
         }
         else
         {
@@ -930,11 +957,11 @@ void Animation::BlendMix(bool general)
             {
                 for (size_t j = 0; j < count; ++j)
                     counted[j] = (mask & (1u << j)) != 0;
-                ComputeLayerWeights(states, count, reinterpret_cast<const bool*>(counted.data()), weights.data());
+                ComputeLayerWeights(states, count, counted, weights);
                 previousMask = mask;
             }
         }
-        WriteBinding(b, weights.data(), states, count);
+        WriteBinding(b, weights, states, count);
         const int kind = GetCurveBindKind(bound);
         if (kind == kCurveFloat || kind == kCurveBool)
         {
@@ -1008,12 +1035,15 @@ void Animation::WriteBinding(size_t binding, const float* weights, AnimationStat
 
 void Animation::BlendAdditive()
 {
+    bool any = false;
+    for (AnimationState* state : m_States)
+        any = any || (state->GetBlendMode() == kBlendAdditive && IsPlayable(*state) && state->HasCurves());
+    if (!any)
+        return;
     std::vector<AnimationState*> additive;
     for (AnimationState* state : m_States)
         if (state->GetBlendMode() == kBlendAdditive && IsPlayable(*state) && state->HasCurves())
             additive.push_back(state);
-    if (additive.empty())
-        return;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
         const int kind = GetCurveBindKind(m_BoundCurves[b]);
