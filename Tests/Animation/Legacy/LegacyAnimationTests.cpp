@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Serialization/TransferTestSupport.h"
 
 namespace legacy_animation_tests
 {
@@ -600,5 +602,39 @@ TEST_F(LegacyAnimationTest, NetworkProviderClampsTheCountToTheStates)
     EXPECT_EQ(0, out[3].enabled);
     EXPECT_NEAR(0.75f, out[2].time, 1e-4f);
     EXPECT_EQ(0, provider.SetStates(*animation, records, -2));
+}
+}
+
+namespace legacy_animation_tests
+{
+TEST_F(LegacyAnimationTest, StoredFormRoundTripsAndReadsCullingAboveOneAsOne)
+{
+    AnimationClip* walk = AddLinearClip("walk", 0, 1);
+    AddLinearClip("run", 0, 1);
+    animation->SetClip(walk);
+    animation->SetWrapMode(kWrapPingPong);
+    animation->SetPlayAutomatically(false);
+    animation->SetAnimatePhysics(true);
+    animation->SetCullingType(kAnimateWhenVisible);
+    dynamic_array<uint8_t> bytes = WriteSequential(*animation, 0);
+
+    Animation* read = NewObjectWithLabel<Animation>(kMemBaseObject);
+    Object::AssignNewInstanceID(read);
+    EXPECT_EQ(bytes.size(), ReadSequential(*read, bytes, 0));
+    EXPECT_EQ(walk, read->GetClip());
+    ASSERT_EQ(2, read->GetClipCount());
+    EXPECT_EQ(clips[1]->GetInstanceID(), read->GetClips()[1].GetInstanceID());
+    EXPECT_EQ(kWrapPingPong, read->GetWrapMode());
+    EXPECT_FALSE(read->GetPlayAutomatically());
+    EXPECT_TRUE(read->GetAnimatePhysics());
+    EXPECT_EQ(kAnimateWhenVisible, read->GetCullingType());
+
+    // The culling type is the last field: a stored 3 reads as 1.
+    ASSERT_GE(bytes.size(), 4u);
+    const int32_t three = 3;
+    std::memcpy(bytes.data() + bytes.size() - 4, &three, 4);
+    EXPECT_EQ(bytes.size(), ReadSequential(*read, bytes, 0));
+    EXPECT_EQ(kAnimateWhenVisible, read->GetCullingType());
+    DestroySingleObject(read);
 }
 }
