@@ -55,6 +55,19 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_ClearCurves(AnimationClip self);
 
+        // Assigns the curve of one property of a legacy clip; a null curve removes it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetCurve(string relativePath, Type type, string propertyName, AnimationCurve curve);
+
+        // Keeps the keys of every rotation curve in one hemisphere.
+        public void EnsureQuaternionContinuity()
+        {
+            INTERNAL_CALL_EnsureQuaternionContinuity(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_EnsureQuaternionContinuity(AnimationClip self);
+
         public extern WrapMode wrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -54,12 +54,6 @@ namespace OrvixEngine
     {
     }
 
-    // The legacy animation state; the engine gives it its native record.
-    public sealed class AnimationState
-    {
-        internal IntPtr m_Ptr;
-    }
-
     public interface ISerializationCallbackReceiver
     {
         void OnBeforeSerialize();

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -37,6 +38,8 @@ void CleanupAnimationBindings(void*)
 void RegisterEngineModule_Animation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
+    OverrideRegisterClassFunction(ClassID_Animation, &RegisterClass_Animation, &InitializeClass_Animation, nullptr,
+                                  &CleanupClass_Animation);
     OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator, &InitializeClass_Animator, nullptr,
                                   &CleanupClass_Animator);
     OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);

@@ -220,5 +220,6 @@ bool FireAnimationEvent(AnimationEvent& event, Orvix::Component& player, Animati
 void FireAnimatorAnimationEvent(AnimationEvent& event, Orvix::Component& player, const AnimatorStateInfo* stateInfo,
                                 const AnimatorClipInfo* clipInfo)
 {
-    FireAnimationEvent(event, player, nullptr, stateInfo, clipInfo);
+    // A legacy state hands itself along in the event.
+    FireAnimationEvent(event, player, event.eventState, stateInfo, clipInfo);
 }

@@ -68,6 +68,7 @@ void RegisterInternalCalls_OrvixEngineTexture();
 void RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
 void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineAnimationClip();
+void RegisterInternalCalls_OrvixEngineAnimation();
 void RegisterInternalCalls_OrvixEngineGradient();
 void RegisterInternalCalls_OrvixEngineGUIStyle();
 void RegisterInternalCalls_OrvixEngineGUI();
@@ -166,6 +167,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
     RegisterInternalCalls_OrvixEngineAnimationCurve();
     RegisterInternalCalls_OrvixEngineAnimationClip();
+    RegisterInternalCalls_OrvixEngineAnimation();
     RegisterInternalCalls_OrvixEngineGradient();
     RegisterInternalCalls_OrvixEngineGUIStyle();
     RegisterInternalCalls_OrvixEngineGUI();

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
+#include "Runtime/Animation/Curves/CurveTools.h"
 #include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
@@ -29,6 +30,7 @@ struct SourceKey
 struct SourceGroup
 {
     std::string path;
+    std::string property; // as the source gives it
     GenericBinding binding;
     int componentCount = 1;
     std::vector<std::vector<SourceKey> > components; // keys per component; empty: the default
@@ -316,6 +318,7 @@ bool ReadGroups(const SourceValue& curves, std::vector<SourceGroup>& groups, std
         label += " (" + Quote(pathText) + " " + Quote(propertyText) + ")";
         SourceGroup probe;
         probe.path = pathText;
+        probe.property = propertyText;
         probe.binding.path = ComputeCRC32(pathText.data(), pathText.size());
         uint32_t attribute = 0;
         int component = 0;
@@ -416,12 +419,91 @@ bool ReadEvents(const SourceValue& events, AnimationClip& clip, std::string& pro
     clip.SetEvents(read.data(), read.size());
     return true;
 }
+AnimationCurve CurveOfKeys(const std::vector<SourceKey>& keys)
+{
+    AnimationCurve curve;
+    for (const SourceKey& key : keys)
+    {
+        Keyframe frame(key.time, key.value);
+        frame.inSlope = key.inSlope;
+        frame.outSlope = key.outSlope;
+        curve.AddKey(frame);
+    }
+    curve.SetPreInfinityInternal(kInternalWrapModeClamp);
+    curve.SetPostInfinityInternal(kInternalWrapModeClamp);
+    return curve;
+}
+
+template<class Record>
+Record& NewTransformRecord(std::vector<Record>& records, const std::string& path)
+{
+    records.push_back(Record());
+    records.back().path = path.c_str();
+    records.back().curve.SetPreInfinityInternal(kInternalWrapModeClamp);
+    records.back().curve.SetPostInfinityInternal(kInternalWrapModeClamp);
+    return records.back();
+}
+
+// A legacy clip keeps its curves as the legacy component binds them: one
+// position, rotation or scale curve per transform, one float curve per
+// component field. Animator floats mean nothing there.
+bool StoreLegacyCurves(const std::vector<SourceGroup>& groups, AnimationClip& clip, std::string& problem)
+{
+    for (const SourceGroup& group : groups)
+    {
+        if (group.binding.classID == ClassID_Transform)
+        {
+            const uint32_t attribute = group.binding.attribute;
+            for (int c = 0; c < group.componentCount; ++c)
+            {
+                const AnimationCurve component = CurveOfKeys(group.components[c]);
+                if (attribute == kBindTransformRotation)
+                {
+                    QuaternionCurve& record = c == 0 ? NewTransformRecord(clip.GetRotationCurves(), group.path)
+                                                     : clip.GetRotationCurves().back();
+                    SetCurveComponent(component, c, record.curve);
+                }
+                else
+                {
+                    std::vector<Vector3Curve>& records =
+                        attribute == kBindTransformPosition ? clip.GetPositionCurves() : clip.GetScaleCurves();
+                    Vector3Curve& record = c == 0 ? NewTransformRecord(records, group.path) : records.back();
+                    SetCurveComponent(component, c, record.curve);
+                }
+            }
+            continue;
+        }
+        if (group.binding.classID == ClassID_Animator)
+        {
+            problem = "the property " + Quote(group.property) + " drives an Animator, which a legacy clip cannot";
+            return false;
+        }
+        const size_t dot = group.property.find('.');
+        FloatCurve record;
+        record.path = group.path.c_str();
+        record.attribute = group.property.substr(dot + 1).c_str();
+        record.classID = Object::GetClassIDByName(group.property.substr(0, dot).c_str());
+        record.curve = CurveOfKeys(group.components[0]);
+        clip.GetFloatCurves().push_back(record);
+    }
+    return true;
+}
 }
 
 bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std::string& problem)
 {
-    if (!OnlyKeys(source, {"sampleRate", "loop", "curves", "events"}, "\"clip\"", problem))
+    if (!OnlyKeys(source, {"sampleRate", "loop", "legacy", "curves", "events"}, "\"clip\"", problem))
         return false;
+    bool legacy = false;
+    if (const SourceValue* flag = Member(source, "legacy"))
+    {
+        if (!flag->is_boolean())
+        {
+            problem = "\"legacy\" expects true or false";
+            return false;
+        }
+        legacy = flag->get<bool>();
+    }
     float sampleRate = 60.0f;
     if (const SourceValue* rate = Member(source, "sampleRate"))
     {
@@ -451,6 +533,16 @@ bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std
     {
         if (!ReadEvents(*events, clip, problem))
             return false;
+    }
+    if (legacy)
+    {
+        clip.SetSampleRate(sampleRate);
+        clip.SetWrapMode(loop ? 2 : 0);
+        clip.SetLegacy(true);
+        if (!StoreLegacyCurves(groups, clip, problem))
+            return false;
+        clip.NotifyClipChanged(true);
+        return true;
     }
 
     // Animated groups are streamed, groups that hold one value are constants;

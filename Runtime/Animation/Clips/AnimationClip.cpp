@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include "Runtime/Animation/Clips/MuscleClipTransfer.h"
+#include "Runtime/Animation/Curves/CurveTools.h"
 #include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
@@ -353,6 +354,20 @@ void AnimationClip::SetClipChangedCallback(AnimationClipChangedCallback callback
 void AnimationClip::SetAnimationEventDispatch(AnimationEventDispatchFunction dispatch)
 {
     s_EventDispatch = dispatch;
+}
+
+void AnimationClip::DispatchAnimationEvent(AnimationEvent& event, Orvix::Component& player)
+{
+    if (s_EventDispatch != nullptr)
+        s_EventDispatch(event, player, nullptr, nullptr);
+}
+
+void AnimationClip::EnsureQuaternionContinuity()
+{
+    for (QuaternionCurve& record : m_RotationCurves)
+        ::EnsureQuaternionContinuity(record.curve);
+    if (s_ClipChangedCallback != nullptr)
+        s_ClipChangedCallback(this, m_UserList);
 }
 
 const trovel::ClipMuscleConstant* AnimationClip::GetRuntimeMuscleClip() const

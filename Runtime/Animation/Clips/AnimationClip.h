@@ -80,6 +80,8 @@ public:
     void NotifyClipChanged(bool resetBlob);
     static void SetClipChangedCallback(AnimationClipChangedCallback callback);
     static void SetAnimationEventDispatch(AnimationEventDispatchFunction dispatch);
+    // Hands one event to the installed dispatch (legacy states fire their own).
+    static void DispatchAnimationEvent(AnimationEvent& event, Orvix::Component& player);
 
     // The blob when one was stored with a size; null otherwise.
     const trovel::ClipMuscleConstant* GetRuntimeMuscleClip() const;
@@ -88,6 +90,15 @@ public:
 
     // Removes every curve (the events stay) and drops the blob.
     void ClearCurves();
+    // Assigns (or, with a null curve, removes) the curve of one property of a
+    // legacy clip: a component of a transform's position, rotation or scale
+    // merges into that transform's curve; any other property is a float
+    // curve. `scriptInstanceID` names the script asset of a script
+    // component, 0 otherwise. Drops the blob.
+    void SetCurve(const char* path, int classID, int scriptInstanceID, const char* property, const AnimationCurve* curve);
+    // Keeps every rotation curve's keys in one hemisphere; tells the legacy
+    // states, keeps the blob.
+    void EnsureQuaternionContinuity();
 
     bool HasEvents() const { return !m_Events.empty(); }
     const std::vector<AnimationEvent>& GetEvents() const { return m_Events; }

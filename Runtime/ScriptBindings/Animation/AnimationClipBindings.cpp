@@ -7,6 +7,9 @@
 #include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
@@ -73,6 +76,36 @@ void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(ScriptingObjectPtr self)
 {
     if (AnimationClip* clip = NativeOrRaise<AnimationClip>(self))
         clip->ClearCurves();
+}
+
+// The type names the nearest engine class among itself and its bases (-1
+// when none); a script type also names its script.
+void AnimationClip_CUSTOM_SetCurve(ScriptingObjectPtr self, ScriptingStringPtr relativePath, ScriptingObjectPtr type,
+                                   ScriptingStringPtr propertyName, ScriptingObjectPtr curve)
+{
+    AnimationClip* clip = NativeOrRaise<AnimationClip>(self);
+    if (clip == nullptr)
+        return;
+    ScriptingClassPtr klass = type != nullptr ? GetScriptingRuntime().SystemTypeToClass(type) : nullptr;
+    const int classID = klass != nullptr ? ClassIDOfScriptingClass(klass) : -1;
+    int scriptID = 0;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (classID == ClassID_MonoBehaviour && manager != nullptr)
+    {
+        MonoScript* script = manager->FindScriptByClass(klass);
+        scriptID = script != nullptr ? script->GetInstanceID() : 0;
+    }
+    const AnimationCurve* native = curve != nullptr ? static_cast<const AnimationCurve*>(GetNativeHandleRecord(curve)) : nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    clip->SetCurve(ScriptingStringToCpp(relativePath).c_str(), classID, scriptID,
+                   ScriptingStringToCpp(propertyName).c_str(), native);
+    ORVIX_ICALL_GUARD_END
+}
+
+void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(ScriptingObjectPtr self)
+{
+    if (AnimationClip* clip = NativeOrRaise<AnimationClip>(self))
+        clip->EnsureQuaternionContinuity();
 }
 
 // A null event has no fields to read: it raises NullReferenceException
@@ -153,6 +186,9 @@ void RegisterInternalCalls_OrvixEngineAnimationClip()
         BindInternalCall("OrvixEngine.AnimationClip::get_frameRate", &AnimationClip_Get_Custom_PropFrameRate),
         BindInternalCall("OrvixEngine.AnimationClip::set_frameRate", &AnimationClip_Set_Custom_PropFrameRate),
         BindInternalCall("OrvixEngine.AnimationClip::INTERNAL_CALL_ClearCurves", &AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves),
+        BindInternalCall("OrvixEngine.AnimationClip::SetCurve", &AnimationClip_CUSTOM_SetCurve),
+        BindInternalCall("OrvixEngine.AnimationClip::INTERNAL_CALL_EnsureQuaternionContinuity",
+                         &AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity),
         BindInternalCall("OrvixEngine.AnimationClip::get_wrapMode", &AnimationClip_Get_Custom_PropWrapMode),
         BindInternalCall("OrvixEngine.AnimationClip::set_wrapMode", &AnimationClip_Set_Custom_PropWrapMode),
         BindInternalCall("OrvixEngine.AnimationClip::INTERNAL_get_localBounds", &AnimationClip_CUSTOM_INTERNAL_get_localBounds),

@@ -1,0 +1,338 @@
+// Internal calls of OrvixEngine.Animation and OrvixEngine.AnimationState: the
+// legacy animation component and the states it plays. A state's script
+// object keeps the state's address in its first field and is made once per
+// state; the state clears that field when it dies.
+
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+namespace
+{
+AnimationState* StateOrRaise(ScriptingObjectPtr self)
+{
+    return static_cast<AnimationState*>(GetNativeHandleRecordOrRaise(self));
+}
+
+// The one script object of a state, made on first use.
+ScriptingObjectPtr StateToScript(AnimationState* state)
+{
+    if (state == nullptr || !IsScriptingRuntimeInstalled())
+        return nullptr;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    if (state->GetScriptHandle() != 0)
+    {
+        if (ScriptingObjectPtr existing = runtime.GCHandleGetTarget(state->GetScriptHandle()))
+            return existing;
+    }
+    ScriptingClassPtr klass = runtime.GetEngineClass("OrvixEngine", "AnimationState");
+    ScriptingObjectPtr object = klass != nullptr ? runtime.ObjectNew(klass) : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    SetNativeHandleRecord(object, state);
+    state->SetScriptHandle(runtime.GCHandleNew(object));
+    return object;
+}
+
+// A dying state: its script object reads as destroyed from now on.
+void ReleaseStateScript(uint32_t handle)
+{
+    if (!IsScriptingRuntimeInstalled())
+        return;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    SetNativeHandleRecord(runtime.GCHandleGetTarget(handle), nullptr);
+    runtime.GCHandleFree(handle);
+}
+
+EngineString Text(ScriptingStringPtr text) { return ScriptingStringToCpp(text); }
+}
+
+// --- Animation ---------------------------------------------------------------------------------
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropClip, ScriptingObjectPtr, ObjectToScriptingObject(native->GetClip()))
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropClip, ScriptingObjectPtr,
+                  native->SetClip(ObjectCast<AnimationClip>(ScriptingObjectToObject(value))))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropPlayAutomatically, bool, native->GetPlayAutomatically())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropPlayAutomatically, bool, native->SetPlayAutomatically(value))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropWrapMode, int, native->GetWrapMode())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropIsPlaying, bool, native->IsPlaying())
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropAnimatePhysics, bool, native->GetAnimatePhysics())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropAnimatePhysics, bool, native->SetAnimatePhysics(value))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropAnimateOnlyIfVisible, bool,
+                  native->GetCullingType() == kAnimateWhenVisible)
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropAnimateOnlyIfVisible, bool,
+                  native->SetCullingType(value ? kAnimateWhenVisible : kAnimateAlways))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropCullingType, int, native->GetCullingType())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropCullingType, int, native->SetCullingType(value))
+
+void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->Stop();
+}
+
+void Animation_CUSTOM_Internal_StopByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->Stop(Text(name).c_str());
+}
+
+void Animation_CUSTOM_Internal_RewindByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->Rewind(Text(name).c_str());
+}
+
+void Animation_CUSTOM_INTERNAL_CALL_Rewind(ScriptingObjectPtr self)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->Rewind();
+}
+
+void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->Sample();
+}
+
+bool Animation_CUSTOM_IsPlaying(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr && animation->IsPlaying(Text(name).c_str());
+}
+
+bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int mode)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr && animation->Play(Text(name).c_str(), mode);
+}
+
+void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, int mode)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->CrossFade(Text(name).c_str(), fadeLength, mode);
+}
+
+void Animation_CUSTOM_Blend(ScriptingObjectPtr self, ScriptingStringPtr name, float targetWeight, float fadeLength)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->Blend(Text(name).c_str(), targetWeight, fadeLength);
+}
+
+ScriptingObjectPtr Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength,
+                                                    int queue, int mode)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr ? StateToScript(animation->CrossFadeQueued(Text(name).c_str(), fadeLength, queue, mode))
+                                : nullptr;
+}
+
+ScriptingObjectPtr Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, int queue, int mode)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr ? StateToScript(animation->PlayQueued(Text(name).c_str(), queue, mode)) : nullptr;
+}
+
+void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingObjectPtr clip, ScriptingStringPtr newName,
+                              int firstFrame, int lastFrame, bool addLoopFrame)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    if (animation == nullptr)
+        return;
+    AnimationClip* native = NativeOrRaise<AnimationClip>(clip);
+    if (native != nullptr)
+        animation->AddClip(native, Text(newName).c_str(), firstFrame, lastFrame, addLoopFrame);
+}
+
+void Animation_CUSTOM_RemoveClip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->RemoveClip(ObjectCast<AnimationClip>(ScriptingObjectToObject(clip)));
+}
+
+int Animation_CUSTOM_GetClipCount(ScriptingObjectPtr self)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr ? animation->GetClipCount() : 0;
+}
+
+void Animation_CUSTOM_RemoveClip2(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->RemoveClip(Text(name).c_str());
+}
+
+bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int mode)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr && animation->PlayDefaultAnimation(mode);
+}
+
+void Animation_CUSTOM_INTERNAL_CALL_SyncLayer(ScriptingObjectPtr self, int layer)
+{
+    if (Animation* animation = NativeOrRaise<Animation>(self))
+        animation->SyncLayer(layer);
+}
+
+ScriptingObjectPtr Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr ? StateToScript(animation->GetState(Text(name).c_str())) : nullptr;
+}
+
+ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    if (animation == nullptr)
+        return nullptr;
+    AnimationState* state = animation->GetStateAtIndex(index);
+    if (state == nullptr)
+    {
+        RaiseOrvixException("Animation State out of bounds!");
+        return nullptr;
+    }
+    return StateToScript(state);
+}
+
+int Animation_CUSTOM_GetStateCount(ScriptingObjectPtr self)
+{
+    Animation* animation = NativeOrRaise<Animation>(self);
+    return animation != nullptr ? animation->GetStateCount() : 0;
+}
+
+// The component keeps no bounds: zero centre and extents; setting only checks the object.
+void Animation_CUSTOM_INTERNAL_get_localBounds(ScriptingObjectPtr self, AABB* value)
+{
+    if (NativeOrRaise<Animation>(self) != nullptr)
+        *value = AABB(Vector3f::zero, Vector3f::zero);
+}
+
+void Animation_CUSTOM_INTERNAL_set_localBounds(ScriptingObjectPtr self, const AABB*)
+{
+    NativeOrRaise<Animation>(self);
+}
+
+// --- AnimationState ----------------------------------------------------------------------------
+#define ORVIX_STATE_GET(Function, Type, Expression)                   \
+    Type Function(ScriptingObjectPtr self)                            \
+    {                                                                 \
+        AnimationState* native = StateOrRaise(self);                  \
+        return native != nullptr ? static_cast<Type>(Expression) : Type(); \
+    }
+#define ORVIX_STATE_SET(Function, Type, Statement)  \
+    void Function(ScriptingObjectPtr self, Type value) \
+    {                                               \
+        if (AnimationState* native = StateOrRaise(self)) \
+        {                                           \
+            Statement;                              \
+        }                                           \
+    }
+
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropEnabled, bool, native->GetEnabled())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropWeight, float, native->GetWeight())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropWeight, float, native->SetWeight(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropWrapMode, int, native->GetWrapMode())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropTime, float, native->GetTime())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropTime, float, native->SetTime(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropNormalizedTime, float, native->GetNormalizedTime())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropNormalizedTime, float, native->SetNormalizedTime(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropSpeed, float, native->GetSpeed())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropSpeed, float, native->SetSpeed(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropNormalizedSpeed, float, native->GetNormalizedSpeed())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropNormalizedSpeed, float, native->SetNormalizedSpeed(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropLength, float, native->GetLength())
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropLayer, int, native->GetLayer())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropLayer, int, native->SetLayer(value))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropClip, ScriptingObjectPtr, ObjectToScriptingObject(native->GetClip()))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropName, ScriptingStringPtr, ScriptingStringNew(native->GetName().c_str()))
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropName, ScriptingStringPtr, native->SetName(Text(value).c_str()))
+ORVIX_STATE_GET(AnimationState_Get_Custom_PropBlendMode, int, native->GetBlendMode())
+ORVIX_STATE_SET(AnimationState_Set_Custom_PropBlendMode, int, native->SetBlendMode(value))
+
+#undef ORVIX_STATE_GET
+#undef ORVIX_STATE_SET
+
+void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix, bool recursive)
+{
+    if (AnimationState* state = StateOrRaise(self))
+        state->AddMixingTransform(ObjectCast<Transform>(ScriptingObjectToObject(mix)), recursive);
+}
+
+void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix)
+{
+    if (AnimationState* state = StateOrRaise(self))
+        state->RemoveMixingTransform(ObjectCast<Transform>(ScriptingObjectToObject(mix)));
+}
+
+void RegisterInternalCalls_OrvixEngineAnimation()
+{
+    AnimationState::SetScriptHandleRelease(&ReleaseStateScript);
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "clip", Animation_Get_Custom_PropClip, Animation_Set_Custom_PropClip),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "playAutomatically", Animation_Get_Custom_PropPlayAutomatically,
+                            Animation_Set_Custom_PropPlayAutomatically),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "wrapMode", Animation_Get_Custom_PropWrapMode,
+                            Animation_Set_Custom_PropWrapMode),
+        BindInternalCall("OrvixEngine.Animation::INTERNAL_CALL_Stop", &Animation_CUSTOM_INTERNAL_CALL_Stop),
+        BindInternalCall("OrvixEngine.Animation::Internal_StopByName", &Animation_CUSTOM_Internal_StopByName),
+        BindInternalCall("OrvixEngine.Animation::Internal_RewindByName", &Animation_CUSTOM_Internal_RewindByName),
+        BindInternalCall("OrvixEngine.Animation::INTERNAL_CALL_Rewind", &Animation_CUSTOM_INTERNAL_CALL_Rewind),
+        BindInternalCall("OrvixEngine.Animation::INTERNAL_CALL_Sample", &Animation_CUSTOM_INTERNAL_CALL_Sample),
+        BindInternalCall("OrvixEngine.Animation::get_isPlaying", &Animation_Get_Custom_PropIsPlaying),
+        BindInternalCall("OrvixEngine.Animation::IsPlaying", &Animation_CUSTOM_IsPlaying),
+        BindInternalCall("OrvixEngine.Animation::Play", &Animation_CUSTOM_Play),
+        BindInternalCall("OrvixEngine.Animation::CrossFade", &Animation_CUSTOM_CrossFade),
+        BindInternalCall("OrvixEngine.Animation::Blend", &Animation_CUSTOM_Blend),
+        BindInternalCall("OrvixEngine.Animation::CrossFadeQueued", &Animation_CUSTOM_CrossFadeQueued),
+        BindInternalCall("OrvixEngine.Animation::PlayQueued", &Animation_CUSTOM_PlayQueued),
+        BindInternalCall("OrvixEngine.Animation::AddClip", &Animation_CUSTOM_AddClip),
+        BindInternalCall("OrvixEngine.Animation::RemoveClip", &Animation_CUSTOM_RemoveClip),
+        BindInternalCall("OrvixEngine.Animation::GetClipCount", &Animation_CUSTOM_GetClipCount),
+        BindInternalCall("OrvixEngine.Animation::RemoveClip2", &Animation_CUSTOM_RemoveClip2),
+        BindInternalCall("OrvixEngine.Animation::PlayDefaultAnimation", &Animation_CUSTOM_PlayDefaultAnimation),
+        BindInternalCall("OrvixEngine.Animation::INTERNAL_CALL_SyncLayer", &Animation_CUSTOM_INTERNAL_CALL_SyncLayer),
+        BindInternalCall("OrvixEngine.Animation::GetState", &Animation_CUSTOM_GetState),
+        BindInternalCall("OrvixEngine.Animation::GetStateAtIndex", &Animation_CUSTOM_GetStateAtIndex),
+        BindInternalCall("OrvixEngine.Animation::GetStateCount", &Animation_CUSTOM_GetStateCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "animatePhysics", Animation_Get_Custom_PropAnimatePhysics,
+                            Animation_Set_Custom_PropAnimatePhysics),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "animateOnlyIfVisible", Animation_Get_Custom_PropAnimateOnlyIfVisible,
+                            Animation_Set_Custom_PropAnimateOnlyIfVisible),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "cullingType", Animation_Get_Custom_PropCullingType,
+                            Animation_Set_Custom_PropCullingType),
+        BindInternalCall("OrvixEngine.Animation::INTERNAL_get_localBounds", &Animation_CUSTOM_INTERNAL_get_localBounds),
+        BindInternalCall("OrvixEngine.Animation::INTERNAL_set_localBounds", &Animation_CUSTOM_INTERNAL_set_localBounds),
+
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "enabled", AnimationState_Get_Custom_PropEnabled,
+                            AnimationState_Set_Custom_PropEnabled),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "weight", AnimationState_Get_Custom_PropWeight,
+                            AnimationState_Set_Custom_PropWeight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "wrapMode", AnimationState_Get_Custom_PropWrapMode,
+                            AnimationState_Set_Custom_PropWrapMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "time", AnimationState_Get_Custom_PropTime,
+                            AnimationState_Set_Custom_PropTime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "normalizedTime", AnimationState_Get_Custom_PropNormalizedTime,
+                            AnimationState_Set_Custom_PropNormalizedTime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "speed", AnimationState_Get_Custom_PropSpeed,
+                            AnimationState_Set_Custom_PropSpeed),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "normalizedSpeed", AnimationState_Get_Custom_PropNormalizedSpeed,
+                            AnimationState_Set_Custom_PropNormalizedSpeed),
+        BindInternalCall("OrvixEngine.AnimationState::get_length", &AnimationState_Get_Custom_PropLength),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "layer", AnimationState_Get_Custom_PropLayer,
+                            AnimationState_Set_Custom_PropLayer),
+        BindInternalCall("OrvixEngine.AnimationState::get_clip", &AnimationState_Get_Custom_PropClip),
+        BindInternalCall("OrvixEngine.AnimationState::AddMixingTransform", &AnimationState_CUSTOM_AddMixingTransform),
+        BindInternalCall("OrvixEngine.AnimationState::RemoveMixingTransform", &AnimationState_CUSTOM_RemoveMixingTransform),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "name", AnimationState_Get_Custom_PropName,
+                            AnimationState_Set_Custom_PropName),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AnimationState", "blendMode", AnimationState_Get_Custom_PropBlendMode,
+                            AnimationState_Set_Custom_PropBlendMode),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

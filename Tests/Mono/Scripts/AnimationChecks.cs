@@ -1,0 +1,143 @@
+using System;
+using System.Collections;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    public static class AnimationChecks
+    {
+        // A legacy clip moving the animated object's x from 0 to `to` over `length` seconds.
+        static AnimationClip Ramp(float to, float length)
+        {
+            var clip = new AnimationClip();
+            clip.legacy = true;
+            clip.SetCurve("", typeof(OrvixEngine.Transform), "localPosition.x",
+                          new AnimationCurve(new Keyframe(0, 0, to / length, to / length),
+                                             new Keyframe(length, to, to / length, to / length)));
+            return clip;
+        }
+
+        static Animation Animated(out GameObject go)
+        {
+            go = new GameObject("animated");
+            var animation = go.AddComponent<Animation>();
+            animation.AddClip(Ramp(2f, 2f), "walk");
+            animation.AddClip(Ramp(8f, 1f), "run");
+            return animation;
+        }
+
+        // The states and their script objects.
+        public static string States()
+        {
+            var expect = new Expect();
+            GameObject go;
+            Animation animation = Animated(out go);
+            AnimationState walk = animation["walk"];
+            expect.True("a state by name", walk);
+            expect.True("the same script object each time", ReferenceEquals(walk, animation["walk"]));
+            expect.Equal("its name", "walk", walk.name);
+            expect.Exact("its length", 2f, walk.length);
+            expect.True("no unknown state", animation["jump"] == null);
+            expect.True("no clip of an unknown state", animation.GetClip("jump") == null);
+            expect.Equal("two clips", 2, animation.GetClipCount());
+            var names = "";
+            foreach (AnimationState state in animation)
+                names += state.name + ",";
+            expect.Equal("enumerated in state-list order", "walk,run,", names);
+            IEnumerator enumerator = animation.GetEnumerator();
+            expect.Throws<OrvixException>("current before the first move", () => { object o = enumerator.Current; });
+            expect.True("moves", enumerator.MoveNext());
+            enumerator.Reset();
+            expect.True("moves after a reset", enumerator.MoveNext());
+
+            animation.cullingType = (AnimationCullingType)3;
+            expect.Equal("culling type 3 reads 1", AnimationCullingType.WhenVisible, animation.cullingType);
+            expect.True("only if visible", animation.animateOnlyIfVisible);
+            animation.animateOnlyIfVisible = false;
+            expect.Equal("always", AnimationCullingType.Always, animation.cullingType);
+            animation.localBounds = new Bounds(Vector3.one, Vector3.one);
+            expect.Exact("no bounds kept", Vector3.zero, animation.localBounds.extents);
+
+            walk.normalizedSpeed = 0.25f;
+            expect.Exact("normalized speed scales by the length", 0.5f, walk.speed);
+            animation.RemoveClip("walk");
+            expect.True("a removed state reads as null", walk == null);
+            expect.Throws<NullReferenceException>("a removed state", () => { float t = walk.time; });
+            OrvixEngine.Object.DestroyImmediate(go);
+            return expect.Report();
+        }
+
+        // Playing, queueing and sampling with the wrap modes.
+        public static string Playback()
+        {
+            var expect = new Expect();
+            GameObject go;
+            Animation animation = Animated(out go);
+            expect.True("an unknown name still answers true", animation.Play("jump"));
+            expect.False("nothing plays", animation.isPlaying);
+            expect.True("play", animation.Play("walk"));
+            expect.True("playing", animation.IsPlaying("walk"));
+            expect.Exact("full weight", 1f, animation["walk"].weight);
+            AnimationState clone = animation.PlayQueued("walk");
+            expect.Equal("a queued copy", "walk - Queued Clone", clone.name);
+            int count = 0;
+            foreach (AnimationState state in animation)
+                count++;
+            expect.Equal("queued copies are states", 3, count);
+
+            animation.CrossFade("run", 0f);
+            expect.False("the layer stopped", animation.IsPlaying("walk"));
+            expect.Exact("stopped at weight 0", 0f, animation["walk"].weight);
+
+            animation.Stop();
+            AnimationState walk = animation["walk"];
+            walk.enabled = true;
+            walk.weight = 0.3f;
+            walk.time = 1f;
+            animation.Sample();
+            expect.Near("one state at weight 0.3 writes the full value", 1f, go.transform.localPosition.x, 1e-4f);
+
+            walk.wrapMode = WrapMode.Loop;
+            foreach (float time in new float[] { 3.5f, -0.5f })
+            {
+                walk.time = time;
+                animation.Sample();
+                expect.Near("looped " + time, 1.5f, go.transform.localPosition.x, 1e-4f);
+            }
+            walk.wrapMode = WrapMode.PingPong;
+            float[] pingPong = { 3f, 1f, 4f, 0f, 5f, 1f };
+            for (int i = 0; i < pingPong.Length; i += 2)
+            {
+                walk.time = pingPong[i];
+                animation.Sample();
+                expect.Near("ping-pong " + pingPong[i], pingPong[i + 1], go.transform.localPosition.x, 1e-4f);
+            }
+
+            AnimationState run = animation["run"];
+            run.enabled = true;
+            run.weight = 0.6f;
+            run.layer = 1;
+            run.time = 0.5f;
+            walk.weight = 1f;
+            walk.time = 1f;
+            animation.Sample();
+            expect.Near("layer 1 at 0.6 over layer 0", 0.6f * 4f + 0.4f * 1f, go.transform.localPosition.x, 1e-4f);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return expect.Report();
+        }
+
+        // Curves of a clip that is not legacy cannot be set.
+        public static string NonLegacyCurve()
+        {
+            var expect = new Expect();
+            var clip = new AnimationClip();
+            clip.SetCurve("", typeof(OrvixEngine.Transform), "localPosition.x", new AnimationCurve(new Keyframe(0, 1)));
+            expect.Exact("nothing assigned", 1f, clip.length);
+            var legacy = Ramp(1f, 3f);
+            expect.Exact("a legacy clip takes it", 3f, legacy.length);
+            legacy.SetCurve("", typeof(OrvixEngine.Transform), "localPosition", null);
+            expect.Exact("removed", 1f, legacy.length);
+            return expect.Report();
+        }
+    }
+}
