@@ -11,7 +11,7 @@ using Object = OrvixEngine.Object;
 public class HealItem : MonoBehaviour
 {
     public LabelText chargeLabel;
-    public Object useSound;
+    public AudioClip useSound;
     public int charges = 0;
     public int healAmount = 0;
     public int dropChance = 0;

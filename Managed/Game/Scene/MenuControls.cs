@@ -50,7 +50,7 @@ public class TitleMenu : MonoBehaviour
 
 public class ResumeButton : MonoBehaviour
 {
-    public Object clickSound;
+    public AudioClip clickSound;
 
     public void Resume()
     {
@@ -70,7 +70,7 @@ public class ResumeButton : MonoBehaviour
 public class PauseButton : MonoBehaviour
 {
     public Component pauseMenu;
-    public Object clickSound;
+    public AudioClip clickSound;
 
     public void Pause()
     {
@@ -124,7 +124,7 @@ public class UnitTargetRelay : MonoBehaviour
 // yet: the tint the button shows is kept in buttonTint.
 public class GameSpeedToggle : MonoBehaviour
 {
-    public Object clickSound;
+    public AudioClip clickSound;
     public bool fastMode = false;
     public float fastTimeScale = 2f;
     public Color buttonTint = Color.white;
