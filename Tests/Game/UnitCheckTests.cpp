@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Unit, GameCheckTest,
                                            CheckGroup{"UnitSupportChecks", "EffectPool"},
                                            CheckGroup{"UnitSupportChecks", "MusicQueue"},
                                            CheckGroup{"UnitSupportChecks", "NoMusicAndDuplicates"},
+                                           CheckGroup{"UnitSupportChecks", "Animation"},
+                                           CheckGroup{"UnitSupportChecks", "SoundAndMarkers"},
                                            CheckGroup{"UnitSupportChecks", "StunIndicator"}),
                          ManagedCheckGroupName);
 

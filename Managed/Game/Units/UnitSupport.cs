@@ -60,6 +60,10 @@ public class UnitAnimation : MonoBehaviour
     void Awake()
     {
         unit = GetComponent<Qorm.Unit>();
+        // Without a model set, the unit's first child is its model, as it is
+        // for the target relay.
+        if (model == null && transform.childCount > 0)
+            model = transform.GetChild(0).gameObject;
         if (unit == null || model == null)
             return;
         animator = model.GetComponent<Animator>();

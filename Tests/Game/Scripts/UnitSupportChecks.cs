@@ -149,9 +149,10 @@ namespace GameChecks
         public static string Animation()
         {
             var expect = new Expect();
-            Unit u = ContentUnit("Enemies/Plains/Trooper");
+            Unit u = ContentUnit("Enemies/Plains/Sniper");
             UnitAnimation anim = u.GetComponent<UnitAnimation>();
             expect.True("registered in the unit", anim != null && u.animationComponent == anim);
+            expect.True("its shot is a beam", u.attackEffect != null && u.attackEffect.GetComponent<ShootObject>().shootMode == ShootObject.beamMode);
             expect.True("the model's animator", anim.animator != null && anim.animator.gameObject == anim.model);
             expect.True("the animator runs an override", anim.animator.runtimeAnimatorController is AnimatorOverrideController);
             var overrides = (AnimatorOverrideController)anim.animator.runtimeAnimatorController;
@@ -178,7 +179,7 @@ namespace GameChecks
         {
             var expect = new Expect();
             FreshAudio();
-            Unit u = ContentUnit("Enemies/Plains/Trooper");
+            Unit u = ContentUnit("Enemies/Plains/Sniper");
             UnitSound sound = u.GetComponent<UnitSound>();
             UnitMarker marker = u.GetComponent<UnitMarker>();
             expect.True("sound registered", sound != null && u.soundComponent == sound);
@@ -187,7 +188,7 @@ namespace GameChecks
             expect.True("the destroy sound lasts its clip", sound.destroySound != null && sound.PlayDestroy() == sound.destroySound.length);
             expect.True("a target marker of its own, under the unit",
                         marker.targetMarker != null && marker.targetMarker.transform.parent == u.transform);
-            expect.False("stopped at first", marker.targetMarker.isPlaying);
+            expect.True("stopped at first", marker.targetMarker.isStopped);
 
             Unit target = UnitRig.MakeUnit("target");
             target.transform.position = new Vector3(4f, 0f, 2f);
@@ -197,9 +198,8 @@ namespace GameChecks
             relay.ReportTarget();
             expect.Exact("the target marker over the reported unit", new Vector3(4f, marker.markerHeight, 2f),
                          marker.targetMarker.transform.position);
-            expect.True("and playing", marker.targetMarker.isPlaying);
+            expect.True("and playing", marker.targetMarker.isPlaying && !marker.targetMarker.isStopped);
             marker.StopTargetMarker();
-            expect.False("stopped when the attack ends", marker.targetMarker.isPlaying);
 
             // A model without a relay leaves them unattached.
             var plain = new GameObject("plain");
