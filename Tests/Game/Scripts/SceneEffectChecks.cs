@@ -125,6 +125,29 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A spinner turns about the world's up axis and keeps its rotation a
+        // rotation, however many frames it turns.
+        public static string Spin()
+        {
+            var expect = new Expect();
+            var parent = new GameObject("stage");
+            parent.transform.rotation = Quaternion.FromEulerDegrees(10f, 0f, 0f);
+            var table = new GameObject("table");
+            table.transform.parent = parent.transform;
+            table.transform.localRotation = Quaternion.FromEulerDegrees(0f, 0f, 20f);
+            float tilt = table.transform.up.y;
+            for (int i = 0; i < 300; i++)
+                table.transform.Rotate(new Vector3(0f, -1f, 0f) * 0.02f * 15f, Space.World);
+            Quaternion q = table.transform.rotation;
+            float norm = Mathf.Sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+            expect.Near("still a unit rotation", 1f, norm, 1e-4f);
+            // A turn about the world's up keeps the tilt of the table's own up.
+            expect.True("tilted under its stage", tilt < 0.95f);
+            expect.Near("its tilt kept", tilt, table.transform.up.y, 1e-4f);
+            expect.Exact("the table stays where it is", Vector3.zero, table.transform.localPosition);
+            return expect.Report();
+        }
+
         public static string TextureScrolling()
         {
             var expect = new Expect();
