@@ -225,6 +225,8 @@ def meshes():
         unit("Walker", 6, 0.23, 0.5, 0.2, base_radius=0.12),
         unit("Turret", 8, 0.13, 0.45, 0.24, base_radius=0.23, head_sides=8),
         unit("Crawler", 6, 0.15, 0.22, 0.12, base_radius=0.24),
+        # The body of arc and missile shots.
+        unit("Shot", 8, 0.07, 0.14, 0),
     ]
 
 

@@ -202,7 +202,9 @@ namespace OrvixEngine
             if (relativeTo == Space.Self)
                 localRotation = localRotation * q;
             else
-                rotation = rotation * (Quaternion.Inverse(rotation) * q * rotation);
+                // The same turn as rotation * (rotation^-1 * q * rotation), but
+                // a rotation a little off unit length does not grow each frame.
+                rotation = q * rotation;
         }
 
         public void Rotate(Vector3 eulerAngles)

@@ -184,10 +184,12 @@ void ResourceManager::CollectDependencies(int instanceID, dynamic_array<int>& li
 
 Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID)
 {
+    // Dependencies first: a script of the entry that refers to another asset
+    // reads it while the entry loads, which must not start a nested load.
+    LoadDependencies(entry.GetInstanceID());
     Object* object = entry.Dereference();
     if (object == nullptr)
         return nullptr;
-    LoadDependencies(entry.GetInstanceID());
     if (Object::IsDerivedFromClassID(object->GetClassID(), classID))
         return object;
     if (s_ComponentLookup != nullptr && object->IsDerivedFrom(ClassID_GameObject))

@@ -15,6 +15,7 @@ using GameTest::GameCheckTest;
 
 INSTANTIATE_TEST_SUITE_P(LevelMap, GameCheckTest,
                          ::testing::Values(CheckGroup{"LevelMapChecks", "ContentTables"},
+                                           CheckGroup{"LevelMapChecks", "ThemedContent"},
                                            CheckGroup{"LevelMapChecks", "ChunkFilter"},
                                            CheckGroup{"LevelMapChecks", "Sides"},
                                            CheckGroup{"LevelMapChecks", "ExpandOneChunk"},

@@ -17,7 +17,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, GameCheckTest,
                                            CheckGroup{"SequenceChecks", "AttackCosts"},
                                            CheckGroup{"SequenceChecks", "AimTolerances"},
                                            CheckGroup{"ShotChecks", "Thresholds"},
-                                           CheckGroup{"ShotChecks", "LaunchPitch"}),
+                                           CheckGroup{"ShotChecks", "LaunchPitch"},
+                                           CheckGroup{"ShotChecks", "ContentShots"}),
                          ManagedCheckGroupName);
 
 using GameTest::RunScenario;

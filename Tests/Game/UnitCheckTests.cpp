@@ -7,7 +7,8 @@ namespace unit_check_tests
 {
 // The units' checks (Tests/Game/Scripts: stat modifiers and the perk tables,
 // effects, abilities and the duration timer, the unit's stats, turns, effects,
-// damage and destruction), each group run in a launched player on the built data.
+// damage and destruction, the game's sound, the unit's animation, sound
+// and markers), each group run in a launched player on the built data.
 using CheckGroup = ManagedCheckGroup;
 
 using GameTest::GameCheckTest;
@@ -39,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(Unit, GameCheckTest,
                                            CheckGroup{"UnitChecks", "Hits"},
                                            CheckGroup{"UnitChecks", "Counters"},
                                            CheckGroup{"UnitChecks", "LayerForTile"},
-                                           CheckGroup{"UnitChecks", "AbilitySetUp"}),
+                                           CheckGroup{"UnitChecks", "AbilitySetUp"},
+                                           CheckGroup{"UnitSupportChecks", "EffectPool"},
+                                           CheckGroup{"UnitSupportChecks", "MusicQueue"},
+                                           CheckGroup{"UnitSupportChecks", "NoMusicAndDuplicates"},
+                                           CheckGroup{"UnitSupportChecks", "Animation"},
+                                           CheckGroup{"UnitSupportChecks", "SoundAndMarkers"},
+                                           CheckGroup{"UnitSupportChecks", "StunIndicator"}),
                          ManagedCheckGroupName);
 
 // A destroyed unit's object stays 1.2 s of game time; each frame adds a

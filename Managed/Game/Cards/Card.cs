@@ -11,8 +11,8 @@ namespace Cards
     // short eased move to whatever place the hand or the drag gives it.
     public class Card : MonoBehaviour
     {
-        public CardEffect effect;
-        public Object useSound;
+        public ParticleSystem effect;
+        public AudioClip useSound;
         public float effectHeight;
         public bool boostsDamage;
         public bool boostsShield;
@@ -45,8 +45,8 @@ namespace Cards
         {
             if (effect != null)
             {
-                effect = (CardEffect)Instantiate(effect, transform.position, transform.rotation);
-                effect.SetEmission(false);
+                effect = (ParticleSystem)Instantiate(effect, transform.position, transform.rotation);
+                effect.enableEmission = false;
                 effect.transform.parent = transform;
             }
             DontDestroyOnLoad(gameObject);
@@ -113,7 +113,7 @@ namespace Cards
         public virtual IEnumerator UseAt(Vector3 target)
         {
             GameAudioControl.PlaySound(useSound);
-            effect.SetEmission(true);
+            effect.enableEmission = true;
             effect.transform.parent = null;
             effect.transform.position = target + new Vector3(0f, effectHeight, 0f);
             effect.Play();
@@ -171,7 +171,7 @@ namespace Cards
     // Deals its damage to every unit hostile to the selected unit.
     public class StrikeCard : Card
     {
-        public Object strikeSound;
+        public AudioClip strikeSound;
         public int strikeDamage;
 
         void Start()
@@ -192,7 +192,7 @@ namespace Cards
         public override IEnumerator UseAt(Vector3 target)
         {
             Transform parentAtStart = transform.parent;
-            effect.SetEmission(true);
+            effect.enableEmission = true;
             PlaceEffectInView(20f);
             effect.transform.rotation = Quaternion.FromEulerDegrees(-90f, 0f, 0f);
             GameAudioControl.PlaySound(strikeSound);

@@ -1,4 +1,5 @@
 using System.Collections;
+using System.Collections.Generic;
 using OrvixEngine;
 
 // The visible shot of an attack: it flies from the muzzle to the target by
@@ -19,8 +20,6 @@ public class ShootObject : MonoBehaviour
     public float arcFullRange = 0.5f;
     public float hitThreshold = 0.15f;
     public float instantDelay = 0.25f;
-    // The engine draws no line or trail renderers yet: the beam keeps its
-    // timing and its end point without a drawn line.
     public bool collectLineRenderers = true;
     public float missileSwerveAngle = 20f;
     public float speedFactor = 1f;
@@ -30,6 +29,8 @@ public class ShootObject : MonoBehaviour
     [System.NonSerialized] public Qorm.Unit targetUnit;
     [System.NonSerialized] public Vector3 targetPos;
     [System.NonSerialized] public AttackInstance attack;
+    [System.NonSerialized] public List<LineRenderer> lineRenderers = new List<LineRenderer>();
+    [System.NonSerialized] public List<TrailRenderer> trailRenderers = new List<TrailRenderer>();
     [System.NonSerialized] public GameObject cachedGameObject;
     [System.NonSerialized] public Transform cachedTransform;
 
@@ -44,10 +45,31 @@ public class ShootObject : MonoBehaviour
     {
         cachedGameObject = gameObject;
         cachedTransform = transform;
+        if (collectLineRenderers)
+            lineRenderers.AddRange(GetComponentsInChildren<LineRenderer>(true));
+        trailRenderers.AddRange(GetComponentsInChildren<TrailRenderer>(true));
         if (shootEffect != null)
             ObjectPoolManager.New(shootEffect, 2);
         if (hitEffect != null)
             ObjectPoolManager.New(hitEffect, 2);
+    }
+
+    // A pooled shot reused elsewhere draws no trail from where it was.
+    void OnEnable()
+    {
+        foreach (TrailRenderer trail in trailRenderers)
+            StartCoroutine(ResetTrail(trail));
+    }
+
+    IEnumerator ResetTrail(TrailRenderer trail)
+    {
+        if (trail == null)
+            yield break;
+        float length = trail.time;
+        trail.time = -1f;
+        yield return null;
+        if (trail != null)
+            trail.time = length;
     }
 
     public void Shoot(Vector3 position, AttackInstance record)
@@ -260,6 +282,13 @@ public class ShootObject : MonoBehaviour
         Transform t = cachedTransform;
         float d = Vector3.Distance(t.position, targetPos);
         Vector3 end = t.position + t.rotation * new Vector3(0f, 0f, d - hitThreshold);
+        foreach (LineRenderer line in lineRenderers)
+        {
+            if (line == null)
+                continue;
+            line.SetPosition(0, t.position);
+            line.SetPosition(1, end);
+        }
         yield return new WaitForSeconds(beamDuration);
         t.position = end;
         Hit();

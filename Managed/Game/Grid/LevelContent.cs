@@ -146,10 +146,18 @@ public class LevelContent : MonoBehaviour
         return output;
     }
 
-    // The engine has no audio clip type yet: the clip is the loaded object.
-    public static Object GetMusicClip(int level)
+    // A missing track gives none; a resource of another type is reported and
+    // gives none too.
+    public static AudioClip GetMusicClip(int level)
     {
-        return Resources.Load(musicFolderPrefix + GetThemeName(level));
+        string path = musicFolderPrefix + GetThemeName(level);
+        Object loaded = Resources.Load(path);
+        if (loaded == null)
+            return null;
+        AudioClip clip = loaded as AudioClip;
+        if (clip == null)
+            Debug.LogError("The music resource " + path + " is not an audio clip");
+        return clip;
     }
 
     public static Dictionary<int, string> CardTable(int level)

@@ -39,6 +39,171 @@ public class FlashFlicker : MonoBehaviour
     }
 }
 
+// The texture and colour properties the scrolling effects drive.
+public static class ScrollProperties
+{
+    public const string texture = "_MainTex";
+    public const string colour = "_Color";
+
+    // Moves the offset by speed and time and shows it on the material, when
+    // there is one.
+    public static Vector2 Scroll(Vector2 offset, Vector2 speed, float deltaTime, Material material)
+    {
+        offset += speed * deltaTime;
+        if (material != null)
+            material.SetTextureOffset(texture, offset);
+        return offset;
+    }
+}
+
+// A texture that scrolls, then fades out over a quarter of a second.
+public class TextureScrollFade : MonoBehaviour
+{
+    public Vector2 scrollSpeed = new Vector2(1f, 0f);
+    public Vector2 offset = new Vector2(0f, 0f);
+    Material firstMaterial;
+
+    void Awake()
+    {
+        Renderer r = GetComponent<Renderer>();
+        Material[] materials = r != null ? r.materials : null;
+        if (materials == null || materials.Length == 0)
+        {
+            Debug.LogWarning("The texture scroll of " + name + " has no renderer with a material");
+            return;
+        }
+        firstMaterial = materials[0];
+    }
+
+    void Update()
+    {
+        Step(Time.deltaTime);
+    }
+
+    public void Step(float deltaTime)
+    {
+        offset = ScrollProperties.Scroll(offset, scrollSpeed, deltaTime, firstMaterial);
+    }
+
+    void Start()
+    {
+        StartCoroutine(Fade());
+    }
+
+    public static Color FadeColour(float t)
+    {
+        return new Color(0.5f, 0.5f, 0.5f, Mathf.Max(0f, 1f - t) / 2f);
+    }
+
+    IEnumerator Fade()
+    {
+        float t = 0f;
+        SetColour(FadeColour(0f));
+        while (t < 1f)
+        {
+            SetColour(FadeColour(t));
+            t += Time.fixedDeltaTime * 4f;
+            yield return new WaitForSeconds(Time.fixedDeltaTime);
+        }
+        SetColour(FadeColour(1f));
+    }
+
+    void SetColour(Color c)
+    {
+        if (firstMaterial != null)
+            firstMaterial.SetColor(ScrollProperties.colour, c);
+    }
+}
+
+// A texture that scrolls for ever, on the renderer's own material.
+public class TextureScroller : MonoBehaviour
+{
+    public Vector2 scrollSpeed = new Vector2(1f, 0f);
+    public Vector2 offset = new Vector2(0f, 0f);
+    Material ownMaterial;
+
+    void Awake()
+    {
+        Renderer r = GetComponent<Renderer>();
+        if (r == null)
+        {
+            Debug.LogWarning("The texture scroller of " + name + " has no renderer");
+            return;
+        }
+        ownMaterial = r.material;
+    }
+
+    void Update()
+    {
+        Step(Time.deltaTime);
+    }
+
+    public void Step(float deltaTime)
+    {
+        offset = ScrollProperties.Scroll(offset, scrollSpeed, deltaTime, ownMaterial);
+    }
+}
+
+// Merges the meshes of its children into one mesh on its own filter, drawn
+// with the first child's material; the children stop drawing.
+public class MeshCombiner : MonoBehaviour
+{
+    void Start()
+    {
+        Combine();
+    }
+
+    public void Combine()
+    {
+        Transform t = transform;
+        MeshFilter own = GetComponent<MeshFilter>();
+        Renderer ownRenderer = GetComponent<Renderer>();
+        if (own == null || ownRenderer == null)
+        {
+            Debug.LogError("The mesh combiner " + name + " needs a mesh filter and a renderer of its own");
+            return;
+        }
+        Quaternion rotationAtStart = t.localRotation;
+        for (int i = 0; i < t.childCount; i++)
+            t.GetChild(i).position += t.position;
+        t.position = Vector3.zero;
+        t.rotation = Quaternion.identity;
+
+        MeshFilter[] filters = GetComponentsInChildren<MeshFilter>();
+        // One entry per filter that has a mesh: filters without one (the
+        // combiner's own, usually) take no place.
+        int withMesh = 0;
+        foreach (MeshFilter f in filters)
+            if (f.sharedMesh != null)
+                withMesh++;
+        var entries = new CombineInstance[withMesh];
+        int next = 0;
+        Material firstChildMaterial = null;
+        foreach (MeshFilter f in filters)
+        {
+            if (f.sharedMesh == null)
+                continue;
+            entries[next].mesh = f.sharedMesh;
+            entries[next].transform = f.transform.localToWorldMatrix;
+            next++;
+            Renderer r = f.GetComponent<Renderer>();
+            if (r != null)
+            {
+                if (firstChildMaterial == null && f != own)
+                    firstChildMaterial = r.sharedMaterial;
+                r.enabled = false;
+            }
+        }
+        var merged = new Mesh();
+        merged.CombineMeshes(entries);
+        own.mesh = merged;
+        if (firstChildMaterial != null)
+            ownRenderer.sharedMaterial = firstChildMaterial;
+        ownRenderer.enabled = true;
+        t.localRotation = rotationAtStart;
+    }
+}
+
 // Removes its object after a number of seconds (mode 0) or rounds of turns
 // (mode 1), back into the object pool or destroyed.
 public class TimedDestroy : MonoBehaviour

@@ -2,8 +2,8 @@ using System.Collections;
 using OrvixEngine;
 
 // Self-contained behaviours of the effect scenes: a light that flashes,
-// fades and flickers on a schedule, a spinning mover, a self-destruct timer
-// and a frame-rate label. None of them talks to the rest of the game.
+// fades and flickers on a schedule, a spinning mover, a particle-speed
+// follower, a self-destruct timer and a frame-rate label. None of them talks to the rest of the game.
 
 public class LightFader : MonoBehaviour
 {
@@ -141,6 +141,35 @@ public class EffectMover : MonoBehaviour
     }
 }
 
+// Keeps its particles at most maxGap slower than its parent's.
+public class ParticleSpeedFollower : MonoBehaviour
+{
+    public ParticleSystem parentParticles;
+    public int maxGap = 10;
+
+    void Start()
+    {
+        ParticleSystem own = GetComponent<ParticleSystem>();
+        parentParticles = transform.parent != null ? transform.parent.GetComponent<ParticleSystem>() : null;
+        if (own == null || parentParticles == null)
+        {
+            Debug.LogWarning("The particle speed follower " + name + " needs its own and its parent's particle system");
+            return;
+        }
+        own.startSpeed = FollowSpeed(parentParticles.startSpeed, own.startSpeed, maxGap);
+    }
+
+    public static float FollowSpeed(float parentSpeed, float ownSpeed, int gap)
+    {
+        if (parentSpeed < ownSpeed)
+            return ownSpeed;
+        float s = ownSpeed;
+        while (parentSpeed - s - gap > 0f)
+            s += 1f;
+        return s;
+    }
+}
+
 public class SelfDestructTimer : MonoBehaviour
 {
     public float lifetime = 1f;
@@ -179,12 +208,14 @@ public class FrameRateLabel : MonoBehaviour
         Step(Time.deltaTime, Time.timeScale);
     }
 
-    // A frame of no time adds no rate (it would divide by zero).
+    // A frame of no time has no rate (it would divide by zero): it is not
+    // counted at all.
     public void Step(float deltaTime, float timeScale)
     {
+        if (deltaTime <= 0f)
+            return;
         timeLeft -= deltaTime;
-        if (deltaTime > 0f)
-            accumulated += timeScale / deltaTime;
+        accumulated += timeScale / deltaTime;
         frames += 1;
         if (timeLeft > 0f)
             return;

@@ -34,6 +34,30 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // Every band has its chunks, its final chunk and its enemies.
+        public static string ThemedContent()
+        {
+            var expect = new Expect();
+            for (int level = 1; level <= 12; level++)
+            {
+                string theme = LevelContent.GetThemeName(level);
+                int found = 0;
+                foreach (GameObject chunk in LevelContent.GetChunkSet(level))
+                {
+                    if (chunk == null)
+                        continue;
+                    found++;
+                    expect.True("level " + level + ": " + chunk.name + " is a " + theme + " chunk", chunk.name.StartsWith(theme));
+                }
+                expect.True("level " + level + ": " + theme + " chunks", found > 0);
+                foreach (Transform enemy in LevelContent.GetEnemyPrefabs(level))
+                    expect.True("level " + level + ": every enemy prefab loads", enemy != null);
+                expect.True("level " + level + ": the " + theme + " final chunk",
+                            Resources.Load(ChunkMapGenerator.finalChunkPrefix + theme + ChunkMapGenerator.finalChunkSuffix) != null);
+            }
+            return expect.Report();
+        }
+
         static GameObject[] Named(params string[] names)
         {
             var list = new GameObject[names.Length];

@@ -60,6 +60,117 @@ namespace GameChecks
             return expect.Report();
         }
 
+        static Mesh Triangle()
+        {
+            var m = new Mesh();
+            m.vertices = new[] { new Vector3(0f, 0f, 0f), new Vector3(1f, 0f, 0f), new Vector3(0f, 1f, 0f) };
+            m.triangles = new[] { 0, 1, 2 };
+            return m;
+        }
+
+        static MeshRenderer Drawn(GameObject go, Mesh mesh, Material material)
+        {
+            MeshFilter f = go.AddComponent<MeshFilter>();
+            if (mesh != null)
+                f.sharedMesh = mesh;
+            MeshRenderer r = go.AddComponent<MeshRenderer>();
+            r.sharedMaterial = material;
+            return r;
+        }
+
+        // The combiner's object with meshed and mesh-less children; its own
+        // filter may hold a mesh too.
+        static MeshCombiner Combiner(int meshed, int meshless, bool ownMesh, Material first)
+        {
+            var root = new GameObject("combined");
+            root.transform.position = new Vector3(5f, 0f, 0f);
+            Drawn(root, ownMesh ? Triangle() : null, null);
+            for (int i = 0; i < meshed + meshless; i++)
+            {
+                var child = new GameObject("part " + i);
+                child.transform.parent = root.transform;
+                child.transform.localPosition = new Vector3(i, 0f, 0f);
+                Drawn(child, i < meshed ? Triangle() : null, i == 0 ? first : null);
+            }
+            return root.AddComponent<MeshCombiner>();
+        }
+
+        public static string MeshCombining()
+        {
+            var expect = new Expect();
+            var first = new Material(Shader.Find("Standard"));
+            var cases = new[] { new { meshed = 3, meshless = 0, own = false, vertices = 9 },
+                                new { meshed = 2, meshless = 2, own = false, vertices = 6 },
+                                new { meshed = 2, meshless = 0, own = true, vertices = 9 } };
+            foreach (var c in cases)
+            {
+                string what = c.meshed + " meshed, " + c.meshless + " without, own mesh " + c.own + ": ";
+                MeshCombiner combiner = Combiner(c.meshed, c.meshless, c.own, first);
+                combiner.Combine();
+                Mesh merged = combiner.GetComponent<MeshFilter>().sharedMesh;
+                expect.True(what + "one mesh", merged != null);
+                if (merged == null)
+                    continue;
+                expect.Equal(what + "every meshed filter merged", c.vertices, merged.vertexCount);
+                Vector3[] vertices = merged.vertices;
+                bool firstChildInPlace = false;
+                foreach (Vector3 v in vertices)
+                    firstChildInPlace |= v == new Vector3(5f, 0f, 0f) && !c.own;
+                expect.True(what + "children keep their place in the world", c.own || firstChildInPlace);
+                expect.True(what + "the first child's material", combiner.GetComponent<Renderer>().sharedMaterial == first);
+                expect.True(what + "the merged mesh draws", combiner.GetComponent<Renderer>().enabled);
+                for (int i = 0; i < c.meshed; i++)
+                    expect.False(what + "part " + i + " stops drawing", combiner.transform.GetChild(i).GetComponent<Renderer>().enabled);
+            }
+            return expect.Report();
+        }
+
+        // A spinner turns about the world's up axis and keeps its rotation a
+        // rotation, however many frames it turns.
+        public static string Spin()
+        {
+            var expect = new Expect();
+            var parent = new GameObject("stage");
+            parent.transform.rotation = Quaternion.FromEulerDegrees(10f, 0f, 0f);
+            var table = new GameObject("table");
+            table.transform.parent = parent.transform;
+            table.transform.localRotation = Quaternion.FromEulerDegrees(0f, 0f, 20f);
+            float tilt = table.transform.up.y;
+            for (int i = 0; i < 300; i++)
+                table.transform.Rotate(new Vector3(0f, -1f, 0f) * 0.02f * 15f, Space.World);
+            Quaternion q = table.transform.rotation;
+            float norm = Mathf.Sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+            expect.Near("still a unit rotation", 1f, norm, 1e-4f);
+            // A turn about the world's up keeps the tilt of the table's own up.
+            expect.True("tilted under its stage", tilt < 0.95f);
+            expect.Near("its tilt kept", tilt, table.transform.up.y, 1e-4f);
+            expect.Exact("the table stays where it is", Vector3.zero, table.transform.localPosition);
+            return expect.Report();
+        }
+
+        public static string TextureScrolling()
+        {
+            var expect = new Expect();
+            var go = new GameObject("scroll");
+            Drawn(go, Triangle(), new Material(Shader.Find("Standard")));
+            TextureScroller scroller = go.AddComponent<TextureScroller>();
+            scroller.scrollSpeed = new Vector2(0.5f, 2f);
+            scroller.Step(0.5f);
+            scroller.Step(0.5f);
+            expect.Exact("offset moves by speed and time", new Vector3(0.5f, 2f, 0f), new Vector3(scroller.offset.x, scroller.offset.y, 0f));
+            Vector2 shown = go.GetComponent<Renderer>().material.GetTextureOffset(ScrollProperties.texture);
+            expect.Exact("the material shows it", new Vector3(0.5f, 2f, 0f), new Vector3(shown.x, shown.y, 0f));
+
+            expect.Exact("fade starts at half", 0.5f, TextureScrollFade.FadeColour(0f).a);
+            expect.Exact("fade ends clear", 0f, TextureScrollFade.FadeColour(1f).a);
+            expect.Exact("fade halfway", 0.25f, TextureScrollFade.FadeColour(0.5f).a);
+            var bare = new GameObject("bare");
+            TextureScrollFade fade = bare.AddComponent<TextureScrollFade>();
+            fade.Step(1f);
+            expect.Exact("no renderer: it still counts", 1f, fade.offset.x);
+            return expect.Report();
+        }
+
         public static string BobAndSwivel()
         {
             var expect = new Expect();

@@ -33,6 +33,37 @@ namespace GameChecks
             return Mathf.Asin(t.forward.y) * 57.29578f;
         }
 
+        static ShootObject ContentShot(string path)
+        {
+            var copy = (GameObject)Object.Instantiate(Resources.Load(path));
+            return copy.GetComponent<ShootObject>();
+        }
+
+        // The game's shots: the beam has its line, arcs and missiles leave
+        // trails that a new shot starts empty.
+        public static string ContentShots()
+        {
+            var expect = new Expect();
+            var cases = new[] { new { unit = "Shots/BeamShot", mode = ShootObject.beamMode, lines = 1, trails = 0 },
+                                new { unit = "Shots/ArcShot", mode = ShootObject.arcMode, lines = 0, trails = 1 },
+                                new { unit = "Shots/MissileShot", mode = ShootObject.missileMode, lines = 0, trails = 1 } };
+            foreach (var c in cases)
+            {
+                ShootObject s = ContentShot(c.unit);
+                expect.Equal(c.unit + " mode", c.mode, s.shootMode);
+                expect.Equal(c.unit + " lines", c.lines, s.lineRenderers.Count);
+                expect.Equal(c.unit + " trails", c.trails, s.trailRenderers.Count);
+                foreach (TrailRenderer t in s.trailRenderers)
+                    expect.Exact(c.unit + " trail cleared for its first frame", -1f, t.time);
+            }
+            SequenceRig.Turns();
+            ShootObject beam = ContentShot("Shots/BeamShot");
+            beam.transform.position = new Vector3(0f, 0.5f, 0f);
+            beam.Shoot(new Vector3(0f, 0.5f, 4f), null);
+            expect.True("the beam's line draws", beam.lineRenderers[0].enabled);
+            return expect.Report();
+        }
+
         public static string Thresholds()
         {
             var expect = new Expect();

@@ -92,6 +92,28 @@ namespace GameChecks
             return expect.Report();
         }
 
+        public static string ParticleSpeed()
+        {
+            var expect = new Expect();
+            var cases = new[] { new { parent = 25f, own = 5f, result = 15f }, new { parent = 4f, own = 5f, result = 5f },
+                                new { parent = 15f, own = 5f, result = 5f }, new { parent = 15.5f, own = 5f, result = 6f } };
+            foreach (var c in cases)
+                expect.Exact("parent " + c.parent + ", own " + c.own, c.result, ParticleSpeedFollower.FollowSpeed(c.parent, c.own, 10));
+
+            var parent = new GameObject("burst");
+            ParticleSystem outer = parent.AddComponent<ParticleSystem>();
+            outer.startSpeed = 25f;
+            var child = new GameObject("sparks");
+            child.transform.parent = parent.transform;
+            ParticleSystem inner = child.AddComponent<ParticleSystem>();
+            inner.startSpeed = 5f;
+            ParticleSpeedFollower follower = child.AddComponent<ParticleSpeedFollower>();
+            UnitRig.RunMessage(follower, "Start");
+            expect.Exact("follows its parent's speed", 15f, inner.startSpeed);
+            expect.True("found the parent's particles", follower.parentParticles == outer);
+            return expect.Report();
+        }
+
         public static string MoverAndRate()
         {
             var expect = new Expect();
@@ -124,9 +146,12 @@ namespace GameChecks
             expect.Exact("counts its interval", 0.5f, rate.timeLeft);
             rate.Step(0.25f, 1f);
             expect.Equal("nothing shown before the interval", "", label.text);
+            // A frame of no time is skipped whole: it neither divides by
+            // zero nor pulls the mean down.
             rate.Step(0f, 1f);
+            expect.Equal("a frame of no time is not counted", 1, rate.frames);
             rate.Step(0.25f, 1f);
-            expect.Equal("four frames a second over three frames", "Frame rate 2.7 fps", label.text);
+            expect.Equal("four frames a second", "Frame rate 4.0 fps", label.text);
             expect.Equal("counting again", 0, rate.frames);
 
             FrameRateLabel lost = new GameObject("no label").AddComponent<FrameRateLabel>();

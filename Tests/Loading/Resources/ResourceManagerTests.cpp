@@ -213,7 +213,9 @@ TEST_F(ResourceManagerTest, LoadingAnEntryLoadsItsDependencies)
     m_Manager->AddAsset("levels/prefab", prefab);
     AddRow(prefab, {texture});
     ASSERT_NE(nullptr, m_Manager->Load("Levels/Prefab", ClassID_Object));
-    EXPECT_EQ((std::vector<int>{prefab, texture}), m_Stored.loaded);
+    // Dependencies come first, so that the entry's scripts find what they
+    // refer to already loaded.
+    EXPECT_EQ((std::vector<int>{texture, prefab}), m_Stored.loaded);
 }
 
 // --- Stored form --------------------------------------------------------------------------
