@@ -4,15 +4,19 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -344,6 +348,31 @@ void RenderableWalk::DrawUpTo(int queue)
     }
 }
 
+void RenderMainLightShadows(RenderLoop& loop, const ActiveLights& lights, ShadowMapCache& cache)
+{
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    SetNoShadowsKeywords(keywords);
+    if (!lights.hasMainLight || lights.lights.empty())
+        return;
+    const ActiveLight& main = lights.lights[0];
+    if (main.light == nullptr || main.light->GetShadows() == 0 || !ShadowsEnabledForLight(main.type))
+        return;
+    Camera& camera = loop.GetCamera();
+    ShadowCullData cull;
+    SetupShadowCullData(camera, cull);
+    CachedShadowMap* cached = ShadowMapCache::Find(cache, main.light);
+    if (cached == nullptr)
+    {
+        Matrix4x4f matrices[4];
+        Object* map = RenderShadowMap(cull, main, matrices);
+        ShadowMapCache::Insert(cache, ShadowCascadeValues(), main.light, map, matrices);
+        cached = ShadowMapCache::Find(cache, main.light);
+        // Back to the camera's target, viewport and matrices.
+        camera.SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
+    }
+    SetupShadowReceiving(main, cached->shadowMap, cached->worldToShadow[0], cull);
+}
+
 void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results)
 {
     CameraSceneCullOutput& output = *results.sceneOutput;
@@ -367,7 +396,13 @@ void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResul
     frame.cullResults = &results;
 
     // Every path draws forward here: the other loops are not part of this engine yet.
+    ShadowMapCache* shadows = ShadowMapCache::Create();
+    RenderMainLightShadows(loop, output.lights, *shadows);
     RenderForward(loop, queues.opaque, true, frame, true);
     RenderCameraSkybox(loop.GetCamera());
     RenderForward(loop, queues.transparent, false, frame, false);
+    // The camera is done with its shadow maps: back to the pool.
+    ShadowMapCache::Clear(*shadows);
+    ShadowMapCache::Destroy(shadows);
+    SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
 }

@@ -87,6 +87,12 @@ void SetupLODFade(float fade);
 void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
                    const ForwardFrameLights& frame, bool clear);
 
+class ShadowMapCache;
+// The main directional light's shadow map (from the cache when a pass of
+// this render drew it already) and the receivers' keywords and values;
+// SHADOWS_OFF when it casts none. Leaves the camera's target active.
+void RenderMainLightShadows(RenderLoop& loop, const ActiveLights& lights, ShadowMapCache& cache);
+
 // The render-loop dispatch: queues from the cull, the opaque pass, the sky,
 // then the transparent pass.
 void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results);
