@@ -343,8 +343,10 @@ uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 orvix_LightShadowBias;
 void main() {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    // Casters move away from the light by the bias, so lit surfaces do not shadow themselves.
+    // Casters move away from the light by the bias, so lit surfaces do not
+    // shadow themselves; casters before the near plane are flattened onto it.
     gl_Position.z -= orvix_LightShadowBias.x * gl_Position.w;
+    gl_Position.z = max(gl_Position.z, -gl_Position.w);
 }
 #endif
 #ifdef FRAGMENT

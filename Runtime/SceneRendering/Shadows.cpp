@@ -292,20 +292,18 @@ bool SetupDirectionalView(const ShadowCullData& cull, const LightAxes& axes, con
             casterHi[a] = std::max(casterHi[a], c);
         }
     }
-    // Across the light only what both the slice and the casters cover can
-    // show a shadow; along it the map spans the casters and the receivers behind them.
+    // Only what both the slice and the casters cover can show a shadow.
+    // Along the light that keeps the depth range to the receivers: casters
+    // nearer to the light than the slice are flattened onto the near plane
+    // by the caster pass, and receivers past the last caster read as lit.
     float lo[3], hi[3];
-    for (int a = 0; a < 2; ++a)
+    for (int a = 0; a < 3; ++a)
     {
         lo[a] = std::max(sliceMin[a], casterLo[a]);
         hi[a] = std::min(sliceMax[a], casterHi[a]);
         if (lo[a] >= hi[a])
             return false;
     }
-    lo[2] = casterLo[2];
-    hi[2] = std::max(casterHi[2], sliceMax[2]);
-    if (lo[2] >= hi[2])
-        return false;
 
     float width = hi[0] - lo[0];
     float height = hi[1] - lo[1];

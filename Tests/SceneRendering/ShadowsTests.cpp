@@ -412,3 +412,18 @@ TEST_F(ShadowPixelTest, NoShadowsWithoutTheLightsTypeTheQualityOrACaster)
     }
 }
 }
+
+namespace shadows_tests
+{
+// A caster far up the sun's ray (a parked object, say) stretched the map's
+// depth range until the near shadow vanished: casters before the receivers
+// are flattened onto the map's near plane instead.
+TEST_F(ShadowPixelTest, AFarCasterUpTheSunsRayKeepsTheNearShadow)
+{
+    MakeRenderer("parked", MakeCube(), Vector3f(-99999.0f, 99999.0f, 30.0f));
+    const FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, 1.0f, 0.0f), "in the shadow");
+    ExpectGrey(Expected(true), Ground(frame, -1.5f, 0.0f), "on the sun's side");
+    ExpectGrey(Expected(true), Ground(frame, 2.5f, 0.0f), "past the shadow");
+}
+}
