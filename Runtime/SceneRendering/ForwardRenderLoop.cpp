@@ -300,6 +300,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             const int32_t* lights = block.GetLights();
             for (int j = 0; j < block.numPixelLights; ++j)
             {
+                ApplyLightShadows(frame, &frame.lights->lights[lights[j]]);
                 SetupForwardAddLight(frame.lights->lights[lights[j]],
                                      GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
                 DrawEntryPass(entry, *renderer, PassIndex(pass.key));
@@ -309,6 +310,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         if (mode == Glintor::kLightModeForwardBase)
         {
             SetupForwardBaseLights(block, *frame.lights);
+            ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr);
             ApplyObjectSphericalHarmonics(block.sh);
         }
         else
@@ -348,29 +350,33 @@ void RenderableWalk::DrawUpTo(int queue)
     }
 }
 
-void RenderMainLightShadows(RenderLoop& loop, const ActiveLights& lights, ShadowMapCache& cache)
+void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
+                           ShadowMapCache& cache)
 {
-    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
-    SetNoShadowsKeywords(keywords);
-    if (!lights.hasMainLight || lights.lights.empty())
-        return;
-    const ActiveLight& main = lights.lights[0];
-    if (main.light == nullptr || main.light->GetShadows() == 0 || !ShadowsEnabledForLight(main.type))
-        return;
-    Camera& camera = loop.GetCamera();
-    ShadowCullData cull;
-    SetupShadowCullData(camera, cull);
-    CachedShadowMap* cached = ShadowMapCache::Find(cache, main.light);
-    if (cached == nullptr)
+    bool rendered = false;
+    for (const ActiveLight& light : lights.lights)
     {
+        if (light.light == nullptr || light.light->GetShadows() == 0 || !light.castsShadowsInView ||
+            !ShadowsEnabledForLight(light.type) || ShadowMapCache::Find(cache, light.light) != nullptr)
+            continue;
         Matrix4x4f matrices[4];
-        Object* map = RenderShadowMap(cull, main, matrices);
-        ShadowMapCache::Insert(cache, ShadowCascadeValues(), main.light, map, matrices);
-        cached = ShadowMapCache::Find(cache, main.light);
-        // Back to the camera's target, viewport and matrices.
-        camera.SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
+        Object* map = RenderShadowMap(cull, light, matrices);
+        ShadowMapCache::Insert(cache, ShadowCascadeValues(), light.light, map, matrices);
+        rendered = true;
     }
-    SetupShadowReceiving(main, cached->shadowMap, cached->worldToShadow[0], cull);
+    // Back to the camera's target, viewport and matrices.
+    if (rendered)
+        loop.GetCamera().SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
+}
+
+void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light)
+{
+    const CachedShadowMap* cached =
+        frame.shadows != nullptr && light != nullptr ? ShadowMapCache::Find(*frame.shadows, light->light) : nullptr;
+    if (cached != nullptr && cached->shadowMap != nullptr && frame.shadowCull != nullptr)
+        SetupShadowReceiving(*light, cached->shadowMap, cached->worldToShadow[0], *frame.shadowCull);
+    else
+        SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
 }
 
 void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results)
@@ -397,7 +403,11 @@ void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResul
 
     // Every path draws forward here: the other loops are not part of this engine yet.
     ShadowMapCache* shadows = ShadowMapCache::Create();
-    RenderMainLightShadows(loop, output.lights, *shadows);
+    ShadowCullData shadowCull;
+    SetupShadowCullData(loop.GetCamera(), shadowCull);
+    RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
+    frame.shadows = shadows;
+    frame.shadowCull = &shadowCull;
     RenderForward(loop, queues.opaque, true, frame, true);
     RenderCameraSkybox(loop.GetCamera());
     RenderForward(loop, queues.transparent, false, frame, false);

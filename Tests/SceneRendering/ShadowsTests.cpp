@@ -19,6 +19,9 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -425,5 +428,71 @@ TEST_F(ShadowPixelTest, AFarCasterUpTheSunsRayKeepsTheNearShadow)
     ExpectGrey(Expected(false), Ground(frame, 1.0f, 0.0f), "in the shadow");
     ExpectGrey(Expected(true), Ground(frame, -1.5f, 0.0f), "on the sun's side");
     ExpectGrey(Expected(true), Ground(frame, 2.5f, 0.0f), "past the shadow");
+}
+}
+
+namespace shadows_tests
+{
+// A spot light at (-3, 3, 0) shining along (1, -1, 0) with the sun dark: its
+// additive pass leaves the ground behind the cube (x 0.75 to 2.25) at the
+// ambient, and lights the ground before and past the shadow.
+TEST_F(ShadowPixelTest, ASpotLightsShadowFallsBehindTheCube)
+{
+    m_Sun->SetShadows(0);
+    m_Sun->SetIntensity(0.0f);
+    Orvix::GameObject* go = MakeObject("spot", "Light");
+    Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    spot.SetType(kLightTypeSpot);
+    spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    spot.SetIntensity(1.0f);
+    spot.SetRange(20.0f);
+    spot.SetSpotAngle(120.0f);
+    spot.SetShadows(1);
+    go->GetTransform().SetPosition(Vector3f(-3.0f, 3.0f, 0.0f));
+    go->GetTransform().SetRotation(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                                   AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+    spot.OnTransformChanged();
+
+    const FramePixels frame = RenderFrame();
+    // Lambert of the spot at a ground point x along the row z = 0.
+    auto expectedAt = [](float x) {
+        const float dx = x + 3.0f;
+        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f);
+        return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
+    };
+    ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the spot's shadow");
+    ExpectGrey(expectedAt(-1.5f), Ground(frame, -1.5f, 0.0f), "before the cube");
+    ExpectGrey(expectedAt(3.5f), Ground(frame, 3.5f, 0.0f), "past the shadow");
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}
+
+namespace shadows_tests
+{
+// The passes of one camera render draw each light's map once: the second
+// asks the cache. Clearing it gives the map back to the pool.
+TEST_F(ShadowPixelTest, TwoPassesOfOneRenderDrawTheMapOnceAndClearingBalancesThePool)
+{
+    RunPreRenderUpdates();
+    CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, kCullFlagNeedsLighting, nullptr);
+    ASSERT_NE(nullptr, cull);
+    ASSERT_TRUE(cull->lights.hasMainLight);
+    ShadowCullData shadowCull;
+    SetupShadowCullData(*m_Camera, shadowCull);
+    ShadowMapCache* cache = ShadowMapCache::Create();
+    RenderLightShadowMaps(m_Camera->GetRenderLoop(), cull->lights, shadowCull, *cache);
+    const CachedShadowMap* first = ShadowMapCache::Find(*cache, m_Sun);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, first->shadowMap);
+    Object* map = first->shadowMap;
+    RenderLightShadowMaps(m_Camera->GetRenderLoop(), cull->lights, shadowCull, *cache);
+    EXPECT_EQ(1, cache->GetCount());
+    EXPECT_EQ(map, ShadowMapCache::Find(*cache, m_Sun)->shadowMap);
+    EXPECT_EQ(1, GetTempRenderTextureManager()->GetInUseCount());
+    ShadowMapCache::Clear(*cache);
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+    EXPECT_EQ(1, GetTempRenderTextureManager()->GetFreeCount());
+    ShadowMapCache::Destroy(cache);
+    ReleaseCameraSceneCull(cull);
 }
 }
