@@ -17,6 +17,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/ShadowCasterCulling.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -151,42 +152,59 @@ struct CasterPass
     int subset;
     int subShader;
     int pass;
-    float depth; // of the caster's centre, 0 near .. 1 far
 };
 
-bool IsCasterOfLight(BaseRenderer& renderer, const Light& light)
+bool IsShadowCaster(BaseRenderer& renderer, uint32_t layerMask)
 {
     if (renderer.GetCastShadows() == 0)
         return false;
-    return (light.GetCullingMask() & (1u << (renderer.GetLayer() & 31))) != 0;
+    return (layerMask & (1u << (renderer.GetLayer() & 31))) != 0;
 }
 
-// Visits every shadow-casting renderer of the scene the light reaches.
-template<class Visit>
-void ForEachCaster(const Light& light, Visit visit)
+// The light's casters among the scene's renderers: for a directional light
+// those inside the planes that bound what can shadow the camera's view, for
+// a spot light those inside its box; each slot with a shadow-caster pass.
+// Grows the box of the casters that got a pass.
+void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
+                        std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
 {
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr)
         return;
-    for (int i = 0; i < scene->GetNodeCount(); ++i)
+    const int count = scene->GetNodeCount();
+    std::vector<AABB> boxes(count);
+    for (int i = 0; i < count; ++i)
+        boxes[i] = scene->GetBounds(i);
+    std::vector<int> kept(count);
+    int keptCount = 0;
+    if (active.type == kLightTypeDirectional)
     {
-        const SceneNode& node = scene->GetNode(i);
+        CameraPlane planes[kMaxShadowCasterPlanes];
+        const int planeCount =
+            CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, planes);
+        keptCount = CullShadowCasterBoxes(boxes.data(), count, planes, planeCount, kept.data());
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (IntersectAABBAABB(boxes[i], active.bounds))
+                kept[keptCount++] = i;
+        }
+    }
+    const uint32_t layerMask = cull.cullingMask & active.light->GetCullingMask();
+    for (int k = 0; k < keptCount; ++k)
+    {
+        const SceneNode& node = scene->GetNode(kept[k]);
         if (node.renderer == nullptr || node.removed)
             continue;
         BaseRenderer* renderer = node.renderer->GetSceneRenderer();
-        if (renderer != nullptr && IsCasterOfLight(*renderer, light))
-            visit(*renderer, scene->GetBounds(i));
-    }
-}
-
-void GatherCasterPasses(const Light& light, const AABB* lightBounds, std::vector<CasterPass>& out)
-{
-    ForEachCaster(light, [&](BaseRenderer& renderer, const AABB& bounds) {
-        if (lightBounds != nullptr && !IntersectAABBAABB(bounds, *lightBounds))
-            return;
-        for (int m = 0; m < renderer.GetMaterialCount(); ++m)
+        if (renderer == nullptr || !IsShadowCaster(*renderer, layerMask))
+            continue;
+        const size_t first = out.size();
+        for (int m = 0; m < renderer->GetMaterialCount(); ++m)
         {
-            Orvix::Material* material = renderer.GetMaterial(m).Dereference();
+            Orvix::Material* material = renderer->GetMaterial(m).Dereference();
             if (material == nullptr)
                 continue;
             const Glintor::RuntimeShader* shader = material->GetRuntimeShader(false);
@@ -196,30 +214,39 @@ void GatherCasterPasses(const Light& light, const AABB* lightBounds, std::vector
             const int pass = shader->GetSubShader(subShader).m_ShadowCasterPass;
             if (pass < 0)
                 continue;
-            out.push_back(CasterPass{&renderer, material, renderer.GetSubsetIndex(m), subShader, pass, 0.0f});
+            out.push_back(CasterPass{renderer, material, renderer->GetSubsetIndex(m), subShader, pass});
         }
-    });
+        if (out.size() != first)
+        {
+            boundsMin = Min(boundsMin, boxes[kept[k]].GetMin());
+            boundsMax = Max(boundsMax, boxes[kept[k]].GetMax());
+        }
+    }
 }
 
-// Draws the casters front to back, grouped by material, with the device's
-// depth bias on.
-void RenderShadowCasters(std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection)
+// Draws the casters sorted by material state, then front to back, with the
+// device's depth bias on.
+void RenderShadowCasters(const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection)
 {
     GfxDevice& device = GetGfxDevice();
-    for (CasterPass& caster : casters)
+    std::vector<ShadowCasterSortKey> keys(casters.size());
+    for (size_t i = 0; i < casters.size(); ++i)
     {
+        const CasterPass& caster = casters[i];
         Vector3f clip;
         const Vector3f centre = caster.renderer->GetWorldBounds().GetCenter();
-        caster.depth = viewProjection.PerspectiveMultiplyPoint3(centre, clip) ? std::max(0.0f, clip.z) : 0.0f;
+        const float depth = viewProjection.PerspectiveMultiplyPoint3(centre, clip) ? clip.z * 0.5f + 0.5f : 0.0f;
+        keys[i].depthAndMesh = ShadowCasterDepthWord(depth, static_cast<uint16_t>(caster.renderer->GetMeshHandle()));
+        keys[i].state = (static_cast<uint32_t>(caster.material->GetInstanceID()) & 0x7FFFFFFFu) |
+                        (caster.renderer->GetCastShadows() == 2 ? 0x80000000u : 0u);
+        keys[i].caster = static_cast<uint32_t>(i);
+        keys[i].pass = static_cast<uint32_t>(caster.pass);
     }
-    std::sort(casters.begin(), casters.end(), [](const CasterPass& a, const CasterPass& b) {
-        if (a.material != b.material)
-            return a.material->GetInstanceID() < b.material->GetInstanceID();
-        return a.depth < b.depth;
-    });
+    SortShadowCasterKeys(keys.data(), static_cast<int>(keys.size()));
     device.SetGlobalDepthBias(1.0f, 1.0f);
-    for (const CasterPass& caster : casters)
+    for (const ShadowCasterSortKey& key : keys)
     {
+        const CasterPass& caster = casters[key.caster];
         device.SetWorldMatrixAndWinding(caster.renderer->GetWorldMatrix(), caster.renderer->GetTransformType());
         const VertexInputBindings* bindings =
             caster.material->SetPass(caster.pass, Glintor::GetGlobalShaderState(), caster.subShader);
@@ -474,18 +501,18 @@ void SetupShadowCullData(Camera& camera, ShadowCullData& out)
     out.viewportHeight = rect.height;
     const QualitySetting* quality = CurrentQuality();
     out.shadowDistance = std::min(quality != nullptr ? quality->shadowDistance : 0.0f, out.farClip);
-}
+    out.cullingMask = camera.GetCullingMask();
 
-bool CalculateShadowCasterBounds(const Light& light, Vector3f& outMin, Vector3f& outMax)
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    outMin = Vector3f(inf, inf, inf);
-    outMax = Vector3f(-inf, -inf, -inf);
-    ForEachCaster(light, [&](BaseRenderer&, const AABB& bounds) {
-        outMin = Min(outMin, bounds.GetMin());
-        outMax = Max(outMax, bounds.GetMax());
-    });
-    return outMin.x <= outMax.x;
+    const float farPlane = std::max(out.shadowDistance, out.nearClip + 0.01f);
+    Matrix4x4f projection;
+    if (out.orthographic)
+        projection.SetOrtho(-out.orthographicSize * out.aspect, out.orthographicSize * out.aspect, -out.orthographicSize,
+                            out.orthographicSize, out.nearClip, farPlane);
+    else
+        projection.SetPerspective(out.fieldOfView, out.aspect, out.nearClip, farPlane);
+    const Matrix4x4f worldToClip = projection * camera.GetWorldToCameraMatrix();
+    ComputeFrustumPlanes(worldToClip, out.frustumPlanes);
+    Matrix4x4f::Invert(worldToClip, out.shadowClipToWorld);
 }
 
 Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, Matrix4x4f outMatrices[4])
@@ -496,9 +523,6 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     const int type = active.type;
     if (light == nullptr || !IsGfxDevicePresent() || (type != kLightTypeDirectional && type != kLightTypeSpot))
         return nullptr; // point lights' cube maps are not drawn here yet
-    Vector3f casterMin, casterMax;
-    if (!CalculateShadowCasterBounds(*light, casterMin, casterMax))
-        return nullptr;
 
     const GpuCapabilities& caps = GetGraphicsCaps();
     ShadowMapSizeRequest request;
@@ -518,13 +542,14 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     if (!FitShadowMapToMemoryBudget(width, height, format, false, caps.videoMemoryMB, 0.0f))
         return nullptr;
 
+    const LightAxes axes = GetLightAxes(*light);
     std::vector<CasterPass> casters;
-    AABB lightBounds = active.bounds;
-    GatherCasterPasses(*light, type == kLightTypeSpot ? &lightBounds : nullptr, casters);
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f casterMin(inf, inf, inf), casterMax(-inf, -inf, -inf);
+    GatherCasterPasses(cull, active, axes.forward, casters, casterMin, casterMax);
     if (casters.empty())
         return nullptr;
 
-    const LightAxes axes = GetLightAxes(*light);
     Matrix4x4f view, projection;
     float nearPlane = 0.0f, farPlane = 0.0f;
     if (type == kLightTypeDirectional)

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -69,12 +71,13 @@ struct ShadowCullData
     float viewportHeight = 0.0f;
     float shadowDistance = 0.0f; // min(quality shadow distance, camera far)
     float farClip = 1000.0f;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    // The camera frustum with its far plane at the shadow distance.
+    CameraPlane frustumPlanes[kFrustumPlaneCount] = {};
+    Matrix4x4f shadowClipToWorld;
 };
 void SetupShadowCullData(Camera& camera, ShadowCullData& out);
 
-// The light's shadow casters among the scene's renderers: the box of those
-// that cast shadows and are lit by it; empty (min > max) when none.
-bool CalculateShadowCasterBounds(const Light& light, Vector3f& outMin, Vector3f& outMax);
 
 // Renders the light's shadow map into a temporary render texture (named
 // "Shadowmap") and writes its world-to-shadow matrices (only the first is
