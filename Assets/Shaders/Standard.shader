@@ -278,6 +278,50 @@ void main() {
 }
 #endif
 " }
+                SubProgram "gles3" { Keywords { "SHADOWS_CUBE" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp samplerCube _ShadowMapTexture;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // Shadowed where the map holds a nearer caster along the same direction.
+    highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    if (length(fromLight) * _LightPositionRange.w * 0.97 > stored)
+        lambert *= _LightShadowData.x;
+    fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" }
                 SubProgram "gles3" { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
 #ifdef VERTEX
 in highp vec4 _glesVertex;
@@ -393,6 +437,27 @@ void main() {
 #ifdef FRAGMENT
 out lowp vec4 fragColor;
 void main() { fragColor = vec4(0.0); }
+#endif
+" }
+                SubProgram "gles3" { Keywords { "SHADOWS_CUBE" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightPositionRange;
+in highp vec3 worldPos;
+out highp vec4 fragColor;
+void main() {
+    // A point light's map holds the distance to the light over its range.
+    fragColor = vec4(length(worldPos - _LightPositionRange.xyz) * _LightPositionRange.w);
+}
 #endif
 " }
             }

@@ -46,6 +46,8 @@ const float kLargeVideoMemoryMB = 480.0f;
 const float kShadowMapMemoryShare = 0.3f;
 const int kShadowMapTextureFilterBilinear = 1;
 const int kShadowMapTextureFilterPoint = 0;
+// The temporary pool's request flag for a cube map.
+const int kTemporaryCubemapFlag = 1;
 
 int NextPowerOfTwo(int value)
 {
@@ -280,6 +282,42 @@ int ShadowProjectionParamsName()
 {
     static const int name = FastPropertyName::Intern("_ShadowProjectionParams");
     return name;
+}
+
+// Rows (right, up, -forward) of each cube face's view: +X, -X, +Y, -Y, +Z, -Z.
+const float kCubeFaceRows[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+Matrix4x4f CubeFaceView(int face, const Vector3f& position)
+{
+    Matrix4x4f view;
+    view.SetIdentity();
+    for (int r = 0; r < 3; ++r)
+    {
+        const Vector3f row(kCubeFaceRows[face][r][0], kCubeFaceRows[face][r][1], kCubeFaceRows[face][r][2]);
+        view[0 * 4 + r] = row.x;
+        view[1 * 4 + r] = row.y;
+        view[2 * 4 + r] = row.z;
+        view[12 + r] = -Dot(row, position);
+    }
+    return view;
+}
+
+// A point light's map holds distances in a float colour cube: the first
+// format the device renders to; -1 for none.
+int PointShadowMapFormat(const GpuCapabilities& caps)
+{
+    if (!caps.hasRenderToCubemap)
+        return -1;
+    const int formats[3] = {kRTFormatRFloat, kRTFormatRGFloat, kRTFormatRHalf};
+    for (int format : formats)
+    {
+        if (caps.supportsRenderTextureFormat[format])
+            return format;
+    }
+    return -1;
 }
 
 // The directional light's single cascade: an orthographic view over the part
@@ -521,8 +559,9 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         outMatrices[i].SetZero();
     Light* light = active.light;
     const int type = active.type;
-    if (light == nullptr || !IsGfxDevicePresent() || (type != kLightTypeDirectional && type != kLightTypeSpot))
-        return nullptr; // point lights' cube maps are not drawn here yet
+    if (light == nullptr || !IsGfxDevicePresent() ||
+        (type != kLightTypeDirectional && type != kLightTypeSpot && type != kLightTypePoint))
+        return nullptr;
 
     const GpuCapabilities& caps = GetGraphicsCaps();
     ShadowMapSizeRequest request;
@@ -538,8 +577,9 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     request.maxCubeMapSize = caps.maxCubeMapSize;
     int width = 0, height = 0;
     CalculateShadowMapSize(request, width, height);
-    const int format = caps.hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth;
-    if (!FitShadowMapToMemoryBudget(width, height, format, false, caps.videoMemoryMB, 0.0f))
+    const bool cube = type == kLightTypePoint;
+    const int format = cube ? PointShadowMapFormat(caps) : (caps.hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth);
+    if (format < 0 || !FitShadowMapToMemoryBudget(width, height, format, cube, caps.videoMemoryMB, 0.0f))
         return nullptr;
 
     const LightAxes axes = GetLightAxes(*light);
@@ -558,6 +598,16 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
             return nullptr;
         SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(-axes.forward.x, -axes.forward.y, -axes.forward.z, 0.0f));
     }
+    else if (cube)
+    {
+        const float range = light->GetRange();
+        nearPlane = std::min(0.01f, 0.01f * range);
+        farPlane = 1.01f * range;
+        projection.SetPerspective(90.0f, 1.0f, nearPlane, farPlane);
+        SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(axes.position.x, axes.position.y, axes.position.z, 1.0f));
+        SetBuiltinVector("_LightPositionRange",
+                         Vector4f(axes.position.x, axes.position.y, axes.position.z, 1.0f / std::max(range, 0.0001f)));
+    }
     else
     {
         const float range = light->GetRange();
@@ -569,12 +619,13 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     }
 
     TextureServices& textures = GetTextureServices();
-    Object* map = textures.AcquireTemporaryRenderTexture(width, height, 1, format, 0, 1, 1);
+    Object* map = textures.AcquireTemporaryRenderTexture(width, height, 1, format,
+                                                         cube ? kTemporaryCubemapFlag : 0, 1, 1);
     if (map == nullptr)
         return nullptr;
     const bool filtered = format == kRTFormatShadowMap;
     textures.SetTextureFilterMode(*map, filtered ? kShadowMapTextureFilterBilinear : kShadowMapTextureFilterPoint);
-    textures.SetActiveRenderTexture(map, 0, -1, 0);
+    textures.SetActiveRenderTexture(map, 0, cube ? 0 : -1, 0);
     GfxDevice& device = GetGfxDevice();
     if (textures.GetActiveRenderTexture() != map)
     {
@@ -583,8 +634,31 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     }
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
-    device.SetViewport(RectInt(0, 0, width, height));
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (cube)
+    {
+        // Each face holds the distance to the nearest caster over the range;
+        // the keyword picks the caster pass that writes it.
+        KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+        const KeywordMask saved = keywords;
+        SetShadowsKeywords(keywords, kLightTypePoint, light->GetShadows(), false, false);
+        SetCasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane);
+        device.SetProjectionMatrix(projection);
+        for (int face = 0; face < 6; ++face)
+        {
+            textures.SetActiveRenderTexture(map, 0, face, 0);
+            device.SetViewport(RectInt(0, 0, width, height));
+            device.Clear(kGfxClearAll, white, 1.0f, 0);
+            const Matrix4x4f faceView = CubeFaceView(face, axes.position);
+            device.SetViewMatrix(faceView);
+            RenderShadowCasters(casters, projection * faceView);
+        }
+        keywords = saved;
+        device.SetWireframe(wireframe);
+        outMatrices[0].SetIdentity();
+        return map;
+    }
+    device.SetViewport(RectInt(0, 0, width, height));
     device.Clear(kGfxClearAll, white, 1.0f, 0);
     // A single tile keeps a one-texel border of cleared depth, so receivers
     // past the map's edge stay lit.
@@ -630,8 +704,18 @@ void SetupShadowReceiving(const ActiveLight& active, Object* shadowMap, const Ma
         SetNoShadowsKeywords(keywords);
         return;
     }
-    sheet.SetTextureByID(ShadowMapTextureName(), TextureID(textureID), width, height,
-                         Vector2f(1.0f / width, 1.0f / height), Vector2f(1.0f, 1.0f));
+    if (active.type == kLightTypePoint)
+    {
+        const Glintor::SheetTexture cube = {TextureID(textureID), 0, Glintor::kSheetTexDimCube, width, height,
+                                            Vector2f(1.0f / width, 1.0f / height), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)};
+        sheet.SetTexture(ShadowMapTextureName(), &cube);
+        const Vector3f& p = active.light->GetWorldPosition();
+        SetBuiltinVector("_LightPositionRange",
+                         Vector4f(p.x, p.y, p.z, 1.0f / std::max(active.light->GetRange(), 0.0001f)));
+    }
+    else
+        sheet.SetTextureByID(ShadowMapTextureName(), TextureID(textureID), width, height,
+                             Vector2f(1.0f / width, 1.0f / height), Vector2f(1.0f, 1.0f));
     GetGfxDevice().GetBuiltinParamValues().SetMatrix(kShaderMatWorldToShadow, worldToShadow);
     const ShadowSettings& settings = active.light->GetShadowSettings();
     SetBuiltinVector("_LightShadowData", CalculateShadowFadeParams(cull.farClip, settings.m_Strength,

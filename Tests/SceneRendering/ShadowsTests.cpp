@@ -12,6 +12,7 @@
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -254,6 +255,28 @@ protected:
         StandardPixelTest::TearDown();
     }
 
+    // Point lights' maps hold distances in float colour targets.
+    static bool HasFloatColourTargets()
+    {
+        const GpuCapabilities& caps = GetGraphicsCaps();
+        return caps.supportsRenderTextureFormat[kRTFormatRFloat] || caps.supportsRenderTextureFormat[kRTFormatRHalf];
+    }
+    // The sun dark and a white point light with shadows at the position.
+    void MakeShadowedLamp(const Vector3f& position)
+    {
+        m_Sun->SetShadows(0);
+        m_Sun->SetIntensity(0.0f);
+        Orvix::GameObject* go = MakeObject("lamp", "Light");
+        Light& lamp = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        lamp.SetType(kLightTypePoint);
+        lamp.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        lamp.SetIntensity(1.0f);
+        lamp.SetRange(20.0f);
+        lamp.SetShadows(1);
+        go->GetTransform().SetPosition(position);
+        lamp.OnTransformChanged();
+    }
+
     void SetQualityShadows(int shadows)
     {
         QualitySetting level;
@@ -494,5 +517,47 @@ TEST_F(ShadowPixelTest, TwoPassesOfOneRenderDrawTheMapOnceAndClearingBalancesThe
     EXPECT_EQ(1, GetTempRenderTextureManager()->GetFreeCount());
     ShadowMapCache::Destroy(cache);
     ReleaseCameraSceneCull(cull);
+}
+}
+
+namespace shadows_tests
+{
+// A point light at (-3, 3, 0) with the sun dark: its additive pass leaves
+// the ground behind the cube (x 0.75 to 2.25 on the row z = 0) at the
+// ambient, while the ground before the cube and past the shadow is lit.
+TEST_F(ShadowPixelTest, APointLightsShadowFallsBehindTheCube)
+{
+    if (!HasFloatColourTargets())
+        GTEST_SKIP() << "no float colour targets on this device";
+    MakeShadowedLamp(Vector3f(-3.0f, 3.0f, 0.0f));
+    const FramePixels frame = RenderFrame();
+    auto expectedAt = [](float x, float z) {
+        const float dx = x + 3.0f;
+        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f + z * z);
+        return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
+    };
+    ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the lamp's shadow");
+    ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.3f), "in the lamp's shadow, off the row");
+    ExpectGrey(expectedAt(-1.5f, 0.0f), Ground(frame, -1.5f, 0.0f), "before the cube");
+    ExpectGrey(expectedAt(3.5f, 0.0f), Ground(frame, 3.5f, 0.0f), "past the shadow");
+    ExpectGrey(expectedAt(1.5f, 2.0f), Ground(frame, 1.5f, 2.0f), "beside the shadow");
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}
+
+namespace shadows_tests
+{
+// Straight below a point light at (-1, 5, 0) the map's -y face holds the
+// cube: its shadow reaches x = 0.875 beside the cube, and x = 1.5 is lit.
+TEST_F(ShadowPixelTest, APointLightsDownwardFaceShadowsTooAndLightsBeyond)
+{
+    if (!HasFloatColourTargets())
+        GTEST_SKIP() << "no float colour targets on this device";
+    MakeShadowedLamp(Vector3f(-1.0f, 5.0f, 0.0f));
+    const FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, 0.7f, 0.0f), "in the lamp's shadow");
+    const float dx = 2.5f;
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (5.0f / std::sqrt(dx * dx + 25.0f) + 0.2f)));
+    ExpectGrey(lit, Ground(frame, 1.5f, 0.0f), "past the shadow");
 }
 }
