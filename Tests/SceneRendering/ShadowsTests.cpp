@@ -27,6 +27,7 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/Shadows.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -559,5 +560,47 @@ TEST_F(ShadowPixelTest, APointLightsDownwardFaceShadowsTooAndLightsBeyond)
     const float dx = 2.5f;
     const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (5.0f / std::sqrt(dx * dx + 25.0f) + 0.2f)));
     ExpectGrey(lit, Ground(frame, 1.5f, 0.0f), "past the shadow");
+}
+}
+
+namespace shadows_tests
+{
+// Shadows need the build's shadows, the quality level's shadows, and for a
+// sun a shadow distance; soft shadows need the build's soft shadows too.
+TEST_F(ShadowPixelTest, TheBuildAndTheQualityLevelSwitchShadowsOff)
+{
+    BuildSettings* build =
+        static_cast<BuildSettings*>(Object::CreateByClassID(ClassID_BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, build);
+    GameManager* previous = GetManagerPtrFromContext(kBuildSettingsIndex);
+    SetManagerInContext(kBuildSettingsIndex, build);
+    struct Case
+    {
+        const char* what;
+        bool hasShadows, hasSoftShadows;
+        int qualityShadows;
+        float distance;
+        bool sun, spot, soft;
+    };
+    const Case cases[] = {
+        {"everything on, soft quality", true, true, 2, 40.0f, true, true, true},
+        {"hard quality: no soft shadows", true, true, 1, 40.0f, true, true, false},
+        {"no soft shadows in the build", true, false, 2, 40.0f, true, true, false},
+        {"no shadows in the build", false, true, 2, 40.0f, false, false, false},
+        {"quality shadows 0", true, true, 0, 40.0f, false, false, false},
+        {"shadow distance 0: only local lights", true, true, 2, 0.0f, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        build->hasShadows = c.hasShadows;
+        build->hasSoftShadows = c.hasSoftShadows;
+        SetQualityShadows(c.qualityShadows);
+        m_Quality->SetShadowDistance(c.distance);
+        EXPECT_EQ(c.sun, ShadowsEnabledForLight(kLightTypeDirectional)) << c.what;
+        EXPECT_EQ(c.spot, ShadowsEnabledForLight(kLightTypeSpot)) << c.what;
+        EXPECT_EQ(c.soft, SoftShadowsEnabled()) << c.what;
+    }
+    SetManagerInContext(kBuildSettingsIndex, previous);
+    DestroySingleObject(build);
 }
 }
