@@ -115,6 +115,127 @@ void main() {
 }
 #endif
 " }
+                SubProgram "gles3" { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+#define ORVIX_SHADOWS 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_FogParams;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+out highp float fogFactor;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+#ifdef ORVIX_FOG_LINEAR
+    // Linear fog: (end - depth) / (end - start), from the packed parameters.
+    fogFactor = clamp(gl_Position.z * orvix_FogParams.z + orvix_FogParams.w, 0.0, 1.0);
+#else
+    fogFactor = 1.0;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+uniform lowp vec4 orvix_FogColor;
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+in highp float fogFactor;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // The main light is dimmed to 1 - strength where the map holds a nearer caster.
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, shadow);
+    lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "FOG_LINEAR" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+#define ORVIX_FOG_LINEAR 1
+#define ORVIX_SHADOWS 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_FogParams;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+out highp float fogFactor;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+#ifdef ORVIX_FOG_LINEAR
+    // Linear fog: (end - depth) / (end - start), from the packed parameters.
+    fogFactor = clamp(gl_Position.z * orvix_FogParams.z + orvix_FogParams.w, 0.0, 1.0);
+#else
+    fogFactor = 1.0;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+uniform lowp vec4 orvix_FogColor;
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+in highp float fogFactor;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // The main light is dimmed to 1 - strength where the map holds a nearer caster.
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, shadow);
+    lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
+}
+#endif
+" }
             }
         }
         Pass {
@@ -153,6 +274,91 @@ void main() {
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
     mediump float lambert = max(0.0, dot(n, normalize(toLight)));
     lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "SHADOWS_CUBE" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp samplerCube _ShadowMapTexture;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // Shadowed where the map holds a nearer caster along the same direction.
+    highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    if (length(fromLight) * _LightPositionRange.w * 0.97 > stored)
+        lambert *= _LightShadowData.x;
+    fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
     fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
 }
 #endif
@@ -219,11 +425,39 @@ void main() {
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 uniform highp mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+uniform highp vec4 orvix_LightShadowBias;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Casters move away from the light by the bias, so lit surfaces do not
+    // shadow themselves; casters before the near plane are flattened onto it.
+    gl_Position.z -= orvix_LightShadowBias.x * gl_Position.w;
+    gl_Position.z = max(gl_Position.z, -gl_Position.w);
+}
 #endif
 #ifdef FRAGMENT
 out lowp vec4 fragColor;
 void main() { fragColor = vec4(0.0); }
+#endif
+" }
+                SubProgram "gles3" { Keywords { "SHADOWS_CUBE" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightPositionRange;
+in highp vec3 worldPos;
+out highp vec4 fragColor;
+void main() {
+    // A point light's map holds the distance to the light over its range.
+    fragColor = vec4(length(worldPos - _LightPositionRange.xyz) * _LightPositionRange.w);
+}
 #endif
 " }
             }

@@ -4,15 +4,19 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -296,6 +300,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             const int32_t* lights = block.GetLights();
             for (int j = 0; j < block.numPixelLights; ++j)
             {
+                ApplyLightShadows(frame, &frame.lights->lights[lights[j]]);
                 SetupForwardAddLight(frame.lights->lights[lights[j]],
                                      GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
                 DrawEntryPass(entry, *renderer, PassIndex(pass.key));
@@ -305,6 +310,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         if (mode == Glintor::kLightModeForwardBase)
         {
             SetupForwardBaseLights(block, *frame.lights);
+            ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr);
             ApplyObjectSphericalHarmonics(block.sh);
         }
         else
@@ -344,6 +350,35 @@ void RenderableWalk::DrawUpTo(int queue)
     }
 }
 
+void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
+                           ShadowMapCache& cache)
+{
+    bool rendered = false;
+    for (const ActiveLight& light : lights.lights)
+    {
+        if (light.light == nullptr || light.light->GetShadows() == 0 || !light.castsShadowsInView ||
+            !ShadowsEnabledForLight(light.type) || ShadowMapCache::Find(cache, light.light) != nullptr)
+            continue;
+        Matrix4x4f matrices[4];
+        Object* map = RenderShadowMap(cull, light, matrices);
+        ShadowMapCache::Insert(cache, ShadowCascadeValues(), light.light, map, matrices);
+        rendered = true;
+    }
+    // Back to the camera's target, viewport and matrices.
+    if (rendered)
+        loop.GetCamera().SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
+}
+
+void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light)
+{
+    const CachedShadowMap* cached =
+        frame.shadows != nullptr && light != nullptr ? ShadowMapCache::Find(*frame.shadows, light->light) : nullptr;
+    if (cached != nullptr && cached->shadowMap != nullptr && frame.shadowCull != nullptr)
+        SetupShadowReceiving(*light, cached->shadowMap, cached->worldToShadow[0], *frame.shadowCull);
+    else
+        SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
+}
+
 void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results)
 {
     CameraSceneCullOutput& output = *results.sceneOutput;
@@ -367,7 +402,17 @@ void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResul
     frame.cullResults = &results;
 
     // Every path draws forward here: the other loops are not part of this engine yet.
+    ShadowMapCache* shadows = ShadowMapCache::Create();
+    ShadowCullData shadowCull;
+    SetupShadowCullData(loop.GetCamera(), shadowCull);
+    RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
+    frame.shadows = shadows;
+    frame.shadowCull = &shadowCull;
     RenderForward(loop, queues.opaque, true, frame, true);
     RenderCameraSkybox(loop.GetCamera());
     RenderForward(loop, queues.transparent, false, frame, false);
+    // The camera is done with its shadow maps: back to the pool.
+    ShadowMapCache::Clear(*shadows);
+    ShadowMapCache::Destroy(shadows);
+    SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
 }

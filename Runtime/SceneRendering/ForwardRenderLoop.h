@@ -5,11 +5,14 @@
 #include "Runtime/SceneRendering/RenderQueues.h"
 
 class RenderLoop;
+struct ActiveLight;
 struct ActiveLights;
 struct CameraCullingResults;
 struct ObjectLightLists;
 struct SphericalHarmonicsL2;
 struct VisibleRenderNode;
+struct ShadowCullData;
+class ShadowMapCache;
 
 // One pass of one queue entry: the entry and the key.
 struct ForwardPassEntry
@@ -41,6 +44,8 @@ struct ForwardFrameLights
     int pixelLightCount;
     const SphericalHarmonicsL2* ambient;  // null: none
     CameraCullingResults* cullResults = nullptr; // handed to the renderables; null: none are drawn
+    ShadowMapCache* shadows = nullptr;            // the render's shadow maps; null: every light unshadowed
+    const ShadowCullData* shadowCull = nullptr;
 };
 
 // The renderables of one pass, drawn in queue order as the pass reaches
@@ -86,6 +91,15 @@ void SetupLODFade(float fade);
 // Draws the queue with forward shading; clears the camera's target first when asked.
 void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
                    const ForwardFrameLights& frame, bool clear);
+
+// The shadow map of every active light that casts shadows in view, each
+// drawn once per camera render (the cache keeps it for later passes); then
+// the camera's target is active again.
+void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
+                           ShadowMapCache& cache);
+// The receivers' shadow keywords and values for the light (null: none):
+// its cached map, or SHADOWS_OFF.
+void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light);
 
 // The render-loop dispatch: queues from the cull, the opaque pass, the sky,
 // then the transparent pass.

@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Textures/BuiltinTextures.h"
-#include "Tests/Camera/CameraTestSupport.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace forward_render_loop_tests
@@ -55,14 +55,6 @@ public:
     BaseRenderer* GetSceneRenderer() override { return renderer; }
     BaseRenderer* renderer;
 };
-
-std::string GameShaderText(const char* path)
-{
-    std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/" + path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Game objects, materials and meshes made by a test, destroyed with it.
 class SceneObjects
@@ -286,37 +278,18 @@ TEST(ForwardLODFadeTest, TheFadesSignPicksTheKeywordAndTheDeviceGetsItsSize)
 // A rotation turning +z (a camera's or light's forward) to point down.
 const Quaternionf kDown(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
 
-class ForwardPixelTest : public CameraTest::CameraDeviceTest
+class ForwardPixelTest : public StandardPixelTest
 {
 protected:
-    enum { kSize = 128 };
     void SetUp() override
     {
-        CameraTest::EnsureClassesReady();
-        setenv("LP_NUM_THREADS", "1", 1);
-        SetHeadlessDisplaySize(kSize, kSize);
-        {
-            CapturedConsole quiet;
-            ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-        }
-        device = &GetGLESDevice();
-        BuiltinTextures::Initialize();
-        GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
-        if (GetLightManagerPtr() == nullptr)
-            CreateLightManager();
-        m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), GetShaderModuleServices()));
-        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText("Shaders/Standard.shader").c_str()));
-        ASSERT_NE(nullptr, shader);
-        scene->assets.push_back(shader->GetInstanceID());
-        m_Shader = shader->GetInstanceID();
+        StandardPixelTest::SetUp();
+        m_Shader = standardShader;
     }
     void TearDown() override
     {
         scene.reset();
-        CleanupShaders();
-        m_Services.reset();
-        Glintor::GetGlobalShaderState().m_Keywords.Clear();
-        CameraTest::CameraDeviceTest::TearDown();
+        StandardPixelTest::TearDown();
     }
 
     // A unit cube, four vertices a face with its normal.
@@ -354,18 +327,6 @@ protected:
         mesh->SetUV(0, uvs.data(), static_cast<uint32_t>(uvs.size()));
         EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices.data(), static_cast<uint32_t>(indices.size()), kMeshTopologyTriangles));
         return *mesh;
-    }
-
-    // A camera clearing to blue at the position, looking along the rotation.
-    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation)
-    {
-        Camera& camera = cameras.Make("camera");
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
-        Transform& t = camera.GetGameObject().GetTransform();
-        t.SetPosition(position);
-        t.SetRotation(rotation);
-        return camera;
     }
 
     // The grey "Standard" cube at the origin.
@@ -442,7 +403,6 @@ protected:
 
     std::unique_ptr<SceneObjects> scene{new SceneObjects()};
     int m_Shader = 0;
-    std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
 };
 
 TEST_F(ForwardPixelTest, AGreyCubeUnderADownwardSunReadsPointSixOnTopAndPointOneOnItsSides)

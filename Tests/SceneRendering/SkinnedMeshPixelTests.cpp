@@ -27,7 +27,7 @@
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/BuiltinTextures.h"
-#include "Tests/Camera/CameraTestSupport.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -35,89 +35,21 @@ namespace skinned_mesh_pixel_tests
 {
 using Orvix::Material;
 
-std::string GameShaderText(const char* path)
-{
-    std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/" + path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // 128 x 128: a camera at (0, 0, -5) looking down +z, cleared to blue; a sun
 // shining along +z, flat ambient 0.2; the grey "Standard" material.
-class SkinnedMeshPixelTest : public CameraTest::CameraDeviceTest
+class SkinnedMeshPixelTest : public StandardPixelTest
 {
 protected:
-    enum { kSize = 128 };
     void SetUp() override
     {
-        CameraTest::EnsureClassesReady();
-        setenv("LP_NUM_THREADS", "1", 1);
-        SetHeadlessDisplaySize(kSize, kSize);
-        {
-            CapturedConsole quiet;
-            ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-        }
-        device = &GetGLESDevice();
-        BuiltinTextures::Initialize();
-        GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
-        if (GetLightManagerPtr() == nullptr)
-            CreateLightManager();
-        m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), GetShaderModuleServices()));
-        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText("Shaders/Standard.shader").c_str()));
-        ASSERT_NE(nullptr, shader);
-        m_Assets.push_back(shader->GetInstanceID());
-        CreateRendererScene();
-        m_Settings = static_cast<RenderSettings*>(
-            Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Previous = GetManagerPtrFromContext(kRenderSettingsIndex);
-        SetManagerInContext(kRenderSettingsIndex, m_Settings);
-        m_Settings->SetAmbientMode(kAmbientFlat);
-        m_Settings->SetAmbientIntensity(1.0f);
-        m_Settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
-
-        Orvix::GameObject* sun = MakeObject("sun", "Light");
-        Light& light = *static_cast<Light*>(sun->QueryComponentExactClassID(ClassID_Light));
-        light.SetType(kLightTypeDirectional);
-        light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-        light.SetIntensity(1.0f);
-        light.OnTransformChanged();
-
-        Camera& camera = cameras.Make("camera");
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
-        camera.GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
-        m_Camera = &camera;
-
-        Material* material = Material::CreateFromShader(shader->GetInstanceID(), 0);
-        m_Assets.push_back(material->GetInstanceID());
-        material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
-        m_Material = PPtr<Material>(material->GetInstanceID());
-        m_Dump.reset(new TemporaryFolder());
-        SetGLESFrameDumpFolder(m_Dump->Path().c_str());
-    }
-    void TearDown() override
-    {
-        SetGLESFrameDumpFolder(nullptr);
-        m_Dump.reset();
-        for (Orvix::GameObject* go : m_Objects)
-            DestroyGameObjectHierarchy(*go);
-        SetManagerInContext(kRenderSettingsIndex, m_Previous);
-        DestroySingleObject(m_Settings);
-        DestroyRendererScene();
-        for (int id : m_Assets)
-            DestroyObjectWithChecks(Object::IDToPointer(id));
-        CleanupShaders();
-        m_Services.reset();
-        Glintor::GetGlobalShaderState().m_Keywords.Clear();
-        CameraTest::CameraDeviceTest::TearDown();
-    }
-
-    Orvix::GameObject* MakeObject(const char* name, const char* component = nullptr)
-    {
-        Orvix::GameObject* go = CreateGameObjectWithComponents(name, true, 0, "Transform", component, nullptr);
-        m_Objects.push_back(go);
-        return go;
+        StandardPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseFlatAmbientScene();
+        MakeWhiteSun(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        m_Camera = &MakeCamera(Vector3f(0.0f, 0.0f, -5.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        m_Material = MakeGreyMaterial();
+        StartFrameDump();
     }
 
     // A bar 0.5 wide from y = -1 to y = 1 facing the camera, three rows of
@@ -126,7 +58,7 @@ protected:
     SkinnedMeshRenderer& MakeBar()
     {
         Mesh* mesh = Mesh::Create();
-        m_Assets.push_back(mesh->GetInstanceID());
+        KeepAsset(mesh->GetInstanceID());
         std::vector<Vector3f> positions, normals;
         std::vector<BoneInfluence> skin;
         for (int row = 0; row < 3; ++row)
@@ -174,14 +106,7 @@ protected:
         device->PresentFrame();
     }
 
-    FramePixels ReadFrame(int index)
-    {
-        char name[32];
-        snprintf(name, sizeof(name), "/frame_%05d.png", index);
-        FramePixels frame;
-        EXPECT_TRUE(ReadFramePNG(m_Dump->Path() + name, frame)) << name;
-        return frame;
-    }
+    FramePixels ReadFrame(int index) { return ReadDumpedFrame(index); }
 
     // The pixel of the frame (rows top first) where a point of the plane z = 0 lands.
     static std::vector<int> At(const FramePixels& frame, float x, float y)
@@ -202,14 +127,6 @@ protected:
     Transform* m_Bone0 = nullptr;
     Transform* m_Bone1 = nullptr;
     PPtr<Material> m_Material;
-    std::unique_ptr<TemporaryFolder> m_Dump;
-
-private:
-    std::vector<Orvix::GameObject*> m_Objects;
-    std::vector<int> m_Assets;
-    RenderSettings* m_Settings = nullptr;
-    GameManager* m_Previous = nullptr;
-    std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
 };
 
 TEST_F(SkinnedMeshPixelTest, TheBarBendsWithItsUpperBoneFromOneFrameToTheNext)

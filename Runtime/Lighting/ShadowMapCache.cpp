@@ -1,0 +1,55 @@
+#include "Runtime/Lighting/ShadowMapCache.h"
+
+#include <cstring>
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/Lighting/Light.h"
+
+namespace
+{
+int KeyOf(const Light* light)
+{
+    return light != nullptr ? light->GetInstanceID() : 0;
+}
+}
+
+ShadowMapCache* ShadowMapCache::Create()
+{
+    return new ShadowMapCache();
+}
+
+void ShadowMapCache::Destroy(ShadowMapCache* cache)
+{
+    delete cache;
+}
+
+void ShadowMapCache::Clear(ShadowMapCache& cache)
+{
+    for (auto& entry : cache.m_Entries)
+    {
+        if (entry.second.shadowMap != nullptr)
+            GetTextureServices().ReleaseTemporaryRenderTexture(entry.second.shadowMap);
+    }
+    cache.m_Entries.clear();
+}
+
+CachedShadowMap* ShadowMapCache::Find(ShadowMapCache& cache, const Light* light)
+{
+    auto it = cache.m_Entries.find(KeyOf(light));
+    return it != cache.m_Entries.end() ? &it->second : nullptr;
+}
+
+void ShadowMapCache::Insert(ShadowMapCache& cache, const ShadowCascadeValues& values, const Light* light,
+                            Object* shadowMap, const Matrix4x4f matrices[4])
+{
+    const int key = KeyOf(light);
+    if (cache.m_Entries.count(key) != 0)
+        return;
+    CachedShadowMap entry;
+    entry.shadowMap = shadowMap;
+    for (int i = 0; i < 4; ++i)
+        entry.worldToShadow[i] = matrices[i];
+    std::memcpy(entry.splitDistances, values.splitDistances, sizeof(entry.splitDistances));
+    std::memcpy(entry.splitSpheres, values.splitSpheres, sizeof(entry.splitSpheres));
+    entry.cascadeCount = values.cascadeCount;
+    cache.m_Entries.emplace(key, entry);
+}

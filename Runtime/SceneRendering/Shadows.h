@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+class Camera;
+class Light;
+class Object;
+struct AABB;
+struct ActiveLight;
+struct KeywordMask;
+
+// What decides a shadow map's size. Rect sizes are the light's screen
+// rectangle in pixels (spot and point lights).
+struct ShadowMapSizeRequest
+{
+    int lightType = 1;
+    float viewportWidth = 0.0f;
+    float viewportHeight = 0.0f;
+    float lightRectWidth = 0.0f;
+    float lightRectHeight = 0.0f;
+    int resolutionShift = 0;       // 3 - the light's resolution (0 low .. 3 very high)
+    int cascadeCount = 1;
+    float videoMemoryMB = 0.0f;
+    int maxRenderTextureSize = 0;
+    int maxCubeMapSize = 0;
+};
+
+// The map's width and height before the memory budget: the screen-based
+// size shifted down by the resolution, kept within the type's bounds (the
+// caps double from 480 MB of video memory). Two directional cascades sit
+// side by side in a map half as high.
+void CalculateShadowMapSize(const ShadowMapSizeRequest& request, int& outWidth, int& outHeight);
+
+// Halves the size while its estimated memory is not below 30 percent of the
+// video memory left; false when the result is 4 pixels or smaller.
+bool FitShadowMapToMemoryBudget(int& width, int& height, int colorFormat, bool cube, float videoMemoryMB,
+                                float allocatedKB);
+
+// The light's resolution setting, or the quality level's when it is -1.
+int GetLightShadowResolution(Light& light);
+
+// The build has shadows, the device draws them and the quality level asks
+// for them (a directional light also needs a shadow distance above 0).
+bool ShadowsEnabledForLight(int lightType);
+bool SoftShadowsEnabled();
+
+// Clears SHADOWS_* and sets SHADOWS_OFF.
+void SetNoShadowsKeywords(KeywordMask& keywords);
+void SetShadowsKeywords(KeywordMask& keywords, int lightType, int shadowType, bool screenSpace, bool softAllowed);
+
+// (1 - strength, far / radius, fade scale, fade offset) for "_LightShadowData".
+Vector4f CalculateShadowFadeParams(float cameraFar, float strength, float radius, float distance);
+
+// What a shadow map needs of the camera.
+struct ShadowCullData
+{
+    Camera* camera = nullptr;
+    Vector3f cameraPosition;
+    Vector3f cameraForward;
+    Vector3f cameraRight;
+    Vector3f cameraUp;
+    float nearClip = 0.3f;
+    float fieldOfView = 60.0f;
+    float aspect = 1.0f;
+    bool orthographic = false;
+    float orthographicSize = 5.0f;
+    float viewportWidth = 0.0f;
+    float viewportHeight = 0.0f;
+    float shadowDistance = 0.0f; // min(quality shadow distance, camera far)
+    float farClip = 1000.0f;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    // The camera frustum with its far plane at the shadow distance.
+    CameraPlane frustumPlanes[kFrustumPlaneCount] = {};
+    Matrix4x4f shadowClipToWorld;
+};
+void SetupShadowCullData(Camera& camera, ShadowCullData& out);
+
+
+// Renders the light's shadow map into a temporary render texture (named
+// "Shadowmap") and writes its world-to-shadow matrices (only the first is
+// used by spot lights). Null when the light gets none: no casters, no
+// shadow-caster pass, a format or size the device cannot make. The caller
+// releases the texture; the device's target is left on the map.
+Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& light, Matrix4x4f outMatrices[4]);
+
+// The receivers' values of one shadowed light: the map, the first matrix,
+// the fade and the keywords (SHADOWS_OFF without a map).
+void SetupShadowReceiving(const ActiveLight& light, Object* shadowMap, const Matrix4x4f& worldToShadow,
+                          const ShadowCullData& cull);

@@ -1,0 +1,606 @@
+// Shadow maps: their size and keywords, the per-camera cache, and a cube
+// that darkens the ground in the frames the forward loop draws on Mesa.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Services/PreRenderUpdates.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/Shadows.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+#include "Tests/Common/FramePixels.h"
+#include "Tests/Common/ServiceTestSupport.h"
+
+namespace shadows_tests
+{
+using Orvix::Material;
+
+// --- Size -----------------------------------------------------------------------------------------
+
+struct SizeCase
+{
+    const char* what;
+    int lightType;
+    float rect;          // the light's screen rectangle side in pixels
+    int resolutionShift;
+    int cascades;
+    float videoMemoryMB;
+    int expectedWidth;
+    int expectedHeight;
+};
+
+TEST(ShadowMapSize, FollowsTheScreenTheResolutionAndTheMemory)
+{
+    const SizeCase cases[] = {
+        {"sun, 640x480, very high, 1 GB: P(3.8 x 640)", kLightTypeDirectional, 0.0f, 0, 1, 1024.0f, 4096, 4096},
+        {"sun below 480 MB: capped at 2048", kLightTypeDirectional, 0.0f, 0, 1, 256.0f, 2048, 2048},
+        {"sun at low resolution: an eighth", kLightTypeDirectional, 0.0f, 3, 1, 1024.0f, 512, 512},
+        {"sun with two cascades: half as high", kLightTypeDirectional, 0.0f, 0, 2, 1024.0f, 4096, 2048},
+        {"sun with three cascades: one square tile", kLightTypeDirectional, 0.0f, 0, 3, 1024.0f, 4096, 4096},
+        {"spot: P(2 x rect)", kLightTypeSpot, 100.0f, 0, 1, 1024.0f, 256, 256},
+        {"spot: at least 16", kLightTypeSpot, 1.0f, 3, 1, 1024.0f, 16, 16},
+        {"spot below 480 MB: at most 1024", kLightTypeSpot, 900.0f, 0, 1, 256.0f, 1024, 1024},
+        {"point: P(rect), at most 512 below 480 MB", kLightTypePoint, 900.0f, 0, 1, 256.0f, 512, 512},
+        {"point: 1024 from 480 MB", kLightTypePoint, 900.0f, 0, 1, 480.0f, 1024, 1024},
+    };
+    for (const SizeCase& c : cases)
+    {
+        ShadowMapSizeRequest request;
+        request.lightType = c.lightType;
+        request.viewportWidth = 640.0f;
+        request.viewportHeight = 480.0f;
+        request.lightRectWidth = request.lightRectHeight = c.rect;
+        request.resolutionShift = c.resolutionShift;
+        request.cascadeCount = c.cascades;
+        request.videoMemoryMB = c.videoMemoryMB;
+        request.maxRenderTextureSize = 8192;
+        request.maxCubeMapSize = 8192;
+        int width = 0, height = 0;
+        CalculateShadowMapSize(request, width, height);
+        EXPECT_EQ(c.expectedWidth, width) << c.what;
+        EXPECT_EQ(c.expectedHeight, height) << c.what;
+    }
+}
+
+TEST(ShadowMapSize, TheDevicesLargestTargetCapsIt)
+{
+    ShadowMapSizeRequest request;
+    request.viewportWidth = 640.0f;
+    request.viewportHeight = 480.0f;
+    request.videoMemoryMB = 1024.0f;
+    request.maxRenderTextureSize = 1024;
+    int width = 0, height = 0;
+    CalculateShadowMapSize(request, width, height);
+    EXPECT_EQ(1024, width);
+    EXPECT_EQ(1024, height);
+}
+
+TEST(ShadowMapSize, TheMemoryBudgetHalvesUntilItFitsAndRefusesTinyMaps)
+{
+    // 1 MB of video memory: 30 percent is 307 KB; a 4-byte 512 map takes 1024 KB.
+    int width = 512, height = 512;
+    EXPECT_TRUE(FitShadowMapToMemoryBudget(width, height, 1, false, 1.0f, 0.0f));
+    EXPECT_EQ(256, width); // 256 KB fits
+    EXPECT_EQ(256, height);
+
+    width = height = 512;
+    EXPECT_TRUE(FitShadowMapToMemoryBudget(width, height, 1, false, 1024.0f, 0.0f));
+    EXPECT_EQ(512, width);
+
+    // Nothing left: halved down to the floor, and refused.
+    width = height = 64;
+    EXPECT_FALSE(FitShadowMapToMemoryBudget(width, height, 1, false, 1.0f, 1024.0f));
+}
+
+// --- Keywords and values -------------------------------------------------------------------------
+
+TEST(ShadowKeywords, NoShadowsLeavesOnlyShadowsOff)
+{
+    KeywordMask keywords;
+    for (int k = 5; k <= 12; ++k)
+        keywords.Set(k, true);
+    keywords.Set(0, true); // SPOT stays
+    SetNoShadowsKeywords(keywords);
+    EXPECT_TRUE(keywords.Has(GetOrCreateShaderKeyword("SHADOWS_OFF")));
+    for (int k = 6; k <= 12; ++k)
+        EXPECT_FALSE(keywords.Has(k)) << GetShaderKeywordName(k);
+    EXPECT_TRUE(keywords.Has(0));
+}
+
+TEST(ShadowKeywords, EachLightTypeTakesItsOwnSampling)
+{
+    struct Case
+    {
+        int lightType;
+        int shadowType;
+        bool screenSpace;
+        bool softAllowed;
+        std::vector<const char*> on;
+        std::vector<const char*> off;
+    };
+    const Case cases[] = {
+        {kLightTypeDirectional, 1, false, true, {"SHADOWS_DEPTH"}, {"SHADOWS_OFF", "SHADOWS_CUBE", "SHADOWS_SOFT"}},
+        {kLightTypeSpot, 2, false, true, {"SHADOWS_DEPTH", "SHADOWS_SOFT"}, {"SHADOWS_OFF", "SHADOWS_SCREEN"}},
+        {kLightTypeSpot, 2, false, false, {"SHADOWS_DEPTH"}, {"SHADOWS_SOFT"}},
+        {kLightTypePoint, 1, false, true, {"SHADOWS_CUBE"}, {"SHADOWS_DEPTH", "SHADOWS_NATIVE"}},
+        {kLightTypeDirectional, 1, true, true, {"SHADOWS_SCREEN"}, {"SHADOWS_DEPTH", "SHADOWS_OFF"}},
+    };
+    for (const Case& c : cases)
+    {
+        KeywordMask keywords;
+        SetNoShadowsKeywords(keywords);
+        SetShadowsKeywords(keywords, c.lightType, c.shadowType, c.screenSpace, c.softAllowed);
+        for (const char* name : c.on)
+            EXPECT_TRUE(keywords.Has(GetOrCreateShaderKeyword(name))) << name << " for type " << c.lightType;
+        for (const char* name : c.off)
+            EXPECT_FALSE(keywords.Has(GetOrCreateShaderKeyword(name))) << name << " for type " << c.lightType;
+    }
+}
+
+TEST(ShadowFade, StartsAFifthOfTheRadiusBeforeTheDistance)
+{
+    const Vector4f fade = CalculateShadowFadeParams(100.0f, 0.75f, 20.0f, 20.0f);
+    EXPECT_FLOAT_EQ(0.25f, fade.x);
+    EXPECT_FLOAT_EQ(5.0f, fade.y);
+    EXPECT_FLOAT_EQ(1.0f / 4.0f, fade.z);
+    EXPECT_FLOAT_EQ(-16.0f / 4.0f, fade.w);
+    const Vector4f none = CalculateShadowFadeParams(100.0f, 1.0f, 20.0f, 0.0f);
+    EXPECT_TRUE(std::isinf(none.y));
+    EXPECT_FLOAT_EQ(1.0f, none.w);
+}
+
+// --- Cache ---------------------------------------------------------------------------------------
+
+TEST(ShadowMapCacheTest, KeepsTheFirstEntryOfALightAndEmptiesOnClear)
+{
+    ShadowMapCache* cache = ShadowMapCache::Create();
+    Matrix4x4f first[4], second[4];
+    first[0].SetScale(Vector3f(2.0f, 2.0f, 2.0f));
+    second[0].SetScale(Vector3f(3.0f, 3.0f, 3.0f));
+    ShadowCascadeValues values;
+    values.cascadeCount = 2;
+    values.splitDistances[1] = 7.0f;
+    EXPECT_EQ(nullptr, ShadowMapCache::Find(*cache, nullptr));
+    ShadowMapCache::Insert(*cache, values, nullptr, nullptr, first);
+    values.cascadeCount = 4;
+    ShadowMapCache::Insert(*cache, values, nullptr, nullptr, second);
+    EXPECT_EQ(1, cache->GetCount());
+    CachedShadowMap* entry = ShadowMapCache::Find(*cache, nullptr);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(2, entry->cascadeCount);
+    EXPECT_FLOAT_EQ(7.0f, entry->splitDistances[1]);
+    EXPECT_FLOAT_EQ(2.0f, entry->worldToShadow[0][0]);
+    ShadowMapCache::Clear(*cache);
+    EXPECT_EQ(0, cache->GetCount());
+    EXPECT_EQ(nullptr, ShadowMapCache::Find(*cache, nullptr));
+    ShadowMapCache::Destroy(cache);
+    ShadowMapCache::Destroy(nullptr);
+}
+
+// --- Pixels --------------------------------------------------------------------------------------
+
+Quaternionf AxisRotation(const Vector3f& axis, float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
+}
+
+// 128 x 128: a camera 10 units above the origin looking straight down
+// (screen up is +z); a grey ground from -5 to 5 and a unit cube standing on
+// it at the origin; a white sun shining along (1, -1, 0), so the cube's
+// shadow falls on the ground between x = 0.5 and 1.5; flat ambient 0.2.
+class ShadowPixelTest : public StandardPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        StandardPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseFlatAmbientScene();
+        if (GetTempRenderTextureManager() == nullptr)
+        {
+            GetTextureServices().CreateTempRenderTextureManager();
+            m_OwnsPool = true;
+        }
+        m_Quality = static_cast<QualitySettings*>(
+            Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        m_PreviousQuality = GetManagerPtrFromContext(kQualitySettingsIndex);
+        SetManagerInContext(kQualitySettingsIndex, m_Quality);
+        SetQualityShadows(1);
+
+        m_Sun = &MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                              AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+        m_Sun->SetShadows(1);
+        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
+        m_Material = MakeGreyMaterial();
+
+        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
+        m_Cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.5f, 0.0f));
+        StartFrameDump();
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kQualitySettingsIndex, m_PreviousQuality);
+        if (m_Quality != nullptr)
+            DestroySingleObject(m_Quality);
+        if (m_OwnsPool)
+            GetTextureServices().DestroyTempRenderTextureManager();
+        StandardPixelTest::TearDown();
+    }
+
+    // Point lights' maps hold distances in float colour targets.
+    static bool HasFloatColourTargets()
+    {
+        const GpuCapabilities& caps = GetGraphicsCaps();
+        return caps.supportsRenderTextureFormat[kRTFormatRFloat] || caps.supportsRenderTextureFormat[kRTFormatRHalf];
+    }
+    // The sun dark and a white point light with shadows at the position.
+    void MakeShadowedLamp(const Vector3f& position)
+    {
+        m_Sun->SetShadows(0);
+        m_Sun->SetIntensity(0.0f);
+        Orvix::GameObject* go = MakeObject("lamp", "Light");
+        Light& lamp = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        lamp.SetType(kLightTypePoint);
+        lamp.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        lamp.SetIntensity(1.0f);
+        lamp.SetRange(20.0f);
+        lamp.SetShadows(1);
+        go->GetTransform().SetPosition(position);
+        lamp.OnTransformChanged();
+    }
+
+    void SetQualityShadows(int shadows)
+    {
+        QualitySetting level;
+        level.name = "Shadows";
+        level.pixelLightCount = 4;
+        level.shadows = shadows;
+        level.shadowResolution = 3;
+        level.shadowProjection = 0;
+        level.shadowDistance = 40.0f;
+        m_Quality->SetLevels(std::vector<QualitySetting>{level});
+        m_Quality->SetCurrentIndex(0, false);
+    }
+
+    Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
+                  const std::vector<uint32_t>& indices)
+    {
+        Mesh* mesh = Mesh::Create();
+        KeepAsset(mesh->GetInstanceID());
+        EXPECT_TRUE(mesh->SetVertices(positions.data(), static_cast<int>(positions.size())));
+        mesh->SetNormals(normals.data(), static_cast<int>(normals.size()));
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices.data(), static_cast<int>(indices.size()), kMeshTopologyTriangles));
+        return mesh;
+    }
+
+    // Both windings: the tests read light and shadow, not culling.
+    static void AddQuad(std::vector<Vector3f>& p, std::vector<Vector3f>& n, std::vector<uint32_t>& idx,
+                        const Vector3f& centre, const Vector3f& u, const Vector3f& v, const Vector3f& normal)
+    {
+        const uint32_t base = static_cast<uint32_t>(p.size());
+        p.push_back(centre - u - v);
+        p.push_back(centre + u - v);
+        p.push_back(centre + u + v);
+        p.push_back(centre - u + v);
+        for (int i = 0; i < 4; ++i)
+            n.push_back(normal);
+        const uint32_t tri[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+        for (uint32_t t : tri)
+            idx.push_back(base + t);
+    }
+
+    Mesh* MakeGround()
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        AddQuad(p, n, idx, Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(0, 0, 5), Vector3f(0, 1, 0));
+        return NewMesh(p, n, idx);
+    }
+
+    Mesh* MakeCube()
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        const Vector3f axes[3] = {Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 0.5f)};
+        for (int a = 0; a < 3; ++a)
+        {
+            for (int sign = -1; sign <= 1; sign += 2)
+            {
+                const Vector3f centre = axes[a] * static_cast<float>(sign);
+                AddQuad(p, n, idx, centre, axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
+            }
+        }
+        return NewMesh(p, n, idx);
+    }
+
+    MeshRenderer* MakeRenderer(const char* name, Mesh* mesh, const Vector3f& position)
+    {
+        Orvix::GameObject* go = MakeObject(name, "MeshFilter", "MeshRenderer");
+        go->GetTransform().SetPosition(position);
+        static_cast<MeshFilter*>(go->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
+        renderer->SetMaterial(m_Material, 0);
+        return renderer;
+    }
+
+    FramePixels RenderFrame()
+    {
+        RunPreRenderUpdates();
+        m_Camera->StandaloneRender(kRenderFlagSetRenderTarget);
+        GetGLESDevice().PresentFrame();
+        const int index = m_Frame++;
+        FramePixels frame = ReadDumpedFrame(index);
+        if (const char* keep = getenv("ORVIX_KEEP_SHADOW_FRAMES"))
+            WriteFramePNG(std::string(keep) + "/frame_" + std::to_string(index) + ".png", frame);
+        return frame;
+    }
+
+    // The pixel where a point of the ground (y = 0) lands.
+    static std::vector<int> Ground(const FramePixels& frame, float x, float z)
+    {
+        const float pixelsPerUnit = (kSize / 2) / (10.0f * std::tan(30.0f * 3.14159265f / 180.0f));
+        return frame.RGBA(static_cast<int>(kSize / 2 + x * pixelsPerUnit), static_cast<int>(kSize / 2 - z * pixelsPerUnit));
+    }
+
+    // Grey 0.5 under the sun's Lambert term (cos 45 degrees) and the ambient 0.2, in 8 bits.
+    static int Expected(bool lit) { return static_cast<int>(std::lround(255.0f * 0.5f * ((lit ? 0.70710678f : 0.0f) + 0.2f))); }
+
+    static void ExpectGrey(int expected, const std::vector<int>& pixel, const char* where)
+    {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected, pixel[c], 3) << where << " channel " << c;
+    }
+
+    Camera* m_Camera = nullptr;
+    Light* m_Sun = nullptr;
+    MeshRenderer* m_Cube = nullptr;
+    PPtr<Material> m_Material;
+    QualitySettings* m_Quality = nullptr;
+    int m_Frame = 0;
+
+private:
+    GameManager* m_PreviousQuality = nullptr;
+    bool m_OwnsPool = false;
+};
+
+TEST_F(ShadowPixelTest, TheCubeDarkensTheGroundToAmbientWhereItBlocksTheSun)
+{
+    const FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, 1.0f, 0.0f), "in the shadow");
+    ExpectGrey(Expected(false), Ground(frame, 1.3f, 0.3f), "in the shadow's far corner");
+    ExpectGrey(Expected(true), Ground(frame, -1.5f, 0.0f), "on the sun's side");
+    ExpectGrey(Expected(true), Ground(frame, 1.0f, 1.5f), "beside the shadow");
+    ExpectGrey(Expected(true), Ground(frame, 2.5f, 0.0f), "past the shadow");
+    // The map went back to the pool with the camera's render.
+    ASSERT_NE(nullptr, GetTempRenderTextureManager());
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+    EXPECT_EQ(1, GetTempRenderTextureManager()->GetFreeCount());
+}
+
+TEST_F(ShadowPixelTest, TheShadowEdgeLiesWhereTheCubesTopEdgeProjects)
+{
+    // The shadow ends at x = 1.5; scan the row z = 0 for the first lit texel.
+    const FramePixels frame = RenderFrame();
+    const float pixelsPerUnit = (kSize / 2) / (10.0f * std::tan(30.0f * 3.14159265f / 180.0f));
+    const int start = kSize / 2 + static_cast<int>(0.8f * pixelsPerUnit);
+    int edge = -1;
+    for (int x = start; x < kSize; ++x)
+    {
+        if (frame.RGBA(x, kSize / 2)[0] > (Expected(false) + Expected(true)) / 2)
+        {
+            edge = x;
+            break;
+        }
+    }
+    const float expectedEdge = kSize / 2 + 1.5f * pixelsPerUnit;
+    EXPECT_NEAR(expectedEdge, static_cast<float>(edge), 2.0f);
+}
+
+TEST_F(ShadowPixelTest, NoShadowsWithoutTheLightsTypeTheQualityOrACaster)
+{
+    const char* const cases[] = {"light type 0", "quality shadows 0", "cube casts none"};
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Sun->SetShadows(i == 0 ? 0 : 1);
+        SetQualityShadows(i == 1 ? 0 : 1);
+        m_Cube->SetCastShadows(i == 2 ? 0 : 1);
+        const FramePixels frame = RenderFrame();
+        ExpectGrey(Expected(true), Ground(frame, 1.0f, 0.0f), cases[i]);
+        EXPECT_TRUE(Glintor::GetGlobalShaderState().m_Keywords.Has(GetOrCreateShaderKeyword("SHADOWS_OFF"))) << cases[i];
+    }
+}
+}
+
+namespace shadows_tests
+{
+// A caster far up the sun's ray (a parked object, say) stretched the map's
+// depth range until the near shadow vanished: casters before the receivers
+// are flattened onto the map's near plane instead.
+TEST_F(ShadowPixelTest, AFarCasterUpTheSunsRayKeepsTheNearShadow)
+{
+    MakeRenderer("parked", MakeCube(), Vector3f(-99999.0f, 99999.0f, 30.0f));
+    const FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, 1.0f, 0.0f), "in the shadow");
+    ExpectGrey(Expected(true), Ground(frame, -1.5f, 0.0f), "on the sun's side");
+    ExpectGrey(Expected(true), Ground(frame, 2.5f, 0.0f), "past the shadow");
+}
+}
+
+namespace shadows_tests
+{
+// A spot light at (-3, 3, 0) shining along (1, -1, 0) with the sun dark: its
+// additive pass leaves the ground behind the cube (x 0.75 to 2.25) at the
+// ambient, and lights the ground before and past the shadow.
+TEST_F(ShadowPixelTest, ASpotLightsShadowFallsBehindTheCube)
+{
+    m_Sun->SetShadows(0);
+    m_Sun->SetIntensity(0.0f);
+    Orvix::GameObject* go = MakeObject("spot", "Light");
+    Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    spot.SetType(kLightTypeSpot);
+    spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    spot.SetIntensity(1.0f);
+    spot.SetRange(20.0f);
+    spot.SetSpotAngle(120.0f);
+    spot.SetShadows(1);
+    go->GetTransform().SetPosition(Vector3f(-3.0f, 3.0f, 0.0f));
+    go->GetTransform().SetRotation(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                                   AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+    spot.OnTransformChanged();
+
+    const FramePixels frame = RenderFrame();
+    // Lambert of the spot at a ground point x along the row z = 0.
+    auto expectedAt = [](float x) {
+        const float dx = x + 3.0f;
+        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f);
+        return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
+    };
+    ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the spot's shadow");
+    ExpectGrey(expectedAt(-1.5f), Ground(frame, -1.5f, 0.0f), "before the cube");
+    ExpectGrey(expectedAt(3.5f), Ground(frame, 3.5f, 0.0f), "past the shadow");
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}
+
+namespace shadows_tests
+{
+// The passes of one camera render draw each light's map once: the second
+// asks the cache. Clearing it gives the map back to the pool.
+TEST_F(ShadowPixelTest, TwoPassesOfOneRenderDrawTheMapOnceAndClearingBalancesThePool)
+{
+    RunPreRenderUpdates();
+    CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, kCullFlagNeedsLighting, nullptr);
+    ASSERT_NE(nullptr, cull);
+    ASSERT_TRUE(cull->lights.hasMainLight);
+    ShadowCullData shadowCull;
+    SetupShadowCullData(*m_Camera, shadowCull);
+    ShadowMapCache* cache = ShadowMapCache::Create();
+    RenderLightShadowMaps(m_Camera->GetRenderLoop(), cull->lights, shadowCull, *cache);
+    const CachedShadowMap* first = ShadowMapCache::Find(*cache, m_Sun);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, first->shadowMap);
+    Object* map = first->shadowMap;
+    RenderLightShadowMaps(m_Camera->GetRenderLoop(), cull->lights, shadowCull, *cache);
+    EXPECT_EQ(1, cache->GetCount());
+    EXPECT_EQ(map, ShadowMapCache::Find(*cache, m_Sun)->shadowMap);
+    EXPECT_EQ(1, GetTempRenderTextureManager()->GetInUseCount());
+    ShadowMapCache::Clear(*cache);
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+    EXPECT_EQ(1, GetTempRenderTextureManager()->GetFreeCount());
+    ShadowMapCache::Destroy(cache);
+    ReleaseCameraSceneCull(cull);
+}
+}
+
+namespace shadows_tests
+{
+// A point light at (-3, 3, 0) with the sun dark: its additive pass leaves
+// the ground behind the cube (x 0.75 to 2.25 on the row z = 0) at the
+// ambient, while the ground before the cube and past the shadow is lit.
+TEST_F(ShadowPixelTest, APointLightsShadowFallsBehindTheCube)
+{
+    if (!HasFloatColourTargets())
+        GTEST_SKIP() << "no float colour targets on this device";
+    MakeShadowedLamp(Vector3f(-3.0f, 3.0f, 0.0f));
+    const FramePixels frame = RenderFrame();
+    auto expectedAt = [](float x, float z) {
+        const float dx = x + 3.0f;
+        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f + z * z);
+        return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
+    };
+    ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the lamp's shadow");
+    ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.3f), "in the lamp's shadow, off the row");
+    ExpectGrey(expectedAt(-1.5f, 0.0f), Ground(frame, -1.5f, 0.0f), "before the cube");
+    ExpectGrey(expectedAt(3.5f, 0.0f), Ground(frame, 3.5f, 0.0f), "past the shadow");
+    ExpectGrey(expectedAt(1.5f, 2.0f), Ground(frame, 1.5f, 2.0f), "beside the shadow");
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}
+
+namespace shadows_tests
+{
+// Straight below a point light at (-1, 5, 0) the map's -y face holds the
+// cube: its shadow reaches x = 0.875 beside the cube, and x = 1.5 is lit.
+TEST_F(ShadowPixelTest, APointLightsDownwardFaceShadowsTooAndLightsBeyond)
+{
+    if (!HasFloatColourTargets())
+        GTEST_SKIP() << "no float colour targets on this device";
+    MakeShadowedLamp(Vector3f(-1.0f, 5.0f, 0.0f));
+    const FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, 0.7f, 0.0f), "in the lamp's shadow");
+    const float dx = 2.5f;
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (5.0f / std::sqrt(dx * dx + 25.0f) + 0.2f)));
+    ExpectGrey(lit, Ground(frame, 1.5f, 0.0f), "past the shadow");
+}
+}
+
+namespace shadows_tests
+{
+// Shadows need the build's shadows, the quality level's shadows, and for a
+// sun a shadow distance; soft shadows need the build's soft shadows too.
+TEST_F(ShadowPixelTest, TheBuildAndTheQualityLevelSwitchShadowsOff)
+{
+    BuildSettings* build =
+        static_cast<BuildSettings*>(Object::CreateByClassID(ClassID_BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, build);
+    GameManager* previous = GetManagerPtrFromContext(kBuildSettingsIndex);
+    SetManagerInContext(kBuildSettingsIndex, build);
+    struct Case
+    {
+        const char* what;
+        bool hasShadows, hasSoftShadows;
+        int qualityShadows;
+        float distance;
+        bool sun, spot, soft;
+    };
+    const Case cases[] = {
+        {"everything on, soft quality", true, true, 2, 40.0f, true, true, true},
+        {"hard quality: no soft shadows", true, true, 1, 40.0f, true, true, false},
+        {"no soft shadows in the build", true, false, 2, 40.0f, true, true, false},
+        {"no shadows in the build", false, true, 2, 40.0f, false, false, false},
+        {"quality shadows 0", true, true, 0, 40.0f, false, false, false},
+        {"shadow distance 0: only local lights", true, true, 2, 0.0f, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        build->hasShadows = c.hasShadows;
+        build->hasSoftShadows = c.hasSoftShadows;
+        SetQualityShadows(c.qualityShadows);
+        m_Quality->SetShadowDistance(c.distance);
+        EXPECT_EQ(c.sun, ShadowsEnabledForLight(kLightTypeDirectional)) << c.what;
+        EXPECT_EQ(c.spot, ShadowsEnabledForLight(kLightTypeSpot)) << c.what;
+        EXPECT_EQ(c.soft, SoftShadowsEnabled()) << c.what;
+    }
+    SetManagerInContext(kBuildSettingsIndex, previous);
+    DestroySingleObject(build);
+}
+}

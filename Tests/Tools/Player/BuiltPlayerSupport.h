@@ -1,0 +1,71 @@
+#pragma once
+// Shared by the suites that build an Assets-format folder with the data
+// builder and run the built player on it in a folder of the test's own.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace built_player
+{
+namespace fs = std::filesystem;
+
+inline fs::path BuildFolder()
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+// Builds `assets` into app/Data with the build's managed assemblies beside
+// it; the builder's output goes to app/build.txt.
+inline bool BuildPlayerData(const fs::path& assets, const fs::path& app)
+{
+    const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
+    if (!fs::exists(builder))
+        return false;
+    const std::string command = builder.string() + " --assets '" + assets.string() + "' '" + (app / "Data").string() +
+                                "' > '" + (app / "build.txt").string() + "' 2>&1";
+    if (system(command.c_str()) != 0)
+        return false;
+    std::error_code error;
+    fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive, error);
+    return !error;
+}
+
+// Runs the player in batch mode for `frames` frames, dumping them to app/frames.
+inline bool RunPlayerDumpingFrames(const fs::path& app, int frames)
+{
+    std::error_code error;
+    fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", fs::copy_options::overwrite_existing, error);
+    fs::create_directory(app / "frames", error);
+    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -dumpframes frames -frames " +
+                                std::to_string(frames) + " > '" + (app / "log.txt").string() + "' 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+struct PNGPixels
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(uint32_t x, uint32_t y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+inline bool ReadPNGPixels(const fs::path& path, PNGPixels& out)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.string().c_str()) == 0)
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    out.width = image.width;
+    out.height = image.height;
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+}

@@ -1,0 +1,102 @@
+// The lit scene (Tests/Common/LitScene: a ground, a block on it, a sun that
+// casts shadows and a point light) built with the data builder and run by
+// the player: the sun's shadow darkens the ground beside the block.
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Tools/Player/BuiltPlayerSupport.h"
+
+namespace lit_scene_player_tests
+{
+using namespace built_player;
+
+// The fixture with the game's "Standard" shader copied in (the builder takes
+// nothing from outside the folder it builds), with `from` in the scene's
+// text replaced.
+bool CopyLitScene(const fs::path& to, const std::string& from, const std::string& replacement)
+{
+    const fs::path fixture = fs::path(ORVIX_TEST_ASSETS).parent_path() / "LitScene";
+    const fs::path game = ORVIX_GAME_ASSETS;
+    std::error_code error;
+    fs::copy(fixture, to, fs::copy_options::recursive, error);
+    fs::create_directories(to / "Shaders", error);
+    fs::create_directories(to / "DefaultResources", error);
+    fs::copy_file(game / "Shaders" / "Standard.shader", to / "Shaders" / "Standard.shader", error);
+    fs::copy_file(game / "DefaultResources" / "Internal-ErrorShader.shader",
+                  to / "DefaultResources" / "Internal-ErrorShader.shader", error);
+    if (error)
+        return false;
+    const fs::path scene = to / "Scenes" / "LitScene.scene.json";
+    std::ifstream in(scene);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), replacement);
+    std::ofstream(scene, std::ios::trunc) << text;
+    return true;
+}
+
+class LitScenePlayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = MakeTestTempFolder("orvix_lit_scene");
+        ASSERT_FALSE(root.empty());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // The last of three frames of the scene with the sun's shadow type set.
+    PNGPixels RunWithSunShadows(int type)
+    {
+        const std::string name = "shadows" + std::to_string(type);
+        const fs::path assets = root / (name + "-assets");
+        const fs::path app = root / name;
+        PNGPixels pixels;
+        EXPECT_TRUE(CopyLitScene(assets, "\"m_Shadows\": { \"m_Type\": 1 }",
+                                 "\"m_Shadows\": { \"m_Type\": " + std::to_string(type) + " }"));
+        fs::create_directories(app);
+        EXPECT_TRUE(BuildPlayerData(assets, app)) << "see " << (app / "build.txt");
+        EXPECT_TRUE(RunPlayerDumpingFrames(app, 3));
+        EXPECT_TRUE(ReadPNGPixels(app / "frames" / "frame_00002.png", pixels));
+        return pixels;
+    }
+
+    // Where a point of the ground (y = 0) lands: the camera is 10 above the
+    // origin looking down with 60 degrees of view over the frame's height.
+    static const uint8_t* Ground(const PNGPixels& frame, float x, float z)
+    {
+        const float pixelsPerUnit = (frame.height / 2.0f) / (10.0f * 0.57735027f);
+        return frame.At(static_cast<uint32_t>(frame.width / 2.0f + x * pixelsPerUnit),
+                        static_cast<uint32_t>(frame.height / 2.0f - z * pixelsPerUnit));
+    }
+
+    fs::path root;
+};
+
+TEST_F(LitScenePlayer, TheGroundBesideTheBlockIsDarkerWithTheSunsShadow)
+{
+    const PNGPixels shadowed = RunWithSunShadows(1);
+    const PNGPixels plain = RunWithSunShadows(0);
+    ASSERT_EQ(640u, shadowed.width);
+    ASSERT_EQ(plain.width, shadowed.width);
+    // The sun shines along (1, -1, 0): the block's shadow covers x 0.5 to 1.5.
+    const uint8_t* dark = Ground(shadowed, 1.0f, 0.0f);
+    const uint8_t* lit = Ground(plain, 1.0f, 0.0f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(lit[c], dark[c] + 40) << "channel " << c;
+    // Away from the shadow both frames agree.
+    const uint8_t* a = Ground(shadowed, -2.0f, 2.0f);
+    const uint8_t* b = Ground(plain, -2.0f, 2.0f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(a[c], b[c], 1) << "channel " << c;
+}
+}
