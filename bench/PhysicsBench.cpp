@@ -1,6 +1,9 @@
 // A fixed step of a resting pile of 1,000 boxes with ten triggers among
 // them, through the engine and in a plain Bullet world, follows the rays.
 //
+// 200 character controllers walking on a floor, each moved once per run,
+// beside Bullet's btKinematicCharacterController stepping as many ghosts.
+//
 // Closest-hit raycasts through the 3D physics (the physics manager's Raycast
 // with the engine's layer filter and hit record) beside Bullet's own
 // btCollisionWorld::rayTest on the same boxes, in two scenes: the game's
@@ -14,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +33,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PrimitiveColliders.h"
 #include "Runtime/Scene/AddComponent.h"
@@ -327,6 +333,103 @@ bool EngineCast(const CastRay& ray, float& distance)
     return true;
 }
 
+// --- 200 character controllers on a floor ------------------------------------------------------
+
+const float kWalkX = -5000.0f; // far from the other scenes
+const int kWalkerSide = 20;    // 20 x 10 walkers, 2 apart
+const int kWalkerRows = 10;
+// Each run moves every walker by this, then back by it the next run.
+const Vector3f kWalkStep(0.05f, -0.02f, 0.03f);
+const float kWalkerRadius = 0.4f;
+const float kWalkerHeight = 1.8f;
+
+Vector3f WalkerStart(int i)
+{
+    return Vector3f(kWalkX + float(i % kWalkerSide) * 2.0f, 1.2f, float(i / kWalkerSide) * 2.0f);
+}
+
+struct EngineWalkers
+{
+    std::vector<Orvix::GameObject*> made;
+    std::vector<CharacterController*> controllers;
+};
+
+bool MakeEngineWalkers(EngineWalkers& out)
+{
+    Orvix::GameObject* floor = CreateGameObjectWithComponents("WalkFloor", true, 0, "Transform", nullptr);
+    floor->GetTransform().SetPosition(Vector3f(kWalkX + 20.0f, -0.5f, 10.0f));
+    BoxCollider* box = dynamic_cast<BoxCollider*>(AddComponent(*floor, ClassID_BoxCollider, nullptr, nullptr));
+    if (box == nullptr)
+        return false;
+    box->SetSize(Vector3f(80.0f, 1.0f, 60.0f));
+    out.made.push_back(floor);
+    for (int i = 0; i < kWalkerSide * kWalkerRows; ++i)
+    {
+        Orvix::GameObject* go = CreateGameObjectWithComponents("Walker", true, 0, "Transform", nullptr);
+        go->GetTransform().SetPosition(WalkerStart(i));
+        CharacterController* c = dynamic_cast<CharacterController*>(AddComponent(*go, ClassID_CharacterController, nullptr, nullptr));
+        if (c == nullptr)
+            return false;
+        c->SetRadius(kWalkerRadius);
+        c->SetHeight(kWalkerHeight);
+        out.made.push_back(go);
+        out.controllers.push_back(c);
+    }
+    return true;
+}
+
+// The same walkers as Bullet's kinematic character controllers over pair-caching ghosts.
+struct BulletWalkers
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btGhostPairCallback ghostPairs;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape floorShape{btVector3(40.0f, 0.5f, 30.0f)};
+    btCollisionObject floor;
+    btCapsuleShape capsule{kWalkerRadius, kWalkerHeight - 2.0f * kWalkerRadius};
+    std::vector<std::unique_ptr<btPairCachingGhostObject>> ghosts;
+    std::vector<std::unique_ptr<btKinematicCharacterController>> controllers;
+
+    BulletWalkers()
+    {
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        floor.setCollisionShape(&floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(kWalkX + 20.0f, -0.5f, 10.0f)));
+        world.addCollisionObject(&floor);
+        for (int i = 0; i < kWalkerSide * kWalkerRows; ++i)
+        {
+            const Vector3f start = WalkerStart(i);
+            ghosts.emplace_back(new btPairCachingGhostObject());
+            ghosts.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(start.x, start.y, start.z)));
+            ghosts.back()->setCollisionShape(&capsule);
+            ghosts.back()->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+            controllers.emplace_back(new btKinematicCharacterController(ghosts.back().get(), &capsule, 0.3f, btVector3(0.0f, 1.0f, 0.0f)));
+            world.addCollisionObject(ghosts.back().get(), btBroadphaseProxy::CharacterFilter,
+                                     btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
+        }
+    }
+
+    ~BulletWalkers()
+    {
+        for (auto& ghost : ghosts)
+            world.removeCollisionObject(ghost.get());
+        world.removeCollisionObject(&floor);
+    }
+
+    void Move(const Vector3f& step)
+    {
+        for (auto& controller : controllers)
+        {
+            controller->setWalkDirection(btVector3(step.x, 0.0f, step.z));
+            controller->preStep(&world);
+            controller->playerStep(&world, 0.02f);
+        }
+    }
+};
+
 enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2 };
 
 // Only one scene's boxes are in the engine's world at a time.
@@ -469,6 +572,57 @@ void BM_BulletPileStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+EngineWalkers* s_EngineWalkers = nullptr;
+BulletWalkers* s_BulletWalkers = nullptr;
+
+// Every walker moved once, forth on even runs and back on odd ones.
+void BM_EngineControllerMoves(benchmark::State& state)
+{
+    ShowEngineScene(kShowPile); // the walkers stand apart from every other scene
+    static bool shown = false;
+    if (!shown)
+        HideEngineBoxes(s_EngineWalkers->made, false);
+    shown = true;
+    float sign = 1.0f;
+    for (auto _ : state)
+    {
+        const Vector3f step(kWalkStep.x * sign, kWalkStep.y, kWalkStep.z * sign);
+        for (CharacterController* c : s_EngineWalkers->controllers)
+            c->Move(step);
+        sign = -sign;
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(s_EngineWalkers->controllers.size()));
+}
+
+void BM_BulletControllerMoves(benchmark::State& state)
+{
+    float sign = 1.0f;
+    for (auto _ : state)
+    {
+        s_BulletWalkers->Move(Vector3f(kWalkStep.x * sign, kWalkStep.y, kWalkStep.z * sign));
+        sign = -sign;
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(s_BulletWalkers->controllers.size()));
+}
+
+// Before timing, every engine walker must stand on the floor and move.
+bool WalkersStand()
+{
+    for (CharacterController* c : s_EngineWalkers->controllers)
+    {
+        const Vector3f before = c->GetTransformPtr()->GetPosition();
+        if ((c->Move(Vector3f(0.0f, -2.0f, 0.0f)) & 4u) == 0 || (c->Move(kWalkStep) & 4u) == 0)
+        {
+            fprintf(stderr, "a walker does not stand on the floor\n");
+            return false;
+        }
+        if (!(c->GetTransformPtr()->GetPosition().x > before.x))
+            return false;
+        c->Move(Vector3f(-kWalkStep.x, kWalkStep.y, -kWalkStep.z));
+    }
+    return true;
+}
+
 float SlabDistance(const BenchScene& scene, const CastRay& ray)
 {
     float best = kRayLength;
@@ -540,6 +694,8 @@ BENCHMARK(BM_BulletRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnginePileStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletPileStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineControllerMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletControllerMoves)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -560,6 +716,13 @@ int main(int argc, char** argv)
     scenes.enginePile = MakeEnginePile(pile);
     HideEngineBoxes(scenes.enginePile, true);
     scenes.bulletPile.reset(new BulletPileWorld(pile));
+    EngineWalkers engineWalkers;
+    BulletWalkers bulletWalkers;
+    s_EngineWalkers = &engineWalkers;
+    s_BulletWalkers = &bulletWalkers;
+    if (!MakeEngineWalkers(engineWalkers) || !WalkersStand())
+        return 1;
+    HideEngineBoxes(engineWalkers.made, true);
     if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || scenes.enginePile.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
         !PrepareScriptRays(scenes.grid, scenes.gridScriptRays) || !SidesAgree(true) || !SidesAgree(false))
         return 1;
@@ -569,7 +732,8 @@ int main(int argc, char** argv)
                                  {"BM_ScriptRaycastBoard", "BM_BulletRaycastBoard", 1.2},
                                  {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2},
                                  {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2},
-                                 {"BM_EnginePileStep", "BM_BulletPileStep", 1.3}});
+                                 {"BM_EnginePileStep", "BM_BulletPileStep", 1.3},
+                                 {"BM_EngineControllerMoves", "BM_BulletControllerMoves", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/CharacterJoint.h"
 #include "Runtime/Physics3D/ColliderHandles.h"
 #include "Runtime/Physics3D/ConfigurableJoint.h"
@@ -93,6 +94,8 @@ void RegisterEngineModule_Physics()
     OverrideRegisterClassFunction(ClassID_CharacterJoint, &RegisterClass_CharacterJoint);
     OverrideRegisterClassFunction(ClassID_ConfigurableJoint, &RegisterClass_ConfigurableJoint);
     OverrideRegisterClassFunction(ClassID_ConstantForce, &RegisterClass_ConstantForce);
+    OverrideRegisterClassFunction(ClassID_CharacterController, &RegisterClass_CharacterController,
+                                  &InitializeClass_CharacterController);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
     AddModuleCallback(kModuleStartList, &StartPhysicsModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/PhysicsFiltering.h"
 
 namespace
@@ -107,6 +108,7 @@ void CreatePhysicsScene(bool adaptiveForce)
     if (world.scene == nullptr)
         return;
     world.scene->setGravity(physx::PxVec3(0.0f, -9.81f, 0.0f));
+    CreateControllerManager();
     // The SDK's first material is the default every collider without one uses.
     if (world.defaultMaterial != nullptr)
     {
@@ -126,6 +128,7 @@ void ReleasePhysicsScene()
     if (world.scene == nullptr)
         return;
     world.scene->fetchResults(true);
+    ReleaseControllerManager();
     world.scene->release();
     world.scene = nullptr;
 }

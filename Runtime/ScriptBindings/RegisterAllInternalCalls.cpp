@@ -55,6 +55,7 @@ void RegisterInternalCalls_OrvixEngineConstantForce2D();
 void RegisterInternalCalls_OrvixEngineEffector2D();
 void RegisterInternalCalls_OrvixEnginePhysics2D();
 void RegisterInternalCalls_OrvixEngineCollision();
+void RegisterInternalCalls_OrvixEngineCharacterController();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
@@ -154,6 +155,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineEffector2D();
     RegisterInternalCalls_OrvixEnginePhysics2D();
     RegisterInternalCalls_OrvixEngineCollision();
+    RegisterInternalCalls_OrvixEngineCharacterController();
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
     RegisterInternalCalls_OrvixEngineCaching();

@@ -201,7 +201,7 @@ TEST(MonoManagerClasses, TheCommonTableLeavesOptionalModulesQuietlyEmpty)
     EXPECT_EQ(common.engineImage, GetMonoManager().GetEngineImage());
     EXPECT_EQ(nullptr, common.rpc);
     EXPECT_EQ(nullptr, common.networkViewID);
-    EXPECT_EQ(nullptr, common.controllerColliderHit);
+    EXPECT_NE(nullptr, common.controllerColliderHit) << "character controllers are there";
     EXPECT_NE(nullptr, common.collision2D) << "the 2D physics module is there";
     EXPECT_EQ(0, console.Count("Unable to find")) << console.Text();
     EXPECT_EQ(common.systemString, GetCommonScriptingClassByIndex(common, kCommon_systemString));

@@ -76,6 +76,31 @@ TEST_P(JointScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, JointScriptTest, ::testing::Values("Base", "Character", "Configurable", "Forces"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Character controllers and their hit messages as scripts see them
+// (Tests/Mono/Scripts/ControllerChecks.cs): moves with their flags and hits,
+// and a handler that moves again from inside its hit.
+class ControllerScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    CapturedConsole console;
+};
+
+TEST_P(ControllerScriptTest, ChecksHold)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation invocation;
+    ScriptingObjectPtr report = CallProbe("ControllerChecks", GetParam(), invocation);
+    ASSERT_NE(nullptr, report) << console.Text();
+    EXPECT_EQ("", ToText(report));
+    if (std::string(GetParam()) == "Moves")
+    {
+        EXPECT_TRUE(console.Contains("A Character Controller cannot be a trigger."));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ControllerScriptTest, ::testing::Values("Moves", "NestedMoves"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // Forces act over the next fixed step: the checks before it apply them, the
 // ones after it read the velocities.
 TEST(BodyScriptStep, ForceModesActOverTheStep)

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
@@ -79,6 +80,11 @@ inline void RecordPhysicsMessage(Object* receiver, int messageID, MessageData& d
         m.side = record->side;
         BuildCollisionView(*record, m.view);
     }
+    else if (messageID == kOnControllerColliderHit.messageID && data.GetRecord() != nullptr)
+    {
+        const Collider* other = static_cast<const ControllerHitRecord*>(data.GetRecord())->collider;
+        m.text += std::string(":") + (other->GetGameObjectPtr() != nullptr ? other->GetGameObjectPtr()->GetName() : "?");
+    }
     else if (data.type == ClassID_Collider && data.GetObject() != nullptr)
     {
         const Collider* other = static_cast<const Collider*>(data.GetObject());
@@ -96,7 +102,8 @@ inline void EnsurePhysicsReady()
         return;
     ready = true;
     const MessageDescriptor* messages[] = {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay, &kOnTriggerEnter,
-                                           &kOnTriggerExit,   &kOnTriggerStay,   &kOnDidVelocityChange, &kOnJointBreak};
+                                           &kOnTriggerExit,   &kOnTriggerStay,   &kOnDidVelocityChange, &kOnJointBreak,
+                                           &kOnControllerColliderHit};
     StartEngineWithMessageHandlers(messages, sizeof(messages) / sizeof(messages[0]), &RecordPhysicsMessage);
 }
 

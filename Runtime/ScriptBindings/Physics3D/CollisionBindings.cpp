@@ -12,6 +12,7 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
 #include "Runtime/Physics3D/Rigidbody.h"
@@ -57,6 +58,33 @@ ScriptingObjectPtr MakeManagedCollision(const MessageData& data)
         ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(array), reinterpret_cast<ScriptingObjectPtr>(contacts));
     return collision;
 }
+
+// The OnControllerColliderHit argument for one hit of a move.
+ScriptingObjectPtr MakeManagedControllerHit(CharacterController& mover, const ControllerHitRecord& record)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingClassPtr klass = manager != nullptr ? manager->GetCommonClasses().controllerColliderHit : nullptr;
+    ScriptingObjectPtr hit = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
+    if (hit == nullptr)
+        return nullptr;
+    if (char* controller = CollisionFieldAddress(hit, klass, "m_Controller"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(controller), ObjectToScriptingObject(&mover));
+    if (char* collider = CollisionFieldAddress(hit, klass, "m_Collider"))
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(collider), ObjectToScriptingObject(record.collider));
+    const struct
+    {
+        const char* name;
+        const void* value;
+        size_t size;
+    } plain[] = {{"m_Point", &record.point, sizeof(Vector3f)},
+                 {"m_Normal", &record.normal, sizeof(Vector3f)},
+                 {"m_MoveDirection", &record.moveDirection, sizeof(Vector3f)},
+                 {"m_MoveLength", &record.moveLength, sizeof(float)}};
+    for (const auto& field : plain)
+        if (char* at = CollisionFieldAddress(hit, klass, field.name))
+            std::memcpy(at, field.value, field.size);
+    return hit;
+}
 }
 
 // --- OrvixEngine.ContactPoint ------------------------------------------------------------------
@@ -80,4 +108,5 @@ void RegisterInternalCalls_OrvixEngineCollision()
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
     SetManagedCollisionMaker(&MakeManagedCollision);
+    SetControllerHitObjectBuilder(&MakeManagedControllerHit);
 }

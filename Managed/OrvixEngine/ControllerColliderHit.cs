@@ -1,0 +1,62 @@
+namespace OrvixEngine
+{
+    // One shape a character controller's move touched, handed to OnControllerColliderHit.
+    // The engine fills the fields by name.
+    public class ControllerColliderHit
+    {
+#pragma warning disable 649 // written by the native side only
+        internal CharacterController m_Controller;
+        internal Collider m_Collider;
+        internal Vector3 m_Point;
+        internal Vector3 m_Normal;
+        internal Vector3 m_MoveDirection;
+        internal float m_MoveLength;
+        internal int m_Push;
+#pragma warning restore 649
+
+        public CharacterController controller
+        {
+            get { return m_Controller; }
+        }
+
+        public Collider collider
+        {
+            get { return m_Collider; }
+        }
+
+        public Rigidbody rigidbody
+        {
+            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+        }
+
+        public GameObject gameObject
+        {
+            get { return m_Collider != null ? m_Collider.gameObject : null; }
+        }
+
+        public Transform transform
+        {
+            get { return m_Collider != null ? m_Collider.transform : null; }
+        }
+
+        public Vector3 point
+        {
+            get { return m_Point; }
+        }
+
+        public Vector3 normal
+        {
+            get { return m_Normal; }
+        }
+
+        public Vector3 moveDirection
+        {
+            get { return m_MoveDirection; }
+        }
+
+        public float moveLength
+        {
+            get { return m_MoveLength; }
+        }
+    }
+}
