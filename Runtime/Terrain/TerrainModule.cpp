@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 namespace
 {
@@ -23,4 +24,6 @@ void RegisterEngineModule_Terrain()
 {
     OverrideRegisterClassFunction(ClassID_TerrainData, &RegisterClass_TerrainData);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTerrainClasses);
+    AddModuleCallback(kModuleStartList, &StartTerrainModule);
+    AddModuleCallback(kModuleCleanupList, &CleanupTerrainModule);
 }
