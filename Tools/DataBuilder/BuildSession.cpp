@@ -12,6 +12,7 @@
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -61,6 +62,7 @@
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/AudioMixerSources.h"
 #include "Tools/DataBuilder/AudioSources.h"
+#include "Tools/DataBuilder/TerrainSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/GltfImport.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -1257,7 +1259,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer"},
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain"},
                              "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
@@ -1336,6 +1338,14 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             if (clip == nullptr)
                 return Fail(unit.path, label, "\"clip\" is only for an AnimationClip");
             if (!ReadAnimationClipSource(*clipSource, *clip, problem))
+                return Fail(unit.path, label, problem);
+        }
+        if (const SourceValue* terrain = FindKey(entry, "terrain"))
+        {
+            TerrainData* data = ObjectCast<TerrainData>(object);
+            if (data == nullptr)
+                return Fail(unit.path, label, "\"terrain\" is only for a TerrainData");
+            if (!ReadTerrainSource(m_Assets, *terrain, *data, problem))
                 return Fail(unit.path, label, problem);
         }
         if (const SourceValue* mixerSource = FindKey(entry, "mixer"))

@@ -98,7 +98,8 @@ __attribute__((weak)) void RegisterEngineModule_LegacyParticles()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_LegacyParticles);
 }
 
-void RegisterEngineModule_Terrain()
+// Weak: Runtime/Terrain defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_Terrain()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Terrain);
 }

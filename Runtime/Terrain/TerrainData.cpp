@@ -1,0 +1,366 @@
+#include "Runtime/Terrain/TerrainData.h"
+#include <algorithm>
+#include <set>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+// Vectors carry this meta flag in the stored type tree.
+const uint32_t kTerrainVectorMetaFlag = 0x200000;
+
+Object* TerrainDataFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<TerrainData>(label);
+}
+
+void HeightmapChanged(void* context, int flags)
+{
+    static_cast<TerrainData*>(context)->UpdateUsers(flags);
+}
+
+int UserID(const GameObject* user)
+{
+    return user != nullptr ? user->GetInstanceID() : 0;
+}
+}
+
+template<>
+struct SerializeTraits<AABB>
+{
+    static const char* GetTypeString() { return "AABB"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(AABB& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.m_Center, "m_Center", kTerrainVectorMetaFlag);
+        transfer.Transfer(data.m_Extent, "m_Extent", kTerrainVectorMetaFlag);
+    }
+};
+
+template<class TransferFunction>
+void SplatPrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(texture, "texture");
+    transfer.Transfer(normalMap, "normalMap");
+    transfer.Transfer(tileSize, "tileSize", kTerrainVectorMetaFlag);
+    transfer.Transfer(tileOffset, "tileOffset", kTerrainVectorMetaFlag);
+    transfer.Transfer(specularMetallic, "specularMetallic", kTerrainVectorMetaFlag);
+}
+
+template<class TransferFunction>
+void SplatDatabase::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Splats, "m_Splats");
+    transfer.Transfer(m_AlphaTextures, "m_AlphaTextures");
+    transfer.Transfer(m_AlphamapResolution, "m_AlphamapResolution");
+    transfer.Transfer(m_BaseMapResolution, "m_BaseMapResolution");
+}
+
+template<class TransferFunction>
+void DetailPatch::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(bounds, "bounds");
+    transfer.Transfer(layerIndices, "layerIndices", kMetaFlagAlignBytes);
+    transfer.Transfer(numberOfObjects, "numberOfObjects", kMetaFlagAlignBytes);
+}
+
+template<class TransferFunction>
+void DetailPrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(prototype, "prototype");
+    transfer.Transfer(prototypeTexture, "prototypeTexture");
+    transfer.Transfer(minWidth, "minWidth");
+    transfer.Transfer(maxWidth, "maxWidth");
+    transfer.Transfer(minHeight, "minHeight");
+    transfer.Transfer(maxHeight, "maxHeight");
+    transfer.Transfer(noiseSpread, "noiseSpread");
+    transfer.Transfer(bendFactor, "bendFactor");
+    transfer.Transfer(healthyColor, "healthyColor");
+    transfer.Transfer(dryColor, "dryColor");
+    transfer.Transfer(lightmapFactor, "lightmapFactor");
+    transfer.Transfer(renderMode, "renderMode");
+    transfer.Transfer(usePrototypeMesh, "usePrototypeMesh");
+    if (transfer.IsOldVersion(1))
+        usePrototypeMesh = prototype.IsNull() ? 0 : 1;
+}
+
+template<class TransferFunction>
+void TreeInstance::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(position, "position", kTerrainVectorMetaFlag);
+    transfer.Transfer(widthScale, "widthScale");
+    transfer.Transfer(heightScale, "heightScale");
+    transfer.Transfer(rotation, "rotation");
+    transfer.Transfer(color, "color");
+    transfer.Transfer(lightmapColor, "lightmapColor");
+    transfer.Transfer(index, "index");
+}
+
+template<class TransferFunction>
+void TreePrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(prefab, "prefab");
+    transfer.Transfer(bendFactor, "bendFactor");
+}
+
+// The detail database's node also carries the tree database's two arrays.
+struct DetailDatabaseField
+{
+    DetailDatabase* details;
+    TreeDatabase* trees;
+};
+
+template<>
+struct SerializeTraits<DetailDatabaseField>
+{
+    static const char* GetTypeString() { return "DetailDatabase"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = true;
+    template<class TransferFunction>
+    static void Transfer(DetailDatabaseField& data, TransferFunction& transfer)
+    {
+        DetailDatabase& d = *data.details;
+        transfer.Transfer(d.m_Patches, "m_Patches");
+        transfer.Transfer(d.m_DetailPrototypes, "m_DetailPrototypes");
+        transfer.Transfer(d.m_PatchCount, "m_PatchCount");
+        transfer.Transfer(d.m_PatchSamples, "m_PatchSamples");
+        transfer.Transfer(d.m_RandomRotations, "m_RandomRotations", kTerrainVectorMetaFlag);
+        transfer.Transfer(d.m_WavingGrassTint, "WavingGrassTint");
+        transfer.Transfer(d.m_WavingGrassStrength, "m_WavingGrassStrength");
+        transfer.Transfer(d.m_WavingGrassAmount, "m_WavingGrassAmount");
+        transfer.Transfer(d.m_WavingGrassSpeed, "m_WavingGrassSpeed");
+        transfer.Transfer(data.trees->m_TreeInstances, "m_TreeInstances");
+        transfer.Transfer(data.trees->m_TreePrototypes, "m_TreePrototypes");
+        transfer.Transfer(d.m_PreloadTextureAtlasData, "m_PreloadTextureAtlasData");
+    }
+};
+
+template<>
+struct SerializeTraits<Heightmap>
+{
+    static const char* GetTypeString() { return "Heightmap"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(Heightmap& map, TransferFunction& transfer)
+    {
+        int width = map.GetWidth();
+        int height = map.GetHeight();
+        float thickness = map.GetThickness();
+        int levels = map.GetLevels();
+        Vector3f scale = map.GetScale();
+        transfer.Transfer(map.GetHeightsArray(), "m_Heights", kMetaFlagAlignBytes);
+        transfer.Transfer(map.GetPrecomputedErrorArray(), "m_PrecomputedError");
+        transfer.Transfer(map.GetMinMaxPatchHeightsArray(), "m_MinMaxPatchHeights");
+        transfer.Transfer(width, "m_Width");
+        transfer.Transfer(height, "m_Height");
+        transfer.Transfer(thickness, "m_Thickness");
+        transfer.Transfer(levels, "m_Levels");
+        transfer.Transfer(scale, "m_Scale", kTerrainVectorMetaFlag);
+        if (transfer.IsReading())
+            map.SetLoadedLayout(width, height, levels, thickness, scale);
+    }
+};
+
+TerrainData::TerrainData(MemLabelIdentifier label) : NamedObject(label)
+{
+    m_Heightmap.SetChangedCallback(&HeightmapChanged, this);
+}
+
+TerrainData::~TerrainData()
+{
+    m_Heightmap.SetChangedCallback(nullptr, nullptr);
+}
+
+template<class TransferFunction>
+void TerrainData::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase");
+    DetailDatabaseField details = {&m_DetailDatabase, &m_TreeDatabase};
+    transfer.Transfer(details, "m_DetailDatabase");
+    transfer.Transfer(m_Heightmap, "m_Heightmap");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
+INSTANTIATE_OBJECT_TRANSFER(TerrainData)
+
+void TerrainData::MainThreadCleanup()
+{
+    UpdateUsers(kTerrainWillBeDestroyed);
+}
+
+void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
+{
+    // A new asset starts as the smallest map.
+    if (m_Heightmap.GetHeightsArray().empty() && m_Heightmap.GetWidth() == 0)
+        m_Heightmap.SetResolution(0);
+    else
+        ValidateLoadedData();
+    UpdateUsers(kTerrainFlushEverythingImmediately);
+    m_Heightmap.AwakeFromLoad();
+}
+
+void TerrainData::CheckConsistency()
+{
+    ValidateLoadedData();
+}
+
+bool TerrainData::ValidateLoadedData()
+{
+    bool sound = true;
+    Heightmap& map = m_Heightmap;
+    const int width = map.GetWidth();
+    const int height = map.GetHeight();
+    const int levels = map.GetLevels();
+    const bool layoutOk = levels >= 1 && levels <= 11 && width == height && width == 16 * (1 << levels) + 1 &&
+                          map.GetHeightsArray().size() == static_cast<size_t>(width) * height;
+    if (!layoutOk)
+    {
+        ErrorString(Format("Terrain data '%s': %zu height samples do not fill a %d x %d map of %d levels; the "
+                           "heights are dropped.",
+                           GetName(), map.GetHeightsArray().size(), width, height, levels)
+                        .c_str());
+        Vector3f size = map.GetWidth() > 1 && map.GetHeight() > 1 ? map.GetSize() : Vector3f(32, 600, 32);
+        map.SetResolution(0);
+        map.SetSize(size);
+        sound = false;
+    }
+    else if (map.GetPrecomputedErrorArray().size() != static_cast<size_t>(map.GetPatchCount()) ||
+             map.GetMinMaxPatchHeightsArray().size() != static_cast<size_t>(map.GetPatchCount()) * 2)
+    {
+        ErrorString(Format("Terrain data '%s': the level-of-detail tables do not match the map; they are rebuilt.",
+                           GetName())
+                        .c_str());
+        map.GetPrecomputedErrorArray().resize_initialized(static_cast<size_t>(map.GetPatchCount()), 0.0f);
+        map.GetMinMaxPatchHeightsArray().resize_initialized(static_cast<size_t>(map.GetPatchCount()) * 2, 0.0f);
+        map.RecomputeAllPatches();
+        sound = false;
+    }
+
+    DetailDatabase& details = m_DetailDatabase;
+    const size_t layers = details.m_DetailPrototypes.size();
+    const bool detailLayoutOk = details.m_PatchCount >= 0 && details.m_PatchSamples >= 0 && details.m_PatchSamples <= 4096 &&
+                                details.m_PatchCount <= 4096 &&
+                                details.m_Patches.size() ==
+                                    static_cast<size_t>(details.m_PatchCount) * static_cast<size_t>(details.m_PatchCount);
+    if (!detailLayoutOk)
+    {
+        ErrorString(Format("Terrain data '%s': %zu detail patches do not match a patch count of %d; the details are "
+                           "dropped.",
+                           GetName(), details.m_Patches.size(), details.m_PatchCount)
+                        .c_str());
+        details.m_Patches.clear();
+        details.m_PatchCount = 0;
+        sound = false;
+    }
+    else
+    {
+        const size_t cells = static_cast<size_t>(details.m_PatchSamples) * details.m_PatchSamples;
+        int cleared = 0;
+        for (DetailPatch& patch : details.m_Patches)
+        {
+            bool ok = patch.numberOfObjects.size() == patch.layerIndices.size() * cells;
+            for (uint8_t layer : patch.layerIndices)
+                ok = ok && layer < layers;
+            if (!ok)
+            {
+                patch.layerIndices.clear();
+                patch.numberOfObjects.clear();
+                ++cleared;
+            }
+        }
+        if (cleared != 0)
+        {
+            ErrorString(Format("Terrain data '%s': %d detail patches do not match their layers; they are cleared.",
+                               GetName(), cleared)
+                            .c_str());
+            sound = false;
+        }
+    }
+
+    // Trees naming a missing prototype are removed, each index reported once.
+    std::vector<TreeInstance>& trees = m_TreeDatabase.m_TreeInstances;
+    const int prototypes = static_cast<int>(m_TreeDatabase.m_TreePrototypes.size());
+    std::set<int> reported;
+    size_t kept = 0;
+    for (size_t i = 0; i < trees.size(); ++i)
+    {
+        if (trees[i].index >= 0 && trees[i].index < prototypes)
+        {
+            trees[kept++] = trees[i];
+            continue;
+        }
+        if (reported.insert(trees[i].index).second)
+            ErrorString(Format("Tree removed: invalid prototype %d (terrain data '%s')", trees[i].index, GetName()).c_str());
+        sound = false;
+    }
+    trees.resize(kept);
+    return sound;
+}
+
+bool TerrainData::HasUser(const GameObject* user) const
+{
+    return std::binary_search(m_Users.begin(), m_Users.end(), UserID(user));
+}
+
+bool TerrainData::AddUser(const GameObject* user)
+{
+    const int id = UserID(user);
+    std::vector<int>::iterator at = std::lower_bound(m_Users.begin(), m_Users.end(), id);
+    if (at != m_Users.end() && *at == id)
+        return false;
+    m_Users.insert(at, id);
+    return true;
+}
+
+bool TerrainData::RemoveUser(const GameObject* user)
+{
+    const int id = UserID(user);
+    std::vector<int>::iterator at = std::lower_bound(m_Users.begin(), m_Users.end(), id);
+    if (at == m_Users.end() || *at != id)
+        return false;
+    m_Users.erase(at);
+    return true;
+}
+
+void TerrainData::NotifyUser(int instanceID, int flags, int)
+{
+    // Users that no longer resolve stay listed until removed.
+    GameObject* user = ObjectCast<GameObject>(PPtr<Object>(instanceID));
+    if (user == nullptr)
+        return;
+    user->SendMessageInt(kOnTerrainChanged, flags);
+}
+
+void TerrainData::UpdateUsers(int flags)
+{
+    // A user may remove itself while being told.
+    std::vector<int> users = m_Users;
+    for (int id : users)
+        NotifyUser(id, flags, -1);
+}
+
+void TerrainData::UpdateUsersForTreeInstance(int index)
+{
+    std::vector<int> users = m_Users;
+    for (int id : users)
+        NotifyUser(id, kTerrainTreeInstances, index);
+}
+
+void RegisterClass_TerrainData()
+{
+    if (Object::GetClassRecord(ClassID_NamedObject) == nullptr)
+        RegisterClassByID(ClassID_NamedObject);
+    Object::RegisterClass(ClassID_TerrainData, ClassID_NamedObject, "TerrainData", sizeof(TerrainData),
+                          &TerrainDataFactory, false, false);
+}

@@ -1,0 +1,39 @@
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+TerrainManager* s_TerrainManager = nullptr;
+}
+
+bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition,
+                                           const Vector3f& point, float& height) const
+{
+    const TerrainData* data = ObjectCast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    const Heightmap& map = data->GetHeightmap();
+    const Vector3f size = map.GetSize();
+    if (!(size.x > 0.0f) || !(size.z > 0.0f))
+        return false;
+    const float u = (point.x - terrainPosition.x) / size.x;
+    const float v = (point.z - terrainPosition.z) / size.z;
+    if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f))
+        return false;
+    height = terrainPosition.y + map.GetInterpolatedHeight(u, v);
+    return true;
+}
+
+void StartTerrainModule(void*)
+{
+    if (s_TerrainManager == nullptr)
+        s_TerrainManager = new TerrainManager();
+    GetTerrainManagerModuleSlot().Install(s_TerrainManager);
+}
+
+void CleanupTerrainModule(void*)
+{
+    GetTerrainManagerModuleSlot().Uninstall(s_TerrainManager);
+    delete s_TerrainManager;
+    s_TerrainManager = nullptr;
+}

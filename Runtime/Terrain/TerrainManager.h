@@ -1,0 +1,14 @@
+#pragma once
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
+
+// The terrain module's interface to the rest of the engine; installed in
+// GetTerrainManagerModuleSlot() while the module runs.
+class TerrainManager : public ITerrainManager
+{
+public:
+    bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& point,
+                               float& height) const override;
+};
+
+void StartTerrainModule(void*);
+void CleanupTerrainModule(void*);

@@ -1,0 +1,134 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Serialization/PPtr.h"
+
+class Texture2D;
+namespace Orvix
+{
+class GameObject;
+}
+using Orvix::GameObject;
+ORVIX_PPTR_TYPE_STRING(GameObject)
+
+// The stored records of a terrain data asset. Their transfers live beside
+// TerrainData's, the one place of the stored form.
+
+// One splat layer.
+struct SplatPrototype
+{
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> normalMap;
+    Vector2f tileSize = Vector2f(15.0f, 15.0f);
+    Vector2f tileOffset = Vector2f(0.0f, 0.0f);
+    Vector4f specularMetallic = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+
+    static const char* GetTypeString() { return "SplatPrototype"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// The detail counts of one patch: per layer in layerIndices, m_PatchSamples^2
+// counts in numberOfObjects (layer after layer).
+struct DetailPatch
+{
+    AABB bounds;
+    std::vector<uint8_t> layerIndices;
+    std::vector<uint8_t> numberOfObjects;
+
+    static const char* GetTypeString() { return "DetailPatch"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+enum DetailRenderMode
+{
+    kDetailGrassBillboard = 0,
+    kDetailMeshLit = 1,
+    kDetailMeshGrass = 2,
+};
+
+struct DetailPrototype
+{
+    PPtr<GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 0.1f;
+    float bendFactor = 0.1f;
+    ColorRGBAf healthyColor = ColorRGBAf(67 / 255.0f, 249 / 255.0f, 42 / 255.0f, 1.0f);
+    ColorRGBAf dryColor = ColorRGBAf(205 / 255.0f, 188 / 255.0f, 26 / 255.0f, 1.0f);
+    float lightmapFactor = 1.0f;
+    int renderMode = kDetailMeshGrass;
+    int usePrototypeMesh = 0;
+
+    static const char* GetTypeString() { return "DetailPrototype"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct TreeInstance
+{
+    Vector3f position; // normalised terrain coordinates
+    float widthScale = 1.0f;
+    float heightScale = 1.0f;
+    float rotation = 0.0f;
+    ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
+    ColorRGBA32 lightmapColor = ColorRGBA32(255, 255, 255, 255);
+    int index = 0; // prototype
+
+    static const char* GetTypeString() { return "TreeInstance"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct TreePrototype
+{
+    PPtr<GameObject> prefab;
+    float bendFactor = 0.0f;
+
+    static const char* GetTypeString() { return "TreePrototype"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct SplatDatabase
+{
+    std::vector<SplatPrototype> m_Splats;
+    std::vector<PPtr<Texture2D>> m_AlphaTextures;
+    int m_AlphamapResolution = 512;
+    int m_BaseMapResolution = 1024;
+
+    static const char* GetTypeString() { return "SplatDatabase"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct DetailDatabase
+{
+    std::vector<DetailPatch> m_Patches;
+    std::vector<DetailPrototype> m_DetailPrototypes;
+    int m_PatchCount = 0;
+    int m_PatchSamples = 16;
+    std::vector<Vector3f> m_RandomRotations;
+    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+
+    static const char* GetTypeString() { return "DetailDatabase"; }
+};
+
+struct TreeDatabase
+{
+    std::vector<TreeInstance> m_TreeInstances;
+    std::vector<TreePrototype> m_TreePrototypes;
+};
