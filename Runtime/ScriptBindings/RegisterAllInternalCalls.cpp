@@ -65,6 +65,7 @@ void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
 void RegisterInternalCalls_OrvixEngineTexture();
 void RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
+void RegisterInternalCalls_OrvixEngineHumanTrait();
 void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineAnimationClip();
 void RegisterInternalCalls_OrvixEngineGradient();
@@ -159,6 +160,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineMesh();
     RegisterInternalCalls_OrvixEngineTexture();
     RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
+    RegisterInternalCalls_OrvixEngineHumanTrait();
     RegisterInternalCalls_OrvixEngineAnimationCurve();
     RegisterInternalCalls_OrvixEngineAnimationClip();
     RegisterInternalCalls_OrvixEngineGradient();
