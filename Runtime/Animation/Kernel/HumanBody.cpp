@@ -208,7 +208,8 @@ float4 HumanBoneCentre(const Human* human, const SkeletonPose* pose, int bone)
     return HumanBonePosition(human, pose, bone);
 }
 
-// The quaternion of the rotation matrix with columns d, u, c.
+}
+
 float4 HumanFrameQuaternion(const float4& d, const float4& u, const float4& c)
 {
     const float m00 = d.x, m01 = u.x, m02 = c.x;
@@ -232,6 +233,8 @@ float4 HumanFrameQuaternion(const float4& d, const float4& u, const float4& c)
     return QuatNormalize(q);
 }
 
+namespace
+{
 void HumanFoldMuscle(float* dof, int from, int to, float factor)
 {
     dof[to] += factor * dof[from];

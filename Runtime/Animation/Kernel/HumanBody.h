@@ -94,6 +94,8 @@ void GetHumanBoneAxes(Axes& axes, const Human* human, int bone);
 float GetFootHeight(const Human* human, bool left);
 float4 GetGoalRotationOffset(int goal);
 float4 GetGoalHintPosition(const Human* human, const SkeletonPose* globalPose, int goal);
+// The quaternion of the rotation matrix with columns d, u, c.
+float4 HumanFrameQuaternion(const float4& d, const float4& u, const float4& c);
 // Rows of the goals: goal bone, top, middle and end bone.
 int GetGoalBone(int goal, int column);
 }
