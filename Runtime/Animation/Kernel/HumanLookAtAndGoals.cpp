@@ -11,11 +11,6 @@ namespace trovel
 {
 namespace
 {
-float Clamp01(float v)
-{
-    return std::min(std::max(v, 0.0f), 1.0f);
-}
-
 float4 LookPoint(const float4& t)
 {
     return float4(t.x, t.y, t.z, 0.0f);

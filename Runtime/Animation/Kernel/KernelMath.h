@@ -26,6 +26,8 @@ static_assert(sizeof(float4) == 16 && alignof(float4) == 16, "float4 is four pac
 static_assert(offsetof(float4, y) == 4 && offsetof(float4, z) == 8 && offsetof(float4, w) == 12,
               "lanes x, y, z, w in that order");
 
+inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
 inline float4 operator+(const float4& a, const float4& b) { return float4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
 inline float4 operator-(const float4& a, const float4& b) { return float4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
 inline float4 operator-(const float4& a) { return float4(-a.x, -a.y, -a.z, -a.w); }

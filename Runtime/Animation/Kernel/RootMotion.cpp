@@ -152,7 +152,6 @@ xform RootToMotion(const ClipMuscleConstant* c, const xform& root, const xform& 
     return m;
 }
 
-float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 }
 
 float ComputeClipTime(float time, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse,
