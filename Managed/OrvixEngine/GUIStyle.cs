@@ -351,6 +351,43 @@ namespace OrvixEngine
             return String.Format("GUIStyle '{0}'", name);
         }
 
+        public float lineHeight
+        {
+            get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); }
+        }
+
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 size;
+            Internal_CalcSize(m_Ptr, content, out size);
+            return size;
+        }
+
+        public float CalcHeight(GUIContent content, float width)
+        {
+            return Internal_CalcHeight(m_Ptr, content, width);
+        }
+
+        public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
+        {
+            Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_GetLineHeight(IntPtr target);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetDefaultFont(Font font);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 ret);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_CalcHeight(IntPtr target, GUIContent content, float width);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
+
         public extern string name
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

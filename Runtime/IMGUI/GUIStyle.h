@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
@@ -36,6 +37,12 @@ struct RectOffset
 };
 static_assert(sizeof(RectOffset) == 16, "four 32-bit sides, as the managed side reads them");
 
+struct GUIContentRecord;
+
+// The default GUI font: the remembered one while it lives, else the built-in
+// "Arial.ttf" (remembered when found). 0 when neither is there.
+int GetDefaultGUIFont();
+
 class GUIStyle
 {
 public:
@@ -54,6 +61,46 @@ public:
     // position, content offset, fixed sizes, stretching.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // Which of the eight states draws: a state counts only when its
+    // background resolves to a live texture, and a disabled GUI always shows
+    // the normal (or on-normal) look.
+    const GUIStyleState& GetGUIStyleState(bool guiEnabled, bool isHover, bool isActive, bool on,
+                                          bool hasKeyboardFocus) const;
+    // The same choice over given per-state flags; returns the state index.
+    static int PickGUIStyleState(const bool counts[kStateCount], bool guiEnabled, bool isHover, bool isActive,
+                                 bool on, bool hasKeyboardFocus);
+
+    // Places image and text inside contentRect by image position and
+    // alignment, shrinking the image to fit where the position calls for it.
+    void CalcContentRects(const Rectf& contentRect, const Vector2f& imageSize, const Vector2f& textSize,
+                          Rectf& imageRect, Rectf& textRect, float& contentWidth, float& contentHeight) const;
+    // The size a content asks for, from its measured text and image sizes
+    // (hasText / hasImage: whether the content carries them at all), with
+    // padding and fixed sizes applied.
+    Vector2f CalcSizeFromParts(bool hasText, const Vector2f& textSize, bool hasImage, const Vector2f& imageSize,
+                               float lineHeight) const;
+    // The height for a given measured text and image height.
+    float CalcHeightFromParts(float textHeight, float imageHeight) const;
+    // Minimum and maximum widths from a measured text width and image width
+    // (0: no image).
+    void CalcMinMaxWidthFromParts(float textWidth, float imageWidth, float& minWidth, float& maxWidth) const;
+
+    // The style's own font when it lives, else the default GUI font; 0: none.
+    int GetCurrentFont() const;
+    // Remembers the default GUI font; 0 goes back to the built-in one.
+    static void SetDefaultFont(int font);
+    // The current font's line spacing at the style's font size; 0 without a font.
+    float GetLineHeight() const;
+    // The laid-out size of the content's text at the given wrap width (0: no
+    // wrapping); false without text rendering or a font.
+    bool CalcTextSize(const GUIContentRecord& content, float wrapWidth, Vector2f& size) const;
+    // The size a content asks for; imageSize is its image's pixel size (zero
+    // without one).
+    Vector2f CalcSize(const GUIContentRecord& content, const Vector2f& imageSize) const;
+    float CalcHeight(const GUIContentRecord& content, const Vector2f& imageSize, float width) const;
+    void CalcMinMaxWidth(const GUIContentRecord& content, const Vector2f& imageSize, float& minWidth,
+                         float& maxWidth) const;
 
     EngineString m_Name;
     GUIStyleState m_States[kStateCount];

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
+#include "Runtime/TextRendering/TextRenderingService.h"
 
 namespace
 {
@@ -82,6 +83,8 @@ void RegisterEngineModule_TextRendering()
     OverrideRegisterClassFunction(ClassID_GUITexture, &TextRenderingPrivate::RegisterClass_GUITexture);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
     AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
+    AddModuleCallback(kModuleCleanupList, &TextRenderingPrivate::UninstallTextRenderingService);
+    TextRenderingPrivate::InstallTextRenderingService();
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
     AddEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
 }

@@ -284,6 +284,12 @@ TEST_F(GUIPassTest, CursorFlashSpeedFallsBackToThePlatformRate)
 {
     EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Settings"));
 }
+
+TEST_F(GUIPassTest, StylesMeasureContentsWithPaddingAndFixedSizes)
+{
+    EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Measuring"));
+    EXPECT_EQ(1, console.Count("GUIContent is null")) << console.Text();
+}
 }
 
 namespace gui_pass_tests

@@ -21,6 +21,7 @@
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/IMGUI/GUIContentConversion.h"
 
 namespace
 {
@@ -44,8 +45,8 @@ void* ReferenceField(ScriptingObjectPtr object, const char* name)
     return field != nullptr ? *field : nullptr;
 }
 
-// The shared record every control converts its content into; a null content
-// is drawn empty.
+}
+
 const GUIContentRecord& GUIContentToTempNative(ScriptingObjectPtr managed)
 {
     static GUIContentRecord s_Content;
@@ -64,6 +65,8 @@ const GUIContentRecord& GUIContentToTempNative(ScriptingObjectPtr managed)
     return s_Content;
 }
 
+namespace
+{
 void CopyColor(ColorRGBAf* out, const ColorRGBAf* source)
 {
     *out = source != nullptr ? *source : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);

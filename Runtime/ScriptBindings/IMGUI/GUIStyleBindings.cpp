@@ -4,7 +4,10 @@
 
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/IMGUI/GUIContentConversion.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -36,6 +39,23 @@ ScriptingObjectPtr StoredReferenceOfClass(int instanceID, const char* className)
     ScriptingClassPtr expected = GetOrvixEngineClass(className, false);
     ScriptingClassPtr actual = ScriptingObjectGetClass(managed);
     return expected != nullptr && (actual == expected || ScriptingClassIsSubclassOf(actual, expected)) ? managed : nullptr;
+}
+
+// The style record a measuring call names; raises "GetRef" without one.
+GUIStyle* StyleOrRaise(void* target)
+{
+    if (target == nullptr)
+        RaiseNullException("GetRef");
+    return static_cast<GUIStyle*>(target);
+}
+
+// The pixel size of a content's image; zero without a live texture.
+Vector2f ContentImageSize(const GUIContentRecord& content)
+{
+    const Texture* texture = content.image != 0 ? ObjectCast<Texture>(Object::IDToPointer(content.image)) : nullptr;
+    if (texture == nullptr)
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(static_cast<float>(texture->GetDataWidth()), static_cast<float>(texture->GetDataHeight()));
 }
 
 struct ScriptRectValue
@@ -261,6 +281,47 @@ ScriptingObjectPtr GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
     return style != nullptr ? StoredReferenceOfClass(style->m_Font, "Font") : nullptr;
 }
 
+float GUIStyle_CUSTOM_Internal_GetLineHeight(void* target)
+{
+    GUIStyle* style = StyleOrRaise(target);
+    return style != nullptr ? style->GetLineHeight() : 0.0f;
+}
+
+void GUIStyle_CUSTOM_SetDefaultFont(ScriptingObjectPtr font)
+{
+    GUIStyle::SetDefaultFont(LiveInstanceID(font));
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSize(void* target, ScriptingObjectPtr managedContent, Vector2f* ret)
+{
+    *ret = Vector2f(0.0f, 0.0f);
+    if (GUIStyle* style = StyleOrRaise(target))
+    {
+        const GUIContentRecord& content = GUIContentToTempNative(managedContent);
+        *ret = style->CalcSize(content, ContentImageSize(content));
+    }
+}
+
+float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, ScriptingObjectPtr managedContent, float width)
+{
+    GUIStyle* style = StyleOrRaise(target);
+    if (style == nullptr)
+        return 0.0f;
+    const GUIContentRecord& content = GUIContentToTempNative(managedContent);
+    return style->CalcHeight(content, ContentImageSize(content), width);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, ScriptingObjectPtr managedContent, float* minWidth,
+                                              float* maxWidth)
+{
+    *minWidth = 0.0f;
+    *maxWidth = 0.0f;
+    if (GUIStyle* style = StyleOrRaise(target))
+    {
+        const GUIContentRecord& content = GUIContentToTempNative(managedContent);
+        style->CalcMinMaxWidth(content, ContentImageSize(content), *minWidth, *maxWidth);
+    }
+}
 
 void RegisterInternalCalls_OrvixEngineGUIStyle()
 {
@@ -325,6 +386,11 @@ void RegisterInternalCalls_OrvixEngineGUIStyle()
                             GUIStyle_Get_Custom_PropStretchHeight, GUIStyle_Set_Custom_PropStretchHeight),
         BindInternalCall("OrvixEngine.GUIStyle::SetFontInternal", &GUIStyle_CUSTOM_SetFontInternal),
         BindInternalCall("OrvixEngine.GUIStyle::GetFontInternal", &GUIStyle_CUSTOM_GetFontInternal),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_GetLineHeight", &GUIStyle_CUSTOM_Internal_GetLineHeight),
+        BindInternalCall("OrvixEngine.GUIStyle::SetDefaultFont", &GUIStyle_CUSTOM_SetDefaultFont),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcSize", &GUIStyle_CUSTOM_Internal_CalcSize),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcHeight", &GUIStyle_CUSTOM_Internal_CalcHeight),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcMinMaxWidth", &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth),
         ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fontSize",
                             GUIStyle_Get_Custom_PropFontSize, GUIStyle_Set_Custom_PropFontSize),
         ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fontStyle",

@@ -47,5 +47,26 @@ namespace TestScripts
             failures += Expect(settings.selectionColor == new Color(0.5f, 0.5f, 1, 1) && settings.cursorColor == Color.white, "colours");
             return failures;
         }
+
+        public static string Measuring()
+        {
+            string failures = "";
+            GUIStyle style = new GUIStyle();
+            style.padding = new RectOffset(2, 3, 4, 5);
+            Vector2 empty = style.CalcSize(GUIContent.none);
+            failures += Expect(empty.x == 5 && empty.y >= 9, "empty content " + empty);
+            failures += Expect(style.lineHeight == Mathf.Round(style.lineHeight) && style.lineHeight >= 0, "line height " + style.lineHeight);
+            style.fixedWidth = 50;
+            style.fixedHeight = 12;
+            Vector2 fixedSize = style.CalcSize(new GUIContent("some text"));
+            failures += Expect(fixedSize == new Vector2(50, 12), "fixed size " + fixedSize);
+            failures += Expect(style.CalcHeight(new GUIContent("some text"), 10) == 12, "fixed height");
+            float minWidth, maxWidth;
+            style.CalcMinMaxWidth(new GUIContent("some text"), out minWidth, out maxWidth);
+            failures += Expect(minWidth == 50 && maxWidth == 50, "fixed widths " + minWidth + " " + maxWidth);
+            Vector2 fromNull = style.CalcSize(null);
+            failures += Expect(fromNull == new Vector2(50, 12), "null content " + fromNull);
+            return failures;
+        }
     }
 }

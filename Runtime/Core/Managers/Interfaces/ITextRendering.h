@@ -1,8 +1,27 @@
 #pragma once
+#include <cstdint>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Startup/EngineService.h"
 
 namespace TextRendering
 {
+// How a text is laid out when measured for another subsystem.
+struct TextLayoutRequest
+{
+    int font = 0;         // Font instance ID; 0: the built-in default font
+    int anchor = 0;       // 0..8
+    int alignment = 0;    // 0 left, 1 centre, 2 right
+    float wrapWidth = 0.0f; // 0: no wrapping
+    float tabSize = 4.0f;
+    float lineSpacing = 1.0f;
+    bool richText = false;
+    bool pixelCorrect = false;
+    ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
+    int fontSize = 0;
+    int style = 0;
+};
+
 // Interface of text rendering. The module that implements it declares the operations core code
 // calls; core code reaches it through GetTextRenderingModuleSlot(); until the module installs its
 // implementation this base answers, doing nothing.
@@ -10,6 +29,16 @@ class ITextRendering
 {
 public:
     virtual ~ITextRendering() {}
+
+    // The laid-out size of a UTF-8 text; false when there is no font to lay it out with.
+    virtual bool GetTextSize(const char* /*text*/, const TextLayoutRequest& /*request*/, Vector2f& /*size*/)
+    {
+        return false;
+    }
+    // Line spacing and own size of a font; false when the ID names no font.
+    virtual bool GetFontMetrics(int /*font*/, float& /*lineSpacing*/, int& /*fontSize*/) { return false; }
+    // Instance ID of the built-in default font; 0 when it is missing.
+    virtual int GetBuiltinDefaultFont() { return 0; }
 };
 }
 
