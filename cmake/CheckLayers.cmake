@@ -22,7 +22,9 @@ set(root "${ORVIX_SOURCE_DIR}")
 
 # Textures shares the graphics device's rank: the device takes the texture
 # format numbers Textures defines, and textures upload through the device.
-set(kFolderModules "Physics3D=Physics" "Textures=GfxDevice")
+# Networking ranks where its module goes (after Umbra) until the module is
+# listed.
+set(kFolderModules "Physics3D=Physics" "Textures=GfxDevice" "Networking=Umbra")
 set(kTopRuntimeFolders iOSPlatform ScriptBindings)
 set(kTopRank 1000)
 

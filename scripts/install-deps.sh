@@ -12,6 +12,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libx11-dev xvfb xauth xdotool
   libbullet-dev
+  libenet-dev
   nlohmann-json3-dev libtinygltf-dev librecast-dev
   libssl-dev
   libcurl4-openssl-dev ca-certificates

@@ -1,0 +1,187 @@
+#include "Platform/RakNet/BitStream.h"
+
+#include <cstring>
+
+namespace RakNet
+{
+BitStream::BitStream(const unsigned char* data, size_t bytes) : m_Data(data, data + bytes), m_WriteBit(bytes * 8)
+{
+}
+
+void BitStream::Reset()
+{
+    m_Data.clear();
+    m_WriteBit = 0;
+    m_ReadBit = 0;
+}
+
+void BitStream::WriteBit(bool bit)
+{
+    if (m_WriteBit % 8 == 0)
+        m_Data.push_back(0);
+    if (bit)
+        m_Data[m_WriteBit / 8] |= static_cast<unsigned char>(0x80u >> (m_WriteBit % 8));
+    ++m_WriteBit;
+}
+
+bool BitStream::ReadBit(bool& bit)
+{
+    if (m_ReadBit >= m_WriteBit)
+        return false;
+    bit = (m_Data[m_ReadBit / 8] & (0x80u >> (m_ReadBit % 8))) != 0;
+    ++m_ReadBit;
+    return true;
+}
+
+void BitStream::WriteBits(const unsigned char* data, uint32_t bitCount, bool rightAligned)
+{
+    for (uint32_t byte = 0; bitCount > 0; ++byte)
+    {
+        const uint32_t take = bitCount < 8 ? bitCount : 8;
+        const unsigned value = rightAligned ? data[byte] : (data[byte] >> (8 - take));
+        for (uint32_t i = take; i > 0; --i)
+            WriteBit(((value >> (i - 1)) & 1u) != 0);
+        bitCount -= take;
+    }
+}
+
+bool BitStream::ReadBits(unsigned char* data, uint32_t bitCount, bool rightAligned)
+{
+    if (GetNumberOfUnreadBits() < bitCount)
+        return false;
+    for (uint32_t byte = 0; bitCount > 0; ++byte)
+    {
+        const uint32_t take = bitCount < 8 ? bitCount : 8;
+        unsigned value = 0;
+        for (uint32_t i = 0; i < take; ++i)
+        {
+            bool bit = false;
+            ReadBit(bit);
+            value = (value << 1) | (bit ? 1u : 0u);
+        }
+        data[byte] = static_cast<unsigned char>(rightAligned ? value : (value << (8 - take)));
+        bitCount -= take;
+    }
+    return true;
+}
+
+void BitStream::WriteBitsValue(uint32_t value, uint32_t bitCount)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    WriteBits(bytes, bitCount > 32 ? 32 : bitCount, true);
+}
+
+bool BitStream::ReadBitsValue(uint32_t& value, uint32_t bitCount)
+{
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    if (bitCount > 32 || !ReadBits(bytes, bitCount, true))
+        return false;
+    value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    return true;
+}
+
+void BitStream::WriteBigEndian(uint64_t v, uint32_t bytes)
+{
+    for (uint32_t i = bytes; i > 0; --i)
+        WriteBitsValue(static_cast<uint32_t>((v >> ((i - 1) * 8)) & 0xFF), 8);
+}
+
+bool BitStream::ReadBigEndian(uint64_t& v, uint32_t bytes)
+{
+    if (GetNumberOfUnreadBits() < bytes * 8u)
+        return false;
+    v = 0;
+    for (uint32_t i = 0; i < bytes; ++i)
+    {
+        uint32_t b = 0;
+        ReadBitsValue(b, 8);
+        v = (v << 8) | b;
+    }
+    return true;
+}
+
+void BitStream::WriteU8(uint8_t v) { WriteBigEndian(v, 1); }
+void BitStream::WriteU16(uint16_t v) { WriteBigEndian(v, 2); }
+void BitStream::WriteU32(uint32_t v) { WriteBigEndian(v, 4); }
+void BitStream::WriteU64(uint64_t v) { WriteBigEndian(v, 8); }
+
+void BitStream::WriteFloat(float v)
+{
+    uint32_t bits;
+    memcpy(&bits, &v, sizeof(bits));
+    WriteU32(bits);
+}
+
+void BitStream::WriteBytes(const void* data, size_t bytes)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        WriteU8(p[i]);
+}
+
+bool BitStream::ReadU8(uint8_t& v)
+{
+    uint64_t x;
+    if (!ReadBigEndian(x, 1))
+        return false;
+    v = static_cast<uint8_t>(x);
+    return true;
+}
+
+bool BitStream::ReadU16(uint16_t& v)
+{
+    uint64_t x;
+    if (!ReadBigEndian(x, 2))
+        return false;
+    v = static_cast<uint16_t>(x);
+    return true;
+}
+
+bool BitStream::ReadU32(uint32_t& v)
+{
+    uint64_t x;
+    if (!ReadBigEndian(x, 4))
+        return false;
+    v = static_cast<uint32_t>(x);
+    return true;
+}
+
+bool BitStream::ReadI32(int32_t& v)
+{
+    uint32_t x;
+    if (!ReadU32(x))
+        return false;
+    v = static_cast<int32_t>(x);
+    return true;
+}
+
+bool BitStream::ReadU64(uint64_t& v) { return ReadBigEndian(v, 8); }
+
+bool BitStream::ReadFloat(float& v)
+{
+    uint32_t bits;
+    if (!ReadU32(bits))
+        return false;
+    memcpy(&v, &bits, sizeof(v));
+    return true;
+}
+
+bool BitStream::ReadBytes(void* data, size_t bytes)
+{
+    if (GetNumberOfUnreadBits() < bytes * 8)
+        return false;
+    unsigned char* p = static_cast<unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        ReadU8(p[i]);
+    return true;
+}
+
+bool BitStream::IgnoreBits(uint32_t bitCount)
+{
+    if (GetNumberOfUnreadBits() < bitCount)
+        return false;
+    m_ReadBit += bitCount;
+    return true;
+}
+} // namespace RakNet

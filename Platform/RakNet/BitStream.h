@@ -1,0 +1,64 @@
+#pragma once
+// The networking kit's bit stream: bits packed most significant first within
+// each byte, multi-byte values big-endian. Reads past the end fail and leave
+// the read position unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace RakNet
+{
+class BitStream
+{
+public:
+    BitStream() {}
+    // A stream over a copy of received bytes, ready for reading.
+    BitStream(const unsigned char* data, size_t bytes);
+
+    void WriteBit(bool bit);
+    bool ReadBit(bool& bit);
+
+    // n bits of data. Right-aligned: the last partial byte's bits are its
+    // low-order ones (the kit's bits(n) form over little-endian memory).
+    void WriteBits(const unsigned char* data, uint32_t bitCount, bool rightAligned = true);
+    bool ReadBits(unsigned char* data, uint32_t bitCount, bool rightAligned = true);
+
+    // bits(n) of a 32-bit value, taken in little-endian memory order.
+    void WriteBitsValue(uint32_t value, uint32_t bitCount);
+    bool ReadBitsValue(uint32_t& value, uint32_t bitCount);
+
+    void WriteU8(uint8_t v);
+    void WriteU16(uint16_t v);
+    void WriteU32(uint32_t v);
+    void WriteI32(int32_t v) { WriteU32(static_cast<uint32_t>(v)); }
+    void WriteU64(uint64_t v);
+    void WriteFloat(float v);
+    void WriteBytes(const void* data, size_t bytes);
+
+    bool ReadU8(uint8_t& v);
+    bool ReadU16(uint16_t& v);
+    bool ReadU32(uint32_t& v);
+    bool ReadI32(int32_t& v);
+    bool ReadU64(uint64_t& v);
+    bool ReadFloat(float& v);
+    bool ReadBytes(void* data, size_t bytes);
+
+    bool IgnoreBits(uint32_t bitCount);
+    void ResetReadPointer() { m_ReadBit = 0; }
+    void Reset();
+
+    const unsigned char* GetData() const { return m_Data.data(); }
+    size_t GetNumberOfBytesUsed() const { return (m_WriteBit + 7) / 8; }
+    size_t GetNumberOfBitsUsed() const { return m_WriteBit; }
+    size_t GetNumberOfUnreadBits() const { return m_WriteBit - m_ReadBit; }
+    size_t GetReadOffset() const { return m_ReadBit; }
+
+private:
+    bool ReadBigEndian(uint64_t& v, uint32_t bytes);
+    void WriteBigEndian(uint64_t v, uint32_t bytes);
+
+    std::vector<unsigned char> m_Data;
+    size_t m_WriteBit = 0;
+    size_t m_ReadBit = 0;
+};
+} // namespace RakNet

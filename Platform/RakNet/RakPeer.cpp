@@ -1,0 +1,469 @@
+#include "Platform/RakNet/RakPeer.h"
+
+#include <enet/enet.h>
+
+#include <atomic>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "Platform/Log/PlatformLog.h"
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/RakNet/StringCompressor.h"
+
+namespace RakNet
+{
+uint64_t GetTimeMS()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+namespace
+{
+// ENet channel 0 carries the handshake; ordering channel c is ENet channel c + 1.
+const enet_uint8 kControlChannel = 0;
+const uint8_t kHello = 1;   // client: u64 GUID, password string
+const uint8_t kWelcome = 2; // server: u64 GUID
+const unsigned kMaxPasswordBytes = 256;
+
+struct Connection
+{
+    SystemAddress address;
+    uint64_t guid = 0;
+    bool outgoing = false;
+    bool accepted = false;
+    int ping = -1;        // last round-trip time, copied by the service thread
+    std::string password; // what an outgoing connection offers
+};
+
+SystemAddress AddressOf(const ENetAddress& a)
+{
+    SystemAddress result;
+    result.binaryAddress = a.host;
+    result.port = a.port;
+    return result;
+}
+
+void SendControl(ENetPeer* peer, const BitStream& bs)
+{
+    enet_peer_send(peer, kControlChannel,
+                   enet_packet_create(bs.GetData(), bs.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE));
+}
+
+void InitializeENetOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (enet_initialize() != 0)
+            PlatformErrorString("RakPeer: the ENet transport failed to initialize");
+    });
+}
+} // namespace
+
+struct PeerState
+{
+    mutable std::mutex mutex;
+    ENetHost* host = nullptr;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    unsigned sleepMs = 1;
+    uint16_t boundPort = 0;
+    uint64_t guid = 0;
+    unsigned maxIncoming = 0;
+    std::string incomingPassword;
+    std::set<uint32_t> banned;
+    std::map<ENetPeer*, Connection> connections;
+    std::deque<std::function<void()>> commands;
+    std::deque<Packet> incoming;
+
+    void Push(const Connection& c, uint8_t id)
+    {
+        Packet p;
+        p.systemAddress = c.address;
+        p.guid = c.guid;
+        p.data.push_back(id);
+        incoming.push_back(std::move(p));
+    }
+
+    unsigned AcceptedIncoming() const
+    {
+        unsigned n = 0;
+        for (const auto& entry : connections)
+            n += (!entry.second.outgoing && entry.second.accepted) ? 1 : 0;
+        return n;
+    }
+
+    void OnConnect(ENetPeer* peer)
+    {
+        auto found = connections.find(peer);
+        if (found != connections.end() && found->second.outgoing)
+        {
+            BitStream hello;
+            hello.WriteU8(kHello);
+            hello.WriteU64(guid);
+            StringCompressor::EncodeString(found->second.password, kMaxPasswordBytes, hello);
+            SendControl(peer, hello);
+            return;
+        }
+        Connection c;
+        c.address = AddressOf(peer->address);
+        connections[peer] = c;
+        if (banned.count(peer->address.host))
+            enet_peer_disconnect(peer, ID_CONNECTION_BANNED);
+    }
+
+    void OnControl(ENetPeer* peer, Connection& c, BitStream& bs)
+    {
+        uint8_t kind = 0;
+        uint64_t theirGuid = 0;
+        if (!bs.ReadU8(kind) || !bs.ReadU64(theirGuid))
+            return;
+        if (kind == kHello && !c.outgoing && !c.accepted)
+        {
+            std::string password;
+            if (!StringCompressor::DecodeString(password, kMaxPasswordBytes, bs))
+                enet_peer_disconnect(peer, ID_CONNECTION_ATTEMPT_FAILED);
+            else if (AcceptedIncoming() >= maxIncoming)
+                enet_peer_disconnect(peer, ID_NO_FREE_INCOMING_CONNECTIONS);
+            else if (password != incomingPassword)
+                enet_peer_disconnect(peer, ID_INVALID_PASSWORD);
+            else
+            {
+                c.guid = theirGuid;
+                c.accepted = true;
+                BitStream welcome;
+                welcome.WriteU8(kWelcome);
+                welcome.WriteU64(guid);
+                SendControl(peer, welcome);
+                Push(c, ID_NEW_INCOMING_CONNECTION);
+            }
+        }
+        else if (kind == kWelcome && c.outgoing && !c.accepted)
+        {
+            c.guid = theirGuid;
+            c.accepted = true;
+            Push(c, ID_CONNECTION_REQUEST_ACCEPTED);
+        }
+    }
+
+    void OnReceive(ENetPeer* peer, enet_uint8 channel, const ENetPacket* packet)
+    {
+        auto found = connections.find(peer);
+        if (found == connections.end() || packet->dataLength == 0)
+            return;
+        Connection& c = found->second;
+        if (channel == kControlChannel)
+        {
+            BitStream bs(packet->data, packet->dataLength);
+            OnControl(peer, c, bs);
+        }
+        else if (c.accepted) // user data before the handshake ends is dropped
+        {
+            Packet p;
+            p.systemAddress = c.address;
+            p.guid = c.guid;
+            p.data.assign(packet->data, packet->data + packet->dataLength);
+            incoming.push_back(std::move(p));
+        }
+    }
+
+    void OnDisconnect(ENetPeer* peer, enet_uint32 data)
+    {
+        auto found = connections.find(peer);
+        if (found == connections.end())
+            return;
+        const Connection c = found->second;
+        connections.erase(found);
+        if (c.outgoing && !c.accepted)
+        {
+            const bool refusal =
+                data == ID_NO_FREE_INCOMING_CONNECTIONS || data == ID_CONNECTION_BANNED || data == ID_INVALID_PASSWORD;
+            Push(c, refusal ? static_cast<uint8_t>(data) : static_cast<uint8_t>(ID_CONNECTION_ATTEMPT_FAILED));
+        }
+        else if (c.accepted)
+            Push(c, data == ID_DISCONNECTION_NOTIFICATION ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST);
+    }
+
+    void Handle(const ENetEvent& ev)
+    {
+        switch (ev.type)
+        {
+        case ENET_EVENT_TYPE_CONNECT:
+            OnConnect(ev.peer);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            OnReceive(ev.peer, ev.channelID, ev.packet);
+            enet_packet_destroy(ev.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            OnDisconnect(ev.peer, ev.data);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Run()
+    {
+        while (running.load())
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                while (!commands.empty())
+                {
+                    commands.front()();
+                    commands.pop_front();
+                }
+            }
+            ENetEvent ev;
+            int got = enet_host_service(host, &ev, sleepMs);
+            std::lock_guard<std::mutex> lock(mutex);
+            while (got > 0)
+            {
+                Handle(ev);
+                got = enet_host_check_events(host, &ev);
+            }
+            for (auto& entry : connections)
+                entry.second.ping = static_cast<int>(entry.first->roundTripTime);
+        }
+    }
+
+    // Lets the thread run fn on the host.
+    void Queue(std::function<void()> fn)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        commands.push_back(std::move(fn));
+    }
+};
+
+RakPeer::RakPeer() : m_State(new PeerState)
+{
+    std::random_device device;
+    std::mt19937_64 engine((static_cast<uint64_t>(device()) << 32) ^ device() ^ GetTimeMS());
+    do
+        m_State->guid = engine();
+    while (m_State->guid == 0 || m_State->guid == ~0ull);
+}
+
+RakPeer::~RakPeer()
+{
+    Shutdown(0);
+    delete m_State;
+}
+
+bool RakPeer::Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs)
+{
+    if (m_State->host != nullptr || maxPeers == 0)
+        return false;
+    InitializeENetOnce();
+    ENetAddress address;
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    ENetHost* host = enet_host_create(&address, maxPeers, 1 + kOrderingChannels, 0, 0);
+    if (host == nullptr)
+        return false;
+    ENetAddress bound;
+    if (enet_socket_get_address(host->socket, &bound) != 0)
+    {
+        enet_host_destroy(host);
+        return false;
+    }
+    m_State->host = host;
+    m_State->boundPort = bound.port;
+    m_State->sleepMs = threadSleepMs;
+    m_State->running = true;
+    m_State->thread = std::thread([this] { m_State->Run(); });
+    return true;
+}
+
+void RakPeer::Shutdown(unsigned blockMs)
+{
+    PeerState& s = *m_State;
+    if (s.host == nullptr)
+        return;
+    s.running = false;
+    s.thread.join();
+    for (auto& entry : s.connections)
+        enet_peer_disconnect(entry.first, ID_DISCONNECTION_NOTIFICATION);
+    const uint64_t until = GetTimeMS() + blockMs;
+    ENetEvent ev;
+    while (!s.connections.empty() && GetTimeMS() < until)
+    {
+        if (enet_host_service(s.host, &ev, 1) <= 0)
+            continue;
+        if (ev.type == ENET_EVENT_TYPE_DISCONNECT)
+            s.connections.erase(ev.peer);
+        else if (ev.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(ev.packet);
+    }
+    enet_host_flush(s.host);
+    enet_host_destroy(s.host);
+    s.host = nullptr;
+    s.boundPort = 0;
+    s.connections.clear();
+    s.commands.clear();
+    s.incoming.clear();
+}
+
+bool RakPeer::IsActive() const { return m_State->host != nullptr; }
+uint16_t RakPeer::GetBoundPort() const { return m_State->boundPort; }
+
+void RakPeer::SetMaximumIncomingConnections(unsigned count)
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->maxIncoming = count;
+}
+
+unsigned RakPeer::GetMaximumIncomingConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    return m_State->maxIncoming;
+}
+
+void RakPeer::SetIncomingPassword(const std::string& password)
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->incomingPassword = password;
+}
+
+void RakPeer::AddToBanList(const char* dottedAddress)
+{
+    SystemAddress a;
+    if (!a.SetBinaryAddress(dottedAddress))
+        return;
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->banned.insert(a.binaryAddress);
+}
+
+void RakPeer::ClearBanList()
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->banned.clear();
+}
+
+bool RakPeer::InitializeSecurity()
+{
+    PlatformErrorString("RakPeer: secure connections are not available");
+    return false;
+}
+
+bool RakPeer::Connect(const char* host, uint16_t port, const std::string& password)
+{
+    SystemAddress target;
+    if (!IsActive() || !target.SetBinaryAddress(host) || password.size() >= kMaxPasswordBytes)
+        return false;
+    target.port = port;
+    PeerState* s = m_State;
+    s->Queue([s, target, password] {
+        for (const auto& entry : s->connections)
+        {
+            if (entry.second.address == target)
+            {
+                s->Push(entry.second, ID_ALREADY_CONNECTED);
+                return;
+            }
+        }
+        ENetAddress address;
+        address.host = target.binaryAddress;
+        address.port = target.port;
+        Connection c;
+        c.address = target;
+        c.outgoing = true;
+        c.password = password;
+        ENetPeer* peer = enet_host_connect(s->host, &address, 1 + kOrderingChannels, 0);
+        if (peer == nullptr)
+            s->Push(c, ID_CONNECTION_ATTEMPT_FAILED);
+        else
+            s->connections[peer] = c;
+    });
+    return true;
+}
+
+void RakPeer::CloseConnection(const SystemAddress& target, bool sendNotification)
+{
+    if (!IsActive())
+        return;
+    PeerState* s = m_State;
+    s->Queue([s, target, sendNotification] {
+        for (auto it = s->connections.begin(); it != s->connections.end(); ++it)
+        {
+            if (it->second.address != target)
+                continue;
+            if (sendNotification)
+                enet_peer_disconnect(it->first, ID_DISCONNECTION_NOTIFICATION);
+            else
+            {
+                enet_peer_reset(it->first);
+                s->connections.erase(it);
+            }
+            return;
+        }
+    });
+}
+
+bool RakPeer::Send(const BitStream& data, PacketReliability reliability, unsigned orderingChannel,
+                   const SystemAddress& target, bool broadcast)
+{
+    return Send(data.GetData(), data.GetNumberOfBytesUsed(), reliability, orderingChannel, target, broadcast);
+}
+
+bool RakPeer::Send(const unsigned char* data, size_t bytes, PacketReliability reliability, unsigned orderingChannel,
+                   const SystemAddress& target, bool broadcast)
+{
+    if (!IsActive() || data == nullptr || bytes == 0 || orderingChannel >= kOrderingChannels)
+        return false;
+    std::vector<unsigned char> copy(data, data + bytes);
+    const enet_uint32 flags = reliability == RELIABLE_ORDERED ? ENET_PACKET_FLAG_RELIABLE : 0;
+    const enet_uint8 channel = static_cast<enet_uint8>(orderingChannel + 1);
+    PeerState* s = m_State;
+    s->Queue([s, copy, flags, channel, target, broadcast] {
+        for (const auto& entry : s->connections)
+        {
+            const bool match = entry.second.address == target;
+            if (entry.second.accepted && match != broadcast)
+                enet_peer_send(entry.first, channel, enet_packet_create(copy.data(), copy.size(), flags));
+        }
+    });
+    return true;
+}
+
+bool RakPeer::Receive(Packet& packet)
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    if (m_State->incoming.empty())
+        return false;
+    packet = std::move(m_State->incoming.front());
+    m_State->incoming.pop_front();
+    return true;
+}
+
+uint64_t RakPeer::GetMyGUID() const { return m_State->guid; }
+
+unsigned RakPeer::GetNumberOfConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    unsigned n = 0;
+    for (const auto& entry : m_State->connections)
+        n += entry.second.accepted ? 1 : 0;
+    return n;
+}
+
+int RakPeer::GetLastPing(const SystemAddress& target) const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    for (const auto& entry : m_State->connections)
+    {
+        if (entry.second.accepted && entry.second.address == target)
+            return entry.second.ping;
+    }
+    return -1;
+}
+} // namespace RakNet

@@ -1,0 +1,306 @@
+#include "Runtime/Networking/StatePacker.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/StringCompressor.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Networking/NetworkViewID.h"
+
+StatePacker::StatePacker(RakNet::BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading)
+{
+}
+
+StatePacker::StatePacker(RakNet::BitStream& stream, const std::vector<unsigned char>& previous,
+                         std::vector<unsigned char>& newState, bool reading)
+    : m_Stream(stream), m_Previous(&previous), m_NewState(&newState), m_Reading(reading)
+{
+    m_NewState->clear();
+}
+
+void StatePacker::TakePrevious(void* out, size_t bytes)
+{
+    memset(out, 0, bytes);
+    if (m_ReadPosition + bytes <= m_Previous->size())
+        memcpy(out, m_Previous->data() + m_ReadPosition, bytes);
+    m_ReadPosition += bytes;
+}
+
+bool StatePacker::TakePreviousBlock(std::vector<unsigned char>& out)
+{
+    out.clear();
+    int32_t length = 0;
+    TakePrevious(&length, sizeof(length));
+    if (length <= 0 || m_ReadPosition + static_cast<size_t>(length) > m_Previous->size())
+        return false;
+    out.assign(m_Previous->data() + m_ReadPosition, m_Previous->data() + m_ReadPosition + length);
+    m_ReadPosition += static_cast<size_t>(length);
+    return true;
+}
+
+void StatePacker::Record(const void* data, size_t bytes)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    m_NewState->insert(m_NewState->end(), p, p + bytes);
+}
+
+void StatePacker::RecordBlock(const void* data, size_t bytes)
+{
+    const int32_t length = static_cast<int32_t>(bytes);
+    Record(&length, sizeof(length));
+    Record(data, bytes);
+}
+
+void StatePacker::WriteNumber(const void* value, size_t bytes)
+{
+    uint32_t bits = 0;
+    if (bytes == 1)
+        bits = *static_cast<const uint8_t*>(value);
+    else if (bytes == 2)
+    {
+        uint16_t v;
+        memcpy(&v, value, 2);
+        bits = v;
+    }
+    else
+        memcpy(&bits, value, 4);
+    if (bytes == 1)
+        m_Stream.WriteU8(static_cast<uint8_t>(bits));
+    else if (bytes == 2)
+        m_Stream.WriteU16(static_cast<uint16_t>(bits));
+    else
+        m_Stream.WriteU32(bits);
+}
+
+bool StatePacker::ReadNumber(void* value, size_t bytes)
+{
+    if (bytes == 1)
+        return m_Stream.ReadU8(*static_cast<uint8_t*>(value));
+    if (bytes == 2)
+    {
+        uint16_t v = 0;
+        if (!m_Stream.ReadU16(v))
+            return false;
+        memcpy(value, &v, 2);
+        return true;
+    }
+    uint32_t v = 0;
+    if (!m_Stream.ReadU32(v))
+        return false;
+    memcpy(value, &v, 4);
+    return true;
+}
+
+bool StatePacker::ReadChangeBit(bool& changed)
+{
+    if (m_Stream.ReadBit(changed))
+        return true;
+    m_Ok = false;
+    return false;
+}
+
+void StatePacker::SerializeNumber(void* value, size_t bytes, bool isFloat, float maxDelta)
+{
+    if (!Delta())
+    {
+        if (!m_Reading)
+        {
+            WriteNumber(value, bytes);
+            m_Changed = true;
+        }
+        else if (!ReadNumber(value, bytes))
+            m_Ok = false;
+        return;
+    }
+    unsigned char previous[4];
+    TakePrevious(previous, bytes);
+    if (!m_Reading)
+    {
+        bool same;
+        if (isFloat)
+        {
+            float now, before;
+            memcpy(&now, value, 4);
+            memcpy(&before, previous, 4);
+            same = std::fabs(now - before) <= maxDelta;
+        }
+        else
+            same = memcmp(value, previous, bytes) == 0;
+        m_Stream.WriteBit(!same);
+        if (same)
+            Record(previous, bytes); // drift adds up against the last value sent
+        else
+        {
+            WriteNumber(value, bytes);
+            Record(value, bytes);
+            m_Changed = true;
+        }
+        return;
+    }
+    bool changed = false;
+    if (!ReadChangeBit(changed) || !changed)
+        memcpy(value, previous, bytes);
+    else if (!ReadNumber(value, bytes))
+    {
+        m_Ok = false;
+        memcpy(value, previous, bytes);
+    }
+    Record(value, bytes);
+}
+
+void StatePacker::SerializeBool(bool& value)
+{
+    unsigned char previous = 0;
+    if (Delta())
+        TakePrevious(&previous, 1);
+    if (!m_Reading)
+    {
+        m_Stream.WriteBit(value);
+        if (!Delta() || previous != (value ? 1 : 0))
+            m_Changed = true;
+    }
+    else
+    {
+        bool read = false;
+        if (m_Stream.ReadBit(read))
+            value = read;
+        else
+        {
+            m_Ok = false;
+            if (Delta())
+                value = previous != 0;
+        }
+    }
+    if (Delta())
+    {
+        const unsigned char byte = value ? 1 : 0;
+        Record(&byte, 1);
+    }
+}
+
+void StatePacker::SerializeChar(unsigned char& value) { SerializeNumber(&value, 1, false, 0); }
+void StatePacker::SerializeShort(int16_t& value) { SerializeNumber(&value, 2, false, 0); }
+void StatePacker::SerializeInt(int32_t& value) { SerializeNumber(&value, 4, false, 0); }
+void StatePacker::SerializeFloat(float& value, float maxDelta) { SerializeNumber(&value, 4, true, maxDelta); }
+
+void StatePacker::SerializeVector3(Vector3f& value, float maxDelta)
+{
+    for (int i = 0; i < 3; ++i)
+        SerializeFloat(value[i], maxDelta);
+}
+
+void StatePacker::SerializeQuaternion(Quaternionf& value, float maxDelta)
+{
+    for (int i = 0; i < 4; ++i)
+        SerializeFloat(value[i], maxDelta);
+}
+
+void StatePacker::SerializeViewID(NetworkViewID& value)
+{
+    NetworkViewID previous;
+    if (Delta())
+    {
+        uint32_t fields[3];
+        TakePrevious(fields, sizeof(fields));
+        previous.levelPrefix = fields[0];
+        previous.id = fields[1];
+        previous.type = fields[2];
+    }
+    bool send = !Delta();
+    if (!m_Reading)
+    {
+        if (Delta())
+        {
+            send = value != previous;
+            m_Stream.WriteBit(send);
+        }
+        // An ID the compact form cannot carry was never handed out.
+        if (send && WriteCompactViewID(m_Stream, value))
+            m_Changed = true;
+    }
+    else
+    {
+        bool changed = true;
+        if (Delta() && (!ReadChangeBit(changed) || !changed))
+            value = previous;
+        else if (!ReadCompactViewID(m_Stream, value))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+    }
+    if (Delta())
+    {
+        const uint32_t fields[3] = {value.levelPrefix, value.id, value.type};
+        Record(fields, sizeof(fields));
+    }
+}
+
+void StatePacker::SerializeString(std::string& value)
+{
+    std::vector<unsigned char> previousBytes;
+    if (Delta())
+        TakePreviousBlock(previousBytes);
+    const std::string previous(previousBytes.begin(), previousBytes.end());
+    if (!m_Reading)
+    {
+        const bool send = !Delta() || value != previous;
+        if (Delta())
+            m_Stream.WriteBit(send);
+        if (send && RakNet::StringCompressor::EncodeString(value, RakNet::kMaxStringBytes, m_Stream))
+            m_Changed = true;
+    }
+    else
+    {
+        bool changed = true;
+        if (Delta() && (!ReadChangeBit(changed) || !changed))
+            value = previous;
+        else if (!RakNet::StringCompressor::DecodeString(value, RakNet::kMaxStringBytes, m_Stream))
+        {
+            m_Ok = false;
+            value = Delta() ? previous : std::string();
+        }
+    }
+    if (Delta())
+        RecordBlock(value.data(), value.size());
+}
+
+void StatePacker::SerializeBytes(std::vector<unsigned char>& block)
+{
+    std::vector<unsigned char> previous;
+    if (Delta())
+        TakePreviousBlock(previous);
+    if (!m_Reading)
+    {
+        const bool send = !Delta() || block != previous;
+        if (Delta())
+            m_Stream.WriteBit(send);
+        if (send)
+        {
+            m_Stream.WriteBytes(block.data(), block.size());
+            m_Changed = true;
+        }
+    }
+    else
+    {
+        bool changed = true;
+        if (Delta() && (!ReadChangeBit(changed) || !changed))
+            block = previous;
+        else
+        {
+            std::vector<unsigned char> read(block.size());
+            if (m_Stream.ReadBytes(read.data(), read.size()))
+                block.swap(read);
+            else
+            {
+                m_Ok = false;
+                if (Delta())
+                    block = previous;
+            }
+        }
+    }
+    if (Delta())
+        RecordBlock(block.data(), block.size());
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Writes or reads a network view's synchronised values over a kit bit
+// stream. In delta mode each value after the first state costs one bit when
+// unchanged, and every value of the call goes into a new state record that
+// the next call compares with.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct NetworkViewID;
+struct Quaternionf;
+struct Vector3f;
+
+namespace RakNet
+{
+class BitStream;
+}
+
+class StatePacker
+{
+public:
+    // Without delta: every value is written in full.
+    StatePacker(RakNet::BitStream& stream, bool reading);
+    // With delta: previous may be empty (the first state compares with
+    // zeros); newState receives this call's values.
+    StatePacker(RakNet::BitStream& stream, const std::vector<unsigned char>& previous,
+                std::vector<unsigned char>& newState, bool reading);
+
+    void SerializeBool(bool& value);
+    void SerializeChar(unsigned char& value);
+    void SerializeShort(int16_t& value);
+    void SerializeInt(int32_t& value);
+    void SerializeFloat(float& value, float maxDelta);
+    void SerializeVector3(Vector3f& value, float maxDelta);
+    void SerializeQuaternion(Quaternionf& value, float maxDelta);
+    void SerializeViewID(NetworkViewID& value);
+    void SerializeString(std::string& value);
+    // Length comes from the caller on both ends (block.size()).
+    void SerializeBytes(std::vector<unsigned char>& block);
+
+    bool IsReading() const { return m_Reading; }
+    bool HasChanged() const { return m_Changed; }
+    bool IsOk() const { return m_Ok; }
+
+private:
+    bool Delta() const { return m_NewState != nullptr; }
+    void TakePrevious(void* out, size_t bytes);
+    bool TakePreviousBlock(std::vector<unsigned char>& out);
+    void Record(const void* data, size_t bytes);
+    void RecordBlock(const void* data, size_t bytes);
+    void SerializeNumber(void* value, size_t bytes, bool isFloat, float maxDelta);
+    void WriteNumber(const void* value, size_t bytes);
+    bool ReadNumber(void* value, size_t bytes);
+    bool ReadChangeBit(bool& changed);
+
+    RakNet::BitStream& m_Stream;
+    const std::vector<unsigned char>* m_Previous = nullptr;
+    std::vector<unsigned char>* m_NewState = nullptr;
+    size_t m_ReadPosition = 0;
+    bool m_Reading;
+    bool m_Changed = false;
+    bool m_Ok = true;
+};

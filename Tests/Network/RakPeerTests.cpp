@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/RakNet/RakPeer.h"
+#include "Tests/Common/CapturedConsole.h"
+
+using RakNet::Packet;
+using RakNet::RakPeer;
+
+namespace
+{
+const unsigned kWaitMs = 5000;
+
+// Polls until a packet whose first byte is id arrives; earlier packets are
+// kept in seen.
+bool WaitFor(RakPeer& peer, uint8_t id, Packet* out = nullptr, std::vector<Packet>* seen = nullptr)
+{
+    const uint64_t until = RakNet::GetTimeMS() + kWaitMs;
+    while (RakNet::GetTimeMS() < until)
+    {
+        Packet p;
+        if (!peer.Receive(p))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (p.data[0] == id)
+        {
+            if (out)
+                *out = p;
+            return true;
+        }
+        if (seen)
+            seen->push_back(p);
+    }
+    return false;
+}
+
+RakNet::SystemAddress Loopback(uint16_t port)
+{
+    RakNet::SystemAddress a;
+    a.SetBinaryAddress("127.0.0.1");
+    a.port = port;
+    return a;
+}
+
+struct Server
+{
+    RakPeer peer;
+    explicit Server(unsigned maxIncoming, const std::string& password = "")
+    {
+        EXPECT_TRUE(peer.Startup(maxIncoming + 2, 0, 1));
+        peer.SetMaximumIncomingConnections(maxIncoming);
+        peer.SetIncomingPassword(password);
+    }
+    uint16_t Port() const { return peer.GetBoundPort(); }
+};
+
+TEST(RakPeer, HandshakeExchangesGuidsAndReportsBothSides)
+{
+    Server server(4, "secret");
+    ASSERT_NE(0, server.Port());
+    RakPeer client;
+    ASSERT_TRUE(client.Startup(1, 0, 1));
+    EXPECT_NE(client.GetMyGUID(), server.peer.GetMyGUID());
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), "secret"));
+
+    Packet accepted, incoming;
+    ASSERT_TRUE(WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED, &accepted));
+    ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION, &incoming));
+    EXPECT_EQ(server.peer.GetMyGUID(), accepted.guid);
+    EXPECT_EQ(client.GetMyGUID(), incoming.guid);
+    EXPECT_EQ(Loopback(server.Port()), accepted.systemAddress);
+    EXPECT_EQ(client.GetBoundPort(), incoming.systemAddress.port);
+    EXPECT_EQ(1u, server.peer.GetNumberOfConnections());
+    EXPECT_GE(client.GetLastPing(accepted.systemAddress), 0);
+    EXPECT_EQ(-1, client.GetLastPing(Loopback(1)));
+
+    // A second attempt at the same server is answered locally.
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), "secret"));
+    EXPECT_TRUE(WaitFor(client, ID_ALREADY_CONNECTED));
+}
+
+TEST(RakPeer, RefusalsArriveAsTheirMessageIds)
+{
+    struct Case
+    {
+        unsigned maxIncoming;
+        const char* password;
+        bool ban;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {2, "wrong", false, ID_INVALID_PASSWORD},
+        {0, "right", false, ID_NO_FREE_INCOMING_CONNECTIONS},
+        {2, "right", true, ID_CONNECTION_BANNED},
+    };
+    for (const Case& c : cases)
+    {
+        Server server(c.maxIncoming, "right");
+        if (c.ban)
+            server.peer.AddToBanList("127.0.0.1");
+        RakPeer client;
+        ASSERT_TRUE(client.Startup(1, 0, 1));
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), c.password));
+        std::vector<Packet> seen;
+        EXPECT_TRUE(WaitFor(client, c.expected, nullptr, &seen)) << int(c.expected);
+        EXPECT_TRUE(seen.empty()) << int(seen.front().data[0]);
+        Packet p;
+        EXPECT_FALSE(server.peer.Receive(p)) << "the server reported a refused peer";
+        EXPECT_EQ(0u, server.peer.GetNumberOfConnections());
+    }
+}
+
+TEST(RakPeer, ReliableOrderedArriveInOrderAndBroadcastSkipsTheTarget)
+{
+    Server server(4);
+    RakPeer a, b;
+    for (RakPeer* client : {&a, &b})
+    {
+        ASSERT_TRUE(client->Startup(1, 0, 1));
+        ASSERT_TRUE(client->Connect("127.0.0.1", server.Port(), ""));
+        ASSERT_TRUE(WaitFor(*client, ID_CONNECTION_REQUEST_ACCEPTED));
+        ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION));
+    }
+    const RakNet::SystemAddress serverAddress = Loopback(server.Port());
+    for (uint32_t i = 0; i < 200; ++i)
+    {
+        RakNet::BitStream bs;
+        bs.WriteU8(ID_USER_PACKET_ENUM);
+        bs.WriteU32(i);
+        ASSERT_TRUE(a.Send(bs, RakNet::RELIABLE_ORDERED, 0, serverAddress, false));
+    }
+    for (uint32_t i = 0; i < 200; ++i)
+    {
+        Packet p;
+        ASSERT_TRUE(WaitFor(server.peer, ID_USER_PACKET_ENUM, &p));
+        RakNet::BitStream bs(p.data.data(), p.data.size());
+        uint32_t value = 0;
+        ASSERT_TRUE(bs.IgnoreBits(8) && bs.ReadU32(value));
+        ASSERT_EQ(i, value);
+    }
+
+    // Sent to everyone but a: only b gets it.
+    const unsigned char message[] = {ID_USER_PACKET_ENUM + 1, 7};
+    const RakNet::SystemAddress aAddress = Loopback(a.GetBoundPort());
+    ASSERT_TRUE(server.peer.Send(message, sizeof(message), RakNet::RELIABLE_ORDERED, 0, aAddress, true));
+    Packet got;
+    ASSERT_TRUE(WaitFor(b, ID_USER_PACKET_ENUM + 1, &got));
+    EXPECT_EQ(2u, got.data.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(a.Receive(got));
+
+    EXPECT_FALSE(server.peer.Send(message, sizeof(message), RakNet::RELIABLE_ORDERED, RakPeer::kOrderingChannels,
+                                  aAddress, false));
+}
+
+TEST(RakPeer, UnreliableSequencedNeverDeliversAnOlderMessage)
+{
+    Server server(1);
+    RakPeer client;
+    ASSERT_TRUE(client.Startup(1, 0, 1));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), ""));
+    ASSERT_TRUE(WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
+    ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION));
+    for (unsigned char i = 0; i < 100; ++i)
+    {
+        const unsigned char message[] = {ID_USER_PACKET_ENUM, i};
+        ASSERT_TRUE(client.Send(message, sizeof(message), RakNet::UNRELIABLE_SEQUENCED, 1, Loopback(server.Port()), false));
+    }
+    int last = -1, count = 0;
+    Packet p;
+    while (WaitFor(server.peer, ID_USER_PACKET_ENUM, &p) && count < 100)
+    {
+        EXPECT_GT(p.data[1], last);
+        last = p.data[1];
+        ++count;
+        if (last == 99)
+            break;
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST(RakPeer, GracefulEndsAreReportedOnTheOtherSide)
+{
+    Server server(2);
+    RakPeer client;
+    ASSERT_TRUE(client.Startup(1, 0, 1));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), ""));
+    ASSERT_TRUE(WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
+    Packet incoming;
+    ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION, &incoming));
+
+    client.CloseConnection(Loopback(server.Port()), true);
+    Packet gone;
+    ASSERT_TRUE(WaitFor(server.peer, ID_DISCONNECTION_NOTIFICATION, &gone));
+    EXPECT_EQ(incoming.systemAddress, gone.systemAddress);
+    EXPECT_EQ(client.GetMyGUID(), gone.guid);
+
+    // The server shutting down tells a connected client the same way.
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), ""));
+    ASSERT_TRUE(WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
+    server.peer.Shutdown(500);
+    EXPECT_TRUE(WaitFor(client, ID_DISCONNECTION_NOTIFICATION));
+    EXPECT_FALSE(server.peer.IsActive());
+}
+
+TEST(RakPeer, StartupFailsOnAPortInUseAndConnectRefusesNames)
+{
+    Server server(1);
+    RakPeer second;
+    EXPECT_FALSE(second.Startup(2, server.Port(), 1));
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_FALSE(server.peer.Startup(2, 0, 1)) << "already running";
+
+    EXPECT_FALSE(second.Connect("127.0.0.1", server.Port(), "")) << "not started";
+    ASSERT_TRUE(second.Startup(1, 0, 1));
+    EXPECT_FALSE(second.Connect("localhost", server.Port(), ""));
+}
+
+TEST(RakPeer, SecurityIsUnavailableAndSaysSo)
+{
+    CapturedConsole console;
+    RakPeer peer;
+    EXPECT_FALSE(peer.InitializeSecurity());
+    EXPECT_TRUE(console.Contains("secure connections are not available")) << console.Text();
+}
+
+TEST(RakPeer, TheClockIsMonotonicMilliseconds)
+{
+    const uint64_t first = RakNet::GetTimeMS();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t second = RakNet::GetTimeMS();
+    EXPECT_GE(second - first, 20u);
+}
+} // namespace
