@@ -4,6 +4,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -119,6 +120,12 @@ protected:
     {
         CameraDeviceTest::SetUp();
         CreateTempRenderTextureManager();
+        // The after-opaque filters run inside the scene loop, which needs the renderer scene.
+        if (GetRendererScenePtr() == nullptr)
+        {
+            CreateRendererScene();
+            ownsScene = true;
+        }
         s_Steps.clear();
         copyShader = Shader::CreateFromText(EngineString(kCopyShader));
         invertShader = Shader::CreateFromText(EngineString(kInvertShader));
@@ -132,6 +139,8 @@ protected:
     {
         cameras.DestroyAll();
         DestroyTempRenderTextureManager();
+        if (ownsScene)
+            DestroyRendererScene();
         if (s_Invert != nullptr)
             DestroyObjectWithChecks(s_Invert);
         s_Invert = nullptr;
@@ -159,6 +168,7 @@ protected:
     }
     Shader* copyShader = nullptr;
     Shader* invertShader = nullptr;
+    bool ownsScene = false;
 };
 
 TEST_F(ImageFilterPixelTest, AnInvertingFilterInvertsTheFrameAndReturnsItsTargets)
