@@ -15,6 +15,7 @@ struct RenderSurfaceBase;
 class RenderTexture;
 ORVIX_PPTR_TYPE_STRING(RenderTexture)
 class RenderLoop;
+struct ImageFilter;
 class Transform;
 struct CameraCullingResults;
 struct CameraPlane;
@@ -275,6 +276,9 @@ public:
     bool GetStereoEnabled() const;
     CameraCommandBuffers& GetCommandBuffers() { return *m_CommandBuffers; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // Filters of behaviours with OnRenderImage, run in the order of their components.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
 
     // The frame's temporaries go back: command buffers' targets, the render loop's.
     void CleanupAfterRendering();

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
@@ -308,8 +309,7 @@ bool Camera::NeedsRenderIntoTexture() const
         return true;
     if (MultisampledBackBufferUsable(GetRenderSettingsServices().GetAntiAliasing()))
         return false;
-    // Image filters are not built: no after-opaque filter is ever registered.
-    return false;
+    return !m_RenderLoop->GetImageFilters().GetAfterOpaqueFilters().empty();
 }
 
 bool Camera::CanRenderDirectlyToTargets(bool needsRenderIntoTexture) const
@@ -348,11 +348,26 @@ void Camera::SetupRender(Glintor::PropertySheet* passContext, int renderFlags)
     SetCameraKeywordEnabled(kCameraKeywordColorSpaceGamma, GetActiveColorSpace() != 1);
 
     const bool needsRT = NeedsRenderIntoTexture();
-    // Image filters are not built: there is no intermediate target, so the
-    // camera renders into its own target texture (none for its buffers).
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+        filters.Prepare(needsRT, m_UsingHDR, GetTargetAntiAliasing());
     m_CurrentTargetTexture = nullptr;
     if (!CanRenderDirectlyToTargets(needsRT))
-        m_CurrentTargetTexture = GetTargetTexture();
+    {
+        if (renderFlags & kRenderFlagRenderToFinalTarget)
+            m_CurrentTargetTexture = filters.GetFinalTarget();
+        else
+        {
+            m_CurrentTargetTexture = filters.GetSceneTarget();
+            // A camera that clears nothing draws over what its texture already holds.
+            Object* own = GetTargetTexture();
+            if (m_CurrentTargetTexture != nullptr && own != nullptr &&
+                (m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing))
+                GetTextureServices().Blit(own, m_CurrentTargetTexture, nullptr, -1);
+        }
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+    }
 
     const RectInt pixelRect = RoundRectToPixels(GetPixelRect(false));
     if (GetCameraManagerPtr() != nullptr)
@@ -566,6 +581,8 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
     if (runsPostLayers && results.shaderReplace.shaderInstanceID == 0)
         GetScriptingServices().InvokeOnRenderObjectCallbacks();
     if (runsPostLayers)
+        RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
+    if (runsPostLayers)
         m_CommandBuffers->Execute(kCameraEventAfterEverything, passContext);
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         RunCameraEventCallbacks(kCameraEventReleaseIntermediateRenderers, *this);
@@ -723,4 +740,14 @@ bool Camera::RenderToCubemap(Object* texture, int faceMask)
 bool Camera::GetStereoEnabled() const
 {
     return GetTargetTexture() == nullptr && GetScreenServices().IsStereoEnabled();
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->GetImageFilters().RemoveImageFilter(filter);
 }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 
 RenderLoop::RenderLoop(Camera& camera)
     : m_Camera(camera)
@@ -56,6 +58,27 @@ void RenderLoop::ReleaseBuiltinTargets()
             GetTextureServices().ReleaseTemporaryRenderTexture(target);
         target = nullptr;
     }
+}
+
+void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaque)
+{
+    enum
+    {
+        kBeforeOpaqueFilters = 12,
+        kAfterOpaqueFilters = 13,
+        kBeforeFilters = 18,
+        kAfterFilters = 19
+    };
+    Camera& camera = loop.GetCamera();
+    Glintor::PropertySheet* context = GetShaderServices().GetGlobalProperties();
+    camera.GetCommandBuffers().Execute(afterOpaque ? kBeforeOpaqueFilters : kBeforeFilters, context);
+    ImageFilters& filters = loop.GetImageFilters();
+    const bool ran = afterOpaque ? !filters.GetAfterOpaqueFilters().empty() : !filters.GetFinalFilters().empty();
+    filters.DoRender(targetTexture, camera.NeedsRenderIntoTexture(), afterOpaque, false, camera.GetUsingHDR());
+    // The rest of the scene goes on into the texture the after-opaque filters wrote.
+    if (afterOpaque && ran)
+        camera.SetupRender(context, kRenderFlagSetRenderTarget | kRenderFlagRenderToFinalTarget);
+    camera.GetCommandBuffers().Execute(afterOpaque ? kAfterOpaqueFilters : kAfterFilters, context);
 }
 
 RenderLoop* CreateRenderLoop(Camera& camera)

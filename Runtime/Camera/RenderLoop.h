@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -35,6 +36,7 @@ public:
     const Rectf& GetTargetRect() const { return m_TargetRect; }
     const Vector3f& GetCameraPosition() const { return m_CameraPosition; }
     bool SortsByViewDepth() const { return m_SortByViewDepth; }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
 
 private:
     Camera& m_Camera;
@@ -45,6 +47,7 @@ private:
     bool m_DispatchFlag;
     bool m_ReplacementShaderActive;
     Object* m_BuiltinTargets[kBuiltinRenderTargetCount];
+    ImageFilters m_ImageFilters;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);
@@ -61,6 +64,10 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& res
 typedef void (*SceneRenderLoopFunction)(RenderLoop& loop, int renderingPath, CameraCullingResults& results);
 // Null: renders only clear.
 void SetSceneRenderLoopFunction(SceneRenderLoopFunction function);
+
+// Runs the camera's after-opaque or final image filters into targetTexture
+// (null: the back buffer), between the command buffers of their events.
+void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaque);
 
 // The per-object state the loops compare before re-applying shader state.
 struct DrawStateKey

@@ -410,6 +410,7 @@ void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResul
     frame.shadowCull = &shadowCull;
     RenderForward(loop, queues.opaque, true, frame, true);
     RenderCameraSkybox(loop.GetCamera());
+    RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
     RenderForward(loop, queues.transparent, false, frame, false);
     // The camera is done with its shadow maps: back to the pool.
     ShadowMapCache::Clear(*shadows);

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Tests/Camera/CameraTestSupport.h"
+
+namespace image_filter_tests
+{
+using namespace CameraTest;
+
+// Every pixel becomes one minus the centre texel of _MainTex (the frames here are uniform).
+const char* const kInvertShader =
+    "Shader \"Test/Invert\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader {\n"
+    " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nout lowp vec4 c;\n"
+    "void main() { c = vec4(vec3(1.0) - texture(_MainTex, vec2(0.5, 0.5)).rgb, 1.0); }\n#endif\n\" } } }\n"
+    "} }\n";
+
+const char* const kCopyShader =
+    "Shader \"Test/Copy\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader {\n"
+    " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nout lowp vec4 c;\n"
+    "void main() { c = texture(_MainTex, vec2(0.5, 0.5)); }\n#endif\n\" } } }\n"
+    "} }\n";
+
+struct Step
+{
+    const char* name;
+    Object* source;
+    Object* destination;
+};
+std::vector<Step> s_Steps;
+Orvix::Material* s_Invert = nullptr;
+
+void Record(const char* name, Object* source, Object* destination)
+{
+    s_Steps.push_back({name, source, destination});
+}
+void CopyFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Record("copy", source, destination);
+    GetTextureServices().Blit(source, destination, nullptr, -1);
+}
+void InvertFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Record("invert", source, destination);
+    GetTextureServices().Blit(source, destination, s_Invert, 0);
+}
+void OpaqueFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Record("opaque", source, destination);
+    GetTextureServices().Blit(source, destination, nullptr, -1);
+}
+
+void NoOwnerFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Record("no owner", source, destination);
+}
+
+ImageFilter Filter(Orvix::Component* owner, ImageFilterCallback callback, bool afterOpaque = false)
+{
+    ImageFilter filter;
+    filter.owner = owner;
+    filter.callback = callback;
+    filter.transformsToLDR = false;
+    filter.afterOpaque = afterOpaque;
+    return filter;
+}
+
+std::vector<ImageFilterCallback> Callbacks(const std::vector<ImageFilter>& list)
+{
+    std::vector<ImageFilterCallback> callbacks;
+    for (const ImageFilter& filter : list)
+        callbacks.push_back(filter.callback);
+    return callbacks;
+}
+
+TEST(ImageFilterOrder, FiltersRunInTheOrderOfTheirComponentsEqualPlacesKeepRegistrationOrder)
+{
+    EnsureClassesReady();
+    CameraObjects cameras;
+    Camera& camera = cameras.Make("filtered");
+    Orvix::Component* transform = &camera.GetGameObject().GetTransform(); // component 0
+    ImageFilters filters;
+    filters.AddImageFilter(Filter(&camera, &CopyFilter));    // component 1
+    filters.AddImageFilter(Filter(transform, &InvertFilter)); // component 0
+    filters.AddImageFilter(Filter(&camera, &OpaqueFilter));  // component 1, after the first
+    filters.AddImageFilter(Filter(nullptr, &NoOwnerFilter));    // no game object: first
+    filters.AddImageFilter(Filter(&camera, &CopyFilter, true));
+    EXPECT_EQ((std::vector<ImageFilterCallback>{&NoOwnerFilter, &InvertFilter, &CopyFilter, &OpaqueFilter}),
+              Callbacks(filters.GetFinalFilters()));
+    EXPECT_EQ((std::vector<ImageFilterCallback>{&CopyFilter}), Callbacks(filters.GetAfterOpaqueFilters()));
+
+    // Removal matches owner and callback together, in both lists.
+    filters.RemoveImageFilter(Filter(&camera, &CopyFilter));
+    EXPECT_EQ((std::vector<ImageFilterCallback>{&NoOwnerFilter, &InvertFilter, &OpaqueFilter}),
+              Callbacks(filters.GetFinalFilters()));
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
+    filters.RemoveImageFilter(Filter(transform, &OpaqueFilter));
+    EXPECT_EQ(3u, filters.GetFinalFilters().size());
+}
+
+// A camera clearing to a solid colour on the 64 x 64 back buffer, with the
+// test's copy and inverting materials.
+class ImageFilterPixelTest : public CameraDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraDeviceTest::SetUp();
+        CreateTempRenderTextureManager();
+        // The after-opaque filters run inside the scene loop, which needs the renderer scene.
+        if (GetRendererScenePtr() == nullptr)
+        {
+            CreateRendererScene();
+            ownsScene = true;
+        }
+        s_Steps.clear();
+        copyShader = Shader::CreateFromText(EngineString(kCopyShader));
+        invertShader = Shader::CreateFromText(EngineString(kInvertShader));
+        ASSERT_NE(nullptr, copyShader);
+        ASSERT_NE(nullptr, invertShader);
+        UseAsBlitCopyShader(*copyShader);
+        s_Invert = Orvix::Material::CreateFromShader(invertShader->GetInstanceID(), 0);
+        ASSERT_NE(nullptr, s_Invert);
+    }
+    void TearDown() override
+    {
+        cameras.DestroyAll();
+        DestroyTempRenderTextureManager();
+        if (ownsScene)
+            DestroyRendererScene();
+        if (s_Invert != nullptr)
+            DestroyObjectWithChecks(s_Invert);
+        s_Invert = nullptr;
+        if (invertShader != nullptr)
+            DestroyObjectWithChecks(invertShader);
+        if (copyShader != nullptr)
+            DestroyObjectWithChecks(copyShader);
+        CameraDeviceTest::TearDown();
+    }
+    Camera& MakeRedCamera()
+    {
+        Camera& camera = cameras.Make("filtered");
+        PlaceAtOrigin(camera);
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+        return camera;
+    }
+    void RenderFrame()
+    {
+        device->BeginFrame();
+        ClearToBlack();
+        GetCameraManager().RenderOffscreenCameras();
+        GetCameraManager().RenderCameras();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+    }
+    Shader* copyShader = nullptr;
+    Shader* invertShader = nullptr;
+    bool ownsScene = false;
+};
+
+TEST_F(ImageFilterPixelTest, AnInvertingFilterInvertsTheFrameAndReturnsItsTargets)
+{
+    Camera& camera = MakeRedCamera();
+    RenderFrame();
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {255, 0, 0, 255}));
+    device->EndFrame();
+
+    camera.AddImageFilter(Filter(&camera, &InvertFilter));
+    RenderFrame();
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {0, 255, 255, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(0, 63), {0, 255, 255, 255}));
+    device->EndFrame();
+    ASSERT_EQ(1u, s_Steps.size());
+    EXPECT_NE(nullptr, s_Steps[0].source);
+    EXPECT_EQ(nullptr, s_Steps[0].destination);
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+
+    // Removed, the camera draws straight to the screen again.
+    camera.RemoveImageFilter(Filter(&camera, &InvertFilter));
+    s_Steps.clear();
+    RenderFrame();
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {255, 0, 0, 255}));
+    device->EndFrame();
+    EXPECT_TRUE(s_Steps.empty());
+}
+
+TEST_F(ImageFilterPixelTest, ThreeFinalFiltersPingPongBetweenTheSceneTargetAndOneTemporary)
+{
+    Camera& camera = MakeRedCamera();
+    camera.AddImageFilter(Filter(&camera, &CopyFilter));
+    camera.AddImageFilter(Filter(&camera, &InvertFilter));
+    camera.AddImageFilter(Filter(&camera, &InvertFilter));
+    RenderFrame();
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {255, 0, 0, 255}));
+    device->EndFrame();
+    ASSERT_EQ(3u, s_Steps.size());
+    Object* a = s_Steps[0].source;
+    Object* t = s_Steps[0].destination;
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, t);
+    EXPECT_NE(a, t);
+    EXPECT_EQ(t, s_Steps[1].source);
+    EXPECT_EQ(a, s_Steps[1].destination);
+    EXPECT_EQ(a, s_Steps[2].source);
+    EXPECT_EQ(nullptr, s_Steps[2].destination);
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+
+TEST_F(ImageFilterPixelTest, AnOpaqueFilterRunsBeforeTheFinalOnesAndFeedsThem)
+{
+    Camera& camera = MakeRedCamera();
+    camera.AddImageFilter(Filter(&camera, &InvertFilter));
+    camera.AddImageFilter(Filter(&camera, &OpaqueFilter, true));
+    RenderFrame();
+    device->EndFrame();
+    ASSERT_EQ(2u, s_Steps.size());
+    EXPECT_STREQ("opaque", s_Steps[0].name);
+    EXPECT_STREQ("invert", s_Steps[1].name);
+    // The opaque filter writes the texture the final chain then reads.
+    EXPECT_NE(nullptr, s_Steps[0].destination);
+    EXPECT_EQ(s_Steps[0].destination, s_Steps[1].source);
+    EXPECT_EQ(nullptr, s_Steps[1].destination);
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}
