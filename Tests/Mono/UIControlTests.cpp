@@ -4,6 +4,9 @@
 #include <string>
 #include <thread>
 
+#include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/ControllerBuilder.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace ui_control_tests
@@ -91,5 +94,68 @@ TEST_F(UIControlTest, TheSliderClampsRoundsToEvenAndStretchesItsFill)
 TEST_F(UIControlTest, AToggleSetSwitchesTheOthersOffFirstAndKeepsTheLastOneOn)
 {
     EXPECT_EQ("", Probe("ToggleSets")) << console.Text();
+}
+// A controller whose states Normal, Highlighted, Pressed and Disabled are
+// entered from any state by the default trigger names of a control.
+class UIAnimatorTransitionTest : public UIControlTest
+{
+protected:
+    void SetUp() override
+    {
+        UIControlTest::SetUp();
+        ControllerDescription description;
+        ControllerDescription::Layer layer;
+        layer.name = "Base Layer";
+        const char* const states[] = {"Normal", "Highlighted", "Pressed", "Disabled"};
+        const char* const triggers[] = {"Rest", "Highlight", "Press", "Inactive"};
+        for (int i = 0; i < 4; ++i)
+        {
+            ControllerDescription::State state;
+            state.name = states[i];
+            layer.states.push_back(state);
+            ControllerDescription::Parameter parameter;
+            parameter.name = triggers[i];
+            parameter.type = 9;
+            description.parameters.push_back(parameter);
+            ControllerDescription::Transition transition;
+            transition.to = i;
+            transition.conditions.push_back({triggers[i], 1, 0.0f});
+            layer.transitions.push_back(transition);
+        }
+        description.layers.push_back(layer);
+        m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+        Object::AssignNewInstanceID(m_Controller);
+        m_Controller->SetName("ControlStates");
+        std::map<uint32_t, EngineString> paths;
+        std::string error;
+        trovel::ControllerConstant* blob =
+            BuildControllerConstant(description, m_Controller->GetBlobAllocator(), paths, error);
+        ASSERT_NE(nullptr, blob) << error;
+        ASSERT_TRUE(m_Controller->SetControllerConstant(blob, 0));
+        m_Controller->SetTOS(paths);
+        m_Controller->OnCreatedOrLoaded(kAwakeDefault);
+    }
+    void TearDown() override
+    {
+        if (m_Controller != nullptr)
+            DestroyObjectWithChecks(m_Controller);
+    }
+
+    AnimatorController* m_Controller = nullptr;
+};
+
+TEST_F(UIAnimatorTransitionTest, PointerEventsDriveTheAnimatorThroughTheStateTriggers)
+{
+    ScriptingInvocation invocation;
+    invocation.AddObject(ObjectToScriptingObject(m_Controller));
+    ScriptingObjectPtr report = CallProbe("UIControlChecks", "AnimatorTransition", invocation);
+    EXPECT_EQ("", report != nullptr ? ToText(report) : std::string("<no answer>")) << console.Text();
+    EXPECT_EQ(0, console.Count("does not exist")) << console.Text();
+}
+
+TEST_F(UIControlTest, AnAnimatorWithoutAControllerMakesTheAnimationTransitionDoNothing)
+{
+    EXPECT_EQ("", Probe("AnimatorTransitionWithoutController")) << console.Text();
+    EXPECT_EQ(0, console.Count("Animator")) << console.Text();
 }
 }  // namespace ui_control_tests

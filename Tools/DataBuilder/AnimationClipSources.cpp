@@ -149,6 +149,19 @@ bool ParseComponentProperty(const std::string& property, GenericBinding& binding
         binding.attribute = static_cast<uint32_t>(FastPropertyName::NameHash(name.c_str())) | (static_cast<uint32_t>(component) << 28);
         return true;
     }
+    static const std::string kBlendShapePrefix = "blendShape.";
+    if (classID == ClassID_SkinnedMeshRenderer && field.compare(0, kBlendShapePrefix.size(), kBlendShapePrefix) == 0)
+    {
+        const std::string channel = field.substr(kBlendShapePrefix.size());
+        if (channel.empty())
+        {
+            problem = "the blend-shape property " + Quote(property) + " names no channel";
+            return false;
+        }
+        binding.customType = kBindBlendShape;
+        binding.attribute = ComputeCRC32(channel.data(), channel.size());
+        return true;
+    }
     binding.attribute = ComputeCRC32(field.data(), field.size());
     if (classID == ClassID_Animator)
     {

@@ -359,17 +359,20 @@ namespace OrvixEngine.UI
         // The image half of the sprite swap lives beside the image type.
         partial void SwapStateSprite(Sprite sprite);
 
-        // The animator half waits for the animator's trigger calls; until then a
-        // control without a usable animator shows nothing, as the rule asks.
+        // Only the named trigger stays set, so a trigger left over from an
+        // earlier state cannot pull the animator back to that state.
         protected void FireTrigger(string trigger)
         {
             Animator animator = animatorComponent;
-            if (animator == null || !animator.enabled || !animator.isActiveAndEnabled || string.IsNullOrEmpty(trigger))
+            if (animator == null || !animator.enabled || !animator.isActiveAndEnabled ||
+                animator.runtimeAnimatorController == null || string.IsNullOrEmpty(trigger))
                 return;
-            FireAnimatorTrigger(animator, trigger);
+            animator.ResetTrigger(m_Triggers.restTrigger);
+            animator.ResetTrigger(m_Triggers.pressTrigger);
+            animator.ResetTrigger(m_Triggers.highlightTrigger);
+            animator.ResetTrigger(m_Triggers.inactiveTrigger);
+            animator.SetTrigger(trigger);
         }
-
-        partial void FireAnimatorTrigger(Animator animator, string trigger);
 
         // --- Navigation -----------------------------------------------------------------
 

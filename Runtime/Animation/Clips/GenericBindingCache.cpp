@@ -16,7 +16,9 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/Material.h"
@@ -83,6 +85,19 @@ void BindGenericValue(const GenericBinding& binding, Transform& transform, bool 
             BindMaterialValue(*renderer, binding, bound);
         return;
     }
+    if (binding.customType == kBindBlendShape)
+    {
+        SkinnedMeshRenderer* renderer =
+            ObjectCast<SkinnedMeshRenderer>(gameObject.QueryComponentByType(ClassID_SkinnedMeshRenderer));
+        Mesh* mesh = renderer != nullptr && binding.isPPtrCurve == 0 ? renderer->GetMesh() : nullptr;
+        const int channel = mesh != nullptr ? mesh->GetBlendShapeData().GetChannelIndexByHash(binding.attribute) : -1;
+        if (channel < 0)
+            return;
+        bound.kind = kBoundBlendShapeWeight;
+        bound.valueIndex = static_cast<uint32_t>(channel);
+        bound.targetObject = renderer;
+        return;
+    }
     if (binding.customType != 0)
     {
         IAnimationBinding* custom = GetAnimationBinding(binding.customType);
@@ -135,6 +150,8 @@ float ReadGenericFloat(const BoundGenericValue& bound)
             Orvix::GameObject* gameObject = ObjectCast<Orvix::GameObject>(bound.targetObject);
             return gameObject != nullptr && gameObject->IsActive() ? 1.0f : 0.0f;
         }
+        case kBoundBlendShapeWeight:
+            return static_cast<const SkinnedMeshRenderer*>(bound.targetObject)->GetBlendShapeWeight(static_cast<int>(bound.valueIndex));
         case kBoundCustom: return bound.customBinding->GetFloatValue(CustomBoundCurve(bound));
         default: return 0.0f;
     }
@@ -486,6 +503,9 @@ void WriteFloatBindings(const AnimatorGenericBindings& bindings, const trovel::V
                     material->SetTextureScaleOffsetComponent(bound.propertyName, bound.component, value);
                 break;
             }
+            case kBoundBlendShapeWeight:
+                static_cast<SkinnedMeshRenderer*>(bound.targetObject)->SetBlendShapeWeight(static_cast<int>(bound.valueIndex), value);
+                break;
             case kBoundCustom:
                 bound.customBinding->SetFloatValue(CustomBoundCurve(bound), value);
                 break;

@@ -23,6 +23,9 @@ namespace memory { class Allocator; }
 // property's 28-bit name hash, with the component (0-3) in its top four bits;
 // the renderer's first material takes the value.
 enum { kBindMaterialValue = 22 };
+// The custom type of blend-shape weights ("blendShape.<channel>" on a
+// skinned mesh renderer): the attribute is the CRC-32 of the channel name.
+enum { kBindBlendShape = 20 };
 
 // Kinds of a bound value.
 enum BoundGenericValueKind
@@ -38,6 +41,7 @@ enum BoundGenericValueKind
     kBoundMaterialFloat = 11,       // target index: the material index; data: the property name ID
     kBoundMaterialColor = 12,       // data: name ID, component 0-3
     kBoundMaterialScaleOffset = 13, // data: name ID, component (0 scale x, 1 scale y, 2 offset x, 3 offset y)
+    kBoundBlendShapeWeight = 14,    // valueIndex: the channel of the renderer's mesh
     kBoundCustom = 100              // through `customBinding`
 };
 
@@ -48,7 +52,7 @@ struct BoundGenericValue
     int32_t propertyName = 0;    // material kinds: the shader property name ID
     int32_t component = 0;       // material kinds: the component written
     int32_t materialIndex = 0;   // material kinds
-    uint32_t valueIndex = 0;     // transform kinds: the index among the values of its kind
+    uint32_t valueIndex = 0;     // transform kinds: the index among the values of its kind; blend shapes: the channel
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr; // null when unbound
 };

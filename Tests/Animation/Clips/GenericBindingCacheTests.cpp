@@ -8,7 +8,9 @@
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Animation/AnimationTestSupport.h"
@@ -261,6 +263,54 @@ TEST_F(GenericBindingTest, MaterialColorComponentGoesToTheRenderersOwnMaterial)
     m_Bindings = nullptr;
     DeleteObject(own);
     DeleteObject(shared);
+}
+
+// Channels "Frown" and "Smile"; the curve names its channel by the CRC-32 of
+// the name, so a curve on "smile" matches nothing.
+TEST_F(GenericBindingTest, BlendShapeCurveSetsTheWeightOfTheChannelItNames)
+{
+    Mesh* mesh = Mesh::Create();
+    BlendShapeData shapes;
+    for (int i = 0; i < 2; ++i)
+    {
+        shapes.shapes.push_back(MeshBlendShape{0, 0, false, false});
+        shapes.fullWeights.push_back(100.0f);
+    }
+    shapes.AddChannel("Frown", 1);
+    shapes.AddChannel("Smile", 1);
+    mesh->SetBlendShapeData(shapes);
+    AddComponentsByName(*m_Hip, "SkinnedMeshRenderer", nullptr);
+    SkinnedMeshRenderer* renderer =
+        ObjectCast<SkinnedMeshRenderer>(m_Hip->QueryComponentByType(ClassID_SkinnedMeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    renderer->SetMesh(mesh);
+    renderer->SetBlendShapeWeight(1, 10.0f);
+    Bind({}, 0,
+         {Binding("hip", ClassID_SkinnedMeshRenderer, AttributeID("Smile"), kBindBlendShape),
+          Binding("hip", ClassID_SkinnedMeshRenderer, AttributeID("smile"), kBindBlendShape),
+          Binding("knee", ClassID_SkinnedMeshRenderer, AttributeID("Smile"), kBindBlendShape)},
+         {75, 75, 75});
+    ASSERT_EQ(3u, m_Bindings->floatBindingCount);
+    // Only the curve on "Smile" at the hip binds; the set orders its bindings.
+    int boundAt = -1;
+    for (uint32_t k = 0; k < 3; ++k)
+        if (m_Bindings->floatBindings[k].targetObject != nullptr)
+        {
+            EXPECT_EQ(-1, boundAt) << "names match by exact bytes, and the knee has no renderer";
+            boundAt = static_cast<int>(k);
+        }
+    ASSERT_NE(-1, boundAt);
+    EXPECT_EQ(kBoundBlendShapeWeight, m_Bindings->floatBindings[boundAt].kind);
+    EXPECT_EQ(1u, m_Bindings->floatBindings[boundAt].valueIndex);
+    EXPECT_EQ(10.0f, m_Bindings->defaultValues->m_FloatValues[boundAt]) << "the weight at bind time";
+    Sample(0.0f);
+    WriteFloatBindings(*m_Bindings, *m_Values);
+    EXPECT_EQ(75.0f, renderer->GetBlendShapeWeight(1));
+    EXPECT_EQ(0.0f, renderer->GetBlendShapeWeight(0));
+    DestroyGenericBindings(m_Bindings, AnimationTest::HeapAllocator());
+    m_Bindings = nullptr;
+    renderer->SetMesh(nullptr);
+    DeleteObject(mesh);
 }
 
 TEST_F(GenericBindingTest, DestroyedTargetIsForgottenBeforeTheNextWrite)

@@ -166,6 +166,79 @@ namespace TestScripts
             return e.Report();
         }
 
+        static string AnimatorState(Animator animator)
+        {
+            animator.Update(0.01f);
+            foreach (string state in new[] { "Normal", "Highlighted", "Pressed", "Disabled" })
+                if (animator.GetCurrentAnimatorStateInfo(0).IsName(state))
+                    return state;
+            return "none";
+        }
+
+        static Button AnimatedButton(string name, RuntimeAnimatorController controller)
+        {
+            Button button = Control<Button>(name, Vector2.zero, new Vector2(10, 10));
+            button.transition = TransitionKind.AnimatorTrigger;
+            button.gameObject.AddComponent<Animator>().runtimeAnimatorController = controller;
+            return button;
+        }
+
+        public static string AnimatorTransition(RuntimeAnimatorController controller)
+        {
+            Expect e = new Expect();
+            Button button = AnimatedButton("animated", controller);
+            Animator animator = button.animatorComponent;
+            e.Equal("the default state at first", "Normal", AnimatorState(animator));
+            PointerEventData data = Pointer(PointerButton.Left);
+            button.HandlePointerEnter(data);
+            e.Equal("hovered", "Highlighted", AnimatorState(animator));
+            data.pointerPress = button.gameObject;
+            button.HandlePointerDown(data);
+            e.Equal("pressed", "Pressed", AnimatorState(animator));
+            // Rest's transition comes first, so a stale Rest would win.
+            animator.SetTrigger("Rest");
+            button.HandlePointerExit(data);
+            e.Equal("dragged out with the button down, a stale trigger reset", "Highlighted", AnimatorState(animator));
+            button.HandlePointerEnter(data);
+            e.Equal("back in", "Pressed", AnimatorState(animator));
+            button.interactable = false;
+            e.Equal("not interactable", "Disabled", AnimatorState(animator));
+            button.interactable = true;
+            e.Equal("interactable again", "Pressed", AnimatorState(animator));
+            button.HandlePointerUp(data);
+            button.HandlePointerExit(data);
+            e.Equal("released and left", "Normal", AnimatorState(animator));
+
+            animator.enabled = false;
+            button.HandlePointerEnter(data);
+            animator.enabled = true;
+            e.Equal("a disabled animator gets no trigger", "Normal", AnimatorState(animator));
+            e.False("nor keeps one for later", animator.GetBool("Highlight"));
+
+            button.transition = TransitionKind.Tint;
+            button.HandlePointerExit(data);
+            button.HandlePointerEnter(data);
+            e.Equal("a tinting control leaves the animator alone", "Normal", AnimatorState(animator));
+            Clean(button);
+            return e.Report();
+        }
+
+        public static string AnimatorTransitionWithoutController()
+        {
+            Expect e = new Expect();
+            Button button = AnimatedButton("unanimated", null);
+            Color before = Tint(button);
+            PointerEventData data = Pointer(PointerButton.Left);
+            button.HandlePointerEnter(data);
+            data.pointerPress = button.gameObject;
+            button.HandlePointerDown(data);
+            button.interactable = false;
+            button.interactable = true;
+            ExactColor(e, "no tint either", before, Tint(button));
+            Clean(button);
+            return e.Report();
+        }
+
         static void CanvasGroupChanged(Selectable control)
         {
             typeof(Selectable).GetMethod("OnCanvasGroupChanged", System.Reflection.BindingFlags.NonPublic |

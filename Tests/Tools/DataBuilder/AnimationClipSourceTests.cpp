@@ -135,6 +135,25 @@ struct BadClipCase
     const char* message;
 };
 
+TEST(AnimationClipSources, BlendShapeCurveBindsItsChannelByTheNamesHash)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
+                   {"Resources/Walk.asset.json",
+                    ClipAsset(R"({"curves": [{"path": "face", "property": "SkinnedMeshRenderer.blendShape.Smile",
+                                              "keys": [[0, 0, 0, 0], [1, 100, 0, 0]]}]})")}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    AnimationClip* clip = ReadClip(view);
+    ASSERT_NE(nullptr, clip);
+    ASSERT_EQ(1u, clip->GetBindingConstant().genericBindings.size());
+    const GenericBinding& binding = clip->GetBindingConstant().genericBindings[0];
+    EXPECT_EQ(ClassID_SkinnedMeshRenderer, binding.classID);
+    EXPECT_EQ(kBindBlendShape, binding.customType);
+    EXPECT_EQ(ComputeCRC32("Smile", 5), binding.attribute);
+}
+
 TEST(AnimationClipSources, MalformedSourcesFailTheBuildNamingWhatIsWrong)
 {
     const BadClipCase cases[] = {
@@ -143,6 +162,8 @@ TEST(AnimationClipSources, MalformedSourcesFailTheBuildNamingWhatIsWrong)
          "not later"},
         {R"({"curves": [{"path": "a", "property": "m_LocalPosition.x", "keys": [[0, 0, 0]]}]})", "key 0"},
         {R"({"curves": [{"path": "a", "property": "NoSuchClass.m_Foo", "keys": [[0, 0, 0, 0]]}]})", "NoSuchClass"},
+        {R"({"curves": [{"path": "a", "property": "SkinnedMeshRenderer.blendShape.", "keys": [[0, 0, 0, 0]]}]})",
+         "names no channel"},
         {R"({"curves": [{"path": "a", "property": "m_LocalScale.x", "keys": [[0, 1, 0, 0]]},
                         {"path": "a", "property": "m_LocalScale.x", "keys": [[0, 1, 0, 0]]}]})", "given twice"},
         {R"({"events": [{"time": 1, "function": "F", "int": 1.5}]})", "event 0"},
