@@ -116,6 +116,7 @@ void DynamicMesh::ClipPolygonByHull(std::vector<Vector3f>& points, std::vector<u
     // Hulls beyond the code range are not cut in (the polygon is left whole).
     if (planes.size() > static_cast<size_t>(kMaxHullPlanes))
     {
+        WarningString("A carving hull has more than 127 planes; the obstacle does not carve it.");
         points.clear();
         codes.clear();
         return;

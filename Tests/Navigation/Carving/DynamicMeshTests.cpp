@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Navigation/Carving/DynamicMesh.h"
+#include "Tests/Common/CapturedConsole.h"
 
 namespace dynamic_mesh_tests
 {
@@ -193,6 +194,51 @@ TEST(DynamicMesh, SecondHullCutsThePiecesOfTheFirst)
     EXPECT_NEAR(16.0f - 4.25f, TotalArea(mesh), 1e-4f);
     ExpectConvexPiecesOutside(mesh, 0.5f, 0.5f, 2.0f, 2.0f);
     ExpectConvexPiecesOutside(mesh, 1.5f, 1.5f, 3.0f, 3.0f);
+}
+
+// A vertical prism over a regular polygon of `sides` edges around (cx, cz), allowed to cut polygon 0.
+DynamicMesh::DetailHull PrismHull(int sides, float cx, float cz, float radius)
+{
+    DynamicMesh::DetailHull hull;
+    for (int i = 0; i < sides; ++i)
+    {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+        hull.planes.push_back(Plane(std::cos(a), 0, std::sin(a), -(std::cos(a) * cx + std::sin(a) * cz + radius)));
+    }
+    hull.planes.push_back(Plane(0, 1, 0, -1));
+    hull.planes.push_back(Plane(0, -1, 0, -1));
+    hull.polys.push_back(0);
+    return hull;
+}
+
+TEST(DynamicMesh, HullsBeyondTheEdgeCodesAreSkippedWithAWarning)
+{
+    struct Case
+    {
+        const char* what;
+        int sides;
+        const char* warning;
+    } cases[] = {
+        {"128 planes", 126, "more than 127"},
+        {"clipped to 40 vertices", 40, "more than 32 vertices"},
+    };
+    for (const Case& c : cases)
+    {
+        DynamicMesh mesh(kEps);
+        AddSquare(mesh, 0, 0, 4, 4, 0);
+        const DynamicMesh::DetailHull hull = PrismHull(c.sides, 2.0f, 2.0f, 1.0f);
+        CapturedConsole console;
+        EXPECT_EQ(0, mesh.ClipPolys({hull})) << c.what;
+        EXPECT_EQ(1, console.Count(c.warning)) << c.what << ": " << console.Text();
+        ASSERT_EQ(1, mesh.PolyCount()) << c.what;
+        EXPECT_EQ(0, mesh.GetPoly(0).modified) << c.what;
+        EXPECT_NEAR(16.0f, TotalArea(mesh), 1e-4f) << c.what;
+    }
+    // A hull within both limits carves the same square.
+    DynamicMesh mesh(kEps);
+    AddSquare(mesh, 0, 0, 4, 4, 0);
+    EXPECT_EQ(1, mesh.ClipPolys({PrismHull(24, 2.0f, 2.0f, 1.0f)}));
+    EXPECT_LT(TotalArea(mesh), 16.0f - 3.0f);
 }
 
 TEST(DynamicMesh, FinalizeCollapsesSliversAndDropsUnusedVertices)
