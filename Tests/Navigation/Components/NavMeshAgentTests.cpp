@@ -245,6 +245,24 @@ TEST_F(NavMeshAgentTest, CopyPathToGrowsTheRecordInBlocksOf32)
     EXPECT_FALSE(agent->HasPath());
 }
 
+TEST_F(NavMeshAgentTest, CopyPathToOfAFortyPolygonPathLeavesRoomForSixtyFour)
+{
+    // Unit cells over 3 x 3 tiles: any shortest path from cell (0, 0) to cell (20, 19) crosses 40 cells.
+    LoadFloor(3);
+    NavMeshAgent* agent = MakeAgent("forty", Vector3f(0.5f, 0.0f, 0.5f));
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    NavMeshPath path;
+    ASSERT_EQ(40, agent->CalculatePolygonPath(Vector3f(20.5f, 0.0f, 19.5f), path));
+    ASSERT_EQ(kPathComplete, path.status);
+    ASSERT_TRUE(agent->SetPath(path));
+    NavMeshPath copy;
+    EXPECT_EQ(kPathComplete, agent->CopyPathTo(copy));
+    ASSERT_EQ(40u, copy.polygons.size());
+    EXPECT_GE(copy.polygons.capacity(), 64u);
+    for (size_t i = 0; i < copy.polygons.size(); ++i)
+        EXPECT_EQ(path.polygons[i], copy.polygons[i]) << i;
+}
+
 TEST_F(NavMeshAgentTest, DeactivatingTheCurrentLinkIsRememberedUntilReactivated)
 {
     // Row 3 of cells is missing: only the link crosses it.
