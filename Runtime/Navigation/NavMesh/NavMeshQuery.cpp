@@ -106,6 +106,7 @@ SearchNode* SearchNodePool::acquireNode(PolyRef ref)
     node.pos = Vector3f::zero;
     node.cost = 0.0f;
     node.total = 0.0f;
+    node.heuristic = 0.0f;
     node.flags = 0;
     node.id = ref;
     m_Next[index] = m_First[bucket];
@@ -531,6 +532,9 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     node->pos = startPos;
     node->cost = 0.0f;
     node->total = h;
+    // As a neighbour the start is measured by its outline alone, like every other polygon.
+    Vector3f q;
+    node->heuristic = NavStatusFailed(nearestPointOnPolyEdge(start, endPos, q)) ? h : Magnitude(endPos - q) * kHeuristicScale;
     node->flags = kSearchNodeOpen;
     node->id = start;
     m_OpenHeap->push(node);
@@ -540,7 +544,8 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     return m_Status;
 }
 
-void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode)
+void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode,
+                                     float bestCost)
 {
     if (neighbour == 0 || neighbour == parentRef)
         return;
@@ -568,21 +573,19 @@ void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyR
         }
         else
             node->pos = left;
+        node->heuristic = 0.0f;
+        if (neighbour != m_EndRef)
+        {
+            Vector3f q;
+            if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, m_EndPos, q)))
+                return;
+            node->heuristic = Magnitude(m_EndPos - q) * kHeuristicScale;
+        }
     }
-    float cost = bestNode->cost + Magnitude(bestNode->pos - node->pos) * traversalCost(bestRef, *m_Filter);
-    float heuristic;
+    float cost = bestNode->cost + Magnitude(bestNode->pos - node->pos) * bestCost;
+    const float heuristic = node->heuristic;
     if (neighbour == m_EndRef)
-    {
         cost += Magnitude(node->pos - m_EndPos) * traversalCost(neighbour, *m_Filter);
-        heuristic = 0.0f;
-    }
-    else
-    {
-        Vector3f q;
-        if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, m_EndPos, q)))
-            return;
-        heuristic = Magnitude(m_EndPos - q) * kHeuristicScale;
-    }
     if (heuristic < m_LastBestHeuristic)
     {
         m_LastBestHeuristic = heuristic;
@@ -643,8 +646,9 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_Status;
         }
+        const float bestCost = traversalCost(bestRef, *m_Filter);
         for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->NextLink(link))
-            expandNeighbour(link->ref, parentRef, bestRef, best);
+            expandNeighbour(link->ref, parentRef, bestRef, best, bestCost);
     }
     if (m_OpenHeap->empty())
         m_Status = kNavStatusSuccess | (m_Status & kNavStatusDetailMask);

@@ -12,6 +12,7 @@ struct SearchNode
     Vector3f pos;   // point on the portal through which the node was entered
     float cost;     // accumulated from the start
     float total;    // cost + heuristic
+    float heuristic; // to the goal; depends only on the polygon, so set once when first reached
     uint32_t flags; // bits 0-29 parent index + 1 (0 = none); kSearchNodeOpen, kSearchNodeClosed
     PolyRef id;
 };
@@ -146,7 +147,7 @@ private:
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
     void ClearSearchState();
-    void expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode);
+    void expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode, float bestCost);
     // Reverses the parent chain from node so every node points to its successor; returns the count.
     int ReverseChain(SearchNode* node);
 
