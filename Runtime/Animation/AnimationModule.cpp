@@ -1,7 +1,6 @@
 // The animation subsystem's registration (see Core/Startup/EngineModules.def).
 // The evaluation kernel keeps no global state; the binding layer keeps the
-// property lists it builds, released at cleanup. The module's classes not
-// built yet keep their stand-ins.
+// property lists it builds, released at cleanup.
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
