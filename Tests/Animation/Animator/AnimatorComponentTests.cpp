@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
@@ -14,7 +15,7 @@ struct AnimatorFixture : ::testing::Test
     Animator* animator = nullptr;
     void SetUp() override
     {
-        EnsureClassesAndMessagesReady();
+        AnimationTest::EnsureAnimationClassesReady();
         animator = NewObjectWithLabel<Animator>(kMemBaseObject);
         Object::AssignNewInstanceID(animator);
     }

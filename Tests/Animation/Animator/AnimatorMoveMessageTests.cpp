@@ -34,16 +34,15 @@ void HearAnimatorMove(Object* receiver, int, MessageData&)
     listener->destroyImmediateDisallowed = GetDestroyImmediateDisallowed();
 }
 
+// Added before the one table build of the process: building the table again
+// later would drop handlers other suites registered.
+void RegisterMoveListenerHandlers() { RegisterMessageHandler(ClassID_MonoBehaviour, kOnAnimatorMove, &HearAnimatorMove, 0); }
+const bool kMoveHandlersAdded =
+    (AnimationTest::MessageHandlerRegistrars().push_back(&RegisterMoveListenerHandlers), true);
+
 TEST(AnimatorMoveMessage, OnAnimatorMoveRunsWithImmediateDestructionHeldOff)
 {
     AnimationTest::EnsureAnimationClassesReady();
-    static bool registered = false;
-    if (!registered)
-    {
-        registered = true;
-        RegisterMessageHandler(ClassID_MonoBehaviour, kOnAnimatorMove, &HearAnimatorMove, 0);
-        BuildMessageHandlerTable();
-    }
     AnimatorController* controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
     Object::AssignNewInstanceID(controller);
     ControllerDescription d;

@@ -43,12 +43,15 @@ public:
 };
 
 // A controller asset: it links its dependency list with the users of every
-// live motion it plays, and records the change messages it hears.
+// live motion it plays, and records the change messages it hears. It answers
+// as the abstract controller base, whose handler no engine class inherits
+// (both concrete controllers have their own): the engine controllers keep
+// theirs in this process.
 class TestController : public NamedObject
 {
 public:
     explicit TestController(MemLabelIdentifier label) : NamedObject(label), m_ClipDependencies(this) {}
-    int GetClassIDVirtual() const override { return ClassID_AnimatorController; }
+    int GetClassIDVirtual() const override { return ClassID_RuntimeAnimatorController; }
 
     void GenerateDependencies()
     {
@@ -90,7 +93,7 @@ void RecordMotionMessage(Object* receiver, int messageID, MessageData&)
 
 void RegisterMotionTestHandlers()
 {
-    RegisterMessageHandler(ClassID_AnimatorController, kOnDidModifyMotion, RecordMotionMessage, 0);
+    RegisterMessageHandler(ClassID_RuntimeAnimatorController, kOnDidModifyMotion, RecordMotionMessage, 0);
 }
 const bool kMotionHandlersAdded = (AnimationTest::MessageHandlerRegistrars().push_back(&RegisterMotionTestHandlers), true);
 

@@ -13,6 +13,7 @@
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
@@ -80,6 +81,14 @@ void RecordControllerChange(Object* receiver, int, MessageData&)
     user->sawConstant = user->controller != nullptr && user->controller->GetControllerConstant() != nullptr;
 }
 
+// Added before the one table build of the process.
+void RegisterControllerChangeHandlers()
+{
+    RegisterMessageHandler(ClassID_TextAsset, kOnDidModifyAnimatorController, &RecordControllerChange, 0);
+}
+const bool kControllerChangeHandlersAdded =
+    (AnimationTest::MessageHandlerRegistrars().push_back(&RegisterControllerChangeHandlers), true);
+
 // Classes and message handlers as the player has them, and this suite's
 // recording handler for its controller users (added to the built table).
 class AnimatorControllerTest : public ::testing::Test
@@ -87,14 +96,7 @@ class AnimatorControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureClassesAndMessagesReady();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterMessageHandler(ClassID_TextAsset, kOnDidModifyAnimatorController, &RecordControllerChange, 0);
-            BuildMessageHandlerTable();
-        }
+        AnimationTest::EnsureAnimationClassesReady();
     }
 };
 

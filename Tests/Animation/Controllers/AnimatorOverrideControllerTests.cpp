@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
+#include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
@@ -58,7 +59,7 @@ class OverrideControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureClassesAndMessagesReady();
+        AnimationTest::EnsureAnimationClassesReady();
         for (const char* name : {"A", "B", "C", "D"})
             m_Clips.push_back(MakeObject<AnimationClip>(name));
         m_Source = MakeObject<AnimatorController>("Source");

@@ -61,19 +61,17 @@ void RecordAvatarChange(Object* receiver, int, MessageData&)
     ++static_cast<AvatarUser*>(receiver)->heard;
 }
 
+// Added before the one table build of the process.
+void RegisterAvatarChangeHandlers() { RegisterMessageHandler(ClassID_Font, kOnDidModifyAvatar, &RecordAvatarChange, 0); }
+const bool kAvatarChangeHandlersAdded =
+    (AnimationTest::MessageHandlerRegistrars().push_back(&RegisterAvatarChangeHandlers), true);
+
 class AvatarTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        EnsureClassesAndMessagesReady();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterMessageHandler(ClassID_Font, kOnDidModifyAvatar, &RecordAvatarChange, 0);
-            BuildMessageHandlerTable();
-        }
+        AnimationTest::EnsureAnimationClassesReady();
     }
 };
 
