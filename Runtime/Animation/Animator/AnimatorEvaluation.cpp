@@ -38,7 +38,8 @@ struct AnimatorEvaluation
     uint32_t slotCapacity;
     ValueArray* output;
     ValueArray* blend;
-    ValueArray* start;     // additive reference of the leaf being sampled
+    ValueArray* start;     // first frame of the leaf being sampled (additive reference, loop blend)
+    ValueArray* stop;      // its last frame (loop blend)
     ValueArray** slots;    // slotCapacity entries
     float* slotWeights;
     RootMotionRecord* slotMotion; // slotCapacity entries
@@ -117,10 +118,11 @@ void ValuesFromClip(const ValueArray& defaults, const AnimationSetClip& clip, co
     }
 }
 
-// The first frame's values of the curves that drive masked values: the
-// reference an additive layer subtracts.
-void StartValuesFromClip(const ClipMuscleConstant& muscle, const AnimationSetClip& clip, const ValueArrayMask& mask,
-                         ValueArray& start)
+// The first and last frames' values of the curves that drive masked values:
+// the reference an additive layer subtracts, and the ends a loop-blended
+// clip is bent to meet.
+void DeltasFromClip(const ClipMuscleConstant& muscle, const AnimationSetClip& clip, const ValueArrayMask& mask,
+                    ValueArray& start, ValueArray& stop)
 {
     const ValueDelta* deltas = muscle.m_ValueArrayDelta.Get();
     const uint32_t deltaCount = muscle.m_ValueArrayDeltaCount;
@@ -129,13 +131,17 @@ void StartValuesFromClip(const ClipMuscleConstant& muscle, const AnimationSetCli
         const int16_t* indices;
         const uint8_t* flags;
         uint32_t count;
-        float4* values;
+        float4* starts;
+        float4* stops;
         uint32_t width;
         float w;
     } parts[] = {
-        {clip.bindingIndices[kSetPositionValues], mask.m_PositionValues.Get(), start.m_PositionCount, start.m_PositionValues.Get(), 3, 0.0f},
-        {clip.bindingIndices[kSetRotationValues], mask.m_QuaternionValues.Get(), start.m_QuaternionCount, start.m_QuaternionValues.Get(), 4, 0.0f},
-        {clip.bindingIndices[kSetScaleValues], mask.m_ScaleValues.Get(), start.m_ScaleCount, start.m_ScaleValues.Get(), 3, 1.0f},
+        {clip.bindingIndices[kSetPositionValues], mask.m_PositionValues.Get(), start.m_PositionCount,
+         start.m_PositionValues.Get(), stop.m_PositionValues.Get(), 3, 0.0f},
+        {clip.bindingIndices[kSetRotationValues], mask.m_QuaternionValues.Get(), start.m_QuaternionCount,
+         start.m_QuaternionValues.Get(), stop.m_QuaternionValues.Get(), 4, 0.0f},
+        {clip.bindingIndices[kSetScaleValues], mask.m_ScaleValues.Get(), start.m_ScaleCount, start.m_ScaleValues.Get(),
+         stop.m_ScaleValues.Get(), 3, 1.0f},
     };
     for (const Part& p : parts)
         for (uint32_t i = 0; i < p.count; ++i)
@@ -143,17 +149,25 @@ void StartValuesFromClip(const ClipMuscleConstant& muscle, const AnimationSetCli
             const int16_t c = p.indices[i];
             if (c < 0 || !p.flags[i] || static_cast<uint32_t>(c) + p.width > deltaCount)
                 continue;
-            float v[4] = {0.0f, 0.0f, 0.0f, p.w};
+            float a[4] = {0.0f, 0.0f, 0.0f, p.w};
+            float b[4] = {0.0f, 0.0f, 0.0f, p.w};
             for (uint32_t k = 0; k < p.width; ++k)
-                v[k] = deltas[c + k].m_Start;
-            p.values[i] = float4(v[0], v[1], v[2], v[3]);
+            {
+                a[k] = deltas[c + k].m_Start;
+                b[k] = deltas[c + k].m_Stop;
+            }
+            p.starts[i] = float4(a[0], a[1], a[2], a[3]);
+            p.stops[i] = float4(b[0], b[1], b[2], b[3]);
         }
     const int16_t* floats = clip.bindingIndices[kSetFloatValues];
     for (uint32_t i = 0; i < start.m_FloatCount; ++i)
     {
         const int16_t c = floats[i];
         if (c >= 0 && mask.m_FloatValues[i] && static_cast<uint32_t>(c) < deltaCount)
+        {
             start.m_FloatValues[i] = deltas[c].m_Start;
+            stop.m_FloatValues[i] = deltas[c].m_Stop;
+        }
     }
 }
 
@@ -259,11 +273,15 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
                        state.m_WriteDefaultValues ? 0 : 1);
         if (!c.direct)
             ValueArrayMaskOr(e.writtenMask, e.leafMask);
+        const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
+        if (c.additive || loopBlend)
+            DeltasFromClip(muscle, clip, *e.leafMask, *e.start, *e.stop);
         if (c.additive)
-        {
-            StartValuesFromClip(muscle, clip, *e.leafMask, *e.start);
             ValueArraySubtract(e.start, target, e.leafMask);
-        }
+        // A loop-blended clip spreads its end-to-start gap over the cycle, so
+        // its last frame meets its first.
+        if (loopBlend)
+            ValueArrayAddWeightedDelta(e.start, e.stop, target, normalized, e.leafMask);
 
         RootMotionRecord& motion = e.slotMotion[slot];
         motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
@@ -445,6 +463,7 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
     e->output = NewValues(set, defaults, alloc);
     e->blend = NewValues(set, defaults, alloc);
     e->start = NewValues(set, defaults, alloc);
+    e->stop = NewValues(set, defaults, alloc);
     e->slots = alloc.ConstructArray<ValueArray*>(e->slotCapacity);
     e->slotWeights = alloc.ConstructArray<float>(e->slotCapacity);
     e->slotMotion = alloc.ConstructArray<RootMotionRecord>(e->slotCapacity);
@@ -496,6 +515,7 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
     DestroyValueArray(e->output, alloc);
     DestroyValueArray(e->blend, alloc);
     DestroyValueArray(e->start, alloc);
+    DestroyValueArray(e->stop, alloc);
     for (uint32_t k = 0; k < e->slotCapacity; ++k)
         DestroyValueArray(e->slots[k], alloc);
     for (uint32_t l = 0; l < e->layerCount; ++l)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -47,8 +48,9 @@ AnimationClip* HoldClip(const char* name, float x)
 }
 
 // A one-second clip moving "bone" along x from 1 to 3 with zero slopes
-// (1 + 2 h(t), h = -2t^3 + 3t^2); its first frame is x 1.
-AnimationClip* RiseClip(const char* name)
+// (1 + 2 h(t), h = -2t^3 + 3t^2); its first frame is x 1. `loopBlend` makes
+// it a looping clip whose ends are blended together.
+AnimationClip* RiseClip(const char* name, bool loopBlend = false)
 {
     AnimationClip* clip = MakeClip(name);
     std::vector<uint32_t> stream = {Word(0.0f), 3u};
@@ -66,6 +68,7 @@ AnimationClip* RiseClip(const char* name)
     deltas[1] = deltas[2] = {0.0f, 0.0f};
     blob->m_ValueArrayDelta.Set(deltas);
     blob->m_ValueArrayDeltaCount = 3;
+    blob->m_LoopTime = blob->m_LoopBlend = loopBlend;
     clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
     clip->GetBindingConstant().genericBindings.push_back(BonePosition());
     return clip;
@@ -280,6 +283,31 @@ TEST_F(AnimatorBlendTest, AdditiveLayerAddsItsChangeSinceItsFirstFrame)
         EXPECT_NEAR(2.0f + 0.5f * (Rise(t) - 1.0f), BoneX(), 1e-5f) << "t " << t;
     }
     EXPECT_GT(StateTime(1), 0.5f);
+}
+
+// The clip rises from 1 to 3; blended at its ends it loses (3 - 1) x u at
+// clip position u, so its last frame meets its first and the cycle closes.
+TEST_F(AnimatorBlendTest, LoopBlendedClipMeetsItsFirstFrameAtTheEnd)
+{
+    m_Clips.push_back(RiseClip("Loop", true));
+    ASSERT_NE(nullptr, Build(OneState("Loop", 4)));
+    Play(m_Controller);
+    float previous = 0.0f;
+    for (int step = 0; step < 6; ++step)
+    {
+        m_Animator->Update(0.3f);
+        const float t = StateTime(0);
+        const float u = t - std::floor(t);
+        EXPECT_NEAR(Rise(u) - 2.0f * u, BoneX(), 1e-4f) << "t " << t;
+        previous = t;
+    }
+    EXPECT_GT(previous, 1.0f) << "the state went round the loop";
+    // Near the seam both sides stand at the first frame's value.
+    m_Animator->GotoState(0, StringToHash("Loop"), 0.99f, 0.0f);
+    m_Animator->Update(0.005f);
+    ASSERT_NEAR(0.99f, StateTime(0), 1e-4f) << "the jump takes the step";
+    EXPECT_NEAR(Rise(0.99f) - 2.0f * 0.99f, BoneX(), 1e-4f);
+    EXPECT_LT(BoneX(), 1.05f) << "without the blend it would stand near 3";
 }
 
 TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
