@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Animation/Kernel/BlendTree.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
@@ -74,38 +75,46 @@ bool BuildConditions(BuildContext& context, const std::vector<ControllerDescript
     return true;
 }
 
-// A state playing one clip: a one-leaf blend tree whose clip ID is the clip's
-// index in the list, found there at the same position.
-void BuildMotion(BuildContext& context, StateConstant* state, const ControllerDescription::State& source)
+// A state playing one clip per motion set (the owning layer's, then each
+// synchronized layer's): per set a one-leaf blend tree whose clip ID is the
+// clip's index in the list, found there at the same position.
+void BuildMotions(BuildContext& context, StateConstant* state, const std::vector<int32_t>& motions)
 {
-    state->m_BlendTreeCount = 1;
-    int32_t* index = BuilderArray<int32_t>(context.allocator, 1);
-    LeafInfoConstant* leaves = BuilderArray<LeafInfoConstant>(context.allocator, 1);
+    const uint32_t sets = static_cast<uint32_t>(motions.size());
+    state->m_BlendTreeCount = sets;
+    int32_t* index = BuilderArray<int32_t>(context.allocator, sets);
+    LeafInfoConstant* leaves = BuilderArray<LeafInfoConstant>(context.allocator, sets);
     state->m_BlendTreeConstantIndexArray.Set(index);
     state->m_LeafInfoArray.Set(leaves);
-    index[0] = -1;
-    if (source.motion < 0)
-        return;
-    index[0] = 0;
-    const uint32_t clip = static_cast<uint32_t>(source.motion);
-    uint32_t* ids = BuilderArray<uint32_t>(context.allocator, 1);
-    ids[0] = clip;
-    leaves[0].m_IDCount = 1;
-    leaves[0].m_IDArray.Set(ids);
-    leaves[0].m_IndexOffset = clip;
-    BlendTreeNodeConstant* leaf = BuilderConstruct<BlendTreeNodeConstant>(context.allocator);
-    leaf->m_BlendType = kBlendSimple1D;
-    leaf->m_BlendEventID = kBlendTreeNoClip;
-    leaf->m_BlendEventYID = kBlendTreeNoClip;
-    leaf->m_ClipID = clip;
-    leaf->m_Duration = 1.0f;
-    BlendTreeConstant* tree = BuilderConstruct<BlendTreeConstant>(context.allocator);
-    SetLinks(tree->m_NodeArray, tree->m_NodeCount, std::vector<BlendTreeNodeConstant*>{leaf}, context.allocator);
-    SetLinks(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, std::vector<BlendTreeConstant*>{tree},
-             context.allocator);
+    std::vector<BlendTreeConstant*> trees;
+    for (uint32_t set = 0; set < sets; ++set)
+    {
+        index[set] = -1;
+        if (motions[set] < 0)
+            continue;
+        index[set] = static_cast<int32_t>(trees.size());
+        const uint32_t clip = static_cast<uint32_t>(motions[set]);
+        uint32_t* ids = BuilderArray<uint32_t>(context.allocator, 1);
+        ids[0] = clip;
+        leaves[set].m_IDCount = 1;
+        leaves[set].m_IDArray.Set(ids);
+        leaves[set].m_IndexOffset = clip;
+        BlendTreeNodeConstant* leaf = BuilderConstruct<BlendTreeNodeConstant>(context.allocator);
+        leaf->m_BlendType = kBlendSimple1D;
+        leaf->m_BlendEventID = kBlendTreeNoClip;
+        leaf->m_BlendEventYID = kBlendTreeNoClip;
+        leaf->m_ClipID = clip;
+        leaf->m_Duration = 1.0f;
+        BlendTreeConstant* tree = BuilderConstruct<BlendTreeConstant>(context.allocator);
+        SetLinks(tree->m_NodeArray, tree->m_NodeCount, std::vector<BlendTreeNodeConstant*>{leaf}, context.allocator);
+        trees.push_back(tree);
+    }
+    SetLinks(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, trees, context.allocator);
 }
 
-StateMachineConstant* BuildStateMachine(BuildContext& context, const ControllerDescription::Layer& layer)
+// `synced`: the synchronized layers that play this layer's machine, in set order.
+StateMachineConstant* BuildStateMachine(BuildContext& context, const ControllerDescription::Layer& layer,
+                                        const std::vector<const ControllerDescription::Layer*>& synced)
 {
     const uint32_t stateCount = static_cast<uint32_t>(layer.states.size());
     if (stateCount != 0 && layer.defaultState >= stateCount)
@@ -115,16 +124,20 @@ StateMachineConstant* BuildStateMachine(BuildContext& context, const ControllerD
     }
     StateMachineConstant* machine = BuilderConstruct<StateMachineConstant>(context.allocator);
     machine->m_DefaultState = layer.defaultState;
-    machine->m_MotionSetCount = 1;
+    machine->m_MotionSetCount = static_cast<uint32_t>(1 + synced.size());
     std::vector<StateConstant*> states;
-    for (const ControllerDescription::State& source : layer.states)
+    for (size_t s = 0; s < layer.states.size(); ++s)
     {
+        const ControllerDescription::State& source = layer.states[s];
         StateConstant* state = BuilderConstruct<StateConstant>(context.allocator);
         state->m_NameID = Remember(context, source.name);
         state->m_PathID = Remember(context, layer.name + "." + source.name);
         state->m_FullPathID = state->m_PathID;
         state->m_Speed = source.speed;
-        BuildMotion(context, state, source);
+        std::vector<int32_t> motions(1, source.motion);
+        for (const ControllerDescription::Layer* follower : synced)
+            motions.push_back(s < follower->syncedMotions.size() ? follower->syncedMotions[s] : -1);
+        BuildMotions(context, state, motions);
         states.push_back(state);
     }
     std::vector<std::vector<TransitionConstant*> > own(stateCount);
@@ -239,19 +252,49 @@ ControllerConstant* BuildControllerConstant(const ControllerDescription& descrip
     }
     BuildContext context = {allocator, description, paths, error};
     ControllerConstant* controller = BuilderConstruct<ControllerConstant>(allocator);
+    const std::vector<ControllerDescription::Layer>& sources = description.layers;
+    // Per layer the synchronized layers that follow it, in layer order.
+    std::vector<std::vector<const ControllerDescription::Layer*> > followers(sources.size());
+    for (const ControllerDescription::Layer& source : sources)
+    {
+        if (source.syncedLayer < 0)
+            continue;
+        if (static_cast<size_t>(source.syncedLayer) >= sources.size() || sources[size_t(source.syncedLayer)].syncedLayer >= 0)
+        {
+            error = "layer \"" + source.name + "\" is synchronized with a missing or synchronized layer";
+            return nullptr;
+        }
+        followers[size_t(source.syncedLayer)].push_back(&source);
+    }
     std::vector<LayerConstant*> layers;
     std::vector<StateMachineConstant*> machines;
-    for (const ControllerDescription::Layer& source : description.layers)
+    std::vector<uint32_t> machineOfLayer(sources.size(), 0);
+    for (size_t i = 0; i < sources.size(); ++i)
     {
-        StateMachineConstant* machine = BuildStateMachine(context, source);
+        if (sources[i].syncedLayer >= 0)
+            continue;
+        StateMachineConstant* machine = BuildStateMachine(context, sources[i], followers[i]);
         if (machine == nullptr)
             return nullptr;
+        machineOfLayer[i] = static_cast<uint32_t>(machines.size());
+        machines.push_back(machine);
+    }
+    for (const ControllerDescription::Layer& source : sources)
+    {
         LayerConstant* layer = BuilderConstruct<LayerConstant>(allocator);
-        layer->m_StateMachineIndex = static_cast<uint32_t>(machines.size());
+        if (source.syncedLayer < 0)
+            layer->m_StateMachineIndex = machineOfLayer[size_t(&source - sources.data())];
+        else
+        {
+            const std::vector<const ControllerDescription::Layer*>& set = followers[size_t(source.syncedLayer)];
+            layer->m_StateMachineIndex = machineOfLayer[size_t(source.syncedLayer)];
+            layer->m_StateMachineMotionSetIndex =
+                static_cast<uint32_t>(std::find(set.begin(), set.end(), &source) - set.begin()) + 1;
+            layer->m_SyncedLayerAffectsTiming = source.syncedLayerAffectsTiming;
+        }
         layer->m_Binding = Remember(context, source.name);
         layer->m_DefaultWeight = source.defaultWeight;
         layer->m_BodyMask = HumanPoseMask::Full();
-        machines.push_back(machine);
         layers.push_back(layer);
     }
     SetLinks(controller->m_LayerArray, controller->m_LayerCount, layers, allocator);

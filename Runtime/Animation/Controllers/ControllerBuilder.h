@@ -54,6 +54,14 @@ struct ControllerDescription
         uint32_t defaultState = 0;
         std::vector<Transition> transitions;
         float defaultWeight = 1.0f;
+        // A synchronized layer plays the state machine of layer `syncedLayer`
+        // (its own states and transitions are not used) with motions of its
+        // own: `syncedMotions`, one per state of that layer (-1 or missing:
+        // none). With `syncedLayerAffectsTiming` its clips weigh in on the
+        // shared states' durations by the layer's weight.
+        int32_t syncedLayer = -1;
+        std::vector<int32_t> syncedMotions;
+        bool syncedLayerAffectsTiming = false;
     };
     std::vector<Parameter> parameters;
     std::vector<Layer> layers;

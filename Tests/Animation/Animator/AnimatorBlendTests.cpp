@@ -310,6 +310,66 @@ TEST_F(AnimatorBlendTest, LoopBlendedClipMeetsItsFirstFrameAtTheEnd)
     EXPECT_LT(BoneX(), 1.05f) << "without the blend it would stand near 3";
 }
 
+// A synchronized layer walks the base layer's states with motions of its own:
+// C (x 4) while the base plays A, the rise while it plays B.
+TEST_F(AnimatorBlendTest, SynchronizedLayerFollowsTheBaseLayersStatesWithItsOwnMotions)
+{
+    ControllerDescription d;
+    ControllerDescription::Parameter go;
+    go.name = "go";
+    go.type = trovel::kBoolType;
+    d.parameters.push_back(go);
+    ControllerDescription::Layer base = FadeLayer(State("A", 0), State("B", 1));
+    base.transitions[0].duration = 0.0f;
+    ControllerDescription::Condition when;
+    when.parameter = "go";
+    base.transitions[0].conditions.push_back(when);
+    ControllerDescription::Layer synced;
+    synced.name = "Synced";
+    synced.syncedLayer = 0;
+    synced.syncedMotions = {2, 3};
+    synced.defaultWeight = 1.0f;
+    d.layers = {base, synced};
+    trovel::ControllerConstant* blob = Build(d);
+    ASSERT_NE(nullptr, blob);
+    ASSERT_EQ(1u, blob->m_StateMachineCount) << "one machine for both layers";
+    const trovel::LayerConstant* second = trovel::GetLink(blob->m_LayerArray, blob->m_LayerCount, 1);
+    EXPECT_EQ(0u, second->m_StateMachineIndex);
+    EXPECT_EQ(1u, second->m_StateMachineMotionSetIndex);
+    Play(m_Controller);
+
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(4.0f, BoneX()) << "the synced layer's motion for A overrides the base";
+    AnimatorStateInfoRecord baseInfo, syncedInfo;
+    ASSERT_TRUE(m_Animator->GetAnimatorStateInfo(0, Animator::kCurrentState, baseInfo));
+    ASSERT_TRUE(m_Animator->GetAnimatorStateInfo(1, Animator::kCurrentState, syncedInfo));
+    EXPECT_EQ(static_cast<int32_t>(StringToHash("A")), syncedInfo.m_NameID);
+    EXPECT_EQ(baseInfo.m_NormalizedTime, syncedInfo.m_NormalizedTime);
+
+    SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
+    for (int step = 0; step < 3; ++step)
+    {
+        m_Animator->Update(0.2f);
+        ASSERT_TRUE(m_Animator->GetAnimatorStateInfo(1, Animator::kCurrentState, syncedInfo));
+        EXPECT_EQ(static_cast<int32_t>(StringToHash("B")), syncedInfo.m_NameID);
+        EXPECT_NEAR(Rise(StateTime(0)), BoneX(), 1e-5f) << "the synced layer's motion for B";
+    }
+
+    m_Animator->SetLayerWeight(1, 0.5f);
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(2.0f + 0.5f * (Rise(StateTime(0)) - 2.0f), BoneX(), 1e-5f) << "B's 2 half way to the rise";
+
+    // A layer may follow only a layer that owns its machine.
+    ControllerDescription broken = d;
+    broken.layers[1].syncedLayer = 2;
+    AnimatorController* other = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+    std::map<uint32_t, EngineString> paths;
+    std::string error;
+    EXPECT_EQ(nullptr, BuildControllerConstant(broken, other->GetBlobAllocator(), paths, error));
+    EXPECT_NE(std::string::npos, error.find("\"Synced\" is synchronized with a missing")) << error;
+    DeleteObject(other);
+}
+
 TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
 {
     ASSERT_NE(nullptr, TwoLayers(1, -1, 1.0f));
