@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include "Runtime/Animation/Clips/AnimationEvent.h"
+#include "Runtime/Animation/Controllers/StateMachineBehaviourDispatch.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/Component.h"
@@ -222,4 +224,38 @@ void FireAnimatorAnimationEvent(AnimationEvent& event, Orvix::Component& player,
 {
     // A legacy state hands itself along in the event.
     FireAnimationEvent(event, player, event.eventState, stateInfo, clipInfo);
+}
+
+bool CallStateMachineBehaviourMethod(Object& object, int cacheEntry, const BehaviourMessageArguments& arguments)
+{
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&object);
+    MonoScriptCache* cache = behaviour != nullptr ? behaviour->GetScriptCache() : nullptr;
+    if (cache == nullptr || behaviour->GetInstance() == nullptr || !behaviour->GetEnabled())
+        return false;
+    const ScriptingMethod& method = cache->GetMethod(cacheEntry);
+    if (method.method == nullptr)
+        return false;
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour->GetInstance();
+    invocation.logContext = behaviour;
+    invocation.AddObject(arguments.animator != nullptr ? ObjectToScriptingObject(arguments.animator) : nullptr);
+    // The state information goes by value: each behaviour gets its own copy.
+    AnimatorStateInfo stateInfo;
+    if (arguments.stateInfo != nullptr)
+    {
+        stateInfo = *arguments.stateInfo;
+        invocation.AddStruct(&stateInfo);
+    }
+    invocation.AddInt(arguments.layerOrPathHash);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+
+bool IsSharedStateMachineBehaviour(Object& object)
+{
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&object);
+    MonoScriptCache* cache = behaviour != nullptr ? behaviour->GetScriptCache() : nullptr;
+    // Only script behaviours are copied.
+    return cache == nullptr || cache->isSharedBetweenAnimators;
 }

@@ -4,6 +4,8 @@
 struct AnimationEvent;
 struct AnimatorStateInfo;
 struct AnimatorClipInfo;
+struct BehaviourMessageArguments;
+class Object;
 class AnimationState;
 namespace Orvix
 {
@@ -36,3 +38,11 @@ void AnimationEventFromScript(ScriptingObjectPtr scriptEvent, AnimationEvent& ev
 // animation clip calls for every event it crosses; installed with the module.
 void FireAnimatorAnimationEvent(AnimationEvent& event, Orvix::Component& player, const AnimatorStateInfo* stateInfo,
                                 const AnimatorClipInfo* clipInfo);
+
+// State-machine behaviours, for the Animator (installed with the module): the
+// call of one cached message method with the message's arguments (the
+// Animator; the state information and layer, or the state machine's path
+// hash), false when it did not run or raised (logged); and whether a
+// behaviour is shared by all Animators rather than copied for each.
+bool CallStateMachineBehaviourMethod(Object& behaviour, int cacheEntry, const BehaviourMessageArguments& arguments);
+bool IsSharedStateMachineBehaviour(Object& behaviour);

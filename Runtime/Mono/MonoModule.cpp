@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Animation/Controllers/StateMachineBehaviourDispatch.h"
 #include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -523,6 +524,8 @@ void RegisterEngineModule_Mono()
     GetRuntimeInitializeMethodInvokerSlot().Install(&s_MonoRuntimeInitializeInvoker);
     AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
     AnimationClip::SetAnimationEventDispatch(&FireAnimatorAnimationEvent);
+    SetBehaviourMethodCall(&CallStateMachineBehaviourMethod);
+    SetBehaviourSharedQuery(&IsSharedStateMachineBehaviour);
     SetGUIComponentReceiverFunction(&GUIReceiverOfComponent);
     SetGUIMakeMasterEventCurrentFunction(&MakeMasterEventCurrent);
     SetGUIWindowFunctionCaller(&CallGUIWindowFunction);

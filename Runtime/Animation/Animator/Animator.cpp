@@ -16,6 +16,7 @@
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Controllers/StateMachineBehaviourDispatch.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/CloneObject.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -44,6 +46,15 @@ const uint32_t kSupportsAnimatorIK = 0x80;
 
 // Leaves per state a step may report (one clip per plain state).
 const uint32_t kLeafCapacity = 4;
+
+// An Animator's behaviour copies are neither saved nor shown.
+const int kBehaviourCopyHideFlags = 61;
+
+bool IsSharedBehaviour(Object& behaviour)
+{
+    BehaviourSharedQuery shared = GetBehaviourSharedQuery();
+    return shared == nullptr || shared(behaviour);
+}
 
 Object* AnimatorFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<Animator>(label); }
 
@@ -238,7 +249,7 @@ Animator::Animator(MemLabelIdentifier label)
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true)
+      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation)
 {
 }
 
@@ -452,10 +463,32 @@ void Animator::Bind()
     if (constant == nullptr)
         return;
     m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), m_AllowConstantClipSamplingOptimization);
+    // Each Animator plays its own copies of the behaviours, but for those all share.
+    const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
+    m_Behaviours.resize_uninitialized(behaviours.size());
+    for (size_t i = 0; i < behaviours.size(); ++i)
+    {
+        Object* behaviour = behaviours[i];
+        m_Behaviours[i] = behaviours[i].GetInstanceID();
+        if (behaviour == nullptr || IsSharedBehaviour(*behaviour))
+            continue;
+        Object* copy = InstantiateObject(behaviour);
+        m_Behaviours[i] = copy != nullptr && copy->GetClassID() == ClassID_MonoBehaviour ? copy->GetInstanceID() : 0;
+        if (copy != nullptr)
+            copy->SetHideFlags(kBehaviourCopyHideFlags);
+    }
 }
 
 void Animator::ClearBindings()
 {
+    // The copies go with the bindings; shared behaviours stay.
+    for (size_t i = 0; i < m_Behaviours.size(); ++i)
+    {
+        Object* behaviour = Object::IDToPointer(m_Behaviours[i]);
+        if (behaviour != nullptr && !IsSharedBehaviour(*behaviour))
+            DestroySingleObject(behaviour);
+    }
+    m_Behaviours.clear();
     if (m_Records == nullptr)
         return;
     DestroyRecords(m_Records);
@@ -478,12 +511,110 @@ void Animator::PrepareInput(float dt)
         m_Records->evaluationStage = 1;
 }
 
+namespace
+{
+// Holds off outright destruction while script code reached from a pass runs,
+// restoring the former setting.
+class DestroyImmediateHold
+{
+public:
+    explicit DestroyImmediateHold(bool hold) : m_Held(hold), m_Was(GetDestroyImmediateDisallowed())
+    {
+        if (m_Held)
+            SetDestroyImmediateDisallowed(true);
+    }
+    ~DestroyImmediateHold()
+    {
+        if (m_Held)
+            SetDestroyImmediateDisallowed(m_Was);
+    }
+
+private:
+    DestroyImmediateHold(const DestroyImmediateHold&) = delete;
+    DestroyImmediateHold& operator=(const DestroyImmediateHold&) = delete;
+    bool m_Held;
+    bool m_Was;
+};
+
+// The Animator as its behaviours' sender, for one pass: the kernel's step
+// sends the state-machine messages through it, the dispatcher calls each
+// behaviour through it. A message may destroy or disable the Animator, so
+// every question goes through its instance ID first.
+class AnimatorBehaviourSender : public StateMachineBehaviourInvoker, public trovel::BehaviourSender
+{
+public:
+    explicit AnimatorBehaviourSender(Animator& animator)
+        : m_AnimatorID(animator.GetInstanceID()), m_Arguments()
+    {
+        m_Arguments.animator = &animator;
+    }
+
+    Animator* GetAnimator() const
+    {
+        Object* object = Object::IDToPointer(m_AnimatorID);
+        return object != nullptr ? static_cast<Animator*>(object) : nullptr;
+    }
+    bool IsAnimatorValid() const override
+    {
+        const Animator* animator = GetAnimator();
+        return animator != nullptr && animator->IsBound();
+    }
+    bool IsAnimatorValid() override { return static_cast<const AnimatorBehaviourSender*>(this)->IsAnimatorValid(); }
+    uint32_t GetBehaviourCount() override
+    {
+        const Animator* animator = GetAnimator();
+        return animator != nullptr ? static_cast<uint32_t>(animator->GetStateMachineBehaviours().size()) : 0;
+    }
+    bool InvokeBehaviour(uint32_t index, int cacheEntry) override
+    {
+        const Animator* animator = GetAnimator();
+        BehaviourMethodCall call = GetBehaviourMethodCall();
+        if (animator == nullptr || call == nullptr || index >= animator->GetStateMachineBehaviours().size())
+            return false;
+        Object* behaviour = Object::IDToPointer(animator->GetStateMachineBehaviours()[index]);
+        return behaviour != nullptr && call(*behaviour, cacheEntry, m_Arguments);
+    }
+    int32_t GetContextInstanceID() override { return m_AnimatorID; }
+
+    // A state message under the key (state ID, layer).
+    bool SendStateMessage(const StateMachineBehaviourVectorDescription& description, uint32_t stateID,
+                          const AnimatorStateInfo& info, int32_t layer, int32_t message)
+    {
+        m_Arguments.stateInfo = &info;
+        m_Arguments.layerOrPathHash = layer;
+        return DispatchBehaviourMessage(description, stateID, layer, message, *this);
+    }
+    // OnStateMachineEnter or OnStateMachineExit under the key (path hash, 0).
+    void SendStateMachineMessage(uint32_t fullPathID, int32_t message) override
+    {
+        const Animator* animator = GetAnimator();
+        RuntimeAnimatorController* controller = animator != nullptr ? animator->GetRuntimeAnimatorController() : nullptr;
+        if (controller == nullptr)
+            return;
+        m_Arguments.stateInfo = nullptr;
+        m_Arguments.layerOrPathHash = static_cast<int32_t>(fullPathID);
+        DispatchBehaviourMessage(controller->GetStateMachineBehaviourVectorDescription(), fullPathID, 0, message, *this);
+    }
+
+private:
+    int32_t m_AnimatorID;
+    BehaviourMessageArguments m_Arguments;
+};
+}
+
 void Animator::EvaluateStateMachines()
 {
     if (!IsBound())
         return;
     AnimatorControllerRecords& r = *m_Records;
     const ControllerConstant& constant = *r.constant;
+    // Steps on the main thread send OnStateMachineEnter and OnStateMachineExit
+    // as they walk into and out of sub-state machines.
+    AnimatorBehaviourSender sender(*this);
+    const bool sendMessages = !m_Behaviours.empty() && !r.controller->GetMultiThreadedStateMachine();
+    // The pass still walks this Animator after the step: a behaviour's
+    // destruction of it waits.
+    DestroyImmediateHold hold(sendMessages);
     for (uint32_t m = 0; m < r.machineCount; ++m)
     {
         // The owning layer's goto request; synchronized layers weigh in on
@@ -511,8 +642,12 @@ void Animator::EvaluateStateMachines()
         input.m_MotionSetTimingWeightArray = r.timingWeights[m];
         input.m_GotoStateInfo = request != nullptr ? request : &none;
         input.m_EvaluationStage = r.evaluationStage;
+        input.m_BehaviourSender = sendMessages ? &sender : nullptr;
         EvaluateStateMachine(GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, m), &input,
                              r.outputs[m], r.memories[m], r.workspaces[m], r.clips);
+        // A behaviour may have destroyed or disabled the Animator: its records are gone.
+        if (sendMessages && !sender.IsAnimatorValid())
+            return;
         if (request != nullptr)
             *request = GotoStateInfo();
     }
@@ -633,6 +768,77 @@ void Animator::FireAnimationEvents()
     }
 }
 
+namespace
+{
+// The script-facing information of a state the step left in `state`: its
+// constant's hashes, the output's time and the duration of whichever of the
+// current, next or exiting state it is. False when the layer's machine has
+// no such state.
+bool FillStateInfo(const StateMachineConstant& machine, const StateMachineMemory& memory, const StateOutput& state,
+                   AnimatorStateInfoRecord& info)
+{
+    std::memset(&info, 0, sizeof(info));
+    const int32_t index = FindStateIndex(&machine, state.m_StateID);
+    const StateConstant* constant =
+        index >= 0 ? GetLink(machine.m_StateConstantArray, machine.m_StateConstantCount, static_cast<uint32_t>(index)) : nullptr;
+    if (constant == nullptr)
+        return false;
+    info.m_NameID = static_cast<int32_t>(constant->m_NameID);
+    info.m_PathID = static_cast<int32_t>(constant->m_PathID);
+    info.m_FullPathID = static_cast<int32_t>(constant->m_FullPathID);
+    info.m_NormalizedTime = state.m_NormalizedTime;
+    const uint32_t at = static_cast<uint32_t>(index);
+    info.m_Length = at == memory.m_CurrentStateIndex ? memory.m_CurrentStateDuration
+                    : (at == memory.m_NextStateIndex && memory.m_InTransition) ? memory.m_NextStateDuration
+                                                                                : memory.m_ExitStateDuration;
+    info.m_TagID = static_cast<int32_t>(constant->m_TagID);
+    info.m_Loop = constant->m_Loop ? 1 : 0;
+    return true;
+}
+}
+
+bool Animator::SendStateMachineMessages(int32_t mask)
+{
+    if (m_Behaviours.empty() || !IsBound() || m_Records->evaluationStage == 0)
+        return false;
+    RuntimeAnimatorController* controller = m_Records->controller;
+    const StateMachineBehaviourVectorDescription& description = controller->GetStateMachineBehaviourVectorDescription();
+    AnimatorBehaviourSender sender(*this);
+    bool ran = false;
+    // A machine shared by synchronized layers is visited once per layer. Each
+    // send may unbind the Animator: the walk ends there.
+    for (uint32_t m = 0; sender.IsAnimatorValid() && m < m_Records->machineCount; ++m)
+    {
+        for (uint32_t layer = 0; sender.IsAnimatorValid() && layer < m_Records->constant->m_LayerCount; ++layer)
+        {
+            const ControllerConstant& constant = *m_Records->constant;
+            const LayerConstant* entry = GetLink(constant.m_LayerArray, constant.m_LayerCount, layer);
+            const StateMachineConstant* machine = GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, m);
+            if (entry == nullptr || entry->m_StateMachineIndex != m || machine == nullptr)
+                continue;
+            const StateMachineOutput& output = *m_Records->outputs[m];
+            const StateOutput* sides[] = {&output.m_CurrentState, &output.m_NextState};
+            for (const StateOutput* side : sides)
+            {
+                if (!sender.IsAnimatorValid())
+                    break;
+                // The state's bits are copied first: a message may rebind and rewrite the output.
+                const int32_t bits = side->m_MessageMask & mask;
+                AnimatorStateInfoRecord record;
+                if (bits == 0 || !FillStateInfo(*machine, *m_Records->memories[m], *side, record))
+                    continue;
+                AnimatorStateInfo info;
+                std::memcpy(&info, &record, sizeof(info));
+                // The controller files behaviours under the state's full path hash.
+                const uint32_t stateID = static_cast<uint32_t>(record.m_FullPathID);
+                if (sender.SendStateMessage(description, stateID, info, static_cast<int32_t>(layer), bits))
+                    ran = true;
+            }
+        }
+    }
+    return ran;
+}
+
 void Animator::MarkWritePending()
 {
     if (IsBound())
@@ -702,6 +908,10 @@ void Animator::DoIKPass(int layer)
         go->SendMessageAny(kOnAnimatorIK, data);
         SetDestroyImmediateDisallowed(wasDisallowed);
     }
+    {
+        DestroyImmediateHold hold(true);
+        SendStateMachineMessages(kOnStateIK);
+    }
     m_PassFlags &= ~static_cast<uint32_t>(kIKPassFlag);
 }
 
@@ -722,6 +932,13 @@ void Animator::ApplyRootMotion()
         SetDestroyImmediateDisallowed(wasDisallowed);
         handled = true;
     }
+    {
+        DestroyImmediateHold hold(true);
+        if (SendStateMachineMessages(kOnStateMove))
+            handled = true;
+    }
+    if (GetGameObjectPtr() == nullptr)
+        return;
     if (!handled && m_ApplyRootMotion)
     {
         AnimatorMoveRecord record = {m_DeltaPosition, m_RootRotation, 0.0f, false};

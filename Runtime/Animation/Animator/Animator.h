@@ -196,6 +196,12 @@ public:
     // Hands the step's root motion to a script's OnAnimatorMove, or to a body
     // or the Transform when the Animator applies root motion itself.
     void ApplyRootMotion();
+    // Sends the state messages of `mask` (BehaviourMessageMask bits) that the
+    // last step left on each layer's current and next state to their
+    // state-machine behaviours; true when some behaviour method ran.
+    bool SendStateMachineMessages(int32_t mask);
+    // Instance IDs of the state-machine behaviours of the bound controller.
+    const dynamic_array<int32_t>& GetStateMachineBehaviours() const { return m_Behaviours; }
 
     // --- Parameters -----------------------------------------------------------------------------
     AnimatorParameterView GetParameterView() const;
@@ -260,6 +266,7 @@ private:
     ListenerListNode m_ControllerNode;    // this Animator in its controller's user list
     dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
     bool m_Visible;
+    dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind
 };
 
 void RegisterClass_Animator();

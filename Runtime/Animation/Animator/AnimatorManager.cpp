@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/GameObject.h"
@@ -228,7 +229,12 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         RunBatch(active, &Animator::EvaluateJob);
         WithDestroyImmediateDisallowed([&active]() {
             for (Animator* animator : active)
+            {
                 animator->FireAnimationEvents();
+                // Entered, updated and left states hear of it.
+                if (animator->IsBound())
+                    animator->SendStateMachineMessages(trovel::kOnStateEnter | trovel::kOnStateExit | trovel::kOnStateUpdate);
+            }
         });
         for (Animator* animator : active)
             if (animator->IsBound())

@@ -9,7 +9,18 @@ namespace
 {
 // The line the warning about an unknown message has always carried.
 const int kUnknownMessageLine = 58;
+
+BehaviourMethodCall s_BehaviourMethodCall = nullptr;
+BehaviourSharedQuery s_BehaviourSharedQuery = nullptr;
 }
+
+void SetBehaviourMethodCall(BehaviourMethodCall call) { s_BehaviourMethodCall = call; }
+
+BehaviourMethodCall GetBehaviourMethodCall() { return s_BehaviourMethodCall; }
+
+void SetBehaviourSharedQuery(BehaviourSharedQuery query) { s_BehaviourSharedQuery = query; }
+
+BehaviourSharedQuery GetBehaviourSharedQuery() { return s_BehaviourSharedQuery; }
 
 int GetBehaviourMessageCacheEntry(int32_t message)
 {

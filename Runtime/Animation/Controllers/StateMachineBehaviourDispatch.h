@@ -2,6 +2,8 @@
 #include <cstdint>
 
 struct StateMachineBehaviourVectorDescription;
+struct AnimatorStateInfo;
+class Object;
 
 // What the dispatcher needs of an Animator and its scripts: whether the
 // Animator is still there (a behaviour may destroy or disable it), how many
@@ -28,3 +30,28 @@ int GetBehaviourMessageCacheEntry(int32_t message);
 // single known bit is reported as a warning and calls nothing.
 bool DispatchBehaviourMessage(const StateMachineBehaviourVectorDescription& description, uint32_t stateID,
                               int32_t layerIndex, int32_t message, StateMachineBehaviourInvoker& invoker);
+
+// The arguments of one message: the Animator, and either the state's
+// information and layer (state messages) or the state machine's path hash
+// (OnStateMachineEnter and OnStateMachineExit, whose `stateInfo` is null).
+struct BehaviourMessageArguments
+{
+    Object* animator;
+    const AnimatorStateInfo* stateInfo;
+    int32_t layerOrPathHash;
+};
+
+// Runs the method in `cacheEntry` of the script class's message cache on the
+// behaviour object: false when it has no script instance, is not ready or
+// disabled, lacks the method, or the method raised (which the call logs).
+// The scripting module installs it; without one no behaviour runs.
+typedef bool (*BehaviourMethodCall)(Object& behaviour, int cacheEntry, const BehaviourMessageArguments& arguments);
+void SetBehaviourMethodCall(BehaviourMethodCall call);
+BehaviourMethodCall GetBehaviourMethodCall();
+
+// Whether a behaviour object is one all Animators share (its script class
+// carries the shared attribute) rather than a template each Animator copies.
+// Installed by the scripting module; without one every behaviour is shared.
+typedef bool (*BehaviourSharedQuery)(Object& behaviour);
+void SetBehaviourSharedQuery(BehaviourSharedQuery query);
+BehaviourSharedQuery GetBehaviourSharedQuery();

@@ -12,6 +12,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
@@ -83,19 +84,10 @@ protected:
         AnimationTest::EnsureAnimationClassesReady();
         m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
         Object::AssignNewInstanceID(m_Controller);
-        std::map<uint32_t, EngineString> paths;
-        std::string error;
-        trovel::ControllerConstant* blob =
-            BuildControllerConstant(UnitController(), m_Controller->GetBlobAllocator(), paths, error);
-        ASSERT_NE(nullptr, blob) << error;
-        ASSERT_TRUE(m_Controller->SetControllerConstant(blob, 0));
-        m_Controller->SetTOS(paths);
+        ASSERT_TRUE(AnimatorTest::BuildInto(*m_Controller, UnitController()));
         m_Unit = SceneTest::MakeGameObject("unit");
-        AddComponentsByName(*m_Unit, "Animator", nullptr);
-        m_Animator = static_cast<Animator*>(m_Unit->QueryComponentExactClassID(ClassID_Animator));
+        m_Animator = AnimatorTest::AddAnimatorPlaying(*m_Unit, m_Controller);
         ASSERT_NE(nullptr, m_Animator);
-        m_Animator->SetRuntimeAnimatorController(m_Controller);
-        ASSERT_TRUE(m_Animator->IsBound());
     }
     void TearDown() override
     {

@@ -1,0 +1,43 @@
+#pragma once
+// Controllers compiled from a description and Animators playing them, for
+// the Animator suites.
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/ControllerBuilder.h"
+#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+
+namespace AnimatorTest
+{
+// `controller`'s blob and name table from `description`; false (a test
+// failure) when the description does not build.
+inline bool BuildInto(AnimatorController& controller, const ControllerDescription& description)
+{
+    std::map<uint32_t, EngineString> paths;
+    std::string error;
+    trovel::ControllerConstant* blob = BuildControllerConstant(description, controller.GetBlobAllocator(), paths, error);
+    EXPECT_NE(nullptr, blob) << error;
+    if (blob == nullptr || !controller.SetControllerConstant(blob, 0))
+        return false;
+    controller.SetTOS(paths);
+    return true;
+}
+
+// A new Animator on `go` bound to `controller`; null (a test failure) when it does not bind.
+inline Animator* AddAnimatorPlaying(Orvix::GameObject& go, RuntimeAnimatorController* controller)
+{
+    AddComponentsByName(go, "Animator", nullptr);
+    Animator* animator = static_cast<Animator*>(go.QueryComponentExactClassID(ClassID_Animator));
+    EXPECT_NE(nullptr, animator);
+    if (animator == nullptr)
+        return nullptr;
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_TRUE(animator->IsBound());
+    return animator->IsBound() ? animator : nullptr;
+}
+}
