@@ -90,6 +90,11 @@ struct AnimatorControllerRecords
     AnimationClip** clipObjects = nullptr;
     uint32_t clipCount = 0;
     bool hasCurveOnlyClips = false; // some clip has no muscle clip and is posed from its curves
+    // Per clip whether it has events, and whether any has: a clip's events
+    // changing tells its users, which bind anew.
+    bool* clipHasEvents = nullptr;
+    bool anyClipHasEvents = false;
+    bool multiThreadedStateMachine = false; // the controller's, taken at bind
     int32_t evaluationStage = 0;
     AnimatorGenericBindings* bindings = nullptr; // null without an animation set
     AnimatorEvaluation* evaluation = nullptr;
@@ -123,6 +128,7 @@ void DestroyRecords(AnimatorControllerRecords* records)
     alloc.Deallocate(records->triggerResetMask);
     alloc.Deallocate(records->clips);
     alloc.Deallocate(records->clipObjects);
+    alloc.Deallocate(records->clipHasEvents);
     if (records->values != nullptr)
         DestroyValueArray(records->values, alloc);
     delete records;
@@ -198,13 +204,17 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     records->clipCount = static_cast<uint32_t>(clips.size());
     records->clips = alloc.ConstructArray<const ClipMuscleConstant*>(clips.size() + 1);
     records->clipObjects = alloc.ConstructArray<AnimationClip*>(clips.size() + 1);
+    records->clipHasEvents = alloc.ConstructArray<bool>(clips.size() + 1);
     for (size_t i = 0; i < clips.size(); ++i)
     {
         AnimationClip* clip = clips[i];
         records->clipObjects[i] = clip;
         records->clips[i] = clip != nullptr ? clip->GetRuntimeMuscleClip() : nullptr;
         records->hasCurveOnlyClips |= clip != nullptr && records->clips[i] == nullptr;
+        records->clipHasEvents[i] = clip != nullptr && clip->HasEvents();
+        records->anyClipHasEvents |= records->clipHasEvents[i];
     }
+    records->multiThreadedStateMachine = controller.GetMultiThreadedStateMachine();
 
     // The scene side: the animation set bound below the Animator's transform.
     const AnimationSetBindings* set = controller.GetAnimationSet();
@@ -497,7 +507,7 @@ void Animator::ClearBindings()
 
 bool Animator::StepsStateMachinesInJob() const
 {
-    return IsBound() && m_Records->controller->GetMultiThreadedStateMachine();
+    return IsBound() && m_Records->multiThreadedStateMachine;
 }
 
 void Animator::PrepareInput(float dt)
@@ -611,7 +621,7 @@ void Animator::EvaluateStateMachines()
     // Steps on the main thread send OnStateMachineEnter and OnStateMachineExit
     // as they walk into and out of sub-state machines.
     AnimatorBehaviourSender sender(*this);
-    const bool sendMessages = !m_Behaviours.empty() && !r.controller->GetMultiThreadedStateMachine();
+    const bool sendMessages = !m_Behaviours.empty() && !r.multiThreadedStateMachine;
     // The pass still walks this Animator after the step: a behaviour's
     // destruction of it waits.
     DestroyImmediateHold hold(sendMessages);
@@ -665,7 +675,7 @@ void Animator::EvaluateJob()
     if (!IsBound())
         return;
     AnimatorControllerRecords& r = *m_Records;
-    if (r.controller->GetMultiThreadedStateMachine())
+    if (r.multiThreadedStateMachine)
         EvaluateStateMachines();
     if (r.evaluation == nullptr)
         return;
@@ -739,14 +749,15 @@ bool FindStateInfo(const Animator& animator, int layer, uint32_t stateID, Animat
 
 void Animator::FireAnimationEvents()
 {
-    if (!m_FireEvents || !IsBound() || m_Records->evaluation == nullptr)
+    if (!m_FireEvents || !IsBound() || m_Records->evaluation == nullptr || !m_Records->anyClipHasEvents)
         return;
     const uint32_t count = GetEvaluatedClipCount(*m_Records->evaluation);
     for (uint32_t i = 0; i < count && IsBound(); ++i)
     {
         // Copied: an event may unbind the Animator and free the list.
         const EvaluatedClip played = GetEvaluatedClip(*m_Records->evaluation, i);
-        if (played.clipIndex < 0 || static_cast<uint32_t>(played.clipIndex) >= m_Records->clipCount)
+        if (played.clipIndex < 0 || static_cast<uint32_t>(played.clipIndex) >= m_Records->clipCount ||
+            !m_Records->clipHasEvents[played.clipIndex])
             continue;
         AnimationClip* clip = m_Records->clipObjects[played.clipIndex];
         const ClipMuscleConstant* muscle = m_Records->clips[played.clipIndex];

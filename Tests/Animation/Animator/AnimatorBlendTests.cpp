@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
@@ -368,6 +369,36 @@ TEST_F(AnimatorBlendTest, SynchronizedLayerFollowsTheBaseLayersStatesWithItsOwnM
     EXPECT_EQ(nullptr, BuildControllerConstant(broken, other->GetBlobAllocator(), paths, error));
     EXPECT_NE(std::string::npos, error.find("\"Synced\" is synchronized with a missing")) << error;
     DeleteObject(other);
+}
+
+std::vector<std::string>& FiredEvents()
+{
+    static std::vector<std::string> fired;
+    return fired;
+}
+
+void RecordFiredEvent(AnimationEvent& event, Orvix::Component&, const AnimatorStateInfo*, const AnimatorClipInfo*)
+{
+    FiredEvents().push_back(event.functionName.c_str());
+}
+
+// An event added while an Animator plays the clip fires on its next steps.
+TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
+{
+    ASSERT_NE(nullptr, Build(OneState("Hold", 0)));
+    Play(m_Controller);
+    AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
+    FiredEvents().clear();
+    m_Animator->Update(0.1f);
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "Halfway";
+    m_Clips[0]->AddEvent(event);
+    m_Animator->Update(0.2f);
+    EXPECT_TRUE(FiredEvents().empty());
+    m_Animator->Update(0.3f);
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+    EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents());
 }
 
 TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
