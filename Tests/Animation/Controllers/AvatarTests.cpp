@@ -115,6 +115,16 @@ TEST_F(AvatarTest, EmptyAvatarAnswersNeutrallyAndWritesADefaultBlob)
     EXPECT_FALSE(back->IsHuman()) << "its skeleton has no nodes";
 }
 
+// Nameless, without a blob or paths: the name's length, m_AvatarSize, the
+// default blob and the empty path table's count.
+TEST_F(AvatarTest, EmptyAvatarWritesTheDefaultBlobOf640Bytes)
+{
+    AvatarPtr avatar = MakeAvatar("");
+    AvatarField field = {avatar.get()};
+    const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    EXPECT_EQ(4u + 4u + 640u + 4u, bytes.size());
+}
+
 TEST_F(AvatarTest, GenericAvatarAdoptedThenStoredRoundTrips)
 {
     memory::TrovelAllocator& heap = AnimationTest::HeapAllocator();
