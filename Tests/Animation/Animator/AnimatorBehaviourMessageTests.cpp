@@ -88,8 +88,9 @@ int Count(const char* behaviour, int entry)
 enum { kEnter = 21, kExit = 22, kUpdate = 23, kMove = 24 };
 
 // "unit" with an Animator playing A, then B while "go" is set (a 0.25 s
-// fade). Behaviours "first" and "second" sit on A (second listed first),
-// "onB" on B, "other" on A of layer 1 (no such layer: it never hears).
+// fade), and a layer synchronized with it. Behaviours "first" and "second"
+// sit on A (second listed first), "onB" on B, "other" on A of the
+// synchronized layer.
 class AnimatorBehaviourMessageTest : public ::testing::Test
 {
 protected:
@@ -123,6 +124,10 @@ protected:
         fade.conditions.push_back(when);
         layer.transitions.push_back(fade);
         d.layers.push_back(layer);
+        ControllerDescription::Layer synced;
+        synced.name = "Synced";
+        synced.syncedLayer = 0;
+        d.layers.push_back(synced);
 
         m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
         Object::AssignNewInstanceID(m_Controller);
@@ -186,15 +191,16 @@ TEST_F(AnimatorBehaviourMessageTest, StatesHearEnterUpdateExitAndMoveInListOrder
 {
     EXPECT_EQ(4u, m_Animator->GetStateMachineBehaviours().size());
     m_Animator->Update(0.1f);
-    ASSERT_EQ(4u, Log().size());
-    // Entered on the first step, in the order of the index list; then the move.
-    const char* order[] = {"second", "first", "second", "first"};
-    const int entries[] = {kEnter, kEnter, kMove, kMove};
-    for (size_t i = 0; i < 4; ++i)
+    ASSERT_EQ(6u, Log().size());
+    // Entered on the first step, in the order of the index list, layer by
+    // layer of the shared machine; then the move.
+    const char* order[] = {"second", "first", "other", "second", "first", "other"};
+    const int entries[] = {kEnter, kEnter, kEnter, kMove, kMove, kMove};
+    for (size_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ(order[i], Log()[i].behaviour) << i;
         EXPECT_EQ(entries[i], Log()[i].entry) << i;
-        EXPECT_EQ(0, Log()[i].layerOrPathHash);
+        EXPECT_EQ(Log()[i].behaviour == "other" ? 1 : 0, Log()[i].layerOrPathHash) << i;
         EXPECT_EQ(Hash("A"), Log()[i].stateNameHash);
     }
 
@@ -224,10 +230,13 @@ TEST_F(AnimatorBehaviourMessageTest, StatesHearEnterUpdateExitAndMoveInListOrder
         EXPECT_EQ(steps[i].bUpdate, Count("onB", kUpdate));
         EXPECT_EQ(steps[i].bExit, Count("onB", kExit));
         EXPECT_EQ(steps[i].bMove, Count("onB", kMove));
-        EXPECT_EQ(0, Count("other", kEnter) + Count("other", kUpdate) + Count("other", kMove))
-            << "the layer is part of the key";
+        for (int entry : {kEnter, kUpdate, kExit, kMove})
+            EXPECT_EQ(Count("first", entry), Count("other", entry)) << "the synchronized layer's A hears alike";
         for (const Heard& h : Log())
+        {
             EXPECT_EQ(h.behaviour == "onB" ? Hash("B") : Hash("A"), h.stateNameHash) << h.behaviour;
+            EXPECT_EQ(h.behaviour == "other" ? 1 : 0, h.layerOrPathHash) << h.behaviour << ": the layer is part of the key";
+        }
     }
 }
 
