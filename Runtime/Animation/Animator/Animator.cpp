@@ -259,7 +259,7 @@ Animator::Animator(MemLabelIdentifier label)
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation)
+      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BindingGeneration(0)
 {
 }
 
@@ -473,6 +473,7 @@ void Animator::Bind()
     if (constant == nullptr)
         return;
     m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), m_AllowConstantClipSamplingOptimization);
+    ++m_BindingGeneration;
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
     m_Behaviours.resize_uninitialized(behaviours.size());
@@ -503,6 +504,7 @@ void Animator::ClearBindings()
         return;
     DestroyRecords(m_Records);
     m_Records = nullptr;
+    ++m_BindingGeneration;
 }
 
 bool Animator::StepsStateMachinesInJob() const
@@ -548,13 +550,14 @@ private:
 
 // The Animator as its behaviours' sender, for one pass: the kernel's step
 // sends the state-machine messages through it, the dispatcher calls each
-// behaviour through it. A message may destroy or disable the Animator, so
-// every question goes through its instance ID first.
+// behaviour through it. A message may destroy the Animator, or unbind or
+// rebind it (freeing the records the pass walks), so every question goes
+// through its instance ID and the binding the pass started with.
 class AnimatorBehaviourSender : public StateMachineBehaviourInvoker, public trovel::BehaviourSender
 {
 public:
     explicit AnimatorBehaviourSender(Animator& animator)
-        : m_AnimatorID(animator.GetInstanceID()), m_Arguments()
+        : m_AnimatorID(animator.GetInstanceID()), m_Generation(animator.GetBindingGeneration()), m_Arguments()
     {
         m_Arguments.animator = &animator;
     }
@@ -567,7 +570,7 @@ public:
     bool IsAnimatorValid() const override
     {
         const Animator* animator = GetAnimator();
-        return animator != nullptr && animator->IsBound();
+        return animator != nullptr && animator->IsBound() && animator->GetBindingGeneration() == m_Generation;
     }
     bool IsAnimatorValid() override { return static_cast<const AnimatorBehaviourSender*>(this)->IsAnimatorValid(); }
     uint32_t GetBehaviourCount() override
@@ -608,6 +611,7 @@ public:
 
 private:
     int32_t m_AnimatorID;
+    uint32_t m_Generation;
     BehaviourMessageArguments m_Arguments;
 };
 }

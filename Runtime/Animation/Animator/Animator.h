@@ -124,6 +124,9 @@ public:
     // --- Layers and state requests --------------------------------------------------------------
     // Bound: the controller's runtime memory exists.
     bool IsBound() const { return m_Records != nullptr; }
+    // Changes whenever the runtime memory is made or dropped: a pass that
+    // runs script code checks it to know its records are still the ones it took.
+    uint32_t GetBindingGeneration() const { return m_BindingGeneration; }
     // Builds the controller's runtime records; nothing without an active
     // game object or a controller with a blob.
     void Bind();
@@ -267,6 +270,7 @@ private:
     dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
     bool m_Visible;
     dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind
+    uint32_t m_BindingGeneration;
 };
 
 void RegisterClass_Animator();

@@ -51,6 +51,13 @@ Orvix::GameObject*& Victim()
     return victim;
 }
 
+// Binds the Animator anew from inside a message when set.
+bool& RebindInMessage()
+{
+    static bool rebind = false;
+    return rebind;
+}
+
 bool RecordCall(Object& behaviour, int entry, const BehaviourMessageArguments& arguments)
 {
     int32_t state = 0;
@@ -68,6 +75,11 @@ bool RecordCall(Object& behaviour, int entry, const BehaviourMessageArguments& a
         Orvix::GameObject* victim = Victim();
         Victim() = nullptr;
         victim->SetActive(false);
+    }
+    if (RebindInMessage())
+    {
+        RebindInMessage() = false;
+        static_cast<Animator*>(arguments.animator)->Rebind();
     }
     return true;
 }
@@ -177,6 +189,7 @@ protected:
         SetBehaviourMethodCall(m_FormerCall);
         SetBehaviourSharedQuery(m_FormerShared);
         Victim() = nullptr;
+        RebindInMessage() = false;
     }
 
     BehaviourMethodCall m_FormerCall = nullptr;
@@ -273,5 +286,20 @@ TEST_F(AnimatorBehaviourMessageTest, DeactivatingTheAnimatorInAMessageStopsTheRe
     EXPECT_FALSE(m_Animator->IsBound());
     EXPECT_TRUE(m_Animator->GetStateMachineBehaviours().empty());
     EXPECT_FALSE(GetDestroyImmediateDisallowed()) << "the former setting is restored";
+}
+
+// A behaviour binding the Animator anew frees the records the pass walks:
+// the pass stops there, and the next step starts the new binding afresh.
+TEST_F(AnimatorBehaviourMessageTest, RebindingTheAnimatorInAMessageStopsThePass)
+{
+    RebindInMessage() = true;
+    m_Animator->Update(0.1f);
+    ASSERT_EQ(1u, Log().size());
+    EXPECT_EQ("second", Log()[0].behaviour);
+    EXPECT_TRUE(m_Animator->IsBound());
+    Log().clear();
+    m_Animator->Update(0.1f);
+    EXPECT_EQ(1, Count("first", kEnter)) << "the new binding enters its first state";
+    EXPECT_EQ(1, Count("first", kMove));
 }
 }
