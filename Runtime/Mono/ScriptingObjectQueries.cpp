@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -61,9 +62,25 @@ ManagedListSlots GetManagedListSlots(ScriptingObjectPtr list)
     ManagedListSlots slots = {nullptr, nullptr, nullptr};
     if (list == nullptr)
         return slots;
-    slots.items = FieldSlot(list, "_items");
-    slots.size = FieldSlot(list, "_size");
-    slots.version = FieldSlot(list, "_version");
+    // The name search costs more than most queries filling the list; classes
+    // live as long as the process, so the last one's slots are kept.
+    thread_local ScriptingClassPtr s_LastClass = nullptr;
+    thread_local ptrdiff_t s_LastOffsets[3] = {0, 0, 0};
+    const ScriptingClassPtr klass = ScriptingObjectGetClass(list);
+    if (klass != s_LastClass)
+    {
+        const char* const names[3] = {"_items", "_size", "_version"};
+        for (int i = 0; i < 3; ++i)
+        {
+            char* slot = FieldSlot(list, names[i]);
+            s_LastOffsets[i] = slot != nullptr ? slot - reinterpret_cast<char*>(list) : -1;
+        }
+        s_LastClass = klass;
+    }
+    char* const base = reinterpret_cast<char*>(list);
+    slots.items = s_LastOffsets[0] >= 0 ? base + s_LastOffsets[0] : nullptr;
+    slots.size = s_LastOffsets[1] >= 0 ? base + s_LastOffsets[1] : nullptr;
+    slots.version = s_LastOffsets[2] >= 0 ? base + s_LastOffsets[2] : nullptr;
     if (slots.items == nullptr || slots.size == nullptr)
         slots = ManagedListSlots{nullptr, nullptr, nullptr};
     return slots;

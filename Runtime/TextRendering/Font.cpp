@@ -62,7 +62,7 @@ Font::Font(MemLabelIdentifier label)
       m_PageIndex(0),
       m_FaceCache(new FontFaceCache())
 {
-    m_PackCursor = m_FreeCorners.insert(PackCorner{0, 0}).first;
+    m_FreeCorners.push_back(PackCorner{0, 0});
 }
 
 Font::~Font()

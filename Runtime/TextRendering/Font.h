@@ -210,7 +210,8 @@ private:
     // when wider than tall.
     struct PreparedGlyph
     {
-        std::vector<uint8_t> texels;
+        GlyphKey key = {0, 0, 0};
+        size_t texelOffset = 0; // into m_PreparedTexels, width * height bytes
         int width = 0;
         int height = 0;
         bool flipped = false;
@@ -224,6 +225,7 @@ private:
     // Where a free cell ends when slid left (or up) until it meets a used cell.
     int SlideCellTowardOrigin(const PackCell& cell, bool alongX) const;
     void ResetGlyphPacker();
+    void AddFreeCorner(const PackCorner& corner);
     // The requested code units (size and style -1: the request's own), then
     // every glyph stamped in the current frame with its size and style.
     void CollectCharactersUsedThisFrame(const uint16_t* codes, int count, std::vector<uint16_t>& outCodes,
@@ -236,8 +238,10 @@ private:
 
     // Glyph packing state of the dynamic texture.
     std::vector<PackCell> m_UsedCells;
-    std::set<PackCorner> m_FreeCorners;
-    std::set<PackCorner>::iterator m_PackCursor;
+    // Sorted and unique; a vector, as a packed glyph replaces one corner by
+    // two and node allocations would cost more than the short moves.
+    std::vector<PackCorner> m_FreeCorners;
+    size_t m_PackCursor = 0; // where the next search starts
     int m_TexWidth;
     int m_TexHeight;
     int m_PageSize;
@@ -247,8 +251,10 @@ private:
     // their empty records count as absent, so without this they would be
     // packed again at every request. Forgotten at every clear.
     std::set<GlyphKey> m_MissingGlyphs;
-    // The glyphs one request prepared, by the key it asked with; emptied when it ends.
-    std::map<GlyphKey, PreparedGlyph> m_PreparedGlyphs;
+    // The glyphs one request prepared, sorted by the key it asked with, and
+    // their texels end to end; emptied when it ends, keeping the storage.
+    std::vector<PreparedGlyph> m_PreparedGlyphs;
+    std::vector<uint8_t> m_PreparedTexels;
 
     FontFaceCache* m_FaceCache; // open FreeType faces; owned
 };

@@ -75,7 +75,16 @@ void Font::ResetGlyphPacker()
 {
     m_UsedCells.clear();
     m_FreeCorners.clear();
-    m_PackCursor = m_FreeCorners.insert(PackCorner{0, 0}).first;
+    m_FreeCorners.push_back(PackCorner{0, 0});
+    m_PackCursor = 0;
+}
+
+void Font::AddFreeCorner(const PackCorner& corner)
+{
+    std::vector<PackCorner>::iterator at = std::lower_bound(m_FreeCorners.begin(), m_FreeCorners.end(), corner);
+    if (at != m_FreeCorners.end() && !(corner < *at))
+        return;
+    m_FreeCorners.insert(at, corner);
 }
 
 bool Font::IsCellFree(int x, int y, int width, int height) const
@@ -318,11 +327,12 @@ void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
     }
 
     // A glyph wider than tall is stored transposed, so pages fill with tall cells.
-    std::vector<uint8_t>& texels = prepared.texels;
+    prepared.texelOffset = m_PreparedTexels.size();
     bool flipped = false;
     if (glyph.bytes != nullptr)
     {
-        texels.resize(static_cast<size_t>(width) * height);
+        m_PreparedTexels.resize(prepared.texelOffset + static_cast<size_t>(width) * height);
+        uint8_t* texels = m_PreparedTexels.data() + prepared.texelOffset;
         if (width > height)
         {
             for (int y = 0; y < height; ++y)
@@ -350,14 +360,17 @@ bool Font::PackGlyph(int code, int size, int style)
     // A repack after a full texture places the same glyphs again: each is
     // rendered once per request.
     const GlyphKey key = {static_cast<unsigned int>(code), size, style};
-    std::map<GlyphKey, PreparedGlyph>::iterator prepared = m_PreparedGlyphs.find(key);
-    if (prepared == m_PreparedGlyphs.end())
+    std::vector<PreparedGlyph>::iterator prepared =
+        std::lower_bound(m_PreparedGlyphs.begin(), m_PreparedGlyphs.end(), key,
+                         [](const PreparedGlyph& p, const GlyphKey& k) { return p.key < k; });
+    if (prepared == m_PreparedGlyphs.end() || key < prepared->key)
     {
-        prepared = m_PreparedGlyphs.insert(std::make_pair(key, PreparedGlyph())).first;
-        PrepareGlyph(code, size, style, prepared->second);
+        prepared = m_PreparedGlyphs.insert(prepared, PreparedGlyph());
+        prepared->key = key;
+        PrepareGlyph(code, size, style, *prepared);
     }
-    const PreparedGlyph& glyph = prepared->second;
-    const std::vector<uint8_t>& texels = glyph.texels;
+    const PreparedGlyph& glyph = *prepared;
+    const uint8_t* texels = glyph.rendered ? m_PreparedTexels.data() + glyph.texelOffset : nullptr;
     const int width = glyph.width;
     const int height = glyph.height;
     const bool flipped = glyph.flipped;
@@ -371,23 +384,23 @@ bool Font::PackGlyph(int code, int size, int style)
 
     const int cellWidth = m_CharacterSpacing + width + 2 * padding;
     const int cellHeight = m_CharacterSpacing + height + 2 * padding;
-    std::set<PackCorner>::iterator found = m_FreeCorners.end();
+    size_t found = m_FreeCorners.size();
     for (;;)
     {
-        for (std::set<PackCorner>::iterator it = m_PackCursor; it != m_FreeCorners.end(); ++it)
+        for (size_t i = m_PackCursor; i < m_FreeCorners.size(); ++i)
         {
-            if (IsCellFree(it->x, it->y, cellWidth, cellHeight))
+            if (IsCellFree(m_FreeCorners[i].x, m_FreeCorners[i].y, cellWidth, cellHeight))
             {
-                found = it;
+                found = i;
                 break;
             }
         }
-        if (found == m_FreeCorners.end() && m_PackCursor != m_FreeCorners.begin())
+        if (found == m_FreeCorners.size() && m_PackCursor != 0)
         {
-            m_PackCursor = m_FreeCorners.begin();
+            m_PackCursor = 0;
             continue;
         }
-        if (found != m_FreeCorners.end())
+        if (found != m_FreeCorners.size())
             break;
         const int pages = (m_TexWidth / m_PageSize) * (m_TexHeight / m_PageSize);
         if (m_PageIndex + 1 >= pages)
@@ -396,22 +409,25 @@ bool Font::PackGlyph(int code, int size, int style)
         ResetGlyphPacker();
     }
 
-    PackCell cell = {found->x, found->y, cellWidth, cellHeight};
+    PackCell cell = {m_FreeCorners[found].x, m_FreeCorners[found].y, cellWidth, cellHeight};
     cell.x = SlideCellTowardOrigin(cell, true);
     cell.y = SlideCellTowardOrigin(cell, false);
     m_UsedCells.push_back(cell);
-    std::set<PackCorner>::iterator next = found;
-    ++next;
-    m_FreeCorners.erase(found);
-    m_FreeCorners.insert(PackCorner{cell.x + cellWidth, cell.y});
-    m_FreeCorners.insert(PackCorner{cell.x, cell.y + cellHeight});
-    m_PackCursor = next != m_FreeCorners.end() ? next : m_FreeCorners.begin();
+    // The search goes on from the corner after the used one.
+    const bool hasNext = found + 1 < m_FreeCorners.size();
+    const PackCorner next = hasNext ? m_FreeCorners[found + 1] : PackCorner{0, 0};
+    m_FreeCorners.erase(m_FreeCorners.begin() + static_cast<std::ptrdiff_t>(found));
+    AddFreeCorner(PackCorner{cell.x + cellWidth, cell.y});
+    AddFreeCorner(PackCorner{cell.x, cell.y + cellHeight});
+    m_PackCursor = hasNext ? static_cast<size_t>(std::lower_bound(m_FreeCorners.begin(), m_FreeCorners.end(), next) -
+                                                 m_FreeCorners.begin())
+                           : 0;
 
     const int pageStart = m_PageSize * m_PageIndex;
     const int textureX = cell.x + pageStart % m_TexWidth;
     const int textureY = cell.y + m_PageSize * (pageStart / m_TexWidth);
-    if (!texels.empty())
-        WriteGlyphTexels(texels.data(), textureX + padding, textureY + padding, width, height);
+    if (texels != nullptr)
+        WriteGlyphTexels(texels, textureX + padding, textureY + padding, width, height);
 
     const float texWidth = static_cast<float>(m_TexWidth);
     const float texHeight = static_cast<float>(m_TexHeight);
@@ -534,6 +550,7 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         if (!full)
         {
             m_PreparedGlyphs.clear();
+            m_PreparedTexels.clear();
             if (rebuilding && s_TextureRebuiltHook != nullptr)
                 s_TextureRebuiltHook(*this);
             return true;
@@ -541,6 +558,7 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         if (!ClearDynamicTexture())
         {
             m_PreparedGlyphs.clear();
+            m_PreparedTexels.clear();
             return false;
         }
     }

@@ -220,6 +220,37 @@ TEST_F(GlyphTextureTest, AFullTextureIsRepackedThenGrown)
         }
 }
 
+// The glyphs rendered before the texture ran full are placed again from what
+// that request kept: every one still holds FreeType's bitmap, transposed or not.
+TEST_F(GlyphTextureTest, GlyphsRepackedIntoAGrownTextureKeepTheirBitmaps)
+{
+    Font* font = MakeGlyphFont();
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 33; c < 127; ++c)
+        codes.push_back(c);
+    ASSERT_TRUE(font->RequestCharactersInTexture(codes.data(), int(codes.size()), 64, 0));
+    ASSERT_GT(font->GetGlyphTextureWidth() * font->GetGlyphTextureHeight(), 256 * 256) << "the request repacked";
+    const float texWidth = float(font->GetGlyphTextureWidth());
+    const float texHeight = float(font->GetGlyphTextureHeight());
+    for (uint16_t c : codes)
+    {
+        const CharacterInfo* info = RecordOf(*font, c);
+        ASSERT_NE(nullptr, info) << char(c);
+        const ReferenceGlyph bitmap = reference.Render(c, 64);
+        const int left = int(info->uv.x * texWidth + 0.5f);
+        const int top = int((info->uv.y + info->uv.height) * texHeight + 0.5f);
+        const int w = bitmap.width;
+        const int h = bitmap.rows;
+        ASSERT_EQ(w > h, info->flipped) << char(c);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const uint8_t texel = info->flipped ? Texel(left + h - 1 - y, top + w - 1 - x) : Texel(left + x, top + y);
+                ASSERT_EQ(bitmap.bytes[size_t(y * w + x)], texel) << char(c) << " at " << x << ", " << y;
+            }
+    }
+}
+
 namespace
 {
 std::vector<Font*> s_Rebuilt;

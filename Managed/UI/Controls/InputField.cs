@@ -11,7 +11,7 @@ namespace OrvixEngine.UI
     // pointer placement live with the text graphic (InputFieldLabel); this part
     // holds the data, the content presets and validation, the editing
     // commands and the on-screen keyboard hand-off.
-    public partial class InputField : Selectable, ISubmitHandler, IPointerClickHandler, ICanvasElement
+    public partial class InputField : Selectable, ISubmitHandler, IPointerClickHandler, IUpdateSelectedHandler, ICanvasElement
     {
         public enum TextContentType
         {
@@ -104,6 +104,7 @@ namespace OrvixEngine.UI
         bool m_ActivateNextUpdate;
         bool m_EditCancelled;
         bool m_FocusTransitionDone; // keeps the highlighted look while focused
+        Event m_ProcessingEvent;    // filled by each pop, made on first use
 
         public InputField()
         {
@@ -140,7 +141,7 @@ namespace OrvixEngine.UI
         {
             get
             {
-                if (s_Keyboard != null && s_Keyboard.active && TouchScreenKeyboard.isSupported)
+                if (s_Keyboard != null && s_Keyboard.active && !editsInPlace)
                     return s_Keyboard.text;
                 return m_Text;
             }
@@ -447,7 +448,8 @@ namespace OrvixEngine.UI
 
         // --- Editing ----------------------------------------------------------------------
 
-        static bool editsInPlace { get { return !TouchScreenKeyboard.isSupported; } }
+        // Keys are applied in place only where no on-screen keyboard owns the text.
+        protected virtual bool editsInPlace { get { return !TouchScreenKeyboard.isSupported; } }
 
         // Control characters, line breaks and tabs in the string are dropped.
         public virtual void TypeString(string input)
@@ -703,6 +705,166 @@ namespace OrvixEngine.UI
             return end;
         }
 
+        // --- Keys ---------------------------------------------------------------------------
+
+        // The frame's queued events; the label is refreshed once after them.
+        public virtual void HandleUpdateSelected(BaseEventData eventData)
+        {
+            if (!m_Focused)
+                return;
+            if (m_ProcessingEvent == null)
+                m_ProcessingEvent = new Event();
+            bool consumed = false;
+            while (Event.PopEvent(m_ProcessingEvent))
+            {
+                if (m_ProcessingEvent.rawType != EventType.KeyDown)
+                    continue;
+                consumed = true;
+                if (HandleKeyDown(m_ProcessingEvent) == KeyResult.EndEditing)
+                {
+                    DeactivateEditing();
+                    break;
+                }
+            }
+            if (consumed)
+                RefreshLabel();
+            if (eventData != null)
+                eventData.Use();
+        }
+
+        public void ApplyEvent(Event e)
+        {
+            if (e != null)
+                HandleKeyDown(e);
+        }
+
+        protected KeyResult HandleKeyDown(Event e)
+        {
+            EventModifiers modifiers = e.modifiers;
+            int platform = (int)Application.platform;
+            EventModifiers commandBit = platform == 0 || platform == 1 || platform == 3 ? EventModifiers.Command
+                                                                                        : EventModifiers.Control;
+            bool command = (modifiers & commandBit) != 0;
+            bool shift = (modifiers & EventModifiers.Shift) != 0;
+            switch ((int)e.keyCode)
+            {
+                case 8:
+                    Backspace();
+                    return KeyResult.KeepEditing;
+                case 127:
+                    ForwardDelete();
+                    return KeyResult.KeepEditing;
+                case 278:
+                    JumpToStart(shift);
+                    return KeyResult.KeepEditing;
+                case 279:
+                    JumpToEnd(shift);
+                    return KeyResult.KeepEditing;
+                case 97:
+                    if (!command)
+                        break;
+                    SelectWholeText();
+                    return KeyResult.KeepEditing;
+                case 99:
+                    if (!command)
+                        break;
+                    CopySelection();
+                    return KeyResult.KeepEditing;
+                case 118:
+                    if (!command)
+                        break;
+                    TypeString(systemClipboard);
+                    return KeyResult.KeepEditing;
+                case 120:
+                    if (!command)
+                        break;
+                    CutSelection();
+                    return KeyResult.KeepEditing;
+                case 276:
+                    MoveLeft(shift, command);
+                    return KeyResult.KeepEditing;
+                case 275:
+                    MoveRight(shift, command);
+                    return KeyResult.KeepEditing;
+                case 273:
+                    MoveUp(shift, true);
+                    return KeyResult.KeepEditing;
+                case 274:
+                    MoveDown(shift, true);
+                    return KeyResult.KeepEditing;
+                case 13:
+                case 271:
+                    if (m_LineMode != LineMode.WrapNewline)
+                        return KeyResult.EndEditing;
+                    break;
+                case 27:
+                    m_EditCancelled = true;
+                    return KeyResult.EndEditing;
+            }
+            TypeKeyCharacter(e.character);
+            return KeyResult.KeepEditing;
+        }
+
+        void TypeKeyCharacter(char c)
+        {
+            if (!isMultiLine && c == '\t')
+                return;
+            if (c == '\r' || c == (char)3)
+                c = '\n';
+            if (IsValidCharacter(c))
+                TypeCharacter(c);
+            if (c == '\0' && Input.compositionString.Length > 0)
+                RefreshLabel();
+        }
+
+        // A key without a character (0) types nothing.
+        bool IsValidCharacter(char c)
+        {
+            if (c == '\0' || c == (char)127)
+                return false;
+            if (c == '\t' || c == '\n')
+                return true;
+            Text graphic = m_TextGraphic as Text;
+            Font font = graphic != null ? graphic.font : null;
+            return font != null && font.HasCharacter(c);
+        }
+
+        // A masked text never reaches the clipboard, so a cut there removes nothing either.
+        void CopySelection()
+        {
+            if (m_EntryMode != TextInputMode.Secret)
+                systemClipboard = SelectedText();
+        }
+
+        void CutSelection()
+        {
+            if (m_EntryMode == TextInputMode.Secret)
+                return;
+            systemClipboard = SelectedText();
+            DeleteSelection();
+            NotifyChangedAndRefresh();
+        }
+
+        // The system copy buffer, through a text editor as the GUI's fields use it;
+        // read as multi-line so that line breaks reach TypeString, which drops them.
+        public static string systemClipboard
+        {
+            get
+            {
+                TextEditor editor = new TextEditor();
+                editor.multiline = true;
+                editor.Paste();
+                return editor.content.text ?? string.Empty;
+            }
+            set
+            {
+                TextEditor editor = new TextEditor();
+                editor.content = new GUIContent(value);
+                editor.SelectAll();
+                editor.Copy();
+            }
+        }
+
         public string SelectedText()
         {
             if (!hasSelectedRange)
@@ -780,7 +942,7 @@ namespace OrvixEngine.UI
             EventSystem current = EventSystem.current;
             if (current != null && current.selection != gameObject)
                 current.SelectObject(gameObject, current.GetSharedEventData());
-            if (TouchScreenKeyboard.isSupported)
+            if (!editsInPlace)
             {
                 TouchScreenKeyboard.hideInput = hideKeyboardInput;
                 bool secret = m_EntryMode == TextInputMode.Secret;
@@ -956,7 +1118,7 @@ namespace OrvixEngine.UI
                 current.SelectObject(gameObject, eventData);
             bool wasEditing = m_Focused;
             base.HandlePointerDown(eventData);
-            if (TouchScreenKeyboard.isSupported && (s_Keyboard == null || !s_Keyboard.active))
+            if (!editsInPlace && (s_Keyboard == null || !s_Keyboard.active))
             {
                 HandleSelect(eventData);
                 return;

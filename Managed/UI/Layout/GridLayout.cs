@@ -135,8 +135,8 @@ namespace OrvixEngine.UI
                 GridArithmetic.CellOf(i, m_FillAxis, m_FirstCorner, cellsPerMainAxis, actualX, actualY, out column,
                                       out row);
                 RectTransform child = layoutChildren[i];
-                PlaceChildOnAxis(child, 0, startX + (m_CellSize.x + m_Spacing.x) * column, m_CellSize.x);
-                PlaceChildOnAxis(child, 1, startY + (m_CellSize.y + m_Spacing.y) * row, m_CellSize.y);
+                PlaceChildOnBothAxes(child, startX + (m_CellSize.x + m_Spacing.x) * column, m_CellSize.x,
+                                     startY + (m_CellSize.y + m_Spacing.y) * row, m_CellSize.y);
             }
         }
     }

@@ -41,7 +41,8 @@ namespace OrvixEngine.UI
             RectTransform rect = rectTransform;
             if (rect == null)
                 return;
-            for (int i = 0; i < rect.childCount; ++i)
+            int childCount = rect.childCount;
+            for (int i = 0; i < childCount; ++i)
             {
                 RectTransform child = rect.GetChild(i) as RectTransform;
                 if (child == null || !child.gameObject.activeInHierarchy)
@@ -88,17 +89,74 @@ namespace OrvixEngine.UI
 
         protected float StartOffsetOnAxis(int axis, float requiredSpaceWithoutPadding)
         {
-            return LayoutArithmetic.StartOffset(axis, (int)m_ChildAnchor, LeadingPadding(axis), CombinedPadding(axis),
-                                                rectTransform.rect.size[axis], requiredSpaceWithoutPadding);
+            return StartOffsetOnAxis(axis, requiredSpaceWithoutPadding, rectTransform.rect.size[axis]);
+        }
+
+        // With the group's size on the axis already read.
+        protected float StartOffsetOnAxis(int axis, float requiredSpaceWithoutPadding, float groupSize)
+        {
+            return LayoutArithmetic.StartOffset(axis, (int)m_ChildAnchor, LeadingPadding(axis), CombinedPadding(axis), groupSize,
+                                                requiredSpaceWithoutPadding);
         }
 
         // Anchors the child to the parent's left (axis 0) or top (axis 1) edge,
         // at `position` from it with `size` along the axis.
         protected void PlaceChildOnAxis(RectTransform child, int axis, float position, float size)
         {
+            if (axis == 0)
+                PlaceOnEdges(child, true, position, size, false, 0f, 0f);
+            else
+                PlaceOnEdges(child, false, 0f, 0f, true, position, size);
+        }
+
+        // Both axes at once: the left edge at x with width, the top edge at y with height.
+        protected void PlaceChildOnBothAxes(RectTransform child, float x, float width, float y, float height)
+        {
+            PlaceOnEdges(child, true, x, width, true, y, height);
+        }
+
+        // The edge placement of RectTransform.SetEdgeInsetAndSize, for one or
+        // both axes with one read of each vector, writing back only what
+        // changed: every engine call costs far more than the arithmetic, and a
+        // rebuild that moves nothing then costs the reads alone.
+        static void PlaceOnEdges(RectTransform child, bool horizontal, float x, float width, bool vertical, float y,
+                                 float height)
+        {
             if (child == null)
                 return;
-            child.SetEdgeInsetAndSize(axis == 0 ? RectTransform.Edge.Left : RectTransform.Edge.Top, position, size);
+            Vector2 anchorMin = child.anchorMin;
+            Vector2 anchorMax = child.anchorMax;
+            Vector2 size = child.sizeDelta;
+            Vector2 position = child.anchoredPosition;
+            Vector2 pivot = child.pivot;
+            Vector2 newMin = anchorMin, newMax = anchorMax, newSize = size, newPosition = position;
+            if (horizontal)
+            {
+                newMin.x = 0f;
+                newMax.x = 0f;
+                newSize.x = width;
+                newPosition.x = x + width * pivot.x;
+            }
+            if (vertical)
+            {
+                newMin.y = 1f;
+                newMax.y = 1f;
+                newSize.y = height;
+                newPosition.y = -y - height * (1f - pivot.y);
+            }
+            if (!Identical(newMin, anchorMin))
+                child.anchorMin = newMin;
+            if (!Identical(newMax, anchorMax))
+                child.anchorMax = newMax;
+            if (!Identical(newSize, size))
+                child.sizeDelta = newSize;
+            if (!Identical(newPosition, position))
+                child.anchoredPosition = newPosition;
+        }
+
+        static bool Identical(Vector2 a, Vector2 b)
+        {
+            return a.x == b.x && a.y == b.y;
         }
 
         // A nested group is rebuilt through its parent; a disabled parent group

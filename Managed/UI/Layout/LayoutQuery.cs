@@ -79,6 +79,74 @@ namespace OrvixEngine.UI
             return QueryLayoutValue(rect, s_FlexHeight, 0);
         }
 
+        // The minimum, preferred (never below the minimum) and flexible size on
+        // one axis from a single look-up of the elements: each value is chosen
+        // as its own query would choose it.
+        public static void AxisValues(RectTransform rect, int axis, out float minimum, out float preferred, out float flex)
+        {
+            minimum = 0f;
+            preferred = 0f;
+            flex = 0f;
+            if (rect == null)
+                return;
+            int minimumPriority = int.MinValue, preferredPriority = int.MinValue, flexPriority = int.MinValue;
+            List<Component> elements = ActiveElements(rect);
+            for (int i = 0; i < elements.Count; ++i)
+            {
+                ILayoutElement element = (ILayoutElement)elements[i];
+                int priority = element.hintPriority;
+                if (priority >= minimumPriority)
+                    Consider(axis == 0 ? element.minimumWidth : element.minimumHeight, priority, ref minimum, ref minimumPriority);
+                if (priority >= preferredPriority)
+                    Consider(axis == 0 ? element.preferredWidth : element.preferredHeight, priority, ref preferred,
+                             ref preferredPriority);
+                if (priority >= flexPriority)
+                    Consider(axis == 0 ? element.flexWidth : element.flexHeight, priority, ref flex, ref flexPriority);
+            }
+            ComponentListCache.Release(elements);
+            preferred = Mathf.Max(minimum, preferred);
+        }
+
+        static Predicate<Component> s_IsSwitchedOff;
+
+        // The rect's layout elements in a list from the cache, less the
+        // disabled behaviours; the caller releases it.
+        static List<Component> ActiveElements(RectTransform rect)
+        {
+            if (s_IsSwitchedOff == null)
+                s_IsSwitchedOff = IsSwitchedOff;
+            List<Component> elements = ComponentListCache.Get();
+            rect.GetComponents(typeof(ILayoutElement), elements);
+            elements.RemoveAll(s_IsSwitchedOff);
+            return elements;
+        }
+
+        static bool IsSwitchedOff(Component element)
+        {
+            Behaviour behaviour = element as Behaviour;
+            return (object)behaviour != null && (!behaviour.enabled || !behaviour.isActiveAndEnabled);
+        }
+
+        // A higher priority with an opinion replaces the value; an equal one
+        // raises it. True when the value was taken.
+        static bool Consider(float property, int priority, ref float value, ref int bestPriority)
+        {
+            if (property < 0)
+                return false;
+            if (priority > bestPriority)
+            {
+                value = property;
+                bestPriority = priority;
+                return true;
+            }
+            if (property > value)
+            {
+                value = property;
+                return true;
+            }
+            return false;
+        }
+
         public static float QueryLayoutValue(RectTransform rect, Func<ILayoutElement, float> selector, float defaultValue)
         {
             ILayoutElement source;
@@ -93,31 +161,13 @@ namespace OrvixEngine.UI
                 return 0;
             float value = defaultValue;
             int bestPriority = int.MinValue;
-            List<Component> elements = ComponentListCache.Get();
-            rect.GetComponents(typeof(ILayoutElement), elements);
+            List<Component> elements = ActiveElements(rect);
             for (int i = 0; i < elements.Count; ++i)
             {
                 ILayoutElement element = (ILayoutElement)elements[i];
-                Behaviour behaviour = elements[i] as Behaviour;
-                if ((object)behaviour != null && (!behaviour.enabled || !behaviour.isActiveAndEnabled))
-                    continue;
                 int priority = element.hintPriority;
-                if (priority < bestPriority)
-                    continue;
-                float property = selector(element);
-                if (property < 0)
-                    continue;
-                if (priority > bestPriority)
-                {
-                    value = property;
-                    bestPriority = priority;
+                if (priority >= bestPriority && Consider(selector(element), priority, ref value, ref bestPriority))
                     source = element;
-                }
-                else if (property > value)
-                {
-                    value = property;
-                    source = element;
-                }
             }
             ComponentListCache.Release(elements);
             return value;

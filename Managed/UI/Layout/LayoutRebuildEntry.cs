@@ -137,7 +137,8 @@ namespace OrvixEngine.UI
             DropInactiveComponents(components);
             if (components.Count > 0)
             {
-                for (int i = 0; i < rect.childCount; ++i)
+                int childCount = rect.childCount;
+                for (int i = 0; i < childCount; ++i)
                     CalculateSubtree(rect.GetChild(i) as RectTransform, action);
                 for (int i = 0; i < components.Count; ++i)
                     action(components[i]);

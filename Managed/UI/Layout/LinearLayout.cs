@@ -30,10 +30,12 @@ namespace OrvixEngine.UI
             set { SetProperty(ref m_ForceExpandHeight, value); }
         }
 
-        float ChildFlex(RectTransform child, int axis)
+        // The child's layout values on the axis, its flexible size as this group expands it.
+        void ChildValues(RectTransform child, int axis, out float minimum, out float preferred, out float flex)
         {
+            LayoutQuery.AxisValues(child, axis, out minimum, out preferred, out flex);
             bool forceExpand = axis == 0 ? m_ForceExpandWidth : m_ForceExpandHeight;
-            return LayoutArithmetic.ExpandedFlex(LayoutQuery.FlexOnAxis(child, axis), forceExpand);
+            flex = LayoutArithmetic.ExpandedFlex(flex, forceExpand);
         }
 
         protected void MeasureAxis(int axis, bool isVertical)
@@ -45,10 +47,10 @@ namespace OrvixEngine.UI
             bool mainAxis = isVertical == (axis == 1);
             for (int i = 0; i < layoutChildren.Count; ++i)
             {
-                RectTransform child = layoutChildren[i];
-                LayoutArithmetic.AddChildToTotals(mainAxis, combinedPadding, m_Spacing, LayoutQuery.MinimumOnAxis(child, axis),
-                                                  LayoutQuery.PreferredOnAxis(child, axis), ChildFlex(child, axis),
-                                                  ref totalMin, ref totalPreferred, ref totalFlexible);
+                float minimum, preferred, flex;
+                ChildValues(layoutChildren[i], axis, out minimum, out preferred, out flex);
+                LayoutArithmetic.AddChildToTotals(mainAxis, combinedPadding, m_Spacing, minimum, preferred, flex, ref totalMin,
+                                                  ref totalPreferred, ref totalFlexible);
             }
             LayoutArithmetic.FinishTotals(mainAxis, layoutChildren.Count, m_Spacing, ref totalMin, ref totalPreferred);
             StoreAxisTotals(totalMin, totalPreferred, totalFlexible, axis);
@@ -64,10 +66,10 @@ namespace OrvixEngine.UI
                 for (int i = 0; i < layoutChildren.Count; ++i)
                 {
                     RectTransform child = layoutChildren[i];
-                    float childSize = LayoutArithmetic.CrossAxisSize(size, innerSize, LayoutQuery.MinimumOnAxis(child, axis),
-                                                                     LayoutQuery.PreferredOnAxis(child, axis),
-                                                                     ChildFlex(child, axis));
-                    PlaceChildOnAxis(child, axis, StartOffsetOnAxis(axis, childSize), childSize);
+                    float minimum, preferred, flex;
+                    ChildValues(child, axis, out minimum, out preferred, out flex);
+                    float childSize = LayoutArithmetic.CrossAxisSize(size, innerSize, minimum, preferred, flex);
+                    PlaceChildOnAxis(child, axis, StartOffsetOnAxis(axis, childSize, size), childSize);
                 }
                 return;
             }
@@ -81,9 +83,9 @@ namespace OrvixEngine.UI
             for (int i = 0; i < layoutChildren.Count; ++i)
             {
                 RectTransform child = layoutChildren[i];
-                float childSize = LayoutArithmetic.MainAxisSize(LayoutQuery.MinimumOnAxis(child, axis),
-                                                                LayoutQuery.PreferredOnAxis(child, axis),
-                                                                ChildFlex(child, axis), lerp, multiplier);
+                float minimum, preferred, flex;
+                ChildValues(child, axis, out minimum, out preferred, out flex);
+                float childSize = LayoutArithmetic.MainAxisSize(minimum, preferred, flex, lerp, multiplier);
                 PlaceChildOnAxis(child, axis, position, childSize);
                 position += childSize + m_Spacing;
             }

@@ -5,6 +5,38 @@ using OrvixEngine.UI;
 
 namespace TestScripts
 {
+    // A layout element whose priority and values the checks choose; a
+    // negative value has no opinion.
+    public class ChosenLayoutElement : MonoBehaviour, ILayoutElement
+    {
+        public int priority;
+        public float minimum, preferred, flex; // widths; heights are 100 more when not negative
+
+        static float Height(float width) { return width < 0 ? width : width + 100f; }
+        public void MeasureHorizontal() { }
+        public void MeasureVertical() { }
+        public float minimumWidth { get { return minimum; } }
+        public float preferredWidth { get { return preferred; } }
+        public float flexWidth { get { return flex; } }
+        public float minimumHeight { get { return Height(minimum); } }
+        public float preferredHeight { get { return Height(preferred); } }
+        public float flexHeight { get { return Height(flex); } }
+        public int hintPriority { get { return priority; } }
+    }
+
+    // Places children through the container's edge placement on demand.
+    public class EdgePlacingContainer : LayoutContainer
+    {
+        public override void MeasureVertical() { }
+        public override void PlaceHorizontal() { }
+        public override void PlaceVertical() { }
+        public void PlaceOnAxis(RectTransform child, int axis, float position, float size) { PlaceChildOnAxis(child, axis, position, size); }
+        public void PlaceBoth(RectTransform child, float x, float width, float y, float height)
+        {
+            PlaceChildOnBothAxes(child, x, width, y, height);
+        }
+    }
+
     // The layout groups, fitters and the canvas scaler on rect transforms
     // under a canvas, rebuilt by a canvas update.
     public static class LayoutComponentChecks
@@ -289,6 +321,145 @@ namespace TestScripts
             expect.Near("the row prefers both widths", first.rect.width + second.rect.width, row.preferredWidth, 1e-3f);
             OrvixEngine.Object.DestroyImmediate(root.gameObject);
             return expect.Report();
+        }
+
+        struct ElementSpec
+        {
+            public int priority;
+            public float minimum, preferred, flex;
+            public bool enabled;
+
+            public ElementSpec(int priority, float minimum, float preferred, float flex, bool enabled)
+            {
+                this.priority = priority;
+                this.minimum = minimum;
+                this.preferred = preferred;
+                this.flex = flex;
+                this.enabled = enabled;
+            }
+        }
+
+        // The three values of one axis from one look-up equal the three
+        // separate queries: highest priority with an opinion, ties to the largest.
+        public static string AxisValuesInOneLookUp()
+        {
+            var expect = new Expect();
+            // (elements, expected minimum, preferred and flexible width)
+            object[][] cases = {
+                new object[] {new[] {new ElementSpec(1, 50f, -1f, -1f, true), new ElementSpec(0, 80f, 90f, 2f, true)}, 50f, 90f, 2f},
+                new object[] {new[] {new ElementSpec(1, 10f, 20f, 1f, true), new ElementSpec(1, 30f, 5f, 0.5f, true)}, 30f, 30f, 1f},
+                new object[] {new[] {new ElementSpec(2, 10f, 20f, 1f, false), new ElementSpec(0, 5f, 6f, 7f, true)}, 5f, 6f, 7f},
+                new object[] {new[] {new ElementSpec(0, -1f, -1f, -1f, true)}, 0f, 0f, 0f},
+                new object[] {new[] {new ElementSpec(0, 40f, 10f, 0f, true)}, 40f, 40f, 0f},
+                new object[] {new[] {new ElementSpec(-5, 3f, 4f, 5f, true), new ElementSpec(-5, 2f, 8f, 1f, true)}, 3f, 8f, 5f},
+                new object[] {new ElementSpec[0], 0f, 0f, 0f},
+            };
+            for (int c = 0; c < cases.Length; ++c)
+            {
+                RectTransform rect = Rect("elements" + c, null, Vector2.zero);
+                foreach (ElementSpec spec in (ElementSpec[])cases[c][0])
+                {
+                    var element = rect.gameObject.AddComponent<ChosenLayoutElement>();
+                    element.priority = spec.priority;
+                    element.minimum = spec.minimum;
+                    element.preferred = spec.preferred;
+                    element.flex = spec.flex;
+                    element.enabled = spec.enabled;
+                }
+                for (int axis = 0; axis < 2; ++axis)
+                {
+                    float minimum, preferred, flex;
+                    LayoutQuery.AxisValues(rect, axis, out minimum, out preferred, out flex);
+                    string name = "case " + c + " axis " + axis + ": ";
+                    float offset = axis == 1 ? 100f : 0f;
+                    float[] expected = {(float)cases[c][1], (float)cases[c][2], (float)cases[c][3]};
+                    float[] got = {minimum, preferred, flex};
+                    float[] separate = {LayoutQuery.MinimumOnAxis(rect, axis), LayoutQuery.PreferredOnAxis(rect, axis),
+                                        LayoutQuery.FlexOnAxis(rect, axis)};
+                    string[] names = {"minimum", "preferred", "flexible"};
+                    for (int v = 0; v < 3; ++v)
+                    {
+                        // Heights are the widths plus 100 wherever an element had an opinion.
+                        float want = expected[v];
+                        if (HasOpinion((ElementSpec[])cases[c][0], v))
+                            want += offset;
+                        expect.Exact(name + names[v], want, got[v]);
+                        expect.Exact(name + names[v] + " as its own query", separate[v], got[v]);
+                    }
+                }
+                OrvixEngine.Object.DestroyImmediate(rect.gameObject);
+            }
+            return expect.Report();
+        }
+
+        static bool HasOpinion(ElementSpec[] specs, int value)
+        {
+            foreach (ElementSpec spec in specs)
+            {
+                float v = value == 0 ? spec.minimum : value == 1 ? spec.preferred : spec.flex;
+                if (spec.enabled && v >= 0f)
+                    return true;
+            }
+            return false;
+        }
+
+        // The container's edge placement leaves a child exactly as the rect
+        // transform's own edge placement does, one axis or both, pivot and
+        // anchors included; placing it again changes nothing.
+        public static string EdgePlacement()
+        {
+            var expect = new Expect();
+            RectTransform root = Rect("placer", null, new Vector2(200f, 100f));
+            var placer = root.gameObject.AddComponent<EdgePlacingContainer>();
+            // (axis or -1 for both, x or inset, width or size, y, height)
+            float[][] cases = {
+                new[] {0f, 12f, 40f, 0f, 0f},
+                new[] {1f, 9f, 25f, 0f, 0f},
+                new[] {-1f, 12.5f, 40.25f, 9f, 25f},
+                new[] {-1f, 0f, 0f, 0f, 0f},
+            };
+            for (int c = 0; c < cases.Length; ++c)
+            {
+                float[] k = cases[c];
+                RectTransform expected = Rect("expected", root, new Vector2(11f, 13f));
+                RectTransform placed = Rect("placed", root, new Vector2(11f, 13f));
+                foreach (RectTransform r in new[] {expected, placed})
+                {
+                    r.pivot = new Vector2(0.3f, 0.8f);
+                    r.anchorMin = new Vector2(0.2f, 0.4f);
+                    r.anchorMax = new Vector2(0.7f, 0.9f);
+                    r.anchoredPosition = new Vector2(5f, -7f);
+                }
+                int axis = (int)k[0];
+                if (axis == 0 || axis < 0)
+                    expected.SetEdgeInsetAndSize(RectTransform.Edge.Left, k[1], k[2]);
+                if (axis == 1)
+                    expected.SetEdgeInsetAndSize(RectTransform.Edge.Top, k[1], k[2]);
+                if (axis < 0)
+                    expected.SetEdgeInsetAndSize(RectTransform.Edge.Top, k[3], k[4]);
+                for (int times = 0; times < 2; ++times)
+                {
+                    if (axis < 0)
+                        placer.PlaceBoth(placed, k[1], k[2], k[3], k[4]);
+                    else
+                        placer.PlaceOnAxis(placed, axis, k[1], k[2]);
+                    string name = "case " + c + (times == 0 ? "" : " placed again") + ": ";
+                    expect.True(name + "anchor min " + placed.anchorMin, Same(expected.anchorMin, placed.anchorMin));
+                    expect.True(name + "anchor max " + placed.anchorMax, Same(expected.anchorMax, placed.anchorMax));
+                    expect.True(name + "size " + placed.sizeDelta, Same(expected.sizeDelta, placed.sizeDelta));
+                    expect.True(name + "position " + placed.anchoredPosition,
+                                Same(expected.anchoredPosition, placed.anchoredPosition));
+                }
+                OrvixEngine.Object.DestroyImmediate(expected.gameObject);
+                OrvixEngine.Object.DestroyImmediate(placed.gameObject);
+            }
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        static bool Same(Vector2 a, Vector2 b)
+        {
+            return a.x == b.x && a.y == b.y;
         }
 
         public static byte[] kept;
