@@ -174,6 +174,11 @@ function(orvix_test_suite area)
   orvix_jumbo(${name} ${ORVIX_JUMBO_TEST_BATCH})
   orvix_link_areas(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
-  # A test that hangs fails after five minutes instead of stalling the run.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  # A test that hangs fails after five minutes instead of stalling the run;
+  # the game's tests play thousands of frames twice, so they get fifteen.
+  set(timeout 300)
+  if(area STREQUAL "Game")
+    set(timeout 900)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout})
 endfunction()
