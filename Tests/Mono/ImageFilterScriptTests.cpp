@@ -19,6 +19,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 
@@ -159,5 +160,25 @@ TEST_F(ImageFilterScriptDeviceTest, AttributesChooseTheListOfAFilterAddedAtRunTi
     EXPECT_TRUE(Near(pixel, kInverted)) << pixel[0] << "," << pixel[1] << "," << pixel[2] << "\n" << console.Text();
     EXPECT_EQ("opaque-copy,invert:source:texture", RecordedEvents());
     EXPECT_EQ(0, console.Count("rror")) << console.Text();
+}
+
+// A filter whose script throws is reported with its exception; the chain
+// after it still runs, and the frame's temporaries all go back.
+TEST_F(ImageFilterScriptDeviceTest, AThrowingFilterIsReportedAndTheFrameStillEnds)
+{
+    ScriptingInvocation throws;
+    throws.AddString("throws");
+    CallProbe("ImageFilterProbes", "AddToMainCamera", throws);
+    ASSERT_EQ(2u, Filters().GetFinalFilters().size()) << console.Text();
+
+    ClearRecordedEvents();
+    RenderCentre();
+    EXPECT_EQ("invert:source:texture,throws", RecordedEvents());
+    EXPECT_EQ(1, console.Count("the filter failed")) << console.Text();
+    ASSERT_NE(nullptr, GetTempRenderTextureManager());
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+
+    RenderCentre();
+    EXPECT_EQ(2, console.Count("the filter failed")) << "each frame tries again";
 }
 }

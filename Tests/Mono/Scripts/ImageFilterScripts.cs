@@ -66,6 +66,16 @@ namespace TestScripts
         }
     }
 
+    // Throws on every image.
+    public class ThrowsOnRenderImage : MonoBehaviour
+    {
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Recorder.Record("throws");
+            throw new InvalidOperationException("the filter failed");
+        }
+    }
+
     public static class ImageFilterProbes
     {
         public static void AddToMainCamera(string which)
@@ -73,6 +83,8 @@ namespace TestScripts
             GameObject go = Camera.main.gameObject;
             if (which == "opaque")
                 go.AddComponent<OpaqueLDRCopy>();
+            else if (which == "throws")
+                go.AddComponent<ThrowsOnRenderImage>();
             else
                 go.AddComponent<LDRCopy>();
         }
