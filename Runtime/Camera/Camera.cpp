@@ -184,6 +184,8 @@ Camera::Camera(MemLabelIdentifier label)
     , m_Aspect(1.0f)
     , m_TransparencySortMode(0)
     , m_DepthTextureMode(0)
+    , m_DepthTexture(nullptr)
+    , m_DepthNormalsTexture(nullptr)
     , m_DirtyWorldToCameraMatrix(true)
     , m_DirtyProjectionMatrix(true)
     , m_DirtyWorldToClipMatrix(true)
@@ -299,6 +301,7 @@ void Camera::CleanupAfterRendering()
 {
     m_CommandBuffers->ReleaseTemporaries();
     m_RenderLoop->ReleaseBuiltinTargets();
+    ReleaseDepthTextures();
 }
 
 void Camera::AddToManager()

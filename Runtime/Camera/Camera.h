@@ -280,8 +280,19 @@ public:
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
 
-    // The frame's temporaries go back: command buffers' targets, the render loop's.
+    // The frame's temporaries go back: command buffers' targets, the render
+    // loop's, the depth textures.
     void CleanupAfterRendering();
+
+    // --- Depth textures ---------------------------------------------------------------------------
+    // After culling, before the set-up for the frame: renders the depth and
+    // depth-normals textures the depth-texture mode asks for, and binds them
+    // as "_CameraDepthTexture" and "_CameraDepthNormalsTexture".
+    void RenderDepthTextures(CameraCullingResults& results, Glintor::PropertySheet* passContext);
+    // Both back to the temporary pool; the fields become null.
+    void ReleaseDepthTextures();
+    Object* GetDepthTexture() const { return m_DepthTexture; }
+    Object* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
 
     // The render manager registers and unregisters the camera through these.
     void AddToManager() override;
@@ -298,6 +309,8 @@ private:
         m_DirtyWorldToClipMatrix = true;
     }
     void BuildImplicitProjection(float zNear, float zFar, Matrix4x4f& out) const;
+    void RenderDepthTexture(CameraCullingResults& results, Glintor::PropertySheet* passContext);
+    void RenderDepthNormalsTexture(CameraCullingResults& results, Glintor::PropertySheet* passContext);
     // The target's size and origin for pixel rects: render texture, first
     // colour buffer, display, then the window.
     void GetTargetSize(bool ignoreWindowOffset, float& outWidth, float& outHeight, float& outX, float& outY) const;
@@ -337,6 +350,8 @@ private:
     float m_Aspect;
     int m_TransparencySortMode;
     int m_DepthTextureMode;
+    Object* m_DepthTexture;        // temporary; only between RenderDepthTextures and the frame's clean-up
+    Object* m_DepthNormalsTexture; // the same
     mutable bool m_DirtyWorldToCameraMatrix;
     mutable bool m_DirtyProjectionMatrix;
     mutable bool m_DirtyWorldToClipMatrix;

@@ -569,6 +569,7 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
         GetScriptingServices().FireCameraCallback(kScriptingCameraPreRender, *this);
     }
 
+    RenderDepthTextures(results, passContext);
     SetupRender(passContext, renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, renderFlags);
     if (results.shaderReplace.shaderInstanceID == 0)

@@ -10,6 +10,8 @@
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Mono/CollisionArguments.h"
@@ -769,9 +771,57 @@ void MonoBehaviour::AddToManager()
         if (!IsStillBound(instance) || !GetEnabled())
             return;
     }
+    EnableRenderAndAudioHooks();
+}
+
+// The camera of the behaviour's game object, when it has one.
+Camera* MonoBehaviour::GetCameraOfGameObject() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? ObjectCast<Camera>(go->QueryComponentByType(ClassID_Camera)) : nullptr;
+}
+
+ImageFilter MonoBehaviour::MakeImageFilter()
+{
+    ImageFilter filter;
+    filter.owner = this;
+    filter.callback = &MonoBehaviour::RenderImage;
+    filter.transformsToLDR = m_ScriptCache != nullptr && m_ScriptCache->renderImageTransformsToLDR;
+    filter.afterOpaque = m_ScriptCache != nullptr && m_ScriptCache->renderImageOpaque;
+    return filter;
+}
+
+void MonoBehaviour::EnableRenderAndAudioHooks()
+{
+    if (HasMethod(kRenderImageFilter))
+    {
+        if (Camera* camera = GetCameraOfGameObject())
+            camera->AddImageFilter(MakeImageFilter());
+    }
     if (HasMethod(kAudioFilterRead))
         GetAudioModuleSlot().Get().SetDSPBypass(*this, false);
-    // Image filters on the camera follow once the camera module exists.
+}
+
+void MonoBehaviour::RenderImage(Component* owner, Object* source, Object* destination)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(owner);
+    if (behaviour->IsInertStateMachineTemplate())
+        return;
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    if (instance == nullptr)
+        return;
+    behaviour->CallStartMethods();
+    if (!IsStillBound(instance) || !behaviour->HasMethod(kRenderImageFilter))
+        return;
+    ScriptingInvocation invocation(behaviour->m_Methods[kRenderImageFilter]);
+    invocation.object = instance;
+    invocation.logException = false;
+    invocation.AddObject(ObjectToScriptingObject(source));
+    invocation.AddObject(ObjectToScriptingObject(destination));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+        LogScriptingExceptionWithInstanceID(exception, behaviour->GetInstanceID());
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -781,6 +831,11 @@ void MonoBehaviour::RemoveFromManager()
     m_LateUpdateNode.Unlink();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.Unlink();
+    if (GetInstance() != nullptr && HasMethod(kRenderImageFilter))
+    {
+        if (Camera* camera = GetCameraOfGameObject())
+            camera->RemoveImageFilter(MakeImageFilter());
+    }
     if (HasMethod(kAudioFilterRead))
         GetAudioModuleSlot().Get().SetDSPBypass(*this, true);
     if (IsInertStateMachineTemplate())

@@ -10,8 +10,10 @@
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 
+class Camera;
 class MonoScript;
 class MonoScriptCache;
+struct ImageFilter;
 class SequentialReader;
 struct MessageData;
 
@@ -123,6 +125,8 @@ public:
     size_t GetCoroutineCount() const;
     void CallUpdateMethod(int methodIndex);
     void CallRenderObject();
+    // An image filter's callback: OnRenderImage(source, destination) of the owner.
+    static void RenderImage(Component* owner, Object* source, Object* destination);
     // OnRenderObject of every script behaviour that has it, in the order they joined.
     static void InvokeOnRenderObjectCallbacks();
     // The message handler of class 114 and its can-handle test.
@@ -171,6 +175,11 @@ private:
     void ReportMissingScript();
     void CallAwake();
     bool HasMethod(int index) const;
+    // OnRenderImage joins the game object's camera as an image filter; the
+    // audio filter stops being bypassed.
+    void EnableRenderAndAudioHooks();
+    Camera* GetCameraOfGameObject() const;
+    ImageFilter MakeImageFilter();
     bool IsActiveInHierarchy() const;
     void AddToBehaviourLists();
     void CallStartMethod(const ScriptingMethod& method);

@@ -375,6 +375,8 @@ MonoScriptCache::MonoScriptCache()
     , key(0)
     , isStateMachineBehaviour(false)
     , isSharedBetweenAnimators(false)
+    , renderImageTransformsToLDR(false)
+    , renderImageOpaque(false)
     , serializationCache(nullptr)
     , m_ReferenceCount(0)
 {
@@ -479,6 +481,14 @@ void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
     isStateMachineBehaviour = common != nullptr && DerivesFrom(monoClass, common->stateMachineBehaviour);
     isSharedBetweenAnimators = common != nullptr && common->sharedBetweenAnimatorsAttribute != nullptr &&
                                ScriptingClassHasAttribute(scriptClass, common->sharedBetweenAnimatorsAttribute);
+    const ScriptingMethodPtr renderImage = methods[kRenderImageFilter].method;
+    if (renderImage != nullptr && common != nullptr)
+    {
+        renderImageTransformsToLDR = common->imageEffectTransformsToLDR != nullptr &&
+                                     ScriptingMethodHasAttribute(renderImage, common->imageEffectTransformsToLDR);
+        renderImageOpaque = common->imageEffectOpaque != nullptr &&
+                            ScriptingMethodHasAttribute(renderImage, common->imageEffectOpaque);
+    }
 }
 
 EngineString GetValidityMessage(int code, const char* className)

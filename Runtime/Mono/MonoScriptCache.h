@@ -86,6 +86,11 @@ public:
     uint32_t key;
     bool isStateMachineBehaviour;
     bool isSharedBetweenAnimators;
+    // Attributes of the class's OnRenderImage: the image filter it becomes
+    // writes LDR (ImageEffectTransformsToLDR), runs after opaque geometry
+    // (ImageEffectOpaque). False without the method.
+    bool renderImageTransformsToLDR;
+    bool renderImageOpaque;
     // The compiled field-serialization lists; null until a transfer builds them,
     // then published once and never changed.
     std::atomic<ScriptSerializationCache*> serializationCache;

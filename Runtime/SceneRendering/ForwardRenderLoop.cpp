@@ -18,6 +18,7 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
+#include "Runtime/SceneRendering/VertexLitRenderLoop.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -76,7 +77,13 @@ int CompareDrawKeys(const RenderQueueEntry& a, const RenderQueueEntry& b, uint32
     return 0;
 }
 
-// Both orders start with the sorting layer and order, then the queue.
+const ForwardLightsBlock& BlockOf(const ForwardPassList& list, uint32_t queueIndex)
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(list.blocks.data() + list.blockOffsets[queueIndex]);
+}
+
+}
+
 int CompareSortingKeyAndQueue(const RenderQueueEntry& a, const RenderQueueEntry& b)
 {
     if (a.sortingKey != b.sortingKey)
@@ -86,19 +93,32 @@ int CompareSortingKeyAndQueue(const RenderQueueEntry& a, const RenderQueueEntry&
     return 0;
 }
 
-const ForwardLightsBlock& BlockOf(const ForwardPassList& list, uint32_t queueIndex)
+int GetNodeObjectLights(const ObjectLightLists* lists, int nodeIndex, const ObjectLight*& out)
 {
-    return *reinterpret_cast<const ForwardLightsBlock*>(list.blocks.data() + list.blockOffsets[queueIndex]);
+    out = nullptr;
+    if (lists == nullptr || nodeIndex + 1 >= static_cast<int>(lists->objectLightOffsets.size()))
+        return 0;
+    const int first = lists->objectLightOffsets[nodeIndex];
+    out = lists->objectLights.data() + first;
+    return lists->objectLightOffsets[nodeIndex + 1] - first;
 }
 
-// Sets the pass of the entry's subshader and draws the renderer's subset with it.
+RenderableWalk MakePassRenderableWalk(bool opaque, const ForwardFrameLights& frame)
+{
+    static const RenderableMap kNoRenderables;
+    const CameraManager* manager = GetCameraManagerPtr();
+    const RenderableMap& renderables =
+        manager != nullptr && frame.cullResults != nullptr ? manager->GetRenderables() : kNoRenderables;
+    return RenderableWalk(renderables, opaque ? 0 : kOpaqueQueueEnd, opaque ? kOpaqueQueueEnd : kTransparentQueueEnd,
+                          frame.cullResults);
+}
+
 void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pass)
 {
     const VertexInputBindings* bindings =
         entry.material->SetPass(pass, Glintor::GetGlobalShaderState(), entry.subshaderIndex & kSubshaderFromShader);
     if (bindings != nullptr)
         renderer.Render(entry.subsetIndex, *bindings);
-}
 }
 
 bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool hasPixelLights)
@@ -122,27 +142,24 @@ bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool 
     return lightMode == Glintor::kLightModeAlways || lightMode == Glintor::kLightModeForwardBase;
 }
 
-bool ForwardOpaquePassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b)
+bool OpaquePassOrder(const RenderQueueEntry& ea, const RenderQueueEntry& eb, int drawKeyOrder, uint32_t indexA,
+                     uint32_t indexB)
 {
-    const RenderQueueEntry& ea = queue[a.queueIndex];
-    const RenderQueueEntry& eb = queue[b.queueIndex];
     const int leading = CompareSortingKeyAndQueue(ea, eb);
     if (leading != 0)
         return leading < 0;
-    const int keys = CompareDrawKeys(ea, eb, a.key, b.key);
-    if (keys != 0)
-        return keys < 0;
+    if (drawKeyOrder != 0)
+        return drawKeyOrder < 0;
     if (ea.sortDistance != eb.sortDistance)
         return ea.sortDistance > eb.sortDistance;
     if (ea.extraSortValue != eb.extraSortValue)
         return ea.extraSortValue > eb.extraSortValue;
-    return a.queueIndex < b.queueIndex;
+    return indexA < indexB;
 }
 
-bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b)
+bool TransparentPassOrder(const RenderQueueEntry& ea, const RenderQueueEntry& eb, int drawKeyOrder, uint32_t indexA,
+                          uint32_t indexB)
 {
-    const RenderQueueEntry& ea = queue[a.queueIndex];
-    const RenderQueueEntry& eb = queue[b.queueIndex];
     const int leading = CompareSortingKeyAndQueue(ea, eb);
     if (leading != 0)
         return leading < 0;
@@ -152,10 +169,23 @@ bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPass
         return ea.extraSortValue < eb.extraSortValue;
     if (ea.materialIndex != eb.materialIndex)
         return ea.materialIndex < eb.materialIndex;
-    const int keys = CompareDrawKeys(ea, eb, a.key, b.key);
-    if (keys != 0)
-        return keys < 0;
-    return a.queueIndex < b.queueIndex;
+    if (drawKeyOrder != 0)
+        return drawKeyOrder < 0;
+    return indexA < indexB;
+}
+
+bool ForwardOpaquePassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const RenderQueueEntry& ea = queue[a.queueIndex];
+    const RenderQueueEntry& eb = queue[b.queueIndex];
+    return OpaquePassOrder(ea, eb, CompareDrawKeys(ea, eb, a.key, b.key), a.queueIndex, b.queueIndex);
+}
+
+bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const RenderQueueEntry& ea = queue[a.queueIndex];
+    const RenderQueueEntry& eb = queue[b.queueIndex];
+    return TransparentPassOrder(ea, eb, CompareDrawKeys(ea, eb, a.key, b.key), a.queueIndex, b.queueIndex);
 }
 
 void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
@@ -197,13 +227,7 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
 
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         const ObjectLight* objectLights = nullptr;
-        int lightCount = 0;
-        if (lists != nullptr && entry.nodeIndex + 1 < static_cast<int>(lists->objectLightOffsets.size()))
-        {
-            const int first = lists->objectLightOffsets[entry.nodeIndex];
-            lightCount = lists->objectLightOffsets[entry.nodeIndex + 1] - first;
-            objectLights = lists->objectLights.data() + first;
-        }
+        const int lightCount = GetNodeObjectLights(lists, entry.nodeIndex, objectLights);
         ForwardLightsObject object;
         object.layer = node.layer;
         object.hasLights = lightCount > 0;
@@ -273,12 +297,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->PushAmbientToDevice();
 
-    static const RenderableMap kNoRenderables;
-    const CameraManager* manager = GetCameraManagerPtr();
-    const RenderableMap& renderables =
-        manager != nullptr && frame.cullResults != nullptr ? manager->GetRenderables() : kNoRenderables;
-    RenderableWalk walk(renderables, opaque ? 0 : kOpaqueQueueEnd, opaque ? kOpaqueQueueEnd : kTransparentQueueEnd,
-                        frame.cullResults);
+    RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
     noAmbient.SetZero();
     for (const ForwardPassEntry& pass : list.passes)
@@ -379,7 +398,7 @@ void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light
         SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
 }
 
-void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResults& results)
+void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results)
 {
     CameraSceneCullOutput& output = *results.sceneOutput;
     RenderQueueView view;
@@ -401,7 +420,16 @@ void RenderSceneLoop(RenderLoop& loop, int /*renderingPath*/, CameraCullingResul
     frame.ambient = settings != nullptr ? &settings->GetEffectiveAmbientProbe() : nullptr;
     frame.cullResults = &results;
 
-    // Every path draws forward here: the other loops are not part of this engine yet.
+    if (renderingPath == kRenderPathVertexLit)
+    {
+        // No shadows and no pixel lights: both queues with the vertex-lit passes.
+        RenderVertexLit(loop, queues.opaque, true, frame, true);
+        RenderCameraSkybox(loop.GetCamera());
+        RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
+        RenderVertexLit(loop, queues.transparent, false, frame, false);
+        return;
+    }
+    // The pre-pass and deferred paths draw forward here: their loops are not part of this engine yet.
     ShadowMapCache* shadows = ShadowMapCache::Create();
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);

@@ -4,10 +4,12 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 
+class BaseRenderer;
 class RenderLoop;
 struct ActiveLight;
 struct ActiveLights;
 struct CameraCullingResults;
+struct ObjectLight;
 struct ObjectLightLists;
 struct SphericalHarmonicsL2;
 struct VisibleRenderNode;
@@ -83,6 +85,23 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
                         ForwardPassList& out);
 // The fade an additive pass draws pixel light j with: the last pixel light's own, else 1.
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade);
+
+// Both loops' orders start with the sorting layer and order, then the queue; -1, 0 or 1.
+int CompareSortingKeyAndQueue(const RenderQueueEntry& a, const RenderQueueEntry& b);
+// The pass orders both loops share around their own draw-key comparison
+// (-1, 0 or 1): opaque passes by draw state, then near to far; transparent
+// ones far to near, then by draw state; the queue indices break ties.
+bool OpaquePassOrder(const RenderQueueEntry& a, const RenderQueueEntry& b, int drawKeyOrder, uint32_t indexA,
+                     uint32_t indexB);
+bool TransparentPassOrder(const RenderQueueEntry& a, const RenderQueueEntry& b, int drawKeyOrder, uint32_t indexA,
+                          uint32_t indexB);
+// The node's lights from the per-object culling, most important first; their count (0 without lists).
+int GetNodeObjectLights(const ObjectLightLists* lists, int nodeIndex, const ObjectLight*& out);
+// The renderables of the opaque or transparent queue range; none without cull results.
+RenderableWalk MakePassRenderableWalk(bool opaque, const ForwardFrameLights& frame);
+
+// Sets the pass of the entry's subshader and draws the renderer's subset with it.
+void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pass);
 
 // The device's LOD fade becomes |fade|; a fade above 0 switches
 // LOD_FADE_CROSSFADE on, below 0 LOD_FADE_PERCENTAGE, 0 neither.

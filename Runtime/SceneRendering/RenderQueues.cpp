@@ -19,6 +19,12 @@ uint32_t PackLightmapIndices(const BaseRenderer& renderer)
 }
 }
 
+Orvix::Material* GetDrawnMaterial(BaseRenderer& renderer, int i)
+{
+    Orvix::Material* material = renderer.GetMaterial(i).Dereference();
+    return material != nullptr ? material : Orvix::GetInternalHiddenMaterial();
+}
+
 void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out)
 {
     const Matrix4x4f& m = view.worldToCamera;
@@ -36,9 +42,7 @@ void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nod
         const uint32_t lightmaps = PackLightmapIndices(*renderer);
         for (int i = 0; i < renderer->GetMaterialCount(); ++i)
         {
-            Orvix::Material* material = renderer->GetMaterial(i).Dereference();
-            if (material == nullptr)
-                material = Orvix::GetInternalHiddenMaterial();
+            Orvix::Material* material = GetDrawnMaterial(*renderer, i);
             if (material == nullptr)
                 continue;
             RenderQueueEntry entry;

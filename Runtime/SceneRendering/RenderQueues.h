@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 struct VisibleRenderNode;
+class BaseRenderer;
 namespace Orvix { class Material; }
 namespace Glintor { class RuntimeShader; }
 
@@ -50,6 +51,10 @@ struct RenderQueueView
     Vector3f cameraPosition;
     bool sortByViewDepth; // else minus the squared distance to the camera
 };
+
+// The renderer's material in slot i; the hidden internal material for an
+// empty slot; null only when that is missing too.
+Orvix::Material* GetDrawnMaterial(BaseRenderer& renderer, int i);
 
 // Appends one entry per visible node and material: renderers that only
 // cast shadows (m_CastShadows 3) get none; a material's custom queue, when

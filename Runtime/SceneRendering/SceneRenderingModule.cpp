@@ -5,7 +5,9 @@
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
@@ -19,6 +21,12 @@
 
 namespace
 {
+bool QualitySoftParticles()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().softParticles;
+}
+
 // Answers from the current quality level and the level's render settings;
 // where a manager is missing, the service's own defaults.
 class SceneRenderingServices : public RenderSettingsServices
@@ -108,6 +116,9 @@ void RegisterEngineModule_SceneRendering()
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     SetSceneRenderLoopFunction(&RenderSceneLoop);
+    const CameraDepthTextureFunctions depthTextures = {&RenderCameraDepth, &CameraDepthNormalsShaderSupported,
+                                                       &RenderCameraDepthNormals, &QualitySoftParticles};
+    SetCameraDepthTextureFunctions(depthTextures);
     InstallRendererSceneServices();
     GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);
 }

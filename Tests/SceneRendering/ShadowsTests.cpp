@@ -216,20 +216,14 @@ Quaternionf AxisRotation(const Vector3f& axis, float degrees)
 // (screen up is +z); a grey ground from -5 to 5 and a unit cube standing on
 // it at the origin; a white sun shining along (1, -1, 0), so the cube's
 // shadow falls on the ground between x = 0.5 and 1.5; flat ambient 0.2.
-class ShadowPixelTest : public StandardPixelTest
+class ShadowPixelTest : public GroundAndCubePixelTest
 {
 protected:
     void SetUp() override
     {
-        StandardPixelTest::SetUp();
+        GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        UseFlatAmbientScene();
-        if (GetTempRenderTextureManager() == nullptr)
-        {
-            GetTextureServices().CreateTempRenderTextureManager();
-            m_OwnsPool = true;
-        }
         m_Quality = static_cast<QualitySettings*>(
             Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
         m_PreviousQuality = GetManagerPtrFromContext(kQualitySettingsIndex);
@@ -251,9 +245,7 @@ protected:
         SetManagerInContext(kQualitySettingsIndex, m_PreviousQuality);
         if (m_Quality != nullptr)
             DestroySingleObject(m_Quality);
-        if (m_OwnsPool)
-            GetTextureServices().DestroyTempRenderTextureManager();
-        StandardPixelTest::TearDown();
+        GroundAndCubePixelTest::TearDown();
     }
 
     // Point lights' maps hold distances in float colour targets.
@@ -291,86 +283,6 @@ protected:
         m_Quality->SetCurrentIndex(0, false);
     }
 
-    Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
-                  const std::vector<uint32_t>& indices)
-    {
-        Mesh* mesh = Mesh::Create();
-        KeepAsset(mesh->GetInstanceID());
-        EXPECT_TRUE(mesh->SetVertices(positions.data(), static_cast<int>(positions.size())));
-        mesh->SetNormals(normals.data(), static_cast<int>(normals.size()));
-        EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices.data(), static_cast<int>(indices.size()), kMeshTopologyTriangles));
-        return mesh;
-    }
-
-    // Both windings: the tests read light and shadow, not culling.
-    static void AddQuad(std::vector<Vector3f>& p, std::vector<Vector3f>& n, std::vector<uint32_t>& idx,
-                        const Vector3f& centre, const Vector3f& u, const Vector3f& v, const Vector3f& normal)
-    {
-        const uint32_t base = static_cast<uint32_t>(p.size());
-        p.push_back(centre - u - v);
-        p.push_back(centre + u - v);
-        p.push_back(centre + u + v);
-        p.push_back(centre - u + v);
-        for (int i = 0; i < 4; ++i)
-            n.push_back(normal);
-        const uint32_t tri[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-        for (uint32_t t : tri)
-            idx.push_back(base + t);
-    }
-
-    Mesh* MakeGround()
-    {
-        std::vector<Vector3f> p, n;
-        std::vector<uint32_t> idx;
-        AddQuad(p, n, idx, Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(0, 0, 5), Vector3f(0, 1, 0));
-        return NewMesh(p, n, idx);
-    }
-
-    Mesh* MakeCube()
-    {
-        std::vector<Vector3f> p, n;
-        std::vector<uint32_t> idx;
-        const Vector3f axes[3] = {Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 0.5f)};
-        for (int a = 0; a < 3; ++a)
-        {
-            for (int sign = -1; sign <= 1; sign += 2)
-            {
-                const Vector3f centre = axes[a] * static_cast<float>(sign);
-                AddQuad(p, n, idx, centre, axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
-            }
-        }
-        return NewMesh(p, n, idx);
-    }
-
-    MeshRenderer* MakeRenderer(const char* name, Mesh* mesh, const Vector3f& position)
-    {
-        Orvix::GameObject* go = MakeObject(name, "MeshFilter", "MeshRenderer");
-        go->GetTransform().SetPosition(position);
-        static_cast<MeshFilter*>(go->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
-        renderer->SetMaterial(m_Material, 0);
-        return renderer;
-    }
-
-    FramePixels RenderFrame()
-    {
-        RunPreRenderUpdates();
-        m_Camera->StandaloneRender(kRenderFlagSetRenderTarget);
-        GetGLESDevice().PresentFrame();
-        const int index = m_Frame++;
-        FramePixels frame = ReadDumpedFrame(index);
-        if (const char* keep = getenv("ORVIX_KEEP_SHADOW_FRAMES"))
-            WriteFramePNG(std::string(keep) + "/frame_" + std::to_string(index) + ".png", frame);
-        return frame;
-    }
-
-    // The pixel where a point of the ground (y = 0) lands.
-    static std::vector<int> Ground(const FramePixels& frame, float x, float z)
-    {
-        const float pixelsPerUnit = (kSize / 2) / (10.0f * std::tan(30.0f * 3.14159265f / 180.0f));
-        return frame.RGBA(static_cast<int>(kSize / 2 + x * pixelsPerUnit), static_cast<int>(kSize / 2 - z * pixelsPerUnit));
-    }
-
     // Grey 0.5 under the sun's Lambert term (cos 45 degrees) and the ambient 0.2, in 8 bits.
     static int Expected(bool lit) { return static_cast<int>(std::lround(255.0f * 0.5f * ((lit ? 0.70710678f : 0.0f) + 0.2f))); }
 
@@ -380,16 +292,11 @@ protected:
             EXPECT_NEAR(expected, pixel[c], 3) << where << " channel " << c;
     }
 
-    Camera* m_Camera = nullptr;
     Light* m_Sun = nullptr;
-    MeshRenderer* m_Cube = nullptr;
-    PPtr<Material> m_Material;
     QualitySettings* m_Quality = nullptr;
-    int m_Frame = 0;
 
 private:
     GameManager* m_PreviousQuality = nullptr;
-    bool m_OwnsPool = false;
 };
 
 TEST_F(ShadowPixelTest, TheCubeDarkensTheGroundToAmbientWhereItBlocksTheSun)

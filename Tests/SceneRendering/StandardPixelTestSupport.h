@@ -9,18 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -166,4 +173,118 @@ private:
     std::vector<Orvix::GameObject*> m_Objects;
     std::vector<int> m_Assets;
     std::unique_ptr<ScopedServiceOverride<ShaderServices>> m_Services;
+};
+
+// Meshes for a ground and a unit cube, and renderers of them in "m_Material";
+// flat ambient 0.2 and a temporary render-texture pool; frames of m_Camera
+// (set by the test) read back from the dump.
+class GroundAndCubePixelTest : public StandardPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        StandardPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseFlatAmbientScene();
+        if (GetTempRenderTextureManager() == nullptr)
+        {
+            GetTextureServices().CreateTempRenderTextureManager();
+            m_OwnsPool = true;
+        }
+    }
+    void TearDown() override
+    {
+        if (m_OwnsPool)
+            GetTextureServices().DestroyTempRenderTextureManager();
+        StandardPixelTest::TearDown();
+    }
+
+    Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
+                  const std::vector<uint32_t>& indices)
+    {
+        Mesh* mesh = Mesh::Create();
+        KeepAsset(mesh->GetInstanceID());
+        EXPECT_TRUE(mesh->SetVertices(positions.data(), static_cast<int>(positions.size())));
+        mesh->SetNormals(normals.data(), static_cast<int>(normals.size()));
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices.data(), static_cast<int>(indices.size()), kMeshTopologyTriangles));
+        return mesh;
+    }
+
+    // Both windings: the tests read light and shadow, not culling.
+    static void AddQuad(std::vector<Vector3f>& p, std::vector<Vector3f>& n, std::vector<uint32_t>& idx,
+                        const Vector3f& centre, const Vector3f& u, const Vector3f& v, const Vector3f& normal)
+    {
+        const uint32_t base = static_cast<uint32_t>(p.size());
+        p.push_back(centre - u - v);
+        p.push_back(centre + u - v);
+        p.push_back(centre + u + v);
+        p.push_back(centre - u + v);
+        for (int i = 0; i < 4; ++i)
+            n.push_back(normal);
+        const uint32_t tri[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+        for (uint32_t t : tri)
+            idx.push_back(base + t);
+    }
+
+    Mesh* MakeGround()
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        AddQuad(p, n, idx, Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(0, 0, 5), Vector3f(0, 1, 0));
+        return NewMesh(p, n, idx);
+    }
+
+    Mesh* MakeCube()
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        const Vector3f axes[3] = {Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 0.5f)};
+        for (int a = 0; a < 3; ++a)
+        {
+            for (int sign = -1; sign <= 1; sign += 2)
+            {
+                const Vector3f centre = axes[a] * static_cast<float>(sign);
+                AddQuad(p, n, idx, centre, axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
+            }
+        }
+        return NewMesh(p, n, idx);
+    }
+
+    MeshRenderer* MakeRenderer(const char* name, Mesh* mesh, const Vector3f& position)
+    {
+        Orvix::GameObject* go = MakeObject(name, "MeshFilter", "MeshRenderer");
+        go->GetTransform().SetPosition(position);
+        static_cast<MeshFilter*>(go->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
+        renderer->SetMaterial(m_Material, 0);
+        return renderer;
+    }
+
+    FramePixels RenderFrame()
+    {
+        RunPreRenderUpdates();
+        m_Camera->StandaloneRender(kRenderFlagSetRenderTarget);
+        GetGLESDevice().PresentFrame();
+        const int index = m_Frame++;
+        FramePixels frame = ReadDumpedFrame(index);
+        if (const char* keep = getenv("ORVIX_KEEP_SHADOW_FRAMES"))
+            WriteFramePNG(std::string(keep) + "/frame_" + std::to_string(index) + ".png", frame);
+        return frame;
+    }
+
+    // The pixel where a point of the ground (y = 0) lands.
+    static std::vector<int> Ground(const FramePixels& frame, float x, float z)
+    {
+        const float pixelsPerUnit = (kSize / 2) / (10.0f * std::tan(30.0f * 3.14159265f / 180.0f));
+        return frame.RGBA(static_cast<int>(kSize / 2 + x * pixelsPerUnit), static_cast<int>(kSize / 2 - z * pixelsPerUnit));
+    }
+
+    PPtr<Orvix::Material> m_Material;
+    Camera* m_Camera = nullptr;
+    MeshRenderer* m_Cube = nullptr;
+    int m_Frame = 0;
+
+private:
+    bool m_OwnsPool = false;
 };

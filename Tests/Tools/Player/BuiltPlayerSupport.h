@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Tests/Common/TestTempFolder.h"
+
 namespace built_player
 {
 namespace fs = std::filesystem;
@@ -21,14 +23,18 @@ inline fs::path BuildFolder()
 }
 
 // Builds `assets` into app/Data with the build's managed assemblies beside
-// it; the builder's output goes to app/build.txt.
-inline bool BuildPlayerData(const fs::path& assets, const fs::path& app)
+// it; the builder's output goes to app/build.txt. `extra` are further
+// builder arguments, each quoted as given.
+inline bool BuildPlayerData(const fs::path& assets, const fs::path& app,
+                            const std::vector<std::string>& extra = std::vector<std::string>())
 {
     const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
     if (!fs::exists(builder))
         return false;
-    const std::string command = builder.string() + " --assets '" + assets.string() + "' '" + (app / "Data").string() +
-                                "' > '" + (app / "build.txt").string() + "' 2>&1";
+    std::string command = builder.string() + " --assets '" + assets.string() + "' '" + (app / "Data").string() + "'";
+    for (const std::string& argument : extra)
+        command += " '" + argument + "'";
+    command += " > '" + (app / "build.txt").string() + "' 2>&1";
     if (system(command.c_str()) != 0)
         return false;
     std::error_code error;
@@ -68,4 +74,25 @@ inline bool ReadPNGPixels(const fs::path& path, PNGPixels& out)
     out.height = image.height;
     return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
 }
+
+// A test with a temporary application folder of its own, removed after it.
+class AppFolderTest : public ::testing::Test
+{
+protected:
+    explicit AppFolderTest(const char* prefix) : m_Prefix(prefix) {}
+    void SetUp() override
+    {
+        app = MakeTestTempFolder(m_Prefix);
+        ASSERT_FALSE(app.empty());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(app, ignored);
+    }
+    fs::path app;
+
+private:
+    const char* m_Prefix;
+};
 }

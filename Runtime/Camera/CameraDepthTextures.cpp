@@ -1,0 +1,150 @@
+#include "Runtime/Camera/CameraDepthTextures.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+
+namespace
+{
+CameraDepthTextureFunctions s_Functions = {nullptr, nullptr, nullptr, nullptr};
+
+const int kFilterPoint = 0;
+const int kReadWriteLinear = 1;
+const int kDepthBuffer16 = 1;
+const int kDepthBuffer24 = 2;
+
+// Command-buffer events around each texture.
+const int kEventBeforeDepthTexture = 0;
+const int kEventAfterDepthTexture = 1;
+const int kEventBeforeDepthNormalsTexture = 2;
+const int kEventAfterDepthNormalsTexture = 3;
+
+// The devices here draw no screen-space shadow collection (the receivers
+// sample the light's map), so shadows never ask for a depth texture.
+const bool kDeviceCollectsScreenSpaceShadows = false;
+
+int DepthTextureName()
+{
+    static const int name = FastPropertyName::Intern("_CameraDepthTexture");
+    return name;
+}
+
+int DepthNormalsTextureName()
+{
+    static const int name = FastPropertyName::Intern("_CameraDepthNormalsTexture");
+    return name;
+}
+
+// A temporary target of the camera's size, named, point-filtered and made current; null when none is had.
+Object* AcquireCameraTexture(int depthFormat, int colorFormat, const char* name)
+{
+    TextureServices& textures = GetTextureServices();
+    Object* texture = textures.AcquireTemporaryRenderTexture(-1, -1, depthFormat, colorFormat, 0, kReadWriteLinear, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    textures.SetTextureFilterMode(*texture, kFilterPoint);
+    textures.SetActiveRenderTexture(texture, 0, -1, 0);
+    return texture;
+}
+
+void ReleaseTexture(Object*& texture)
+{
+    if (texture != nullptr)
+        GetTextureServices().ReleaseTemporaryRenderTexture(texture);
+    texture = nullptr;
+}
+}
+
+void SetCameraDepthTextureFunctions(const CameraDepthTextureFunctions& functions)
+{
+    s_Functions = functions;
+}
+
+void Camera::RenderDepthTextures(CameraCullingResults& results, Glintor::PropertySheet* passContext)
+{
+    SetCameraKeywordEnabled(kCameraKeywordSoftParticles, false);
+    if (!IsGfxDevicePresent())
+        return;
+    const bool softAllowed = !GetOrthographic() && s_Functions.softParticlesEnabled != nullptr &&
+                             s_Functions.softParticlesEnabled();
+    int mode = m_DepthTextureMode;
+    const int path = CalculateRenderingPath();
+    const bool deferred = path == kRenderPathPrePass || path == kRenderPathDeferred;
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    const bool readsGBufferDepth = caps.hasNativeDepthTexture;
+    if (deferred && softAllowed)
+        SetCameraKeywordEnabled(kCameraKeywordSoftParticles, true);
+    if (deferred && !readsGBufferDepth)
+        mode |= kDepthTextureModeDepth;
+    if (kDeviceCollectsScreenSpaceShadows && !deferred)
+        mode |= kDepthTextureModeDepth;
+    if (deferred && readsGBufferDepth)
+        mode &= ~kDepthTextureModeDepth;
+    if (deferred)
+        mode &= ~kDepthTextureModeDepthNormals;
+    if (mode == 0 || !caps.supportsRenderTextureFormat[kRTFormatDepth] || !IsValidToRender() || !caps.hasRenderToTexture)
+        return;
+
+    if ((mode & kDepthTextureModeDepth) != 0 && softAllowed)
+        SetCameraKeywordEnabled(kCameraKeywordSoftParticles, true);
+    if ((mode & kDepthTextureModeDepth) != 0)
+        RenderDepthTexture(results, passContext);
+    if ((mode & kDepthTextureModeDepthNormals) != 0)
+        RenderDepthNormalsTexture(results, passContext);
+    // The textures left the camera's own target current: back to it.
+    GetTextureServices().SetActiveRenderTexture(m_CurrentTargetTexture, 0, -1, 0);
+}
+
+void Camera::RenderDepthTexture(CameraCullingResults& results, Glintor::PropertySheet* passContext)
+{
+    ReleaseTexture(m_DepthTexture);
+    if (s_Functions.renderDepth == nullptr)
+        return;
+    m_DepthTexture = AcquireCameraTexture(kDepthBuffer24, kRTFormatDepth, "Camera DepthTexture");
+    if (m_DepthTexture == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    device.Clear(kGfxClearAll, white, 1.0f, 0);
+    SetupRender(passContext, 0);
+    m_CommandBuffers->Execute(kEventBeforeDepthTexture, passContext);
+    s_Functions.renderDepth(results);
+    m_CommandBuffers->Execute(kEventAfterDepthTexture, passContext);
+    device.SetMirroredWinding(false);
+    GetShaderServices().SetPropertyTexture(passContext, DepthTextureName(), m_DepthTexture);
+}
+
+void Camera::RenderDepthNormalsTexture(CameraCullingResults& results, Glintor::PropertySheet* passContext)
+{
+    if (s_Functions.depthNormalsShaderSupported == nullptr || s_Functions.renderDepthNormals == nullptr ||
+        !s_Functions.depthNormalsShaderSupported())
+        return;
+    ReleaseTexture(m_DepthNormalsTexture);
+    m_DepthNormalsTexture = AcquireCameraTexture(kDepthBuffer16, kRTFormatARGB32, "Camera DepthNormalsTexture");
+    if (m_DepthNormalsTexture == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // Nothing drawn reads as a normal facing the camera at the far plane.
+    const float flat[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    if (!GetTextureServices().ClearWithViewport(kGfxClearAll, flat, 1.0f, 0))
+        device.Clear(kGfxClearAll, flat, 1.0f, 0);
+    SetupRender(passContext, 0);
+    m_CommandBuffers->Execute(kEventBeforeDepthNormalsTexture, passContext);
+    s_Functions.renderDepthNormals(results);
+    m_CommandBuffers->Execute(kEventAfterDepthNormalsTexture, passContext);
+    device.SetMirroredWinding(false);
+    GetShaderServices().SetPropertyTexture(passContext, DepthNormalsTextureName(), m_DepthNormalsTexture);
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    ReleaseTexture(m_DepthTexture);
+    ReleaseTexture(m_DepthNormalsTexture);
+}

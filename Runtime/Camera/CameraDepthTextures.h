@@ -1,0 +1,29 @@
+#pragma once
+
+struct CameraCullingResults;
+
+// What the camera's depth textures need from the area that owns the
+// renderer scene and the shaders; installed by that area's module. Without
+// them (or with a member null) the textures are not made.
+struct CameraDepthTextureFunctions
+{
+    // Draws the visible objects' depth with their shadow-caster passes into
+    // the current target.
+    void (*renderDepth)(CameraCullingResults& results);
+    // Whether the depth-normals shader is there and the device can run it.
+    bool (*depthNormalsShaderSupported)();
+    // Draws the visible objects with the depth-normals shader's subshader
+    // chosen by their "RenderType".
+    void (*renderDepthNormals)(CameraCullingResults& results);
+    // Whether the current quality level has soft particles on.
+    bool (*softParticlesEnabled)();
+};
+
+void SetCameraDepthTextureFunctions(const CameraDepthTextureFunctions& functions);
+
+// Bits of Camera.depthTextureMode.
+enum DepthTextureModeBits
+{
+    kDepthTextureModeDepth = 1,
+    kDepthTextureModeDepthNormals = 2
+};

@@ -1,0 +1,253 @@
+#include "Runtime/SceneRendering/DepthPasses.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/RenderQueues.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/Shadows.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+const uint8_t kShadowsOnlyRenderer = 3;
+const char kDepthNormalsShaderName[] = "Hidden/Camera-DepthNormalTexture";
+const char kDepthNormalsTag[] = "RenderType";
+
+struct PassListEntry
+{
+    uint32_t sortKey;
+    int subShader;
+    Orvix::Material* material;
+    BaseRenderer* renderer;
+    Shader* shader; // the replacement, or null for the material's own
+    int subsetIndex;
+    uint32_t sortingKey;
+    uint16_t extraSortValue;
+};
+
+// The node's depth along the camera's view axis (negative in front).
+float ViewZ(const VisibleRenderNode& node, const Matrix4x4f& m)
+{
+    const Vector3f c = node.worldBounds.GetCenter();
+    return c.x * m[2] + c.y * m[6] + c.z * m[10] + m[14];
+}
+
+BaseRenderer* RendererOf(const VisibleRenderNode& node)
+{
+    return node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
+}
+
+Shader* ShaderOf(const Orvix::Material& material)
+{
+    return ObjectCast<Shader>(Object::IDToPointer(material.GetShaderInstanceID()));
+}
+
+Matrix4x4f CurrentWorldToCamera()
+{
+    CameraManager* cameras = GetCameraManagerPtr();
+    Camera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    Matrix4x4f m;
+    if (camera != nullptr)
+        m = camera->GetWorldToCameraMatrix();
+    else
+        m.SetIdentity();
+    return m;
+}
+
+void SetNoCasterBias()
+{
+    int index = -1;
+    if (LookupBuiltinVector("orvix_LightShadowBias", index))
+        GetGfxDevice().GetBuiltinParamValues().SetVector(index, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+int TagIDOf(const char* tag)
+{
+    return tag != nullptr && tag[0] != '\0' ? GetShaderTagID(tag) : -1;
+}
+}
+
+uint32_t DepthPassSortKey(int subShader, int staticBatchIndex, float viewZ, int materialInstanceID)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &viewZ, sizeof(bits));
+    return (static_cast<uint32_t>(subShader & 0x1F) << 27) | ((static_cast<uint32_t>(staticBatchIndex) & 0xFFu) << 19) |
+           ((bits >> 22) << 9) | (((static_cast<uint32_t>(materialInstanceID) >> 1) & 0x1Fu) << 4);
+}
+
+int GetReplacementSubshaderIndex(Orvix::Material& material, Shader* replacement, int tagID)
+{
+    if (replacement == nullptr)
+        return material.GetActiveSubShaderIndex();
+    if (tagID < 0)
+        return 0;
+    const char* value = material.GetTag(GetShaderTagName(tagID), true, nullptr);
+    if (value == nullptr)
+        return -1;
+    return replacement->FindSubShaderWithTag(tagID, GetShaderTagID(value));
+}
+
+void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag)
+{
+    const Matrix4x4f worldToCamera = CurrentWorldToCamera();
+    const int tagID = TagIDOf(tag);
+    std::vector<PassListEntry> list;
+    list.reserve(static_cast<size_t>(count / 2 + 1));
+    for (int n = 0; n < count; ++n)
+    {
+        BaseRenderer* renderer = RendererOf(nodes[n]);
+        if (renderer == nullptr || renderer->GetCastShadows() == kShadowsOnlyRenderer)
+            continue;
+        const float z = ViewZ(nodes[n], worldToCamera);
+        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Orvix::Material* material = renderer->GetMaterial(i).Dereference();
+            if (material == nullptr || material->GetRenderQueue() > kQueueSplit)
+                continue;
+            const int s = GetReplacementSubshaderIndex(*material, replacement, tagID);
+            if (s < 0)
+                continue;
+            Shader* drawn = replacement != nullptr ? replacement : ShaderOf(*material);
+            int passIndex = 0;
+            if (drawn == nullptr || drawn->GetShadowCasterPass(s, passIndex) == nullptr)
+                continue;
+            list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
+                                         s, material, renderer, replacement, renderer->GetSubsetIndex(i),
+                                         renderer->GetSortingKey(), 0});
+        }
+    }
+    std::sort(list.begin(), list.end(),
+              [](const PassListEntry& a, const PassListEntry& b) { return a.sortKey < b.sortKey; });
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(worldToCamera);
+    SetNoCasterBias();
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const KeywordMask saved = keywords;
+    SetShadowsKeywords(keywords, kLightTypeDirectional, 1, false, true);
+    for (const PassListEntry& entry : list)
+    {
+        device.SetWorldMatrixAndWinding(entry.renderer->GetWorldMatrix(), entry.renderer->GetTransformType());
+        const VertexInputBindings* bindings = nullptr;
+        if (entry.shader == nullptr)
+            bindings = entry.material->SetShadowCasterPass(entry.subShader, Glintor::GetGlobalShaderState());
+        else
+        {
+            int passIndex = 0;
+            if (entry.shader->GetShadowCasterPass(entry.subShader, passIndex) != nullptr)
+                bindings = entry.shader->ApplyPass(entry.subShader, passIndex, entry.material->GetPassStateKey(),
+                                                   entry.material->GetRuntimeSheet(), Glintor::GetGlobalShaderState());
+        }
+        if (bindings != nullptr)
+            entry.renderer->Render(entry.subsetIndex, *bindings);
+    }
+    keywords = saved;
+}
+
+void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& replacement, const char* tag)
+{
+    const Matrix4x4f worldToCamera = CurrentWorldToCamera();
+    const int tagID = TagIDOf(tag);
+    std::vector<PassListEntry> list;
+    list.reserve(static_cast<size_t>(count / 4 + 1));
+    for (int n = 0; n < count; ++n)
+    {
+        BaseRenderer* renderer = RendererOf(nodes[n]);
+        if (renderer == nullptr)
+            continue;
+        const float z = ViewZ(nodes[n], worldToCamera);
+        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Orvix::Material* material = GetDrawnMaterial(*renderer, i);
+            if (material == nullptr)
+                continue;
+            const int s = GetReplacementSubshaderIndex(*material, &replacement, tagID);
+            if (s < 0)
+                continue;
+            list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
+                                         s, material, renderer, &replacement, renderer->GetSubsetIndex(i),
+                                         renderer->GetSortingKey(), renderer->GetCustomSortValue()});
+        }
+    }
+    std::sort(list.begin(), list.end(), [](const PassListEntry& a, const PassListEntry& b) {
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.sortKey != b.sortKey)
+            return a.sortKey < b.sortKey;
+        return a.extraSortValue < b.extraSortValue;
+    });
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(worldToCamera);
+    for (const PassListEntry& entry : list)
+    {
+        for (int p = 0; p < replacement.GetPassCount(entry.subShader); ++p)
+        {
+            const VertexInputBindings* bindings =
+                replacement.ApplyPass(entry.subShader, p, entry.material->GetPassStateKey(),
+                                      entry.material->GetRuntimeSheet(), Glintor::GetGlobalShaderState());
+            if (bindings == nullptr)
+                continue;
+            device.SetWorldMatrixAndWinding(entry.renderer->GetWorldMatrix(), entry.renderer->GetTransformType());
+            entry.renderer->Render(entry.subsetIndex, *bindings);
+        }
+    }
+}
+
+namespace
+{
+Shader* DepthNormalsShader()
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->LookupShaderByName(kDepthNormalsShaderName) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+
+const dynamic_array<VisibleRenderNode>* VisibleNodes(CameraCullingResults& results)
+{
+    return results.sceneOutput != nullptr ? &results.sceneOutput->scene.nodes : nullptr;
+}
+
+Shader* ReplacementOf(const CameraCullingResults& results)
+{
+    if (results.shaderReplace.shaderInstanceID == 0)
+        return nullptr;
+    return ObjectCast<Shader>(Object::IDToPointer(results.shaderReplace.shaderInstanceID));
+}
+}
+
+bool CameraDepthNormalsShaderSupported()
+{
+    return DepthNormalsShader() != nullptr;
+}
+
+void RenderCameraDepth(CameraCullingResults& results)
+{
+    const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results);
+    if (nodes != nullptr)
+        RenderDepthPass(nodes->data(), static_cast<int>(nodes->size()), ReplacementOf(results),
+                        results.shaderReplace.tag.c_str());
+}
+
+void RenderCameraDepthNormals(CameraCullingResults& results)
+{
+    const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results);
+    Shader* shader = DepthNormalsShader();
+    if (nodes != nullptr && shader != nullptr)
+        RenderReplacementPass(nodes->data(), static_cast<int>(nodes->size()), *shader, kDepthNormalsTag);
+}

@@ -1,0 +1,209 @@
+#include "Runtime/SceneRendering/VertexLitRenderLoop.h"
+
+#include <algorithm>
+#include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/ObjectLightCulling.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+// Rendering-path slots of a runtime shader's subshader table.
+const int kVertexLitSlot = 0;
+const int kVertexLitLightmappedSlot = 1;
+// Fixed-function lights of the devices here.
+const int kVertexLitDeviceLights = 8;
+// Reserved per queue entry: a light record and a few references.
+const int kLightBytesPerEntry = 144;
+
+int VertexLitPass(uint32_t key)
+{
+    return static_cast<int>(key & 0xFFu);
+}
+
+int VertexLitMaterialID(const RenderQueueEntry& entry)
+{
+    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+}
+
+// The tail both orders share; -1, 0 or 1.
+int CompareVertexLitDrawKeys(const RenderQueueEntry& a, const RenderQueueEntry& b, uint32_t keyA, uint32_t keyB)
+{
+    if ((keyA & kVertexLitPassFirst) != (keyB & kVertexLitPassFirst))
+        return (keyA & kVertexLitPassFirst) != 0 ? -1 : 1;
+    const uint32_t lightmapA = a.lightmapIndices & 0xFFFFu, lightmapB = b.lightmapIndices & 0xFFFFu;
+    if (lightmapA != lightmapB)
+        return lightmapA < lightmapB ? -1 : 1;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex < b.staticBatchIndex ? -1 : 1;
+    if (VertexLitMaterialID(a) != VertexLitMaterialID(b))
+        return VertexLitMaterialID(a) < VertexLitMaterialID(b) ? -1 : 1;
+    if (VertexLitPass(keyA) != VertexLitPass(keyB))
+        return VertexLitPass(keyA) < VertexLitPass(keyB) ? -1 : 1;
+    return 0;
+}
+
+const ForwardLightsBlock& LightsOf(const VertexLitPassList& list, uint32_t queueIndex)
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(list.lights.data() + list.lightOffsets[queueIndex]);
+}
+
+// The lightmaps the lightmap settings hold; 0 without them.
+int CurrentLightmapCount()
+{
+    GameManager* settings = GetManagerPtrFromContext(kLightmapSettingsIndex);
+    return settings != nullptr ? GetRenderSettingsServices().GetLightmapCount(*settings) : 0;
+}
+
+// The object's fixed-function lights and the ambient on the device.
+void SetupVertexLitLights(const ForwardLightsBlock& block, const ActiveLights& lights)
+{
+    Light* deviceLights[kVertexLitDeviceLights];
+    const int count = std::min(block.numVertexLights, kVertexLitDeviceLights);
+    const int32_t* indices = block.GetLights() + block.numPixelLights;
+    for (int i = 0; i < count; ++i)
+        deviceLights[i] = lights.lights[indices[i]].light;
+    SetupVertexLights(deviceLights, count);
+}
+}
+
+bool IsVertexLitPassEnabled(int lightMode, bool lightmapped)
+{
+    return IsForwardPassEnabled(lightMode, lightmapped, true, false);
+}
+
+bool VertexLitOpaquePassLess(const RenderQueueEntry* queue, const VertexLitPassEntry& a, const VertexLitPassEntry& b)
+{
+    const RenderQueueEntry& ea = queue[a.queueIndex];
+    const RenderQueueEntry& eb = queue[b.queueIndex];
+    return OpaquePassOrder(ea, eb, CompareVertexLitDrawKeys(ea, eb, a.key, b.key), a.queueIndex, b.queueIndex);
+}
+
+bool VertexLitTransparentPassLess(const RenderQueueEntry* queue, const VertexLitPassEntry& a,
+                                  const VertexLitPassEntry& b)
+{
+    const RenderQueueEntry& ea = queue[a.queueIndex];
+    const RenderQueueEntry& eb = queue[b.queueIndex];
+    return TransparentPassOrder(ea, eb, CompareVertexLitDrawKeys(ea, eb, a.key, b.key), a.queueIndex, b.queueIndex);
+}
+
+void BuildVertexLitPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
+                          int lightmapCount, VertexLitPassList& out)
+{
+    out.lightOffsets.clear();
+    out.lights.clear();
+    out.passes.clear();
+    out.lightOffsets.reserve(queue.size());
+    out.passes.reserve(queue.size());
+    out.lights.reserve(queue.size() * kLightBytesPerEntry);
+    const ObjectLightLists* lists = frame.objectLights;
+    for (size_t k = 0; k < queue.size(); ++k)
+    {
+        RenderQueueEntry& entry = queue[k];
+        out.lightOffsets.push_back(-1);
+        const Glintor::RuntimeShader* shader = entry.shader;
+        if (shader == nullptr || shader->GetSubShaderCount() == 0)
+            continue;
+        // Unlike the forward loop, an index past the table (0xFFFE and 0xFFFF too) has no lightmap.
+        const bool lightmapped = static_cast<int>(entry.lightmapIndices & 0xFFFFu) < lightmapCount;
+        int subShader = entry.subshaderIndex & kSubshaderFromShader;
+        if (subShader == kSubshaderFromShader)
+            subShader = shader->m_PathSubShader[lightmapped ? kVertexLitLightmappedSlot : kVertexLitSlot];
+        if (subShader < 0 || subShader >= shader->GetSubShaderCount())
+            continue;
+        entry.subshaderIndex = static_cast<uint16_t>((entry.subshaderIndex & kSubshaderMirroredBit) | subShader);
+        const Glintor::SubShader& sub = shader->GetSubShader(subShader);
+
+        const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
+        const ObjectLight* objectLights = nullptr;
+        const int lightCount = GetNodeObjectLights(lists, entry.nodeIndex, objectLights);
+        ForwardLightsObject object;
+        object.layer = node.layer;
+        object.hasLights = lightCount > 0;
+        object.worldBounds = node.worldBounds;
+        object.flags = kForwardLightsVertexLit | (lightmapped ? kForwardLightsLightmapped : 0);
+        object.pixelLightCount = 0;
+        object.deviceLightLimit = kVertexLitDeviceLights;
+        object.ambient = nullptr;
+        if (frame.lights != nullptr)
+            out.lightOffsets[k] = static_cast<int>(
+                ComputeForwardLightsForObject(out.lights, objectLights, lightCount, *frame.lights, object));
+
+        int accepted = 0;
+        for (int p = 0; p < sub.m_PassCount && accepted < 2; ++p)
+            accepted += IsVertexLitPassEnabled(sub.m_Passes[p]->m_State.m_LightMode, lightmapped);
+        bool first = true;
+        for (int p = 0; p < sub.m_PassCount; ++p)
+        {
+            if (!IsVertexLitPassEnabled(sub.m_Passes[p]->m_State.m_LightMode, lightmapped))
+                continue;
+            uint32_t key = static_cast<uint32_t>(p);
+            if (first)
+                key |= kVertexLitPassFirst;
+            if (accepted >= 2)
+                key |= kVertexLitPassMultiple;
+            first = false;
+            out.passes.push_back(VertexLitPassEntry{static_cast<uint32_t>(k), key});
+        }
+    }
+    const RenderQueueEntry* entries = queue.data();
+    if (opaque)
+        std::sort(out.passes.begin(), out.passes.end(), [entries](const VertexLitPassEntry& a, const VertexLitPassEntry& b) {
+            return VertexLitOpaquePassLess(entries, a, b);
+        });
+    else
+        std::sort(out.passes.begin(), out.passes.end(), [entries](const VertexLitPassEntry& a, const VertexLitPassEntry& b) {
+            return VertexLitTransparentPassLess(entries, a, b);
+        });
+}
+
+void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
+                     const ForwardFrameLights& frame, bool clear)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    VertexLitPassList list;
+    BuildVertexLitPasses(queue, opaque, frame, CurrentLightmapCount(), list);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(loop.GetWorldToCamera());
+    if (clear)
+        loop.GetCamera().Clear(false);
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->PushAmbientToDevice();
+
+    RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
+    for (const VertexLitPassEntry& pass : list.passes)
+    {
+        const RenderQueueEntry& entry = queue[pass.queueIndex];
+        walk.CatchUp(entry.queue);
+        SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
+        BaseRenderer* renderer = client != nullptr ? client->GetSceneRenderer() : nullptr;
+        if (renderer == nullptr)
+            continue;
+        SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
+        device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
+        if (list.lightOffsets[pass.queueIndex] >= 0 && frame.lights != nullptr)
+            SetupVertexLitLights(LightsOf(list, pass.queueIndex), *frame.lights);
+        else
+            SetupVertexLights(nullptr, 0);
+        DrawEntryPass(entry, *renderer, VertexLitPass(pass.key));
+    }
+    device.SetViewMatrix(loop.GetWorldToCamera());
+    walk.Finish();
+}

@@ -1,0 +1,165 @@
+// The vertex-lit loop: which passes it draws, its orders, and what the
+// grey ground and cube look like through it under the sun.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/RenderQueues.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/VertexLitRenderLoop.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace vertex_lit_render_loop_tests
+{
+// One subshader with a "Vertex" pass (0) and a "VertexLM" pass (1).
+const char* const kVertexAndLightmapShader =
+    "Shader \"Test/VertexLit\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"Vertex\" } Color (1,0,0,1) }\n"
+    " Pass { Tags { \"LightMode\" = \"VertexLM\" } Color (0,1,0,1) }\n"
+    "} }\n";
+// Forward passes only: no vertex-lit subshader.
+const char* const kForwardOnlyShader =
+    "Shader \"Test/ForwardOnly\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1,1,1,1) }\n"
+    "} }\n";
+
+RenderQueueEntry EntryOf(const Glintor::RuntimeShader* shader, uint32_t lightmapIndex)
+{
+    RenderQueueEntry entry = RenderQueueEntry();
+    entry.shader = shader;
+    entry.queue = 2000;
+    entry.subshaderIndex = kSubshaderFromShader;
+    entry.lightmapIndices = lightmapIndex | 0xFFFF0000u;
+    entry.nodeIndex = 0;
+    return entry;
+}
+
+// The pass indices each entry draws, in the list's order.
+std::vector<int> DrawnPasses(const std::vector<RenderQueueEntry>& entries, int lightmapCount)
+{
+    dynamic_array<RenderQueueEntry> queue;
+    for (const RenderQueueEntry& entry : entries)
+        queue.push_back(entry);
+    VisibleRenderNode node = VisibleRenderNode();
+    ForwardFrameLights frame = ForwardFrameLights();
+    frame.nodes = &node;
+    VertexLitPassList list;
+    BuildVertexLitPasses(queue, true, frame, lightmapCount, list);
+    std::vector<int> passes;
+    for (const VertexLitPassEntry& pass : list.passes)
+        passes.push_back(static_cast<int>(pass.queueIndex * 10 + (pass.key & 0xFFu)));
+    return passes;
+}
+
+class VertexLitPassTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Lit = Shader::CreateFromText(EngineString(kVertexAndLightmapShader));
+        m_Forward = Shader::CreateFromText(EngineString(kForwardOnlyShader));
+        ASSERT_NE(nullptr, m_Lit);
+        ASSERT_NE(nullptr, m_Forward);
+    }
+    void TearDown() override
+    {
+        DestroyObjectWithChecks(m_Lit);
+        DestroyObjectWithChecks(m_Forward);
+    }
+    Shader* m_Lit = nullptr;
+    Shader* m_Forward = nullptr;
+};
+
+TEST_F(VertexLitPassTest, ALightmappedObjectDrawsVertexLMAndOthersVertex)
+{
+    const Glintor::RuntimeShader* lit = m_Lit->GetRuntimeShader();
+    ASSERT_NE(nullptr, lit);
+    // Entry 0 names lightmap 0 of one: "VertexLM" (pass 1); entry 1 has
+    // 0xFFFE: "Vertex" (pass 0).
+    EXPECT_EQ((std::vector<int>{1, 10}), DrawnPasses({EntryOf(lit, 0), EntryOf(lit, 0xFFFE)}, 1));
+    // Without lightmaps in the settings, an index alone lightmaps nothing.
+    EXPECT_EQ((std::vector<int>{0, 10}), DrawnPasses({EntryOf(lit, 0), EntryOf(lit, 0xFFFE)}, 0));
+    // A shader without a vertex-lit subshader is not drawn.
+    EXPECT_EQ((std::vector<int>{}), DrawnPasses({EntryOf(m_Forward->GetRuntimeShader(), 0xFFFF)}, 0));
+}
+
+TEST(VertexLitPassFilter, OnlyAlwaysAndTheLightmapsVertexModeDraw)
+{
+    struct Case
+    {
+        int mode;
+        bool lightmapped, expected;
+    } const cases[] = {
+        {Glintor::kLightModeAlways, false, true},        {Glintor::kLightModeAlways, true, true},
+        {Glintor::kLightModeVertex, false, true},        {Glintor::kLightModeVertex, true, false},
+        {Glintor::kLightModeVertexLM, false, false},     {Glintor::kLightModeVertexLM, true, true},
+        {Glintor::kLightModeForwardBase, false, false},  {Glintor::kLightModeForwardAdd, false, false},
+        {Glintor::kLightModeShadowCaster, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, IsVertexLitPassEnabled(c.mode, c.lightmapped)) << c.mode << " " << c.lightmapped;
+}
+
+TEST(VertexLitPassOrder, SmallerStaticBatchFirstWhereTheForwardLoopTakesTheLarger)
+{
+    RenderQueueEntry a = RenderQueueEntry(), b = RenderQueueEntry();
+    a.queue = b.queue = 2000;
+    a.staticBatchIndex = 1;
+    b.staticBatchIndex = 2;
+    const RenderQueueEntry queue[2] = {a, b};
+    const VertexLitPassEntry first{0, kVertexLitPassFirst}, second{1, kVertexLitPassFirst};
+    EXPECT_TRUE(VertexLitOpaquePassLess(queue, first, second));
+    EXPECT_FALSE(VertexLitOpaquePassLess(queue, second, first));
+    const ForwardPassEntry forwardFirst{0, kForwardPassFirst}, forwardSecond{1, kForwardPassFirst};
+    EXPECT_TRUE(ForwardOpaquePassLess(queue, forwardSecond, forwardFirst));
+}
+
+// The shared ground and cube under a white sun along (1, -1, 0) and flat
+// ambient 0.2, seen from 10 above by a vertex-lit camera.
+class VertexLitPixelTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const float half = 3.14159265f / 8.0f; // 45 degrees about x, then 90 about y
+        const Quaternionf aboutY(0.0f, std::sin(3.14159265f / 4.0f), 0.0f, std::cos(3.14159265f / 4.0f));
+        const Quaternionf aboutX(std::sin(half), 0.0f, 0.0f, std::cos(half));
+        Light& sun = MakeWhiteSun(aboutY * aboutX);
+        sun.SetShadows(1);
+        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), Quaternionf(0.70710678f, 0.0f, 0.0f, 0.70710678f));
+        m_Camera->SetRenderingPath(kRenderPathVertexLit);
+        m_Material = MakeGreyMaterial();
+        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
+        m_Cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.5f, 0.0f));
+        StartFrameDump();
+    }
+};
+
+TEST_F(VertexLitPixelTest, SurfacesFacingUpGetTheSunPerVertexAndNoShadow)
+{
+    ASSERT_EQ(kRenderPathVertexLit, m_Camera->CalculateRenderingPath());
+    const FramePixels frame = RenderFrame();
+    // Grey 0.5 x (twice the ambient + the sun's cos 45), the "Vertex" pass's lighting.
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (2.0f * 0.2f + 0.70710678f)));
+    const struct
+    {
+        float x, z;
+        const char* where;
+    } points[] = {{0.0f, 0.0f, "the cube's top"}, {1.0f, 0.0f, "where the forward loop draws its shadow"},
+                  {-3.0f, 3.0f, "the open ground"}};
+    for (const auto& point : points)
+    {
+        const std::vector<int> pixel = Ground(frame, point.x, point.z);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(lit, pixel[c], 3) << point.where << " channel " << c;
+    }
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), frame.RGBA(1, 1)) << "the background";
+}
+}
