@@ -169,6 +169,31 @@ TEST_F(ParticleGeometryTest, OtherModesKeepTheirShapes)
     EXPECT_EQ(0x7f, reinterpret_cast<uint8_t*>(untouched)[0]);
 }
 
+TEST_F(ParticleGeometryTest, AnUnknownModeDrawsNothingAloneAndCollapsedQuadsInABatch)
+{
+    ParticleSystem* unknown = MakeSystem("Unknown");
+    ParticleSystem* billboards = MakeSystem("Billboards");
+    ASSERT_TRUE(unknown && billboards);
+    const ParticleSystemParticle particle = MakeParticle(Vector3f(0, 0, -10), 2.0f);
+    unknown->SetParticles(&particle, 1);
+    billboards->SetParticles(&particle, 1);
+    unknown->GetRenderer()->m_RenderMode = 9;
+    Draw(*unknown);
+    EXPECT_TRUE(device.GetDraws().empty());
+
+    // One chunk for both: the unknown system's quad is a point at the origin.
+    ParticleSystemRenderer* run[2] = {unknown->GetRenderer(), billboards->GetRenderer()};
+    EXPECT_EQ(1, ParticleSystemRenderer::RenderMultiple(run, 2, VertexInputBindings()));
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const RecordingGfxDevice::RecordedDraw& draw = device.GetDraws()[0];
+    ASSERT_EQ(8u * sizeof(ParticleVertex), draw.vertices.size());
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(Vector3f::zero, VertexPosition(draw, k)) << k;
+    EXPECT_EQ(Vector3f(-1, 1, -10), VertexPosition(draw, 4));
+    EXPECT_EQ(Vector3f(1, -1, -10), VertexPosition(draw, 6));
+    EXPECT_EQ(12u, draw.ranges[0].indexCount);
+}
+
 TEST_F(ParticleGeometryTest, SortModesOrderByDepthAndAge)
 {
     struct Case
