@@ -114,6 +114,32 @@ TEST_F(ParticleGeometryTest, ABillboardIsASquareOfItsSizeAroundItsViewPosition)
     EXPECT_TRUE(draw.world.IsIdentity());
 }
 
+TEST_F(ParticleGeometryTest, BillboardCornersRepeatTheirCoordinatesInTheTangentAndFanTheirNormals)
+{
+    ParticleSystem* system = MakeSystem("Normals");
+    ASSERT_NE(nullptr, system);
+    const ParticleSystemParticle particle = MakeParticle(Vector3f(0.0f, 0.0f, -10.0f), 2.0f);
+    system->SetParticles(&particle, 1);
+    // No bending towards the facing direction: each corner's normal points
+    // out along its diagonal, opposite corners opposite ways.
+    system->GetRenderer()->m_NormalDirection = 0.0f;
+    Draw(*system);
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const RecordingGfxDevice::RecordedDraw& draw = device.GetDraws()[0];
+    const float w = 0.70710677f;
+    const Vector3f normals[4] = {Vector3f(-w, w, 0), Vector3f(w, w, 0), Vector3f(w, -w, 0), Vector3f(-w, -w, 0)};
+    const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR((&normals[k].x)[c], VertexFloat(draw, k, 3 + c), 1e-6f) << "corner " << k << " component " << c;
+        EXPECT_FLOAT_EQ(uvs[k][0], VertexFloat(draw, k, 9)) << "corner " << k;
+        EXPECT_FLOAT_EQ(uvs[k][1], VertexFloat(draw, k, 10)) << "corner " << k;
+        EXPECT_FLOAT_EQ(0.0f, VertexFloat(draw, k, 11)) << "corner " << k;
+        EXPECT_FLOAT_EQ(0.0f, VertexFloat(draw, k, 12)) << "corner " << k;
+    }
+}
+
 TEST_F(ParticleGeometryTest, SheetFramesGiveTheTileAndTheNextOneInTheTangent)
 {
     ParticleStorage storage;
