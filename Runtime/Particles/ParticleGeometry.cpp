@@ -156,9 +156,10 @@ void WriteBillboards(const ParticleDrawParameters& p, const ParticleStorage& sto
             out[1].position = Vector3f(c.x + h * d1.x, c.y + h * d1.y, c.z);
             out[2].position = Vector3f(c.x - h * d0.x, c.y - h * d0.y, c.z);
             out[3].position = Vector3f(c.x - h * d1.x, c.y - h * d1.y, c.z);
-            // Opposite corners bend by opposite amounts.
-            const Vector3f bend0 = n.MultiplyVector3(d0) * weight;
-            const Vector3f bend1 = n.MultiplyVector3(d1) * weight;
+            // Opposite corners bend by opposite amounts; the directions lie
+            // in the view's xy plane, so the normal matrix's z column drops out.
+            const Vector3f bend0 = Vector3f(n[0] * d0.x + n[4] * d0.y, n[1] * d0.x + n[5] * d0.y, n[2] * d0.x + n[6] * d0.y) * weight;
+            const Vector3f bend1 = Vector3f(n[0] * d1.x + n[4] * d1.y, n[1] * d1.x + n[5] * d1.y, n[2] * d1.x + n[6] * d1.y) * weight;
             out[0].normal = base + bend0;
             out[1].normal = base + bend1;
             out[2].normal = base - bend0;
