@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -32,26 +33,48 @@ SheetFrame FrameAt(uint32_t frame, int tilesX, int tilesY)
     return f;
 }
 
+// Without a sheet: colour, the whole texture, and no next frame to blend
+// towards (the tangent repeats the corner's own coordinates).
+struct PlainCorner
+{
+    float uv[2];
+    float tangent[4];
+};
+const PlainCorner kPlainCorners[4] = {{{0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}},
+                                      {{1.0f, 1.0f}, {1.0f, 1.0f, 0.0f, 0.0f}},
+                                      {{1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}},
+                                      {{0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}}};
+static_assert(sizeof(PlainCorner) == sizeof(ParticleVertex) - offsetof(ParticleVertex, uv), "the vertex ends with uv and tangent");
+
+inline void WritePlainCorners(ColorRGBA32 color, ParticleVertex* v)
+{
+    v[0].color = color;
+    v[1].color = color;
+    v[2].color = color;
+    v[3].color = color;
+    for (int k = 0; k < 4; ++k)
+        std::memcpy(reinterpret_cast<uint8_t*>(&v[k]) + offsetof(ParticleVertex, uv), &kPlainCorners[k], sizeof(PlainCorner));
+}
+
 // Colour, texture coordinates and tangents of particle i's four corners
 // (v0 left-top, v1 right-top, v2 right-bottom, v3 left-bottom).
 void WriteCornerAttributes(const ParticleDrawParameters& p, const ParticleRenderValues& values, size_t i, ParticleVertex* v)
 {
-    SheetFrame current = {0.0f, 1.0f, 0.0f, 1.0f};
-    SheetFrame next = current;
-    float blend = 0.0f;
-    if (p.hasSheet)
+    const ColorRGBA32 color = values.colors[i];
+    if (!p.hasSheet)
     {
-        const float t = static_cast<float>(p.tilesX * p.tilesY) * values.sheetPositions[i];
-        const uint32_t frame = t > 0.0f ? static_cast<uint32_t>(t) : 0u;
-        current = FrameAt(frame, p.tilesX, p.tilesY);
-        next = FrameAt(frame + 1, p.tilesX, p.tilesY);
-        blend = t - static_cast<float>(frame);
+        WritePlainCorners(color, v);
+        return;
     }
+    const float t = static_cast<float>(p.tilesX * p.tilesY) * values.sheetPositions[i];
+    const uint32_t frame = t > 0.0f ? static_cast<uint32_t>(t) : 0u;
+    const SheetFrame current = FrameAt(frame, p.tilesX, p.tilesY);
+    const SheetFrame next = FrameAt(frame + 1, p.tilesX, p.tilesY);
+    const float blend = t - static_cast<float>(frame);
     const float cu[4] = {current.uLeft, current.uRight, current.uRight, current.uLeft};
     const float cv[4] = {current.vTop, current.vTop, current.vBottom, current.vBottom};
     const float nu[4] = {next.uLeft, next.uRight, next.uRight, next.uLeft};
     const float nv[4] = {next.vTop, next.vTop, next.vBottom, next.vBottom};
-    const ColorRGBA32 color = values.colors[i];
     for (int k = 0; k < 4; ++k)
     {
         v[k].color = color;
@@ -76,32 +99,76 @@ void CentreAndHalfSize(const ParticleDrawParameters& p, const ParticleStorage& s
     half = size * 0.5f;
 }
 
-Vector3f BentNormal(const ParticleDrawParameters& p, float weight, const Vector3f& direction)
+// The normals of corners 0 to 3, whose directions are a, b, -a, -b:
+// opposite corners bend by opposite amounts.
+inline void WriteBentNormals(const ParticleDrawParameters& p, const Vector3f& a, const Vector3f& b, ParticleVertex* out)
 {
-    return p.normalBase + p.normalMatrix.MultiplyVector3(direction) * weight;
+    const Vector3f bendA = p.normalMatrix.MultiplyVector3(a) * p.cornerWeight;
+    const Vector3f bendB = p.normalMatrix.MultiplyVector3(b) * p.cornerWeight;
+    out[0].normal = p.normalBase + bendA;
+    out[1].normal = p.normalBase + bendB;
+    out[2].normal = p.normalBase - bendA;
+    out[3].normal = p.normalBase - bendB;
 }
 
 void WriteBillboards(const ParticleDrawParameters& p, const ParticleStorage& storage, const ParticleRenderValues& values, size_t first,
                      size_t end, ParticleVertex* out)
 {
-    for (size_t i = first; i < end; ++i, out += 4)
+    // Held in locals: the colour bytes stored into the vertices may alias
+    // anything, which would reload every parameter per particle.
+    const Matrix4x4f m = p.positionMatrix;
+    const Matrix4x4f n = p.normalMatrix;
+    const Vector3f base = p.normalBase;
+    const float weight = p.cornerWeight;
+    const float slope = p.sizeSlope;
+    const float intercept = p.sizeIntercept;
+    const bool sheet = p.hasSheet;
+    const Vector3f* positions = storage.position.data();
+    const float* rotations = storage.rotation.data();
+    const float* sizes = values.sizes.data();
+    const ColorRGBA32* colors = values.colors.data();
+    // Sines and cosines a block ahead: the library call would otherwise
+    // spill every value held in registers once per particle.
+    const size_t kBlock = 128;
+    float sines[kBlock];
+    float cosines[kBlock];
+    for (size_t blockStart = first; blockStart < end; blockStart += kBlock)
     {
-        Vector3f c;
-        float h;
-        CentreAndHalfSize(p, storage, values, i, c, h);
-        const float sn = std::sin(storage.rotation[i]);
-        const float cs = std::cos(storage.rotation[i]);
-        const Vector3f d0(sn - cs, sn + cs, 0.0f);
-        const Vector3f d1(sn + cs, cs - sn, 0.0f);
-        out[0].position = Vector3f(c.x + h * d0.x, c.y + h * d0.y, c.z);
-        out[1].position = Vector3f(c.x + h * d1.x, c.y + h * d1.y, c.z);
-        out[2].position = Vector3f(c.x - h * d0.x, c.y - h * d0.y, c.z);
-        out[3].position = Vector3f(c.x - h * d1.x, c.y - h * d1.y, c.z);
-        out[0].normal = BentNormal(p, p.cornerWeight, d0);
-        out[1].normal = BentNormal(p, p.cornerWeight, d1);
-        out[2].normal = BentNormal(p, p.cornerWeight, -d0);
-        out[3].normal = BentNormal(p, p.cornerWeight, -d1);
-        WriteCornerAttributes(p, values, i, out);
+        const size_t blockEnd = std::min(end, blockStart + kBlock);
+        for (size_t i = blockStart; i < blockEnd; ++i)
+        {
+            sines[i - blockStart] = std::sin(rotations[i]);
+            cosines[i - blockStart] = std::cos(rotations[i]);
+        }
+        for (size_t i = blockStart; i < blockEnd; ++i, out += 4)
+        {
+            const Vector3f c = m.MultiplyPoint3(positions[i]);
+            float size = sizes[i];
+            const float limit = slope * c.z + intercept;
+            if (limit >= 0.0f && limit < size)
+                size = limit;
+            const float h = size * 0.5f;
+            const float sn = sines[i - blockStart];
+            const float cs = cosines[i - blockStart];
+            const Vector3f d0(sn - cs, sn + cs, 0.0f);
+            const Vector3f d1(sn + cs, cs - sn, 0.0f);
+            out[0].position = Vector3f(c.x + h * d0.x, c.y + h * d0.y, c.z);
+            out[1].position = Vector3f(c.x + h * d1.x, c.y + h * d1.y, c.z);
+            out[2].position = Vector3f(c.x - h * d0.x, c.y - h * d0.y, c.z);
+            out[3].position = Vector3f(c.x - h * d1.x, c.y - h * d1.y, c.z);
+            // Opposite corners bend by opposite amounts; the directions lie
+            // in the view's xy plane, so the normal matrix's z column drops out.
+            const Vector3f bend0 = Vector3f(n[0] * d0.x + n[4] * d0.y, n[1] * d0.x + n[5] * d0.y, n[2] * d0.x + n[6] * d0.y) * weight;
+            const Vector3f bend1 = Vector3f(n[0] * d1.x + n[4] * d1.y, n[1] * d1.x + n[5] * d1.y, n[2] * d1.x + n[6] * d1.y) * weight;
+            out[0].normal = base + bend0;
+            out[1].normal = base + bend1;
+            out[2].normal = base - bend0;
+            out[3].normal = base - bend1;
+            if (sheet)
+                WriteCornerAttributes(p, values, i, out);
+            else
+                WritePlainCorners(colors[i], out);
+        }
     }
 }
 
@@ -156,10 +223,7 @@ void WriteFlat(const ParticleDrawParameters& p, const ParticleStorage& storage, 
         out[1].position = c + d1 * h;
         out[2].position = c - d2 * h;
         out[3].position = c - d1 * h;
-        out[0].normal = BentNormal(p, p.cornerWeight, d2);
-        out[1].normal = BentNormal(p, p.cornerWeight, d1);
-        out[2].normal = BentNormal(p, p.cornerWeight, -d2);
-        out[3].normal = BentNormal(p, p.cornerWeight, -d1);
+        WriteBentNormals(p, d2, d1, out);
         WriteCornerAttributes(p, values, i, out);
     }
 }

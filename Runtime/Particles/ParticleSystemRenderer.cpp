@@ -10,6 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -322,6 +323,13 @@ void ParticleSystemRenderer::SetupDrawParameters(ParticleSystem& system, const M
 void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexInputBindings& bindings, ParticleVertex* destination,
                                            int count)
 {
+    // Any other mode draws nothing; in a shared chunk its quads stay collapsed.
+    if (m_RenderMode < kParticleRenderBillboard || m_RenderMode > kParticleRenderMesh)
+    {
+        if (destination != nullptr)
+            std::memset(static_cast<void*>(destination), 0, static_cast<size_t>(count) * 4 * sizeof(ParticleVertex));
+        return;
+    }
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f view;
     device.GetViewMatrix(view);
@@ -357,15 +365,11 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexI
     SetupDrawParameters(system, view, particleToWorld, !values.sheetPositions.empty(), p);
     if (destination != nullptr)
     {
+        // The shared chunk holds `count` quads: any not written stay collapsed.
         WriteParticleQuads(p, *storage, values, 0, drawn, destination);
+        std::memset(static_cast<void*>(destination + drawn * 4), 0, (static_cast<size_t>(count) - drawn) * 4 * sizeof(ParticleVertex));
         return;
     }
-    ChannelLayout layout;
-    BuildParticleVertexLayout(layout);
-    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
-    Matrix4x4f world;
-    device.GetWorldMatrix(world);
-    const Matrix4x4f identity;
     for (size_t first = 0; first < drawn;)
     {
         const size_t n = std::min(drawn - first, static_cast<size_t>(kMaxParticlesPerChunk));
@@ -375,15 +379,26 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexI
             break;
         WriteParticleQuads(p, *storage, values, first, first + n, static_cast<ParticleVertex*>(vertices));
         WriteParticleQuadIndices(indices, n);
-        DynamicVBO& vbo = device.AcquireDynamicVBO();
-        vbo.ReleaseChunk(static_cast<uint32_t>(n * 4), static_cast<uint32_t>(n * 6));
-        // The quads are in view space already.
-        device.SetViewMatrix(identity);
-        device.SetWorldMatrix(identity);
-        vbo.DrawChunk(bindings, declaration);
-        device.SetViewMatrix(view);
+        DrawQuadChunk(n, view, bindings);
         first += n;
     }
+}
+
+void ParticleSystemRenderer::DrawQuadChunk(size_t quads, const Matrix4x4f& view, const VertexInputBindings& bindings)
+{
+    GfxDevice& device = GetGfxDevice();
+    ChannelLayout layout;
+    BuildParticleVertexLayout(layout);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    Matrix4x4f world;
+    device.GetWorldMatrix(world);
+    DynamicVBO& vbo = device.AcquireDynamicVBO();
+    vbo.ReleaseChunk(static_cast<uint32_t>(quads * 4), static_cast<uint32_t>(quads * 6));
+    const Matrix4x4f identity;
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    vbo.DrawChunk(bindings, declaration);
+    device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
 }
 
@@ -616,17 +631,86 @@ void ParticleSystemRenderer::SplitIntoBatches(const int* counts, int count, std:
         batchEnds.push_back(count);
 }
 
-int ParticleSystemRenderer::RenderMultiple(ParticleSystemRenderer* const* renderers, int count)
+void ParticleSystemRenderer::DrawBatch(ParticleSystemRenderer* const* renderers, const int* counts, int count,
+                                       const VertexInputBindings& bindings)
+{
+    int64_t total = 0;
+    ParticleSystemRenderer* first = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        if (counts[i] <= 0)
+            continue;
+        total += counts[i];
+        if (first == nullptr)
+            first = renderers[i];
+    }
+    if (first == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (first->m_CustomProperties != nullptr)
+        device.SetShaderProperties(*first->m_CustomProperties);
+    Matrix4x4f view;
+    device.GetViewMatrix(view);
+    if (total > kMaxParticlesPerChunk)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (counts[i] > 0)
+                renderers[i]->DrawParticles(*ParticleSystemOf(renderers[i]->GetGameObjectPtr()), bindings, nullptr, counts[i]);
+        }
+        return;
+    }
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    const size_t quads = static_cast<size_t>(total);
+    if (!first->GetChunk(sizeof(ParticleVertex), static_cast<uint32_t>(quads * 4), static_cast<uint32_t>(quads * 6), &vertices, &indices))
+        return;
+    ParticleVertex* out = static_cast<ParticleVertex*>(vertices);
+    int joined = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (counts[i] <= 0)
+            continue;
+        renderers[i]->DrawParticles(*ParticleSystemOf(renderers[i]->GetGameObjectPtr()), bindings, out, counts[i]);
+        out += static_cast<size_t>(counts[i]) * 4;
+        ++joined;
+    }
+    WriteParticleQuadIndices(indices, quads);
+    DrawQuadChunk(quads, view, bindings);
+    if (joined > 1)
+        device.AddBatchStats(static_cast<int>(2 * total), static_cast<int>(4 * total), joined);
+}
+
+int ParticleSystemRenderer::RenderMultiple(ParticleSystemRenderer* const* renderers, int count, const VertexInputBindings& bindings)
 {
     ParticleSystem::SyncJobs();
     if (renderers == nullptr || count <= 0)
         return 0;
     std::vector<int> counts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        counts[i] = renderers[i] != nullptr ? renderers[i]->CountParticlesToDraw() : -1;
+    {
+        const ParticleSystemRenderer* r = renderers[i];
+        counts[i] = r != nullptr && r->CanBatch() ? r->CountParticlesToDraw() : -1;
+    }
     std::vector<int> batchEnds;
     SplitIntoBatches(counts.data(), count, batchEnds);
+    int start = 0;
+    for (int end : batchEnds)
+    {
+        DrawBatch(renderers + start, counts.data() + start, end - start, bindings);
+        start = end;
+    }
     return static_cast<int>(batchEnds.size());
+}
+
+void ParticleSystemRenderer::RenderMultiple(const RenderNode* nodes, int nodeCount, bool, const VertexInputBindings& bindings)
+{
+    if (nodes == nullptr || nodeCount <= 0)
+        return;
+    std::vector<ParticleSystemRenderer*> renderers(static_cast<size_t>(nodeCount));
+    for (int i = 0; i < nodeCount; ++i)
+        renderers[i] = nodes[i].renderer != nullptr ? ObjectCast<ParticleSystemRenderer>(nodes[i].renderer) : nullptr;
+    RenderMultiple(renderers.data(), nodeCount, bindings);
 }
 
 // ---- Scene and culling ------------------------------------------------------------------------

@@ -61,10 +61,13 @@ public:
     // with a destination only written there (the caller draws), else drawn
     // in chunks of the dynamic buffer.
     void DrawParticles(ParticleSystem& system, const VertexInputBindings& bindings, ParticleVertex* destination, int count);
-    bool CanBatch() const { return m_RenderMode != kParticleRenderMesh; }
+    bool CanBatch() const override { return m_RenderMode != kParticleRenderMesh; }
+    // The render loop's run of nodes sharing one material pass.
+    void RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching, const VertexInputBindings& bindings) override;
     // Draws a run of renderers that share a material pass, in as few
     // batches as the particle limit allows; returns the number of batches.
-    static int RenderMultiple(ParticleSystemRenderer* const* renderers, int count);
+    // Renderers that cannot batch are passed over.
+    static int RenderMultiple(ParticleSystemRenderer* const* renderers, int count, const VertexInputBindings& bindings);
     // The batches of a run with these particle counts: each entry is the
     // index one past the batch's last renderer. Renderers without a system
     // (count < 0) are passed over.
@@ -121,6 +124,12 @@ private:
     // Mesh mode: a copy of a cached mesh per particle, in batches of 16-bit indices.
     void DrawMeshParticles(const ParticleStorage& storage, const ParticleRenderValues& values, size_t count, const Matrix4x4f& view,
                            const Matrix4x4f& particleToWorld, const VertexInputBindings& bindings);
+    // One batch of a run: a shared chunk while the total fits, else each
+    // renderer draws itself. `counts` are the renderers' particle counts.
+    static void DrawBatch(ParticleSystemRenderer* const* renderers, const int* counts, int count, const VertexInputBindings& bindings);
+    // Releases a chunk of `quads` particle quads and draws it with identity
+    // matrices (the quads are in view space), then restores the view.
+    static void DrawQuadChunk(size_t quads, const Matrix4x4f& view, const VertexInputBindings& bindings);
     // False (reported once) when the dynamic buffer refuses a chunk.
     bool GetChunk(uint32_t stride, uint32_t vertices, uint32_t indices, void** outVertices, uint16_t** outIndices);
 };

@@ -441,22 +441,40 @@ void ParticleSystem::KillParticle(ParticleStorage& storage, size_t i)
 
 void ParticleSystem::AgeAndIntegrate(ParticleStorage& storage, size_t first, float dt)
 {
-    size_t i = first;
-    while (i < storage.array_size())
+    // Every particle ages first, with no call in the way; then the dead are
+    // taken out walking up as before: a particle moved into a freed slot
+    // has aged already, so each still ages once and dies in the same order.
+    size_t count = storage.array_size();
+    float* lifetimes = storage.lifetime.data();
+    bool anyDead = false;
+    for (size_t i = first; i < count; ++i)
     {
-        storage.lifetime[i] -= dt;
-        if (storage.lifetime[i] < 0.0f)
-            KillParticle(storage, i);
-        else
-            ++i;
+        lifetimes[i] -= dt;
+        anyDead |= lifetimes[i] < 0.0f;
     }
-    const size_t count = storage.array_size();
+    if (anyDead)
+    {
+        size_t i = first;
+        while (i < storage.array_size())
+        {
+            if (storage.lifetime[i] < 0.0f)
+                KillParticle(storage, i);
+            else
+                ++i;
+        }
+        count = storage.array_size();
+    }
+    Vector3f* positions = storage.position.data();
+    const Vector3f* velocities = storage.velocity.data();
+    const Vector3f* animated = storage.animatedVelocity.data();
     for (size_t p = first; p < count; ++p)
-        storage.position[p] = storage.position[p] + (storage.velocity[p] + storage.animatedVelocity[p]) * dt;
+        positions[p] = positions[p] + (velocities[p] + animated[p]) * dt;
     if (storage.usesRotationalSpeed)
     {
+        float* rotations = storage.rotation.data();
+        const float* speeds = storage.rotationalSpeed.data();
         for (size_t p = first; p < count; ++p)
-            storage.rotation[p] += dt * storage.rotationalSpeed[p];
+            rotations[p] += dt * speeds[p];
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLights.h"
@@ -119,6 +122,63 @@ void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pa
         entry.material->SetPass(pass, Glintor::GetGlobalShaderState(), entry.subshaderIndex & kSubshaderFromShader);
     if (bindings != nullptr)
         renderer.Render(entry.subsetIndex, *bindings);
+}
+
+namespace
+{
+BaseRenderer* RendererOf(const ForwardFrameLights& frame, const RenderQueueEntry& entry)
+{
+    SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
+    return client != nullptr ? client->GetSceneRenderer() : nullptr;
+}
+
+// How many passes from `first` on draw as one run: particle renderers that
+// can batch, with one material, subshader and pass, lit alike (no per-object
+// pixel lights) and with the same LOD fade.
+size_t BatchableRunLength(const ForwardPassList& list, const dynamic_array<RenderQueueEntry>& queue,
+                          const ForwardFrameLights& frame, size_t first)
+{
+    const ForwardPassEntry& head = list.passes[first];
+    const RenderQueueEntry& a = queue[head.queueIndex];
+    const int mode = LightModeOf(head.key);
+    const BaseRenderer* renderer = RendererOf(frame, a);
+    if (mode == Glintor::kLightModeForwardBase || mode == Glintor::kLightModeForwardAdd || renderer == nullptr ||
+        renderer->GetRendererType() != kRendererParticleSystem || !renderer->CanBatch())
+        return 1;
+    size_t end = first + 1;
+    for (; end < list.passes.size(); ++end)
+    {
+        const ForwardPassEntry& next = list.passes[end];
+        const RenderQueueEntry& b = queue[next.queueIndex];
+        const BaseRenderer* other = RendererOf(frame, b);
+        if (other == nullptr || other->GetRendererType() != kRendererParticleSystem || !other->CanBatch() ||
+            b.material != a.material || b.subshaderIndex != a.subshaderIndex || PassIndex(next.key) != PassIndex(head.key) ||
+            LightModeOf(next.key) != mode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade)
+            break;
+    }
+    return end - first;
+}
+
+// Sets the run's pass once and hands its renderers to the first one's RenderMultiple.
+void DrawEntryRun(const ForwardPassList& list, const dynamic_array<RenderQueueEntry>& queue, const ForwardFrameLights& frame,
+                  size_t first, size_t count)
+{
+    const RenderQueueEntry& head = queue[list.passes[first].queueIndex];
+    const VertexInputBindings* bindings =
+        head.material->SetPass(PassIndex(list.passes[first].key), Glintor::GetGlobalShaderState(), head.subshaderIndex & kSubshaderFromShader);
+    if (bindings == nullptr)
+        return;
+    std::vector<RenderNode> nodes(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        BaseRenderer* renderer = RendererOf(frame, queue[list.passes[first + k].queueIndex]);
+        nodes[k].worldMatrix = renderer->GetWorldMatrix();
+        nodes[k].renderer = dynamic_cast<Object*>(renderer);
+        nodes[k].subMeshIndex = queue[list.passes[first + k].queueIndex].subsetIndex;
+        nodes[k].transformType = renderer->GetTransformType();
+    }
+    RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), false, *bindings);
+}
 }
 
 bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool hasPixelLights)
@@ -300,14 +360,15 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
     noAmbient.SetZero();
-    for (const ForwardPassEntry& pass : list.passes)
+    for (size_t p = 0; p < list.passes.size(); ++p)
     {
+        const ForwardPassEntry& pass = list.passes[p];
         const RenderQueueEntry& entry = queue[pass.queueIndex];
         walk.CatchUp(entry.queue);
-        SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
-        BaseRenderer* renderer = client != nullptr ? client->GetSceneRenderer() : nullptr;
+        BaseRenderer* renderer = RendererOf(frame, entry);
         if (renderer == nullptr)
             continue;
+        const size_t run = BatchableRunLength(list, queue, frame, p);
         const ForwardLightsBlock& block = BlockOf(list, pass.queueIndex);
         const int mode = LightModeOf(pass.key);
         SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
@@ -336,6 +397,12 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         {
             device.DisableLights(0);
             ApplyObjectSphericalHarmonics(noAmbient);
+        }
+        if (run > 1)
+        {
+            DrawEntryRun(list, queue, frame, p, run);
+            p += run - 1;
+            continue;
         }
         DrawEntryPass(entry, *renderer, PassIndex(pass.key));
     }

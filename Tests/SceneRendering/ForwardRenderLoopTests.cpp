@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Tests/SceneRendering/RendererNodeClient.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -42,19 +43,7 @@ namespace forward_render_loop_tests
 {
 using Orvix::Material;
 
-// A visible node whose renderer is a real mesh renderer.
-class RendererClient : public SceneNodeClient
-{
-public:
-    explicit RendererClient(BaseRenderer& r) : renderer(&r) {}
-    AABB GetSceneWorldBounds() override { return renderer->GetWorldBounds(); }
-    void SetSceneHandle(int) override {}
-    void OnSceneBecameVisible() override {}
-    void OnSceneBecameInvisible() override {}
-    void OnSceneWillRender() override {}
-    BaseRenderer* GetSceneRenderer() override { return renderer; }
-    BaseRenderer* renderer;
-};
+using RendererClient = RendererNodeClient;
 
 // Game objects, materials and meshes made by a test, destroyed with it.
 class SceneObjects

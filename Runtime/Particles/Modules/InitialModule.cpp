@@ -1,5 +1,8 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -89,6 +92,11 @@ void InitialModule::StartFromRecord(const ParticleSystemMainState& mainState, Pa
     startColor.BuildForms(colorForms);
     const Vector3f direction(emissionMatrix.m_Data[8], emissionMatrix.m_Data[9], emissionMatrix.m_Data[10]);
     const Vector3f origin(emissionMatrix.m_Data[12], emissionMatrix.m_Data[13], emissionMatrix.m_Data[14]);
+    // Room for the whole record at once; the particles already dead are
+    // left out and the storage trimmed to those made.
+    const size_t begin = storage.array_size();
+    storage.array_resize(begin + static_cast<size_t>(std::max(record.count, 0)));
+    size_t i = begin;
     for (int k = 0; k < record.count; ++k)
     {
         const uint32_t draw = generator.Get();
@@ -102,8 +110,6 @@ void InitialModule::StartFromRecord(const ParticleSystemMainState& mainState, Pa
         // A particle that has already died is never made; its first draw is spent.
         if (lifetime < 0.0f)
             continue;
-        const size_t i = storage.array_size();
-        storage.array_resize(i + 1);
         const float size = startSize.Evaluate(t, r);
         storage.position[i] = origin;
         storage.velocity[i] = direction;
@@ -120,7 +126,9 @@ void InitialModule::StartFromRecord(const ParticleSystemMainState& mainState, Pa
             storage.axisOfRotation[i] = Vector3f(0.0f, 0.0f, 1.0f);
         for (int a = 0; a < storage.numEmitAccumulators; ++a)
             storage.emitAccumulator[a][i] = 0.0f;
+        ++i;
     }
+    storage.array_resize(i);
 }
 
 Vector3f InitialModule::ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const
@@ -137,14 +145,14 @@ void InitialModule::Update(const ParticleSystemMainState& mainState, const Parti
     const Vector3f dv = ComputeGravity(mainState, state) * dt;
     if (SqrMagnitude(dv) > 1e-8f && first < end)
     {
+        Vector3f* velocities = storage.velocity.data();
         for (size_t i = first; i < end; ++i)
-            storage.velocity[i] = storage.velocity[i] + dv;
+            velocities[i] = velocities[i] + dv;
     }
-    for (size_t i = first; i < end; ++i)
-        storage.animatedVelocity[i] = Vector3f::zero;
-    if (storage.usesRotationalSpeed)
+    if (first < end)
     {
-        for (size_t i = first; i < end; ++i)
-            storage.rotationalSpeed[i] = 0.0f;
+        std::memset(static_cast<void*>(storage.animatedVelocity.data() + first), 0, (end - first) * sizeof(Vector3f));
+        if (storage.usesRotationalSpeed)
+            std::memset(static_cast<void*>(storage.rotationalSpeed.data() + first), 0, (end - first) * sizeof(float));
     }
 }

@@ -114,6 +114,32 @@ TEST_F(ParticleGeometryTest, ABillboardIsASquareOfItsSizeAroundItsViewPosition)
     EXPECT_TRUE(draw.world.IsIdentity());
 }
 
+TEST_F(ParticleGeometryTest, BillboardCornersRepeatTheirCoordinatesInTheTangentAndFanTheirNormals)
+{
+    ParticleSystem* system = MakeSystem("Normals");
+    ASSERT_NE(nullptr, system);
+    const ParticleSystemParticle particle = MakeParticle(Vector3f(0.0f, 0.0f, -10.0f), 2.0f);
+    system->SetParticles(&particle, 1);
+    // No bending towards the facing direction: each corner's normal points
+    // out along its diagonal, opposite corners opposite ways.
+    system->GetRenderer()->m_NormalDirection = 0.0f;
+    Draw(*system);
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const RecordingGfxDevice::RecordedDraw& draw = device.GetDraws()[0];
+    const float w = 0.70710677f;
+    const Vector3f normals[4] = {Vector3f(-w, w, 0), Vector3f(w, w, 0), Vector3f(w, -w, 0), Vector3f(-w, -w, 0)};
+    const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR((&normals[k].x)[c], VertexFloat(draw, k, 3 + c), 1e-6f) << "corner " << k << " component " << c;
+        EXPECT_FLOAT_EQ(uvs[k][0], VertexFloat(draw, k, 9)) << "corner " << k;
+        EXPECT_FLOAT_EQ(uvs[k][1], VertexFloat(draw, k, 10)) << "corner " << k;
+        EXPECT_FLOAT_EQ(0.0f, VertexFloat(draw, k, 11)) << "corner " << k;
+        EXPECT_FLOAT_EQ(0.0f, VertexFloat(draw, k, 12)) << "corner " << k;
+    }
+}
+
 TEST_F(ParticleGeometryTest, SheetFramesGiveTheTileAndTheNextOneInTheTangent)
 {
     ParticleStorage storage;
@@ -167,6 +193,31 @@ TEST_F(ParticleGeometryTest, OtherModesKeepTheirShapes)
     p.renderMode = 9;
     WriteParticleQuads(p, storage, values, 0, 1, untouched);
     EXPECT_EQ(0x7f, reinterpret_cast<uint8_t*>(untouched)[0]);
+}
+
+TEST_F(ParticleGeometryTest, AnUnknownModeDrawsNothingAloneAndCollapsedQuadsInABatch)
+{
+    ParticleSystem* unknown = MakeSystem("Unknown");
+    ParticleSystem* billboards = MakeSystem("Billboards");
+    ASSERT_TRUE(unknown && billboards);
+    const ParticleSystemParticle particle = MakeParticle(Vector3f(0, 0, -10), 2.0f);
+    unknown->SetParticles(&particle, 1);
+    billboards->SetParticles(&particle, 1);
+    unknown->GetRenderer()->m_RenderMode = 9;
+    Draw(*unknown);
+    EXPECT_TRUE(device.GetDraws().empty());
+
+    // One chunk for both: the unknown system's quad is a point at the origin.
+    ParticleSystemRenderer* run[2] = {unknown->GetRenderer(), billboards->GetRenderer()};
+    EXPECT_EQ(1, ParticleSystemRenderer::RenderMultiple(run, 2, VertexInputBindings()));
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const RecordingGfxDevice::RecordedDraw& draw = device.GetDraws()[0];
+    ASSERT_EQ(8u * sizeof(ParticleVertex), draw.vertices.size());
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(Vector3f::zero, VertexPosition(draw, k)) << k;
+    EXPECT_EQ(Vector3f(-1, 1, -10), VertexPosition(draw, 4));
+    EXPECT_EQ(Vector3f(1, -1, -10), VertexPosition(draw, 6));
+    EXPECT_EQ(12u, draw.ranges[0].indexCount);
 }
 
 TEST_F(ParticleGeometryTest, SortModesOrderByDepthAndAge)

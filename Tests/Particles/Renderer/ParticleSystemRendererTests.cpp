@@ -244,8 +244,11 @@ TEST_F(ParticleSystemRendererTest, ARendererDrawsItsChildSystemsThatHaveNoRender
     grandchild->Emit(6);
     EXPECT_EQ(7, RendererOf(parent)->CountParticlesToDraw());
     EXPECT_EQ(11, RendererOf(owned)->CountParticlesToDraw());
-    ParticleSystemRenderer* run[] = {RendererOf(parent), RendererOf(owned)};
-    EXPECT_EQ(1, ParticleSystemRenderer::RenderMultiple(run, 2));
+    // Both fit one batch.
+    const int counts[] = {RendererOf(parent)->CountParticlesToDraw(), RendererOf(owned)->CountParticlesToDraw()};
+    std::vector<int> ends;
+    ParticleSystemRenderer::SplitIntoBatches(counts, 2, ends);
+    EXPECT_EQ(std::vector<int>{2}, ends);
 }
 
 TEST_F(ParticleSystemRendererTest, BoundsCoverTheSystemAndItsChildrenInTheRendererFrame)

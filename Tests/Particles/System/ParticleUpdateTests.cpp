@@ -237,6 +237,32 @@ TEST_F(ParticleUpdateTest, AgeingKillsParticlesWhenTheirLifetimeRunsOut)
         EXPECT_GE(system->GetParticles().lifetime[i], 0.0f);
 }
 
+TEST_F(ParticleUpdateTest, AStepAgesEachParticleOnceAndFillsEachDeadOnesSlotWithTheLast)
+{
+    ParticleSystem* system = MakeSystem("Slots");
+    ASSERT_NE(nullptr, system);
+    // Sizes name the particles; the first, third and a moved-in one die.
+    const float lifetimes[5] = {0.01f, 5.0f, 0.01f, 7.0f, 0.015f};
+    ParticleSystemParticle particles[5] = {};
+    for (int i = 0; i < 5; ++i)
+    {
+        particles[i].size = float(i);
+        particles[i].lifetime = particles[i].startLifetime = lifetimes[i];
+        particles[i].velocity = Vector3f(1.0f, 0.0f, 0.0f);
+    }
+    system->SetParticles(particles, 5);
+    system->UpdateStep(system->GetParticles(), 0, 0.02f);
+    const ParticleStorage& storage = system->GetParticles();
+    // Slot 0 takes 4 (dead too), then 3; slot 2 is then the end.
+    ASSERT_EQ(2u, storage.array_size());
+    EXPECT_FLOAT_EQ(3.0f, storage.size[0]);
+    EXPECT_FLOAT_EQ(1.0f, storage.size[1]);
+    EXPECT_FLOAT_EQ(7.0f - 0.02f, storage.lifetime[0]);
+    EXPECT_FLOAT_EQ(5.0f - 0.02f, storage.lifetime[1]);
+    EXPECT_FLOAT_EQ(0.02f, storage.position[0].x);
+    EXPECT_FLOAT_EQ(0.02f, storage.position[1].x);
+}
+
 TEST_F(ParticleUpdateTest, RenderValuesApplyTheColourSizeAndSheetModules)
 {
     ParticleSystem* system = MakeSystem("Drawn");
