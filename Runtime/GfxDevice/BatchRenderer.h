@@ -69,3 +69,15 @@ uint32_t BuildBatchChannelLayout(const ChannelLayout& source, uint32_t channelMa
 // Answers the vertices written.
 uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexSource& source,
                                 uint32_t firstVertex, uint32_t count, const ChannelLayout& destinationLayout, int flags);
+
+// The packed vertex kernel of the meshes module (TransformVerticesForBatch,
+// same arguments), which TransformBatchVertices hands a run to when the
+// layouts fit it: the position and its floats, the normal and tangent in
+// the position's stream, the colour and texture coordinates one block in a
+// stream of their own order. Null (the default) leaves every run to the
+// plain loop, which gives the same vertices.
+typedef void (*BatchVertexKernel)(uint8_t* destination, const Matrix4x4f& matrix, size_t vertexCount,
+                                  const uint8_t* source, int normalOffset, int tangentOffset, size_t sourceStride,
+                                  const uint8_t* copySource, size_t copyStride, size_t copyBytes, int flags);
+void SetBatchVertexKernel(BatchVertexKernel kernel);
+BatchVertexKernel GetBatchVertexKernel();

@@ -95,9 +95,119 @@ void WriteVector3(uint8_t* p, const Vector3f& v)
 }
 }
 
+namespace
+{
+BatchVertexKernel s_BatchVertexKernel = nullptr;
+
+// One run in the kernel's terms.
+struct KernelRun
+{
+    const uint8_t* source;     // the first vertex's position
+    size_t sourceStride;
+    int normalOffset;          // from the position; -1 for none
+    int tangentOffset;
+    const uint8_t* copySource; // the first vertex's colour and texture coordinates; null for none
+    size_t copyStride;
+    size_t copyBytes;
+    int flags;
+};
+
+// A normal (3) or tangent (4) of floats in the position's stream, after it.
+bool DirectionFits(const ChannelLayout& source, int channel, int dimension, int& offset)
+{
+    const ChannelInfo& position = source.channels[kShaderChannelVertex];
+    const ChannelInfo& info = source.channels[channel];
+    if (!info.IsValid() || info.stream != position.stream || info.format != kChannelFormatFloat ||
+        info.dimension != dimension || info.offset <= position.offset)
+        return false;
+    offset = info.offset - position.offset;
+    return true;
+}
+
+// Whether the run fits the kernel's packed layout, and how: anything else
+// stays with the plain loop.
+bool FitKernelRun(const BatchVertexSource& source, uint32_t firstVertex, const ChannelLayout& destination, int flags,
+                  KernelRun& run)
+{
+    const ChannelInfo* to = destination.channels;
+    const ChannelInfo* from = source.layout.channels;
+    const ChannelInfo& position = from[kShaderChannelVertex];
+    if (!to[kShaderChannelVertex].IsValid() || to[kShaderChannelVertex].offset != 0 || !position.IsValid() ||
+        position.format != kChannelFormatFloat || position.dimension != 3)
+        return false;
+    run.normalOffset = run.tangentOffset = -1;
+    run.flags = flags & 2;
+    uint32_t at = 12;
+    if (to[kShaderChannelNormal].IsValid())
+    {
+        if (to[kShaderChannelNormal].offset != at || !DirectionFits(source.layout, kShaderChannelNormal, 3, run.normalOffset))
+            return false;
+        at += 12;
+    }
+    // Colour and texture coordinates: copied as one block, or a white colour
+    // the source lacks written by the kernel ahead of it.
+    uint32_t blockStart = at;
+    int blockStream = -1;
+    int shift = 0; // source offset minus destination offset, the same for the whole block
+    for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
+    {
+        if (!to[channel].IsValid())
+            continue;
+        if (to[channel].offset != at)
+            return false;
+        if (!from[channel].IsValid())
+        {
+            if (channel != kShaderChannelColor || (flags & 1) == 0)
+                return false;
+            run.flags |= 1;
+            at += 4;
+            blockStart = at;
+            continue;
+        }
+        if (from[channel].format != to[channel].format || from[channel].dimension != to[channel].dimension)
+            return false;
+        if (blockStream < 0)
+        {
+            blockStream = from[channel].stream;
+            shift = int(from[channel].offset) - int(to[channel].offset);
+        }
+        else if (from[channel].stream != blockStream || int(from[channel].offset) - int(to[channel].offset) != shift)
+            return false;
+        at += to[channel].dimension * GetVertexChannelFormatSize(to[channel].format);
+    }
+    run.copyBytes = at - blockStart;
+    if (run.copyBytes % 4 != 0)
+        return false;
+    if (to[kShaderChannelTangent].IsValid() &&
+        (to[kShaderChannelTangent].offset != at || !DirectionFits(source.layout, kShaderChannelTangent, 4, run.tangentOffset)))
+        return false;
+    run.sourceStride = source.strides[position.stream];
+    run.source = source.streams[position.stream] + size_t(firstVertex) * run.sourceStride + position.offset;
+    run.copySource = nullptr;
+    run.copyStride = 0;
+    if (run.copyBytes != 0)
+    {
+        run.copyStride = source.strides[blockStream];
+        run.copySource = source.streams[blockStream] + size_t(firstVertex) * run.copyStride + blockStart + shift;
+    }
+    return run.source != nullptr && (run.copyBytes == 0 || run.copySource != nullptr);
+}
+}
+
+void SetBatchVertexKernel(BatchVertexKernel kernel) { s_BatchVertexKernel = kernel; }
+
+BatchVertexKernel GetBatchVertexKernel() { return s_BatchVertexKernel; }
+
 uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexSource& source,
                                 uint32_t firstVertex, uint32_t count, const ChannelLayout& destinationLayout, int flags)
 {
+    KernelRun run;
+    if (s_BatchVertexKernel != nullptr && count != 0 && FitKernelRun(source, firstVertex, destinationLayout, flags, run))
+    {
+        s_BatchVertexKernel(destination, matrix, count, run.source, run.normalOffset, run.tangentOffset, run.sourceStride,
+                            run.copySource, run.copyStride, run.copyBytes, run.flags);
+        return count;
+    }
     // The channels written, found once per mesh: where each goes in the
     // destination vertex and where its first source vertex is.
     struct ActiveChannel

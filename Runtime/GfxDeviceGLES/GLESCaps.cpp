@@ -449,8 +449,8 @@ void InitGLES30Caps(GpuCapabilities& caps)
     caps.renderLoopSwitchA = false;
     caps.hasTwoSidedStencil = true;
     caps.renderLoopSwitchB = false;
-    // GPU skinning (transform feedback) is not built: nothing may ask for it yet.
-    caps.hasGPUSkinning = false;
+    // Transform feedback is core in OpenGL ES 3.0: skinning runs on the device.
+    caps.hasGPUSkinning = true;
     caps.has16BitFloatVertex = true;
     caps.meshSwitch = false;
     caps.noShadowCascades = false;

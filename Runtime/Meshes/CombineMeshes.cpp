@@ -94,6 +94,32 @@ inline void StoreFloats(uint8_t* out, const float* values, size_t count)
     }
 }
 
+// `count` rows of `dimension` floats from a strided channel into the
+// target's; the size is chosen once, outside the loop.
+void CopyFloatRows(uint8_t* out, size_t outStride, const FloatChannel& in, uint32_t count, int dimension)
+{
+    const uint8_t* read = in.pointer;
+    switch (dimension)
+    {
+        case 2:
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+                memcpy(out, read, 8);
+            break;
+        case 3:
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+                memcpy(out, read, 12);
+            break;
+        case 4:
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+                memcpy(out, read, 16);
+            break;
+        default:
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+                memcpy(out, read, dimension * sizeof(float));
+            break;
+    }
+}
+
 float Determinant3x3(const Matrix4x4f& m)
 {
     return m.Get(0, 0) * (m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1)) -
@@ -133,131 +159,113 @@ DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
     return out;
 }
 
-void WritePositions(const PlacedInstances& instances, Mesh& target, bool useTransforms, std::vector<float>& scratch)
+// Each writer fills one instance's vertices of one channel of the target.
+void WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out, bool useTransforms,
+                    std::vector<float>& scratch)
 {
-    const VertexChannelIterator out = target.GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
-    for (const PlacedInstance& placed : instances)
-    {
-        const CombineInstanceRecord& instance = *placed.instance;
-        const uint32_t offset = placed.offset, count = placed.count;
-        const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
-        if (useTransforms)
-            TransformPointArrayStrided(instance.transform, in.pointer, static_cast<int>(in.stride), out.At(offset),
-                                       static_cast<int>(out.stride), static_cast<int>(count));
-        else
-            for (uint32_t v = 0; v < count; ++v)
-                StoreFloats(out.At(offset + v), in.At(v), 3);
-    }
+    const CombineInstanceRecord& instance = *placed.instance;
+    const uint32_t offset = placed.offset, count = placed.count;
+    const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
+    if (useTransforms)
+        TransformPointArrayStrided(instance.transform, in.pointer, static_cast<int>(in.stride), out.At(offset),
+                                   static_cast<int>(out.stride), static_cast<int>(count));
+    else
+        CopyFloatRows(out.At(offset), out.stride, in, count, 3);
 }
 
 // Normals (dimension 3) or tangents (dimension 4, w kept).
-void WriteDirections(const PlacedInstances& instances, Mesh& target, int channel, bool useTransforms,
+void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& out, int channel, bool useTransforms,
                      std::vector<float>& scratch)
 {
     const bool normals = channel == VertexChannel::Normal;
     const int dimension = normals ? 3 : 4;
-    const VertexChannelIterator out = target.GetChannelIterator(channel, VertexComponentFormat::Float32, dimension);
     const float fallback[4] = {normals ? 0.0f : 1.0f, normals ? 1.0f : 0.0f, 0.0f, 1.0f};
-    for (const PlacedInstance& placed : instances)
+    const CombineInstanceRecord& instance = *placed.instance;
+    const uint32_t offset = placed.offset, count = placed.count;
+    const Mesh& source = ChannelSource(instance, channel);
+    if (!source.GetVertexData().HasChannel(channel))
     {
-        const CombineInstanceRecord& instance = *placed.instance;
-        const uint32_t offset = placed.offset, count = placed.count;
-        const Mesh& source = ChannelSource(instance, channel);
-        if (!source.GetVertexData().HasChannel(channel))
-        {
-            for (uint32_t v = 0; v < count; ++v)
-                StoreFloats(out.At(offset + v), fallback, dimension);
-            continue;
-        }
-        const FloatChannel in = ReadFloatChannel(source, channel, dimension, scratch);
-        if (!useTransforms)
-        {
-            for (uint32_t v = 0; v < count; ++v)
-                StoreFloats(out.At(offset + v), in.At(v), dimension);
-            continue;
-        }
-        const DirectionTransform transform = MakeDirectionTransform(instance.transform);
-        const Matrix3x3f& matrix = normals ? transform.normalMatrix : transform.matrix;
-        const bool renormalize = transform.scale == kNonUniformScale;
-        const size_t bytes = normals ? 12 : 16;
-        uint8_t* write = out.At(offset);
-        for (uint32_t v = 0; v < count; ++v, write += out.stride)
-        {
-            const float* d = in.At(v);
-            Vector3f turned = matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2]));
-            if (renormalize)
-                turned = NormalizeOrZero(turned);
-            const float values[4] = {turned.x, turned.y, turned.z, normals ? 0.0f : d[3]};
-            if (bytes == 12)
-                memcpy(write, values, 12);
-            else
-                memcpy(write, values, 16);
-        }
+        for (uint32_t v = 0; v < count; ++v)
+            StoreFloats(out.At(offset + v), fallback, dimension);
+        return;
+    }
+    const FloatChannel in = ReadFloatChannel(source, channel, dimension, scratch);
+    if (!useTransforms)
+    {
+        CopyFloatRows(out.At(offset), out.stride, in, count, dimension);
+        return;
+    }
+    const DirectionTransform transform = MakeDirectionTransform(instance.transform);
+    const Matrix3x3f& matrix = normals ? transform.normalMatrix : transform.matrix;
+    const bool renormalize = transform.scale == kNonUniformScale;
+    uint8_t* write = out.At(offset);
+    const uint8_t* read = in.pointer;
+    // The tangent's w follows the turned direction unchanged.
+    for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+    {
+        const float* d = reinterpret_cast<const float*>(read);
+        Vector3f turned = matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2]));
+        if (renormalize)
+            turned = NormalizeOrZero(turned);
+        memcpy(write, &turned, 12);
+        if (!normals)
+            memcpy(write + 12, d + 3, 4);
     }
 }
 
-void WriteUVs(const PlacedInstances& instances, Mesh& target, int set, int dimension, std::vector<float>& scratch)
+void WriteUVs(const PlacedInstance& placed, const VertexChannelIterator& out, int set, int dimension,
+              std::vector<float>& scratch)
 {
     const int channel = VertexChannel::UV0 + set;
-    const VertexChannelIterator out = target.GetChannelIterator(channel, VertexComponentFormat::Float32, dimension);
-    for (const PlacedInstance& placed : instances)
+    const CombineInstanceRecord& instance = *placed.instance;
+    const uint32_t offset = placed.offset, count = placed.count;
+    const Mesh& source = ChannelSource(instance, channel);
+    // This set, or the highest lower set the source has.
+    int from = set;
+    while (from >= 0 && !source.GetVertexData().HasChannel(VertexChannel::UV0 + from))
+        --from;
+    const int sourceDimension = from >= 0 ? std::min(ChannelDimension(source, VertexChannel::UV0 + from), dimension) : 0;
+    FloatChannel in = {nullptr, 0};
+    if (from >= 0)
+        in = ReadFloatChannel(source, VertexChannel::UV0 + from, sourceDimension, scratch);
+    const Vector4f* scaleOffset = nullptr;
+    if (dimension == 2 && set == 1 && !IsIdentityScaleOffset(instance.lightmapScaleOffset))
+        scaleOffset = &instance.lightmapScaleOffset;
+    if (dimension == 2 && set == 2 && !IsIdentityScaleOffset(instance.realtimeLightmapScaleOffset))
+        scaleOffset = &instance.realtimeLightmapScaleOffset;
+    if (scaleOffset == nullptr && sourceDimension == dimension)
     {
-        const CombineInstanceRecord& instance = *placed.instance;
-        const uint32_t offset = placed.offset, count = placed.count;
-        const Mesh& source = ChannelSource(instance, channel);
-        // This set, or the highest lower set the source has.
-        int from = set;
-        while (from >= 0 && !source.GetVertexData().HasChannel(VertexChannel::UV0 + from))
-            --from;
-        const int sourceDimension = from >= 0 ? std::min(ChannelDimension(source, VertexChannel::UV0 + from), dimension) : 0;
-        FloatChannel in = {nullptr, 0};
-        if (from >= 0)
-            in = ReadFloatChannel(source, VertexChannel::UV0 + from, sourceDimension, scratch);
-        const Vector4f* scaleOffset = nullptr;
-        if (dimension == 2 && set == 1 && !IsIdentityScaleOffset(instance.lightmapScaleOffset))
-            scaleOffset = &instance.lightmapScaleOffset;
-        if (dimension == 2 && set == 2 && !IsIdentityScaleOffset(instance.realtimeLightmapScaleOffset))
-            scaleOffset = &instance.realtimeLightmapScaleOffset;
-        if (scaleOffset == nullptr && sourceDimension == dimension)
+        CopyFloatRows(out.At(offset), out.stride, in, count, dimension);
+        return;
+    }
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        float values[4] = {0, 0, 0, 0};
+        if (sourceDimension > 0)
+            memcpy(values, in.At(v), sourceDimension * sizeof(float));
+        if (scaleOffset != nullptr)
         {
-            for (uint32_t v = 0; v < count; ++v)
-                StoreFloats(out.At(offset + v), in.At(v), dimension);
-            continue;
+            values[0] = values[0] * scaleOffset->x + scaleOffset->z;
+            values[1] = values[1] * scaleOffset->y + scaleOffset->w;
         }
-        for (uint32_t v = 0; v < count; ++v)
-        {
-            float values[4] = {0, 0, 0, 0};
-            if (sourceDimension > 0)
-                memcpy(values, in.At(v), sourceDimension * sizeof(float));
-            if (scaleOffset != nullptr)
-            {
-                values[0] = values[0] * scaleOffset->x + scaleOffset->z;
-                values[1] = values[1] * scaleOffset->y + scaleOffset->w;
-            }
-            StoreFloats(out.At(offset + v), values, dimension);
-        }
+        StoreFloats(out.At(offset + v), values, dimension);
     }
 }
 
-void WriteColors(const PlacedInstances& instances, Mesh& target)
+void WriteColors(const PlacedInstance& placed, const VertexChannelIterator& out, std::vector<ColorRGBA32>& colors)
 {
-    const VertexChannelIterator out = target.GetChannelIterator(VertexChannel::Color, VertexComponentFormat::UNorm8, 4);
-    std::vector<ColorRGBA32> colors;
-    for (const PlacedInstance& placed : instances)
+    const CombineInstanceRecord& instance = *placed.instance;
+    const uint32_t offset = placed.offset, count = placed.count;
+    const Mesh& source = ChannelSource(instance, VertexChannel::Color);
+    if (source.GetVertexData().HasChannel(VertexChannel::Color))
     {
-        const CombineInstanceRecord& instance = *placed.instance;
-        const uint32_t offset = placed.offset, count = placed.count;
-        const Mesh& source = ChannelSource(instance, VertexChannel::Color);
-        if (source.GetVertexData().HasChannel(VertexChannel::Color))
-        {
-            colors.resize(count);
-            source.ExtractColors32(colors.data());
-        }
-        else
-            colors.assign(count, ColorRGBA32(255, 255, 255, 255));
-        for (uint32_t v = 0; v < count; ++v)
-            memcpy(out.At(offset + v), &colors[v], 4);
+        colors.resize(count);
+        source.ExtractColors32(colors.data());
     }
+    else
+        colors.assign(count, ColorRGBA32(255, 255, 255, 255));
+    for (uint32_t v = 0; v < count; ++v)
+        memcpy(out.At(offset + v), &colors[v], 4);
 }
 
 void WriteSkin(const CombineInstanceRecords& instances, Mesh& target, uint32_t vertexTotal, uint32_t bindPoseTotal)
@@ -387,11 +395,16 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
     int uvDimensions[4] = {0, 0, 0, 0};
     bool skinned = false;
     uint32_t bindPoseTotal = 0;
+    PlacedInstances placed;
+    placed.reserve(instances.size());
     for (const CombineInstanceRecord& instance : instances)
     {
         if (!IsValidCombineInstance(instance))
             continue;
-        total += static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        // Offsets past the 16-bit range are never used: the total is refused below.
+        placed.push_back(PlacedInstance{&instance, static_cast<uint32_t>(total), count});
+        total += count;
         uint32_t set = InstanceChannels(instance);
         int dimensions[4];
         for (int i = 0; i < 4; ++i)
@@ -445,29 +458,55 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
     if (skinned)
         WriteSkin(instances, target, vertexCount, bindPoseTotal);
 
-    PlacedInstances placed;
-    uint32_t offset = 0;
-    for (const CombineInstanceRecord& instance : instances)
-    {
-        if (!IsValidCombineInstance(instance))
-            continue;
-        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
-        placed.push_back(PlacedInstance{&instance, offset, count});
-        offset += count;
-    }
-    std::vector<float> scratch;
-    WritePositions(placed, target, useTransforms, scratch);
-    if (channels & (1u << VertexChannel::Normal))
-        WriteDirections(placed, target, VertexChannel::Normal, useTransforms, scratch);
-    if (channels & (1u << VertexChannel::Tangent))
-        WriteDirections(placed, target, VertexChannel::Tangent, useTransforms, scratch);
+    // Instance by instance, every channel of it together: its part of the
+    // interleaved vertices stays in cache while each channel is written.
+    const bool hasNormals = (channels & (1u << VertexChannel::Normal)) != 0;
+    const bool hasTangents = (channels & (1u << VertexChannel::Tangent)) != 0;
+    const bool hasColors = (channels & (1u << VertexChannel::Color)) != 0;
+    const VertexChannelIterator positions = target.GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
+    VertexChannelIterator normals = {}, tangents = {}, colors = {}, uvs[4] = {};
+    if (hasNormals)
+        normals = target.GetChannelIterator(VertexChannel::Normal, VertexComponentFormat::Float32, 3);
+    if (hasTangents)
+        tangents = target.GetChannelIterator(VertexChannel::Tangent, VertexComponentFormat::Float32, 4);
+    if (hasColors)
+        colors = target.GetChannelIterator(VertexChannel::Color, VertexComponentFormat::UNorm8, 4);
     for (int i = 0; i < 4; ++i)
         if (channels & (1u << (VertexChannel::UV0 + i)))
-            WriteUVs(placed, target, i, formats[VertexChannel::UV0 + i].dimension, scratch);
-    if (channels & (1u << VertexChannel::Color))
-        WriteColors(placed, target);
+            uvs[i] = target.GetChannelIterator(VertexChannel::UV0 + i, VertexComponentFormat::Float32,
+                                               formats[VertexChannel::UV0 + i].dimension);
+    std::vector<float> scratch;
+    std::vector<ColorRGBA32> colorScratch;
+    for (const PlacedInstance& instance : placed)
+    {
+        WritePositions(instance, positions, useTransforms, scratch);
+        if (hasNormals)
+            WriteDirections(instance, normals, VertexChannel::Normal, useTransforms, scratch);
+        if (hasTangents)
+            WriteDirections(instance, tangents, VertexChannel::Tangent, useTransforms, scratch);
+        for (int i = 0; i < 4; ++i)
+            if (channels & (1u << (VertexChannel::UV0 + i)))
+                WriteUVs(instance, uvs[i], i, formats[VertexChannel::UV0 + i].dimension, scratch);
+        if (hasColors)
+            WriteColors(instance, colors, colorScratch);
+    }
     target.MarkDataChanged(channels, false);
     return true;
+}
+
+namespace
+{
+// Indices offset by `base`, in reverse order for a mirroring transform.
+template<class Index>
+void AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+{
+    if (!mirrored)
+        for (size_t k = 0; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + in[k]);
+    else
+        for (size_t k = 0; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+}
 }
 
 size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool useVertexOffsets,
@@ -478,15 +517,20 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
         return 0;
     const uint32_t base = useVertexOffsets ? static_cast<uint32_t>(instance.vertexOffset) : runningVertexOffset;
     runningVertexOffset += static_cast<uint32_t>(mesh.GetVertexCount());
+    const bool mirrored = Determinant3x3(instance.transform) < 0.0f;
+    // A triangle list is read where it is stored; other topologies are
+    // turned into one first.
+    const SubMesh& sub = mesh.GetSubMesh(instance.subMeshIndex);
+    const uint16_t* stored = mesh.GetSubMeshIndexPointer(instance.subMeshIndex);
+    if (sub.topology == kMeshTopologyTriangles && stored != nullptr)
+    {
+        const size_t n = sub.indexCount;
+        AppendRebased(stored, n, base, mirrored, out);
+        return n;
+    }
     mesh.GetSubMeshTriangles(instance.subMeshIndex, scratch);
-    const size_t n = scratch.size();
-    if (Determinant3x3(instance.transform) >= 0.0f)
-        for (size_t k = 0; k < n; ++k)
-            out[k] = static_cast<uint16_t>(base + scratch[k]);
-    else
-        for (size_t k = 0; k < n; ++k)
-            out[k] = static_cast<uint16_t>(base + scratch[n - 1 - k]);
-    return n;
+    AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
+    return scratch.size();
 }
 
 void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,

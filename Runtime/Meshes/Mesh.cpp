@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Core/Allocator/HandleAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -193,27 +196,83 @@ void Mesh::RecalculateBounds()
 
 namespace
 {
-// Grows [min, max] over positions; false when nothing was seen.
+// Grows [min, max] over positions; false when nothing was seen. Six plain
+// floats stay in registers through the loops over whole meshes.
 struct BoundsAccumulator
 {
-    Vector3f min = Vector3f(INFINITY, INFINITY, INFINITY);
-    Vector3f max = Vector3f(-INFINITY, -INFINITY, -INFINITY);
+    float minX = INFINITY, minY = INFINITY, minZ = INFINITY;
+    float maxX = -INFINITY, maxY = -INFINITY, maxZ = -INFINITY;
     bool any = false;
 
+    void Add(const float* p)
+    {
+        minX = std::min(minX, p[0]);
+        minY = std::min(minY, p[1]);
+        minZ = std::min(minZ, p[2]);
+        maxX = std::max(maxX, p[0]);
+        maxY = std::max(maxY, p[1]);
+        maxZ = std::max(maxZ, p[2]);
+    }
     void Add(const Vector3f& p)
     {
-        min = Vector3f(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-        max = Vector3f(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+        const float values[3] = {p.x, p.y, p.z};
+        Add(values);
         any = true;
     }
+    void Merge(const BoundsAccumulator& other)
+    {
+        minX = std::min(minX, other.minX);
+        minY = std::min(minY, other.minY);
+        minZ = std::min(minZ, other.minZ);
+        maxX = std::max(maxX, other.maxX);
+        maxY = std::max(maxY, other.maxY);
+        maxZ = std::max(maxZ, other.maxZ);
+        any = any || other.any;
+    }
+    // Positions 0 .. count - 1, or those `indices` name (every one in range).
+    // Two accumulators halve the chains of dependent min and max.
+    void AddAll(const VertexChannelIterator& it, const uint16_t* indices, uint32_t count);
     AABB Box() const
     {
         AABB box;
         if (any)
-            box.FromMinMax(min, max);
+            box.FromMinMax(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ));
         return box;
     }
 };
+
+const float* PositionAt(const VertexChannelIterator& it, uint32_t vertex)
+{
+    return reinterpret_cast<const float*>(it.At(vertex));
+}
+
+void BoundsAccumulator::AddAll(const VertexChannelIterator& it, const uint16_t* indices, uint32_t count)
+{
+    BoundsAccumulator odd;
+    uint32_t i = 0;
+    if (indices != nullptr)
+    {
+        for (; i + 2 <= count; i += 2)
+        {
+            Add(PositionAt(it, indices[i]));
+            odd.Add(PositionAt(it, indices[i + 1]));
+        }
+        if (i < count)
+            Add(PositionAt(it, indices[i]));
+    }
+    else
+    {
+        for (; i + 2 <= count; i += 2)
+        {
+            Add(PositionAt(it, i));
+            odd.Add(PositionAt(it, i + 1));
+        }
+        if (i < count)
+            Add(PositionAt(it, i));
+    }
+    Merge(odd);
+    any = any || count != 0;
+}
 
 Vector3f ReadPosition(const VertexChannelIterator& it, uint32_t vertex)
 {
@@ -223,6 +282,39 @@ Vector3f ReadPosition(const VertexChannelIterator& it, uint32_t vertex)
 }
 }
 
+void GetIndexRange(const uint16_t* indices, uint32_t count, uint32_t& lowest, uint32_t& highest)
+{
+    uint16_t low = 0xFFFF, high = 0;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time. SSE2 has signed 16-bit min and max only: flipping the
+    // top bit maps unsigned order onto signed order.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i lows = _mm_set1_epi16(0x7FFF), highs = _mm_set1_epi16(static_cast<short>(0x8000));
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
+        lows = _mm_min_epi16(lows, v);
+        highs = _mm_max_epi16(highs, v);
+    }
+    uint16_t lanes[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(lows, flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 8), _mm_xor_si128(highs, flip));
+    for (int k = 0; k < 8; ++k)
+    {
+        low = std::min(low, lanes[k]);
+        high = std::max(high, lanes[8 + k]);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        low = std::min(low, indices[i]);
+        high = std::max(high, indices[i]);
+    }
+    lowest = low;
+    highest = high;
+}
+
 void Mesh::RecalculateLocalBounds()
 {
     const VertexChannelIterator positions = GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
@@ -230,8 +322,7 @@ void Mesh::RecalculateLocalBounds()
     BoundsAccumulator bounds;
     if (positions.pointer != nullptr)
     {
-        for (uint32_t v = 0; v < count; ++v)
-            bounds.Add(ReadPosition(positions, v));
+        bounds.AddAll(positions, nullptr, count);
         for (const BlendShapeVertex& delta : m_Shapes.vertices)
         {
             if (delta.index < count)
@@ -249,12 +340,20 @@ void Mesh::RecalculateSubMeshBounds(size_t submesh)
     const uint16_t* indices = GetSubMeshIndexPointer(submesh);
     const uint32_t count = static_cast<uint32_t>(GetVertexCount());
     BoundsAccumulator bounds;
-    if (indices != nullptr && positions.pointer != nullptr)
+    const uint32_t indexCount = m_SubMeshes[submesh].indexCount;
+    if (indices != nullptr && positions.pointer != nullptr && indexCount != 0)
     {
-        for (uint32_t i = 0; i < m_SubMeshes[submesh].indexCount; ++i)
+        // One pass finds whether every index is in range; then the gather
+        // needs no check per index.
+        uint32_t lowest, highest;
+        GetIndexRange(indices, indexCount, lowest, highest);
+        if (highest < count)
+            bounds.AddAll(positions, indices, indexCount);
+        else
         {
-            if (indices[i] < count)
-                bounds.Add(ReadPosition(positions, indices[i]));
+            for (uint32_t i = 0; i < indexCount; ++i)
+                if (indices[i] < count)
+                    bounds.Add(ReadPosition(positions, indices[i]));
         }
     }
     m_SubMeshes[submesh].localAABB = bounds.Box();

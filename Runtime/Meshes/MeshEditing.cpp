@@ -206,9 +206,10 @@ void Mesh::UpdateSubMeshVertexRange(size_t submesh)
         sub.firstVertex = sub.vertexCount = 0;
         return;
     }
-    const auto range = std::minmax_element(indices, indices + sub.indexCount);
-    sub.firstVertex = *range.first;
-    sub.vertexCount = *range.second - *range.first + 1u;
+    uint32_t lowest, highest;
+    GetIndexRange(indices, sub.indexCount, lowest, highest);
+    sub.firstVertex = lowest;
+    sub.vertexCount = highest - lowest + 1u;
 }
 
 bool Mesh::SetIndices(size_t submesh, const void* indices, uint32_t count, int topology, int options)
@@ -232,30 +233,34 @@ bool Mesh::SetIndices(size_t submesh, const void* indices, uint32_t count, int t
     }
     const bool shorts = (options & kMeshIndices16Bit) != 0;
     const uint32_t vertexCount = static_cast<uint32_t>(GetVertexCount());
-    if ((options & kMeshIndicesDontCopy) == 0)
+    if ((options & kMeshIndicesDontCopy) == 0 && count != 0)
     {
-        for (uint32_t i = 0; i < count; ++i)
+        // The largest index decides; one pass over the input.
+        uint32_t lowest = 0, largest = 0;
+        if (shorts)
+            GetIndexRange(static_cast<const uint16_t*>(indices), count, lowest, largest);
+        else
+            largest = *std::max_element(static_cast<const uint32_t*>(indices), static_cast<const uint32_t*>(indices) + count);
+        if (largest >= vertexCount)
         {
-            const uint32_t index = shorts ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
-            if (index >= vertexCount)
-            {
-                char message[192];
-                snprintf(message, sizeof(message),
-                         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, "
-                         "VertexCount: %d",
-                         static_cast<int>(count), static_cast<int>(vertexCount));
-                ErrorStringWithContext(message, GetInstanceID());
-                return false;
-            }
+            char message[192];
+            snprintf(message, sizeof(message),
+                     "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, "
+                     "VertexCount: %d",
+                     static_cast<int>(count), static_cast<int>(vertexCount));
+            ErrorStringWithContext(message, GetInstanceID());
+            return false;
         }
     }
     ReplaceSubMeshIndexData(submesh, count, topology);
     if ((options & kMeshIndicesDontCopy) == 0 && count != 0)
     {
         uint16_t* out = reinterpret_cast<uint16_t*>(m_SharedData->m_IndexBuffer.data() + m_SubMeshes[submesh].firstByte);
-        for (uint32_t i = 0; i < count; ++i)
-            out[i] = shorts ? static_cast<const uint16_t*>(indices)[i]
-                            : static_cast<uint16_t>(static_cast<const uint32_t*>(indices)[i]);
+        if (shorts)
+            memcpy(out, indices, count * sizeof(uint16_t));
+        else
+            for (uint32_t i = 0; i < count; ++i)
+                out[i] = static_cast<uint16_t>(static_cast<const uint32_t*>(indices)[i]);
     }
     SubMesh& sub = m_SubMeshes[submesh];
     if (options & kMeshIndicesWholeMeshRange)

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/TrailRenderer.h"
+#include "Runtime/Meshes/VertexTransformKernels.h"
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Textures/Sprite.h"
 
@@ -148,4 +150,5 @@ void RegisterEngineModule_Meshes()
     OverrideRegisterClassFunction(ClassID_SkinnedMeshRenderer, &RegisterClass_SkinnedMeshRenderer,
                                   &InitializeClass_SkinnedMeshRenderer, nullptr, &CleanupClass_SkinnedMeshRenderer);
     GetRendererServicesSlot().Install(&s_MeshesRendererServices);
+    SetBatchVertexKernel(&TransformVerticesForBatch);
 }

@@ -60,7 +60,7 @@ TEST_F(GLESCreationTest, OpenGLES3MakesTheLevelThreeDeviceAndInstallsTheDeviceSe
     EXPECT_EQ(4, caps.gles.maxSamples);
     EXPECT_TRUE(caps.gles.hasUniformBuffers);
     EXPECT_TRUE(caps.gles.hasTexStorage);
-    EXPECT_FALSE(caps.hasGPUSkinning);
+    EXPECT_TRUE(caps.hasGPUSkinning) << "transform feedback is core in 3.0";
     EXPECT_NE(EngineString::npos, caps.rendererString.find("llvmpipe"));
 
     EXPECT_TRUE(console.Contains("GLES:     3\n"));
@@ -79,6 +79,7 @@ TEST_F(GLESCreationTest, OpenGLES2MakesTheLevelTwoDevice)
     EXPECT_EQ(kGfxRendererOpenGLES20, GetGfxDevice().GetRenderer());
     EXPECT_EQ(200, GetGraphicsCaps().gles.featureLevel);
     EXPECT_FALSE(GetGraphicsCaps().gles.hasUniformBuffers);
+    EXPECT_FALSE(GetGraphicsCaps().hasGPUSkinning);
     EXPECT_TRUE(console.Contains("Creating OpenGLES2.0 graphics device\n"));
 }
 

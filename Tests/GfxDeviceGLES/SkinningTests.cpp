@@ -101,6 +101,8 @@ void ExpectFloats(const std::vector<float>& expected, const std::vector<float>& 
 
 TEST_F(SkinningTest, OnlyADeviceWithGPUSkinningMakesPoseBuffers)
 {
+    EXPECT_TRUE(GetGraphicsCaps().hasGPUSkinning) << "OpenGL ES 3.0 offers it";
+    GetGraphicsCaps().hasGPUSkinning = false;
     EXPECT_EQ(nullptr, device->CreateGPUSkinPoseBuffer());
     GetGraphicsCaps().hasGPUSkinning = true;
     GPUSkinPoseBuffer* pose = device->CreateGPUSkinPoseBuffer();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -375,5 +376,97 @@ TEST_F(MeshEditingTest, KnownSubmeshBoundsAreTakenAsGivenAndAMissingSubmeshIsRef
     CapturedConsole console;
     EXPECT_FALSE(mesh().SetSubMeshBounds(2, given));
     EXPECT_EQ(1, console.Count("Submesh index out of bounds.")) << console.Text();
+}
+}
+
+namespace mesh_editing_tests
+{
+struct IndexRangeCase
+{
+    std::vector<uint16_t> indices;
+    uint32_t lowest, highest;
+};
+
+// Lengths around the eight-wide blocks, and values either side of 0x8000
+// (where signed and unsigned order part).
+TEST(IndexRange, SmallestAndLargestOfAnyLength)
+{
+    const IndexRangeCase cases[] = {
+        {{5}, 5, 5},
+        {{3, 0x8000, 0x7FFF, 9, 1, 2, 4}, 1, 0x8000},
+        {{0xFFFF, 0, 1, 2, 3, 4, 5, 6}, 0, 0xFFFF},
+        {{10, 11, 12, 13, 14, 15, 16, 17, 0xFFFE}, 10, 0xFFFE},
+        {{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 2}, 2, 9},
+        {{0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8008, 0x8009, 0x800A}, 0x8001, 0x800A},
+    };
+    for (const IndexRangeCase& c : cases)
+    {
+        uint32_t lowest = 0, highest = 0;
+        GetIndexRange(c.indices.data(), static_cast<uint32_t>(c.indices.size()), lowest, highest);
+        EXPECT_EQ(c.lowest, lowest) << c.indices.size() << " indices";
+        EXPECT_EQ(c.highest, highest) << c.indices.size() << " indices";
+    }
+}
+
+// The bounds of the mesh and of a submesh over odd and even counts equal
+// the plain minimum and maximum of what they cover.
+TEST_F(MeshEditingTest, BoundsCoverEveryVertexAndEveryIndexedVertex)
+{
+    for (uint32_t count : {1u, 2u, 7u, 33u})
+    {
+        SCOPED_TRACE(count);
+        std::vector<Vector3f> positions(count);
+        for (uint32_t i = 0; i < count; ++i)
+            positions[i] = Vector3f(float((i * 7) % 11) - 5.0f, float((i * 3) % 5), -float(i));
+        ASSERT_TRUE(mesh().SetVertices(positions.data(), count));
+        mesh().RecalculateBounds();
+        Vector3f low = positions[0], high = positions[0];
+        for (const Vector3f& p : positions)
+        {
+            low = Vector3f(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = Vector3f(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+        AABB whole;
+        whole.FromMinMax(low, high);
+        EXPECT_EQ(whole, mesh().GetLocalAABB());
+
+        // A triangle list naming every other vertex, the last one first.
+        std::vector<uint32_t> indices;
+        for (uint32_t i = count; i-- > 0;)
+            if (i % 2 == 0)
+                indices.push_back(i);
+        while (indices.size() % 3 != 0)
+            indices.push_back(indices.back());
+        mesh().SetSubMeshCount(1, false);
+        ASSERT_TRUE(mesh().SetIndicesFromInts(0, indices.data(), static_cast<uint32_t>(indices.size()), kMeshTopologyTriangles));
+        low = high = positions[indices[0]];
+        for (uint32_t index : indices)
+        {
+            const Vector3f& p = positions[index];
+            low = Vector3f(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = Vector3f(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+        AABB covered;
+        covered.FromMinMax(low, high);
+        EXPECT_EQ(covered, mesh().GetSubMesh(0).localAABB);
+        EXPECT_EQ(0u, mesh().GetSubMesh(0).firstVertex);
+        EXPECT_EQ(indices[0] + 1, mesh().GetSubMesh(0).vertexCount) << "up to the largest index";
+    }
+}
+
+// Stored indices past the vertices (damaged data) are left out of the
+// submesh's bounds instead of being read.
+TEST_F(MeshEditingTest, SubmeshBoundsSkipIndicesPastTheVertices)
+{
+    SetGrid(4);
+    const uint32_t tri[3] = {1, 2, 3};
+    ASSERT_TRUE(mesh().SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles));
+    std::vector<uint8_t>& stored = mesh().UnshareMeshData().m_IndexBuffer;
+    const uint16_t past = 4000;
+    memcpy(stored.data() + mesh().GetSubMesh(0).firstByte + 4, &past, 2);
+    mesh().RecalculateBounds();
+    AABB expected;
+    expected.FromMinMax(Vector3f(1, 1, 0), Vector3f(2, 2, 0));
+    EXPECT_EQ(expected, mesh().GetSubMesh(0).localAABB);
 }
 }

@@ -5,6 +5,8 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/VertexTransformKernels.h"
 
 namespace vertex_transform_kernels_tests
@@ -265,5 +267,106 @@ TEST(BatchTransform, TableKernelsEqualTheGeneralLoop)
                                   c.copyBytes, 0);
         EXPECT_EQ(viaTable, viaLoop) << c.stride;
     }
+}
+}
+
+namespace batch_vertex_kernel_tests
+{
+int s_KernelRuns = 0;
+
+void CountingKernel(uint8_t* destination, const Matrix4x4f& matrix, size_t vertexCount, const uint8_t* source,
+                    int normalOffset, int tangentOffset, size_t sourceStride, const uint8_t* copySource, size_t copyStride,
+                    size_t copyBytes, int flags)
+{
+    ++s_KernelRuns;
+    TransformVerticesForBatch(destination, matrix, vertexCount, source, normalOffset, tangentOffset, sourceStride,
+                              copySource, copyStride, copyBytes, flags);
+}
+
+struct KernelCase
+{
+    const char* label;
+    ChannelLayout layout;      // of the source
+    uint32_t channelMask;      // of the batch
+    bool addColor;
+    int flags;
+    bool kernelFits;
+};
+
+ChannelLayout Layout(std::initializer_list<std::pair<int, ChannelInfo>> channels)
+{
+    ChannelLayout layout;
+    memset(&layout, 0, sizeof(layout));
+    for (const auto& entry : channels)
+        layout.channels[entry.first] = entry.second;
+    return layout;
+}
+
+// The device batch hands runs whose layout fits to the packed kernel and
+// the rest to its own loop; both write the same bytes.
+TEST(BatchVertexKernel, FittingRunsGoToTheKernelAndGiveTheLoopsBytes)
+{
+    const uint32_t normal = 1u << kShaderChannelNormal, color = 1u << kShaderChannelColor;
+    const uint32_t uv0 = 1u << kShaderChannelTexCoord0, uv1 = 1u << kShaderChannelTexCoord1;
+    const uint32_t tangent = 1u << kShaderChannelTangent;
+    const KernelCase cases[] = {
+        {"one stream, white colour added, inverse transpose",
+         Layout({{kShaderChannelVertex, {0, 0, kChannelFormatFloat, 3}}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}},
+                 {kShaderChannelTexCoord0, {0, 24, kChannelFormatFloat, 2}}, {kShaderChannelTangent, {0, 32, kChannelFormatFloat, 4}}}),
+         normal | color | uv0 | tangent, true, 3, true},
+        {"colour and two uv sets in a second stream",
+         Layout({{kShaderChannelVertex, {0, 0, kChannelFormatFloat, 3}}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}},
+                 {kShaderChannelColor, {1, 0, kChannelFormatByte, 4}}, {kShaderChannelTexCoord0, {1, 4, kChannelFormatFloat, 2}},
+                 {kShaderChannelTexCoord1, {1, 12, kChannelFormatFloat, 2}}}),
+         normal | color | uv0 | uv1, false, 0, true},
+        {"positions alone", Layout({{kShaderChannelVertex, {0, 4, kChannelFormatFloat, 3}}}), 0, false, 0, true},
+        {"uv sets in the other order in the source",
+         Layout({{kShaderChannelVertex, {0, 0, kChannelFormatFloat, 3}}, {kShaderChannelTexCoord0, {0, 20, kChannelFormatFloat, 2}},
+                 {kShaderChannelTexCoord1, {0, 12, kChannelFormatFloat, 2}}}),
+         uv0 | uv1, false, 0, false},
+        {"three half-float coordinates are not whole words",
+         Layout({{kShaderChannelVertex, {0, 0, kChannelFormatFloat, 3}}, {kShaderChannelTexCoord0, {0, 12, kChannelFormatFloat16, 3}}}),
+         uv0, false, 0, false},
+        {"a normal in another stream",
+         Layout({{kShaderChannelVertex, {0, 0, kChannelFormatFloat, 3}}, {kShaderChannelNormal, {1, 0, kChannelFormatFloat, 3}}}),
+         normal, false, 2, false},
+    };
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(1, -2, 3), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f), Vector3f(2, 1, 0.5f));
+    const BatchVertexKernel previous = GetBatchVertexKernel();
+    for (const KernelCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // Two streams of 48-byte vertices with distinct values everywhere.
+        const uint32_t vertexCount = 5, sourceStride = 48;
+        std::vector<uint8_t> streams[2];
+        for (int s = 0; s < 2; ++s)
+        {
+            streams[s].resize(vertexCount * sourceStride);
+            for (size_t i = 0; i < streams[s].size() / 4; ++i)
+            {
+                const float value = 0.25f * float(i % 13) - 1.0f + float(s);
+                memcpy(&streams[s][i * 4], &value, 4);
+            }
+        }
+        BatchVertexSource source;
+        memset(&source, 0, sizeof(source));
+        source.streams[0] = streams[0].data();
+        source.streams[1] = streams[1].data();
+        source.strides[0] = source.strides[1] = sourceStride;
+        source.layout = c.layout;
+        ChannelLayout layout;
+        const uint32_t stride = BuildBatchChannelLayout(source.layout, c.channelMask, c.addColor, layout);
+        std::vector<uint8_t> byLoop(stride * 4, 0xAB), byKernel(stride * 4, 0xAB);
+
+        SetBatchVertexKernel(nullptr);
+        EXPECT_EQ(4u, TransformBatchVertices(byLoop.data(), matrix, source, 1, 4, layout, c.flags));
+        SetBatchVertexKernel(&CountingKernel);
+        s_KernelRuns = 0;
+        EXPECT_EQ(4u, TransformBatchVertices(byKernel.data(), matrix, source, 1, 4, layout, c.flags));
+        EXPECT_EQ(c.kernelFits ? 1 : 0, s_KernelRuns);
+        EXPECT_EQ(byLoop, byKernel);
+    }
+    SetBatchVertexKernel(previous);
 }
 }

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <set>
 
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
 
 // tinygltf is compiled here, for the builder alone: no images (textures
 // come from their own sources) and no file access but through the
@@ -241,6 +243,8 @@ public:
     bool ReadFloats(int index, const char* what, int components, bool integersAllowed, std::vector<float>& out,
                     size_t expectedCount);
     bool ReadIndices(int index, std::vector<uint32_t>& out);
+    // JOINTS_0: `expectedCount` elements of four unsigned bytes or shorts.
+    bool ReadJoints(int index, size_t expectedCount, std::vector<uint32_t>& out);
     // Of a checked accessor.
     size_t GetCount(int index) const { return m_Model.accessors[index].count; }
     int GetComponents(int index) const { return tinygltf::GetNumComponentsInType(m_Model.accessors[index].type); }
@@ -392,6 +396,36 @@ bool MeshReader::ReadIndices(int index, std::vector<uint32_t>& out)
     return true;
 }
 
+bool MeshReader::ReadJoints(int index, size_t expectedCount, std::vector<uint32_t>& out)
+{
+    if (!CheckAccessor(index, "JOINTS_0"))
+        return false;
+    const tinygltf::Accessor& accessor = m_Model.accessors[index];
+    const bool bytes = accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    if (accessor.type != TINYGLTF_TYPE_VEC4 || (!bytes && accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT))
+        return Fail("JOINTS_0 must hold four unsigned bytes or shorts per vertex");
+    if (accessor.count != expectedCount)
+        return Fail("JOINTS_0 has " + std::to_string(accessor.count) + " elements, POSITION " + std::to_string(expectedCount));
+    const unsigned char* data = nullptr;
+    size_t stride = 0;
+    if (!Locate(accessor, "JOINTS_0", data, stride))
+        return false;
+    out.resize(accessor.count * 4);
+    for (size_t i = 0; i < accessor.count; ++i)
+        for (int c = 0; c < 4; ++c)
+        {
+            if (bytes)
+                out[i * 4 + c] = data[i * stride + c];
+            else
+            {
+                uint16_t v;
+                memcpy(&v, data + i * stride + c * 2, 2);
+                out[i * 4 + c] = v;
+            }
+        }
+    return true;
+}
+
 // The engine's topology for a glTF mode; strips and loops become lists so
 // that every triangle can be reversed alone. False for modes it has no form of.
 bool ConvertTopology(int mode, std::vector<uint32_t>& indices, int& topology, std::string& problem)
@@ -463,6 +497,57 @@ bool AppendMorphTargets(MeshReader& reader, const tinygltf::Primitive& primitive
             for (size_t i = 0; i < count; ++i)
                 channel.second->push_back(Vector3f(values[3 * i], values[3 * i + 1], values[3 * i + 2]));
         }
+    }
+    return true;
+}
+
+// Appends the primitive's JOINTS_0 and WEIGHTS_0 as influences, heaviest
+// first; the joints are checked against the skin once the mesh is read.
+// Either every primitive of a mesh has both or none has.
+bool AppendSkinWeights(MeshReader& reader, const tinygltf::Primitive& primitive, size_t first, size_t count,
+                       GltfMeshData& mesh, std::string& problem)
+{
+    const std::map<std::string, int>::const_iterator joints = primitive.attributes.find("JOINTS_0");
+    const std::map<std::string, int>::const_iterator weights = primitive.attributes.find("WEIGHTS_0");
+    const bool has = joints != primitive.attributes.end();
+    if (has != (weights != primitive.attributes.end()))
+    {
+        problem = "a primitive has only one of JOINTS_0 and WEIGHTS_0";
+        return false;
+    }
+    if (first != 0 && has != !mesh.boneWeights.empty())
+    {
+        problem = "some primitives have JOINTS_0 and WEIGHTS_0 and others not";
+        return false;
+    }
+    if (!has)
+        return true;
+    std::vector<uint32_t> indices;
+    std::vector<float> values;
+    if (!reader.ReadJoints(joints->second, count, indices) ||
+        !reader.ReadFloats(weights->second, "WEIGHTS_0", 4, true, values, count))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        int order[4] = {0, 1, 2, 3};
+        const float* w = &values[i * 4];
+        for (int k = 0; k < 4; ++k)
+            if (!(w[k] >= 0.0f))
+            {
+                problem = "WEIGHTS_0 holds a negative weight (vertex " + std::to_string(i) + ")";
+                return false;
+            }
+        std::stable_sort(order, order + 4, [w](int a, int b) { return w[a] > w[b]; });
+        const float sum = w[0] + w[1] + w[2] + w[3];
+        GltfBoneWeights influence;
+        for (int k = 0; k < 4; ++k)
+        {
+            const float weight = w[order[k]];
+            // Normalised integer weights sum to 1 only within their rounding.
+            influence.weight[k] = sum > 0.0f ? weight / sum : 0.0f;
+            influence.bone[k] = weight > 0.0f ? static_cast<int>(indices[i * 4 + order[k]]) : 0;
+        }
+        mesh.boneWeights.push_back(influence);
     }
     return true;
 }
@@ -577,7 +662,8 @@ bool AppendPrimitive(MeshReader& reader, const tinygltf::Primitive& primitive, G
         }
     }
 
-    if (!AppendMorphTargets(reader, primitive, first, count, mesh, problem))
+    if (!AppendMorphTargets(reader, primitive, first, count, mesh, problem) ||
+        !AppendSkinWeights(reader, primitive, first, count, mesh, problem))
         return false;
 
     GltfSubMesh submesh;
@@ -624,6 +710,118 @@ void FillMissingDefaults(GltfMeshData& mesh)
         for (std::vector<Vector3f>* deltas : {&target.positions, &target.normals, &target.tangents})
             if (!deltas->empty())
                 AppendDefaults(*deltas, count, Vector3f::zero);
+}
+// The skin the file's nodes draw mesh `meshIndex` with: -1 for none; false
+// when two nodes draw it with different skins.
+bool FindMeshSkin(const tinygltf::Model& model, int meshIndex, int& skin, std::string& problem)
+{
+    skin = -1;
+    for (const tinygltf::Node& node : model.nodes)
+    {
+        if (node.mesh != meshIndex || node.skin < 0)
+            continue;
+        if (static_cast<size_t>(node.skin) >= model.skins.size())
+        {
+            problem = "a node draws it with the skin " + std::to_string(node.skin) + ", which does not exist";
+            return false;
+        }
+        if (skin >= 0 && skin != node.skin)
+        {
+            problem = "nodes draw it with two different skins";
+            return false;
+        }
+        skin = node.skin;
+    }
+    return true;
+}
+
+// The node's names from below `root` down to it, joined by "/"; from the top
+// of its tree when `root` is not above it. `parents` has -1 for top nodes.
+std::string NodePath(const tinygltf::Model& model, const std::vector<int>& parents, int node, int root)
+{
+    std::vector<int> chain;
+    // Bounded by the node count, so a cycle in the children lists ends.
+    for (int at = node; at >= 0 && at != root && chain.size() < model.nodes.size(); at = parents[at])
+        chain.push_back(at);
+    std::string path;
+    for (size_t k = chain.size(); k-- > 0;)
+    {
+        if (!path.empty())
+            path += '/';
+        path += model.nodes[chain[k]].name;
+    }
+    return path;
+}
+
+uint32_t PathHash(const std::string& path) { return ComputeCRC32(path.data(), path.size()); }
+
+// Bind poses, bone names and hashes from the skin; every influence must name
+// one of its joints.
+bool ReadSkin(const tinygltf::Model& model, int skinIndex, MeshReader& reader, GltfMeshData& mesh, std::string& problem)
+{
+    const tinygltf::Skin& skin = model.skins[skinIndex];
+    const size_t jointCount = skin.joints.size();
+    if (jointCount == 0)
+    {
+        problem = "its skin has no joints";
+        return false;
+    }
+    std::vector<int> parents(model.nodes.size(), -1);
+    for (size_t n = 0; n < model.nodes.size(); ++n)
+        for (int child : model.nodes[n].children)
+            if (child >= 0 && static_cast<size_t>(child) < parents.size())
+                parents[child] = static_cast<int>(n);
+    for (int joint : skin.joints)
+        if (joint < 0 || static_cast<size_t>(joint) >= model.nodes.size())
+        {
+            problem = "its skin names the joint node " + std::to_string(joint) + ", which does not exist";
+            return false;
+        }
+    if (skin.skeleton >= 0 && static_cast<size_t>(skin.skeleton) >= model.nodes.size())
+    {
+        problem = "its skin names a skeleton node that does not exist";
+        return false;
+    }
+    for (size_t v = 0; v < mesh.boneWeights.size(); ++v)
+        for (int bone : mesh.boneWeights[v].bone)
+            if (bone < 0 || static_cast<size_t>(bone) >= jointCount)
+            {
+                problem = "vertex " + std::to_string(v) + " names the joint " + std::to_string(bone) + " of " +
+                          std::to_string(jointCount);
+                return false;
+            }
+    mesh.bindPoses.assign(jointCount, Matrix4x4f());
+    if (skin.inverseBindMatrices >= 0)
+    {
+        if (!reader.CheckAccessor(skin.inverseBindMatrices, "the inverse bind matrices"))
+            return false;
+        if (reader.GetCount(skin.inverseBindMatrices) != jointCount)
+        {
+            problem = "the skin has " + std::to_string(jointCount) + " joints but " +
+                      std::to_string(reader.GetCount(skin.inverseBindMatrices)) + " inverse bind matrices";
+            return false;
+        }
+        std::vector<float> values;
+        if (!reader.ReadFloats(skin.inverseBindMatrices, "the inverse bind matrices", 16, false, values, jointCount))
+            return false;
+        // Both are column-major.
+        for (size_t j = 0; j < jointCount; ++j)
+            mesh.bindPoses[j] = Matrix4x4f(&values[16 * j]);
+    }
+    int root = skin.skeleton;
+    if (root < 0)
+    {
+        root = skin.joints[0];
+        for (size_t steps = 0; parents[root] >= 0 && steps < model.nodes.size(); ++steps)
+            root = parents[root];
+    }
+    for (int joint : skin.joints)
+    {
+        mesh.boneNames.push_back(model.nodes[joint].name);
+        mesh.boneNameHashes.push_back(PathHash(NodePath(model, parents, joint, root)));
+    }
+    mesh.rootBoneNameHash = PathHash(std::string());
+    return true;
 }
 }
 
@@ -674,12 +872,6 @@ bool ReadGltfMeshes(const std::string& filePath, std::vector<GltfMeshData>& out,
         problem = "not a glTF 2.0 file the builder can read: " + error;
         return false;
     }
-    if (!model.skins.empty())
-    {
-        problem = "skins are not taken yet";
-        return false;
-    }
-
     std::set<std::string> names;
     const std::string stem = fs::path(filePath).stem().string();
     for (size_t m = 0; m < model.meshes.size(); ++m)
@@ -698,6 +890,16 @@ bool ReadGltfMeshes(const std::string& filePath, std::vector<GltfMeshData>& out,
                 meshProblem = "primitive " + std::to_string(p) + " cannot be read";
         if (meshProblem.empty())
             ReadMeshExtras(source.extras, mesh, meshProblem);
+        int skin = -1;
+        if (meshProblem.empty() && FindMeshSkin(model, static_cast<int>(m), skin, meshProblem))
+        {
+            if (skin >= 0 && mesh.boneWeights.empty())
+                meshProblem = "a node draws it with a skin but it has no JOINTS_0 and WEIGHTS_0";
+            else if (skin < 0 && !mesh.boneWeights.empty())
+                meshProblem = "it has JOINTS_0 and WEIGHTS_0 but no node draws it with a skin";
+            else if (skin >= 0)
+                ReadSkin(model, skin, reader, mesh, meshProblem);
+        }
         if (!meshProblem.empty())
         {
             problem = "mesh " + Quoted(mesh.name) + ": " + meshProblem;
@@ -734,6 +936,12 @@ void ConvertGltfToEngineHandedness(GltfMeshData& mesh)
     for (std::vector<Vector2f>* uvs : {&mesh.uv0, &mesh.uv1})
         for (Vector2f& uv : *uvs)
             uv.y = 1.0f - uv.y;
+    // A bind pose maps mesh space to bone space: mirrored on both sides.
+    for (Matrix4x4f& pose : mesh.bindPoses)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if ((r == 0) != (c == 0))
+                    pose.Get(r, c) = -pose.Get(r, c);
     for (GltfSubMesh& submesh : mesh.submeshes)
         if (submesh.topology == kMeshTopologyTriangles)
             for (size_t t = 0; t + 2 < submesh.indices.size(); t += 3)
@@ -796,6 +1004,21 @@ bool FillMeshFromGltf(const GltfMeshData& data, Mesh& mesh)
     }
     if (!data.targets.empty())
         mesh.SetBlendShapeData(BuildBlendShapes(data));
+    if (!data.boneWeights.empty())
+    {
+        std::vector<BoneInfluence> influences(data.boneWeights.size());
+        for (size_t v = 0; v < influences.size(); ++v)
+            for (int k = 0; k < 4; ++k)
+            {
+                influences[v].weight[k] = data.boneWeights[v].weight[k];
+                influences[v].boneIndex[k] = data.boneWeights[v].bone[k];
+            }
+        if (!mesh.SetBoneWeights(influences.data(), static_cast<uint32_t>(influences.size())))
+            return false;
+        mesh.SetBindposes(data.bindPoses.data(), static_cast<uint32_t>(data.bindPoses.size()));
+        mesh.SetBoneNameHashes(data.boneNameHashes);
+        mesh.SetRootBoneNameHash(data.rootBoneNameHash);
+    }
     mesh.SetMeshCompression(data.compression);
     mesh.RecalculateBounds();
     return true;

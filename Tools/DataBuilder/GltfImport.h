@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -13,8 +14,9 @@ class Mesh;
 // sources of the data builder. Each glTF mesh becomes one Mesh named after
 // it: its primitives are the submeshes over one vertex buffer (POSITION,
 // NORMAL, TANGENT, TEXCOORD_0/1, COLOR_0; 16-bit indices); its morph targets
-// become blend shapes. Images are not
-// loaded. Anything the engine cannot take whole is refused, so a mesh is
+// become blend shapes; the skin of the node that draws it (JOINTS_0,
+// WEIGHTS_0, inverse bind matrices) becomes its bone weights and bind poses.
+// Images are not loaded. Anything the engine cannot take whole is refused, so a mesh is
 // never half read.
 
 struct GltfSubMesh
@@ -33,6 +35,14 @@ struct GltfMorphTarget
     std::vector<Vector3f> tangents;
 };
 
+// Up to four bones of one vertex, heaviest first; unused slots have weight 0
+// and bone 0. Bones index the mesh's bind poses.
+struct GltfBoneWeights
+{
+    float weight[4];
+    int bone[4];
+};
+
 // One glTF mesh in the engine's handedness. The channel arrays are empty or
 // as long as `positions`; vertices of primitives without a channel hold its
 // default (zero, white colour).
@@ -48,6 +58,14 @@ struct GltfMeshData
     std::vector<GltfSubMesh> submeshes;
     std::vector<GltfMorphTarget> targets; // names from the mesh's extras "targetNames"
     int compression = 0;                  // the mesh's extras "meshCompression", 0 to 3
+    // Skin: empty, or weights for every vertex and one bind pose, bone name
+    // and name hash per joint. A hash is the CRC-32 of the joint's path of
+    // node names below the skeleton root ("Hips/Spine"; the root itself is "").
+    std::vector<GltfBoneWeights> boneWeights;
+    std::vector<Matrix4x4f> bindPoses;
+    std::vector<std::string> boneNames;
+    std::vector<uint32_t> boneNameHashes;
+    uint32_t rootBoneNameHash = 0;
 };
 
 bool IsGltfSourcePath(const std::string& path);
@@ -58,8 +76,8 @@ bool ReadGltfMeshes(const std::string& filePath, std::vector<GltfMeshData>& out,
 
 // glTF is right-handed with +Y up and its texture rows top first; the engine
 // is left-handed with rows bottom first. Mirrors x (positions, normals,
-// tangents, with the tangent's sign), reverses every triangle so the front
-// stays the front, and turns v into 1 - v.
+// tangents, with the tangent's sign, and the bind poses on both sides),
+// reverses every triangle so the front stays the front, and turns v into 1 - v.
 void ConvertGltfToEngineHandedness(GltfMeshData& mesh);
 
 // Fills a new, empty mesh and its bounds. False (logged) when the mesh refuses the data.

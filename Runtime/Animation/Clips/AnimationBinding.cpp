@@ -11,7 +11,10 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/BlendShapeData.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -220,6 +223,22 @@ bool BindProperty(int classID, Object& object, const char* attribute, BoundCurve
 {
     bound.targetPointer = nullptr;
     bound.bindType = kCurveUnbound;
+    if (classID == ClassID_SkinnedMeshRenderer)
+    {
+        // "blendShape." and a channel name of the renderer's mesh; the
+        // channel index rides above the kind.
+        static const char kPrefix[] = "blendShape.";
+        SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object);
+        if (renderer == nullptr || std::strncmp(attribute, kPrefix, sizeof(kPrefix) - 1) != 0)
+            return false;
+        const Mesh* mesh = renderer->GetMesh();
+        const int channel = mesh != nullptr ? mesh->GetBlendShapeData().GetChannelIndex(attribute + sizeof(kPrefix) - 1) : -1;
+        if (channel < 0)
+            return false;
+        bound.bindType = kCurveBlendShape | (channel << 4);
+        bound.targetPointer = renderer;
+        return true;
+    }
     if (classID == ClassID_GameObject)
     {
         if (std::strcmp(attribute, "m_IsActive") != 0)
@@ -299,6 +318,14 @@ bool SetBoundFloat(const BoundCurve& bound, float value)
         case kCurveBool:
             *static_cast<uint8_t*>(bound.targetPointer) = on ? 1 : 0;
             return true;
+        case kCurveBlendShape:
+        {
+            SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(bound.targetObject);
+            if (renderer == nullptr)
+                return false;
+            renderer->SetBlendShapeWeight(static_cast<int>(static_cast<uint32_t>(bound.bindType) >> 4), value);
+            return true;
+        }
         case kCurveGameObjectActive:
         {
             Orvix::GameObject* gameObject = ObjectCast<Orvix::GameObject>(bound.targetObject);

@@ -11,6 +11,8 @@
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Meshes/BlendShapeData.h"
+#include "Runtime/Meshes/Mesh.h"
 
 namespace clip_test_support
 {
@@ -82,6 +84,23 @@ inline GenericBinding AnimatorBinding(uint32_t attribute)
     binding.attribute = attribute;
     binding.classID = ClassID_Animator;
     return binding;
+}
+
+// A mesh with the blend-shape channels "Frown" (0) and "Smile" (1), each of
+// one empty frame at full weight 100.
+inline Mesh* MakeFrownSmileMesh()
+{
+    Mesh* mesh = Mesh::Create();
+    BlendShapeData shapes;
+    for (int i = 0; i < 2; ++i)
+    {
+        shapes.shapes.push_back(MeshBlendShape{0, 0, false, false});
+        shapes.fullWeights.push_back(100.0f);
+    }
+    shapes.AddChannel("Frown", 1);
+    shapes.AddChannel("Smile", 1);
+    mesh->SetBlendShapeData(shapes);
+    return mesh;
 }
 
 }

@@ -269,16 +269,7 @@ TEST_F(GenericBindingTest, MaterialColorComponentGoesToTheRenderersOwnMaterial)
 // the name, so a curve on "smile" matches nothing.
 TEST_F(GenericBindingTest, BlendShapeCurveSetsTheWeightOfTheChannelItNames)
 {
-    Mesh* mesh = Mesh::Create();
-    BlendShapeData shapes;
-    for (int i = 0; i < 2; ++i)
-    {
-        shapes.shapes.push_back(MeshBlendShape{0, 0, false, false});
-        shapes.fullWeights.push_back(100.0f);
-    }
-    shapes.AddChannel("Frown", 1);
-    shapes.AddChannel("Smile", 1);
-    mesh->SetBlendShapeData(shapes);
+    Mesh* mesh = MakeFrownSmileMesh();
     AddComponentsByName(*m_Hip, "SkinnedMeshRenderer", nullptr);
     SkinnedMeshRenderer* renderer =
         ObjectCast<SkinnedMeshRenderer>(m_Hip->QueryComponentByType(ClassID_SkinnedMeshRenderer));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Core/Managers/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
@@ -149,6 +151,63 @@ TEST_F(LegacyAnimationTest, OneStateAtLowWeightWritesFullValues)
     Update(0.5);
     EXPECT_NEAR(0.3f, State("walk").GetWeight(), 1e-6f);
     EXPECT_NEAR(3.0f, BoneX(), 1e-5f);
+}
+
+// A float curve on "blendShape." and a channel name drives that channel's
+// weight on the renderer; names match by their exact bytes.
+TEST_F(LegacyAnimationTest, BlendShapeCurvesDriveTheChannelWeightsOfTheRenderer)
+{
+    Mesh* mesh = MakeFrownSmileMesh();
+    AddComponentsByName(*bone, "SkinnedMeshRenderer", nullptr);
+    SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(bone->QueryComponentByType(ClassID_SkinnedMeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    renderer->SetMesh(mesh);
+
+    struct BindCase
+    {
+        const char* attribute;
+        bool binds;
+        int channel;
+    };
+    const BindCase cases[] = {{"blendShape.Smile", true, 1}, {"blendShape.Frown", true, 0}, {"blendShape.smile", false, 0},
+                              {"Smile", false, 0},           {"blendShape.", false, 0},      {"blendShapes.Smile", false, 0}};
+    for (const BindCase& c : cases)
+    {
+        CurveID id;
+        id.path = "bone";
+        id.classID = ClassID_SkinnedMeshRenderer;
+        id.attribute = c.attribute;
+        BoundCurve bound;
+        EXPECT_EQ(c.binds, BindCurve(id, root->GetTransform(), bound)) << c.attribute;
+        if (!c.binds)
+            continue;
+        EXPECT_EQ(kCurveBlendShape, GetCurveBindKind(bound)) << c.attribute;
+        EXPECT_EQ(c.channel, static_cast<int>(static_cast<uint32_t>(bound.bindType) >> 4)) << c.attribute;
+        EXPECT_EQ(renderer, bound.targetObject);
+    }
+
+    ClipPtr clip(MakeClip("smile"));
+    clip->SetLegacy(true);
+    const std::pair<const char*, float> curves[] = {{"blendShape.Smile", 75.0f}, {"blendShape.smile", 20.0f}, {"blendShape.Frown", 25.0f}};
+    for (const auto& entry : curves)
+    {
+        FloatCurve curve;
+        curve.path = "bone";
+        curve.attribute = entry.first;
+        curve.classID = ClassID_SkinnedMeshRenderer;
+        curve.curve.AddKey(Keyframe(0.0f, entry.second));
+        curve.curve.AddKey(Keyframe(1.0f, entry.second));
+        clip->GetFloatCurves().push_back(curve);
+    }
+    clip->NotifyClipChanged(true);
+    animation->GetClips().push_back(PPtr<AnimationClip>(clip.get()));
+    clips.push_back(std::move(clip));
+    Weigh("smile", 1.0f);
+    Update(0.5);
+    EXPECT_FLOAT_EQ(75.0f, renderer->GetBlendShapeWeight(1));
+    EXPECT_FLOAT_EQ(25.0f, renderer->GetBlendShapeWeight(0));
+    renderer->SetMesh(nullptr);
+    DeleteObject(mesh);
 }
 
 TEST_F(LegacyAnimationTest, HigherLayersTakeWeightFirst)

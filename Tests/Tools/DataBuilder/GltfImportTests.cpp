@@ -13,7 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/GltfImport.h"
@@ -64,6 +66,8 @@ public:
         memcpy(bytes.data(), indices.data(), bytes.size());
         return AddAccessor(bytes, "SCALAR", 5123, indices.size());
     }
+    // JOINTS_0: four unsigned bytes per vertex.
+    int AddJoints(const std::vector<uint8_t>& joints) { return AddAccessor(joints, "VEC4", 5121, joints.size() / 4); }
     json& AddMesh(const char* name)
     {
         json mesh = {{"primitives", json::array()}};
@@ -282,6 +286,63 @@ TEST_F(GltfImportTest, MorphTargetsBecomeBlendShapesAndExtrasChooseTheCompressio
     DestroySingleObject(mesh);
 }
 
+json& FirstPrimitive(GltfDocument& gltf);
+void AddSkin(GltfDocument& gltf, const std::vector<uint8_t>& joints);
+
+// A skin becomes the mesh's bone weights (heaviest first, normalised),
+// its bind poses (mirrored like the mesh) and its bone name hashes (paths
+// below the skeleton's root).
+TEST_F(GltfImportTest, ASkinGivesBoneWeightsBindPosesAndBoneNames)
+{
+    GltfDocument gltf = Triangle();
+    AddSkin(gltf, {0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0});
+    FirstPrimitive(gltf)["attributes"]["WEIGHTS_0"] =
+        gltf.AddFloats({0.2f, 0.8f, 0, 0, 1, 0, 0, 0, 0.3f, 0.3f, 0.3f, 0}, "VEC4", 4);
+    // Hips at the origin; Arm at (1, 2, 3), turned a quarter about z.
+    const std::vector<float> inverseBinds = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                                             0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -2, 1, -3, 1};
+    gltf.document["skins"][0]["inverseBindMatrices"] = gltf.AddFloats(inverseBinds, "MAT4", 16);
+    std::vector<GltfMeshData> meshes;
+    std::string problem;
+    ASSERT_TRUE(Read("Body.gltf", gltf.Text(), meshes, problem)) << problem;
+    const GltfMeshData& data = meshes[0];
+    ASSERT_EQ(3u, data.boneWeights.size());
+    EXPECT_FLOAT_EQ(0.8f, data.boneWeights[0].weight[0]);
+    EXPECT_EQ(1, data.boneWeights[0].bone[0]) << "the heaviest bone comes first";
+    EXPECT_FLOAT_EQ(0.2f, data.boneWeights[0].weight[1]);
+    EXPECT_EQ(0, data.boneWeights[0].bone[1]);
+    EXPECT_EQ(0.0f, data.boneWeights[0].weight[2]);
+    EXPECT_FLOAT_EQ(1.0f / 3.0f, data.boneWeights[2].weight[0]) << "weights are normalised to sum 1";
+    EXPECT_EQ(0, data.boneWeights[2].bone[0]) << "equal weights keep their order";
+    EXPECT_EQ(1, data.boneWeights[2].bone[1]);
+    EXPECT_EQ(1, data.boneWeights[2].bone[2]);
+    EXPECT_EQ(0, data.boneWeights[2].bone[3]) << "an unused slot names bone 0";
+    EXPECT_EQ((std::vector<std::string>{"Hips", "Arm"}), data.boneNames);
+    const std::string arm = "Arm";
+    EXPECT_EQ((std::vector<uint32_t>{0u, ComputeCRC32(arm.data(), arm.size())}), data.boneNameHashes);
+    EXPECT_EQ(0u, data.rootBoneNameHash) << "the root's path is empty";
+
+    // In engine axes the Arm's bind pose takes the mirrored bone to the origin.
+    ASSERT_EQ(2u, data.bindPoses.size());
+    EXPECT_TRUE(data.bindPoses[0].IsIdentity());
+    const Vector3f armInBindSpace = data.bindPoses[1].MultiplyPoint3(Vector3f(-1, 2, 3));
+    EXPECT_NEAR(0.0f, Magnitude(armInBindSpace), 1e-6f);
+    const Vector3f along = data.bindPoses[1].MultiplyPoint3(Vector3f(-1, 3, 3));
+    EXPECT_NEAR(0.0f, Magnitude(along - Vector3f(-1, 0, 0)), 1e-6f) << "a quarter turn the other way";
+
+    EnsureBuilderReady();
+    Mesh* mesh = Mesh::Create();
+    ASSERT_TRUE(FillMeshFromGltf(data, *mesh));
+    const SharedMeshData& shared = mesh->GetSharedMeshData();
+    ASSERT_EQ(3u, shared.m_Skin.size());
+    EXPECT_EQ(1, shared.m_Skin[0].boneIndex[0]);
+    EXPECT_FLOAT_EQ(0.8f, shared.m_Skin[0].weight[0]);
+    ASSERT_EQ(2u, shared.m_BindPose.size());
+    EXPECT_EQ(0, memcmp(&data.bindPoses[1], &shared.m_BindPose[1], sizeof(Matrix4x4f)));
+    EXPECT_EQ(data.boneNameHashes, mesh->GetBoneNameHashes());
+    DestroySingleObject(mesh);
+}
+
 struct RefusedCase
 {
     const char* label;
@@ -292,6 +353,18 @@ struct RefusedCase
 json& FirstPrimitive(GltfDocument& gltf)
 {
     return gltf.document["meshes"][0]["primitives"][0];
+}
+
+// Gives the first mesh a skin of two joints, "Hips" and its child "Arm",
+// drawn by node 0; every vertex has its first joint at full weight.
+void AddSkin(GltfDocument& gltf, const std::vector<uint8_t>& joints)
+{
+    json& attributes = FirstPrimitive(gltf)["attributes"];
+    attributes["JOINTS_0"] = gltf.AddJoints(joints);
+    attributes["WEIGHTS_0"] = gltf.AddFloats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
+    gltf.document["nodes"] =
+        json::array({{{"name", "Body"}, {"mesh", 0}, {"skin", 0}}, {{"name", "Hips"}, {"children", {2}}}, {{"name", "Arm"}}});
+    gltf.document["skins"] = json::array({{{"joints", {1, 2}}}});
 }
 
 std::vector<uint8_t> ManyPositions(size_t count)
@@ -394,13 +467,62 @@ const RefusedCase kRefusedCases[] = {
     {"base64 cut short",
      [](GltfDocument& g) { return g.Text("data:application/octet-stream;base64,AAAAA"); },
      "not valid base64"},
-    {"a skin",
+    {"a joint past the skin's joints",
      [](GltfDocument& g) {
-         g.document["nodes"] = json::array({{{"mesh", 0}, {"skin", 0}}, {{"name", "bone"}}});
-         g.document["skins"] = json::array({{{"joints", {1}}}});
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0});
          return g.Text();
      },
-     "skins are not taken yet"},
+     "mesh 'Tri': vertex 2 names the joint 2 of 2"},
+    {"fewer inverse bind matrices than joints",
+     [](GltfDocument& g) {
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+         g.document["skins"][0]["inverseBindMatrices"] = g.AddFloats(std::vector<float>(16, 0.0f), "MAT4", 16);
+         return g.Text();
+     },
+     "mesh 'Tri': the skin has 2 joints but 1 inverse bind matrices"},
+    {"JOINTS_0 without WEIGHTS_0",
+     [](GltfDocument& g) {
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+         FirstPrimitive(g)["attributes"].erase("WEIGHTS_0");
+         return g.Text();
+     },
+     "mesh 'Tri': a primitive has only one of JOINTS_0 and WEIGHTS_0"},
+    {"a skin on a mesh without joints",
+     [](GltfDocument& g) {
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+         FirstPrimitive(g)["attributes"].erase("WEIGHTS_0");
+         FirstPrimitive(g)["attributes"].erase("JOINTS_0");
+         return g.Text();
+     },
+     "mesh 'Tri': a node draws it with a skin but it has no JOINTS_0 and WEIGHTS_0"},
+    {"joints without a skin",
+     [](GltfDocument& g) {
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+         g.document["nodes"][0].erase("skin");
+         return g.Text();
+     },
+     "mesh 'Tri': it has JOINTS_0 and WEIGHTS_0 but no node draws it with a skin"},
+    {"a skin naming a node that does not exist",
+     [](GltfDocument& g) {
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+         g.document["skins"][0]["joints"] = {1, 7};
+         return g.Text();
+     },
+     "joint"},
+    {"JOINTS_0 shorter than the primitive",
+     [](GltfDocument& g) {
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0});
+         return g.Text();
+     },
+     "mesh 'Tri': JOINTS_0 has 2 elements, POSITION 3"},
+    {"a negative weight",
+     [](GltfDocument& g) {
+         AddSkin(g, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+         FirstPrimitive(g)["attributes"]["WEIGHTS_0"] =
+             g.AddFloats({1, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0}, "VEC4", 4);
+         return g.Text();
+     },
+     "mesh 'Tri': WEIGHTS_0 holds a negative weight (vertex 2)"},
     {"a morph target shorter than the primitive",
      [](GltfDocument& g) {
          FirstPrimitive(g)["targets"] = json::array({{{"POSITION", g.AddFloats({0, 0, 0, 1, 1, 1}, "VEC3", 3)}}});
