@@ -137,6 +137,15 @@ Canvas::Canvas(MemLabelIdentifier label)
 
 Canvas::~Canvas()
 {
+    DestroyBatchedMeshes(m_RenderData.batchedMeshes);
+    m_RenderData.Clear();
+}
+
+// A destroyed canvas's destructor runs on the delete thread: the canvas
+// manager's roots and sets, the batched meshes (objects) and the renderers'
+// slots are main-thread state, so the canvas leaves them here.
+void Canvas::MainThreadCleanup()
+{
     if (UICanvasManager* manager = GetUICanvasManagerPtr())
     {
         manager->RemoveCanvas(this);
@@ -144,6 +153,7 @@ Canvas::~Canvas()
     }
     DestroyBatchedMeshes(m_RenderData.batchedMeshes);
     m_RenderData.Clear();
+    Behaviour::MainThreadCleanup();
 }
 
 template<class TransferFunction>

@@ -34,6 +34,7 @@ class Canvas : public Behaviour
 public:
     explicit Canvas(MemLabelIdentifier label);
     ~Canvas() override;
+    void MainThreadCleanup() override;
 
     ORVIX_DECLARE_CLASS_ID(Canvas)
     DECLARE_OBJECT_SERIALIZE()

@@ -106,12 +106,12 @@ CanvasRenderer::CanvasRenderer(MemLabelIdentifier label)
 {
 }
 
+// A destroyed renderer's destructor runs on the delete thread: the canvas
+// manager's sets are main-thread state, left by MainThreadCleanup.
 CanvasRenderer::~CanvasRenderer()
 {
     DetachSlots();
     FreeVertices();
-    if (UICanvasManager* manager = GetUICanvasManagerPtr())
-        manager->ForgetRendererEverywhere(this);
 }
 
 template<class TransferFunction>

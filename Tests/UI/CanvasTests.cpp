@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/RectTransformUtility.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -280,6 +281,44 @@ TEST_F(CanvasTest, DisablingACanvasReparentsItsNestedCanvases)
     DestroyObjectWithChecks(&r);
     EXPECT_EQ(0u, GetUICanvasManagerPtr()->GetDirtyRendererCount(&inner));
     EXPECT_FALSE(inner.UpdateBatches()) << "nothing left to batch";
+}
+
+// A level change destroys screens of several hundred UI objects. They leave
+// the object map in batches of 256, and each batch's destructors run on the
+// delete thread while the main thread cleans up the next batch's renderers,
+// which mark themselves in the canvas manager's sets and leave them. The
+// destructors must leave those sets to the main thread (under the sanitizer
+// build a destructor reaching them reads freed set nodes).
+TEST_F(CanvasTest, ScreensDestroyedInBatchesLeaveTheManagerToTheMainThread)
+{
+    StartBatchDeleteThread();
+    ASSERT_TRUE(IsBatchDeleteThreadRunning());
+    std::vector<Canvas*> gone;
+    for (int round = 0; round < 24; ++round)
+    {
+        Orvix::GameObject* screen = CreateGameObjectWithComponents("screen", true, 0, "RectTransform", "Canvas", nullptr);
+        Canvas* canvas = ObjectCast<Canvas>(screen->QueryComponentExactClassID(Canvas::kClassID));
+        ASSERT_NE(nullptr, canvas);
+        canvas->SetRenderMode(kRenderModeScreenSpaceOverlay);
+        std::vector<CanvasRenderer*> renderers;
+        for (int i = 0; i < 200; ++i)
+        {
+            Orvix::GameObject* item =
+                CreateGameObjectWithComponents("item", true, 0, "RectTransform", "CanvasRenderer", nullptr);
+            item->GetTransform().SetParent(&screen->GetTransform(), 0);
+            renderers.push_back(ObjectCast<CanvasRenderer>(item->QueryComponentExactClassID(CanvasRenderer::kClassID)));
+            SetQuad(*renderers.back(), static_cast<float>(i), 0.0f, 1.0f, 1.0f);
+        }
+        canvas->UpdateBatches();
+        for (CanvasRenderer* renderer : renderers)
+            renderer->SetColor(ColorRGBAf(1, 0, 0, 1));
+        ASSERT_EQ(renderers.size(), GetUICanvasManagerPtr()->GetDirtyRendererCount(canvas));
+        DestroyObjectWithChecks(screen);
+        gone.push_back(canvas);
+    }
+    StopBatchDeleteThread();
+    for (Canvas* canvas : gone)
+        EXPECT_EQ(0u, GetUICanvasManagerPtr()->GetDirtyRendererCount(canvas));
 }
 
 // A renderer outlives the canvas it found: it then has none, and its changes

@@ -270,6 +270,18 @@ Animator::~Animator()
         DestroyRecords(m_Records);
 }
 
+// A destroyed hierarchy's destructors run on the delete thread while the main
+// thread goes on with the controller (other users join its list, unloading
+// deletes it) and with the renderers' listeners: both links are main-thread
+// state, so they are undone here and the destructor finds nothing left.
+void Animator::MainThreadCleanup()
+{
+    ClearCullingRenderers();
+    m_ControllerNode.Clear();
+    ClearBindings();
+    Behaviour::MainThreadCleanup();
+}
+
 template<class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)
 {

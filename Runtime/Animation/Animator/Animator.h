@@ -70,6 +70,7 @@ class Animator : public Behaviour
 public:
     explicit Animator(MemLabelIdentifier label);
     ~Animator() override;
+    void MainThreadCleanup() override;
 
     ORVIX_DECLARE_CLASS_ID(Animator)
     DECLARE_OBJECT_SERIALIZE()

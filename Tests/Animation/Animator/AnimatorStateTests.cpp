@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
@@ -214,6 +215,36 @@ TEST_F(AnimatorStateTest, PlayJumpsOnTheNextStep)
     EXPECT_FALSE(m_Animator->IsBound());
     EXPECT_EQ(1.0f, m_Animator->GetLayerWeight(0));
     EXPECT_EQ(0.0f, m_Animator->GetLayerWeight(1));
+}
+
+// A destroyed hierarchy is deleted in two steps: each object's cleanup on the
+// main thread, then the destructors on the delete thread, while the main
+// thread goes on using (or unloading) the controller and loading the next
+// level's animators into its user list. After the first step the Animator
+// must hold nothing that others share: no place in the controller's user
+// list, no listener on a renderer, no bound records.
+TEST_F(AnimatorStateTest, CleanupBeforeTheDestructorUnlinksEverythingShared)
+{
+    AddComponentsByName(*m_Unit, "MeshRenderer", nullptr);
+    m_Animator->SetCullingMode(Animator::kCullCompletely); // listens to the unit's renderer
+    ASSERT_EQ(1u, m_Controller->GetUserList().size());
+    ASSERT_TRUE(m_Animator->IsBound());
+    const size_t listeners = GetEventManager().GetAllocatedNodeCount();
+
+    LockObjectRegistry();
+    Object::PreDeleteCleanup(m_Animator);
+    UnlockObjectRegistry();
+    EXPECT_TRUE(m_Controller->GetUserList().empty());
+    EXPECT_EQ(listeners - 1, GetEventManager().GetAllocatedNodeCount());
+    EXPECT_FALSE(m_Animator->IsBound());
+
+    // The delete thread's step, here: the controller goes first, as unloading
+    // unused assets may do before that thread reaches the Animator.
+    m_Unit->RemoveComponentAtIndex(static_cast<size_t>(m_Unit->GetComponentIndex(m_Animator)));
+    m_Controller->MainThreadCleanup();
+    DeleteObjectWithoutCleanup(m_Animator);
+    m_Animator = nullptr;
+    EXPECT_EQ(listeners - 1, GetEventManager().GetAllocatedNodeCount());
 }
 }
 
