@@ -10,7 +10,19 @@
 namespace
 {
 const char* const kSoundChannelSource = "Runtime/Audio/sound/SoundChannel";
+
+// The mixer ends a channel on its own thread; until the next update delivers
+// the end callback (which deletes the wrapper) the kit answers "invalid
+// handle". That is the channel's normal end, not a failed call.
+bool ReportChannelCallResult(FMOD_RESULT result, int line, const char* call)
+{
+    if (result == FMOD_ERR_INVALID_HANDLE)
+        return false;
+    return ReportFMODCallResult(result, kSoundChannelSource, line, call);
 }
+}
+
+#define CHANNEL_KIT_CALL(call) ReportChannelCallResult((call), __LINE__, #call)
 
 template<>
 const char* SoundUserDataGeneric::GetUserDataString<SoundChannelInstance>()
@@ -36,7 +48,7 @@ static FMOD_RESULT SetKitPosition(FMOD::Channel* channel, unsigned int value, FM
     if (result == FMOD_ERR_NOTREADY)
         pending |= bit;
     else
-        ReportFMODCallResult(result, kSoundChannelSource, __LINE__, "channel->setPosition(position, unit)");
+        ReportChannelCallResult(result, __LINE__, "channel->setPosition(position, unit)");
     return result;
 }
 
@@ -124,7 +136,7 @@ FMOD_RESULT SoundChannelInstance::SetBuffered(uint32_t bits, Setter kitCall)
 #define CHANNEL_KIT_SETTER(bits, call)                                                    \
     SetBuffered((bits), [&](FMOD::Channel* channel) {                                     \
         const FMOD_RESULT result = (call);                                                \
-        ReportFMODCallResult(result, kSoundChannelSource, __LINE__, #call);               \
+        ReportChannelCallResult(result, __LINE__, #call);                                 \
         return result;                                                                    \
     })
 
@@ -264,7 +276,7 @@ unsigned int SoundChannelInstance::GetPositionPCM() const
 {
     unsigned int position = m_Buffer.positionPCM;
     if (m_FMODChannel != nullptr)
-        AUDIO_KIT_CALL(kSoundChannelSource, m_FMODChannel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+        CHANNEL_KIT_CALL(m_FMODChannel->getPosition(&position, FMOD_TIMEUNIT_PCM));
     return position;
 }
 
@@ -272,7 +284,7 @@ unsigned int SoundChannelInstance::GetPositionMS() const
 {
     unsigned int position = m_Buffer.positionMS;
     if (m_FMODChannel != nullptr)
-        AUDIO_KIT_CALL(kSoundChannelSource, m_FMODChannel->getPosition(&position, FMOD_TIMEUNIT_MS));
+        CHANNEL_KIT_CALL(m_FMODChannel->getPosition(&position, FMOD_TIMEUNIT_MS));
     return position;
 }
 
@@ -323,7 +335,7 @@ void SoundChannelInstance::ParameterBuffer::Apply(FMOD::Channel* channel)
     if ((pending & (test)) != 0)                                                                  \
     {                                                                                             \
         pending &= ~(clear);                                                                      \
-        ReportFMODCallResult((call), kSoundChannelSource, __LINE__, #call);                       \
+        ReportChannelCallResult((call), __LINE__, #call);                                         \
     }
     APPLY_BUFFERED(kMute, kMute, channel->setMute(mute != 0));
     if ((pending & kLoop) != 0)
@@ -366,19 +378,19 @@ void SoundChannelInstance::UpdateVolume()
     if (m_FMODChannel == nullptr)
         return;
     const float volume = (m_Flags & 1u) != 0 ? m_Volume * m_OneShotVolume : m_Volume;
-    AUDIO_KIT_CALL(kSoundChannelSource, m_FMODChannel->setVolume(volume));
+    CHANNEL_KIT_CALL(m_FMODChannel->setVolume(volume));
 }
 
 void SoundChannelInstance::UpdatePitch()
 {
     if (m_FMODChannel != nullptr)
-        AUDIO_KIT_CALL(kSoundChannelSource, m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency));
+        CHANNEL_KIT_CALL(m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency));
 }
 
 void SoundChannelInstance::UpdatePauseState()
 {
     if (m_FMODChannel != nullptr)
-        AUDIO_KIT_CALL(kSoundChannelSource, m_FMODChannel->setPaused(m_Paused));
+        CHANNEL_KIT_CALL(m_FMODChannel->setPaused(m_Paused));
 }
 
 void SoundChannelInstance::Stop()

@@ -279,6 +279,28 @@ TEST_F(SoundManagerTest, AKitChannelThatEndsDeletesItsWrapper)
     EXPECT_TRUE(sounds->GetAllChannels().IsEmpty());
 }
 
+// The mixer ends a channel between two frames; until the update delivers
+// the end, what the frame still sets on it is no error.
+TEST_F(SoundManagerTest, SettingsGivenToAChannelTheMixerHasJustEndedAreNoError)
+{
+    SoundHandle handle = sounds->GetHandle(Resource(ConstantWav(100, 0.5f)), -1, kSampleMode, 0, nullptr);
+    SoundChannel channel = handle.CreateChannel(true);
+    ASSERT_TRUE(channel->IsBound());
+    EXPECT_EQ(FMOD_OK, channel->SetLoop(false));
+    channel->SetPaused(false);
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 1));
+    ASSERT_FALSE(channel.IsNull());
+    CapturedMessages messages;
+    channel->SetPaused(true);
+    channel->SetVolume(0.25f);
+    channel->SetPitch(2.0f);
+    channel->setPan(0.5f);
+    channel->GetPositionPCM();
+    EXPECT_EQ(0u, messages.Count());
+    Frame();
+    EXPECT_TRUE(channel.IsNull());
+}
+
 TEST_F(SoundManagerTest, APositionTheKitIsNotReadyForIsSetAgainByTheUpdate)
 {
     SoundHandle handle = sounds->GetHandle(Resource(ConstantWav(4800, 0.5f)), -1, kSampleMode, 0, nullptr);
