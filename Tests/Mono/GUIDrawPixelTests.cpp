@@ -140,4 +140,36 @@ TEST_F(GUIDrawPixelTest, ATapOnTheButtonClicksItOnceAndItKeepsItsLook)
     ScriptingInvocation invocation;
     EXPECT_EQ("1", ToText(CallProbe("GUIDrawProbe", "Clicks", invocation)));
 }
+
+// Within two of the expected grey level on every channel.
+bool GreyNear(const uint8_t* p, int level)
+{
+    for (int c = 0; c < 3; ++c)
+        if (p[c] < level - 2 || p[c] > level + 2)
+            return false;
+    return true;
+}
+
+TEST_F(GUIDrawPixelTest, TheShortFormsDrawWithTheBuiltinSkin)
+{
+    Orvix::GameObject* go = NewGameObject("gui");
+    ASSERT_NE(nullptr, go);
+    ASSERT_NE(nullptr, AddScript(*go, "GUISkinDrawProbe"));
+    Repaint();
+    EXPECT_EQ("GameSkin:20:True:button", CallStringProbe("GUISkinDrawProbe", "Report")) << console.Text();
+
+    // The button's image: a one-pixel dark edge (corners clear) around a
+    // 0.3 grey, nine-sliced over (4, 4, 40, 20).
+    EXPECT_TRUE(GreyNear(At(8, 6), 77)) << Rgb(8, 6)[0];
+    EXPECT_TRUE(GreyNear(At(40, 22), 77));
+    EXPECT_TRUE(GreyNear(At(20, 4), 13)) << "the top edge " << Rgb(20, 4)[0];
+    EXPECT_EQ(kBlack, Rgb(4, 4)) << "a clear corner";
+    EXPECT_LT(5, Count(4, 4, 40, 20, [](const uint8_t* p) { return p[0] > 200; })) << "the light text";
+    // The "on" toggle: its 14-pixel box at the left end holds a light check.
+    EXPECT_TRUE(GreyNear(At(11, 37), 255));
+    EXPECT_TRUE(GreyNear(At(6, 32), 77));
+    // The panel: a translucent dark box over black.
+    EXPECT_EQ(0, Count(4, 48, 56, 12, [](const uint8_t* p) { return p[0] > 40; }));
+    EXPECT_LT(400, Count(4, 48, 56, 12, [](const uint8_t* p) { return p[0] > 0; }));
+}
 }

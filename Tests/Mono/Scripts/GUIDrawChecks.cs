@@ -53,4 +53,30 @@ namespace TestScripts
             GUI.CloseGroup();
         }
     }
+
+    // The short forms draw with the active skin, which every pass starts
+    // with the built-in one: a button, an "on" toggle and a panel.
+    public class GUISkinDrawProbe : MonoBehaviour
+    {
+        static string s_Report = "";
+
+        public static string Report()
+        {
+            return s_Report;
+        }
+
+        void OnGUI()
+        {
+            GUISkin skin = GUI.activeSkin;
+            int styles = 0;
+            foreach (GUIStyle style in skin)
+                if (style != null)
+                    ++styles;
+            GUI.activeSkin = null;
+            s_Report = skin.name + ":" + styles + ":" + (GUI.activeSkin == skin) + ":" + skin.buttonStyle.name;
+            GUI.Button(new Rect(4, 4, 40, 20), "Go");
+            GUI.Toggle(new Rect(4, 30, 50, 14), true, "On");
+            GUI.Panel(new Rect(4, 48, 56, 12), "");
+        }
+    }
 }
