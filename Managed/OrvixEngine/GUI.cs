@@ -5,7 +5,7 @@ namespace OrvixEngine
 {
     // The immediate-mode GUI's per-OnGUI state: colours, flags, depth and
     // named controls, kept in the native GUI state.
-    public class GUI
+    public partial class GUI
     {
         static readonly int toggleHint = "Toggle".GetHashCode();
         static readonly int panelHint = "Panel".GetHashCode();

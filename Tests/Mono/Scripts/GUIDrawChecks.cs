@@ -79,4 +79,40 @@ namespace TestScripts
             GUI.Panel(new Rect(4, 48, 56, 12), "");
         }
     }
+
+    // A single-line entry of at most five characters and a masked one; the
+    // texts they return are kept for the next pass.
+    public class GUITextEntryProbe : MonoBehaviour
+    {
+        static string s_Text = "hello world";
+        static string s_Secret = "pin";
+        static string s_Drawn = "";
+        static int s_Entry;
+
+        void Awake()
+        {
+            s_Text = "hello world";
+            s_Secret = "pin";
+        }
+
+        void OnGUI()
+        {
+            s_Text = GUI.EditLine(new Rect(4, 4, 56, 20), s_Text, 5);
+            if (Event.current.type == EventType.Repaint)
+                s_Drawn = GUI.MaskSecret(s_Secret, '*');
+            s_Secret = GUI.EditSecret(new Rect(4, 30, 56, 20), s_Secret, '*');
+            if (GUIUtility.keyboardControl != 0)
+                s_Entry = GUIUtility.keyboardControl;
+        }
+
+        // Text | masked text as drawn | hot control | whether the focused
+        // entry reads a keyboard.
+        public static string State()
+        {
+            TextEditor editor = s_Entry != 0 ? GUIUtility.FindStateObject(typeof(TextEditor), s_Entry) as TextEditor : null;
+            return s_Text + "|" + s_Drawn + "|" + s_Secret + "|" + GUIUtility.hotControl + "|" +
+                   (editor != null && editor.onScreenKeyboard != null);
+        }
+    }
 }
+
