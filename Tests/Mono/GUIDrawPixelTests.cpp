@@ -172,4 +172,22 @@ TEST_F(GUIDrawPixelTest, TheShortFormsDrawWithTheBuiltinSkin)
     EXPECT_EQ(0, Count(4, 48, 56, 12, [](const uint8_t* p) { return p[0] > 40; }));
     EXPECT_LT(400, Count(4, 48, 56, 12, [](const uint8_t* p) { return p[0] > 0; }));
 }
+
+TEST_F(GUIDrawPixelTest, AScrollViewShowsBothBarsAndCutsItsContent)
+{
+    Orvix::GameObject* go = NewGameObject("gui");
+    ASSERT_NE(nullptr, go);
+    ASSERT_NE(nullptr, AddScript(*go, "GUIScrollProbe"));
+    Repaint();
+    // The view (4, 4, 40, 40) over 100 x 200: each bar 15 wide after a
+    // 4-pixel margin leaves a 21 x 21 window; the thumbs start at the top
+    // left of their troughs.
+    EXPECT_TRUE(GreyNear(At(36, 8), 115)) << "the vertical thumb " << Rgb(36, 8)[0];
+    EXPECT_TRUE(GreyNear(At(36, 23), 31)) << "its trough " << Rgb(36, 23)[0];
+    EXPECT_TRUE(GreyNear(At(8, 36), 115)) << "the horizontal thumb " << Rgb(8, 36)[0];
+    EXPECT_LT(3, Count(4, 4, 21, 21, [](const uint8_t* p) { return p[0] > 150; })) << "the label shows";
+    EXPECT_EQ(0, Count(25, 4, 4, 21, [](const uint8_t* p) { return p[0] > 0; })) << "and is cut at the window";
+    EXPECT_EQ(0, Count(44, 0, 20, 64, [](const uint8_t* p) { return p[0] > 0; }));
 }
+}
+

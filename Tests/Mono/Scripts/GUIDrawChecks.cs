@@ -114,5 +114,36 @@ namespace TestScripts
                    (editor != null && editor.onScreenKeyboard != null);
         }
     }
+
+    // A 40 x 40 scroll view over 100 x 200 of content; records how many
+    // control IDs it takes in each event and the offset it returns.
+    public class GUIScrollProbe : MonoBehaviour
+    {
+        static Vector2 s_Offset;
+        static string s_Report = "";
+
+        void Awake()
+        {
+            s_Offset = Vector2.zero;
+            s_Report = "";
+        }
+
+        void OnGUI()
+        {
+            int before = GUIUtility.GetControlID(FocusType.Passive);
+            s_Offset = GUI.OpenScrollArea(new Rect(4, 4, 40, 40), s_Offset, new Rect(0, 0, 100, 200));
+            GUI.Label(new Rect(0, 0, 100, 20), "top");
+            GUI.CloseScrollArea();
+            int after = GUIUtility.GetControlID(FocusType.Passive);
+            s_Report += Event.current.type + ":" + (after - before - 1) + ":" + s_Offset.x + "," + s_Offset.y + ";";
+        }
+
+        public static string Report()
+        {
+            string report = s_Report;
+            s_Report = "";
+            return report;
+        }
+    }
 }
 
