@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialSavedProperties.h"
-#include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -182,12 +182,12 @@ void SetGUIClipRect(const Rectf& r)
 void DrawGUITextureWithBorder(float leftBorder, float rightBorder, float topBorder, float bottomBorder,
                               const Rectf& screenRect, int texture, const ColorRGBAf& color)
 {
-    Texture* resolved = ObjectCast<Texture>(Object::IDToPointer(texture));
-    if (resolved == nullptr || !IsGfxDevicePresent())
+    TextRendering::ITextRendering* text = GetTextRenderingModuleSlot().GetInstalled();
+    if (text == nullptr || Object::IDToPointer(texture) == nullptr || !IsGfxDevicePresent())
         return;
-    TextRenderingPrivate::DrawGUITexture(screenRect, resolved, static_cast<int>(leftBorder), static_cast<int>(rightBorder),
-                                         static_cast<int>(topBorder), static_cast<int>(bottomBorder),
-                                         GUIColorToBytes(color), GetGUIBlendMaterial());
+    text->DrawGUITexture(screenRect, texture, static_cast<int>(leftBorder), static_cast<int>(rightBorder),
+                         static_cast<int>(topBorder), static_cast<int>(bottomBorder), GUIColorToBytes(color),
+                         GetGUIBlendMaterial());
 }
 
 void LoadGUIPixelMatrix(float x0, float x1, float y0, float y1, const Matrix4x4f& m)

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/MaterialPassServices.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 
 namespace TextRenderingPrivate
@@ -95,6 +96,14 @@ public:
         device.SetViewMatrix(view);
         device.SetWorldMatrix(world);
         return true;
+    }
+
+    void DrawGUITexture(const Rectf& screenRect, int texture, int leftBorder, int rightBorder, int topBorder,
+                        int bottomBorder, const ColorRGBA32& color, Object* material) override
+    {
+        TextRenderingPrivate::DrawGUITexture(screenRect, ObjectCast<Texture>(Object::IDToPointer(texture)), leftBorder,
+                                             rightBorder, topBorder, bottomBorder, color,
+                                             material != nullptr ? ObjectCast<Orvix::Material>(material) : nullptr);
     }
 
     bool GetCursorPosition(const char* text, const TextRendering::TextLayoutRequest& request, const Rectf& rect,

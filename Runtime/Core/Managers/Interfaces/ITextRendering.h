@@ -52,6 +52,14 @@ public:
     {
         return false;
     }
+    // The module's GUI texture drawing (GUILayer): the texture (an instance
+    // ID) over screenRect in the current pixel projection, nine-sliced when
+    // a border is not 0, with the material (null: the GUI texture material).
+    virtual void DrawGUITexture(const Rectf& /*screenRect*/, int /*texture*/, int /*leftBorder*/, int /*rightBorder*/,
+                                int /*topBorder*/, int /*bottomBorder*/, const ColorRGBA32& /*color*/,
+                                Object* /*material*/)
+    {
+    }
     // Where the cursor before character `index` of the text laid out in rect
     // stands (its top left); false without a font.
     virtual bool GetCursorPosition(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,
