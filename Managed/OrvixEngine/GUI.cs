@@ -292,6 +292,12 @@ namespace OrvixEngine
         // A window for this event, kept by the native side under its ID; its
         // function draws the contents. Returns where the window is now (it
         // may have been dragged).
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return Window(id, clientRect, func, GUIContent.TempText(text), s_Skin.windowStyle); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image) { return Window(id, clientRect, func, GUIContent.TempImage(image), s_Skin.windowStyle); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return Window(id, clientRect, func, content, s_Skin.windowStyle); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return Window(id, clientRect, func, GUIContent.TempText(text), style); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return Window(id, clientRect, func, GUIContent.TempImage(image), style); }
+
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
