@@ -145,5 +145,34 @@ namespace TestScripts
             return report;
         }
     }
+
+    // A row of three choices over (0, 0, 100, 20) in the built-in button
+    // style: 4-pixel margins leave gaps at 31..35 and 65..69.
+    public class GUIChoiceProbe : MonoBehaviour
+    {
+        static int s_Selected;
+        static string s_Report = "";
+
+        void Awake()
+        {
+            s_Selected = 2;
+            s_Report = "";
+        }
+
+        void OnGUI()
+        {
+            int picked = GUI.ChoiceGrid(new Rect(0, 0, 100, 20), s_Selected, new string[] { "a", "b", "c" }, 3);
+            if (GUI.changed)
+                s_Report += Event.current.type + ":" + picked + ";";
+            s_Selected = picked;
+        }
+
+        public static string Report()
+        {
+            string report = s_Report;
+            s_Report = "";
+            return report;
+        }
+    }
 }
 
