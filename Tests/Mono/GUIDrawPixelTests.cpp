@@ -189,5 +189,23 @@ TEST_F(GUIDrawPixelTest, AScrollViewShowsBothBarsAndCutsItsContent)
     EXPECT_EQ(0, Count(25, 4, 4, 21, [](const uint8_t* p) { return p[0] > 0; })) << "and is cut at the window";
     EXPECT_EQ(0, Count(44, 0, 20, 64, [](const uint8_t* p) { return p[0] > 0; }));
 }
+
+TEST_F(GUIDrawPixelTest, AStyleSnapsItsRectToPixelsAndADisabledGUIDrawsAtHalfAlpha)
+{
+    Orvix::GameObject* go = NewGameObject("gui");
+    ASSERT_NE(nullptr, go);
+    ASSERT_NE(nullptr, AddScript(*go, "GUIStyleDrawProbe"));
+    Repaint();
+    // (10.4, 20.6, 30.2, 10.0) covers columns 10 to 40 and rows 21 to 30.
+    const auto green = [](const uint8_t* p) { return p[1] > 200 && p[0] == 0 && p[2] == 0; };
+    EXPECT_EQ(31 * 10, Count(10, 21, 31, 10, green));
+    EXPECT_EQ(31 * 10, Count(0, 0, kSize, kSize, green)) << "and nothing else";
+    // Disabled: hover, press and focus are ignored, the on-normal look shows
+    // at half alpha over black.
+    const uint8_t* p = At(15, 45);
+    EXPECT_NEAR(127, p[0], 2);
+    EXPECT_EQ(0, p[1]);
+    EXPECT_EQ(0, p[2]);
+}
 }
 

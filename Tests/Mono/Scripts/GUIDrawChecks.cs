@@ -174,5 +174,38 @@ namespace TestScripts
             return report;
         }
     }
+
+    // Styles drawn by scripts: a green block at a fractional rect, and with
+    // the GUI disabled a red "on" block (its on-normal look at half alpha).
+    public class GUIStyleDrawProbe : MonoBehaviour
+    {
+        GUIStyle green, red;
+
+        static Texture2D Solid(Color color)
+        {
+            Texture2D texture = new Texture2D(2, 2);
+            texture.SetPixels(new Color[] { color, color, color, color });
+            texture.Apply();
+            return texture;
+        }
+
+        void OnGUI()
+        {
+            if (green == null)
+            {
+                green = new GUIStyle();
+                green.normal.background = Solid(Color.green);
+                red = new GUIStyle();
+                red.normal.background = Solid(Color.blue);
+                red.onNormal.background = Solid(Color.red);
+            }
+            if (Event.current.type != EventType.Repaint)
+                return;
+            green.Draw(new Rect(10.4f, 20.6f, 30.2f, 10.0f), false, false, false, false);
+            GUI.enabled = false;
+            red.Draw(new Rect(10, 40, 10, 10), true, true, true, true);
+            GUI.enabled = true;
+        }
+    }
 }
 
