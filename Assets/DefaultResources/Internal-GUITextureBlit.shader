@@ -1,4 +1,5 @@
-// Immediate-mode GUI blits: the texture times the vertex colour.
+// Immediate-mode GUI blits: the texture times the vertex colour, cut by the
+// GUI clip texture.
 Shader "Hidden/Internal-GUITextureBlit" {
     Properties {
         _MainTex ("Texture", 2D) = "white" {}
@@ -15,22 +16,29 @@ in highp vec4 _glesVertex;
 in lowp vec4 _glesColor;
 in mediump vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _GUIClipTextureMatrix;
 uniform highp vec4 _MainTex_ST;
 out lowp vec4 tint;
 out mediump vec2 uv;
+out highp vec2 clipUV;
 void main() {
     gl_Position = glstate_matrix_mvp * _glesVertex;
+    clipUV = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy;
     tint = _glesColor;
     uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
 }
 #endif
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
+uniform lowp sampler2D _GUIClipTexture;
 in lowp vec4 tint;
 in mediump vec2 uv;
+in highp vec2 clipUV;
 out lowp vec4 fragColor;
 void main() {
     fragColor = texture(_MainTex, uv) * tint;
+    fragColor.a *= texture(_GUIClipTexture, clipUV).a;
 }
 #endif
 " }

@@ -5,7 +5,7 @@ namespace OrvixEngine
 {
     // The immediate-mode GUI's per-OnGUI state: colours, flags, depth and
     // named controls, kept in the native GUI state.
-    public class GUI
+    public partial class GUI
     {
         static readonly int toggleHint = "Toggle".GetHashCode();
         static readonly int panelHint = "Panel".GetHashCode();
@@ -50,8 +50,16 @@ namespace OrvixEngine
         public static void Panel(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
-            GUIUtility.GetControlID(panelHint, FocusType.Passive);
+            int id = GUIUtility.GetControlID(panelHint, FocusType.Passive);
+            if (Event.current.type == EventType.Repaint)
+                style.Draw(position, content, id);
         }
+
+        public static void Panel(Rect position, string text) { Panel(position, GUIContent.TempText(text), s_Skin.boxStyle); }
+        public static void Panel(Rect position, Texture image) { Panel(position, GUIContent.TempImage(image), s_Skin.boxStyle); }
+        public static void Panel(Rect position, GUIContent content) { Panel(position, content, s_Skin.boxStyle); }
+        public static void Panel(Rect position, string text, GUIStyle style) { Panel(position, GUIContent.TempText(text), style); }
+        public static void Panel(Rect position, Texture image, GUIStyle style) { Panel(position, GUIContent.TempImage(image), style); }
 
         // Everything until CloseGroup is placed from the group's corner and
         // cut at its edges.
@@ -91,6 +99,12 @@ namespace OrvixEngine
 
         // The full forms of the native controls; the short forms that pick
         // the active skin's styles come with the skins' activation.
+        public static void Label(Rect position, string text) { Label(position, GUIContent.TempText(text), s_Skin.labelStyle); }
+        public static void Label(Rect position, Texture image) { Label(position, GUIContent.TempImage(image), s_Skin.labelStyle); }
+        public static void Label(Rect position, GUIContent content) { Label(position, content, s_Skin.labelStyle); }
+        public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.TempText(text), style); }
+        public static void Label(Rect position, Texture image, GUIStyle style) { Label(position, GUIContent.TempImage(image), style); }
+
         public static void Label(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
@@ -105,6 +119,12 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
 
+        public static bool Button(Rect position, string text) { return Button(position, GUIContent.TempText(text), s_Skin.buttonStyle); }
+        public static bool Button(Rect position, Texture image) { return Button(position, GUIContent.TempImage(image), s_Skin.buttonStyle); }
+        public static bool Button(Rect position, GUIContent content) { return Button(position, content, s_Skin.buttonStyle); }
+        public static bool Button(Rect position, string text, GUIStyle style) { return Button(position, GUIContent.TempText(text), style); }
+        public static bool Button(Rect position, Texture image, GUIStyle style) { return Button(position, GUIContent.TempImage(image), style); }
+
         public static bool Button(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
@@ -118,6 +138,12 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
+
+        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.TempText(text), s_Skin.toggleStyle); }
+        public static bool Toggle(Rect position, bool value, Texture image) { return Toggle(position, value, GUIContent.TempImage(image), s_Skin.toggleStyle); }
+        public static bool Toggle(Rect position, bool value, GUIContent content) { return Toggle(position, value, content, s_Skin.toggleStyle); }
+        public static bool Toggle(Rect position, bool value, string text, GUIStyle style) { return Toggle(position, value, GUIContent.TempText(text), style); }
+        public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style) { return Toggle(position, value, GUIContent.TempImage(image), style); }
 
         public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
         {
@@ -138,6 +164,27 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
+
+        static GUISkin s_Skin;
+
+        // The skin the short forms draw with; null or a destroyed skin
+        // selects the built-in one.
+        public static GUISkin activeSkin
+        {
+            get
+            {
+                GUIUtility.RequireGUIPass();
+                return s_Skin;
+            }
+            set
+            {
+                GUIUtility.RequireGUIPass();
+                if (!value)
+                    value = GUIUtility.GetDefaultSkin();
+                s_Skin = value;
+                value.MakeActive();
+            }
+        }
 
         public static Color color
         {
@@ -245,6 +292,12 @@ namespace OrvixEngine
         // A window for this event, kept by the native side under its ID; its
         // function draws the contents. Returns where the window is now (it
         // may have been dragged).
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return Window(id, clientRect, func, GUIContent.TempText(text), s_Skin.windowStyle); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image) { return Window(id, clientRect, func, GUIContent.TempImage(image), s_Skin.windowStyle); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return Window(id, clientRect, func, content, s_Skin.windowStyle); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return Window(id, clientRect, func, GUIContent.TempText(text), style); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return Window(id, clientRect, func, GUIContent.TempImage(image), style); }
+
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();

@@ -214,7 +214,34 @@ namespace OrvixEngine
     }
 
     // The looks of a control: one native style record that this object owns.
-    // Drawing and measuring come with the immediate-mode GUI.
+    // What a style draw hands the native style; flags are 1 or 0.
+    [StructLayout(LayoutKind.Sequential)]
+    struct Internal_DrawArguments
+    {
+        public IntPtr target;
+        public Rect position;
+        public int isHover;
+        public int isActive;
+        public int on;
+        public int hasKeyboardFocus;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    struct Internal_DrawWithTextSelectionArguments
+    {
+        public IntPtr target;
+        public Rect position;
+        public int firstPos;
+        public int lastPos;
+        public Color cursorColor;
+        public Color selectionColor;
+        public int isHover;
+        public int isActive;
+        public int on;
+        public int hasKeyboardFocus;
+        public int drawSelectionAsComposition;
+    }
+
     [StructLayout(LayoutKind.Sequential)]
     public class GUIStyle
     {
@@ -372,6 +399,184 @@ namespace OrvixEngine
         {
             Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
         }
+
+        // --- Drawing ---------------------------------------------------------------------
+
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_Draw(m_Ptr, position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_Draw(m_Ptr, position, GUIContent.TempText(text), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_Draw(m_Ptr, position, GUIContent.TempImage(image), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_Draw(m_Ptr, position, content, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, GUIContent content, int controlID)
+        {
+            Draw(position, content, controlID, false);
+        }
+
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            if (content == null)
+            {
+                Debug.LogError("Style.Draw may not be called with GUIContent that is null.");
+                return;
+            }
+            Internal_Draw2(m_Ptr, position, content, controlID, on);
+        }
+
+        public void DrawPrefixLabel(Rect position, GUIContent content, int controlID)
+        {
+            if (content == null)
+            {
+                Debug.LogError("Style.DrawPrefixLabel may not be called with GUIContent that is null.");
+                return;
+            }
+            Internal_DrawPrefixLabel(m_Ptr, position, content, controlID, false);
+        }
+
+        // The skin's cursor colour in the visible half of each blink, else
+        // transparent; every mouse press or key restarts the blink.
+        static Color CursorBlinkColor()
+        {
+            GUISettings settings = GUISkin.currentSkin != null ? GUISkin.currentSkin.settings : null;
+            if (settings == null)
+                return new Color(0, 0, 0, 0);
+            double speed = settings.cursorFlashSpeed;
+            double phase = ((Time.realtimeSinceStartup - (double)Internal_GetCursorFlashOffset()) % speed) / speed;
+            if (speed == 0 || phase < 0.5)
+                return settings.cursorColor;
+            return new Color(0, 0, 0, 0);
+        }
+
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            Internal_DrawCursor(m_Ptr, position, content, character, CursorBlinkColor());
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                          int lastSelectedCharacter, bool drawSelectionAsComposition)
+        {
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.cursorColor = CursorBlinkColor();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            GUISettings settings = GUISkin.currentSkin != null ? GUISkin.currentSkin.settings : null;
+            arguments.selectionColor = settings != null ? settings.selectionColor : new Color(0, 0, 0, 0);
+            arguments.isHover = position.Contains(Event.current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                          int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 ret;
+            Internal_GetCursorPixelPosition(m_Ptr, position, content, cursorStringIndex, out ret);
+            return ret;
+        }
+
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return Internal_GetCursorStringIndex(m_Ptr, position, content, cursorPixelPosition);
+        }
+
+        public Vector2 CalcScreenSize(Vector2 contentSize)
+        {
+            return new Vector2(
+                fixedWidth != 0 ? fixedWidth : Mathf.Ceil(contentSize.x + padding.left + padding.right),
+                fixedHeight != 0 ? fixedHeight : Mathf.Ceil(contentSize.y + padding.top + padding.bottom));
+        }
+
+        internal static void Internal_Draw(IntPtr target, Rect position, GUIContent content, bool isHover, bool isActive,
+                                           bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = target;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
+        }
+
+        internal static void Internal_Draw2(IntPtr target, Rect position, GUIContent content, int controlID, bool on)
+        {
+            INTERNAL_CALL_Internal_Draw2(target, ref position, content, controlID, on);
+        }
+
+        internal static void Internal_DrawPrefixLabel(IntPtr target, Rect position, GUIContent content, int controlID,
+                                                      bool on)
+        {
+            INTERNAL_CALL_Internal_DrawPrefixLabel(target, ref position, content, controlID, on);
+        }
+
+        internal static void Internal_DrawCursor(IntPtr target, Rect position, GUIContent content, int pos,
+                                                 Color cursorColor)
+        {
+            INTERNAL_CALL_Internal_DrawCursor(target, ref position, content, pos, ref cursorColor);
+        }
+
+        internal static void Internal_GetCursorPixelPosition(IntPtr target, Rect position, GUIContent content,
+                                                             int cursorStringIndex, out Vector2 ret)
+        {
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(target, ref position, content, cursorStringIndex, out ret);
+        }
+
+        internal static int Internal_GetCursorStringIndex(IntPtr target, Rect position, GUIContent content,
+                                                          Vector2 cursorPixelPosition)
+        {
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(target, ref position, content, ref cursorPixelPosition);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_Draw2(IntPtr target, ref Rect position, GUIContent content, int controlID, bool on);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawPrefixLabel(IntPtr target, ref Rect position, GUIContent content, int controlID, bool on);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_GetCursorFlashOffset();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, GUIContent content, int pos, ref Color cursorColor);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawWithTextSelection(GUIContent content, ref Internal_DrawWithTextSelectionArguments arguments);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, GUIContent content, int cursorStringIndex, out Vector2 ret);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content, ref Vector2 cursorPixelPosition);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern float Internal_GetLineHeight(IntPtr target);

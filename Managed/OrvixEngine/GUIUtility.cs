@@ -137,11 +137,18 @@ namespace OrvixEngine
             return GUIStateCache.Query(t, controlID);
         }
 
+        // The built-in game skin, whatever the skin mode.
+        internal static GUISkin GetDefaultSkin()
+        {
+            return GUIBuiltinSkin.Get();
+        }
+
         // A GUI pass, opened and closed by the native side for each object's OnGUI.
         static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             GUIUtility.skinMode = skinMode;
             ownerInstanceID = instanceID;
+            GUI.activeSkin = null;
             if (useGUILayout != 0)
                 GUILayoutUtility.BeginPass(instanceID);
             GUI.changed = false;

@@ -117,10 +117,12 @@ namespace OrvixEngine
             return currentValue;
         }
 
-        // The track and thumb are drawn once style drawing exists; a held
-        // page step keeps stepping here.
+        // Draws the track and thumb; a held page step keeps stepping here.
         float OnRepaint()
         {
+            sliderStyle.Draw(position, GUIContent.none, controlID);
+            if (!IsEmptySlider())
+                thumbStyle.Draw(ThumbRect(), GUIContent.none, controlID);
             if (GUIUtility.hotControl != controlID || !position.Contains(Event.current.mousePosition) || IsEmptySlider())
                 return currentValue;
             if (ThumbRect().Contains(Event.current.mousePosition))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Scene/InputEvent.h"
 
@@ -141,6 +142,8 @@ void GUIClipState::Apply(InputEvent& event, const GUIClipEntry& entry)
     CalculateMouseValues(event);
     m_VisibleRect = Rectf(-entry.scrollOffset.x, -entry.scrollOffset.y, entry.physicalRect.width,
                           entry.physicalRect.height);
+    if (event.type == kGUIRepaint)
+        LoadGUIClipForRepaint(entry.physicalRect, entry.renderOffset, entry.scrollOffset, m_Matrix, m_VisibleRect);
 }
 
 void GUIClipState::CalculateMouseValues(InputEvent& event)

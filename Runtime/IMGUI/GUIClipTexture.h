@@ -29,3 +29,41 @@ Vector2f GetTextAnchorOrigin(const Rectf& r, int alignment, float textHeight, bo
 
 // Cuts inOut to other; an empty result keeps its corner with zero size.
 void IntersectRect(Rectf& inOut, const Rectf& other);
+
+class Texture2D;
+namespace Orvix
+{
+class Material;
+}
+
+// The clip texture "OrvixGUIClip" (16 x 16 alpha, point filtered, clamped),
+// made on first use and bound as the global "_GUIClipTexture"; null when no
+// texture can be made.
+Texture2D* GetGUIClipTexture();
+// The three GUI materials, made on first use from their built-in shaders
+// (each also makes sure the clip texture exists); null when the shader is
+// missing. Blit: whole textures; blend: style backgrounds, images and
+// blocks; text: style text.
+Orvix::Material* GetGUIBlitMaterial();
+Orvix::Material* GetGUIBlendMaterial();
+Orvix::Material* GetGUITextMaterial();
+
+// Makes the device's GUI clip matrix cut drawing at r (see
+// CalculateGUIClipMatrix); nothing without a device.
+void SetGUIClipRect(const Rectf& r);
+
+// The texture (an instance ID) nine-sliced over screenRect with the GUI
+// blend material; the insets are truncated to whole pixels.
+void DrawGUITextureWithBorder(float leftBorder, float rightBorder, float topBorder, float bottomBorder,
+                              const Rectf& screenRect, int texture, const ColorRGBAf& color);
+
+// Loads the orthographic projection of (x0, y0, x1 - x0, y1 - y0) times m,
+// with the device's half-texel offset, and an identity view.
+void LoadGUIPixelMatrix(float x0, float x1, float y0, float y1, const Matrix4x4f& m);
+
+// During repaint: the viewport covers the whole target (the active render
+// texture, else the screen) and the projection draws a point p of the top
+// clip's space at the target pixel guiMatrix x (p + scroll + origin), y
+// down; the clip texture then cuts at the visible rect.
+void LoadGUIClipForRepaint(const Rectf& physical, const Vector2f& renderOffset, const Vector2f& scrollOffset,
+                           const Matrix4x4f& guiMatrix, const Rectf& visible);

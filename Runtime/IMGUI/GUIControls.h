@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
 
 class GUIState;
 class GUIStyle;
@@ -12,6 +13,9 @@ struct GUIContentRecord
     std::string tooltip; // UTF-8; empty: none
     int image = 0;       // texture instance ID; 0 for none
 };
+
+// Left and top edges inside, right and bottom edges outside.
+bool GUIRectContains(const Rectf& r, const Vector2f& p);
 
 // The button's control-ID hint; buttons take no keyboard focus of their own.
 const int kGUIButtonHint = 2001146706;

@@ -373,12 +373,9 @@ float GUIStyle::GetLineHeight() const
     return spacing;
 }
 
-bool GUIStyle::CalcTextSize(const GUIContentRecord& content, float wrapWidth, Vector2f& size) const
+void GUIStyle::FillTextRequest(TextRendering::TextLayoutRequest& request, float wrapWidth,
+                               const ColorRGBA32& color) const
 {
-    TextRendering::ITextRendering* text = GetTextRendering();
-    if (text == nullptr)
-        return false;
-    TextRendering::TextLayoutRequest request;
     request.font = GetCurrentFont();
     request.anchor = m_Alignment;
     request.alignment = AlignmentOfAnchor(m_Alignment);
@@ -387,8 +384,18 @@ bool GUIStyle::CalcTextSize(const GUIContentRecord& content, float wrapWidth, Ve
     request.lineSpacing = 1.0f;
     request.richText = m_RichText;
     request.pixelCorrect = true;
+    request.color = color;
     request.fontSize = m_FontSize;
     request.style = m_FontStyle;
+}
+
+bool GUIStyle::CalcTextSize(const GUIContentRecord& content, float wrapWidth, Vector2f& size) const
+{
+    TextRendering::ITextRendering* text = GetTextRendering();
+    if (text == nullptr)
+        return false;
+    TextRendering::TextLayoutRequest request;
+    FillTextRequest(request, wrapWidth, ColorRGBA32(255, 255, 255, 255));
     return text->GetTextSize(content.text.c_str(), request, size);
 }
 

@@ -38,6 +38,11 @@ struct RectOffset
 static_assert(sizeof(RectOffset) == 16, "four 32-bit sides, as the managed side reads them");
 
 struct GUIContentRecord;
+class GUIState;
+namespace TextRendering
+{
+struct TextLayoutRequest;
+}
 
 // The default GUI font: the remembered one while it lives, else the built-in
 // "Arial.ttf" (remembered when found). 0 when neither is there.
@@ -101,6 +106,37 @@ public:
     float CalcHeight(const GUIContentRecord& content, const Vector2f& imageSize, float width) const;
     void CalcMinMaxWidth(const GUIContentRecord& content, const Vector2f& imageSize, float& minWidth,
                          float& maxWidth) const;
+
+    // --- Drawing, during the repaint event (GUIStyleDraw.cpp) ---------------
+    // Snaps the rect to pixels, skips it when it lies wholly above or below
+    // the visible rect, picks the state and draws background and content.
+    void Draw(GUIState& state, const Rectf& rect, const GUIContentRecord& content, bool isHover, bool isActive,
+              bool on, bool hasKeyboardFocus) const;
+    // Draw with hover, press and focus read from the GUI state for the
+    // control; also sets the tooltips.
+    void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContentRecord& content, int controlID,
+                           bool on) const;
+    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& styleState) const;
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContentRecord& content,
+                     const GUIStyleState& styleState) const;
+    // A one-pixel cursor before character `index`.
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContentRecord& content, int index,
+                    const ColorRGBAf& cursorColor) const;
+    // A text field: background, then the selection (or composition
+    // underline) and cursor when focused, then the content.
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContentRecord& content, bool isHover,
+                               bool isActive, bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                               int firstSelected, int lastSelected, const ColorRGBAf& cursorColor,
+                               const ColorRGBAf& selectionColor) const;
+    // Where the cursor before character `index` stands in the content laid
+    // out inside rect; (0, 0) without text rendering.
+    Vector2f GetCursorPixelPosition(GUIState& state, const Rectf& rect, const GUIContentRecord& content,
+                                    int index) const;
+    // The character index nearest to a pixel; 0 without text rendering.
+    int GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUIContentRecord& content,
+                             const Vector2f& pixel) const;
+    // The layout request of this style's text at a wrap width and colour.
+    void FillTextRequest(TextRendering::TextLayoutRequest& request, float wrapWidth, const ColorRGBA32& color) const;
 
     EngineString m_Name;
     GUIStyleState m_States[kStateCount];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scene/InputEvent.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
@@ -117,7 +118,9 @@ void GUIWindow::OnGUI(GUIState& state)
     const bool showKeyboardControl = state.m_OnGUIState.showKeyboardControl;
     const bool focused = windows.m_FocusedWindow == m_ID;
     state.m_OnGUIState.showKeyboardControl = showKeyboardControl && focused;
-    // The frame and title are drawn with the window style once style drawing exists.
+    if (event.type == kGUIRepaint && m_Handles.styleRecord != nullptr)
+        m_Handles.styleRecord->Draw(state, m_Position, m_Title, InsideRect(m_Position, event.mousePosition), false,
+                                    focused, false);
 
     state.m_ClipState.Push(event, m_Position, Vector2f(), Vector2f(), false);
     ObjectGUIState* objectState = state.m_ObjectGUIState;

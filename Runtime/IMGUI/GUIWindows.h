@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/IDList.h"
 
 class GUIState;
+class GUIStyle;
 
 // The managed objects a window declaration holds until its event ends: the
 // window function, the skin and the style, as garbage-collector handles
@@ -17,6 +18,7 @@ struct GUIWindowHandles
     uint32_t function = 0;
     uint32_t skin = 0;
     uint32_t style = 0;
+    GUIStyle* styleRecord = nullptr; // the style's native record, alive while `style` holds it
 };
 
 // One window, kept between events by its ID while OnGUI code declares it.

@@ -50,7 +50,9 @@ struct GUIElementRegistry
 };
 
 GUIElementRegistry* s_Registry = nullptr;
-Orvix::Material* s_GUITextureMaterial = nullptr;
+// By instance ID: the player destroys every object before the class
+// cleanup runs, so a kept pointer would dangle there.
+int s_GUITextureMaterial = 0;
 const int kNeverHitLayer = 2;
 const int kGUIMaterialHideFlags = 61;
 
@@ -213,14 +215,16 @@ void RenderCameraGUILayer(Camera& camera)
 
 Orvix::Material* GetGUITextureMaterial()
 {
-    if (s_GUITextureMaterial == nullptr)
+    Orvix::Material* material = ObjectCast<Orvix::Material>(Object::IDToPointer(s_GUITextureMaterial));
+    if (material == nullptr)
     {
         Object* shader = GetBuiltinResource<Object>(ClassID_Shader, "Internal-GUITexture.shader");
         if (shader == nullptr)
             return nullptr;
-        s_GUITextureMaterial = Orvix::Material::CreateFromShader(shader->GetInstanceID(), kGUIMaterialHideFlags);
+        material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), kGUIMaterialHideFlags);
+        s_GUITextureMaterial = material != nullptr ? material->GetInstanceID() : 0;
     }
-    return s_GUITextureMaterial;
+    return material;
 }
 
 void DrawGUIVertices(const GUIVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
@@ -327,10 +331,8 @@ void CleanupClass_GUILayer()
 {
     delete s_Registry;
     s_Registry = nullptr;
-    if (s_GUITextureMaterial != nullptr)
-    {
-        DestroySingleObject(s_GUITextureMaterial);
-        s_GUITextureMaterial = nullptr;
-    }
+    if (Object* material = Object::IDToPointer(s_GUITextureMaterial))
+        DestroySingleObject(material);
+    s_GUITextureMaterial = 0;
 }
 }

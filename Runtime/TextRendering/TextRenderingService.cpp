@@ -4,7 +4,16 @@
 
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPassServices.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 
 namespace TextRenderingPrivate
@@ -18,31 +27,102 @@ Font* ResolveFont(int instanceID)
 
 // Measuring goes through the shared text-mesh cache, so drawing the same
 // text with the same settings right after reuses the layout.
+// The cached layout of a text for a service request; null when the request
+// names a font that is gone or no font could lay it out.
+const CachedTextMesh* LayOut(const char* text, const TextRendering::TextLayoutRequest& request)
+{
+    TextMeshRequest r;
+    r.font = ResolveFont(request.font);
+    if (request.font != 0 && r.font == nullptr)
+        return nullptr;
+    r.anchor = request.anchor;
+    r.alignment = request.alignment;
+    r.wrapWidth = request.wrapWidth;
+    r.tabSize = request.tabSize;
+    r.lineSpacing = request.lineSpacing;
+    r.richText = request.richText;
+    r.pixelCorrect = request.pixelCorrect;
+    r.color = request.color;
+    r.fontSize = request.fontSize;
+    r.style = request.style;
+    const std::vector<uint16_t> units = TextToUtf16(EngineString(text != nullptr ? text : ""));
+    const CachedTextMesh* entry =
+        GetCachedTextMesh(units.empty() ? nullptr : units.data(), static_cast<int>(units.size()), r);
+    return entry != nullptr && entry->font != 0 ? entry : nullptr;
+}
+
+// Measuring goes through the shared text-mesh cache, so drawing the same
+// text with the same settings right after reuses the layout.
 class TextRenderingService : public TextRendering::ITextRendering
 {
 public:
     bool GetTextSize(const char* text, const TextRendering::TextLayoutRequest& request, Vector2f& size) override
     {
-        TextMeshRequest r;
-        r.font = ResolveFont(request.font);
-        if (request.font != 0 && r.font == nullptr)
-            return false;
-        r.anchor = request.anchor;
-        r.alignment = request.alignment;
-        r.wrapWidth = request.wrapWidth;
-        r.tabSize = request.tabSize;
-        r.lineSpacing = request.lineSpacing;
-        r.richText = request.richText;
-        r.pixelCorrect = request.pixelCorrect;
-        r.color = request.color;
-        r.fontSize = request.fontSize;
-        r.style = request.style;
-        const std::vector<uint16_t> units = TextToUtf16(EngineString(text != nullptr ? text : ""));
-        const CachedTextMesh* entry =
-            GetCachedTextMesh(units.empty() ? nullptr : units.data(), static_cast<int>(units.size()), r);
-        if (entry == nullptr || entry->font == 0)
+        const CachedTextMesh* entry = LayOut(text, request);
+        if (entry == nullptr)
             return false;
         size = Vector2f(entry->textRect.width, entry->textRect.height);
+        return true;
+    }
+
+    bool DrawText(const char* text, const TextRendering::TextLayoutRequest& request, const Rectf& rect,
+                  Object& material) override
+    {
+        const CachedTextMesh* entry = LayOut(text, request);
+        Mesh* mesh = entry != nullptr ? static_cast<Mesh*>(entry->mesh) : nullptr;
+        const Font* font = entry != nullptr ? ResolveFont(entry->font) : nullptr;
+        Orvix::Material* target = ObjectCast<Orvix::Material>(&material);
+        if (mesh == nullptr || mesh->GetVertexCount() == 0 || font == nullptr || target == nullptr ||
+            !IsGfxDevicePresent())
+            return false;
+        target->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        if (Texture* glyphs = font->GetTexture())
+            target->SetTexture(FastPropertyName::Intern("_MainTex"), glyphs);
+        GfxDevice& device = GetGfxDevice();
+        Matrix4x4f view, world;
+        device.GetViewMatrix(view);
+        device.GetWorldMatrix(world);
+        const Vector2f origin = GetTextOffset(*entry, rect);
+        Matrix4x4f translation;
+        translation.SetTranslate(Vector3f(origin.x, origin.y, 0.0f));
+        device.SetViewMatrix(translation);
+        device.SetWorldMatrix(Matrix4x4f());
+        const int passes = GetMaterialPassCountOf(*target);
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            if (const VertexInputBindings* bindings = SetMaterialPassOf(*target, pass))
+                DrawMeshSubmesh(*bindings, *mesh, 0, nullptr);
+        }
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(world);
+        return true;
+    }
+
+    void DrawGUITexture(const Rectf& screenRect, int texture, int leftBorder, int rightBorder, int topBorder,
+                        int bottomBorder, const ColorRGBA32& color, Object* material) override
+    {
+        TextRenderingPrivate::DrawGUITexture(screenRect, ObjectCast<Texture>(Object::IDToPointer(texture)), leftBorder,
+                                             rightBorder, topBorder, bottomBorder, color,
+                                             material != nullptr ? ObjectCast<Orvix::Material>(material) : nullptr);
+    }
+
+    bool GetCursorPosition(const char* text, const TextRendering::TextLayoutRequest& request, const Rectf& rect,
+                           int index, Vector2f& position) override
+    {
+        const CachedTextMesh* entry = LayOut(text, request);
+        if (entry == nullptr)
+            return false;
+        position = TextRenderingPrivate::GetCursorPosition(*entry, rect, index);
+        return true;
+    }
+
+    bool GetCursorIndex(const char* text, const TextRendering::TextLayoutRequest& request, const Rectf& rect,
+                        const Vector2f& point, int& index) override
+    {
+        const CachedTextMesh* entry = LayOut(text, request);
+        if (entry == nullptr)
+            return false;
+        index = TextRenderingPrivate::GetCursorIndex(*entry, rect, point);
         return true;
     }
 

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -33,12 +35,16 @@ protected:
 };
 
 // The player with the headless device on a copy of the test board in the
-// test's own folder, with one of the game's built-in resources added, which
-// the board lacks.
+// test's own folder, with some of the game's built-in resources added, which
+// the board lacks; a square screen of the given size when asked.
 class BoardCopyDeviceTest : public ::testing::Test
 {
 protected:
-    explicit BoardCopyDeviceTest(const char* resource) : m_Resource(resource) {}
+    explicit BoardCopyDeviceTest(const char* resource) : m_Resources{resource} {}
+    BoardCopyDeviceTest(std::vector<const char*> resources, int size)
+        : m_Resources(std::move(resources)), m_Size(size), m_Screen(size), m_WithScreen(true)
+    {
+    }
     void SetUp() override
     {
         namespace fs = std::filesystem;
@@ -46,15 +52,24 @@ protected:
         ASSERT_FALSE(folder.empty());
         const fs::path assets = folder / "Assets";
         fs::copy(ORVIX_TEST_ASSETS, assets, fs::copy_options::recursive);
-        fs::copy_file(fs::path(ORVIX_GAME_ASSETS) / "DefaultResources" / m_Resource,
-                      assets / "DefaultResources" / m_Resource);
+        for (const char* resource : m_Resources)
+            fs::copy_file(fs::path(ORVIX_GAME_ASSETS) / "DefaultResources" / resource,
+                          assets / "DefaultResources" / resource);
         setenv("LP_NUM_THREADS", "1", 1);
-        SetHeadlessDisplaySize(32, 32);
+        SetHeadlessDisplaySize(m_Size, m_Size);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         ASSERT_TRUE(MonoTest::LaunchPlayer(MonoTest::WithTestScripts({"--assets", assets.string()})));
+        // The headless player has no screen of its own: scripts and passes
+        // that read the screen's size read this one.
+        if (m_WithScreen)
+        {
+            ASSERT_TRUE(m_ScreenInstalled = GetScreenServicesSlot().Install(&m_Screen));
+        }
     }
     void TearDown() override
     {
+        if (m_ScreenInstalled)
+            GetScreenServicesSlot().Uninstall(&m_Screen);
         DestroyGfxDevice();
         DestroyMainGLESContext();
         if (!folder.empty())
@@ -64,7 +79,22 @@ protected:
     std::filesystem::path folder;
 
 private:
-    const char* m_Resource;
+    class BoardScreen : public ScreenServices
+    {
+    public:
+        explicit BoardScreen(int size) : m_Size(size) {}
+        int GetWidth() override { return m_Size; }
+        int GetHeight() override { return m_Size; }
+
+    private:
+        int m_Size;
+    };
+
+    std::vector<const char*> m_Resources;
+    int m_Size = 32;
+    BoardScreen m_Screen{32};
+    bool m_WithScreen = false;
+    bool m_ScreenInstalled = false;
 };
 
 // One pixel (r, g, b, a) of the current target, origin at the bottom left.

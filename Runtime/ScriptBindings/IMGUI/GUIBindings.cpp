@@ -238,6 +238,7 @@ Rectf DeclareWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func, Sc
     handles.function = HandleOf(func);
     handles.skin = HandleOf(skin);
     handles.style = HandleOf(style);
+    handles.styleRecord = style != nullptr ? static_cast<GUIStyle*>(GetNativeHandleRecord(style)) : nullptr;
     return DoWindow(*state, id, *clientRect, handles, content, forceRect, isModal);
 }
 }

@@ -3,6 +3,8 @@
 // its first field, its own or (states and offsets of a style) the style's.
 
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -323,6 +325,125 @@ void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, ScriptingObjectPtr m
     }
 }
 
+// --- Drawing -----------------------------------------------------------------------------------
+namespace
+{
+// The managed argument records (sequential layout; flags are 1 or 0).
+struct DrawArguments
+{
+    void* target;
+    Rectf position;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+};
+static_assert(sizeof(DrawArguments) == sizeof(void*) + 32, "target, rect and four flags");
+
+struct DrawWithTextSelectionArguments
+{
+    void* target;
+    Rectf position;
+    int32_t firstPos;
+    int32_t lastPos;
+    ColorRGBAf cursorColor;
+    ColorRGBAf selectionColor;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+    int32_t drawSelectionAsComposition;
+};
+
+// Drawing needs a GUI pass (a GUI state); outside one nothing is drawn.
+GUIState* DrawingState()
+{
+    return GetIMGUIStatePtr();
+}
+}
+
+void GUIStyle_CUSTOM_Internal_Draw(ScriptingObjectPtr managedContent, const DrawArguments* arguments)
+{
+    GUIStyle* style = StyleOrRaise(arguments->target);
+    GUIState* state = DrawingState();
+    if (style == nullptr || state == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    style->Draw(*state, arguments->position, GUIContentToTempNative(managedContent), arguments->isHover != 0,
+                arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0);
+    ORVIX_ICALL_GUARD_END
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* target, const Rectf* position, ScriptingObjectPtr managedContent,
+                                                  int controlID, bool on)
+{
+    GUIStyle* style = StyleOrRaise(target);
+    GUIState* state = DrawingState();
+    if (style == nullptr || state == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    style->DrawWithControlID(*state, *position, GUIContentToTempNative(managedContent), controlID, on);
+    ORVIX_ICALL_GUARD_END
+}
+
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
+{
+    GUIManager* manager = GetGUIManagerPtr();
+    return manager != nullptr ? manager->GetLastInputEventTime() : 0.0f;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(void* target, const Rectf* position,
+                                                       ScriptingObjectPtr managedContent, int pos,
+                                                       const ColorRGBAf* cursorColor)
+{
+    GUIStyle* style = StyleOrRaise(target);
+    GUIState* state = DrawingState();
+    if (style == nullptr || state == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    style->DrawCursor(*state, *position, GUIContentToTempNative(managedContent), pos, *cursorColor);
+    ORVIX_ICALL_GUARD_END
+}
+
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(ScriptingObjectPtr managedContent,
+                                                    const DrawWithTextSelectionArguments* a)
+{
+    GUIStyle* style = StyleOrRaise(a->target);
+    GUIState* state = DrawingState();
+    if (style == nullptr || state == nullptr)
+        return;
+    ORVIX_ICALL_GUARD_BEGIN
+    style->DrawWithTextSelection(*state, a->position, GUIContentToTempNative(managedContent), a->isHover != 0,
+                                 a->isActive != 0, a->on != 0, a->hasKeyboardFocus != 0,
+                                 a->drawSelectionAsComposition != 0, a->firstPos, a->lastPos, a->cursorColor,
+                                 a->selectionColor);
+    ORVIX_ICALL_GUARD_END
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, const Rectf* position,
+                                                                   ScriptingObjectPtr managedContent,
+                                                                   int cursorStringIndex, Vector2f* ret)
+{
+    *ret = Vector2f(0.0f, 0.0f);
+    GUIStyle* style = StyleOrRaise(target);
+    GUIState* state = DrawingState();
+    if (style == nullptr || state == nullptr)
+        return;
+    *ret = style->GetCursorPixelPosition(*state, *position, GUIContentToTempNative(managedContent), cursorStringIndex);
+}
+
+int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* target, const Rectf* position,
+                                                                ScriptingObjectPtr managedContent,
+                                                                const Vector2f* cursorPixelPosition)
+{
+    GUIStyle* style = StyleOrRaise(target);
+    GUIState* state = DrawingState();
+    if (style == nullptr || state == nullptr)
+        return 0;
+    return style->GetCursorStringIndex(*state, *position, GUIContentToTempNative(managedContent),
+                                       *cursorPixelPosition);
+}
+
 void RegisterInternalCalls_OrvixEngineGUIStyle()
 {
     static const InternalCallEntry kEntries[] = {
@@ -389,6 +510,22 @@ void RegisterInternalCalls_OrvixEngineGUIStyle()
         BindInternalCall("OrvixEngine.GUIStyle::Internal_GetLineHeight", &GUIStyle_CUSTOM_Internal_GetLineHeight),
         BindInternalCall("OrvixEngine.GUIStyle::SetDefaultFont", &GUIStyle_CUSTOM_SetDefaultFont),
         BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcSize", &GUIStyle_CUSTOM_Internal_CalcSize),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_Draw", &GUIStyle_CUSTOM_Internal_Draw),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2",
+                         &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
+        // A prefix label draws as its control does.
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel",
+                         &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_GetCursorFlashOffset",
+                         &GUIStyle_CUSTOM_Internal_GetCursorFlashOffset),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+                         &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_DrawWithTextSelection",
+                         &GUIStyle_CUSTOM_Internal_DrawWithTextSelection),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
+                         &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition),
+        BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex",
+                         &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex),
         BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcHeight", &GUIStyle_CUSTOM_Internal_CalcHeight),
         BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcMinMaxWidth", &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth),
         ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fontSize",

@@ -249,7 +249,7 @@ namespace TestScripts
             if (on != m_On)
                 Recorder.Record("toggled:" + on);
             m_On = on;
-            GUI.Label(new Rect(0, 100, 10, 10), null, GUIStyle.none);
+            GUI.Label(new Rect(0, 100, 10, 10), (GUIContent)null, GUIStyle.none);
         }
     }
 

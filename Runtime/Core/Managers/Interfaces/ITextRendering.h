@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Startup/EngineService.h"
+
+class Object;
 
 namespace TextRendering
 {
@@ -39,6 +42,38 @@ public:
     virtual bool GetFontMetrics(int /*font*/, float& /*lineSpacing*/, int& /*fontSize*/) { return false; }
     // Instance ID of the built-in default font; 0 when it is missing.
     virtual int GetBuiltinDefaultFont() { return 0; }
+
+    // Draws the text laid out in rect (its anchor placed as the request's
+    // anchor asks, y down) with every pass of the material, the font's glyph
+    // texture as its "_MainTex"; the device's view and world matrices are
+    // as before afterwards. False when nothing could be drawn.
+    virtual bool DrawText(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,
+                          Object& /*material*/)
+    {
+        return false;
+    }
+    // The module's GUI texture drawing (GUILayer): the texture (an instance
+    // ID) over screenRect in the current pixel projection, nine-sliced when
+    // a border is not 0, with the material (null: the GUI texture material).
+    virtual void DrawGUITexture(const Rectf& /*screenRect*/, int /*texture*/, int /*leftBorder*/, int /*rightBorder*/,
+                                int /*topBorder*/, int /*bottomBorder*/, const ColorRGBA32& /*color*/,
+                                Object* /*material*/)
+    {
+    }
+    // Where the cursor before character `index` of the text laid out in rect
+    // stands (its top left); false without a font.
+    virtual bool GetCursorPosition(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,
+                                   int /*index*/, Vector2f& /*position*/)
+    {
+        return false;
+    }
+    // The character index nearest to a point of the text laid out in rect;
+    // false without a font.
+    virtual bool GetCursorIndex(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,
+                                const Vector2f& /*point*/, int& /*index*/)
+    {
+        return false;
+    }
 };
 }
 

@@ -1,0 +1,107 @@
+// The player on built data with a behaviour whose OnGUI draws a button and
+// a window in the built-in skin: a tap from an input-event file clicks the
+// button once, and the dumped frames show both.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Tools/Player/BuiltPlayerSupport.h"
+
+namespace gui_player_tests
+{
+using namespace built_player;
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A camera clearing to black and the behaviour.
+const char kGUIScene[] = R"({
+  "gameObjects": [
+    {"name": "Main Camera", "fields": {"m_Tag": 5}, "components": [
+      {"class": "Transform", "fields": {"m_LocalPosition": [0, 0, -10]}},
+      {"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0, 0, 0, 1]}}]},
+    {"name": "GUI", "components": [
+      {"class": "Transform"},
+      {"script": "BuilderScripts.GUIButtonReporter"}]}
+  ]
+})";
+
+TEST(GUIPlayer, ATapFromAnInputEventFileClicksTheDrawnButtonOnce)
+{
+    const fs::path app = MakeTestTempFolder("orvix_guiplayer");
+    ASSERT_FALSE(app.empty());
+    const fs::path assets = app / "Assets";
+    WriteText(assets / "ProjectSettings.json",
+              R"({"levels": ["Scenes/GUI.scene.json"], "assemblies": ["Assembly-CSharp.dll"]})");
+    WriteText(assets / "Scenes" / "GUI.scene.json", kGUIScene);
+    // The GUI's shaders and the default font come from the game's built-in resources.
+    const fs::path game = fs::path(ORVIX_GAME_ASSETS) / "DefaultResources";
+    for (const char* resource : {"Internal-GUITextureClip.shader", "Internal-GUITextureClipText.shader",
+                                 "Internal-GUITextureBlit.shader", "Internal-GUITexture.shader", "Font.shader",
+                                 "Arial.asset.json", "Internal-ErrorShader.shader"})
+    {
+        fs::create_directories(assets / "DefaultResources");
+        fs::copy_file(game / resource, assets / "DefaultResources" / resource);
+    }
+    const fs::path managed = app / "Data" / "Managed";
+    fs::create_directories(managed);
+    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+    fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
+    const fs::path log = app / "log.txt";
+    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --assets '" +
+                              assets.string() + "' '" + (app / "Data").string() + "' > '" + log.string() + "' 2>&1";
+    ASSERT_EQ(0, system(build.c_str())) << ReadText(log);
+
+    fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
+    fs::create_directory(app / "frames");
+    WriteText(app / "events.txt", "2 touch down 0 40 30\n3 touch up 0\n");
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 5 "
+                            "-dumpframes frames -inputevents events.txt > '" + log.string() + "' 2>&1";
+    EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
+    const std::string output = ReadText(log);
+    EXPECT_EQ(1u, CountOf(output, "Clicked the GUI button")) << output;
+
+    // The last frame, rows from the top: the button (20, 20, 120, 40) in the
+    // skin's grey (the hover shade while the mouse rests on it) with light
+    // text, the window (160, 20, 120, 80) darker, black elsewhere.
+    PNGPixels frame;
+    ASSERT_TRUE(ReadPNGPixels(app / "frames" / "frame_00004.png", frame)) << output;
+    ASSERT_EQ(640u, frame.width);
+    ASSERT_EQ(480u, frame.height);
+    auto grey = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = frame.At(x, y);
+        return p[0] == p[1] && p[1] == p[2] ? int(p[0]) : -1;
+    };
+    EXPECT_GE(grey(24, 24), 70);
+    EXPECT_LE(grey(24, 24), 110);
+    EXPECT_GE(grey(200, 90), 25);
+    EXPECT_LE(grey(200, 90), 45);
+    EXPECT_EQ(0, grey(320, 300));
+    EXPECT_EQ(0, grey(150, 40)) << "between the button and the window";
+    int light = 0;
+    for (uint32_t y = 20; y < 60; ++y)
+        for (uint32_t x = 20; x < 140; ++x)
+            light += frame.At(x, y)[0] > 180 ? 1 : 0;
+    EXPECT_LT(20, light) << "the button's text";
+    std::error_code ignored;
+    fs::remove_all(app, ignored);
+}
+}
