@@ -24,6 +24,33 @@ bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vect
     return true;
 }
 
+void* TerrainManager::GetPhysicsHeightField(Object* terrainData, Vector3f& scale, Vector3f& size)
+{
+    TerrainData* data = ObjectCast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return nullptr;
+    Heightmap& map = data->GetHeightmap();
+    scale = map.GetScale();
+    size = map.GetSize();
+    return map.GetPhysicsHeightField();
+}
+
+void TerrainManager::AddHeightFieldListener(Object* terrainData, HeightFieldListener listener, void* context)
+{
+    if (TerrainData* data = ObjectCast<TerrainData>(terrainData))
+    {
+        // Never twice: a listener is told once per rebuild.
+        data->GetHeightmap().RemoveShapeListener(listener, context);
+        data->GetHeightmap().AddShapeListener(listener, context);
+    }
+}
+
+void TerrainManager::RemoveHeightFieldListener(Object* terrainData, HeightFieldListener listener, void* context)
+{
+    if (TerrainData* data = ObjectCast<TerrainData>(terrainData))
+        data->GetHeightmap().RemoveShapeListener(listener, context);
+}
+
 void StartTerrainModule(void*)
 {
     if (s_TerrainManager == nullptr)

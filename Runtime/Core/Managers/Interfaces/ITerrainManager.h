@@ -20,6 +20,15 @@ public:
     {
         return false;
     }
+    // The heightmap's physics height field (made on first request; null
+    // without 3D physics or for anything but terrain data), with the
+    // heightmap's scale (x, y per 32766 stored, z per sample) and size.
+    virtual void* GetPhysicsHeightField(Object* /*terrainData*/, Vector3f& /*scale*/, Vector3f& /*size*/) { return nullptr; }
+    // Colliders listen for the height field being rebuilt (heights, size or
+    // resolution edited) to recreate their shapes.
+    typedef void (*HeightFieldListener)(void* context);
+    virtual void AddHeightFieldListener(Object* /*terrainData*/, HeightFieldListener /*listener*/, void* /*context*/) {}
+    virtual void RemoveHeightFieldListener(Object* /*terrainData*/, HeightFieldListener /*listener*/, void* /*context*/) {}
 };
 
 EngineServiceSlot<ITerrainManager>& GetTerrainManagerModuleSlot();
