@@ -11,6 +11,10 @@ public:
     void* GetPhysicsHeightField(Object* terrainData, Vector3f& scale, Vector3f& size) override;
     void AddHeightFieldListener(Object* terrainData, HeightFieldListener listener, void* context) override;
     void RemoveHeightFieldListener(Object* terrainData, HeightFieldListener listener, void* context) override;
+    int GetTreeCount(const Object* terrainData) const override;
+    bool GetTree(const Object* terrainData, int index, TerrainTreePlacement& out) const override;
+    int GetTreePrototypeCount(const Object* terrainData) const override;
+    Object* GetTreePrototypePrefab(const Object* terrainData, int prototype) const override;
 };
 
 void StartTerrainModule(void*);

@@ -278,6 +278,155 @@ TEST_F(TerrainColliderTest, TheTerrainPhysicsModuleAddsACollider)
 }
 }
 
+namespace terrain_tree_collider_tests
+{
+using namespace PhysicsTest;
+using terrain_collider_tests::TerrainColliderTest;
+
+TEST(TerrainTreeCells, AboutSixtyFourTreesShareACell)
+{
+    struct Case
+    {
+        int trees, side;
+    } cases[] = {{0, 0}, {1, 1}, {64, 1}, {65, 2}, {256, 2}, {257, 3}, {6400, 10}, {6401, 11}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.side, TerrainCollider::GetTreeCellGridSizeFor(c.trees)) << c.trees;
+}
+
+// Terrain data with tree prototypes whose prefabs lie far below the terrain.
+class TerrainTreeColliderTest : public TerrainColliderTest
+{
+protected:
+    GameObject* Prefab(const char* name)
+    {
+        GameObject* prefab = Make(name, Vector3f(0.0f, -1000.0f, 0.0f));
+        PPtr<GameObject> ref;
+        ref.SetInstanceID(prefab->GetInstanceID());
+        TreePrototype prototype;
+        prototype.prefab = ref;
+        data->GetTreeDatabase().m_TreePrototypes.push_back(prototype);
+        return prefab;
+    }
+
+    void AddTree(float x, float z, int prototype, float width = 1.0f, float height = 1.0f)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0.0f, z);
+        tree.widthScale = width;
+        tree.heightScale = height;
+        tree.index = prototype;
+        data->GetTreeDatabase().m_TreeInstances.push_back(tree);
+    }
+
+    static int ShapeCount(const TerrainCollider& collider)
+    {
+        int count = 0;
+        for (physx::PxRigidStatic* cell : collider.GetTreeCells())
+            count += cell != nullptr ? static_cast<int>(cell->getNbShapes()) : 0;
+        return count;
+    }
+};
+
+TEST_F(TerrainTreeColliderTest, AScaledTreeGetsItsPrefabBoxScaledAndPlacedOnTheTerrain)
+{
+    GameObject* prefab = Prefab("Tree");
+    BoxCollider* trunk = AddBox(*prefab, Vector3f(1.0f, 4.0f, 0.5f));
+    ASSERT_NE(nullptr, trunk);
+    trunk->SetCenter(Vector3f(0.0f, 2.0f, 0.0f));
+    AddTree(0.5f, 0.25f, 0, 2.0f, 3.0f);
+    TerrainCollider* collider = MakeTerrain();
+    ASSERT_NE(nullptr, collider);
+    EXPECT_EQ(1, collider->GetTreeCellGridSize());
+    ASSERT_EQ(1u, collider->GetTreeCells().size());
+    physx::PxRigidStatic* cell = collider->GetTreeCells()[0];
+    ASSERT_NE(nullptr, cell);
+    ASSERT_EQ(1u, cell->getNbShapes());
+    physx::PxShape* shape = nullptr;
+    cell->getShapes(&shape, 1);
+    physx::PxBoxGeometry box;
+    ASSERT_TRUE(shape->getBoxGeometry(box));
+    EXPECT_FLOAT_EQ(2.0f * 0.5f, box.halfExtents.x);
+    EXPECT_FLOAT_EQ(3.0f * 2.0f, box.halfExtents.y);
+    EXPECT_FLOAT_EQ(2.0f * 0.25f, box.halfExtents.z);
+    // The box's centre scales with the tree's height; the tree stands at (32, 0, 8) in the terrain.
+    const float top = kOrigin.y + 2.0f * 3.0f + 6.0f;
+    RaycastHit hit;
+    EXPECT_NEAR(top, HitBelow(kOrigin.x + 32.0f, kOrigin.z + 8.0f, &hit), 1e-3f);
+    EXPECT_EQ(collider, hit.collider) << "tree shapes answer as the terrain collider";
+    EXPECT_NEAR(kOrigin.y, HitBelow(kOrigin.x + 34.0f, kOrigin.z + 8.0f), 1e-3f) << "beside the trunk";
+    // Moving the terrain carries the trees.
+    collider->GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(12.0f, HitBelow(32.0f, 8.0f), 1e-3f);
+}
+
+TEST_F(TerrainTreeColliderTest, TreesAreGroupedIntoASquareGridOfCells)
+{
+    GameObject* prefab = Prefab("Tree");
+    ASSERT_NE(nullptr, AddBox(*prefab));
+    for (int i = 0; i < 64; ++i)
+        AddTree((i % 8) / 8.0f + 0.01f, (i / 8) / 8.0f + 0.01f, 0);
+    TerrainCollider* collider = MakeTerrain();
+    ASSERT_NE(nullptr, collider);
+    EXPECT_EQ(1, collider->GetTreeCellGridSize());
+    EXPECT_EQ(64, ShapeCount(*collider));
+
+    // One more: 2 x 2 cells. Trees on or past the far edges land in border cells.
+    AddTree(1.0f, 1.0f, 0);
+    AddTree(1.2f, -0.3f, 0);
+    collider->SetEnabled(false);
+    collider->SetEnabled(true);
+    EXPECT_EQ(2, collider->GetTreeCellGridSize());
+    ASSERT_EQ(4u, collider->GetTreeCells().size());
+    EXPECT_EQ(66, ShapeCount(*collider));
+    for (physx::PxRigidStatic* cell : collider->GetTreeCells())
+        EXPECT_NE(nullptr, cell);
+    // A height edit rebuilds the trees too; without the data they go.
+    FillHeights([](int, int) { return 0.1f; });
+    EXPECT_EQ(66, ShapeCount(*collider));
+    collider->SetTerrainData(PPtr<TerrainData>());
+    EXPECT_EQ(0u, collider->GetTreeCells().size());
+}
+
+TEST_F(TerrainTreeColliderTest, OnlyActiveEnabledPrimitivesOnThePrefabMakeShapes)
+{
+    GameObject* prefab = Prefab("Tree");
+    ASSERT_NE(nullptr, Add<Collider>(*prefab, ClassID_MeshCollider));
+    GameObject* child = Make("Hidden", Vector3f(0.0f, -1000.0f, 0.0f), &prefab->GetTransform());
+    ASSERT_NE(nullptr, AddBox(*child));
+    child->SetActive(false);
+    BoxCollider* off = AddBox(*Make("Off", Vector3f(0.0f, -1000.0f, 0.0f), &prefab->GetTransform()));
+    ASSERT_NE(nullptr, off);
+    off->SetEnabled(false);
+    AddTree(0.5f, 0.5f, 0);
+    CapturedConsole console;
+    TerrainCollider* collider = MakeTerrain();
+    ASSERT_NE(nullptr, collider);
+    EXPECT_EQ(1, console.Count("TerrainCollider: MeshCollider is not supported on terrain at the moment.")) << console.Text();
+    EXPECT_EQ(0u, collider->GetTreeCells().size()) << "no supported collider: no cells";
+    EXPECT_NE(nullptr, collider->GetShape()) << "the ground stays";
+
+    // A sphere on a child counts, with the child's offset from the root.
+    GameObject* crown = Make("Crown", Vector3f(0.0f, -995.0f, 0.0f), &prefab->GetTransform());
+    ASSERT_NE(nullptr, Add<SphereCollider>(*crown, ClassID_SphereCollider));
+    collider->SetEnabled(false);
+    collider->SetEnabled(true);
+    EXPECT_EQ(1, ShapeCount(*collider));
+    EXPECT_NEAR(kOrigin.y + 5.5f, HitBelow(kOrigin.x + 32.0f, kOrigin.z + 16.0f), 1e-3f);
+}
+
+TEST_F(TerrainTreeColliderTest, TreesNamingMissingPrototypesAreSkipped)
+{
+    GameObject* prefab = Prefab("Tree");
+    ASSERT_NE(nullptr, AddBox(*prefab));
+    AddTree(0.2f, 0.2f, 0);
+    AddTree(0.4f, 0.4f, 5);
+    AddTree(0.6f, 0.6f, -1);
+    TerrainCollider* collider = MakeTerrain();
+    ASSERT_NE(nullptr, collider);
+    EXPECT_EQ(1, ShapeCount(*collider));
+}
+}
+
 namespace terrain_collider_transfer_tests
 {
 using namespace PhysicsTest;
