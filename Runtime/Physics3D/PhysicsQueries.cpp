@@ -10,6 +10,7 @@
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/MeshCollider.h"
+#include "Runtime/Physics3D/TerrainCollider.h"
 #include "Runtime/Physics3D/MeshCooking.h"
 #include "Runtime/Physics3D/PhysicsConversions.h"
 #include "Runtime/Physics3D/PhysicsFiltering.h"
@@ -303,8 +304,10 @@ const dynamic_array<RaycastHit>& PhysicsManager::SweepBodyAll(Rigidbody& body, c
     return m_RaycastHits;
 }
 
-Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& uv, const Vector3f&, int triangleIndex, int channel)
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& uv, const Vector3f& point, int triangleIndex, int channel)
 {
+    if (const TerrainCollider* terrain = ObjectCast<TerrainCollider>(collider))
+        return terrain->ComputeTextureCoord(point);
     const MeshCollider* meshCollider = ObjectCast<MeshCollider>(collider);
     Object* mesh = meshCollider != nullptr ? meshCollider->GetSharedMeshObject() : nullptr;
     MeshCollisionView view = {};

@@ -27,6 +27,7 @@ public:
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     DetailDatabase& GetDetailDatabase() { return m_DetailDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
+    const TreeDatabase& GetTreeDatabase() const { return m_TreeDatabase; }
 
     // Users: instance IDs of game objects, ascending; a null object counts as 0.
     bool HasUser(const GameObject* user) const;

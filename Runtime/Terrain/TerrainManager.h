@@ -8,6 +8,13 @@ class TerrainManager : public ITerrainManager
 public:
     bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& point,
                                float& height) const override;
+    void* GetPhysicsHeightField(Object* terrainData, Vector3f& scale, Vector3f& size) override;
+    void AddHeightFieldListener(Object* terrainData, HeightFieldListener listener, void* context) override;
+    void RemoveHeightFieldListener(Object* terrainData, HeightFieldListener listener, void* context) override;
+    int GetTreeCount(const Object* terrainData) const override;
+    bool GetTree(const Object* terrainData, int index, TerrainTreePlacement& out) const override;
+    int GetTreePrototypeCount(const Object* terrainData) const override;
+    Object* GetTreePrototypePrefab(const Object* terrainData, int prototype) const override;
 };
 
 void StartTerrainModule(void*);

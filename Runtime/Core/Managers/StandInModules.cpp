@@ -110,7 +110,8 @@ __attribute__((weak)) void RegisterEngineModule_Navigation()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Navigation);
 }
 
-void RegisterEngineModule_TerrainPhysics()
+// Weak: Runtime/Physics3D defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_TerrainPhysics()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TerrainPhysics);
 }

@@ -340,7 +340,11 @@ public:
 TEST(Heightmap, PhysicsFieldIsBuiltFromXMajorSamplesAndRebuiltOnEdits)
 {
     RecordingPhysics physics;
-    GetPhysicsModuleSlot().Install(&physics);
+    // Another suite in this process may have started the real physics: stand in for it here.
+    IPhysics* running = GetPhysicsModuleSlot().GetInstalled();
+    if (running != nullptr)
+        GetPhysicsModuleSlot().Uninstall(running);
+    ASSERT_TRUE(GetPhysicsModuleSlot().Install(&physics));
     int shapes = 0;
     std::vector<int> flags;
     {
@@ -374,6 +378,8 @@ TEST(Heightmap, PhysicsFieldIsBuiltFromXMajorSamplesAndRebuiltOnEdits)
     }
     EXPECT_EQ(3, physics.released);
     GetPhysicsModuleSlot().Uninstall(&physics);
+    if (running != nullptr)
+        GetPhysicsModuleSlot().Install(running);
     ASSERT_GE(flags.size(), 3u);
     EXPECT_EQ(kTerrainHeightmap, flags[0]);
     EXPECT_EQ(kTerrainDelayedHeightmapUpdate, flags[1]);

@@ -1,8 +1,18 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
 
+#include "Runtime/Core/Math/Vector3.h"
+
 class Object;
-struct Vector3f;
+
+// One tree as the terrain collider places its shapes.
+struct TerrainTreePlacement
+{
+    Vector3f position; // normalised terrain coordinates
+    float widthScale;
+    float heightScale;
+    int prototype;
+};
 
 // Interface of terrain. The module that implements it declares the operations core code calls; core
 // code reaches it through GetTerrainManagerModuleSlot(); until the module installs its
@@ -20,6 +30,20 @@ public:
     {
         return false;
     }
+    // The heightmap's physics height field (made on first request; null
+    // without 3D physics or for anything but terrain data), with the
+    // heightmap's scale (x, y per 32766 stored, z per sample) and size.
+    virtual void* GetPhysicsHeightField(Object* /*terrainData*/, Vector3f& /*scale*/, Vector3f& /*size*/) { return nullptr; }
+    // Colliders listen for the height field being rebuilt (heights, size or
+    // resolution edited) to recreate their shapes.
+    typedef void (*HeightFieldListener)(void* context);
+    virtual void AddHeightFieldListener(Object* /*terrainData*/, HeightFieldListener /*listener*/, void* /*context*/) {}
+    virtual void RemoveHeightFieldListener(Object* /*terrainData*/, HeightFieldListener /*listener*/, void* /*context*/) {}
+    // The terrain data's trees, and the prefab game object of a tree prototype (null when missing).
+    virtual int GetTreeCount(const Object* /*terrainData*/) const { return 0; }
+    virtual bool GetTree(const Object* /*terrainData*/, int /*index*/, TerrainTreePlacement& /*out*/) const { return false; }
+    virtual int GetTreePrototypeCount(const Object* /*terrainData*/) const { return 0; }
+    virtual Object* GetTreePrototypePrefab(const Object* /*terrainData*/, int /*prototype*/) const { return nullptr; }
 };
 
 EngineServiceSlot<ITerrainManager>& GetTerrainManagerModuleSlot();
