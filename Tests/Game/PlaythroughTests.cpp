@@ -50,17 +50,21 @@ std::string Play(const fs::path& folder, int frames, bool dump, int& status)
 }
 
 // From the title through the menus (mission menu, squad builder) into the
-// first mission, whose battle the taps fight to its end.
+// first mission, whose battle the taps fight until the squad is lost; the
+// game-over screen shows 2 s later, in the last dumped frame.
 TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
 {
     ASSERT_TRUE(fs::exists(Events())) << Events();
     const fs::path folder = MakeTestTempFolder("playthrough");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 5400, false, status);
+    const std::string log = Play(folder, 5960, true, status);
+    FramePixels over;
+    const bool read = ReadFramePNG((folder / "frames" / "frame_05959.png").string(), over);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     ASSERT_EQ(0, status) << log;
+    ASSERT_TRUE(read) << log;
 
     // Intro to title, title to menus, menus to the battle: three level
     // changes before the battle selects its first unit.
@@ -70,8 +74,16 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     EXPECT_EQ(3u, CountOf(log.substr(0, selected), "UnloadTime:")) << log;
     EXPECT_EQ(1u, CountOf(log, "Card Card1(Clone) played for Soldier(Clone)\n")) << log;
     EXPECT_LE(1u, CountOf(log, "End of turn asked for ")) << log;
-    EXPECT_EQ(1u, CountOf(log, "Level 1 cleared: the battle is won\n") + CountOf(log, "Game over, winner faction ")) << log;
+    EXPECT_EQ(0u, CountOf(log, "Level 1 cleared")) << log;
+    EXPECT_EQ(1u, CountOf(log, "Game over, winner faction ")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 5858] Game over, winner faction 1: the battle is lost\n")) << log;
     EXPECT_EQ(0u, CountOf(log, "Exception")) << log;
+
+    // The game-over screen: its three white buttons (continue, restart,
+    // main menu) stacked at the centre.
+    const uint8_t white[3] = {255, 255, 255};
+    for (int y : {250, 300, 350})
+        EXPECT_LE(ColourDistance(over.At(245, y), white), 12) << "y " << y;
 }
 
 // The first frames of the same run, dumped: the title, the mission menu, the
