@@ -35,15 +35,16 @@ fs::path Events()
 }
 
 // The player program on the shipped data with the campaign's taps; `frames`
-// frames, dumped into the folder's "frames" when asked. Returns the log.
-std::string Play(const fs::path& folder, int frames, bool dump, int& status)
+// frames, those from `dumpFrom` on dumped into the folder's "frames" (none
+// when -1). Returns the log.
+std::string Play(const fs::path& folder, int frames, int dumpFrom, int& status)
 {
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
     std::ostringstream command;
     command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
             << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames << " -inputevents '" << Events().string() << "'";
-    if (dump)
-        command << " -dumpframes '" << (folder / "frames").string() << "'";
+    if (dumpFrom >= 0)
+        command << " -dumpframes '" << (folder / "frames").string() << "' -dumpfrom " << dumpFrom;
     command << " > '" << (folder / "log.txt").string() << "' 2>&1";
     status = system(command.str().c_str());
     return ReadFile(folder / "log.txt");
@@ -58,7 +59,7 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     const fs::path folder = MakeTestTempFolder("playthrough");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 5960, true, status);
+    const std::string log = Play(folder, 5960, 5959, status);
     FramePixels over;
     const bool read = ReadFramePNG((folder / "frames" / "frame_05959.png").string(), over);
     std::error_code ignored;
@@ -93,7 +94,7 @@ TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
     const fs::path folder = MakeTestTempFolder("playthrough_frames");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 160, true, status);
+    const std::string log = Play(folder, 160, 0, status);
     FramePixels title, menu, squad, battle;
     const bool read = ReadFramePNG((folder / "frames" / "frame_00038.png").string(), title) &&
                       ReadFramePNG((folder / "frames" / "frame_00058.png").string(), menu) &&
