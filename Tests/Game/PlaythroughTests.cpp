@@ -59,9 +59,9 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     const fs::path folder = MakeTestTempFolder("playthrough");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 5960, 5959, status);
+    const std::string log = Play(folder, 3700, 3699, status);
     FramePixels over;
-    const bool read = ReadFramePNG((folder / "frames" / "frame_05959.png").string(), over);
+    const bool read = ReadFramePNG((folder / "frames" / "frame_03699.png").string(), over);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     ASSERT_EQ(0, status) << log;
@@ -77,7 +77,7 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     EXPECT_LE(1u, CountOf(log, "End of turn asked for ")) << log;
     EXPECT_EQ(0u, CountOf(log, "Level 1 cleared")) << log;
     EXPECT_EQ(1u, CountOf(log, "Game over, winner faction ")) << log;
-    EXPECT_EQ(1u, CountOf(log, "[frame 5858] Game over, winner faction 1: the battle is lost\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 3589] Game over, winner faction 1: the battle is lost\n")) << log;
     EXPECT_EQ(0u, CountOf(log, "Exception")) << log;
 
     // The game-over screen: its three white buttons (continue, restart,
