@@ -16,6 +16,7 @@ enum ValueKind
 {
     kNoValue,
     kPositiveCount, // a whole number >= 1
+    kFrameIndex,    // a whole number >= 0
     kWholeNumber,   // a signed 32-bit whole number
     kSeconds,       // a positive finite number
     kText           // any non-empty text
@@ -37,6 +38,7 @@ const OptionSpec kOptions[] = {
     {"verbose", kNoValue, "", "also print the details a normal run keeps quiet"},
     {"frames", kPositiveCount, "<n>", "render exactly n frames, then exit"},
     {"dumpframes", kText, "<folder>", "write every presented frame there as frame_NNNNN.png (the folder is made)"},
+    {"dumpfrom", kFrameIndex, "<n>", "with -dumpframes, write frames from frame_n.png on (frames count from 0)"},
     {"inputevents", kText, "<file>", "play the input events of the file into the frames (see README.md)"},
     {"dumpaudio", kText, "<file.wav>", "write the sound mix to this 16-bit WAV file instead of playing it"},
     {"fixedstep", kSeconds, "<seconds>", "advance time by this positive step each frame"},
@@ -84,6 +86,15 @@ bool StoreValue(const OptionSpec& option, const char* text, PlayerOptions& out, 
                 return false;
             }
             out.frames = static_cast<int>(whole);
+            return true;
+        case kFrameIndex:
+            if (!ParseWhole(text, 0, INT_MAX, whole))
+            {
+                error = quoted + "is not a whole number from 0";
+                return false;
+            }
+            out.hasDumpFrom = true;
+            out.dumpFrom = static_cast<int>(whole);
             return true;
         case kWholeNumber:
             // A seed may be written signed or unsigned: either reading of the 32 bits.
@@ -180,6 +191,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& out, s
         }
         if (!StoreValue(*option, argv[++i], out, error))
             return false;
+    }
+    if (out.hasDumpFrom && out.dumpFolder.empty())
+    {
+        error = "-dumpfrom: frames are dumped only with -dumpframes <folder>";
+        return false;
     }
     return true;
 }

@@ -14,6 +14,8 @@ struct PlayerOptions
     bool verbose = false;
     int frames = 0;              // 0: run until stopped
     std::string dumpFolder;      // empty: no dump
+    bool hasDumpFrom = false;
+    int dumpFrom = 0;            // frames before frame_<dumpFrom>.png are rendered but not written
     std::string inputEvents;     // empty: no input-event file
     std::string dumpAudio;       // empty: the sound output ORVIX_AUDIO_OUTPUT names
     bool hasFixedStep = false;

@@ -105,7 +105,10 @@ int main(int argc, char** argv)
     // Every presented frame is written to the dump folder as
     // frame_00000.png, frame_00001.png, ... so a person can look at them.
     if (!options.dumpFolder.empty())
+    {
         SetGLESFrameDumpFolder(options.dumpFolder.c_str());
+        SetGLESFrameDumpFirst(options.dumpFrom);
+    }
 
     // "-fixedstep <seconds>" and "-seed <n>": a run that repeats itself
     // exactly. Every frame advances game time by the step, and the engine's

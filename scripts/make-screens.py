@@ -25,6 +25,15 @@ DARK = [0.12, 0.12, 0.16, 1]
 # name, description, cost, hit points, damage, move range, attack range
 RECRUITS = [("Ranger", "Light and quick.", 10, 10, 3, 4, 3), ("Guard", "Holds the line.", 12, 16, 3, 3, 1),
             ("Gunner", "Hits hard from afar.", 14, 9, 5, 3, 5), ("Medic", "Keeps the squad standing.", 8, 8, 2, 4, 2)]
+# The recruits' shot (Assets/Resources/Shots), the one the first battle's units fire.
+RECRUIT_SHOT = {"asset": "Resources/Shots/BeamShot.prefab.json", "ref": "transform"}
+
+
+def muzzle(key):
+    """The point a unit's shots leave from: chest high, in front (a shot from
+    the unit's feet would run along the board, under the tiles' tops)."""
+    return {"name": "Muzzle", "components": [{"class": "Transform", "id": key,
+                                              "fields": {"m_LocalPosition": [0, 0.6, 0.3]}}]}
 LIGHT = [0.95, 0.95, 0.9, 1]
 
 
@@ -238,7 +247,9 @@ def menus_scene(old):
         {"name": r[0], "fields": {"m_IsActive": False}, "components": [{"class": "Transform"}, {
             "script": "Qorm.Unit", "id": "recruit%d" % k, "fields": {
                 "unitName": r[0], "description": r[1], "cost": r[2], "fullHP": r[3], "hp": r[3], "damageMin": r[4],
-                "damageMax": r[4] + 2, "moveRange": r[5], "attackRange": r[6], "icon": PANEL}}]}
+                "damageMax": r[4] + 2, "moveRange": r[5], "attackRange": r[6], "icon": PANEL,
+                "attackEffect": RECRUIT_SHOT, "shootPoints": [{"ref": "recruit%dMuzzle" % k}]}}],
+         "children": [muzzle("recruit%dMuzzle" % k)]}
         for k, r in enumerate(RECRUITS)]}
     perks = {"name": "PerkManager", "components": [{"class": "Transform"},
                                                     {"script": "PerkManager", "fields": {"saveToPrefs": True}}]}

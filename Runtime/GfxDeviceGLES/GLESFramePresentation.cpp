@@ -20,6 +20,7 @@ struct FramePresentationState
 {
     EngineString dumpFolder;
     int dumpedFrames = 0;
+    int firstDumpedFrame = 0;
     bool dumpSuspended = false;
     PresentCallback presentCallback = nullptr;
 };
@@ -68,6 +69,11 @@ void FillFrameStats(OrvixFrameStats& stats)
 
 void DumpPresentedFrame()
 {
+    if (s_Presentation.dumpedFrames < s_Presentation.firstDumpedFrame)
+    {
+        ++s_Presentation.dumpedFrames; // the file numbers still count every frame
+        return;
+    }
     int width = 0;
     int height = 0;
     GetRenderingResolution(width, height);
@@ -93,6 +99,11 @@ void SetGLESFrameDumpFolder(const char* folder)
 {
     s_Presentation.dumpFolder = folder != nullptr ? folder : "";
     s_Presentation.dumpedFrames = 0;
+}
+
+void SetGLESFrameDumpFirst(int first)
+{
+    s_Presentation.firstDumpedFrame = first > 0 ? first : 0;
 }
 
 void SetGLESFrameDumpSuspended(bool suspended)

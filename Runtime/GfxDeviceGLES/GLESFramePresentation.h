@@ -8,6 +8,8 @@
 // Each presented frame is also written as "frame_NNNNN.png" into the
 // folder (empty or null: no dump).
 void SetGLESFrameDumpFolder(const char* folder);
+// Frames numbered below `first` are counted but not written (default 0).
+void SetGLESFrameDumpFirst(int first);
 // While set, frames are rendered but not dumped (frames the shell does not present).
 void SetGLESFrameDumpSuspended(bool suspended);
 

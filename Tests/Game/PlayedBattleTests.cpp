@@ -57,7 +57,7 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
         // Each run keeps its preferences in a folder of its own.
         fs::create_directory(folder / run);
         command << "XDG_CONFIG_HOME='" << (folder / run).string() << "' LP_NUM_THREADS=1 '" << player.string()
-                << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 5400 > '"
+                << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 3131 > '"
                 << (folder / run).string() << ".log' 2>&1 & ";
     }
     command << "wait";

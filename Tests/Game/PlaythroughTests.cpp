@@ -35,32 +35,37 @@ fs::path Events()
 }
 
 // The player program on the shipped data with the campaign's taps; `frames`
-// frames, dumped into the folder's "frames" when asked. Returns the log.
-std::string Play(const fs::path& folder, int frames, bool dump, int& status)
+// frames, those from `dumpFrom` on dumped into the folder's "frames" (none
+// when -1). Returns the log.
+std::string Play(const fs::path& folder, int frames, int dumpFrom, int& status)
 {
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
     std::ostringstream command;
     command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
             << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames << " -inputevents '" << Events().string() << "'";
-    if (dump)
-        command << " -dumpframes '" << (folder / "frames").string() << "'";
+    if (dumpFrom >= 0)
+        command << " -dumpframes '" << (folder / "frames").string() << "' -dumpfrom " << dumpFrom;
     command << " > '" << (folder / "log.txt").string() << "' 2>&1";
     status = system(command.str().c_str());
     return ReadFile(folder / "log.txt");
 }
 
 // From the title through the menus (mission menu, squad builder) into the
-// first mission, whose battle the taps fight to its end.
+// first mission, whose battle the taps fight until the squad is lost; the
+// game-over screen shows 2 s later, in the last dumped frame.
 TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
 {
     ASSERT_TRUE(fs::exists(Events())) << Events();
     const fs::path folder = MakeTestTempFolder("playthrough");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 5400, false, status);
+    const std::string log = Play(folder, 3700, 3699, status);
+    FramePixels over;
+    const bool read = ReadFramePNG((folder / "frames" / "frame_03699.png").string(), over);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     ASSERT_EQ(0, status) << log;
+    ASSERT_TRUE(read) << log;
 
     // Intro to title, title to menus, menus to the battle: three level
     // changes before the battle selects its first unit.
@@ -70,8 +75,16 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     EXPECT_EQ(3u, CountOf(log.substr(0, selected), "UnloadTime:")) << log;
     EXPECT_EQ(1u, CountOf(log, "Card Card1(Clone) played for Soldier(Clone)\n")) << log;
     EXPECT_LE(1u, CountOf(log, "End of turn asked for ")) << log;
-    EXPECT_EQ(1u, CountOf(log, "Level 1 cleared: the battle is won\n") + CountOf(log, "Game over, winner faction ")) << log;
+    EXPECT_EQ(0u, CountOf(log, "Level 1 cleared")) << log;
+    EXPECT_EQ(1u, CountOf(log, "Game over, winner faction ")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 3589] Game over, winner faction 1: the battle is lost\n")) << log;
     EXPECT_EQ(0u, CountOf(log, "Exception")) << log;
+
+    // The game-over screen: its three white buttons (continue, restart,
+    // main menu) stacked at the centre.
+    const uint8_t white[3] = {255, 255, 255};
+    for (int y : {250, 300, 350})
+        EXPECT_LE(ColourDistance(over.At(245, y), white), 12) << "y " << y;
 }
 
 // The first frames of the same run, dumped: the title, the mission menu, the
@@ -81,7 +94,7 @@ TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
     const fs::path folder = MakeTestTempFolder("playthrough_frames");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 160, true, status);
+    const std::string log = Play(folder, 160, 0, status);
     FramePixels title, menu, squad, battle;
     const bool read = ReadFramePNG((folder / "frames" / "frame_00038.png").string(), title) &&
                       ReadFramePNG((folder / "frames" / "frame_00058.png").string(), menu) &&

@@ -185,6 +185,16 @@ namespace GameChecks
             expect.Equal("on the rim tile and its neighbours of directions 5 and 3", "1,3,5",
                          string.Join(",", directions.ConvertAll(d => d.ToString()).ToArray()));
             expect.Equal("enemy units", 2, FactionManager.GetHostileUnits(0).Count);
+            // Every unit of the first battle fires a drawn beam, not an instant shot.
+            var fighters = new List<Unit>(players);
+            fighters.AddRange(FactionManager.GetHostileUnits(0));
+            foreach (Unit u in fighters)
+            {
+                ShootObject shot = u.attackEffect != null ? u.attackEffect.GetComponent<ShootObject>() : null;
+                expect.True(u.name + " has a shot", shot != null);
+                if (shot != null)
+                    expect.Equal(u.name + " fires a beam", ShootObject.beamMode, shot.shootMode);
+            }
 
             // The hand: three of the first card type, two of the second.
             CardManager cards = CardManager.instance;

@@ -56,6 +56,14 @@ namespace GameChecks
                 foreach (TrailRenderer t in s.trailRenderers)
                     expect.Exact(c.unit + " trail cleared for its first frame", -1f, t.time);
             }
+            // The Trooper, the enemy of every level band, fires the beam too.
+            foreach (string theme in new[] { "Plains", "Tundra", "Ashland" })
+            {
+                var trooper = Resources.Load("Enemies/" + theme + "/Trooper") as GameObject;
+                Unit u = trooper != null ? trooper.GetComponent<Unit>() : null;
+                ShootObject shot = u != null && u.attackEffect != null ? u.attackEffect.GetComponent<ShootObject>() : null;
+                expect.True(theme + " Trooper's shot", shot != null && shot.shootMode == ShootObject.beamMode);
+            }
             SequenceRig.Turns();
             ShootObject beam = ContentShot("Shots/BeamShot");
             beam.transform.position = new Vector3(0f, 0.5f, 0f);

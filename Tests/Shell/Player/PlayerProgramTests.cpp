@@ -117,6 +117,10 @@ TEST_F(PlayerProgram, EachUsageErrorExitsWith2AndSaysWhatIsWrong)
         {{"-batchmode", "-dumpframes"}, "-dumpframes: missing value <folder>"},
         {{"-inputevents", ""}, "-inputevents: the value is empty"},
         {{"-dumpaudio", ""}, "-dumpaudio: the value is empty"},
+        {{"-dumpframes", "out", "-dumpfrom", "-1"}, "-dumpfrom: '-1' is not a whole number from 0"},
+        {{"-dumpframes", "out", "-dumpfrom", "2x"}, "-dumpfrom: '2x' is not a whole number from 0"},
+        {{"-dumpframes", "out", "-dumpfrom"}, "-dumpfrom: missing value <n>"},
+        {{"-batchmode", "-dumpfrom", "2"}, "-dumpfrom: frames are dumped only with -dumpframes <folder>"},
     };
     for (const UsageCase& usage : cases)
     {
@@ -134,7 +138,7 @@ TEST_F(PlayerProgram, HelpListsEveryOptionAndExitsWith0)
         const ChildResult run = Run({help});
         EXPECT_EQ(0, run.exitCode) << run.output;
         for (const char* option : {"-help, --help", "-batchmode", "-automated", "-runUnitTests", "-verbose",
-                                   "-frames <n>", "-dumpframes <folder>", "-inputevents <file>", "-dumpaudio <file.wav>",
+                                   "-frames <n>", "-dumpframes <folder>", "-dumpfrom <n>", "-inputevents <file>", "-dumpaudio <file.wav>",
                                    "-fixedstep <seconds>", "-seed <n>"})
             EXPECT_NE(std::string::npos, run.output.find(option)) << option << " in " << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
@@ -151,6 +155,18 @@ TEST_F(PlayerProgram, FramesRendersAndDumpsExactlyThatManyFramesIntoAFolderItMak
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png"}), names) << run.output;
+}
+
+TEST_F(PlayerProgram, DumpFromWritesOnlyTheLaterFramesUnderTheirOwnNumbers)
+{
+    const fs::path frames = folder / "frames";
+    const ChildResult run = Run({"-batchmode", "-frames", "4", "-dumpframes", frames.string(), "-dumpfrom", "2"});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(frames))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"frame_00002.png", "frame_00003.png"}), names) << run.output;
 }
 
 TEST_F(PlayerProgram, AFrameFolderThatCannotBeMadeIsNamedAndEndsWithCode1)
@@ -308,7 +324,8 @@ TEST_F(PlayerProgram, DumpAudioWritesTheMixAsA16BitWavFile)
 TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
 {
     const char* argv[] = {"player", "-BatchMode", "-frames", "12", "-fixedstep", "0.02", "-seed", "-7",
-                          "-dumpframes", "out", "-inputevents", "events.txt", "-verbose", "-automated", "-DumpAudio", "mix.wav"};
+                          "-dumpframes", "out", "-inputevents", "events.txt", "-verbose", "-automated", "-DumpAudio", "mix.wav",
+                          "-DumpFrom", "40"};
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(ParsePlayerOptions(int(sizeof(argv) / sizeof(argv[0])), argv, options, error)) << error;
@@ -324,11 +341,13 @@ TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
     EXPECT_EQ("out", options.dumpFolder);
     EXPECT_EQ("events.txt", options.inputEvents);
     EXPECT_EQ("mix.wav", options.dumpAudio);
+    EXPECT_EQ(40, options.dumpFrom);
 
     const char* bare[] = {"player"};
     ASSERT_TRUE(ParsePlayerOptions(1, bare, options, error));
     EXPECT_FALSE(options.hasFixedStep);
     EXPECT_FALSE(options.hasSeed);
     EXPECT_EQ(0, options.frames) << "a second parse starts from a clean record";
+    EXPECT_EQ(0, options.dumpFrom);
 }
 } // namespace player_program_tests
