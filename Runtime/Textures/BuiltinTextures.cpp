@@ -331,6 +331,16 @@ void BindDefaults()
         BindDefault(d.property, d.kind, d.texelSize, d.hdr);
 }
 
+// The default texture of each dimension, as the device knows it.
+void RecordDimensionDefaults(BuiltinRecord& record)
+{
+    Texture2D* plain = ObjectCast<Texture2D>(Object::IDToPointer(record.instanceIDs[kDefault2D]));
+    Texture2D* cube = ObjectCast<Texture2D>(Object::IDToPointer(record.instanceIDs[kDefaultCube]));
+    record.defaults[kTexDim2D] = plain != nullptr ? plain->GetTextureID() : TextureID();
+    record.defaults[kTexDimCUBE] = cube != nullptr ? cube->GetTextureID() : TextureID();
+    record.defaults[5] = record.defaults[kTexDim2D]; // 5: any dimension
+}
+
 float SRGBToLinear(float x)
 {
     if (x <= 0.04045f)
@@ -357,10 +367,12 @@ void Initialize()
             {
                 if (Texture2D* texture = ObjectCast<Texture2D>(Object::IDToPointer(record.instanceIDs[kind])))
                 {
+                    texture->EnsureTextureID();
                     texture->UpdateImageDataDontTouchMipmap();
                     texture->ApplySettings();
                 }
             }
+            RecordDimensionDefaults(record);
             BindDefaults();
             record.rebinding = false;
         }
@@ -372,11 +384,7 @@ void Initialize()
         Texture2D* texture = CreateBuiltin(BuiltinKind(kind));
         record.instanceIDs[kind] = texture != nullptr ? texture->GetInstanceID() : 0;
     }
-    if (Texture2D* fallback = Resolve(kDefault2D))
-        record.defaults[kTexDim2D] = fallback->GetTextureID();
-    if (Texture2D* fallback = Resolve(kDefaultCube))
-        record.defaults[kTexDimCUBE] = fallback->GetTextureID();
-    record.defaults[5] = record.defaults[kTexDim2D]; // 5: any dimension
+    RecordDimensionDefaults(record);
     // Without a device (tools, device-less runs) the textures exist but no
     // device defaults are bound.
     if (IsGfxDevicePresent())

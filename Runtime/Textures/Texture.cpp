@@ -93,6 +93,12 @@ Texture::Texture(MemLabelIdentifier label)
         m_TexID = GetGfxDevice().CreateTextureID();
 }
 
+void Texture::EnsureTextureID()
+{
+    if (!m_TexID.IsValid() && IsGfxDevicePresent())
+        m_TexID = GetGfxDevice().CreateTextureID();
+}
+
 Texture::~Texture()
 {
     ForgetTextureID(m_TexID);

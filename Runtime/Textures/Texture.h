@@ -56,6 +56,8 @@ public:
     virtual void UploadToGfxDevice() = 0;
 
     TextureID GetTextureID() const { return m_TexID; }
+    // A texture made while no device existed takes an ID from the current one.
+    void EnsureTextureID();
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
     GLTextureSettings& GetSettingsForWriting() { return m_TextureSettings; }
     void SetFilterMode(int mode);

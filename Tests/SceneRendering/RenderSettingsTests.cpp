@@ -23,15 +23,23 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
+        m_GlobalKeywords = Glintor::GetGlobalShaderState().m_Keywords;
         SetGfxDevice(&device);
         settings = static_cast<RenderSettings*>(
             Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, settings);
         settings->Reset();
     }
+    // Fog keywords and the scene's fog mode are process-wide: the tests
+    // that follow must not draw with this fixture's fog.
     void TearDown() override
     {
-        DestroySingleObject(settings);
+        if (settings != nullptr)
+        {
+            settings->SetFog(false);
+            DestroySingleObject(settings);
+        }
+        Glintor::GetGlobalShaderState().m_Keywords = m_GlobalKeywords;
         SetGfxDevice(nullptr);
     }
 
@@ -48,6 +56,9 @@ protected:
 
     RecordingGfxDevice device;
     RenderSettings* settings = nullptr;
+
+private:
+    KeywordMask m_GlobalKeywords;
 };
 
 TEST_F(RenderSettingsTest, ResetGivesTheDefaultsAndKeepsSkyAndProbes)

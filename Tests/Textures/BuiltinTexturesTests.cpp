@@ -249,4 +249,28 @@ TEST(BuiltinTexturesDeviceTest, ALaterDeviceGetsTheDefaultsBoundAgain)
               second.GetBuiltinParamValues().textures[white].texture.m_ID);
     SetGfxDevice(nullptr);
 }
+
+// Made with no device at all (a light created first), the built-ins hold no
+// device texture; the device started afterwards must still get real ones,
+// or every material falls back to the grey default.
+TEST(BuiltinTexturesDeviceTest, BuiltinsMadeWithoutADeviceAreBoundWhenOneStarts)
+{
+    EnsureClassesAndMessagesReady();
+    int white = -1;
+    ASSERT_TRUE(LookupBuiltinTexture("white", white));
+    SetGfxDevice(nullptr);
+    BuiltinTextures::Initialize();
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    BuiltinTextures::Initialize();
+    Texture2D* whiteTexture = BuiltinTextures::GetWhiteTexture();
+    ASSERT_NE(nullptr, whiteTexture);
+    EXPECT_TRUE(whiteTexture->GetTextureID().IsValid());
+    EXPECT_EQ(whiteTexture->GetTextureID().m_ID, device.GetBuiltinParamValues().textures[white].texture.m_ID);
+    EXPECT_NE(0, device.GetBuiltinParamValues().textures[white].texture.m_ID);
+    ASSERT_NE(nullptr, BuiltinTextures::GetTextureByName("OrvixDefault2D"));
+    EXPECT_EQ(BuiltinTextures::GetTextureByName("OrvixDefault2D")->GetTextureID().m_ID,
+              BuiltinTextures::GetDefaultTextureID(kTexDim2D).m_ID);
+    SetGfxDevice(nullptr);
+}
 }
