@@ -8,17 +8,25 @@
 
 namespace lower_res_blit_texture_tests
 {
-// Counts what reaches the device for textures.
+// Counts what reaches the device for the watched texture. Other textures of
+// the process (the built-ins an earlier test made) are reloaded too and are
+// not the subject here.
 class TextureCallDevice : public RecordingGfxDevice
 {
 public:
-    void SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) override { ++calls; }
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, size_t, int, int, int, int, uint32_t, int,
+    void SetTextureParams(TextureID id, TextureDimension, int, int, int, bool, int) override { Count(id); }
+    void UploadTexture2D(TextureID id, TextureDimension, const uint8_t*, size_t, int, int, int, int, uint32_t, int,
                          int) override
     {
-        ++calls;
+        Count(id);
     }
-    void DeleteTexture(TextureID) override { ++calls; }
+    void DeleteTexture(TextureID id) override { Count(id); }
+    void Count(TextureID id)
+    {
+        if (id == watched)
+            ++calls;
+    }
+    TextureID watched;
     int calls = 0;
 };
 
@@ -54,6 +62,8 @@ TEST_F(LowerResBlitTextureTest, SettingsAndReloadsSendNothingToTheDevice)
 {
     LowerResBlitTexture* texture = LowerResBlitTexture::Create();
     ASSERT_NE(nullptr, texture);
+    device.watched = texture->GetTextureID();
+    ASSERT_TRUE(device.watched.IsValid());
     texture->SetSize(64, 64);
     texture->SetFilterMode(2);
     texture->SetWrapMode(1);
