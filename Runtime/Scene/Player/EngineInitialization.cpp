@@ -322,7 +322,10 @@ void DestroyAllObjects()
     GetShaderServices().ForgetTempTextures();
 
     // Objects kept from level loads go one step after the others; managers last.
-    for (int pass = 0; pass < 2; ++pass)
+    // Game objects wait for all of those, as in the hierarchy teardown: a
+    // component still alive would be reached through its freed game object
+    // (a clip deleted later notifies its controller's animators that way).
+    for (int pass = 0; pass < 3; ++pass)
     {
         ListAllObjects(ids);
         for (size_t i = 0; i < ids.size(); ++i)
@@ -331,6 +334,8 @@ void DestroyAllObjects()
             if (object == nullptr || object->IsDerivedFrom(ClassID_GameManager))
                 continue;
             if (pass == 0 && (object->GetHideFlags() & kHideFlagDontSave) != 0)
+                continue;
+            if (pass < 2 && object->IsDerivedFrom(ClassID_GameObject))
                 continue;
             DeleteObject(object);
         }
