@@ -73,8 +73,8 @@ AnimatorOverrideController::~AnimatorOverrideController()
 void AnimatorOverrideController::MainThreadCleanup()
 {
     m_ControllerNode.Clear();
-    ClearAnimationSetBindings();
     RuntimeAnimatorController::MainThreadCleanup();
+    ClearAnimationSetBindings();
 }
 
 void AnimatorOverrideController::OnCreatedOrLoaded(AwakeFromLoadMode)
@@ -207,8 +207,8 @@ bool AnimatorOverrideController::SetSourceController(RuntimeAnimatorController* 
     m_Controller.SetInstanceID(id);
     if (RuntimeAnimatorController* source = GetSourceController())
         source->GetUserList().AddNode(m_ControllerNode);
-    ClearAnimationSetBindings();
     NotifyUsers();
+    ClearAnimationSetBindings();
     return true;
 }
 
@@ -264,8 +264,8 @@ void AnimatorOverrideController::SetClipByName(const char* name, AnimationClip* 
         entry.m_OverrideClip = PPtr<AnimationClip>(clip);
         m_Clips.push_back(entry);
     }
-    ClearAnimationSetBindings();
     NotifyUsers();
+    ClearAnimationSetBindings();
 }
 
 void AnimatorOverrideController::BuildAnimationSetBindings()
@@ -287,10 +287,12 @@ void AnimatorOverrideController::ClearAnimationSetBindings()
     m_AnimationSetBindings = nullptr;
 }
 
+// Users free their records, which still read the set, on the message: the
+// set goes only after they have heard it (every change below does the same).
 void AnimatorOverrideController::OnSourceOrClipChanged()
 {
-    ClearAnimationSetBindings();
     NotifyUsers();
+    ClearAnimationSetBindings();
 }
 
 template<class TransferFunction>
