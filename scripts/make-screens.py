@@ -337,7 +337,7 @@ def battle_canvas():
             slider("Music", (0, -75), "musicSlider", "pauseMenu", "OnMusicSlider"),
             slider("Effects", (0, -105), "effectsSlider", "pauseMenu", "OnEffectsSlider")])])
     game_over = node("GameOverScreen", rect((0, 0), (0, 0), (0, 0), (1, 1)), [
-        renderer(), image((0, 0, 0, 0.7)),
+        renderer(), image(DARK),
         {"script": "GameOverScreen", "id": "gameOver", "fields": {"resultText": {"ref": "result"}}}], [
         label("Result", "", (0, 60), (400, 50), oid="result", font=40),
         button("Continue", "Continue", (0, -10), (180, 40), on_click=[("gameOver", "OnContinue")]),
@@ -346,7 +346,9 @@ def battle_canvas():
     fader = node("ScreenFader", rect((0, 0), (0, 0), (0, 0), (1, 1)), [
         {"script": "ScreenFader", "fields": {"fadeGraphics": [{"ref": "cover"}], "bannerText": {"ref": "banner"},
                                             "bannerHolder": {"ref": "bannerHolder"}}}], [
-        node("Cover", stretch(), [renderer(), image((0, 0, 0, 1), oid="cover")]),
+        node("Cover", stretch(), [renderer(), image((0, 0, 0, 1), oid="cover")])])
+    # The banner draws under the game-over screen, the cover over both.
+    banner = node("LevelBanner", stretch(), [], [
         node("BannerHolder", rect((0, 150), (400, 90)), [renderer(), image((0, 0, 0, 0), oid="bannerHolder")]),
         node("Banner", rect((0, -400), (400, 90)), [renderer(), text("", 40, LIGHT, 4, oid="banner")])])
     help_pages = node("HelpPages", rect((0, 0), (520, 380)), [
@@ -367,7 +369,7 @@ def battle_canvas():
         label("MoveHint", "Tap a tile in reach to move", (0, -170), (320, 24), oid=None, font=14, active=False) | {"id": "moveHint"},
         panel("Intro", (0, -135), (340, 44), oid="introPanel", active=False, children=[
             label("Text", "Select a unit, then tap a tile to move or an enemy to attack", (0, 0), (320, 40), font=13)]),
-        ] + bars + [hover, stats, deployment, message_feed(), perk_menu(), pause, game_over, help_pages, overlays, fader],
+        ] + bars + [hover, stats, deployment, message_feed(), perk_menu(), pause, banner, game_over, help_pages, overlays, fader],
         oid="battleCanvas", tag=None)
     ui["fields"]["m_Tag"] = 20004  # "BattleCanvas", the fifth of the project's tags
     overlay_template = {"name": "UnitOverlay", "id": "unitOverlay", "components": [{"class": "Transform"}], "children": [

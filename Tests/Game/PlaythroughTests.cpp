@@ -85,6 +85,28 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     const uint8_t white[3] = {255, 255, 255};
     for (int y : {250, 300, 350})
         EXPECT_LE(ColourDistance(over.At(245, y), white), 12) << "y " << y;
+
+    // Its backdrop covers the battle screen: the level banner's panel at the
+    // top and the first-level hints below the buttons show only the backdrop
+    // colour of the screen's corner.
+    const uint8_t* backdrop = over.At(2, 2);
+    const uint8_t black[3] = {0, 0, 0};
+    EXPECT_LE(ColourDistance(backdrop, black), 80);
+    struct Area
+    {
+        const char* what;
+        int left, top, right, bottom;
+    };
+    const Area covered[] = {{"level banner", 120, 40, 520, 140}, {"hints", 150, 375, 490, 425}};
+    for (const Area& area : covered)
+    {
+        int shown = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (ColourDistance(over.At(x, y), backdrop) > 12)
+                    ++shown;
+        EXPECT_EQ(0, shown) << area.what;
+    }
 }
 
 // The first frames of the same run, dumped: the title, the mission menu, the
