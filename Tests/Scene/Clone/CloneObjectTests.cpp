@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace clone_object_tests
 {
@@ -187,9 +188,22 @@ ClassRecord* MutableRecord(int classID)
     return const_cast<ClassRecord*>(Object::GetClassRecord(classID));
 }
 
+// Classes without the scene suites' message handlers: probes are no
+// recording components and take no scene messages.
+void EnsureCloneClassesReady()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    EnsureClassesRegistered();
+    Object::CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
+}
+
 void InstallProbes()
 {
-    EnsureSceneReady();
+    EnsureCloneClassesReady();
     for (FactorySwap& swap : g_Swaps)
     {
         ClassRecord* record = MutableRecord(swap.classID);
