@@ -6,7 +6,6 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Scene/CloneObject.h"
 #include "Runtime/Scene/RectTransform.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace clone_object_tests
 {
@@ -164,34 +164,68 @@ Object* ProbeAssetFactory(MemLabelIdentifier label, ObjectCreationMode)
     return ConsumeCreation() ? NewObjectWithLabel<ProbeAsset>(label) : nullptr;
 }
 
-void EnsureBase(int classID)
+// The probes stand in for engine classes that every start-up of this process
+// has registered already (a class registers once), so the suite swaps their
+// factories in for its own run and puts the engine's back afterwards: the
+// suites before and after it see the classes they expect.
+struct FactorySwap
 {
-    if (Object::GetClassRecord(classID) == nullptr)
-        RegisterClassByID(classID);
+    int classID;
+    ObjectFactoryFunction probe;
+    int probeSize;
+    ObjectFactoryFunction saved;
+    int savedSize;
+};
+FactorySwap g_Swaps[] = {
+    {ClassID_MeshFilter, ProbeComponentFactory<ClassID_MeshFilter>, int(sizeof(ProbeComponent)), nullptr, 0},
+    {ClassID_Rigidbody, ProbeComponentFactory<ClassID_Rigidbody>, int(sizeof(ProbeComponent)), nullptr, 0},
+    {ClassID_MonoBehaviour, ProbeScriptFactory, int(sizeof(ProbeScript)), nullptr, 0},
+    {ClassID_Material, ProbeAssetFactory, int(sizeof(ProbeAsset)), nullptr, 0},
+};
+
+ClassRecord* MutableRecord(int classID)
+{
+    return const_cast<ClassRecord*>(Object::GetClassRecord(classID));
 }
-void RegisterProbeMeshFilter()
+
+// Classes without the scene suites' message handlers: probes are no
+// recording components and take no scene messages.
+void EnsureCloneClassesReady()
 {
-    EnsureBase(ClassID_Component);
-    Object::RegisterClass(ClassID_MeshFilter, ClassID_Component, "MeshFilter", sizeof(ProbeComponent),
-                          ProbeComponentFactory<ClassID_MeshFilter>, false, false);
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    EnsureClassesRegistered();
+    Object::CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
 }
-void RegisterProbeRigidbody()
+
+void InstallProbes()
 {
-    EnsureBase(ClassID_Component);
-    Object::RegisterClass(ClassID_Rigidbody, ClassID_Component, "Rigidbody", sizeof(ProbeComponent),
-                          ProbeComponentFactory<ClassID_Rigidbody>, false, true);
+    EnsureCloneClassesReady();
+    for (FactorySwap& swap : g_Swaps)
+    {
+        ClassRecord* record = MutableRecord(swap.classID);
+        ASSERT_NE(record, nullptr) << swap.classID;
+        swap.saved = record->factory;
+        swap.savedSize = record->size;
+        record->factory = swap.probe;
+        record->size = swap.probeSize;
+    }
 }
-void RegisterProbeScript()
+
+void RemoveProbes()
 {
-    EnsureBase(ClassID_Behaviour);
-    Object::RegisterClass(ClassID_MonoBehaviour, ClassID_Behaviour, "MonoBehaviour", sizeof(ProbeScript),
-                          ProbeScriptFactory, false, true);
-}
-void RegisterProbeAsset()
-{
-    EnsureBase(ClassID_NamedObject);
-    Object::RegisterClass(ClassID_Material, ClassID_NamedObject, "Material", sizeof(ProbeAsset), ProbeAssetFactory,
-                          false, false);
+    for (FactorySwap& swap : g_Swaps)
+    {
+        ClassRecord* record = MutableRecord(swap.classID);
+        if (record != nullptr && record->factory == swap.probe)
+        {
+            record->factory = swap.saved;
+            record->size = swap.savedSize;
+        }
+    }
 }
 
 // Hands out script classes to probe scripts and records every SetScript.
@@ -228,28 +262,6 @@ public:
 
 int g_ScriptClassTagA;
 ScriptingClassPtr ScriptClassA() { return reinterpret_cast<ScriptingClassPtr>(&g_ScriptClassTagA); }
-
-void EnsureCloneTestReady()
-{
-    static bool done = false;
-    if (!done)
-    {
-        done = true;
-        OverrideRegisterClassFunction(ClassID_MeshFilter, &RegisterProbeMeshFilter);
-        OverrideRegisterClassFunction(ClassID_Rigidbody, &RegisterProbeRigidbody);
-        OverrideRegisterClassFunction(ClassID_MonoBehaviour, &RegisterProbeScript);
-        OverrideRegisterClassFunction(ClassID_Material, &RegisterProbeAsset);
-        // The engine's start-up without message handlers: probes are no
-        // recording components and take no scene messages.
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        CreateMessageHandlerTable();
-        InitializeManagerClassIDs();
-        Object::CallInitializeClassCallbacks();
-        Object::CallPostInitializeClassCallbacks();
-        BuildMessageHandlerTable();
-    }
-}
 
 // --- Helpers ----------------------------------------------------------------------------
 
@@ -300,9 +312,15 @@ void CollectHierarchy(GameObject& go, std::vector<Object*>& out)
 class CloneTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { InstallProbes(); }
+    static void TearDownTestSuite() { RemoveProbes(); }
     void SetUp() override
     {
-        EnsureCloneTestReady();
+        for (const FactorySwap& swap : g_Swaps)
+        {
+            const ClassRecord* record = Object::GetClassRecord(swap.classID);
+            ASSERT_TRUE(record != nullptr && record->factory == swap.probe) << "no probe for class " << swap.classID;
+        }
         AwakeLog().clear();
         g_FailCountdown = -1;
     }

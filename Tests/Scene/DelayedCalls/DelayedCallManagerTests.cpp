@@ -68,6 +68,9 @@ protected:
         s_Cleanups.clear();
         s_TargetsDestroyed = 0;
         SetTimeManagerClock(&FakeClock);
+        // Suites later in the process run on the managers this one displaces.
+        previousTime = GetManagerFromContext(kTimeManagerIndex);
+        previousCalls = GetManagerFromContext(kDelayedCallManagerIndex);
         time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
         calls = dynamic_cast<DelayedCallManager*>(CreateManagerFromCode(ClassID_DelayedCallManager));
         ASSERT_NE(nullptr, time);
@@ -87,6 +90,8 @@ protected:
         DeleteObjectLocked(time);
         DestroyObjectByInstanceID(targetID());
         SetTimeManagerClock(nullptr);
+        SetManagerInContext(kTimeManagerIndex, previousTime);
+        SetManagerInContext(kDelayedCallManagerIndex, previousCalls);
     }
 
     static Target* NewTarget()
@@ -118,6 +123,8 @@ protected:
 
     TimeManager* time = nullptr;
     DelayedCallManager* calls = nullptr;
+    GameManager* previousTime = nullptr;
+    GameManager* previousCalls = nullptr;
     Target* target = nullptr;
 };
 

@@ -227,6 +227,8 @@ TEST_F(EngineLifecycleTest, DestroyingTheSceneSparesKeptHierarchiesAndPrefabsAnd
     CapturedConsole console;
     DestroyCurrentScene();
     RemoveEngineEventCallback(kEngineEventWorldDestroyed, hook);
+    // The tests after this one in the process need the level's managers.
+    RebuildManagerTable();
 
     EXPECT_EQ(nullptr, Object::IDToPointer(rootID));
     EXPECT_EQ(nullptr, Object::IDToPointer(childID));

@@ -410,6 +410,9 @@ double FakeClock() { return s_Now; }
 
 TEST_F(InputManagerTest, ProcessInputAdvancesByTheTimeManagersDelta)
 {
+    // Suites later in the process run on the managers this test displaces.
+    GameManager* previousTime = GetManagerFromContext(kTimeManagerIndex);
+    GameManager* previousInput = GetManagerFromContext(kInputManagerIndex);
     SetTimeManagerClock(&FakeClock);
     TimeManager* time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
     ASSERT_NE(nullptr, time);
@@ -423,6 +426,8 @@ TEST_F(InputManagerTest, ProcessInputAdvancesByTheTimeManagersDelta)
     EXPECT_NEAR(0.06f, input->GetAxis("Horizontal"), 1e-6f);
     DeleteObjectLocked(time);
     SetTimeManagerClock(nullptr);
+    SetManagerInContext(kTimeManagerIndex, previousTime);
+    SetManagerInContext(kInputManagerIndex, previousInput);
 }
 }
 } // namespace input_manager_tests
