@@ -323,13 +323,13 @@ namespace TestScripts
             return expect.Report();
         }
 
-        struct ElementSpec
+        struct ElementCase
         {
             public int priority;
             public float minimum, preferred, flex;
             public bool enabled;
 
-            public ElementSpec(int priority, float minimum, float preferred, float flex, bool enabled)
+            public ElementCase(int priority, float minimum, float preferred, float flex, bool enabled)
             {
                 this.priority = priority;
                 this.minimum = minimum;
@@ -346,25 +346,25 @@ namespace TestScripts
             var expect = new Expect();
             // (elements, expected minimum, preferred and flexible width)
             object[][] cases = {
-                new object[] {new[] {new ElementSpec(1, 50f, -1f, -1f, true), new ElementSpec(0, 80f, 90f, 2f, true)}, 50f, 90f, 2f},
-                new object[] {new[] {new ElementSpec(1, 10f, 20f, 1f, true), new ElementSpec(1, 30f, 5f, 0.5f, true)}, 30f, 30f, 1f},
-                new object[] {new[] {new ElementSpec(2, 10f, 20f, 1f, false), new ElementSpec(0, 5f, 6f, 7f, true)}, 5f, 6f, 7f},
-                new object[] {new[] {new ElementSpec(0, -1f, -1f, -1f, true)}, 0f, 0f, 0f},
-                new object[] {new[] {new ElementSpec(0, 40f, 10f, 0f, true)}, 40f, 40f, 0f},
-                new object[] {new[] {new ElementSpec(-5, 3f, 4f, 5f, true), new ElementSpec(-5, 2f, 8f, 1f, true)}, 3f, 8f, 5f},
-                new object[] {new ElementSpec[0], 0f, 0f, 0f},
+                new object[] {new[] {new ElementCase(1, 50f, -1f, -1f, true), new ElementCase(0, 80f, 90f, 2f, true)}, 50f, 90f, 2f},
+                new object[] {new[] {new ElementCase(1, 10f, 20f, 1f, true), new ElementCase(1, 30f, 5f, 0.5f, true)}, 30f, 30f, 1f},
+                new object[] {new[] {new ElementCase(2, 10f, 20f, 1f, false), new ElementCase(0, 5f, 6f, 7f, true)}, 5f, 6f, 7f},
+                new object[] {new[] {new ElementCase(0, -1f, -1f, -1f, true)}, 0f, 0f, 0f},
+                new object[] {new[] {new ElementCase(0, 40f, 10f, 0f, true)}, 40f, 40f, 0f},
+                new object[] {new[] {new ElementCase(-5, 3f, 4f, 5f, true), new ElementCase(-5, 2f, 8f, 1f, true)}, 3f, 8f, 5f},
+                new object[] {new ElementCase[0], 0f, 0f, 0f},
             };
             for (int c = 0; c < cases.Length; ++c)
             {
                 RectTransform rect = Rect("elements" + c, null, Vector2.zero);
-                foreach (ElementSpec spec in (ElementSpec[])cases[c][0])
+                foreach (ElementCase item in (ElementCase[])cases[c][0])
                 {
                     var element = rect.gameObject.AddComponent<ChosenLayoutElement>();
-                    element.priority = spec.priority;
-                    element.minimum = spec.minimum;
-                    element.preferred = spec.preferred;
-                    element.flex = spec.flex;
-                    element.enabled = spec.enabled;
+                    element.priority = item.priority;
+                    element.minimum = item.minimum;
+                    element.preferred = item.preferred;
+                    element.flex = item.flex;
+                    element.enabled = item.enabled;
                 }
                 for (int axis = 0; axis < 2; ++axis)
                 {
@@ -381,7 +381,7 @@ namespace TestScripts
                     {
                         // Heights are the widths plus 100 wherever an element had an opinion.
                         float want = expected[v];
-                        if (HasOpinion((ElementSpec[])cases[c][0], v))
+                        if (HasOpinion((ElementCase[])cases[c][0], v))
                             want += offset;
                         expect.Exact(name + names[v], want, got[v]);
                         expect.Exact(name + names[v] + " as its own query", separate[v], got[v]);
@@ -392,12 +392,12 @@ namespace TestScripts
             return expect.Report();
         }
 
-        static bool HasOpinion(ElementSpec[] specs, int value)
+        static bool HasOpinion(ElementCase[] elements, int value)
         {
-            foreach (ElementSpec spec in specs)
+            foreach (ElementCase item in elements)
             {
-                float v = value == 0 ? spec.minimum : value == 1 ? spec.preferred : spec.flex;
-                if (spec.enabled && v >= 0f)
+                float v = value == 0 ? item.minimum : value == 1 ? item.preferred : item.flex;
+                if (item.enabled && v >= 0f)
                     return true;
             }
             return false;
