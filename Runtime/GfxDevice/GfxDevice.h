@@ -416,6 +416,7 @@ protected:
     }
     void SetIsThreadable(bool threadable) { m_IsThreadable = threadable; }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
+    void SetRecording(bool recording) { m_IsRecording = recording; }
     void SetBackBufferDepthFormat(int format) { m_BackBufferDepthFormat = format; }
     // Links a new buffer into the device's list.
     void RegisterIndexBuffer(IndexBuffer* buffer);

@@ -18,6 +18,8 @@ GfxDevice* s_RealDevice = nullptr;
 pthread_t s_RenderThread;
 int s_ThreadingMode = 0;
 int s_ForcedThreading = 0;
+bool s_ThreadedRequested = false;
+GfxDeviceClientFactory s_ClientFactory = nullptr;
 
 enum { kMaxRendererType = 32 };
 GfxDeviceFactory s_DeviceFactories[kMaxRendererType] = {};
@@ -105,6 +107,21 @@ int GetGfxThreadingMode()
     return s_ThreadingMode;
 }
 
+void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory)
+{
+    s_ClientFactory = factory;
+}
+
+void SetThreadedGfxRequested(bool requested)
+{
+    s_ThreadedRequested = requested;
+}
+
+bool IsThreadedGfxRequested()
+{
+    return s_ThreadedRequested;
+}
+
 void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory)
 {
     if (renderer >= 0 && renderer < kMaxRendererType)
@@ -136,8 +153,12 @@ bool StartGraphicsDevice(int renderingAPI)
     // The devices of this platform are always created directly, on the
     // calling thread: none of their renderer types asks for the worker.
     const int renderer = GetRendererForRenderingAPI(renderingAPI);
-    GfxDevice* device = CreateConcreteDevice(renderer);
+    GfxDevice* device = nullptr;
     SetGfxThreadingMode(0);
+    if (s_ThreadedRequested && s_ClientFactory != nullptr)
+        device = s_ClientFactory(renderer, 1); // threaded; sets the threading mode
+    else
+        device = CreateConcreteDevice(renderer);
     SetGfxDevice(device);
     if (device == nullptr)
         return false;
@@ -149,9 +170,11 @@ void DestroyGfxDevice()
 {
     WaitForScreenshotThread();
     GetGfxDeviceServicesSlot().Uninstall(&s_DeviceServices);
-    DestroyRealGfxDevice();
+    // A device client ends its worker, which destroys the real device.
     delete s_CurrentDevice;
     s_CurrentDevice = nullptr;
+    DestroyRealGfxDevice();
+    SetGfxThreadingMode(0);
 }
 
 void ReloadGfxResources(int mask)

@@ -25,6 +25,15 @@ int GetGfxThreadingMode();
 typedef GfxDevice* (*GfxDeviceFactory)(int renderer);
 void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
 
+// The maker of the device client (the threaded device's library installs
+// it): CreateDeviceClient (renderer, flags).
+typedef GfxDevice* (*GfxDeviceClientFactory)(int renderer, int flags);
+void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory);
+// Asks start-up for the device client with a worker thread instead of the
+// direct device (the player's "-threadedgfx"); without it start-up is unchanged.
+void SetThreadedGfxRequested(bool requested);
+bool IsThreadedGfxRequested();
+
 // The renderer type of a rendering interface: 2 -> 8, 3 -> 11, 4 -> 16,
 // anything else 4 (no device).
 int GetRendererForRenderingAPI(int renderingAPI);

@@ -1,0 +1,398 @@
+#pragma once
+#include <array>
+#include <map>
+
+#include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedProxies.h"
+
+class GfxDeviceWorker;
+class ThreadedDisplayList;
+
+// Flags of CreateDeviceClient.
+enum
+{
+    kGfxClientThreaded = 1 << 0,      // the worker runs a thread
+    kGfxClientDeviceFlag = 1 << 1,    // passed on to the real-device factory
+    kGfxClientDirectDevice = 1 << 2,  // make the real device alone, no client
+    kGfxClientWithoutWorker = 1 << 3, // a client without worker and real device
+    kGfxClientNoThread = 1 << 4       // threaded stream, but the worker runs on the calling thread
+};
+
+// A recording context: a stream and what recording gathers beside it.
+struct ClientRecordingContext
+{
+    ClientRecordingContext();
+    ~ClientRecordingContext();
+    void Reset();
+
+    CommandStreamBuffer* stream; // owned
+    GpuPatchList patches;
+    bool unrecordable;
+    bool shadersSet;
+    uint8_t activeStages[kShaderTypeCount];
+    int fogRecord; // -1 none recorded, -2 disabled, else offset of the fog record
+    int auxValue;
+    dynamic_array<ThreadedDisplayList*> heldLists; // lists called while recording, one reference each
+};
+
+// The device the engine talks to when the device runs on the worker: each
+// operation is written into the command stream (serializing) or forwarded to
+// the real device on the calling thread (direct). State the engine reads
+// back is mirrored here, so getters never wait for the worker.
+//
+// It takes shader values already resolved on the main thread (a threadable
+// device to its callers), so that parameter filling reads this client's
+// built-in values, never the worker's.
+class GfxDeviceClient : public GfxThreadableDevice
+{
+public:
+    GfxDeviceClient(bool threaded, bool withoutWorker);
+    ~GfxDeviceClient() override;
+
+    // Creation steps after construction (CreateDeviceClient runs them).
+    bool StartWorker(int renderer, bool startThread, int deviceFlag);
+    void AttachRealDevice(GfxDevice* device);
+    void SetPropertiesWithoutDevice();
+
+    void InvalidateState() override;
+    void PreparePluginEvent() override {}
+    void FinishPluginEvent() override {}
+    void SetMaxQueuedFrames(int frames) override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetInvertProjection(bool invert) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetAuxStateValue(int value) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetInvertCulling(bool invert) override;
+    void SetForcedCullMode(int cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetWorldViewMatrix(Matrix4x4f& out) override;
+    void GetWorldMatrix(Matrix4x4f& out) const override { out = m_WorldMatrix; }
+    void GetViewMatrix(Matrix4x4f& out) const override;
+    void GetProjectionMatrix(Matrix4x4f& out) const override { out = m_ProjectionAsGiven; }
+    void GetDeviceProjectionMatrix(Matrix4x4f& out) const override;
+    void SetLODFade(float fade) override;
+    void SetLightmapScaleOffset(const Vector4f& scaleOffset) override;
+    void SetMirroredWinding(bool mirrored) override;
+
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorState == 1; }
+    RectInt GetScissorRect() const override { return m_ScissorRect; }
+
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerDesc* descs, const Glintor::PropertySheet* sheet,
+                                             int flags) override;
+    void DeleteTextureCombiners(TextureCombiners*& combiners) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const Glintor::PropertySheet* sheet, const void* context) override;
+    void SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
+                                       const Vector4f* scaleOffsets, const Vector4f* colors) override;
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                    float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void SetShaderProperties(const MaterialPropertyBlock& properties) override;
+    GpuProgram* CreateGpuProgram(const char* text, CreateGpuProgramOutput& output) override;
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Glintor::PropertySheet* sheet,
+                              const void* context) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuParameterSet* const params[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
+    bool IsShaderActive(ShaderType type) const override;
+    void DestroyGpuProgramParameters(GpuParameterSet* params) override;
+    void RegisterConstantBuffer(int name, int size) override;
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t size) override;
+    void EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
+    void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const VertexInputBindings& bindings) override;
+    void ScheduleSkinningJobs(JobFunc* function, SkinningJobRecord* jobs, int count) override;
+    void WaitSkinningJob(uint32_t fence) override;
+    void WaitAllSkinningJobs() override;
+
+    void AddBatchStats(int primitives, int vertices, int ranges) override;
+    void BeginDynamicBatching(const VertexInputBindings& bindings, uint32_t channelMask, uint32_t stride,
+                              VertexDeclaration* declaration, uint32_t vertexCount, uint32_t indexCount,
+                              int topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, int flags) override;
+    void EndDynamicBatching(int transformType) override;
+    void DynamicBatchBillboards(const void* items, int itemCount, const void* templates, int count,
+                                BillboardWriter writer) override;
+    void DynamicBatchSprite(const Matrix4x4f& matrix, const void* vertices, uint32_t vertexCount, const uint16_t* indices,
+                            uint32_t indexCount, uint32_t color) override;
+    void AddDrawCallStats(int primitives, int vertices, int objects) override;
+    void AddImmediateDrawStats() override;
+
+    void ReleaseSharedMeshData(ThreadSharedObject* data) override;
+    void ReleaseSharedTextureData(ThreadSharedObject* data) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void RunGpuSkinning(const VertexStreamSource& source, VertexBuffer* boneInfo, GPUSkinPoseBuffer* pose,
+                        VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                        bool runNow) override;
+
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                TextureDimension dim, int format, uint32_t createFlags) override;
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim,
+                                                int depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveMultisampledColor(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase* surface) override;
+    void NoteActiveSurfaces() override;
+    void NoteRenderSurface(RenderSurfaceBase* surface) override;
+    void CopyDepthToTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
+    int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
+    bool IsTextureSizeSupported(int width, int height) const override;
+    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepFlags) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int usage, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width,
+                                int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size, int format,
+                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
+                         int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                              int colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize,
+                                 int rowPitch) override;
+
+    bool HasExternalPresent() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override { PresentWithRecord(nullptr); }
+    void PresentWithRecord(const GfxPresentRecord* record) override;
+    bool CanRender() const override;
+    bool RecoverLostDevice() override;
+    void DropDynamicResources() override;
+    void FinishRendering() override;
+    void PlaceCpuFence() override;
+    uint32_t NextCpuFenceId() override;
+    void WaitForCpuFence(uint32_t fence) override;
+    void TakeContextOwnership() override;
+    void GiveUpContextOwnership() override;
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, const VertexInputBindings* bindings) override;
+    void ImmediateEnd() override;
+
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) override;
+    void CopyTargetToSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
+    void PrepareDraw() override;
+    void SetFrameFlag(int value) override;
+
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveStats() override;
+    void RestoreStats() override;
+    void SyncFrameStats() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+    void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
+    void ReloadResources() override {}
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    void* GetNativeDeviceObject() override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    intptr_t GetTextureHandle(TextureID texture) override;
+    void IssuePluginEvent(int eventID) override;
+
+    void SetComputeBufferData(uint32_t id, const void* data, size_t size) override;
+    void GetComputeBufferData(uint32_t id, void* destination, size_t size) override;
+    void CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, RenderSurfaceBase* surface) override;
+    void SetRandomWriteTargetBuffer(int index, uint32_t buffer) override;
+    void ClearRandomWriteTargets() override;
+    intptr_t CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(intptr_t& program) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, uint32_t* outIDs) override;
+    void DestroyComputeConstantBuffers(int count, const uint32_t* ids) override;
+    void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t type) override;
+    void DestroyComputeBuffer(uint32_t id) override;
+    void UpdateComputeConstantBuffers(int count, const uint32_t* ids, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsetsAndBindings) override;
+    void UpdateComputeResources(int textureCount, const void* textures, const void* samplers, int bufferCount,
+                                const void* buffers) override;
+    void DispatchComputeProgramIndirect(uint32_t handle) override;
+    void DispatchComputeProgram(intptr_t program, int threadsX, int threadsY, int threadsZ) override;
+    void DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount) override;
+    void DrawWithoutVerticesIndirect(GfxPrimitiveType type, uint32_t argsBuffer, uint32_t argsOffset) override;
+
+    void SetStereoTarget(int eye) override;
+    bool IsStereoSupported() const override;
+    bool IsStereoEnabled() const override { return m_StereoAnswer != 0; }
+    bool SetActiveDisplay(int display) override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // Display-list recording.
+    virtual bool BeginRecording();
+    virtual bool EndRecording(ThreadedDisplayList** outList, const Glintor::PropertySheet* properties);
+
+    // --- The client's side of the stream, for its own objects -----------------------------------
+    bool IsThreaded() const { return m_Threaded; }
+    bool IsSerializing() const { return m_Serializing; }
+    GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    CommandStreamBuffer& GetCurrentStream() { return *m_CurrentStream; }
+    ClientRecordingContext& GetCurrentContext() { return *m_CurrentContext; }
+    void WriteCommand(DeviceCommandId id);
+    template <class T>
+    void WriteCommand(DeviceCommandId id, const T& payload);
+    // Makes the written commands visible to the worker (and, without a
+    // worker thread, executes them).
+    void Publish();
+    // Publishes, then waits until the worker has executed the last command.
+    void PublishAndWait();
+    // A data block in one of three forms (by pointer, streamed, in place).
+    void WriteBufferData(const void* data, uint32_t size, bool byPointer);
+    // Writes a block always in chunks (dynamic vertex data, compute data);
+    // the caller publishes once its command is complete.
+    void WriteStreamedData(const void* data, uint32_t size);
+    // Publishes without running anything (the command is not complete yet).
+    void SubmitOnly();
+    // The fog a played list leaves behind.
+    void SetFogMirror(const GfxFogParams& fog) { m_FogParams = fog; }
+    int GetPresentWaits() const { return m_PresentWaits; }
+    uint32_t GetIssuedFences() const { return m_IssuedFences; }
+
+private:
+    template <class Record, class Desc, class Real>
+    Real* FindOrCreateState(std::map<std::array<uint8_t, sizeof(Desc)>, Record*>& cache, const Desc& desc, DeviceCommandId id,
+                            Real* (GfxDevice::*create)(const Desc&));
+    void WriteLabel(DeviceCommandId id, const void* handle, uint32_t handleCell, const char* name);
+    void ReleaseStaging(uint8_t*& staging, size_t& offset, size_t& size);
+    template <class Wrapper>
+    void WriteBufferUpdate(DeviceCommandId id, Wrapper* wrapper, int usage, int mode, size_t size, const void* data,
+                           uint32_t flags);
+    template <class Wrapper>
+    void* StageBufferWrite(Wrapper* wrapper, size_t offset, size_t size);
+    template <class Wrapper>
+    void WriteStagedBuffer(DeviceCommandId id, Wrapper* wrapper, size_t bytesWritten);
+    template <class Wrapper, class Base>
+    Base* CreateBufferProxy(DeviceCommandId id, Base* (GfxDevice::*create)());
+    template <class Wrapper, class Base>
+    void UpdateBufferProxy(DeviceCommandId id, Base* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags,
+                           void (GfxDevice::*update)(Base*, int, int, size_t, const void*, uint32_t));
+    template <class Wrapper, class Base>
+    void* BeginBufferProxyWrite(Base* buffer, size_t offset, size_t size, void* (GfxDevice::*begin)(Base*, size_t, size_t));
+    template <class Wrapper, class Base>
+    void EndBufferProxyWrite(DeviceCommandId id, Base* buffer, size_t bytesWritten, void (GfxDevice::*end)(Base*, size_t));
+    template <class Wrapper, class Base>
+    void DeleteBufferProxy(DeviceCommandId id, Base* buffer, void (GfxDevice::*remove)(Base*));
+    void LinkBuffer(IndexBuffer* buffer) { RegisterIndexBuffer(buffer); }
+    void LinkBuffer(VertexBuffer* buffer) { RegisterVertexBuffer(buffer); }
+    // Unlinks the wrapper; true when the worker deletes it (serializing).
+    template <class Wrapper>
+    bool SendBufferDelete(DeviceCommandId id, Wrapper* wrapper);
+    RenderSurfaceBase* RealColorSurface(RenderSurfaceBase* surface) const;
+    RenderSurfaceBase* RealDepthSurface(RenderSurfaceBase* surface) const;
+    void SetUseState(RenderSurfaceBase* surface, int state);
+    bool StatsTiming() const { return m_StatsTiming; }
+    void MarkUnrecordable();
+
+    GfxDeviceWorker* m_Worker;   // owned; null without a worker
+    GfxDevice* m_RealDevice;     // owned by the worker
+    bool m_Threaded;
+    bool m_Serializing;
+    int m_RecordingDepth;
+    CommandStreamBuffer* m_CurrentStream;
+    ClientRecordingContext m_Contexts[2]; // main, recording
+    ClientRecordingContext* m_CurrentContext;
+
+    std::map<std::array<uint8_t, sizeof(GfxBlendState)>, ClientBlendRecord*> m_BlendStates;
+    std::map<std::array<uint8_t, sizeof(GfxDepthState)>, ClientDepthRecord*> m_DepthStates;
+    std::map<std::array<uint8_t, sizeof(GfxStencilState)>, ClientStencilRecord*> m_StencilStates;
+    std::map<std::array<uint8_t, sizeof(GfxRasterState)>, ClientRasterRecord*> m_RasterStates;
+    std::map<std::array<uint8_t, sizeof(ChannelLayout)>, ThreadedVertexDeclaration*> m_Declarations;
+
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionAsGiven;
+    Matrix4x4f m_WorldViewMatrix;
+    int m_TransformDirty; // 1 world, 2 view, 4 projection
+    RectInt m_Viewport;
+    RectInt m_ScissorRect;
+    int m_ScissorState; // -1 unknown, 0 off, 1 on
+    RenderSurfaceBase* m_ActiveColor[RenderTargetSetup::kMaxColorSurfaces];
+    RenderSurfaceBase* m_ActiveDepth;
+    int m_ActiveColorCount;
+    int m_CubemapFace;
+    int m_OwnershipCount;
+    uint32_t m_IssuedFences;
+    int m_StereoAnswer;
+    int m_PresentCounter;
+    bool m_PresentOutstanding;
+    int m_PresentWaits;
+    bool m_Wireframe;
+    bool m_SRGBWrite;
+    bool m_StatsTiming;
+    ClientSurfaceRecord* m_BackBufferColorRecord; // owned
+    ClientSurfaceRecord* m_BackBufferDepthRecord;
+    dynamic_array<uint8_t> m_ValueScratch; // parameter values prepared on the main thread
+};
+
+template <class T>
+void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
+{
+    WriteCommand(id);
+    m_CurrentStream->WriteValueType(payload);
+}
+
+// Creates the engine's device: the real device alone (flag bit 2), or a
+// client over a real device made by the worker. Prints
+// "GfxDevice: creating device client; threaded=%i".
+GfxDevice* CreateDeviceClient(int renderer, int flags);

@@ -1,0 +1,87 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Core/Threads/CountingSemaphore.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+
+class CommandStreamBuffer;
+class GfxDevice;
+class GfxThreadableDevice;
+class Thread;
+class ThreadedDisplayList;
+struct RenderSurfaceBase;
+
+// The render-thread half of the threaded device: owns the real device and
+// executes the client's commands on it, in stream order, on the thread
+// "OrvixGfxDeviceWorker" (or on the calling thread when no thread runs).
+class GfxDeviceWorker
+{
+public:
+    GfxDeviceWorker(int playbackDepth, CommandStreamBuffer* mainStream);
+    virtual ~GfxDeviceWorker();
+
+    virtual void ReportUnhandledCommand(int lastCommand, int command);
+    virtual int GetThreadProcessor() const { return -1; }
+    virtual int GetThreadPriority() const { return 2; }
+    virtual void RunLoop();
+
+    // Creates the real device (null on failure) and, when startThread is 1,
+    // the worker thread, which takes the device context.
+    GfxDevice* Startup(int renderer, int startThread, int deviceFlag);
+    bool HasThread() const { return m_Thread != nullptr; }
+
+    // Reads and executes exactly one command.
+    void RunCommand(CommandStreamBuffer& stream);
+    // Without a thread: executes everything published on the main stream.
+    void RunPublishedCommands();
+
+    void WaitForSignal() { m_SignalSemaphore.WaitForSignal(); }
+    void WaitOnSemaphore(int index);
+    // Polls the completed-fence count (1 ms sleeps); answers the final difference.
+    int WaitForCpuFence(uint32_t fence);
+    uint32_t GetCompletedFences() const { return m_CompletedFences.load(std::memory_order_acquire); }
+    void GetFrameStats(GfxDeviceStats& out);
+
+    // Plays a list on the calling thread (its values already patched).
+    void CallDisplayListImmediate(ThreadedDisplayList* list);
+    int GetPlaybackTop() const { return m_PlaybackTop; }
+
+    // Address of a data block the client wrote with WriteBufferData.
+    const uint8_t* ReadBufferData(CommandStreamBuffer& stream, uint32_t size, bool byPointer);
+
+    GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    static int GetLastCommand();
+
+private:
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    static int ThreadEntry(void* worker);
+    void Signal() { m_SignalSemaphore.Signal(); }
+    GfxThreadableDevice* Threadable() const;
+    RenderSurfaceBase* TranslateColor(const void* record) const;
+    RenderSurfaceBase* TranslateDepth(const void* record) const;
+    void PushDisplayList(ThreadedDisplayList* list);
+    void PopDisplayList();
+    void FreeTemporary();
+
+    dynamic_array<uint8_t> m_Temporary; // streamed blocks land here
+    CountingSemaphore m_PresentSemaphore;
+    CountingSemaphore m_SignalSemaphore;
+    Mutex m_StatsLock;
+    GfxDeviceStats m_StatsSnapshot; // guarded by m_StatsLock
+    GfxDevice* m_RealDevice;        // owned
+    Thread* m_Thread;               // null without a thread
+    CommandStreamBuffer* m_CurrentStream;
+    CommandStreamBuffer* m_MainStream; // not owned
+    CommandStreamBuffer* m_PlaybackStreams; // playbackDepth read-only views
+    ThreadedDisplayList** m_PlayingLists;   // each holds one reference
+    int m_PlaybackTop;
+    int m_PlaybackDepth;
+    std::atomic<uint32_t> m_CompletedFences;
+    bool m_OwnsDevice;
+    bool m_Quit;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// A device client over the recording device, made the way start-up makes it.
+// "Threadless" clients write the same stream but run the worker on the
+// calling thread at each publish, so a test sees each command's cells and
+// what the worker made of them without waiting for another thread.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
+#include "Tests/Common/CapturedConsole.h"
+
+// The recording device, counting what it does not record itself.
+class CountingRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override
+    {
+        ++uploads;
+    }
+    void SetTexture(ShaderType type, int unit, int sampler, TextureID texture, TextureDimension dim, float bias) override
+    {
+        RecordingGfxDevice::SetTexture(type, unit, sampler, texture, dim, bias);
+        ++textureBinds;
+    }
+    int uploads = 0;
+    int textureBinds = 0;
+};
+
+inline GfxDevice* MakeCountingRecordingDevice(int)
+{
+    return new CountingRecordingDevice();
+}
+
+class ThreadedClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeCountingRecordingDevice); }
+    void TearDown() override
+    {
+        delete client;
+        client = nullptr;
+        SetGfxDevice(nullptr);
+        SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
+        SetGfxThreadingMode(0);
+    }
+
+    void MakeClient(int flags)
+    {
+        client = static_cast<GfxDeviceClient*>(CreateDeviceClient(kGfxRendererOpenGLES30, flags));
+        ASSERT_NE(client, nullptr);
+    }
+    void MakeThreadless() { MakeClient(kGfxClientThreaded | kGfxClientNoThread); }
+    void MakeThreaded() { MakeClient(kGfxClientThreaded); }
+
+    CountingRecordingDevice& Real() { return *static_cast<CountingRecordingDevice*>(client->GetRealDevice()); }
+    CommandStreamBuffer& Stream() { return client->GetCurrentStream(); }
+
+    // The stream's bytes from `from` (a write position) to the current write position.
+    std::vector<uint8_t> BytesSince(uint32_t from)
+    {
+        const uint32_t to = Stream().GetWritePosition();
+        return std::vector<uint8_t>(Stream().GetBuffer() + from, Stream().GetBuffer() + to);
+    }
+    static uint32_t Cell(const std::vector<uint8_t>& bytes, size_t index)
+    {
+        uint32_t value = 0;
+        memcpy(&value, bytes.data() + index * 4, 4);
+        return value;
+    }
+    static uint32_t Bits(float value)
+    {
+        uint32_t bits;
+        memcpy(&bits, &value, 4);
+        return bits;
+    }
+    // Whether the reader has consumed everything written so far.
+    bool ReaderCaughtUp()
+    {
+        return Stream().GetReadBase() + Stream().GetReadPosition() == Stream().GetWriteBase() + Stream().GetWritePosition();
+    }
+
+    GfxDeviceClient* client = nullptr;
+};
