@@ -1,0 +1,275 @@
+// Client-side objects, display lists and the dynamic vertex buffer.
+#include <functional>
+#include <vector>
+
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDynamicVBO.h"
+#include "Tests/GfxDeviceThreaded/ThreadedTestSupport.h"
+
+class ClientObjectTest : public ThreadedClientTest
+{
+};
+
+TEST_F(ClientObjectTest, EqualStateDescriptionsShareOneRecordAndOneCommand)
+{
+    MakeThreadless();
+    GfxBlendState blend = MakeDefaultBlendState();
+    const uint32_t from = Stream().GetWritePosition();
+    DeviceBlendState* first = client->CreateBlendState(blend);
+    const uint32_t afterFirst = Stream().GetWritePosition();
+    DeviceBlendState* second = client->CreateBlendState(blend);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(afterFirst - from, 12u);
+    EXPECT_EQ(Stream().GetWritePosition(), afterFirst);
+    blend.srcBlend = kBlendOne + 1;
+    EXPECT_NE(client->CreateBlendState(blend), first);
+    EXPECT_EQ(Real().GetBlendStateCount(), 2u);
+    // The worker filled in the real state behind the record.
+    EXPECT_NE(reinterpret_cast<ClientBlendRecord*>(first)->realState, nullptr);
+}
+
+TEST_F(ClientObjectTest, OneLayoutIsDeclaredOnce)
+{
+    MakeThreadless();
+    ChannelLayout layout = {};
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    const uint32_t from = Stream().GetWritePosition();
+    VertexDeclaration* first = client->GetVertexDeclaration(layout);
+    VertexDeclaration* second = client->GetVertexDeclaration(layout);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(Stream().GetWritePosition() - from, 4u + sizeof(GfxCmdVertexDeclaration));
+    EXPECT_NE(static_cast<ThreadedVertexDeclaration*>(first)->realDeclaration, nullptr);
+}
+
+TEST_F(ClientObjectTest, BufferDeletedRightAfterCreationIsMadeAndFreedOnTheWorker)
+{
+    MakeThreaded();
+    const int before = client->CountVertexBuffers();
+    VertexBuffer* buffer = client->CreateVertexBuffer();
+    EXPECT_EQ(client->CountVertexBuffers(), before + 1);
+    client->DeleteVertexBuffer(buffer);
+    EXPECT_EQ(client->CountVertexBuffers(), before);
+    client->FinishRendering();
+    // Made and deleted on the real device: none of its buffers is left.
+    EXPECT_EQ(Real().CountVertexBuffers(), 0);
+}
+
+TEST_F(ClientObjectTest, MirrorsAnswerWithoutTheWorker)
+{
+    MakeThreadless();
+    EXPECT_FALSE(client->IsScissorEnabled());
+    client->SetScissorRect(RectInt(1, 1, 2, 2));
+    EXPECT_TRUE(client->IsScissorEnabled());
+    client->DisableScissor();
+    EXPECT_FALSE(client->IsScissorEnabled());
+    client->SetWireframe(true);
+    EXPECT_TRUE(client->GetWireframe());
+
+    const uint32_t from = Stream().GetWritePosition();
+    GfxVertexLight light = {};
+    client->SetLight(8, light);
+    EXPECT_EQ(Stream().GetWritePosition(), from);
+
+    client->SetLightmapScaleOffset(Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(client->GetBuiltinParamValues().GetVector(kShaderVecLightmapST).z, 3.0f);
+}
+
+TEST_F(ClientObjectTest, MismatchedTargetSizesAreReportedAndBothSet)
+{
+    MakeThreadless();
+    CapturedConsole console;
+    RenderSurfaceBase* color = client->CreateRenderColorSurface(TextureID(1), 256, 256, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceBase* depth = client->CreateRenderDepthSurface(TextureID(2), 512, 512, 1, kTexDim2D, 2, 0);
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    client->SetRenderTargets(setup);
+    EXPECT_TRUE(console.Contains("Dimensions of color surface does not match dimensions of depth surface"));
+    EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(client->GetActiveRenderDepthSurface(), depth);
+    ASSERT_FALSE(Real().GetTargetChanges().empty());
+    EXPECT_EQ(Real().GetTargetChanges().back().color[0], static_cast<ClientSurfaceRecord*>(color)->realSurface);
+    EXPECT_EQ(Real().GetTargetChanges().back().depth, static_cast<ClientSurfaceRecord*>(depth)->realSurface);
+
+    // The back buffer is never compared, and its record reaches the worker as the real back buffer.
+    CapturedConsole second;
+    setup.color[0] = client->GetBackBufferColorSurface();
+    client->SetRenderTargets(setup);
+    EXPECT_FALSE(second.Contains("Dimensions"));
+    EXPECT_EQ(Real().GetTargetChanges().back().color[0], Real().GetBackBufferColorSurface());
+    client->DestroyRenderSurface(color);
+    client->DestroyRenderSurface(depth);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(depth, nullptr);
+}
+
+class DisplayListTest : public ThreadedClientTest
+{
+protected:
+    ThreadedDisplayList* Record(const std::function<void()>& body, bool expectList = true)
+    {
+        EXPECT_TRUE(client->BeginRecording());
+        body();
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_EQ(client->EndRecording(&list, nullptr), expectList);
+        return list;
+    }
+};
+
+TEST_F(DisplayListTest, FogStateFollowsWhatWasRecorded)
+{
+    MakeThreadless();
+    ThreadedDisplayList* neither = Record([&] { client->SetViewport(RectInt(0, 0, 1, 1)); });
+    ThreadedDisplayList* disabled = Record([&] { client->DisableFog(); });
+    GfxFogParams fog = {1, {1, 0, 0, 1}, 2.0f, 20.0f, 0.5f};
+    ThreadedDisplayList* set = Record([&] { client->SetFog(fog); });
+    EXPECT_EQ(neither->GetFogState(), -1);
+    EXPECT_EQ(disabled->GetFogState(), -2);
+    EXPECT_EQ(set->GetFogState(), 0);
+
+    client->SetFog(fog);
+    neither->Call(nullptr);
+    EXPECT_EQ(client->GetFogParams().mode, 1);
+    disabled->Call(nullptr);
+    EXPECT_EQ(client->GetFogParams().mode, 0);
+    set->Call(nullptr);
+    EXPECT_EQ(client->GetFogParams().end, 20.0f);
+    for (ThreadedDisplayList* list : {neither, disabled, set})
+        list->Release();
+}
+
+TEST_F(DisplayListTest, RecordingAnUploadPlaysItOnceAndGivesNoList)
+{
+    MakeThreadless();
+    uint8_t pixels[16] = {};
+    ThreadedDisplayList* list = Record(
+        [&] { client->UploadTexture2D(TextureID(3), kTexDim2D, pixels, 16, 2, 2, 4, 1, 0, 0, 0); }, false);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(Real().uploads, 1);
+    EXPECT_TRUE(client->IsSerializing());
+}
+
+TEST_F(DisplayListTest, UnthreadedClientStopsSerializingAfterRecording)
+{
+    MakeClient(kGfxClientNoThread); // not threaded
+    ThreadedDisplayList* list = Record([&] { client->SetViewport(RectInt(0, 0, 4, 4)); });
+    EXPECT_FALSE(client->IsSerializing());
+    EXPECT_EQ(Real().GetViewport().width, 4); // played once on this thread
+    client->SetViewport(RectInt(0, 0, 1, 1));
+    list->Call(nullptr);
+    EXPECT_EQ(Real().GetViewport().width, 4);
+    list->Release();
+}
+
+TEST_F(DisplayListTest, NestedListResumesInTheOuterThenTheMainStream)
+{
+    MakeThreadless();
+    ThreadedDisplayList* inner = Record([&] { client->SetViewport(RectInt(0, 0, 1, 1)); });
+    ThreadedDisplayList* outer = Record([&] {
+        inner->Call(nullptr);
+        client->SetScissorRect(RectInt(0, 0, 2, 2));
+    });
+    // The outer list holds the inner one: the caller may let it go.
+    EXPECT_EQ(outer->GetHeldListCount(), 1);
+    inner->Release();
+    for (int play = 0; play < 2; ++play)
+    {
+        client->SetViewport(RectInt(0, 0, 9, 9));
+        client->DisableScissor();
+        outer->Call(nullptr);
+        client->SetWireframe(true);
+        client->Publish();
+        EXPECT_EQ(Real().GetViewport().width, 1) << play;
+        EXPECT_TRUE(Real().IsScissorEnabled()) << play;
+        EXPECT_EQ(client->GetWorker()->GetPlaybackTop(), 0);
+        EXPECT_TRUE(ReaderCaughtUp());
+    }
+    outer->Release();
+}
+
+TEST_F(DisplayListTest, MissingPatchValuesPlayAsNeutralValues)
+{
+    MakeThreadless();
+    ClientRecordingContext context;
+    std::vector<uint8_t> data(80, 0xFF);
+    context.patches.lists[GpuPatchList::kMatrices].push_back(GpuPatchEntry{1, 0, nullptr});
+    context.patches.lists[GpuPatchList::kFloats].push_back(GpuPatchEntry{2, 64, nullptr});
+    const float source = 2.5f;
+    context.patches.lists[GpuPatchList::kFloats].push_back(GpuPatchEntry{3, 68, &source});
+    ThreadedDisplayList* list = new ThreadedDisplayList(*client, data.data(), static_cast<uint32_t>(data.size()), context);
+    list->ApplyPatchValues(nullptr);
+    Matrix4x4f played;
+    memcpy(&played, list->GetData().data(), 64);
+    const Matrix4x4f identity;
+    EXPECT_EQ(memcmp(&played, &identity, 64), 0);
+    float value = -1.0f;
+    memcpy(&value, list->GetData().data() + 64, 4);
+    EXPECT_EQ(value, 0.0f);
+    memcpy(&value, list->GetData().data() + 68, 4);
+    EXPECT_EQ(value, 2.5f);
+    list->Release();
+}
+
+class ThreadedDynamicVBOTest : public ThreadedClientTest
+{
+protected:
+    DynamicVBO& VBO() { return client->AcquireDynamicVBO(); }
+};
+
+TEST_F(ThreadedDynamicVBOTest, VerticesWithoutIndicesSendTheVertexBlockOnly)
+{
+    MakeThreadless();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    ASSERT_TRUE(VBO().GetChunk(12, 3, 0, kPrimitiveTriangles, &vertices, &indices));
+    EXPECT_EQ(indices, nullptr);
+    memset(vertices, 0, 36);
+    const uint32_t from = Stream().GetWritePosition();
+    VBO().ReleaseChunk(3, 0);
+    const std::vector<uint8_t> bytes = BytesSince(from);
+    // id, four header cells, size cell, 36 bytes, marker.
+    ASSERT_EQ(bytes.size(), 4u * 5 + 4 + 36 + 4);
+    EXPECT_EQ(Cell(bytes, 0), 10116u);
+    EXPECT_EQ(Cell(bytes, 3), 0u);
+    EXPECT_EQ(Cell(bytes, 5), 36u);
+    EXPECT_TRUE(static_cast<ThreadedDynamicVBO&>(VBO()).IsChunkValid());
+}
+
+TEST_F(ThreadedDynamicVBOTest, RequestedIndicesNotWrittenSendAndDrawNothing)
+{
+    MakeThreadless();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    ASSERT_TRUE(VBO().GetChunk(12, 4, 6, kPrimitiveTriangles, &vertices, &indices));
+    EXPECT_NE(indices, nullptr);
+    const uint32_t from = Stream().GetWritePosition();
+    VBO().ReleaseChunk(4, 0);
+    VBO().DrawChunk(VertexInputBindings(), nullptr);
+    EXPECT_EQ(Stream().GetWritePosition(), from);
+    EXPECT_TRUE(Real().GetDraws().empty());
+}
+
+TEST_F(ThreadedDynamicVBOTest, TenVerticesOfStride32AnnounceOneBlockOf320Bytes)
+{
+    MakeThreadless();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    ASSERT_TRUE(VBO().GetChunk(32, 10, 0, kPrimitiveTriangles, &vertices, &indices));
+    std::vector<uint8_t> source(320);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i);
+    memcpy(vertices, source.data(), source.size());
+    const uint32_t from = Stream().GetWritePosition();
+    VBO().ReleaseChunk(10, 0);
+    const std::vector<uint8_t> bytes = BytesSince(from);
+    EXPECT_EQ(Cell(bytes, 1), 32u);
+    EXPECT_EQ(Cell(bytes, 2), 10u);
+    EXPECT_EQ(Cell(bytes, 3), 0u);
+    EXPECT_EQ(Cell(bytes, 4), static_cast<uint32_t>(kPrimitiveTriangles));
+    EXPECT_EQ(Cell(bytes, 5), 320u);
+    EXPECT_EQ(memcmp(bytes.data() + 24, source.data(), 320), 0);
+    EXPECT_EQ(Cell(bytes, 6 + 80), static_cast<uint32_t>(CommandStreamBuffer::kStreamingChunkMarker));
+    EXPECT_TRUE(ReaderCaughtUp());
+}
