@@ -18,7 +18,7 @@ GfxDevice* s_RealDevice = nullptr;
 pthread_t s_RenderThread;
 int s_ThreadingMode = 0;
 int s_ForcedThreading = 0;
-bool s_ThreadedRequested = false;
+int s_ClientRequest = 0;
 GfxDeviceClientFactory s_ClientFactory = nullptr;
 
 enum { kMaxRendererType = 32 };
@@ -112,14 +112,14 @@ void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory)
     s_ClientFactory = factory;
 }
 
-void SetThreadedGfxRequested(bool requested)
+void SetGfxClientRequest(int flags)
 {
-    s_ThreadedRequested = requested;
+    s_ClientRequest = flags;
 }
 
-bool IsThreadedGfxRequested()
+int GetGfxClientRequest()
 {
-    return s_ThreadedRequested;
+    return s_ClientRequest;
 }
 
 void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory)
@@ -155,8 +155,8 @@ bool StartGraphicsDevice(int renderingAPI)
     const int renderer = GetRendererForRenderingAPI(renderingAPI);
     GfxDevice* device = nullptr;
     SetGfxThreadingMode(0);
-    if (s_ThreadedRequested && s_ClientFactory != nullptr)
-        device = s_ClientFactory(renderer, 1); // threaded; sets the threading mode
+    if (s_ClientRequest != 0 && s_ClientFactory != nullptr)
+        device = s_ClientFactory(renderer, s_ClientRequest); // sets the threading mode
     else
         device = CreateConcreteDevice(renderer);
     SetGfxDevice(device);

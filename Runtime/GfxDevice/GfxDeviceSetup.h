@@ -29,10 +29,11 @@ void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
 // it): CreateDeviceClient (renderer, flags).
 typedef GfxDevice* (*GfxDeviceClientFactory)(int renderer, int flags);
 void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory);
-// Asks start-up for the device client with a worker thread instead of the
-// direct device (the player's "-threadedgfx"); without it start-up is unchanged.
-void SetThreadedGfxRequested(bool requested);
-bool IsThreadedGfxRequested();
+// Asks start-up for the device client, made with these CreateDeviceClient
+// flags (1: on the worker thread, the player's "-threadedgfx"), instead of
+// the direct device; 0, the default, leaves start-up unchanged.
+void SetGfxClientRequest(int flags);
+int GetGfxClientRequest();
 
 // The renderer type of a rendering interface: 2 -> 8, 3 -> 11, 4 -> 16,
 // anything else 4 (no device).

@@ -98,6 +98,9 @@ GfxDeviceWorker::~GfxDeviceWorker()
         PopDisplayList();
     if (m_RealDevice != nullptr)
     {
+        // The device is destroyed on this thread, which needs its context.
+        if (!m_OwnsDevice)
+            m_RealDevice->TakeContextOwnership();
         SetRenderThread();
         SetRealGfxDevice(m_RealDevice);
         DestroyRealGfxDevice();
@@ -840,6 +843,12 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         }
         case kGfxCmd_SetWireframe: device.SetWireframe(Read<GfxCmdBool>(stream).value != 0); break;
         case kGfxCmd_Quit:
+            // The thread ends here: the context must not stay current on it.
+            if (m_Thread != nullptr && m_OwnsDevice)
+            {
+                device.GiveUpContextOwnership();
+                m_OwnsDevice = false;
+            }
             m_Quit = true;
             stream.ReleaseReadData();
             Signal();

@@ -198,6 +198,7 @@ TEST_F(FixedFunctionDrawTest, ARecreatedDeviceStartsWithEmptyProgramCaches)
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
     }
     device = &GetGLESDevice();
+    gfx = device;
     EXPECT_EQ(0u, device->GetFixedFunctionCache().GetProgramCount());
     EXPECT_EQ(0u, device->GetFixedFunctionCache().GetVertexShaderCount());
     EXPECT_EQ(0u, device->GetFixedFunctionCache().GetFragmentShaderCount());

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
 
@@ -73,31 +74,54 @@ inline const char* const kGLESTextureProgram =
     "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
+// How a test reaches the OpenGL ES device: directly, through the device
+// client with its worker thread, or through the client with the worker run
+// on the test's thread at each publish.
+enum GLESDeviceMode
+{
+    kGLESDirect = 0,
+    kGLESThreaded = kGfxClientThreaded,
+    kGLESThreadless = kGfxClientThreaded | kGfxClientNoThread
+};
+
+inline std::string GLESDeviceModeName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == kGLESDirect ? "Direct" : info.param == kGLESThreaded ? "Threaded" : "Threadless";
+}
+
 class GLESDeviceTest : public ::testing::Test
 {
 protected:
     enum { kTargetSize = 64 };
 
+    virtual int Mode() const { return kGLESDirect; }
+
     void SetUp() override
     {
         setenv("LP_NUM_THREADS", "1", 1);
         SetHeadlessDisplaySize(kTargetSize, kTargetSize);
+        SetGfxClientRequest(Mode());
         {
             // The device's description (renderer, extensions) stays off the test log.
             CapturedConsole quiet;
             ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         }
+        SetGfxClientRequest(0);
+        gfx = static_cast<GfxThreadableDevice*>(&GetGfxDevice());
+        // The real device: for tests of the direct device only.
         device = &GetGLESDevice();
     }
 
     void TearDown() override
     {
+        // Programs are freed where the context is current.
+        gfx->TakeContextOwnership();
         for (GpuProgram* program : programs)
             delete program;
         programs.clear();
         outputs.clear();
         if (quad != nullptr)
-            device->DeleteVertexBuffer(quad);
+            gfx->DeleteVertexBuffer(quad);
         DestroyGfxDevice();
         DestroyMainGLESContext();
     }
@@ -105,21 +129,21 @@ protected:
     void ClearToBlack()
     {
         const float black[4] = {0, 0, 0, 1};
-        device->Clear(kGfxClearColor, black, 1.0f, 0);
+        gfx->Clear(kGfxClearColor, black, 1.0f, 0);
     }
 
     // RGBA of one pixel of the current target.
     std::vector<int> ReadPixel(int x, int y)
     {
         uint8_t pixel[4] = {};
-        EXPECT_TRUE(device->CaptureScreenshot(x, y, 1, 1, pixel));
+        EXPECT_TRUE(gfx->CaptureScreenshot(x, y, 1, 1, pixel));
         return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
     }
 
     // A program from "!!GLES3" text; kept until the test ends.
     GpuProgram* MakeProgram(const std::string& text, CreateGpuProgramOutput& output)
     {
-        GpuProgram* program = device->CreateGpuProgram(text.c_str(), output);
+        GpuProgram* program = gfx->CreateGpuProgram(text.c_str(), output);
         if (program != nullptr)
             programs.push_back(program);
         return program;
@@ -134,7 +158,7 @@ protected:
         stagePrograms[kShaderVertex] = stagePrograms[kShaderFragment] = program;
         stageParams[kShaderVertex] = stageParams[kShaderFragment] = params;
         stageValues[kShaderVertex] = stageValues[kShaderFragment] = values;
-        device->SetShadersThreadable(stagePrograms, stageParams, stageValues);
+        gfx->SetShadersThreadable(stagePrograms, stageParams, stageValues);
     }
 
     // Binds a program whose one value is a colour and draws the quad with it.
@@ -162,7 +186,7 @@ protected:
     // false when the program cannot be made.
     bool DrawQuadWithTexture(TextureID texture)
     {
-        device->SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, 0);
+        gfx->SetTextureParams(texture, kTexDim2D, 0, 1, 1, false, 0);
         outputs.emplace_back(new CreateGpuProgramOutput());
         GpuProgram* program = MakeProgram(kGLESTextureProgram, *outputs.back());
         if (program == nullptr || !program->IsSupported() || outputs.back()->GetParams().GetTextureParams().size() != 1)
@@ -182,12 +206,12 @@ protected:
         // Front faces are clockwise on this engine; the quad is drawn from both sides.
         GfxRasterState raster = MakeDefaultRasterState();
         raster.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(raster));
+        gfx->SetRasterState(gfx->CreateRasterState(raster));
         if (quad == nullptr)
         {
             const float corners[4][3] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
-            quad = device->CreateVertexBuffer();
-            device->UpdateVertexBuffer(quad, kGfxBufferUsageStatic, 0, sizeof(corners), corners, 0);
+            quad = gfx->CreateVertexBuffer();
+            gfx->UpdateVertexBuffer(quad, kGfxBufferUsageStatic, 0, sizeof(corners), corners, 0);
         }
         ChannelLayout layout;
         memset(&layout, 0, sizeof(layout));
@@ -195,14 +219,27 @@ protected:
         layout.channels[kShaderChannelVertex].dimension = 3;
         VertexStreamSource stream = {quad, 12};
         DrawBuffersRange range = {kPrimitiveTriangleStrip, 0, 0, 0, 0, 4};
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, device->GetVertexDeclaration(layout), bindings);
+        gfx->DrawBuffers(nullptr, &stream, 1, &range, 1, gfx->GetVertexDeclaration(layout), bindings);
     }
 
+    GfxThreadableDevice* gfx = nullptr; // what the engine talks to
     GfxDeviceGLES* device = nullptr;
     VertexBuffer* quad = nullptr;
     std::vector<GpuProgram*> programs;
     std::vector<std::unique_ptr<CreateGpuProgramOutput>> outputs;
 };
+
+// A test run on the direct device, through the threaded client and through
+// the client without a thread.
+class GLESDeviceModesTest : public GLESDeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Mode() const override { return GetParam(); }
+};
+
+#define ORVIX_GLES_DEVICE_MODES(Suite)                                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Modes, Suite, ::testing::Values(int(kGLESDirect), int(kGLESThreaded), int(kGLESThreadless)), \
+                             GLESDeviceModeName)
 
 // Source alpha over the target.
 inline GfxBlendState MakeAlphaBlendState()
