@@ -45,6 +45,7 @@ const OptionSpec kOptions[] = {
     {"seed", kWholeNumber, "<n>", "seed the random number generators with this whole number"},
     {"fmoddebuglevel", kWholeNumber, "<n>", "the sound kit's debug level"},
     {"fmodprofiler", kNoValue, "", "start the sound kit's profiler"},
+    {"threadedgfx", kNoValue, "", "run the graphics device on its worker thread"},
 };
 
 const OptionSpec* FindOption(const char* argument)
@@ -157,6 +158,8 @@ void StoreSwitch(const OptionSpec& option, PlayerOptions& out)
         out.automated = true;
     else if (StrICmp(name, "runUnitTests") == 0)
         out.runUnitTests = true;
+    else if (StrICmp(name, "threadedgfx") == 0)
+        out.threadedGfx = true;
     else if (StrICmp(name, "verbose") == 0)
         out.verbose = true;
     else if (StrICmp(name, "fmodprofiler") == 0)

@@ -25,6 +25,7 @@ struct PlayerOptions
     bool hasSoundDebugLevel = false;
     int soundDebugLevel = 0;
     bool soundProfiler = false;
+    bool threadedGfx = false;    // the device client with its worker thread instead of the direct device
 };
 
 // The process exit codes of the player.

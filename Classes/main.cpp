@@ -19,6 +19,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/RandomState.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/iOSPlatform/CrashReports.h"
@@ -109,6 +111,11 @@ int main(int argc, char** argv)
         SetGLESFrameDumpFolder(options.dumpFolder.c_str());
         SetGLESFrameDumpFirst(options.dumpFrom);
     }
+
+    // "-threadedgfx": start-up makes the device client, whose worker thread
+    // owns the OpenGL ES device; without it the device is made directly.
+    if (options.threadedGfx)
+        SetGfxClientRequest(kGfxClientThreaded);
 
     // "-fixedstep <seconds>" and "-seed <n>": a run that repeats itself
     // exactly. Every frame advances game time by the step, and the engine's

@@ -20,6 +20,7 @@ int s_ThreadingMode = 0;
 int s_ForcedThreading = 0;
 int s_ClientRequest = 0;
 GfxDeviceClientFactory s_ClientFactory = nullptr;
+PresentCaptureCallback s_PresentCapture = nullptr;
 
 enum { kMaxRendererType = 32 };
 GfxDeviceFactory s_DeviceFactories[kMaxRendererType] = {};
@@ -105,6 +106,22 @@ void SetGfxThreadingMode(int mode)
 int GetGfxThreadingMode()
 {
     return s_ThreadingMode;
+}
+
+void SetPresentCaptureCallback(PresentCaptureCallback callback)
+{
+    s_PresentCapture = callback;
+}
+
+void RunPresentCapture()
+{
+    if (s_PresentCapture != nullptr && IsGfxDevicePresent())
+        s_PresentCapture();
+}
+
+bool IsGfxDeviceDirect()
+{
+    return s_RealDevice == nullptr || s_RealDevice == s_CurrentDevice;
 }
 
 void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory)

@@ -35,6 +35,17 @@ void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory);
 void SetGfxClientRequest(int flags);
 int GetGfxClientRequest();
 
+// What a present reads back before it (a pending screenshot, the frame
+// dump), installed by the device library. It runs on the thread that asks
+// for the present: the device's own present runs it when no client stands in
+// front of the device; a device client runs it itself, reading back through
+// the client, before it sends the present to its worker.
+typedef void (*PresentCaptureCallback)();
+void SetPresentCaptureCallback(PresentCaptureCallback callback);
+void RunPresentCapture();
+// True when the current device is the device itself, no client in front.
+bool IsGfxDeviceDirect();
+
 // The renderer type of a rendering interface: 2 -> 8, 3 -> 11, 4 -> 16,
 // anything else 4 (no device).
 int GetRendererForRenderingAPI(int renderingAPI);

@@ -122,15 +122,19 @@ void NotifyPresent(const OrvixFrameStats& stats)
         s_Presentation.presentCallback(stats);
 }
 
+void CaptureGLESFrameForPresent()
+{
+    if (IsScreenshotPending())
+        CaptureScreenshot();
+    if (!s_Presentation.dumpFolder.empty() && !s_Presentation.dumpSuspended)
+        DumpPresentedFrame();
+}
+
 void PresentGLESFrame()
 {
-    if (IsGfxDevicePresent())
-    {
-        if (IsScreenshotPending())
-            CaptureScreenshot();
-        if (!s_Presentation.dumpFolder.empty() && !s_Presentation.dumpSuspended)
-            DumpPresentedFrame();
-    }
+    // Behind a device client the client has read the frame back already.
+    if (IsGfxDevicePresent() && IsGfxDeviceDirect())
+        CaptureGLESFrameForPresent();
     GLESSwapBuffers();
     OrvixFrameStats stats;
     FillFrameStats(stats);

@@ -47,6 +47,10 @@ typedef void (*PresentCallback)(const OrvixFrameStats& stats);
 void SetPresentCallback(PresentCallback callback);
 void NotifyPresent(const OrvixFrameStats& stats);
 
+// Reads back what the present needs (a pending screenshot, the frame dump)
+// through the current device; the present capture callback.
+void CaptureGLESFrameForPresent();
+
 // Captures a pending screenshot, dumps the frame when asked, shows the back
 // buffer and hands the frame's statistics to the present callback.
 void PresentGLESFrame();

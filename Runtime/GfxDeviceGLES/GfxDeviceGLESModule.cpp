@@ -5,6 +5,7 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 
@@ -19,6 +20,7 @@ GfxDevice* CreateGLESDeviceOfRenderer(int renderer)
 void RegisterEngineModule_GfxDeviceGLES()
 {
     SetGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateGLESDeviceOfRenderer);
+    SetPresentCaptureCallback(&CaptureGLESFrameForPresent);
     SetGfxDeviceFactory(kGfxRendererOpenGLES30, &CreateGLESDeviceOfRenderer);
     SetGpuProgramFactory(kGpuProgramKindGLES3, &CreateGlslGpuProgramGLES);
     SetGpuProgramFactory(kGpuProgramKindGLES, &CreateGlslGpuProgramGLES);

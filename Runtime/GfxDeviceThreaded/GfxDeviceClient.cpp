@@ -145,6 +145,29 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* device)
     SetBackBufferDepthFormat(device->GetBackBufferDepthFormat());
     SetPresentationFlags(device->SkipsRectFlip(), device->SupportsFixedFunction());
     m_StereoAnswer = device->IsStereoEnabled() ? 1 : 0;
+    CopyBackBufferSizes();
+}
+
+void GfxDeviceClient::CopyBackBufferSizes()
+{
+    // The back-buffer records stand for the real back buffer: callers size
+    // viewports from them.
+    const RenderSurfaceBase* color = m_RealDevice->GetBackBufferColorSurface();
+    const RenderSurfaceBase* depth = m_RealDevice->GetBackBufferDepthSurface();
+    for (ClientSurfaceRecord* record : {m_BackBufferColorRecord, m_BackBufferDepthRecord})
+    {
+        const RenderSurfaceBase* real = record == m_BackBufferColorRecord ? color : depth;
+        if (real == nullptr)
+            continue;
+        record->textureID = real->textureID;
+        record->width = real->width;
+        record->height = real->height;
+        record->samples = real->samples;
+        record->depth = real->depth;
+        record->dimension = real->dimension;
+        record->format = real->format;
+        record->flags = real->flags;
+    }
 }
 
 void GfxDeviceClient::SetPropertiesWithoutDevice()
@@ -1636,7 +1659,10 @@ void GfxDeviceClient::BeginFrame()
     else
         m_RealDevice->BeginFrame();
     if (m_RealDevice != nullptr)
+    {
         m_StereoAnswer = m_RealDevice->IsStereoEnabled() ? 1 : 0;
+        CopyBackBufferSizes();
+    }
 }
 
 void GfxDeviceClient::EndFrame()
@@ -1654,6 +1680,10 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
 {
     m_BackBufferColorRecord->useState = 0;
     m_BackBufferDepthRecord->useState = 0;
+    // Screenshots and frame dumps read the frame back through this client
+    // (a synchronous read on the worker's stream), before the present.
+    if (m_RealDevice != nullptr)
+        RunPresentCapture();
     if (!m_Serializing)
     {
         m_RealDevice->PresentFrame();

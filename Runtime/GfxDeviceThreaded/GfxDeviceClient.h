@@ -344,6 +344,7 @@ private:
     void SetUseState(RenderSurfaceBase* surface, int state);
     bool StatsTiming() const { return m_StatsTiming; }
     void MarkUnrecordable();
+    void CopyBackBufferSizes();
 
     GfxDeviceWorker* m_Worker;   // owned; null without a worker
     GfxDevice* m_RealDevice;     // owned by the worker

@@ -136,44 +136,52 @@ protected:
         GpuProgram* none[kShaderTypeCount] = {};
         const GpuParameterSet* noParams[kShaderTypeCount] = {};
         const uint8_t* noValues[kShaderTypeCount] = {};
-        device->SetShadersThreadable(none, noParams, noValues);
-        device->SetBlendState(device->CreateBlendState(MakeDefaultBlendState()), 0.0f);
+        gfx->SetShadersThreadable(none, noParams, noValues);
+        gfx->SetBlendState(gfx->CreateBlendState(MakeDefaultBlendState()), 0.0f);
         Matrix4x4f identity;
         identity.SetIdentity();
-        device->SetWorldMatrix(identity);
-        device->SetViewMatrix(identity);
-        device->SetProjectionMatrix(identity);
-        device->BeginFrame();
+        gfx->SetWorldMatrix(identity);
+        gfx->SetViewMatrix(identity);
+        gfx->SetProjectionMatrix(identity);
+        gfx->BeginFrame();
         ClearToBlack();
     }
     void TearDown() override
     {
-        device->EndFrame();
+        gfx->EndFrame();
         if (combiners != nullptr)
-            device->DeleteTextureCombiners(combiners);
+            gfx->DeleteTextureCombiners(combiners);
         GLESDeviceTest::TearDown();
     }
 
     void SetConstantColor(float r, float g, float b, float a)
     {
         const float color[4] = {r, g, b, a};
-        device->SetColor(color);
+        gfx->SetColor(color);
     }
 
     // One combiner stage with its constant colour; no texture bound.
     void SetOneStage(uint32_t word, const Vector4f& constant)
     {
         stage.colorCombiner = stage.alphaCombiner = word;
-        combiners = device->CreateTextureCombiners(1, &stage, nullptr, 0);
+        combiners = gfx->CreateTextureCombiners(1, &stage, nullptr, 0);
         ASSERT_NE(nullptr, combiners);
         const Vector4f scaleOffset(1, 1, 0, 0);
-        device->SetTextureCombinersThreadable(combiners, nullptr, &scaleOffset, &constant);
+        gfx->SetTextureCombinersThreadable(combiners, nullptr, &scaleOffset, &constant);
     }
 
     VertexInputBindings positionsOnly;
     TextureCombinerDesc stage;
     TextureCombiners* combiners = nullptr;
 };
+
+// Fixed-function drawing through the threaded client and without its thread.
+class FixedFunctionDrawModesTest : public FixedFunctionDrawTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Mode() const override { return GetParam(); }
+};
+ORVIX_GLES_DEVICE_MODES(FixedFunctionDrawModesTest);
 
 TEST_F(FixedFunctionDrawTest, WithoutVertexColoursTheConstantColourIsDrawn)
 {
@@ -224,7 +232,7 @@ TEST_F(FixedFunctionDrawTest, TheWorldMatrixReachesTheGeneratedProgram)
     EXPECT_TRUE(PixelNear(ReadPixel(4, 4), {0, 0, 0, 255}));
 }
 
-TEST_F(FixedFunctionDrawTest, ACombinerStageModulatesTheConstantsWithItsScale)
+TEST_P(FixedFunctionDrawModesTest, ACombinerStageModulatesTheConstantsWithItsScale)
 {
     SetConstantColor(0.25f, 0.5f, 0.125f, 1.0f);
     // constant colour of the stage x previous (the vertex colour), doubled.
@@ -234,15 +242,15 @@ TEST_F(FixedFunctionDrawTest, ACombinerStageModulatesTheConstantsWithItsScale)
     EXPECT_TRUE(PixelNear(ReadPixel(10, 50), {128, 128, 128, 255}));
 }
 
-TEST_F(FixedFunctionDrawTest, LightingWithoutLightsShowsTheEmission)
+TEST_P(FixedFunctionDrawModesTest, LightingWithoutLightsShowsTheEmission)
 {
-    device->SetFixedFunctionLighting(true, false, 0);
-    device->DisableLights(0);
+    gfx->SetFixedFunctionLighting(true, false, 0);
+    gfx->DisableLights(0);
     const float ambient[4] = {0, 0, 0, 1};
     const float diffuse[4] = {0, 0, 0, 1};
     const float specular[4] = {0, 0, 0, 1};
     const float emission[4] = {0.2f, 0.4f, 0.6f, 1};
-    device->SetMaterial(ambient, diffuse, specular, emission, 0.5f);
+    gfx->SetMaterial(ambient, diffuse, specular, emission, 0.5f);
     DrawFullScreenQuad(positionsOnly);
     EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {51, 102, 153, 255}));
 }

@@ -13,7 +13,7 @@ protected:
     void TearDown() override
     {
         for (RenderSurfaceBase* surface : surfaces)
-            device->DestroyRenderSurface(surface);
+            gfx->DestroyRenderSurface(surface);
         GLESDeviceTest::TearDown();
     }
 
@@ -21,8 +21,8 @@ protected:
     // multisampled renderbuffer.
     RenderSurfaceBase* NewColorSurface(int samples = 1)
     {
-        const TextureID texture = samples > 1 ? TextureID() : device->CreateTextureID();
-        RenderSurfaceBase* surface = device->CreateRenderColorSurface(texture, 32, 32, samples, 1, kTexDim2D, kRTFormatARGB32, 0);
+        const TextureID texture = samples > 1 ? TextureID() : gfx->CreateTextureID();
+        RenderSurfaceBase* surface = gfx->CreateRenderColorSurface(texture, 32, 32, samples, 1, kTexDim2D, kRTFormatARGB32, 0);
         if (surface != nullptr)
             surfaces.push_back(surface);
         return surface;
@@ -34,22 +34,22 @@ protected:
         setup.color[0] = first;
         setup.color[1] = second;
         setup.colorCount = second != nullptr ? 2 : 1;
-        device->SetRenderTargets(setup);
+        gfx->SetRenderTargets(setup);
     }
 
     void SetBackBuffer()
     {
         RenderTargetSetup setup = MakeRenderTargetSetup();
-        setup.color[0] = device->GetBackBufferColorSurface();
-        setup.depth = device->GetBackBufferDepthSurface();
+        setup.color[0] = gfx->GetBackBufferColorSurface();
+        setup.depth = gfx->GetBackBufferDepthSurface();
         setup.colorCount = 1;
-        device->SetRenderTargets(setup);
+        gfx->SetRenderTargets(setup);
     }
 
     void Clear(float r, float g, float b)
     {
         const float color[4] = {r, g, b, 1.0f};
-        device->Clear(kGfxClearColor, color, 1.0f, 0);
+        gfx->Clear(kGfxClearColor, color, 1.0f, 0);
     }
 
     // One pixel through the engine's read-back, which resolves a
@@ -58,7 +58,7 @@ protected:
     {
         uint8_t pixel[4] = {};
         ImageView image(1, 1, 4, Orvix::kTexFormatRGBA32, pixel);
-        EXPECT_TRUE(device->ReadPixelsToImage(image, x, y, 1, 1, 0, 0));
+        EXPECT_TRUE(gfx->ReadPixelsToImage(image, x, y, 1, 1, 0, 0));
         return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
     }
 
@@ -66,6 +66,14 @@ protected:
 
     std::vector<RenderSurfaceBase*> surfaces;
 };
+
+// The same targets through the threaded client and without its thread.
+class RenderTargetModesTest : public RenderTargetTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Mode() const override { return GetParam(); }
+};
+ORVIX_GLES_DEVICE_MODES(RenderTargetModesTest);
 
 TEST_F(RenderTargetTest, TheSameTargetsAgainAreNoChange)
 {
@@ -106,23 +114,23 @@ TEST_F(RenderTargetTest, TwoColorSurfacesAreClearedTogether)
     device->EndFrame();
 }
 
-TEST_F(RenderTargetTest, AMultisampledSurfaceIsResolvedForReadingAndIntoATexture)
+TEST_P(RenderTargetModesTest, AMultisampledSurfaceIsResolvedForReadingAndIntoATexture)
 {
     ASSERT_GE(GetGraphicsCaps().gles.maxSamples, 4);
-    device->BeginFrame();
+    gfx->BeginFrame();
     RenderSurfaceBase* multisampled = NewColorSurface(4);
     ASSERT_NE(nullptr, multisampled);
     EXPECT_EQ(4, multisampled->samples);
     SetColorTargets(multisampled);
     Clear(0, 1, 1);
     EXPECT_TRUE(PixelNear(ReadPixelResolved(3, 3), {0, 255, 255, 255}, 0));
-    EXPECT_EQ(multisampled, device->GetActiveRenderColorSurface(0));
+    EXPECT_EQ(multisampled, gfx->GetActiveRenderColorSurface(0));
 
     RenderSurfaceBase* resolved = NewColorSurface();
-    device->ResolveMultisampledColor(multisampled, resolved);
+    gfx->ResolveMultisampledColor(multisampled, resolved);
     SetColorTargets(resolved);
     EXPECT_TRUE(PixelNear(ReadPixel(20, 20), {0, 255, 255, 255}, 0));
-    device->EndFrame();
+    gfx->EndFrame();
 }
 
 TEST_F(RenderTargetTest, DestroyingTheActiveSurfaceFallsBackToTheBackBuffer)

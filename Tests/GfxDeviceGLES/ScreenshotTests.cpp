@@ -46,13 +46,13 @@ protected:
     // Orange above, the colour program's blue over the lower half.
     void RenderTwoBandFrame()
     {
-        device->BeginFrame();
+        gfx->BeginFrame();
         const float orange[4] = {200 / 255.0f, 100 / 255.0f, 30 / 255.0f, 1.0f};
-        device->Clear(kGfxClearColor, orange, 1.0f, 0);
-        device->SetViewport(RectInt(0, 0, kTargetSize, kTargetSize / 2));
+        gfx->Clear(kGfxClearColor, orange, 1.0f, 0);
+        gfx->SetViewport(RectInt(0, 0, kTargetSize, kTargetSize / 2));
         const float blue[4] = {0, 0, 1, 1};
         ASSERT_TRUE(DrawQuadInColor(blue));
-        device->EndFrame();
+        gfx->EndFrame();
     }
 
     TemporaryFolder documents;
@@ -62,12 +62,21 @@ protected:
     std::unique_ptr<ScopedServiceOverride<CameraServices>> cameraOverride;
 };
 
-TEST_F(ScreenshotTest, APendingScreenshotIsWrittenAsPNGWhenTheFrameIsPresented)
+// Screenshots and frame dumps through the threaded client and without its thread.
+class ScreenshotModesTest : public ScreenshotTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Mode() const override { return GetParam(); }
+};
+ORVIX_GLES_DEVICE_MODES(ScreenshotModesTest);
+
+TEST_P(ScreenshotModesTest, APendingScreenshotIsWrittenAsPNGWhenTheFrameIsPresented)
 {
     RenderTwoBandFrame();
     RequestScreenshot("first.png", 0);
     EXPECT_TRUE(IsScreenshotPending());
-    device->PresentFrame();
+    gfx->PresentFrame();
+    gfx->FinishRendering(); // the present has run, wherever the device runs
     EXPECT_FALSE(IsScreenshotPending());
     WaitForScreenshotThread();
 
@@ -134,14 +143,15 @@ TEST_F(ScreenshotTest, AnEmptyCameraWindowFailsTheCapture)
     EXPECT_TRUE(console.Contains("Failed to capture screen shot"));
 }
 
-TEST_F(ScreenshotTest, EachPresentedFrameIsDumpedWhenAsked)
+TEST_P(ScreenshotModesTest, EachPresentedFrameIsDumpedWhenAsked)
 {
     TemporaryFolder dump;
     SetGLESFrameDumpFolder(dump.Path().c_str());
     RenderTwoBandFrame();
-    device->PresentFrame();
+    gfx->PresentFrame();
     RenderTwoBandFrame();
-    device->PresentFrame();
+    gfx->PresentFrame();
+    gfx->FinishRendering();
     FramePixels png;
     ASSERT_TRUE(ReadFramePNG(dump.Path() + "/frame_00000.png", png));
     ASSERT_TRUE(ReadFramePNG(dump.Path() + "/frame_00001.png", png));
