@@ -139,7 +139,7 @@ TEST_F(PlayerProgram, HelpListsEveryOptionAndExitsWith0)
         EXPECT_EQ(0, run.exitCode) << run.output;
         for (const char* option : {"-help, --help", "-batchmode", "-automated", "-runUnitTests", "-verbose",
                                    "-frames <n>", "-dumpframes <folder>", "-dumpfrom <n>", "-inputevents <file>", "-dumpaudio <file.wav>",
-                                   "-fixedstep <seconds>", "-seed <n>"})
+                                   "-fixedstep <seconds>", "-seed <n>", "-threadedgfx"})
             EXPECT_NE(std::string::npos, run.output.find(option)) << option << " in " << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
     }
@@ -320,12 +320,34 @@ TEST_F(PlayerProgram, DumpAudioWritesTheMixAsA16BitWavFile)
     EXPECT_EQ(bytes.size() - 44, dataBytes) << "the header is valid at the close";
 }
 
+TEST_F(PlayerProgram, ThreadedGraphicsDrawsTheFramesTheDirectDeviceDraws)
+{
+    const std::vector<std::string> common = {"-batchmode", "-fixedstep", "0.0333", "-seed", "7", "-frames", "4", "-dumpframes"};
+    std::vector<std::string> directArguments = common;
+    directArguments.push_back("direct");
+    std::vector<std::string> threadedArguments = common;
+    threadedArguments.push_back("threaded");
+    threadedArguments.push_back("-threadedgfx");
+    const ChildResult direct = Run(directArguments);
+    const ChildResult threaded = Run(threadedArguments);
+    ASSERT_EQ(0, direct.exitCode) << direct.output;
+    ASSERT_EQ(0, threaded.exitCode) << threaded.output;
+    EXPECT_EQ(std::string::npos, direct.output.find("creating device client")) << direct.output;
+    EXPECT_NE(std::string::npos, threaded.output.find("GfxDevice: creating device client; threaded=1")) << threaded.output;
+    for (const char* frame : {"frame_00000.png", "frame_00001.png", "frame_00002.png", "frame_00003.png"})
+    {
+        const std::string bytes = ReadFile(folder / "direct" / frame);
+        EXPECT_FALSE(bytes.empty()) << frame;
+        EXPECT_TRUE(bytes == ReadFile(folder / "threaded" / frame)) << frame << " differs";
+    }
+}
+
 // The options record, read directly: values are kept as given, names in any case.
 TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
 {
     const char* argv[] = {"player", "-BatchMode", "-frames", "12", "-fixedstep", "0.02", "-seed", "-7",
                           "-dumpframes", "out", "-inputevents", "events.txt", "-verbose", "-automated", "-DumpAudio", "mix.wav",
-                          "-DumpFrom", "40"};
+                          "-DumpFrom", "40", "-ThreadedGfx"};
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(ParsePlayerOptions(int(sizeof(argv) / sizeof(argv[0])), argv, options, error)) << error;
@@ -342,6 +364,7 @@ TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
     EXPECT_EQ("events.txt", options.inputEvents);
     EXPECT_EQ("mix.wav", options.dumpAudio);
     EXPECT_EQ(40, options.dumpFrom);
+    EXPECT_TRUE(options.threadedGfx);
 
     const char* bare[] = {"player"};
     ASSERT_TRUE(ParsePlayerOptions(1, bare, options, error));
@@ -349,5 +372,6 @@ TEST(PlayerOptionsRecord, KeepsTheValuesItChecked)
     EXPECT_FALSE(options.hasSeed);
     EXPECT_EQ(0, options.frames) << "a second parse starts from a clean record";
     EXPECT_EQ(0, options.dumpFrom);
+    EXPECT_FALSE(options.threadedGfx);
 }
 } // namespace player_program_tests
