@@ -51,6 +51,21 @@ std::string ReadLabel(CommandStreamBuffer& stream)
 }
 }
 
+// The commands after which the reader gives the stream's space back.
+bool ReleasesReadsAfter(int id)
+{
+    switch (id)
+    {
+        case 10004: case 10009: case 10010: case 10011: case 10012: case 10034: case 10036: case 10045: case 10047:
+        case 10049: case 10050: case 10051: case 10052: case 10053: case 10054: case 10081: case 10084: case 10085:
+        case 10086: case 10087: case 10088: case 10089: case 10091: case 10092: case 10094: case 10115: case 10116:
+        case 10117: case 10139: case 10146: case 10147: case 10150: case 10152:
+            return true;
+        default:
+            return (id >= 10061 && id <= 10069) || (id >= 10072 && id <= 10078);
+    }
+}
+
 bool IsHandledDeviceCommand(int id)
 {
     if (id < kGfxCmdFirst || id > kGfxCmdLast)
@@ -75,7 +90,7 @@ int GfxDeviceWorker::GetLastCommand()
 GfxDeviceWorker::GfxDeviceWorker(int playbackDepth, CommandStreamBuffer* mainStream)
     : m_Temporary(kMemGfxThread), m_RealDevice(nullptr), m_Thread(nullptr), m_CurrentStream(mainStream),
       m_MainStream(mainStream), m_PlaybackStreams(nullptr), m_PlayingLists(nullptr), m_PlaybackTop(0),
-      m_PlaybackDepth(playbackDepth), m_CompletedFences(0), m_OwnsDevice(true), m_Quit(false)
+      m_PlaybackDepth(playbackDepth), m_CompletedFences(0), m_LastRelease(0), m_OwnsDevice(true), m_Quit(false)
 {
     m_PresentSemaphore.Create();
     m_SignalSemaphore.Create();
@@ -161,6 +176,9 @@ void GfxDeviceWorker::RunPublishedCommands()
     // A list called from the main stream plays to its end before the next command.
     while (!m_Quit && (m_PlaybackTop > 0 || stream.GetReadBase() + stream.GetReadPosition() != stream.GetWriterPublishedPosition()))
         RunCommand(*m_CurrentStream);
+    // Nothing is left to read: all of it may be written again.
+    stream.ReleaseReadData();
+    m_LastRelease = stream.GetReadBase() + stream.GetReadPosition();
 }
 
 void GfxDeviceWorker::WaitOnSemaphore(int index)
@@ -1139,8 +1157,15 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
         case kGfxCmd_SetActiveDisplay: device.SetActiveDisplay(Read<GfxCmdInt>(stream).value); break;
         default: ReportUnhandledCommand(s_LastCommand.load(), id); break;
     }
-    // Everything read so far may be reused by the writer (data used in place
-    // was consumed by the device call above).
-    stream.ReleaseReadData();
-    s_LastCommand.store(id);
+    // Space goes back to the writer after the commands that end a batch of
+    // work (draws, creations, presents, data), and at least every
+    // kReleaseInterval bytes: a release is a full barrier and a possible
+    // wake-up, too dear for every state change.
+    const uint32_t consumed = stream.GetReadBase() + stream.GetReadPosition();
+    if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)
+    {
+        stream.ReleaseReadData();
+        m_LastRelease = consumed;
+    }
+    s_LastCommand.store(id, std::memory_order_relaxed);
 }

@@ -82,6 +82,8 @@ private:
     int m_PlaybackTop;
     int m_PlaybackDepth;
     std::atomic<uint32_t> m_CompletedFences;
+    uint32_t m_LastRelease; // absolute read position of the last release
+    enum { kReleaseInterval = 64 * 1024 };
     bool m_OwnsDevice;
     bool m_Quit;
 };

@@ -213,6 +213,16 @@ TEST_F(SyncTest, BeginFrameWaitsOnceForTheWorkersPresent)
     client->EndFrame();
 }
 
+TEST_F(SyncTest, StateChangesLongerThanTheRingFlowThrough)
+{
+    MakeThreaded();
+    // 12 MB of commands after which the reader gives no space back by itself.
+    for (int i = 0; i < 600000; ++i)
+        client->SetViewport(RectInt(0, 0, i, 1));
+    client->FinishRendering();
+    EXPECT_EQ(Real().GetViewport().width, 599999);
+}
+
 TEST_F(SyncTest, FencesCountTheWorkersPassedFences)
 {
     MakeThreaded();

@@ -221,6 +221,11 @@ void CommandStreamBuffer::ReserveWriteSpace(uint32_t& pos, uint32_t& end)
     m_WriteEnd = ComputeWritableEnd(seenReader);
     if (end <= m_WriteEnd)
         return;
+    // Everything before this block is complete: hand it to the reader before
+    // waiting, or a reader waiting for unpublished writes and this writer
+    // waiting for space would wait on each other for good.
+    if (m_WriterPublished.load(std::memory_order_relaxed) != m_WriteBase + pos)
+        SubmitWrites();
 
     // The reader usually catches up within microseconds: spin on its position
     // first, and only then pay for a system call.

@@ -483,4 +483,26 @@ TEST(CommandStreamBuffer, WriterOnAFullRingSleepsUntilOneRelease)
     EXPECT_GT(stream.GetWriterWaitTime(), 0.0);
 }
 }
+
+TEST(CommandStreamBuffer, AWriterThatFillsTheRingUnsubmittedHandsItsWritesToTheReader)
+{
+    // More than a ring of values written with no submit of the writer's own:
+    // the writer must publish before it waits for space, or both sides wait.
+    CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 1024);
+    stream.SetSpinCount(100);
+    const uint32_t count = 1000; // 4000 bytes
+    std::thread writer([&] {
+        for (uint32_t i = 0; i < count; ++i)
+            stream.WriteValueType<uint32_t>(i);
+        stream.SubmitWrites();
+    });
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ASSERT_EQ(i, stream.ReadValueType<uint32_t>());
+        if (i % 64 == 63)
+            stream.ReleaseReadData();
+    }
+    stream.ReleaseReadData();
+    writer.join();
+}
 } // namespace command_stream_buffer_tests
