@@ -14,7 +14,7 @@ const float kBenchClearColor[4] = {0, 0, 0, 1};
 
 // Clears, turns culling off and sets the program for both stages, with
 // identity view and projection.
-inline void BeginBenchDeviceFrame(GfxDeviceGLES& device, const DeviceRasterState* noCull, GpuProgram* program,
+inline void BeginBenchDeviceFrame(GfxThreadableDevice& device, const DeviceRasterState* noCull, GpuProgram* program,
                                   CreateGpuProgramOutput& output, const uint8_t* values)
 {
     device.BeginFrame();

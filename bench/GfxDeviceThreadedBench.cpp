@@ -21,6 +21,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "bench/BenchRatioReporter.h"
+#include "bench/GLESBenchFrame.h"
 
 namespace
 {
@@ -40,7 +41,6 @@ const char* const kProgramText =
     "#endif\n";
 const float kQuadCorners[4][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
-const float kClearColor[4] = {0, 0, 0, 1};
 
 double ThreadSeconds()
 {
@@ -109,18 +109,7 @@ struct Scene
 
     void Frame()
     {
-        device->BeginFrame();
-        device->Clear(kGfxClearColor | kGfxClearDepth, kClearColor, 1.0f, 0);
-        device->SetRasterState(noCull);
-        device->SetViewMatrix(Matrix4x4f());
-        device->SetProjectionMatrix(Matrix4x4f());
-        GpuProgram* programs[kShaderTypeCount] = {};
-        const GpuParameterSet* params[kShaderTypeCount] = {};
-        const uint8_t* stageValues[kShaderTypeCount] = {};
-        programs[kShaderVertex] = programs[kShaderFragment] = program;
-        params[kShaderVertex] = params[kShaderFragment] = &output.GetParams();
-        stageValues[kShaderVertex] = stageValues[kShaderFragment] = values;
-        device->SetShadersThreadable(programs, params, stageValues);
+        BeginBenchDeviceFrame(*device, noCull, program, output, values);
         const VertexStreamSource stream = {vertices, 12};
         const DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4};
         for (int i = 0; i < kDrawCount; ++i)
