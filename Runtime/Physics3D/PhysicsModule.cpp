@@ -16,13 +16,13 @@
 #include "Runtime/Physics3D/PrimitiveColliders.h"
 #include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Physics3D/SimpleJoints.h"
+#include "Runtime/Physics3D/WheelCollider.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
 {
-// The module's classes: the controller, wheels
-// and cloth are not built yet and keep their stand-ins.
+// The module's classes: cloth is not built yet and keeps its stand-in.
 const int kPhysicsClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/PhysicsClasses.def"
@@ -96,6 +96,7 @@ void RegisterEngineModule_Physics()
     OverrideRegisterClassFunction(ClassID_ConstantForce, &RegisterClass_ConstantForce);
     OverrideRegisterClassFunction(ClassID_CharacterController, &RegisterClass_CharacterController,
                                   &InitializeClass_CharacterController);
+    OverrideRegisterClassFunction(ClassID_WheelCollider, &RegisterClass_WheelCollider, &InitializeClass_WheelCollider);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
     AddModuleCallback(kModuleStartList, &StartPhysicsModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);

@@ -9,6 +9,7 @@
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Physics3D/VehicleRegistry.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -84,6 +85,7 @@ void PhysicsManager::FixedUpdate()
 
     TimeManager* time = GetTimeManagerPtr();
     const float step = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    UpdateVehicles(step);
     StepPhysicsScene(step);
     m_PhysicsTime += static_cast<double>(step);
 

@@ -56,6 +56,7 @@ void RegisterInternalCalls_OrvixEngineEffector2D();
 void RegisterInternalCalls_OrvixEnginePhysics2D();
 void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCharacterController();
+void RegisterInternalCalls_OrvixEngineWheelCollider();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
@@ -157,6 +158,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEnginePhysics2D();
     RegisterInternalCalls_OrvixEngineCollision();
     RegisterInternalCalls_OrvixEngineCharacterController();
+    RegisterInternalCalls_OrvixEngineWheelCollider();
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
     RegisterInternalCalls_OrvixEngineCaching();
