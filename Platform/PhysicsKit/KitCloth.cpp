@@ -25,6 +25,8 @@ const PxU32 kStepsBeforeSleep = 10;
 // At most this many iterations per step, whatever the frequency.
 const PxU32 kMaxIterations = 64;
 const PxU32 kNoAnchor = 0xFFFFFFFFu;
+// A damping coefficient is the share of velocity lost per 1/60 s, whatever the iteration count.
+const PxReal kDampingReferenceRate = 60.0f;
 
 const PxVec3& PointAt(const PxClothMeshDesc& desc, PxU32 i)
 {
@@ -396,8 +398,10 @@ void PxCloth::simulate(PxReal dt, const PxVec3& gravity)
     PxU32 iterations = PxU32(std::ceil(mSolverFrequency * dt - 1e-4f));
     iterations = std::max<PxU32>(1, std::min(kMaxIterations, iterations));
     const PxReal h = dt / PxReal(iterations);
-    const PxVec3 keep(1.0f - std::min(1.0f, std::max(0.0f, mDamping.x)), 1.0f - std::min(1.0f, std::max(0.0f, mDamping.y)),
-                      1.0f - std::min(1.0f, std::max(0.0f, mDamping.z)));
+    auto keepOf = [h](PxReal damping) {
+        return std::pow(1.0f - std::min(1.0f, std::max(0.0f, damping)), h * kDampingReferenceRate);
+    };
+    const PxVec3 keep(keepOf(mDamping.x), keepOf(mDamping.y), keepOf(mDamping.z));
     const PxReal friction = std::min(1.0f, std::max(0.0f, mFriction));
     mStart.resize(mCurrent.size());
     const std::vector<PxClothFabric::Tether>& tethers = mFabric->getTethers();

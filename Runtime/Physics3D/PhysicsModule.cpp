@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/CharacterJoint.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/ColliderHandles.h"
 #include "Runtime/Physics3D/ConfigurableJoint.h"
 #include "Runtime/Physics3D/ConstantForce.h"
@@ -22,7 +23,7 @@
 
 namespace
 {
-// The module's classes: cloth is not built yet and keeps its stand-in.
+// The module's classes.
 const int kPhysicsClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/PhysicsClasses.def"
@@ -97,11 +98,13 @@ void RegisterEngineModule_Physics()
     OverrideRegisterClassFunction(ClassID_CharacterController, &RegisterClass_CharacterController,
                                   &InitializeClass_CharacterController);
     OverrideRegisterClassFunction(ClassID_WheelCollider, &RegisterClass_WheelCollider, &InitializeClass_WheelCollider);
+    OverrideRegisterClassFunction(ClassID_Cloth, &RegisterClass_Cloth);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
     AddModuleCallback(kModuleStartList, &StartPhysicsModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);
     AddFramePhaseCallback(kFramePhaseFixedPhysics, &PhysicsFixedStep);
     AddFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &PhysicsFrameUpdate);
+    AddFramePhaseCallback(kFramePhaseClothScene, &UpdateClothScene);
     AddEngineEventCallback(kEngineEventWorldDestroyed, &RecreatePhysicsScene);
     AddRuntimeInitializeAndCleanup(&CreateColliderHandleTable, &DestroyColliderHandleTable);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Physics3D/CharacterController.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/PhysicsFiltering.h"
 #include "Runtime/Physics3D/VehicleRegistry.h"
 
@@ -132,6 +133,7 @@ void ReleasePhysicsScene()
     world.scene->fetchResults(true);
     ReleaseControllerManager();
     ReleaseVehicleRegistry();
+    ReleaseClothScene();
     world.scene->release();
     world.scene = nullptr;
 }

@@ -101,12 +101,17 @@ TEST_F(KitClothTest, APatchPinnedAtTwoCornersHangsAndStaysOutOfASphereBelow)
     ASSERT_NE(nullptr, cloth);
     cloth->setSolverFrequency(240.0f);
     cloth->setTetherConfig(1.0f, 1.0f);
+    // Damped, so the swing dies down and the cloth hangs; no bending, as the engine's cloth starts.
+    cloth->setDampingCoefficient(PxVec3(0.05f));
+    PxClothStretchConfig noBending;
+    noBending.stiffness = 0.0f;
+    cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING, noBending);
     // A sphere below the middle of the pinned edge, in the cloth's frame.
-    const PxClothCollisionSphere sphere = {PxVec3(7.5f, -4.0f, 2.0f), 1.5f};
+    const PxClothCollisionSphere sphere = {PxVec3(7.5f, -6.0f, 1.0f), 1.5f};
     cloth->setCollisionSpheres(&sphere, 1);
     PxClothScene* scene = PxClothScene::create(PxVec3(0.0f, -9.81f, 0.0f));
     scene->addCloth(*cloth);
-    for (int step = 0; step < 300; ++step)
+    for (int step = 0; step < 600; ++step)
         scene->simulate(1.0f / 60.0f);
 
     PxClothParticleData* data = cloth->lockParticleData();
