@@ -57,6 +57,7 @@ void RegisterInternalCalls_OrvixEnginePhysics2D();
 void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCharacterController();
 void RegisterInternalCalls_OrvixEngineWheelCollider();
+void RegisterInternalCalls_OrvixEngineCloth();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
@@ -159,6 +160,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCollision();
     RegisterInternalCalls_OrvixEngineCharacterController();
     RegisterInternalCalls_OrvixEngineWheelCollider();
+    RegisterInternalCalls_OrvixEngineCloth();
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
     RegisterInternalCalls_OrvixEngineCaching();

@@ -8,6 +8,7 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
 #include "Runtime/Physics3D/WheelTireForce.h"
@@ -125,6 +126,18 @@ TEST(WheelScriptTest, ACarBuiltByAScriptStandsAndDrivesOnItsWheels)
     EXPECT_EQ("", CallStringProbe("WheelChecks", "CarDrove")) << console.Text();
 }
 
+// Cloth from scripts (Tests/Mono/Scripts/ClothChecks.cs): its switches, range
+// checks, collider lists and the refused coefficient count.
+TEST(ClothScriptTest, SettingsAndColliderListsBehaveAsScriptsExpect)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("ClothChecks", "Settings")) << console.Text();
+    EXPECT_TRUE(console.Contains("value must be greater than or equal to 1"));
+    EXPECT_TRUE(console.Contains("value must be smaller than or equal to 1"));
+    EXPECT_TRUE(console.Contains("Number of coefficients must match number of vertices!"));
+}
+
 // Forces act over the next fixed step: the checks before it apply them, the
 // ones after it read the velocities.
 TEST(BodyScriptStep, ForceModesActOverTheStep)
@@ -218,6 +231,16 @@ TEST(PhysicsScriptLayout, WheelRecordsAreLaidOutAsNativeCodeWritesThem)
                                             {"m_AsymptoteValue", offsetof(WheelFrictionCurve, asymptoteValue)},
                                             {"m_Stiffness", offsetof(WheelFrictionCurve, stiffness)}};
     ExpectValueLayout("WheelFrictionCurve", sizeof(WheelFrictionCurve), curveFields, sizeof(curveFields) / sizeof(curveFields[0]));
+}
+
+TEST(PhysicsScriptLayout, ClothRecordsAreLaidOutAsNativeCodeWritesThem)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    const ValueFieldOffset pairFields[] = {{"m_First", 0}, {"m_Second", 8}};
+    ExpectValueLayout("ClothSphereColliderPair", 16, pairFields, 2);
+    const ValueFieldOffset coefficientFields[] = {{"maxDistance", offsetof(ClothConstrainCoefficients, maxDistance)},
+                                                  {"collisionSphereDistance", offsetof(ClothConstrainCoefficients, collisionSphereDistance)}};
+    ExpectValueLayout("ClothSkinningCoefficient", sizeof(ClothConstrainCoefficients), coefficientFields, 2);
 }
 
 TEST(PhysicsScriptLayout, ContactPointAndCollisionAreLaidOutAsNativeCodeWritesThem)
