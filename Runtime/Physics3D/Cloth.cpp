@@ -80,13 +80,6 @@ Object* MeshOf(Object* renderer)
 bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }
 
-template<class TransferFunction>
-void ClothConstrainCoefficients::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(maxDistance, "maxDistance");
-    transfer.Transfer(collisionSphereDistance, "collisionSphereDistance");
-}
-
 float ClothRandomUnit()
 {
     // Exactly 2^-23 per step: the largest draw stays below 1.
@@ -198,6 +191,33 @@ void Cloth::Reset()
     m_UseVirtualParticles = true;
     m_SolverFrequency = 120;
     m_SleepThreshold = 0.1f;
+}
+
+void Cloth::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    // Values from any file: nothing non-finite reaches the solver. The range
+    // checks of the setters run when the settings are applied.
+    float* fields[] = {&m_StretchingStiffness, &m_BendingStiffness, &m_Damping, &m_WorldVelocityScale, &m_WorldAccelerationScale,
+                             &m_Friction, &m_CollisionMassScale, &m_SleepThreshold};
+    const float defaults[] = {1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.1f};
+    for (size_t i = 0; i < sizeof(defaults) / sizeof(defaults[0]); ++i)
+    {
+        if (!std::isfinite(*fields[i]))
+            *fields[i] = defaults[i];
+    }
+    if (!FiniteVector(m_ExternalAcceleration))
+        m_ExternalAcceleration = Vector3f::zero;
+    if (!FiniteVector(m_RandomAcceleration))
+        m_RandomAcceleration = Vector3f::zero;
+    for (ClothConstrainCoefficients& c : m_Coefficients)
+    {
+        // NaN fixes a particle; a NaN sphere distance leaves it unconstrained.
+        if (std::isnan(c.maxDistance))
+            c.maxDistance = 0.0f;
+        if (std::isnan(c.collisionSphereDistance))
+            c.collisionSphereDistance = kUnconstrained;
+    }
 }
 
 void Cloth::AddToManager() { GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, kClothExecutionOrder); }

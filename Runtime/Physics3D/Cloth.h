@@ -25,7 +25,11 @@ struct ClothConstrainCoefficients
 
     static const char* GetTypeString() { return "ClothConstrainCoefficients"; }
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(maxDistance, "maxDistance");
+        transfer.Transfer(collisionSphereDistance, "collisionSphereDistance");
+    }
 };
 
 // Two sphere colliders: one sphere each, joined as a tapered capsule when both exist and differ.
@@ -58,6 +62,7 @@ public:
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;
+    void CheckConsistency() override;
     void Deactivate(int operation) override;
     void LateUpdate() override;
     void SetEnabled(bool enabled) override;

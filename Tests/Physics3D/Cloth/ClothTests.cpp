@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Physics3D/Cloth.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace cloth_tests
 {
@@ -260,5 +262,43 @@ TEST_F(ClothTest, EnablingFadesInAndDisablingByFadeTurnsTheClothOff)
     cloth->LateUpdate();
     EXPECT_EQ(0.0f, cloth->GetFade());
     EXPECT_FALSE(cloth->GetEnabled());
+}
+
+// A cloth's fields as a damaged file could hold them.
+struct CorruptCloth
+{
+    float stretching = std::nanf("");
+    float damping = std::numeric_limits<float>::infinity();
+    Vector3f external = Vector3f(std::nanf(""), 0.0f, 0.0f);
+    float worldAcceleration = std::nanf("");
+    std::vector<ClothConstrainCoefficients> coefficients = {{std::nanf(""), std::nanf("")}};
+    static const char* GetTypeString() { return "Cloth"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(stretching, "m_StretchingStiffness");
+        transfer.Transfer(damping, "m_Damping");
+        transfer.Transfer(external, "m_ExternalAcceleration");
+        transfer.Transfer(worldAcceleration, "m_WorldAccelerationScale");
+        transfer.Transfer(coefficients, "m_Coefficients");
+    }
+};
+
+TEST_F(ClothTest, NonFiniteStoredValuesAreRepairedOnLoad)
+{
+    Cloth* cloth = MakeCloth("Loaded", Vector3f(0.0f, 5.0f, 0.0f));
+    CorruptCloth stored;
+    TypeTree tree;
+    GenerateValueTree(stored, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);
+    SceneTransferTest::ReadObjectGuided(*cloth, tree, bytes, 0);
+    cloth->CheckConsistency();
+    EXPECT_EQ(1.0f, cloth->GetStretchingStiffness());
+    EXPECT_EQ(0.0f, cloth->GetDamping());
+    EXPECT_EQ(Vector3f::zero, cloth->GetExternalAcceleration());
+    EXPECT_EQ(1.0f, cloth->GetWorldAccelerationScale());
+    ASSERT_EQ(1u, cloth->GetCoefficients().size());
+    EXPECT_EQ(0.0f, cloth->GetCoefficients()[0].maxDistance) << "a NaN distance fixes the particle";
+    EXPECT_EQ(kFree, cloth->GetCoefficients()[0].collisionSphereDistance);
 }
 }
