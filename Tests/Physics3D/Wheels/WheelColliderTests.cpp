@@ -105,8 +105,11 @@ TEST_F(WheelColliderTest, ADisabledSlotIsReusedAndTheLastWheelGoneFreesTheVehicl
     EXPECT_TRUE(vehicle->mWheelsSimData.getIsWheelDisabled(1));
     EXPECT_EQ(vehicle, body->GetVehicle());
 
+    // Changed while detached: the slot it takes again gets the stored rate, not the default.
+    wheels[1]->SetWheelDampingRate(3.0f);
     wheels[1]->SetEnabled(true);
     EXPECT_EQ(1, wheels[1]->GetWheelIndex());
+    EXPECT_FLOAT_EQ(3.0f, vehicle->mWheelsSimData.getWheelData(1).mDampingRate);
     EXPECT_EQ(vehicle, body->GetVehicle());
     EXPECT_EQ(4u, vehicle->mWheelsSimData.getNbWheels());
     // The slot kept its drive for the wheel that took it again.
