@@ -4,6 +4,14 @@
 // 200 character controllers walking on a floor, each moved once per run,
 // beside Bullet's btKinematicCharacterController stepping as many ghosts.
 //
+// 50 four-wheeled cars driving on a floor: the engine's whole fixed step
+// (vehicle update with its suspension rays, kit step, write-back) beside a
+// Bullet world stepping as many btRaycastVehicle cars.
+//
+// A 32 x 32 cloth pinned at two corners: one step of the kit's cloth scene
+// beside a btSoftBody patch of as many particles in a soft-body world, both
+// with two solver iterations per step.
+//
 // Closest-hit raycasts through the 3D physics (the physics manager's Raycast
 // with the engine's layer filter and hit record) beside Bullet's own
 // btCollisionWorld::rayTest on the same boxes, in two scenes: the game's
@@ -19,6 +27,10 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <BulletSoftBody/btSoftBodyHelpers.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -33,9 +45,13 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Platform/PhysicsKit/PxCloth.h"
 #include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Physics3D/PrimitiveColliders.h"
+#include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Physics3D/WheelCollider.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
@@ -430,7 +446,202 @@ struct BulletWalkers
     }
 };
 
-enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2 };
+// --- 50 cars on a floor ----------------------------------------------------------------------------
+
+const float kCarX = 5000.0f; // far from the other scenes
+const int kCarCount = 50;
+const float kCarMass = 1000.0f;
+const float kCarWheelX = 0.9f, kCarWheelZ = 1.5f, kCarWheelRadius = 0.4f;
+
+Vector3f CarStart(int i) { return Vector3f(kCarX + float(i % 10) * 6.0f, 0.6f, float(i / 10) * 10.0f); }
+
+struct EngineCars
+{
+    std::vector<Orvix::GameObject*> made;
+    std::vector<WheelCollider*> wheels;
+};
+
+bool MakeEngineCars(EngineCars& out)
+{
+    Orvix::GameObject* floor = CreateGameObjectWithComponents("CarFloor", true, 0, "Transform", nullptr);
+    floor->GetTransform().SetPosition(Vector3f(kCarX + 30.0f, -0.5f, 25.0f));
+    BoxCollider* floorBox = dynamic_cast<BoxCollider*>(AddComponent(*floor, ClassID_BoxCollider, nullptr, nullptr));
+    if (floorBox == nullptr)
+        return false;
+    floorBox->SetSize(Vector3f(200.0f, 1.0f, 400.0f));
+    out.made.push_back(floor);
+    for (int i = 0; i < kCarCount; ++i)
+    {
+        Orvix::GameObject* car = CreateGameObjectWithComponents("Car", true, 0, "Transform", nullptr);
+        car->GetTransform().SetPosition(CarStart(i));
+        Rigidbody* body = dynamic_cast<Rigidbody*>(AddComponent(*car, ClassID_Rigidbody, nullptr, nullptr));
+        BoxCollider* box = dynamic_cast<BoxCollider*>(AddComponent(*car, ClassID_BoxCollider, nullptr, nullptr));
+        if (body == nullptr || box == nullptr)
+            return false;
+        box->SetSize(Vector3f(2.0f, 0.5f, 4.0f));
+        body->SetMass(kCarMass);
+        for (int w = 0; w < 4; ++w)
+        {
+            Orvix::GameObject* go = CreateGameObjectWithComponents("Wheel", true, 0, "Transform", nullptr);
+            go->GetTransform().SetParent(&car->GetTransform());
+            go->GetTransform().SetPosition(CarStart(i) + Vector3f(w % 2 ? kCarWheelX : -kCarWheelX, 0.0f, w < 2 ? -kCarWheelZ : kCarWheelZ));
+            WheelCollider* wheel = dynamic_cast<WheelCollider*>(AddComponent(*go, ClassID_WheelCollider, nullptr, nullptr));
+            if (wheel == nullptr)
+                return false;
+            wheel->SetRadius(kCarWheelRadius);
+            out.wheels.push_back(wheel);
+        }
+        out.made.push_back(car);
+    }
+    return true;
+}
+
+// The same cars as Bullet's raycast vehicles.
+struct BulletCars
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape floorShape{btVector3(100.0f, 0.5f, 200.0f)};
+    btCollisionObject floor;
+    btBoxShape chassisShape{btVector3(1.0f, 0.25f, 2.0f)};
+    btVehicleRaycaster* raycaster;
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::vector<std::unique_ptr<btDefaultMotionState>> motions;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
+
+    BulletCars() : raycaster(new btDefaultVehicleRaycaster(&world))
+    {
+        floor.setCollisionShape(&floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(kCarX + 30.0f, -0.5f, 25.0f)));
+        world.addCollisionObject(&floor);
+        btVector3 inertia;
+        chassisShape.calculateLocalInertia(kCarMass, inertia);
+        tuning.m_suspensionStiffness = 35000.0f / kCarMass * 4.0f;
+        for (int i = 0; i < kCarCount; ++i)
+        {
+            const Vector3f start = CarStart(i);
+            motions.emplace_back(new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), btVector3(start.x, start.y, start.z))));
+            bodies.emplace_back(new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(kCarMass, motions.back().get(), &chassisShape, inertia)));
+            bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(bodies.back().get());
+            vehicles.emplace_back(new btRaycastVehicle(tuning, bodies.back().get(), raycaster));
+            vehicles.back()->setCoordinateSystem(0, 1, 2);
+            for (int w = 0; w < 4; ++w)
+                vehicles.back()->addWheel(btVector3(w % 2 ? kCarWheelX : -kCarWheelX, 0.0f, w < 2 ? -kCarWheelZ : kCarWheelZ),
+                                          btVector3(0.0f, -1.0f, 0.0f), btVector3(-1.0f, 0.0f, 0.0f), 0.3f, kCarWheelRadius, tuning, w >= 2);
+            world.addVehicle(vehicles.back().get());
+        }
+    }
+
+    ~BulletCars()
+    {
+        for (auto& vehicle : vehicles)
+            world.removeVehicle(vehicle.get());
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+        world.removeCollisionObject(&floor);
+        delete raycaster;
+    }
+
+    void Drive(float torque)
+    {
+        for (auto& vehicle : vehicles)
+            for (int w = 0; w < 4; ++w)
+                vehicle->applyEngineForce(torque / kCarWheelRadius, w);
+    }
+};
+
+// --- A 32 x 32 cloth ---------------------------------------------------------------------------------
+
+const int kClothSide = 32;
+const float kClothStep = 1.0f / 60.0f;
+
+struct KitClothPatch
+{
+    physx::PxClothScene* scene = nullptr;
+    physx::PxClothFabric* fabric = nullptr;
+    physx::PxCloth* cloth = nullptr;
+
+    bool Make()
+    {
+        std::vector<physx::PxClothParticle> particles;
+        std::vector<physx::PxU16> triangles;
+        for (int z = 0; z < kClothSide; ++z)
+            for (int x = 0; x < kClothSide; ++x)
+                particles.push_back(physx::PxClothParticle(physx::PxVec3(float(x) * 0.1f, 0.0f, float(z) * 0.1f), 1.0f));
+        particles[0].invWeight = 0.0f;
+        particles[kClothSide - 1].invWeight = 0.0f;
+        for (int z = 0; z + 1 < kClothSide; ++z)
+            for (int x = 0; x + 1 < kClothSide; ++x)
+            {
+                const physx::PxU16 a = physx::PxU16(z * kClothSide + x), b = physx::PxU16(a + 1), c = physx::PxU16(a + kClothSide),
+                                   d = physx::PxU16(c + 1);
+                const physx::PxU16 tris[] = {a, c, b, b, c, d};
+                triangles.insert(triangles.end(), tris, tris + 6);
+            }
+        physx::PxClothMeshDesc desc;
+        desc.points = &particles[0].pos;
+        desc.invMasses = &particles[0].invWeight;
+        desc.nbPoints = physx::PxU32(particles.size());
+        desc.triangles = triangles.data();
+        desc.nbTriangles = physx::PxU32(triangles.size() / 3);
+        fabric = physx::PxClothFabricCreate(*GetPhysicsSDK(), desc, physx::PxVec3(0.0f, -1.0f, 0.0f), true);
+        if (fabric == nullptr)
+            return false;
+        cloth = physx::PxCloth::create(physx::PxTransform(physx::PxVec3(0.0f, 10.0f, 0.0f)), *fabric, particles.data());
+        scene = physx::PxClothScene::create(physx::PxVec3(0.0f, -9.81f, 0.0f));
+        if (cloth == nullptr)
+            return false;
+        // Two iterations per step, as the peer; no bending phase, no colliders.
+        cloth->setSolverFrequency(2.0f / kClothStep);
+        physx::PxClothStretchConfig noBending;
+        noBending.stiffness = 0.0f;
+        cloth->setStretchConfig(physx::PxClothFabricPhaseType::eBENDING, noBending);
+        scene->addCloth(*cloth);
+        return true;
+    }
+
+    ~KitClothPatch()
+    {
+        if (scene != nullptr)
+            scene->release();
+        if (fabric != nullptr)
+            fabric->release();
+    }
+};
+
+struct BulletClothPatch
+{
+    btSoftBodyRigidBodyCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btSoftBody* patch = nullptr;
+
+    BulletClothPatch()
+    {
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        world.getWorldInfo().m_gravity = btVector3(0.0f, -9.81f, 0.0f);
+        const float side = float(kClothSide - 1) * 0.1f;
+        patch = btSoftBodyHelpers::CreatePatch(world.getWorldInfo(), btVector3(0.0f, 10.0f, 0.0f), btVector3(side, 10.0f, 0.0f),
+                                               btVector3(0.0f, 10.0f, side), btVector3(side, 10.0f, side), kClothSide, kClothSide, 1 + 2, true);
+        patch->m_cfg.piterations = 2;
+        world.addSoftBody(patch);
+    }
+
+    ~BulletClothPatch()
+    {
+        world.removeSoftBody(patch);
+        delete patch;
+    }
+};
+
+enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2, kShowNone = 3 };
 
 // Only one scene's boxes are in the engine's world at a time.
 void ShowEngineScene(int which)
@@ -605,6 +816,70 @@ void BM_BulletControllerMoves(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(s_BulletWalkers->controllers.size()));
 }
 
+EngineCars* s_EngineCars = nullptr;
+BulletCars* s_BulletCars = nullptr;
+const float kCarMotorTorque = 200.0f;
+
+// One fixed step with only the cars in the world, their motors on.
+void BM_EngineCarsStep(benchmark::State& state)
+{
+    ShowEngineScene(kShowNone);
+    static bool shown = false;
+    if (!shown)
+    {
+        HideEngineBoxes(s_EngineCars->made, false);
+        for (WheelCollider* wheel : s_EngineCars->wheels)
+            wheel->SetMotorTorque(kCarMotorTorque);
+    }
+    shown = true;
+    for (auto _ : state)
+        s_Manager->FixedUpdate();
+    state.SetItemsProcessed(state.iterations() * kCarCount);
+}
+
+void BM_BulletCarsStep(benchmark::State& state)
+{
+    s_BulletCars->Drive(kCarMotorTorque);
+    for (auto _ : state)
+        s_BulletCars->world.stepSimulation(0.02f, 0);
+    state.SetItemsProcessed(state.iterations() * kCarCount);
+}
+
+KitClothPatch* s_KitCloth = nullptr;
+BulletClothPatch* s_BulletCloth = nullptr;
+
+void BM_KitClothStep(benchmark::State& state)
+{
+    for (auto _ : state)
+        s_KitCloth->scene->simulate(kClothStep);
+    state.SetItemsProcessed(state.iterations() * kClothSide * kClothSide);
+}
+
+void BM_BulletClothStep(benchmark::State& state)
+{
+    for (auto _ : state)
+        s_BulletCloth->world.stepSimulation(kClothStep, 0);
+    state.SetItemsProcessed(state.iterations() * kClothSide * kClothSide);
+}
+
+// Before timing, the engine's cars must stand on their wheels.
+bool CarsStand()
+{
+    HideEngineBoxes(s_EngineCars->made, false);
+    for (int i = 0; i < 100; ++i)
+        s_Manager->FixedUpdate();
+    for (WheelCollider* wheel : s_EngineCars->wheels)
+    {
+        if (!wheel->IsGrounded())
+        {
+            fprintf(stderr, "a car's wheel is off the floor\n");
+            return false;
+        }
+    }
+    HideEngineBoxes(s_EngineCars->made, true);
+    return true;
+}
+
 // Before timing, every engine walker must stand on the floor and move.
 bool WalkersStand()
 {
@@ -696,6 +971,10 @@ BENCHMARK(BM_EnginePileStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletPileStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineControllerMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletControllerMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineCarsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletCarsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitClothStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletClothStep)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -723,6 +1002,18 @@ int main(int argc, char** argv)
     if (!MakeEngineWalkers(engineWalkers) || !WalkersStand())
         return 1;
     HideEngineBoxes(engineWalkers.made, true);
+    EngineCars engineCars;
+    BulletCars bulletCars;
+    s_EngineCars = &engineCars;
+    s_BulletCars = &bulletCars;
+    if (!MakeEngineCars(engineCars) || !CarsStand())
+        return 1;
+    KitClothPatch kitCloth;
+    BulletClothPatch bulletCloth;
+    s_KitCloth = &kitCloth;
+    s_BulletCloth = &bulletCloth;
+    if (!kitCloth.Make())
+        return 1;
     if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || scenes.enginePile.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
         !PrepareScriptRays(scenes.grid, scenes.gridScriptRays) || !SidesAgree(true) || !SidesAgree(false))
         return 1;
@@ -733,7 +1024,9 @@ int main(int argc, char** argv)
                                  {"BM_EngineRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2},
                                  {"BM_ScriptRaycast10000Boxes", "BM_BulletRaycast10000Boxes", 1.2},
                                  {"BM_EnginePileStep", "BM_BulletPileStep", 1.3},
-                                 {"BM_EngineControllerMoves", "BM_BulletControllerMoves", 1.5}});
+                                 {"BM_EngineControllerMoves", "BM_BulletControllerMoves", 1.5},
+                                 {"BM_EngineCarsStep", "BM_BulletCarsStep", 2.0},
+                                 {"BM_KitClothStep", "BM_BulletClothStep", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

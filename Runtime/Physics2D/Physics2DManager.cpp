@@ -20,11 +20,6 @@ namespace
 {
 Physics2DManager* s_Physics2DManagerInstance = nullptr;
 
-float ClampUnit(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
-
 const float kMinExtrapolatedAngularSpeed = 1e-6f; // degrees per second
 const float kDegreesToRadians2D = 0.017453292f;
 
@@ -50,7 +45,7 @@ void SetPhysics2DManagerInstance(Physics2DManager* manager)
 }
 
 Physics2DManager::Physics2DManager()
-    : m_ColliderClassIDs(kMemPhysics2D), m_TransformMessageEnabled(true), m_BodyTransformMessageEnabled(true), m_ListsDirty(true),
+    : m_ColliderClassIDs(kMemPhysics2D), m_ListsDirty(true),
       m_StepCount(0)
 {
     if (Object::GetClassRecord(ClassID_Collider2D) != nullptr)
@@ -59,17 +54,14 @@ Physics2DManager::Physics2DManager()
 
 Physics2DManager::~Physics2DManager()
 {
-    for (IntrusiveList<Rigidbody2D>& bucket : m_DepthBuckets)
-        bucket.Clear();
+    m_DepthBuckets.Clear();
     m_Interpolated.Clear();
 }
 
 void Physics2DManager::AddRigidbody(Rigidbody2D& body)
 {
     const Transform* transform = body.GetTransformPtr();
-    int depth = transform != nullptr ? transform->GetDepth() : 0;
-    depth = depth < 0 ? 0 : (depth >= kPhysics2DDepthBucketCount ? kPhysics2DDepthBucketCount - 1 : depth);
-    m_DepthBuckets[depth].PushBack(body.GetDepthNode());
+    m_DepthBuckets.Add(transform != nullptr ? transform->GetDepth() : 0, body.GetDepthNode());
     m_ListsDirty = true;
 }
 
@@ -85,7 +77,7 @@ int Physics2DManager::GetDepthBucketOf(const Rigidbody2D& body) const
     int found = -1;
     for (int i = 0; i < kPhysics2DDepthBucketCount && found < 0; ++i)
     {
-        const_cast<IntrusiveList<Rigidbody2D>&>(m_DepthBuckets[i]).ForEach([&](Rigidbody2D& listed) {
+        const_cast<DepthOrderedLists<Rigidbody2D>&>(m_DepthBuckets).List(i).ForEach([&](Rigidbody2D& listed) {
             if (&listed == &body)
                 found = i;
         });
@@ -131,7 +123,7 @@ void Physics2DManager::RigidbodyRemoved(const Rigidbody2D& body)
 void Physics2DManager::SetTransformMessageEnabled(bool enabled)
 {
     // The collider handlers read the flag and return while it is off.
-    m_TransformMessageEnabled = enabled;
+    m_Switches.transform = enabled;
 }
 
 Physics2DManager::ColliderPairKey Physics2DManager::MakePairKey(const Collider2D& a, const Collider2D& b)
@@ -215,13 +207,13 @@ void Physics2DManager::FixedUpdate(float dt)
         listener->UpdateNonDynamicPairs(*world);
     ++m_StepCount;
 
-    SetTransformMessageEnabled(false);
-    if (m_ListsDirty)
-        m_Interpolated.Clear();
-    for (IntrusiveList<Rigidbody2D>& bucket : m_DepthBuckets)
-        bucket.ForEach([this, dt](Rigidbody2D& body) { WriteBack(body, dt); });
-    m_ListsDirty = false;
-    SetTransformMessageEnabled(true);
+    {
+        ScopedBodyWriteBack writing(m_Switches, false);
+        if (m_ListsDirty)
+            m_Interpolated.Clear();
+        m_DepthBuckets.ForEach([this, dt](Rigidbody2D& body) { WriteBack(body, dt); });
+        m_ListsDirty = false;
+    }
 
     if (CollisionListener2D* listener = ContactListener2D())
     {
@@ -288,8 +280,7 @@ void Physics2DManager::Interpolate()
     const TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
-    SetTransformMessageEnabled(false);
-    m_BodyTransformMessageEnabled = false;
+    ScopedBodyWriteBack writing(m_Switches, true);
     const float elapsed = static_cast<float>(time->GetCurTime()) - static_cast<float>(time->GetFixedTime());
     const float t = Physics2DInterpolationFraction(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime());
     m_Interpolated.ForEach([elapsed, t](Rigidbody2DInterpolation& record) {
@@ -314,8 +305,6 @@ void Physics2DManager::Interpolate()
         record.lastWrittenRotation = rotation;
         record.writingTransform = false;
     });
-    m_BodyTransformMessageEnabled = true;
-    SetTransformMessageEnabled(true);
 }
 
 float ClampPhysics2DValue(float value, float low, float high)
@@ -344,9 +333,7 @@ Quaternionf Physics2DRotationWithAngle(const Quaternionf& worldRotation, float a
 void Physics2DInterpolatePose(const Vector3f& previousPosition, const Quaternionf& previousRotation, const Vector3f& latestPosition,
                               const Quaternionf& latestRotation, float t, Vector3f& position, Quaternionf& rotation)
 {
-    const float s = ClampUnit(t);
-    position = previousPosition * (1.0f - s) + latestPosition * s;
-    rotation = Slerp(previousRotation, latestRotation, s);
+    BlendBodyPose(previousPosition, previousRotation, latestPosition, latestRotation, t, position, rotation);
 }
 
 void Physics2DExtrapolatePose(const Vector3f& latestPosition, const Quaternionf& latestRotation, const Vector2f& velocity,
@@ -360,8 +347,5 @@ void Physics2DExtrapolatePose(const Vector3f& latestPosition, const Quaternionf&
 
 float Physics2DInterpolationFraction(double frameTime, double lastFixedTime, float fixedDeltaTime)
 {
-    if (!(fixedDeltaTime > 0.0f))
-        return 1.0f;
-    const float elapsed = static_cast<float>(frameTime) - static_cast<float>(lastFixedTime);
-    return ClampUnit(elapsed / fixedDeltaTime);
+    return BodyInterpolationFraction(frameTime, lastFixedTime, fixedDeltaTime);
 }

@@ -2,6 +2,8 @@
 #include <set>
 #include <utility>
 
+#include "Runtime/PhysicsBodies/BodyWriteBack.h"
+#include "Runtime/PhysicsBodies/DepthOrderedLists.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -19,7 +21,7 @@ struct Rigidbody2DInterpolation;
 
 enum
 {
-    kPhysics2DDepthBucketCount = 64
+    kPhysics2DDepthBucketCount = DepthOrderedLists<Rigidbody2D>::kCount
 };
 
 // Drives the 2D world: the fixed step, the write-back of body poses by
@@ -39,9 +41,9 @@ public:
 
     // Switches OnTransformChanged of every collider class off or on.
     void SetTransformMessageEnabled(bool enabled);
-    bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    bool IsTransformMessageEnabled() const { return m_Switches.transform; }
     // Off while interpolation writes transforms: rigidbodies ignore those changes.
-    bool IsBodyTransformMessageEnabled() const { return m_BodyTransformMessageEnabled; }
+    bool IsBodyTransformMessageEnabled() const { return m_Switches.body; }
 
     // A rigidbody with a body is filed by the depth of its transform (at most 63).
     void AddRigidbody(Rigidbody2D& body);
@@ -116,12 +118,11 @@ private:
     void WriteBack(Rigidbody2D& body, float dt);
 
     std::set<ColliderPairKey> m_IgnoredPairs;
-    IntrusiveList<Rigidbody2D> m_DepthBuckets[kPhysics2DDepthBucketCount]; // written back bucket 0 first
+    DepthOrderedLists<Rigidbody2D> m_DepthBuckets; // written back bucket 0 first
     IntrusiveList<Rigidbody2DInterpolation> m_Interpolated; // records of interpolating or extrapolating bodies
     IntrusiveList<Effector2D> m_Effectors;
     dynamic_array<int> m_ColliderClassIDs; // every concrete class derived from Collider2D
-    bool m_TransformMessageEnabled;
-    bool m_BodyTransformMessageEnabled;
+    TransformMessageSwitches m_Switches;
     bool m_ListsDirty;
     int m_StepCount;
 };

@@ -26,14 +26,6 @@ physx::PxRevoluteJoint* AsRevolute(physx::PxJoint* joint)
 }
 
 template<class TransferFunction>
-void JointSpring::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(spring, "spring", kJointFieldMetaFlag);
-    transfer.Transfer(damper, "damper", kJointFieldMetaFlag);
-    transfer.Transfer(targetPosition, "targetPosition", kJointFieldMetaFlag);
-}
-
-template<class TransferFunction>
 void JointMotor::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(targetVelocity, "targetVelocity", kJointFieldMetaFlag);

@@ -1,11 +1,20 @@
 #pragma once
-// The stored blocks every joint class shares; only the joint sources include this.
+// The stored blocks every joint class shares; only the joint and wheel sources include this.
+#include "Runtime/Physics3D/HingeJoint.h"
 #include "Runtime/Physics3D/Joint.h"
 #include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 
 // The editor-facing flag the joints' stored fields carry.
 const uint32_t kJointFieldMetaFlag = 0x800;
+
+template<class TransferFunction>
+void JointSpring::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(spring, "spring", kJointFieldMetaFlag);
+    transfer.Transfer(damper, "damper", kJointFieldMetaFlag);
+    transfer.Transfer(targetPosition, "targetPosition", kJointFieldMetaFlag);
+}
 
 // Block A: connected body, then (unless a fixed joint) the anchors and axis.
 template<class TransferFunction>

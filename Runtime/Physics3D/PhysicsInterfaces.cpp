@@ -6,6 +6,8 @@
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/MemoryStream.h"
 #include "Runtime/Physics3D/MeshCollider.h"
@@ -209,6 +211,22 @@ void PhysicsModule::ReleaseHeightField(void* heightField)
 {
     if (heightField != nullptr)
         static_cast<physx::PxHeightField*>(heightField)->release();
+}
+
+void PhysicsModule::SetClothSkinnedData(Object& cloth, Vector3f* positions, Vector3f* normals, void*, int stride, bool writeBack)
+{
+    Cloth* target = ObjectCast<Cloth>(&cloth);
+    if (target == nullptr)
+        return;
+    target->FeedSkinnedVertices(positions, normals, stride);
+    if (writeBack)
+        target->WriteBackVertices();
+}
+
+void PhysicsModule::FreeMemory(void* block)
+{
+    if (block != nullptr)
+        FreeWithLabel(block, kMemPhysics);
 }
 
 // --- PhysXRaycast -----------------------------------------------------------------------------------------

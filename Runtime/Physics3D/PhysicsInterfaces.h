@@ -20,6 +20,8 @@ public:
     void ReleaseTriangleMesh(void* mesh) override;
     void* CreateHeightField(const HeightFieldSamples& samples) override;
     void ReleaseHeightField(void* heightField) override;
+    void SetClothSkinnedData(Object& cloth, Vector3f* positions, Vector3f* normals, void* extra, int stride, bool writeBack) override;
+    void FreeMemory(void* block) override;
 };
 
 // Raycasts for cameras and particles (GetRaycastModule).

@@ -39,7 +39,7 @@ void ForEachPhysicMaterial(void (*f)(PhysicMaterial&))
 PhysicsManager::PhysicsManager(MemLabelIdentifier label)
     : GlobalGameManager(label), m_Gravity(kDefaultGravity), m_BounceThreshold(kDefaultBounceThreshold), m_SleepThreshold(0.005f),
       m_DefaultContactOffset(0.01f), m_SolverIterationCount(kDefaultSolverIterationCount), m_RaycastsHitTriggers(true),
-      m_EnableAdaptiveForce(false), m_TransformMessageEnabled(true), m_BodyTransformMessageEnabled(true), m_DefaultMaterialObject(nullptr),
+      m_EnableAdaptiveForce(false), m_DefaultMaterialObject(nullptr),
       m_TriggerEvents(kMemPhysics), m_CollisionEvents(kMemPhysics), m_JointBreaks(kMemPhysics), m_PhysicsTime(0.0),
       m_RigidbodyClassPresent(Object::GetClassRecord(ClassID_Rigidbody) != nullptr), m_RaycastHits(kMemPhysics),
       m_OverlapColliders(kMemPhysics)
@@ -66,8 +66,7 @@ PhysicsManager::~PhysicsManager()
 void PhysicsManager::MainThreadCleanup()
 {
     m_InterpolatedBodies.Clear();
-    for (IntrusiveList<Rigidbody>& list : m_DepthLists)
-        list.Clear();
+    m_DepthLists.Clear();
     m_DeferredErrors.Clear();
     physx::PxScene* scene = GetPhysicsScene();
     if (scene != nullptr && scene->getSimulationEventCallback() == this)
@@ -109,13 +108,10 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     if (scene == nullptr)
         return;
     scene->setGravity(physx::PxVec3(gravity.x, gravity.y, gravity.z));
-    for (IntrusiveList<Rigidbody>& list : m_DepthLists)
-    {
-        list.ForEach([](Rigidbody& body) {
-            if (body.GetActor() != nullptr && !body.GetIsKinematic())
-                body.GetActor()->wakeUp();
-        });
-    }
+    m_DepthLists.ForEach([](Rigidbody& body) {
+        if (body.GetActor() != nullptr && !body.GetIsKinematic())
+            body.GetActor()->wakeUp();
+    });
 }
 
 void PhysicsManager::SetBounceThreshold(float threshold)

@@ -9,6 +9,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/PhysicsBodies/BodyWriteBack.h"
+#include "Runtime/PhysicsBodies/DepthOrderedLists.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
@@ -52,7 +54,7 @@ enum RigidbodyInterpolation
 
 enum
 {
-    kPhysicsDepthListCount = 64,
+    kPhysicsDepthListCount = DepthOrderedLists<Rigidbody>::kCount,
     kPhysicsQueryBufferSize = 128,
     kPhysicsLayerCount = 32
 };
@@ -116,10 +118,10 @@ public:
     void AddInterpolationRecord(InterpolationRecord& record) { m_InterpolatedBodies.PushBack(record.node); }
     void AddDeferredError(DeferredError& error) { m_DeferredErrors.PushBack(error.node); }
     // Switches OnTransformChanged off for the colliders (and the flag bodies read).
-    void SetTransformMessageEnabled(bool enabled) { m_TransformMessageEnabled = enabled; }
-    bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    void SetTransformMessageEnabled(bool enabled) { m_Switches.transform = enabled; }
+    bool IsTransformMessageEnabled() const { return m_Switches.transform; }
     // Off while bodies are interpolated: their transforms then do not move the actors.
-    bool IsBodyTransformMessageEnabled() const { return m_BodyTransformMessageEnabled; }
+    bool IsBodyTransformMessageEnabled() const { return m_Switches.body; }
     double GetPhysicsTime() const { return m_PhysicsTime; }
 
     // --- Reports (PhysicsReports.cpp) ---------------------------------------------------------------
@@ -161,8 +163,7 @@ private:
 
     // The message switch: instead of clearing the registry's support bits,
     // the collider and body handlers read these and return.
-    bool m_TransformMessageEnabled;
-    bool m_BodyTransformMessageEnabled;
+    TransformMessageSwitches m_Switches;
     PhysicMaterial* m_DefaultMaterialObject; // m_DefaultMaterial resolved, or null
 
     // Filled inside fetchResults, emptied by ProcessReportedEvents in the same step.
@@ -175,7 +176,7 @@ private:
     std::map<TriggerPairKey, TriggerStay> m_TriggerStays;
 
     IntrusiveList<InterpolationRecord> m_InterpolatedBodies;
-    IntrusiveList<Rigidbody> m_DepthLists[kPhysicsDepthListCount];
+    DepthOrderedLists<Rigidbody> m_DepthLists;
     IntrusiveList<DeferredError> m_DeferredErrors;
     double m_PhysicsTime; // sum of every fixed step simulated
     bool m_RigidbodyClassPresent;

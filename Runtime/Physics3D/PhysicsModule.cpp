@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/Physics3D/CharacterJoint.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/ColliderHandles.h"
 #include "Runtime/Physics3D/ConfigurableJoint.h"
 #include "Runtime/Physics3D/ConstantForce.h"
@@ -16,13 +17,13 @@
 #include "Runtime/Physics3D/PrimitiveColliders.h"
 #include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Physics3D/SimpleJoints.h"
+#include "Runtime/Physics3D/WheelCollider.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
 {
-// The module's classes: the controller, wheels
-// and cloth are not built yet and keep their stand-ins.
+// The module's classes.
 const int kPhysicsClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/PhysicsClasses.def"
@@ -96,11 +97,14 @@ void RegisterEngineModule_Physics()
     OverrideRegisterClassFunction(ClassID_ConstantForce, &RegisterClass_ConstantForce);
     OverrideRegisterClassFunction(ClassID_CharacterController, &RegisterClass_CharacterController,
                                   &InitializeClass_CharacterController);
+    OverrideRegisterClassFunction(ClassID_WheelCollider, &RegisterClass_WheelCollider, &InitializeClass_WheelCollider);
+    OverrideRegisterClassFunction(ClassID_Cloth, &RegisterClass_Cloth);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
     AddModuleCallback(kModuleStartList, &StartPhysicsModule);
     AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);
     AddFramePhaseCallback(kFramePhaseFixedPhysics, &PhysicsFixedStep);
     AddFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &PhysicsFrameUpdate);
+    AddFramePhaseCallback(kFramePhaseClothScene, &UpdateClothScene);
     AddEngineEventCallback(kEngineEventWorldDestroyed, &RecreatePhysicsScene);
     AddRuntimeInitializeAndCleanup(&CreateColliderHandleTable, &DestroyColliderHandleTable);
 }

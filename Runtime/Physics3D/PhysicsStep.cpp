@@ -9,6 +9,7 @@
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Physics3D/VehicleRegistry.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -59,7 +60,7 @@ void PhysicsManager::AddRigidbodyToDepthList(int depth, IntrusiveListNode<Rigidb
         ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kDeepestOrderedDepth;
     }
-    m_DepthLists[depth < 0 ? 0 : depth].PushBack(node);
+    m_DepthLists.Add(depth, node);
 }
 
 void PhysicsManager::FixedUpdate()
@@ -84,13 +85,14 @@ void PhysicsManager::FixedUpdate()
 
     TimeManager* time = GetTimeManagerPtr();
     const float step = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    UpdateVehicles(step);
     StepPhysicsScene(step);
     m_PhysicsTime += static_cast<double>(step);
 
-    SetTransformMessageEnabled(false);
-    for (IntrusiveList<Rigidbody>& list : m_DepthLists)
-        list.ForEach(WriteBackBody);
-    SetTransformMessageEnabled(true);
+    {
+        ScopedBodyWriteBack writing(m_Switches, false);
+        m_DepthLists.ForEach(WriteBackBody);
+    }
 
     ProcessReportedEvents();
 }
@@ -114,14 +116,9 @@ void PhysicsManager::InterpolateBodies()
     TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
-    SetTransformMessageEnabled(false);
-    m_BodyTransformMessageEnabled = false;
-    // In double: after hours of play a float difference of the two clocks loses a tenth of a step.
-    const double since = time->GetCurTime() - time->GetFixedTime();
-    const float dt = static_cast<float>(since);
-    const float step = time->GetFixedDeltaTime();
-    float t = step > 0.0f ? static_cast<float>(since / static_cast<double>(step)) : 1.0f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    ScopedBodyWriteBack writing(m_Switches, true);
+    const float dt = static_cast<float>(time->GetCurTime() - time->GetFixedTime());
+    const float t = BodyInterpolationFraction(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime());
 
     m_InterpolatedBodies.ForEach([dt, t](InterpolationRecord& record) {
         Rigidbody& body = *record.body;
@@ -139,11 +136,10 @@ void PhysicsManager::InterpolateBodies()
         }
         else if (body.GetInterpolation() == kInterpolate)
         {
-            const Vector3f blended = record.storedPosition * (1.0f - t) + position * t;
-            transform->SetPositionAndRotation(blended, Slerp(record.storedRotation, rotation, t));
+            Vector3f blended;
+            Quaternionf turned;
+            BlendBodyPose(record.storedPosition, record.storedRotation, position, rotation, t, blended, turned);
+            transform->SetPositionAndRotation(blended, turned);
         }
     });
-
-    SetTransformMessageEnabled(true);
-    m_BodyTransformMessageEnabled = true;
 }

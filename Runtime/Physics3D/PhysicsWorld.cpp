@@ -7,7 +7,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Physics3D/CharacterController.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/PhysicsFiltering.h"
+#include "Runtime/Physics3D/VehicleRegistry.h"
 
 namespace
 {
@@ -109,6 +111,7 @@ void CreatePhysicsScene(bool adaptiveForce)
         return;
     world.scene->setGravity(physx::PxVec3(0.0f, -9.81f, 0.0f));
     CreateControllerManager();
+    CreateVehicleRegistry();
     // The SDK's first material is the default every collider without one uses.
     if (world.defaultMaterial != nullptr)
     {
@@ -129,6 +132,8 @@ void ReleasePhysicsScene()
         return;
     world.scene->fetchResults(true);
     ReleaseControllerManager();
+    ReleaseVehicleRegistry();
+    ReleaseClothScene();
     world.scene->release();
     world.scene = nullptr;
 }

@@ -8,11 +8,13 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Platform/PhysicsKit/PxVehicle.h"
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicsConversions.h"
 #include "Runtime/Physics3D/PhysicsFiltering.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
+#include "Runtime/Physics3D/WheelCollider.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -58,7 +60,8 @@ Rigidbody::Rigidbody(MemLabelIdentifier label)
     : Orvix::Component(label), m_DepthNode(this), m_Actor(nullptr), m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(0.05f), m_InScene(false),
       m_AutomaticMass(true), m_UseGravity(true), m_IsKinematic(false), m_Constraints(0), m_CollisionDetection(0),
       m_AppliedCollisionDetection(0), m_DetectCollisions(true), m_AppliedDetectCollisions(true), m_Interpolate(kInterpolateNone),
-      m_KinematicPoseFlags(0), m_Interpolation(nullptr), m_RegisteredDepth(-1)
+      m_KinematicPoseFlags(0), m_Interpolation(nullptr), m_RegisteredDepth(-1), m_Vehicle(nullptr), m_WheelResults(nullptr),
+      m_VehicleIndex(-1)
 {
 }
 
@@ -249,6 +252,15 @@ void Rigidbody::ReleaseActor(bool reattachColliders)
     {
         dynamic_array<Collider*> colliders(kMemTempAlloc);
         CollectShapes(colliders);
+        // Wheels have no shape: the vehicle's slots name them.
+        if (m_Vehicle != nullptr)
+        {
+            for (physx::PxU32 w = 0; w < m_Vehicle->mWheelsSimData.getNbWheels(); ++w)
+            {
+                if (Collider* wheel = static_cast<WheelCollider*>(m_Vehicle->mWheelsDynData.getUserData(w)))
+                    colliders.push_back(wheel);
+            }
+        }
         for (Collider* collider : colliders)
             collider->Cleanup();
         physx::PxRigidDynamic* actor = m_Actor;
@@ -269,6 +281,28 @@ void Rigidbody::ReleaseActor(bool reattachColliders)
         m_AppliedDetectCollisions = m_DetectCollisions;
     }
     m_DepthNode.Unlink();
+}
+
+void Rigidbody::ForgetVehicle()
+{
+    if (m_Vehicle != nullptr)
+    {
+        for (physx::PxU32 w = 0; w < m_Vehicle->mWheelsSimData.getNbWheels(); ++w)
+        {
+            if (WheelCollider* wheel = static_cast<WheelCollider*>(m_Vehicle->mWheelsDynData.getUserData(w)))
+                wheel->Detach();
+        }
+    }
+    delete[] m_WheelResults;
+    m_WheelResults = nullptr;
+    m_Vehicle = nullptr;
+    m_VehicleIndex = -1;
+}
+
+void Rigidbody::UpdateWheelSprungMasses()
+{
+    if (m_Vehicle != nullptr && m_Actor != nullptr)
+        WheelCollider::RecomputeSprungMasses(*this, *m_Vehicle, m_Mass);
 }
 
 void Rigidbody::PushSettings()
@@ -317,6 +351,7 @@ void Rigidbody::UpdateMassDistribution()
     }
     if (m_Constraints != 0)
         ApplyConstraints();
+    UpdateWheelSprungMasses();
 }
 
 void Rigidbody::ApplyConstraints()
@@ -413,6 +448,7 @@ void Rigidbody::SetMass(float mass)
         UpdateMassDistribution();
     else
         m_Actor->setMass(m_Mass);
+    UpdateWheelSprungMasses();
 }
 
 void Rigidbody::SetDrag(float drag)
@@ -518,6 +554,7 @@ void Rigidbody::SetCenterOfMass(const Vector3f& center)
     physx::PxTransform pose = m_Actor->getCMassLocalPose();
     pose.p = ToPx(center);
     m_Actor->setCMassLocalPose(pose);
+    UpdateWheelSprungMasses();
 }
 
 void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)

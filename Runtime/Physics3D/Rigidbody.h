@@ -14,6 +14,8 @@ struct MessageData;
 namespace physx
 {
 class PxRigidDynamic;
+class PxVehicleNoDrive;
+struct PxWheelQueryResult;
 }
 
 // m_Constraints bits.
@@ -157,6 +159,19 @@ public:
     // body, or steers a simulated one by velocity; marks the record applied.
     void ApplyAnimatorMove(AnimatorMoveRecord& record);
 
+    // --- The vehicle of the wheels attached to this body (WheelCollider.cpp) ---------------------------
+    physx::PxVehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    physx::PxWheelQueryResult* GetWheelResults() const { return m_WheelResults; }
+    void SetVehicle(physx::PxVehicleNoDrive* vehicle, physx::PxWheelQueryResult* results)
+    {
+        m_Vehicle = vehicle;
+        m_WheelResults = results;
+    }
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicleIndex(int index) { m_VehicleIndex = index; }
+    // The registry freed the vehicle with its scene: the wheels detach.
+    void ForgetVehicle();
+
     // Kinematic pose flag bit 0: the actor was last posed from the transform.
     int GetKinematicPoseFlags() const { return m_KinematicPoseFlags; }
     InterpolationRecord* GetInterpolationRecord() const { return m_Interpolation; }
@@ -165,6 +180,8 @@ public:
 private:
     void PushSettings();
     void SetCollidersToRecreate();
+    // Sprung masses follow the body's mass and centre of mass.
+    void UpdateWheelSprungMasses();
     void CollectShapes(dynamic_array<Collider*>& colliders) const;
     // Places the actor (or, moving a kinematic body, only its target) with the given parts.
     void PlaceActor(const Vector3f* position, const Quaternionf* rotation, bool move);
@@ -189,6 +206,9 @@ private:
     int m_KinematicPoseFlags;
     InterpolationRecord* m_Interpolation; // owned; null without interpolation
     int m_RegisteredDepth;                // the depth the node was listed at
+    physx::PxVehicleNoDrive* m_Vehicle;   // null without wheels
+    physx::PxWheelQueryResult* m_WheelResults; // one per vehicle slot; freed with the vehicle
+    int m_VehicleIndex;                   // in the vehicle registry, -1 without a vehicle
 };
 
 void RegisterClass_Rigidbody();

@@ -10,6 +10,17 @@ struct WheelFrictionCurve
     float asymptoteSlip;
     float asymptoteValue;
     float stiffness;
+
+    static const char* GetTypeString() { return "WheelFrictionCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(extremumSlip, "m_ExtremumSlip");
+        transfer.Transfer(extremumValue, "m_ExtremumValue");
+        transfer.Transfer(asymptoteSlip, "m_AsymptoteSlip");
+        transfer.Transfer(asymptoteValue, "m_AsymptoteValue");
+        transfer.Transfer(stiffness, "m_Stiffness");
+    }
 };
 
 // The curve's value at a slip magnitude (>= 0).

@@ -56,6 +56,8 @@ void RegisterInternalCalls_OrvixEngineEffector2D();
 void RegisterInternalCalls_OrvixEnginePhysics2D();
 void RegisterInternalCalls_OrvixEngineCollision();
 void RegisterInternalCalls_OrvixEngineCharacterController();
+void RegisterInternalCalls_OrvixEngineWheelCollider();
+void RegisterInternalCalls_OrvixEngineCloth();
 void RegisterInternalCalls_OrvixEngineCoroutine();
 void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
@@ -157,6 +159,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEnginePhysics2D();
     RegisterInternalCalls_OrvixEngineCollision();
     RegisterInternalCalls_OrvixEngineCharacterController();
+    RegisterInternalCalls_OrvixEngineWheelCollider();
+    RegisterInternalCalls_OrvixEngineCloth();
     RegisterInternalCalls_OrvixEngineCoroutine();
     RegisterInternalCalls_OrvixEngineMessages();
     RegisterInternalCalls_OrvixEngineCaching();

@@ -143,7 +143,7 @@ TEST(MonoManagerClasses, ClassIDsMapToTheNearestAncestorsManagedClass)
         {ClassID_SkinnedMeshRenderer, "SkinnedMeshRenderer"},
         {ClassID_BoxCollider, "BoxCollider"},
         {ClassID_MeshCollider, "MeshCollider"},
-        {ClassID_WheelCollider, "Collider"}, // no managed WheelCollider yet
+        {ClassID_WheelCollider, "WheelCollider"},
         {ClassID_TimeManager, "Object"},
     };
     for (const Case& c : cases)

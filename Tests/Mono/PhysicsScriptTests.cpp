@@ -8,8 +8,10 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
+#include "Runtime/Physics3D/WheelTireForce.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace physics_script_tests
@@ -101,6 +103,41 @@ TEST_P(ControllerScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, ControllerScriptTest, ::testing::Values("Moves", "NestedMoves"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Wheel colliders from scripts (Tests/Mono/Scripts/WheelChecks.cs): the
+// records, the values kept by the wheel and by its vehicle.
+TEST(WheelScriptTest, RecordsAndValuesBehaveAsScriptsExpect)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("WheelChecks", "Records")) << console.Text();
+    // Only an attached wheel reports a bad substep configuration.
+    EXPECT_FALSE(console.Contains("Invalid configuration of vehicle substeps."));
+}
+
+TEST(WheelScriptTest, ACarBuiltByAScriptStandsAndDrivesOnItsWheels)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("WheelChecks", "SetUpCar")) << console.Text();
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    for (int step = 0; step < 100; ++step)
+        manager->FixedUpdate();
+    EXPECT_EQ("", CallStringProbe("WheelChecks", "CarDrove")) << console.Text();
+}
+
+// Cloth from scripts (Tests/Mono/Scripts/ClothChecks.cs): its switches, range
+// checks, collider lists and the refused coefficient count.
+TEST(ClothScriptTest, SettingsAndColliderListsBehaveAsScriptsExpect)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("ClothChecks", "Settings")) << console.Text();
+    EXPECT_TRUE(console.Contains("value must be greater than or equal to 1"));
+    EXPECT_TRUE(console.Contains("value must be smaller than or equal to 1"));
+    EXPECT_TRUE(console.Contains("Number of coefficients must match number of vertices!"));
+}
+
 // Forces act over the next fixed step: the checks before it apply them, the
 // ones after it read the velocities.
 TEST(BodyScriptStep, ForceModesActOverTheStep)
@@ -181,6 +218,31 @@ TEST(PhysicsScriptLayout, RaycastHitIsLaidOutAsNativeCodeWritesIt)
 
 // The contact array's elements are copied from the native ContactPoint; the
 // Collision's fields are found by these names, references where references go.
+TEST(PhysicsScriptLayout, WheelRecordsAreLaidOutAsNativeCodeWritesThem)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    const ValueFieldOffset hitFields[] = {{"m_Point", 0},         {"m_Normal", 12},      {"m_ForwardDir", 24},
+                                          {"m_SidewaysDir", 36},  {"m_Force", 48},       {"m_ForwardSlip", 52},
+                                          {"m_SidewaysSlip", 56}, {"m_Collider", 64}};
+    ExpectValueLayout("WheelHit", 72, hitFields, sizeof(hitFields) / sizeof(hitFields[0]));
+    const ValueFieldOffset curveFields[] = {{"m_ExtremumSlip", offsetof(WheelFrictionCurve, extremumSlip)},
+                                            {"m_ExtremumValue", offsetof(WheelFrictionCurve, extremumValue)},
+                                            {"m_AsymptoteSlip", offsetof(WheelFrictionCurve, asymptoteSlip)},
+                                            {"m_AsymptoteValue", offsetof(WheelFrictionCurve, asymptoteValue)},
+                                            {"m_Stiffness", offsetof(WheelFrictionCurve, stiffness)}};
+    ExpectValueLayout("WheelFrictionCurve", sizeof(WheelFrictionCurve), curveFields, sizeof(curveFields) / sizeof(curveFields[0]));
+}
+
+TEST(PhysicsScriptLayout, ClothRecordsAreLaidOutAsNativeCodeWritesThem)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    const ValueFieldOffset pairFields[] = {{"m_First", 0}, {"m_Second", 8}};
+    ExpectValueLayout("ClothSphereColliderPair", 16, pairFields, 2);
+    const ValueFieldOffset coefficientFields[] = {{"maxDistance", offsetof(ClothConstrainCoefficients, maxDistance)},
+                                                  {"collisionSphereDistance", offsetof(ClothConstrainCoefficients, collisionSphereDistance)}};
+    ExpectValueLayout("ClothSkinningCoefficient", sizeof(ClothConstrainCoefficients), coefficientFields, 2);
+}
+
 TEST(PhysicsScriptLayout, ContactPointAndCollisionAreLaidOutAsNativeCodeWritesThem)
 {
     ASSERT_TRUE(LaunchPlayerWithTestScripts());

@@ -8,7 +8,7 @@ CallbackArray<FramePhaseCallback, kFramePhaseCapacity> s_FramePhases[kFramePhase
 
 const char* const kFramePhaseNames[kFramePhaseCount] = {
     "ScriptReleases", "TextRendering", "CanvasRects", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationUpdate", "Wind",
-    "NavigationObstacles", "Animation", "ParticleJobsStart", "LegacyParticles", "ParticlesFinish",
+    "NavigationObstacles", "Animation", "ParticleJobsStart", "ClothScene", "LegacyParticles", "ParticlesFinish",
     "GlobalIllumination", "CanvasesBeforeRender", "CanvasOverlay"};
 
 bool IsValidPhase(FramePhase phase)

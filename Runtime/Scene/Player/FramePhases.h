@@ -21,6 +21,7 @@ enum FramePhase
     kFramePhaseNavigationObstacles,    // after Update and its delayed calls: obstacles, their carving jobs
     kFramePhaseAnimation,              // after Update, play mode: legacy animation's update
     kFramePhaseParticleJobsStart,      // before LateUpdate: the particle update jobs start
+    kFramePhaseClothScene,             // after LateUpdate: the cloth scene's step and the cloths' write-back
     kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update
     kFramePhaseParticlesFinish,        // after the audio update: the particle update's end
     kFramePhaseGlobalIllumination,     // after the pre-render updates: global illumination's update

@@ -205,6 +205,7 @@ void RunLateUpdate()
 {
     RunFramePhase(kFramePhaseParticleJobsStart);
     RunBehaviourManager(GetLateBehaviourManagerPtr(), s_FrameTimingStats.behaviourTicks);
+    RunFramePhase(kFramePhaseClothScene);
     RunDelayedCalls(kRunDynamicFrameRate);
 }
 

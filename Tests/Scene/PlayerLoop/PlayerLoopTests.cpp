@@ -295,7 +295,7 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
         "phase:NavigationUpdate", "phase:Wind", "Update:b", "phase:NavigationObstacles",
         "phase:Animation",
         "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
-        "phase:ParticleJobsStart", "LateUpdate:b", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
+        "phase:ParticleJobsStart", "LateUpdate:b", "phase:ClothScene", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
         "lighting:RunPreRenderUpdates", "phase:GlobalIllumination",
         "observer", "renderer:PrepareSkinnedMeshes", "scripting:DeliverSendMessageQueue",
         "phase:CanvasesBeforeRender", "observer",

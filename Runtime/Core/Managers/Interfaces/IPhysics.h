@@ -77,6 +77,15 @@ public:
     // the samples do not fill rows x columns.
     virtual void* CreateHeightField(const HeightFieldSamples& /*samples*/) { return nullptr; }
     virtual void ReleaseHeightField(void* /*heightField*/) {}
+    // A skinned-mesh renderer hands its cloth the skinned vertices (`stride`
+    // bytes apart; normals may be null; `extra` is unused); with writeBack the
+    // cloth's simulated vertices go back into the same buffers at once.
+    virtual void SetClothSkinnedData(Object& /*cloth*/, Vector3f* /*positions*/, Vector3f* /*normals*/, void* /*extra*/, int /*stride*/,
+                                     bool /*writeBack*/)
+    {
+    }
+    // Frees a block the physics handed out (null is fine).
+    virtual void FreeMemory(void* /*block*/) {}
 };
 
 EngineServiceSlot<IPhysics>& GetPhysicsModuleSlot();
