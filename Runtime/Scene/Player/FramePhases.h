@@ -23,7 +23,7 @@ enum FramePhase
     kFramePhaseParticleJobsStart,      // before LateUpdate: the particle update jobs start
     kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update
     kFramePhaseParticlesFinish,        // after the audio update: the particle update's end
-    kFramePhaseGlobalIllumination,     // after the pre-render updates: global illumination's update
+    kFramePhaseGlobalIllumination,     // after skinning: the GI update, then the queued script messages
     kFramePhaseCanvasesBeforeRender,   // after LateUpdate, audio and the update manager: canvas placement, geometry rebuild
     kFramePhaseCanvasOverlay,          // after the cameras, before the GUI repaint: overlay canvases drawn
     kFramePhaseCount
