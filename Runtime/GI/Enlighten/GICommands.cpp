@@ -1,0 +1,25 @@
+#include "Runtime/GI/Enlighten/GICommands.h"
+
+void PostCommand(Enlighten::IUpdateManager& manager, const Enlighten::Command& command)
+{
+    Enlighten::MultithreadCpuWorker& worker = manager.GetWorker();
+    if (worker.IsUpdateThreadRunning())
+    {
+        worker.EnqueueCommand(command);
+        worker.SetWakeEvent(1);
+        return;
+    }
+    command.Execute(worker);
+}
+
+void PostCopyInputLighting(Enlighten::IUpdateManager& manager, const Enlighten::CopyInputLightingBufferInfo& info)
+{
+    Enlighten::MultithreadCpuWorker& worker = manager.GetWorker();
+    if (!worker.IsUpdateThreadRunning())
+    {
+        worker.CopyInputLighting(info);
+        return;
+    }
+    PostCommand(manager, Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
+                             &Enlighten::MultithreadCpuWorker::CopyInputLighting, info));
+}
