@@ -71,6 +71,8 @@ public:
     virtual uint64_t GetPosition() const = 0;
     virtual bool SetPosition(uint64_t position) = 0;
     virtual bool IsEof() const = 0;
+    // Bytes the stream holds in all; readers refuse lengths that run past it.
+    virtual uint64_t GetSize() const = 0;
     // False once any read or write failed.
     virtual bool IsOk() const = 0;
 };

@@ -11,7 +11,7 @@
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
-#include "Tests/GI/GIConsole.h"
+#include "Tests/Common/CapturedConsole.h"
 
 namespace update_manager_tests
 {
@@ -90,7 +90,7 @@ TEST_F(ManagerFixture, WithTheUpdateThreadStoppedAPostHasTakenEffectOnReturn)
 
 TEST_F(ManagerFixture, ACommandForAnUnknownGuidIsDroppedSilently)
 {
-    GIConsole console;
+    CapturedConsole console;
     PostSetParameterCommand(*manager, Guid(42), &Enlighten::BaseProbeSet::SetEnvironmentGuid, Guid(1));
     PostSetParameterCommand(*manager, Guid(42), &Enlighten::BaseSystem::SetEnvironmentGuid, Guid(1));
     EXPECT_EQ("", console.Text());
@@ -98,7 +98,7 @@ TEST_F(ManagerFixture, ACommandForAnUnknownGuidIsDroppedSilently)
 
 TEST_F(ManagerFixture, TheUpdateThreadRunsPostedCommandsAndStartsTheWorkers)
 {
-    GIConsole console;
+    CapturedConsole console;
     manager->GetWorker().AddProbeSet(new Enlighten::BaseProbeSet(Guid(3)));
     ASSERT_TRUE(manager->StartUpdateThread());
     EXPECT_TRUE(manager->GetWorker().IsUpdateThreadRunning());
@@ -151,7 +151,7 @@ public:
 
 TEST(HLRTThreadGroup, ExecuteRunsEveryTaskOnceAcrossTheThreads)
 {
-    GIConsole console;
+    CapturedConsole console;
     HLRTThreadGroup group(3);
     group.StartThreads();
     for (int pass = 0; pass < 3; ++pass)
@@ -171,7 +171,7 @@ TEST(HLRTThreadGroup, ExecuteRunsEveryTaskOnceAcrossTheThreads)
 
 TEST(HLRTThreadGroup, ALimiterEndsTheLoopAfterTheTaskJustRun)
 {
-    GIConsole console;
+    CapturedConsole console;
     HLRTThreadGroup group(1);
     group.StartThreads();
     CountingProcessor processor(10);
@@ -185,7 +185,7 @@ TEST(HLRTThreadGroup, ALimiterEndsTheLoopAfterTheTaskJustRun)
 
 TEST(HLRTThreadGroup, StartingTwiceReplacesTheThreadsAndStoppingUnstartedDoesNothing)
 {
-    GIConsole console;
+    CapturedConsole console;
     HLRTThreadGroup group(2);
     group.StopThreads();
     group.StartThreads();
