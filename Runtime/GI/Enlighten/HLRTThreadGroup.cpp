@@ -127,3 +127,13 @@ void HLRTThreadGroup::DestroyThreads()
     m_Contexts.clear_dealloc();
     m_Threads.clear_dealloc();
 }
+
+int ComputeGIWorkerThreadCount(int runtimeCPUUsage, int processorCount)
+{
+    float usage = static_cast<float>(runtimeCPUUsage) / 100.0f;
+    usage = usage < 0.0f ? 0.0f : (usage > 1.0f ? 1.0f : usage);
+    int count = static_cast<int>(static_cast<float>(processorCount) * usage);
+    if (count > processorCount)
+        count = processorCount;
+    return count < 2 ? 1 : count;
+}

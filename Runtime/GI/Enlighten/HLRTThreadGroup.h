@@ -37,3 +37,7 @@ private:
     dynamic_array<Thread*> m_Threads;
     dynamic_array<WorkerContext*> m_Contexts;
 };
+
+// The worker threads for a runtime CPU usage (percent of the processors,
+// clamped to 0..100): at least 1, at most the processor count.
+int ComputeGIWorkerThreadCount(int runtimeCPUUsage, int processorCount);
