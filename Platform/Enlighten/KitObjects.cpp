@@ -116,6 +116,25 @@ bool GetTextureAlbedoSize(const RadSystemCore& core, int32_t& width, int32_t& he
     return width > 0 && height > 0 && width <= kMaxAlbedoTextureSize && height <= kMaxAlbedoTextureSize;
 }
 
+int32_t GetEnvironmentResolution(const RadSystemCore& core)
+{
+    int32_t resolution = 0;
+    if (core.header.size() >= 12)
+        memcpy(&resolution, core.header.data() + 8, 4);
+    return resolution;
+}
+
+Geo::GeoGuid GetSystemGuid(const RadSystemCore& core)
+{
+    Geo::GeoGuid guid;
+    if (core.header.size() >= 32)
+    {
+        memcpy(&guid.A, core.header.data() + 16, 8);
+        memcpy(&guid.B, core.header.data() + 24, 8);
+    }
+    return guid;
+}
+
 void DeleteKitObject(KitObject*& object)
 {
     delete object;

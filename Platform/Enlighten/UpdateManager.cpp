@@ -63,7 +63,7 @@ BaseCubeMap* MultithreadCpuWorker::FindCubeMap(const Geo::GeoGuid& id) const
     return it != m_CubeMaps.end() ? it->second.get() : nullptr;
 }
 
-void MultithreadCpuWorker::AddSystem(BaseSystem* system)
+void MultithreadCpuWorker::AddSystem(BaseSystem* const& system)
 {
     if (system != nullptr)
         m_Systems[system->GetId()].reset(system);
@@ -216,6 +216,15 @@ MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager() {}
 void MultithreadCpuUpdateManager::Release()
 {
     delete this;
+}
+
+bool MultithreadCpuUpdateManager::SetWorkerProperties(const WorkerProperties& properties)
+{
+    if (!(properties.bounceScale >= 0.0f) || !(properties.indirectOutputScale >= 0.0f) ||
+        !(properties.temporalCoherenceThreshold >= 0.0f))
+        return false;
+    m_Properties = properties;
+    return true;
 }
 
 BaseSystem* MultithreadCpuUpdateManager::AllocateSystem(const Geo::GeoGuid& id)

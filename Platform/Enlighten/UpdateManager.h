@@ -168,7 +168,7 @@ public:
 
     // Worker operations (on the update thread, or the caller's while it is
     // not running). Adding takes ownership; an existing entry is replaced.
-    void AddSystem(BaseSystem* system);
+    void AddSystem(BaseSystem* const& system);
     void RemoveSystem(const Geo::GeoGuid& id);
     void AddProbeSet(BaseProbeSet* probeSet);
     void RemoveProbeSet(const Geo::GeoGuid& id);
@@ -227,6 +227,21 @@ void SetParameterCommand<Target, Parameter>::Execute(MultithreadCpuWorker& worke
         (target->*m_Operation)(m_Parameter);
 }
 
+// How the worker solves: scales of the indirect output and the bounce, and
+// the change below which a system counts as converged.
+struct WorkerProperties
+{
+    int32_t updateMode = 1;
+    float indirectOutputScale = 1.0f;
+    float bounceScale = 0.9f;
+    float directScale = 0.75f;
+    float temporalCoherenceThreshold = 1.0f;
+    float convergenceStep = 0.0625f;
+    float environmentScale = 1.0f;
+    uint8_t options[5] = {0, 0, 1, 1, 1};
+    bool force = false;
+};
+
 struct UpdateManagerProperties
 {
     IThreadGroup* threadGroup = nullptr; // not owned
@@ -251,11 +266,16 @@ public:
     // it); null when it could not be made.
     virtual BaseSystem* AllocateSystem(const Geo::GeoGuid& id);
 
+    // Takes effect for the next update; false for properties out of range.
+    bool SetWorkerProperties(const WorkerProperties& properties);
+    const WorkerProperties& GetWorkerProperties() const { return m_Properties; }
+
     bool StartUpdateThread() { return m_Worker.StartUpdateThread(); }
     void StopUpdateThread() { m_Worker.StopUpdateThread(); }
     void FlushCommands() { m_Worker.Flush(); }
 
 private:
     MultithreadCpuWorker m_Worker;
+    WorkerProperties m_Properties;
 };
 }

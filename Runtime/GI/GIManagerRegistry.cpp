@@ -41,20 +41,9 @@ void DetectLightChanges(GISceneManagerClient& client)
     if (current.GetHash() == previous.GetHash())
         return;
     GILightDiff diff;
-    size_t a = 0;
-    size_t b = 0;
-    while (a < current.size() || b < previous.size())
-    {
-        if (b == previous.size() || (a < current.size() && GuidLess(current[a].guid, previous[b].guid)))
-            diff.added.push_back(current[a++]);
-        else if (a == current.size() || GuidLess(previous[b].guid, current[a].guid))
-            diff.removed.push_back(previous[b++]);
-        else
-        {
-            ++a;
-            ++b;
-        }
-    }
+    DiffSortedGuids(
+        current, previous, [&](const GILightRecord& record) { diff.added.push_back(record); },
+        [&](const GILightRecord& record) { diff.removed.push_back(record); });
     if (diff.added.size() + diff.removed.size() > 0)
         client.UpdateLights(diff, qualifying);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/GI/ScriptMessageQueue.h"
 #include "Runtime/Scene/Player/FramePhases.h"
@@ -35,12 +36,14 @@ void StartGIModule()
     s_KitAllocator = new Geo::AnsiAllocator();
     Geo::SetMemoryAllocator(s_KitAllocator);
     CreateGIManagerRegistry();
+    CreateGIRuntime();
     GetGIServicesSlot().Install(&s_Services);
 }
 
 void StopGIModule()
 {
     GetGIServicesSlot().Uninstall(&s_Services);
+    DestroyGIRuntime();
     DestroyGIManagerRegistry();
     Geo::SetMemoryAllocator(nullptr);
     delete s_KitAllocator;

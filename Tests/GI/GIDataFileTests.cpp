@@ -18,110 +18,24 @@
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
+#include "Tests/GI/GIFileFixtures.h"
 
 namespace gi_data_file_tests
 {
-// Little-endian bytes of a file.
-struct Bytes
-{
-    std::vector<uint8_t> data;
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& U16(uint16_t v)
-    {
-        data.push_back(static_cast<uint8_t>(v));
-        data.push_back(static_cast<uint8_t>(v >> 8));
-        return *this;
-    }
-    Bytes& Zeros(size_t n)
-    {
-        data.insert(data.end(), n, 0);
-        return *this;
-    }
-    Bytes& Block(uint32_t length, uint8_t fill = 0xAB)
-    {
-        U16(1).U16(2).U32(length);
-        data.insert(data.end(), length, fill);
-        return *this;
-    }
-    Bytes& Header(uint32_t version, size_t headerSize) { return U32(Enlighten::kKitObjectTag).U32(version).Zeros(headerSize); }
-};
+using namespace GIFileFixtures;
 
-// Counts kit allocations so tests see leaks and oversized requests.
-class CountingAllocator : public Geo::IGeoMemoryAllocator
-{
-public:
-    void* AlignedMalloc(size_t size, size_t alignment, const char* description) override
-    {
-        if (size > largest)
-            largest = size;
-        void* block = base.AlignedMalloc(size, alignment, description);
-        if (block != nullptr)
-            ++live;
-        return block;
-    }
-    void AlignedFree(void* block) override
-    {
-        if (block != nullptr)
-            --live;
-        base.AlignedFree(block);
-    }
-    Geo::AnsiAllocator base;
-    int live = 0;
-    size_t largest = 0;
-};
-
-Hash128 TestGuid()
-{
-    return StringToHash128("3f0a1122334455667788990011223344");
-}
-
-class GIDataFileTest : public ::testing::Test
+class GIDataFileTest : public GIFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        root = MakeTestTempFolder("gi_data");
-        ASSERT_FALSE(root.empty());
-        char cwd[4096];
-        ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
-        previousDirectory = cwd;
-        ASSERT_EQ(0, chdir(root.c_str()));
-        Geo::SetMemoryAllocator(&allocator);
-        folder = GetGIDataFolder("Scenes/Level1");
-    }
-    void TearDown() override
-    {
-        Geo::SetMemoryAllocator(nullptr);
-        EXPECT_EQ(0, chdir(previousDirectory.c_str()));
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void Write(const char* kind, bool tagged, const Bytes& bytes)
-    {
-        const std::string path = root + "/Scenes/Lightmaps/" + GetGIFileName(TestGuid(), kind, tagged).c_str();
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data.data()), static_cast<std::streamsize>(bytes.data.size()));
-    }
+    void Write(const char* kind, bool tagged, const Bytes& bytes) { WriteGIFile(root, TestGuid(), kind, tagged, bytes); }
     // A core whose albedo texture is 4 x 2, a 2 x 1 normal texture and a texel ID map of 0 x 5.
     void WriteSystem()
     {
-        Bytes core;
-        core.U32(Enlighten::kKitObjectTag).U32(32).U32(4).U32(2).Zeros(40).Block(8).Block(4).Block(0);
-        Write("rsc", true, core);
+        Write("rsc", true, SystemCore(4, 2, 8, Hash128()));
         Write("rnt", false, Bytes().U32(2).U32(1).U32(7).U32(9));
         Write("ecm", false, Bytes().U32(0).U32(5));
     }
 
-    std::string root;
-    std::string previousDirectory;
-    EngineString folder;
-    CountingAllocator allocator;
     RadiosityDataStore store;
 };
 

@@ -132,3 +132,26 @@ struct GuidRecord
 {
     Hash128 guid;
 };
+
+// Walks two sorted arrays together in GUID order: a record whose GUID is only
+// in `a` goes to onlyInA, one only in `b` to onlyInB; GUIDs in both are skipped.
+template<class A, class B, class OnlyInA, class OnlyInB>
+void DiffSortedGuids(SortedGuidArray<A>& a, SortedGuidArray<B>& b, OnlyInA onlyInA, OnlyInB onlyInB)
+{
+    a.EnsureSorted();
+    b.EnsureSorted();
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() || j < b.size())
+    {
+        if (j == b.size() || (i < a.size() && GuidLess(a[i].guid, b[j].guid)))
+            onlyInA(a[i++]);
+        else if (i == a.size() || GuidLess(b[j].guid, a[i].guid))
+            onlyInB(b[j++]);
+        else
+        {
+            ++i;
+            ++j;
+        }
+    }
+}
