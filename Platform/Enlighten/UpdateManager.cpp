@@ -28,6 +28,7 @@ MultithreadCpuWorker::~MultithreadCpuWorker()
     StopUpdateThread();
     ExecutePendingCommands();
     ClearTables();
+    m_Lights.clear();
 }
 
 void MultithreadCpuWorker::EnqueueCommand(const Command& command)
@@ -110,6 +111,43 @@ void MultithreadCpuWorker::CopyInputLighting(const CopyInputLightingBufferInfo& 
         return;
     memcpy(copy, system->GetInputLighting().data(), bytes);
     *info.output = copy;
+}
+
+void MultithreadCpuWorker::UpdateLight(const InputLightUpdate& update)
+{
+    m_Lights[update.light] = update.record;
+}
+
+void MultithreadCpuWorker::RemoveLight(const Geo::GeoGuid& light)
+{
+    m_Lights.erase(light);
+}
+
+const InputLight* MultithreadCpuWorker::FindLight(const Geo::GeoGuid& light) const
+{
+    auto it = m_Lights.find(light);
+    return it != m_Lights.end() ? &it->second : nullptr;
+}
+
+void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
+{
+    const size_t floats = update.buffer != nullptr && update.resolution > 0
+                              ? static_cast<size_t>(6) * update.resolution * update.resolution * 4
+                              : 0;
+    m_Environment.assign(update.buffer, update.buffer + floats);
+    ++m_EnvironmentChanges;
+}
+
+void MultithreadCpuWorker::MarkEnvironmentChanged(const Geo::GeoGuid&)
+{
+    ++m_EnvironmentChanges;
+}
+
+void MultithreadCpuWorker::InvalidateAll(const int&)
+{
+    ++m_Invalidations;
+    for (auto& entry : m_Systems)
+        entry.second->MarkChanged();
 }
 
 void MultithreadCpuWorker::ExecutePendingCommands()

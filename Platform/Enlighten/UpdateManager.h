@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Enlighten/GeoCore.h"
+#include "Platform/Enlighten/InputLighting.h"
 #include "Platform/Enlighten/ThreadGroup.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -51,6 +52,7 @@ public:
     virtual void SetAlbedoData(const SystemAlbedoData& data);
     const SystemAlbedoData& GetAlbedoData() const { return m_AlbedoData; }
     bool IsChanged() const { return m_Changed; }
+    void MarkChanged() { m_Changed = true; }
     void ClearChanged() { m_Changed = false; }
 
     // The lit input points of the last solve (3 floats each); empty before.
@@ -145,6 +147,22 @@ struct CopyInputLightingBufferInfo
     void** output = nullptr;
 };
 
+// A light for the direct-light stage, by the light's GUID.
+struct InputLightUpdate
+{
+    Geo::GeoGuid light;
+    InputLight record;
+};
+
+// The environment input: six faces of resolution^2 texels of four floats;
+// the buffer stays the sender's until the update ran.
+struct EnvironmentUpdate
+{
+    Geo::GeoGuid environment;
+    int resolution = 0;
+    const float* buffer = nullptr;
+};
+
 class MultithreadCpuUpdateManager;
 
 class MultithreadCpuWorker
@@ -177,6 +195,20 @@ public:
     void CopyInputLighting(const CopyInputLightingBufferInfo& info);
     int GetSystemCount() const { return static_cast<int>(m_Systems.size()); }
 
+    // Lights and environment of the direct-light stage.
+    void UpdateLight(const InputLightUpdate& update);
+    void RemoveLight(const Geo::GeoGuid& light);
+    const InputLight* FindLight(const Geo::GeoGuid& light) const;
+    int GetLightCount() const { return static_cast<int>(m_Lights.size()); }
+    // Copies the faces; a buffer of no texels clears the environment.
+    void UpdateEnvironment(const EnvironmentUpdate& update);
+    const std::vector<float>& GetEnvironment() const { return m_Environment; }
+    void MarkEnvironmentChanged(const Geo::GeoGuid& environment);
+    // Every system solves again from its inputs.
+    void InvalidateAll(const int& unused);
+    int GetEnvironmentChangeCount() const { return m_EnvironmentChanges; }
+    int GetInvalidationCount() const { return m_Invalidations; }
+
     // Starts the update thread (which starts the thread group's threads);
     // false when the thread could not be made.
     bool StartUpdateThread();
@@ -195,6 +227,10 @@ private:
     std::map<Geo::GeoGuid, std::unique_ptr<BaseSystem>> m_Systems;
     std::map<Geo::GeoGuid, std::unique_ptr<BaseProbeSet>> m_ProbeSets;
     std::map<Geo::GeoGuid, std::unique_ptr<BaseCubeMap>> m_CubeMaps;
+    std::map<Geo::GeoGuid, InputLight> m_Lights;
+    std::vector<float> m_Environment;
+    int m_EnvironmentChanges = 0;
+    int m_Invalidations = 0;
 
     std::mutex m_RingMutex;
     std::vector<std::unique_ptr<Command>> m_Ring;

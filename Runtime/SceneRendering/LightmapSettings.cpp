@@ -108,6 +108,43 @@ bool EnlightenSceneMapping::HasRadiositySystemHash(const Hash128& hash) const
     return false;
 }
 
+const EnlightenRendererInformation* EnlightenSceneMapping::FindRendererInformation(int instanceID) const
+{
+    for (const EnlightenRendererInformation& renderer : m_Renderers)
+    {
+        if (renderer.renderer.GetInstanceID() == instanceID)
+            return &renderer;
+    }
+    return nullptr;
+}
+
+Hash128 EnlightenSceneMapping::GetRendererInputSystemHash(int instanceID) const
+{
+    const EnlightenRendererInformation* renderer = FindRendererInformation(instanceID);
+    if (renderer == nullptr || renderer->systemId < 0 || static_cast<size_t>(renderer->systemId) >= m_Systems.size())
+        return Hash128();
+    return m_Systems[static_cast<size_t>(renderer->systemId)].inputSystemHash;
+}
+
+bool EnlightenSceneMapping::FindTerrainChunks(int instanceID, int& firstSystemId, int& numChunksInX,
+                                              int& numChunksInY) const
+{
+    for (const EnlightenTerrainChunksInformation& chunks : m_TerrainChunks)
+    {
+        if (chunks.firstSystemId < 0 || static_cast<size_t>(chunks.firstSystemId) >= m_Systems.size())
+            continue;
+        const uint32_t first = m_Systems[static_cast<size_t>(chunks.firstSystemId)].rendererIndex;
+        if (first < m_Renderers.size() && m_Renderers[first].renderer.GetInstanceID() == instanceID)
+        {
+            firstSystemId = chunks.firstSystemId;
+            numChunksInX = chunks.numChunksInX;
+            numChunksInY = chunks.numChunksInY;
+            return true;
+        }
+    }
+    return false;
+}
+
 const EnlightenSystemAtlasInformation* EnlightenSceneMapping::GetSystemAtlas(const EnlightenSystemInformation* system) const
 {
     if (system == nullptr || system->atlasIndex < 0 || static_cast<size_t>(system->atlasIndex) >= m_SystemAtlases.size())

@@ -104,6 +104,13 @@ struct EnlightenSceneMapping
     // Every system's radiositySystemHash, in system order.
     void GetRadiositySystemHashes(std::vector<Hash128>& out) const;
     bool HasRadiositySystemHash(const Hash128& hash) const;
+    // The entry of a renderer (by instance ID); null when absent.
+    const EnlightenRendererInformation* FindRendererInformation(int instanceID) const;
+    // The inputSystemHash of the renderer's system; zero when absent.
+    Hash128 GetRendererInputSystemHash(int instanceID) const;
+    // The first terrain-chunk entry whose first system's first renderer is
+    // the object: its first system and chunk counts.
+    bool FindTerrainChunks(int instanceID, int& firstSystemId, int& numChunksInX, int& numChunksInY) const;
     // m_SystemAtlases[system.atlasIndex]; null for no system or a bad index.
     const EnlightenSystemAtlasInformation* GetSystemAtlas(const EnlightenSystemInformation* system) const;
 

@@ -6,7 +6,12 @@
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/GIFileFixtures.h"
@@ -156,6 +161,121 @@ TEST_F(RuntimeManagerTest, FlagsMaskAndWorkerPropertiesFollowTheSettings)
     EXPECT_EQ(0.25f, properties.temporalCoherenceThreshold);
     EXPECT_EQ(1.0f, properties.indirectOutputScale);
     EXPECT_EQ(3, runtime->GetOrder());
+}
+
+TEST_F(RuntimeManagerTest, LightsReachTheKitAndLeaveIt)
+{
+    Orvix::GameObject* go = CreateGameObjectWithComponents("light", true, 0, "Transform", "Light", nullptr);
+    Light& light = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    light.SetType(kLightTypeSpot);
+    GILightDiff diff;
+    const GILightRecord live{StringToHash128("01"), light.GetInstanceID()};
+    const GILightRecord gone{StringToHash128("02"), 987654321};
+    diff.added.push_back(live);
+    diff.added.push_back(gone);
+    runtime->UpdateLights(diff, 2);
+    Enlighten::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    ASSERT_NE(nullptr, worker.FindLight(ToGeoGuid(live.guid)));
+    EXPECT_EQ(Enlighten::kInputLightTypeSpot, worker.FindLight(ToGeoGuid(live.guid))->type);
+    EXPECT_EQ(nullptr, worker.FindLight(ToGeoGuid(gone.guid))); // no such light any more
+    EXPECT_EQ(2u, runtime->GetLightSet().size());               // but it is in the set
+
+    GILightDiff removal;
+    removal.removed.push_back(live);
+    runtime->UpdateLights(removal, 1);
+    EXPECT_EQ(0, worker.GetLightCount());
+    EXPECT_EQ(1u, runtime->GetLightSet().size());
+    DestroyGameObjectHierarchy(*go);
+}
+
+TEST_F(RuntimeManagerTest, AFlatEnvironmentIsSentAndAZeroHashOnlyMarksItChanged)
+{
+    GameManager* previous = GetManagerPtrFromContext(kRenderSettingsIndex);
+    RenderSettings* render = static_cast<RenderSettings*>(
+        Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, render);
+    render->m_AmbientMode = 3;
+    render->m_AmbientSkyColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    render->m_AmbientIntensity = 1.0f;
+    SetManagerInContext(kRenderSettingsIndex, render);
+
+    Hash128 hash;
+    hash.hashData.u32[0] = 5;
+    runtime->SetEnvironment(hash);
+    Enlighten::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    ASSERT_EQ(6u * 8 * 8 * 4, worker.GetEnvironment().size());
+    EXPECT_EQ(1.0f, worker.GetEnvironment()[4 * 100]);
+    EXPECT_EQ(0.0f, worker.GetEnvironment()[4 * 100 + 1]);
+    EXPECT_EQ(1, worker.GetEnvironmentChangeCount());
+    EXPECT_EQ(1, worker.GetInvalidationCount());
+    EXPECT_EQ(hash, runtime->GetCurrentEnvironmentHash());
+
+    runtime->SetEnvironment(Hash128());
+    EXPECT_EQ(2, worker.GetEnvironmentChangeCount());
+    EXPECT_EQ(2, worker.GetInvalidationCount());
+    EXPECT_EQ(6u * 8 * 8 * 4, worker.GetEnvironment().size()); // only marked changed
+    EXPECT_FALSE(runtime->GetCurrentEnvironmentHash().IsValid());
+
+    SetManagerInContext(kRenderSettingsIndex, previous);
+    DestroySingleObject(render);
+}
+
+TEST_F(RuntimeManagerTest, MaterialUpdatesQueueTheRenderersSystemOnce)
+{
+    Orvix::GameObject* inside = CreateGameObjectWithComponents("inside", true, 0, "Transform", nullptr);
+    Orvix::GameObject* outside = CreateGameObjectWithComponents("outside", true, 0, "Transform", nullptr);
+    EnlightenRendererInformation renderer;
+    renderer.renderer.SetInstanceID(inside->GetInstanceID());
+    renderer.systemId = 0;
+    settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+    EXPECT_FALSE(runtime->UpdateMaterials(outside->GetInstanceID()));
+    EXPECT_TRUE(runtime->GetMaterialUpdateList().empty());
+    EXPECT_TRUE(runtime->UpdateMaterials(inside->GetInstanceID()));
+    EXPECT_TRUE(runtime->UpdateMaterials(inside->GetInstanceID()));
+    ASSERT_EQ(1u, runtime->GetMaterialUpdateList().size());
+    EXPECT_EQ(KitGuid(), runtime->GetMaterialUpdateList()[0]);
+    DestroyGameObjectHierarchy(*inside);
+    DestroyGameObjectHierarchy(*outside);
+}
+
+TEST_F(RuntimeManagerTest, ATerrainRectangleQueuesTheChunksUnderIt)
+{
+    Orvix::GameObject* terrain = CreateGameObjectWithComponents("terrain", true, 0, "Transform", nullptr);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    mapping.m_Systems.clear();
+    EnlightenRendererInformation renderer;
+    renderer.renderer.SetInstanceID(terrain->GetInstanceID());
+    mapping.m_Renderers.push_back(renderer);
+    for (int i = 0; i < 16; ++i)
+    {
+        EnlightenSystemInformation system;
+        system.rendererIndex = 0;
+        system.inputSystemHash.hashData.u32[0] = static_cast<uint32_t>(100 + i);
+        mapping.m_Systems.push_back(system);
+    }
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 4;
+    chunks.numChunksInY = 4;
+    mapping.m_TerrainChunks.push_back(chunks);
+
+    const struct
+    {
+        float x, y, width, height;
+        size_t queued;
+    } cases[] = {{0.5f, 0.0f, 0.0f, 1.0f, 0}, {0.0f, 0.0f, 1.0f, 1.0f, 16}, {0.3f, 0.6f, 0.1f, 0.1f, 1},
+                 {-0.1f, 0.0f, 0.3f, 0.25f, 1}};
+    for (const auto& c : cases)
+    {
+        runtime->Reset();
+        EXPECT_TRUE(runtime->UpdateMaterialsForTerrain(terrain->GetInstanceID(), c.x, c.y, c.width, c.height));
+        EXPECT_EQ(c.queued, runtime->GetMaterialUpdateList().size()) << c.x << "," << c.y;
+    }
+    // (0.3, 0.6) lies in chunk column 1, row 2: system 1 + 2 * 4.
+    runtime->Reset();
+    runtime->UpdateMaterialsForTerrain(terrain->GetInstanceID(), 0.3f, 0.6f, 0.1f, 0.1f);
+    EXPECT_EQ(109u, runtime->GetMaterialUpdateList()[0].hashData.u32[0]);
+    DestroyGameObjectHierarchy(*terrain);
 }
 
 // The module made one runtime manager and put it in the registry.

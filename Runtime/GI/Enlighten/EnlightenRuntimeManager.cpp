@@ -1,13 +1,19 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/GIInputs.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/GIManagerRegistry.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
 
 namespace
 {
@@ -285,6 +291,7 @@ void EnlightenRuntimeManager::Update()
 void EnlightenRuntimeManager::Reset()
 {
     GISceneManagerClient::Reset();
+    m_MaterialUpdates.clear();
     if (m_UpdateManager != nullptr)
     {
         for (const GILoadedSystem& record : m_LoadedSystems)
@@ -294,6 +301,8 @@ void EnlightenRuntimeManager::Reset()
     m_DataStore.ClearAll();
     m_WorkerProperties = Enlighten::WorkerProperties();
     m_EnvironmentResolution = kEnvironmentResolution;
+    m_EnvironmentBuffer.clear();
+    m_EnvironmentBuffer.shrink_to_fit();
     m_EnvironmentGuid = ResetEnvironmentGuid();
     ClearRuntimeState();
 }
@@ -318,4 +327,110 @@ void DestroyGIRuntime()
 {
     delete s_Runtime;
     s_Runtime = nullptr;
+}
+
+void EnlightenRuntimeManager::UpdateLights(const GILightDiff& diff, int qualifyingLightCount)
+{
+    HLRTManager* manager = GetUpdateManager();
+    for (const GILightRecord& removed : diff.removed)
+    {
+        if (manager != nullptr)
+            PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(
+                                      &Enlighten::MultithreadCpuWorker::RemoveLight, ToGeoGuid(removed.guid)));
+    }
+    for (const GILightRecord& added : diff.added)
+    {
+        const Light* light = ObjectCast<Light>(Object::IDToPointer(added.instanceID));
+        Enlighten::InputLightUpdate update;
+        update.light = ToGeoGuid(added.guid);
+        if (manager == nullptr || light == nullptr || !ConvertLightToInputLight(*light, update.record))
+            continue;
+        PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Enlighten::InputLightUpdate>(
+                                  &Enlighten::MultithreadCpuWorker::UpdateLight, update));
+    }
+    GISceneManagerClient::UpdateLights(diff, qualifyingLightCount);
+}
+
+void EnlightenRuntimeManager::SetEnvironment(const Hash128& environmentHash)
+{
+    HLRTManager* manager = GetUpdateManager();
+    if (manager != nullptr)
+    {
+        const Geo::GeoGuid environment = ToGeoGuid(m_EnvironmentGuid);
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        m_EnvironmentBuffer.resize(static_cast<size_t>(6) * m_EnvironmentResolution * m_EnvironmentResolution * 4);
+        if (environmentHash.IsValid() && settings != nullptr &&
+            FillFlatEnvironment(*settings, m_EnvironmentResolution, m_EnvironmentBuffer.data()))
+        {
+            Enlighten::EnvironmentUpdate update;
+            update.environment = environment;
+            update.resolution = m_EnvironmentResolution;
+            update.buffer = m_EnvironmentBuffer.data();
+            PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Enlighten::EnvironmentUpdate>(
+                                      &Enlighten::MultithreadCpuWorker::UpdateEnvironment, update));
+        }
+        else
+        {
+            PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(
+                                      &Enlighten::MultithreadCpuWorker::MarkEnvironmentChanged, environment));
+        }
+        PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<int>(&Enlighten::MultithreadCpuWorker::InvalidateAll, 0));
+        // The buffer is reused by the next call: the worker has copied it once this returns.
+        manager->FlushCommands();
+    }
+    GISceneManagerClient::SetEnvironment(environmentHash);
+}
+
+namespace
+{
+void InsertSorted(std::vector<Hash128>& list, const Hash128& guid)
+{
+    auto at = std::lower_bound(list.begin(), list.end(), guid, GuidLess);
+    if (at == list.end() || *at != guid)
+        list.insert(at, guid);
+}
+}
+
+bool EnlightenRuntimeManager::UpdateMaterials(int rendererInstanceID)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const Hash128 system = settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID);
+    if (!system.IsValid())
+        return false;
+    InsertSorted(m_MaterialUpdates, system);
+    return true;
+}
+
+bool EnlightenRuntimeManager::UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    int first = 0;
+    int nx = 0;
+    int ny = 0;
+    if (settings == nullptr ||
+        !settings->GetEnlightenSceneMapping().FindTerrainChunks(terrainInstanceID, first, nx, ny) || nx <= 0 || ny <= 0)
+    {
+        UpdateMaterials(terrainInstanceID);
+        return true;
+    }
+    const auto clampTo = [](float value, int limit) {
+        return std::min(std::max(static_cast<int>(value), 0), limit);
+    };
+    const int x0 = clampTo(std::floor(x / (1.0f / nx)), nx);
+    const int x1 = clampTo(std::ceil((x + width) / (1.0f / nx)), nx);
+    const int y0 = clampTo(std::floor(y / (1.0f / ny)), ny);
+    const int y1 = clampTo(std::ceil((y + height) / (1.0f / ny)), ny);
+    const std::vector<EnlightenSystemInformation>& systems = settings->GetEnlightenSceneMapping().m_Systems;
+    for (int j = y0; j < y1; ++j)
+    {
+        for (int i = x0; i < x1; ++i)
+        {
+            const size_t index = static_cast<size_t>(first + i + j * nx);
+            if (index < systems.size())
+                InsertSorted(m_MaterialUpdates, systems[index].inputSystemHash);
+        }
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <vector>
 
 #include "Platform/Enlighten/UpdateManager.h"
 #include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
@@ -43,6 +44,20 @@ public:
     void Reset() override;
     void ResetRuntimeInputTextures() override { m_DataStore.ReleaseAlbedoAndEmissionBuffers(); }
     Hash128 GetEnvironmentHash() override;
+    // Removed lights leave the kit; added ones that still exist are sent as
+    // kit lights.
+    void UpdateLights(const GILightDiff& diff, int qualifyingLightCount) override;
+    // Sends the environment (a flat ambient as its colour; otherwise marked
+    // changed), or marks it changed for a zero hash, and invalidates all.
+    void SetEnvironment(const Hash128& environmentHash) override;
+
+    // Queues the renderer's system for an albedo update; false when the
+    // renderer is in no realtime system.
+    bool UpdateMaterials(int rendererInstanceID);
+    // Queues the chunk systems of a terrain under a rectangle of its
+    // normalised area; a terrain without chunks queues as a renderer.
+    bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
+    const std::vector<Hash128>& GetMaterialUpdateList() const { return m_MaterialUpdates; }
 
     bool GetSynchronousMode() const { return m_SynchronousMode; }
     void SetSynchronousMode(bool on) { m_SynchronousMode = on; }
@@ -76,6 +91,8 @@ private:
     Enlighten::WorkerProperties m_WorkerProperties;
     std::map<Hash128, Hash128, bool (*)(const Hash128&, const Hash128&)> m_KitToDataGuid{&GuidLess};
     SortedGuidArray<GILoadedSystem> m_LoadedSystems;
+    std::vector<Hash128> m_MaterialUpdates; // sorted kit GUIDs
+    std::vector<float> m_EnvironmentBuffer;
     int m_EnvironmentResolution = 8;
     Hash128 m_EnvironmentGuid;
 };
