@@ -21,6 +21,7 @@ void RegisterInternalCalls_OrvixEngineAsyncOperation();
 void RegisterInternalCalls_OrvixEngineLayerMask();
 void RegisterInternalCalls_OrvixEngineLight();
 void RegisterInternalCalls_OrvixEngineRenderSettings();
+void RegisterInternalCalls_OrvixEngineDynamicGI();
 void RegisterInternalCalls_OrvixEngineGraphics();
 void RegisterInternalCalls_OrvixEngineQualitySettings();
 void RegisterInternalCalls_OrvixEngineAudio();
@@ -122,6 +123,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLayerMask();
     RegisterInternalCalls_OrvixEngineLight();
     RegisterInternalCalls_OrvixEngineRenderSettings();
+    RegisterInternalCalls_OrvixEngineDynamicGI();
     RegisterInternalCalls_OrvixEngineGraphics();
     RegisterInternalCalls_OrvixEngineQualitySettings();
     RegisterInternalCalls_OrvixEngineAudio();

@@ -273,8 +273,7 @@ void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
         }
         RepairSystemState();
     }
-    // The next frame sends the environment again.
-    GISceneManagerClient::SetEnvironment(Hash128());
+    ForgetEnvironment();
 }
 
 void EnlightenRuntimeManager::Update()

@@ -59,6 +59,9 @@ public:
     bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
     const std::vector<Hash128>& GetMaterialUpdateList() const { return m_MaterialUpdates; }
 
+    // The next frame sends the environment again.
+    void ForgetEnvironment() { GISceneManagerClient::SetEnvironment(Hash128()); }
+
     bool GetSynchronousMode() const { return m_SynchronousMode; }
     void SetSynchronousMode(bool on) { m_SynchronousMode = on; }
 

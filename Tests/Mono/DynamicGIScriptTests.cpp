@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace dynamic_gi_script_tests
+{
+using namespace MonoTest;
+
+class DynamicGIScriptTest : public PlayerScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerScriptTest::SetUp();
+        previous = GetManagerPtrFromContext(kLightmapSettingsIndex);
+        settings = static_cast<LightmapSettings*>(
+            Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(nullptr, settings);
+        SetManagerInContext(kLightmapSettingsIndex, settings);
+    }
+    void TearDown() override
+    {
+        if (!HasGIRuntime())
+            CreateGIRuntime();
+        SetManagerInContext(kLightmapSettingsIndex, previous);
+        DestroySingleObject(settings);
+    }
+    std::string Run(const char* group)
+    {
+        ScriptingInvocation invocation;
+        ScriptingObjectPtr report = CallProbe("DynamicGIChecks", group, invocation);
+        EXPECT_NE(nullptr, report) << console.Text();
+        return report != nullptr ? ToText(report) : std::string("no report");
+    }
+
+    GameManager* previous = nullptr;
+    LightmapSettings* settings = nullptr;
+};
+
+TEST_F(DynamicGIScriptTest, WithoutRealtimeGIOnlyTheSettingsWork)
+{
+    DestroyGIRuntime();
+    EXPECT_EQ("", Run("WithoutRuntime"));
+    EXPECT_EQ(2.5f, settings->GetGISettings().m_IndirectOutputScale);
+    EXPECT_EQ(0.5f, settings->GetGISettings().m_TemporalCoherenceThreshold);
+}
+
+TEST_F(DynamicGIScriptTest, WithRealtimeGITheRequestsReachIt)
+{
+    ASSERT_TRUE(HasGIRuntime());
+    EXPECT_EQ("", Run("WithRuntime"));
+}
+}

@@ -1,0 +1,43 @@
+using System;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    public static class DynamicGIChecks
+    {
+        // Run with the scene's lightmap settings and without realtime GI.
+        public static string WithoutRuntime()
+        {
+            var expect = new Expect();
+            DynamicGI.synchronousMode = true;
+            expect.True("synchronousMode stays false", !DynamicGI.synchronousMode);
+            DynamicGI.indirectScale = 2.5f;
+            expect.Exact("indirectScale", 2.5f, DynamicGI.indirectScale);
+            DynamicGI.updateThreshold = 0.5f;
+            expect.Exact("updateThreshold", 0.5f, DynamicGI.updateThreshold);
+            DynamicGI.UpdateMaterials((Renderer)null); // nothing to ask, no check
+            DynamicGI.UpdateEnvironment();
+            return expect.Report();
+        }
+
+        public static string WithRuntime()
+        {
+            var expect = new Expect();
+            DynamicGI.synchronousMode = true;
+            expect.True("synchronousMode kept", DynamicGI.synchronousMode);
+            DynamicGI.synchronousMode = false;
+            expect.True("synchronousMode cleared", !DynamicGI.synchronousMode);
+            bool raised = false;
+            try
+            {
+                DynamicGI.UpdateMaterials((Renderer)null);
+            }
+            catch (NullReferenceException)
+            {
+                raised = true;
+            }
+            expect.True("a null renderer raises", raised);
+            return expect.Report();
+        }
+    }
+}
