@@ -4,6 +4,7 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/GI/ScriptMessageQueue.h"
 #include "Runtime/Scene/Player/FramePhases.h"
@@ -37,12 +38,14 @@ void StartGIModule()
     Geo::SetMemoryAllocator(s_KitAllocator);
     CreateGIManagerRegistry();
     CreateGIRuntime();
+    CreateGIDebugVisualisation();
     GetGIServicesSlot().Install(&s_Services);
 }
 
 void StopGIModule()
 {
     GetGIServicesSlot().Uninstall(&s_Services);
+    DestroyGIDebugVisualisation();
     DestroyGIRuntime();
     DestroyGIManagerRegistry();
     Geo::SetMemoryAllocator(nullptr);

@@ -53,4 +53,9 @@ TEST_F(DynamicGIScriptTest, WithRealtimeGITheRequestsReachIt)
     ASSERT_TRUE(HasGIRuntime());
     EXPECT_EQ("", Run("WithRuntime"));
 }
+
+TEST_F(DynamicGIScriptTest, TheDebugViewStateIsScriptable)
+{
+    EXPECT_EQ("", Run("DebugView"));
+}
 }

@@ -1,5 +1,6 @@
 using System;
 using OrvixEngine;
+using OrvixEngineInternal;
 
 namespace TestScripts
 {
@@ -37,6 +38,25 @@ namespace TestScripts
                 raised = true;
             }
             expect.True("a null renderer raises", raised);
+            return expect.Report();
+        }
+
+        public static string DebugView()
+        {
+            var expect = new Expect();
+            expect.True("texType starts at Irradiance", GIDebugVisualisation.texType == GITextureType.Irradiance);
+            GIDebugVisualisation.texType = GITextureType.InputLighting;
+            expect.True("texType kept", GIDebugVisualisation.texType == GITextureType.InputLighting);
+            GIDebugVisualisation.PlayCycleMode();
+            expect.True("cycling", GIDebugVisualisation.cycleMode && !GIDebugVisualisation.pauseCycleMode);
+            GIDebugVisualisation.PauseCycleMode();
+            expect.True("paused", GIDebugVisualisation.cycleMode && GIDebugVisualisation.pauseCycleMode);
+            GIDebugVisualisation.CycleSkipInstances(3); // no GI renderers: nothing to step to
+            GIDebugVisualisation.CycleSkipSystems(-2);
+            GIDebugVisualisation.StopCycleMode();
+            expect.True("stopped", !GIDebugVisualisation.cycleMode && !GIDebugVisualisation.pauseCycleMode);
+            GIDebugVisualisation.ResetRuntimeInputTextures();
+            GIDebugVisualisation.texType = GITextureType.Irradiance;
             return expect.Report();
         }
     }
