@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
-#include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/GI/ScopedLightmapSettings.h"
 
 namespace gi_debug_visualisation_tests
 {
@@ -18,18 +19,15 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
-        previous = GetManagerPtrFromContext(kLightmapSettingsIndex);
-        settings = static_cast<LightmapSettings*>(
-            Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        scoped.reset(new ScopedLightmapSettings());
+        settings = scoped->Get();
         ASSERT_NE(nullptr, settings);
-        SetManagerInContext(kLightmapSettingsIndex, settings);
     }
     void TearDown() override
     {
         for (Orvix::GameObject* go : objects)
             DestroyGameObjectHierarchy(*go);
-        SetManagerInContext(kLightmapSettingsIndex, previous);
-        DestroySingleObject(settings);
+        scoped.reset();
     }
     // Renderers r0..r(n-1); renderer i lies in system systemOf[i].
     void Scene(const std::vector<int>& systemOf)
@@ -56,7 +54,7 @@ protected:
     }
 
     GIDebugVisualisationState state;
-    GameManager* previous = nullptr;
+    std::unique_ptr<ScopedLightmapSettings> scoped;
     LightmapSettings* settings = nullptr;
     std::vector<Orvix::GameObject*> objects;
 };

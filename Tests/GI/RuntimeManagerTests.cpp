@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
@@ -15,6 +17,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/GIFileFixtures.h"
+#include "Tests/GI/ScopedLightmapSettings.h"
 
 namespace runtime_manager_tests
 {
@@ -32,11 +35,9 @@ protected:
     {
         GIFolderTest::SetUp();
         EnsureClassesAndMessagesReady();
-        previousSettings = GetManagerPtrFromContext(kLightmapSettingsIndex);
-        settings = static_cast<LightmapSettings*>(
-            Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        scoped.reset(new ScopedLightmapSettings());
+        settings = scoped->Get();
         ASSERT_NE(nullptr, settings);
-        SetManagerInContext(kLightmapSettingsIndex, settings);
         EnlightenSystemInformation system;
         system.inputSystemHash = KitGuid();
         system.radiositySystemHash = TestGuid();
@@ -45,8 +46,7 @@ protected:
     void TearDown() override
     {
         delete runtime;
-        SetManagerInContext(kLightmapSettingsIndex, previousSettings);
-        DestroySingleObject(settings);
+        scoped.reset();
         GIFolderTest::TearDown();
     }
     // Every file of the test system, its core made for that environment resolution.
@@ -65,7 +65,7 @@ protected:
         return runtime->GetUpdateManager()->GetWorker().FindSystem(ToGeoGuid(KitGuid()));
     }
 
-    GameManager* previousSettings = nullptr;
+    std::unique_ptr<ScopedLightmapSettings> scoped;
     LightmapSettings* settings = nullptr;
     EnlightenRuntimeManager* runtime = new EnlightenRuntimeManager();
 };

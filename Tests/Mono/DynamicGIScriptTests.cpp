@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Managers/ManagerContext.h"
+#include <memory>
+
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Tests/GI/ScopedLightmapSettings.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace dynamic_gi_script_tests
@@ -15,18 +17,15 @@ protected:
     void SetUp() override
     {
         PlayerScriptTest::SetUp();
-        previous = GetManagerPtrFromContext(kLightmapSettingsIndex);
-        settings = static_cast<LightmapSettings*>(
-            Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        scoped.reset(new ScopedLightmapSettings());
+        settings = scoped->Get();
         ASSERT_NE(nullptr, settings);
-        SetManagerInContext(kLightmapSettingsIndex, settings);
     }
     void TearDown() override
     {
         if (!HasGIRuntime())
             CreateGIRuntime();
-        SetManagerInContext(kLightmapSettingsIndex, previous);
-        DestroySingleObject(settings);
+        scoped.reset();
     }
     std::string Run(const char* group)
     {
@@ -36,7 +35,7 @@ protected:
         return report != nullptr ? ToText(report) : std::string("no report");
     }
 
-    GameManager* previous = nullptr;
+    std::unique_ptr<ScopedLightmapSettings> scoped;
     LightmapSettings* settings = nullptr;
 };
 
