@@ -7,6 +7,7 @@
 
 #include "Platform/Enlighten/GeoCore.h"
 #include "Platform/Enlighten/InputLighting.h"
+#include "Platform/Enlighten/RadiositySolver.h"
 #include "Platform/Enlighten/ThreadGroup.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -66,10 +67,54 @@ private:
     bool m_Changed = true;
 };
 
+class RadSystemCore;
+
+// How the worker solves: scales of the indirect output and the bounce, and
+// the change below which a system counts as converged.
+struct WorkerProperties
+{
+    int32_t updateMode = 1;
+    float indirectOutputScale = 1.0f;
+    float bounceScale = 0.9f;
+    float directScale = 0.75f;
+    float temporalCoherenceThreshold = 1.0f;
+    float convergenceStep = 0.0625f;
+    float environmentScale = 1.0f;
+    uint8_t options[5] = {0, 0, 1, 1, 1};
+    bool force = false;
+};
+
+
+// A system solved on the CPU. Its core's first block holds the solver
+// table: u32 point count; per point 3 floats position and 3 floats normal;
+// then per point u32 factor count and that many (u32 source, f32 value).
+// Input point i takes its albedo and emission from texel i of the albedo
+// data's RGBA8 buffers.
 class CpuSystem : public BaseSystem
 {
 public:
     using BaseSystem::BaseSystem;
+
+    // False (and no solver) for a table that is short or out of range.
+    bool LoadSolver(const RadSystemCore& core);
+    bool HasSolver() const { return m_HasSolver; }
+    // Direct light from the lights, then one bounce.
+    void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights);
+    // 1 while another step would still change the result.
+    int GetPendingWork(float threshold) const;
+    // The next step solves again even without new inputs.
+    void ForceUpdate() { MarkChanged(); }
+    const RadiositySolver& GetSolver() const { return m_Solver; }
+
+private:
+    void ReadSurfaceInputs();
+
+    RadiositySolver m_Solver;
+    std::vector<float> m_Albedo;    // 3 a point
+    std::vector<float> m_Positions; // 3 a point
+    std::vector<float> m_Normals;   // 3 a point
+    size_t m_AlbedoTexels = 0;
+    bool m_HasSolver = false;
 };
 
 class BaseProbeSet : public GuidNamedObject
@@ -175,6 +220,9 @@ public:
 
     // The command ring: reserve room, copy, commit, then wake the thread.
     void EnqueueCommand(const Command& command);
+    // Queued (then the wake event set) while the update thread runs;
+    // executed at once on the caller's thread otherwise.
+    void Post(const Command& command);
     void SetWakeEvent(int value);
 
     // Tables by GUID; null when absent.
@@ -207,6 +255,14 @@ public:
     // Every system solves again from its inputs.
     void InvalidateAll(const int& unused);
     int GetEnvironmentChangeCount() const { return m_EnvironmentChanges; }
+    // One update of every system with a solver, on the thread group when
+    // the update thread runs it.
+    void UpdateStep(const int& unused);
+    // Systems still converging under the properties' threshold.
+    int GetPendingWorkCount() const;
+    void ForceUpdateAll();
+    void SetProperties(const WorkerProperties& properties);
+    uint64_t GetUpdateStepCount() const { return m_UpdateSteps; }
     int GetInvalidationCount() const { return m_Invalidations; }
 
     // Starts the update thread (which starts the thread group's threads);
@@ -231,6 +287,8 @@ private:
     std::vector<float> m_Environment;
     int m_EnvironmentChanges = 0;
     int m_Invalidations = 0;
+    WorkerProperties m_Properties;
+    uint64_t m_UpdateSteps = 0;
 
     std::mutex m_RingMutex;
     std::vector<std::unique_ptr<Command>> m_Ring;
@@ -263,21 +321,6 @@ void SetParameterCommand<Target, Parameter>::Execute(MultithreadCpuWorker& worke
         (target->*m_Operation)(m_Parameter);
 }
 
-// How the worker solves: scales of the indirect output and the bounce, and
-// the change below which a system counts as converged.
-struct WorkerProperties
-{
-    int32_t updateMode = 1;
-    float indirectOutputScale = 1.0f;
-    float bounceScale = 0.9f;
-    float directScale = 0.75f;
-    float temporalCoherenceThreshold = 1.0f;
-    float convergenceStep = 0.0625f;
-    float environmentScale = 1.0f;
-    uint8_t options[5] = {0, 0, 1, 1, 1};
-    bool force = false;
-};
-
 struct UpdateManagerProperties
 {
     IThreadGroup* threadGroup = nullptr; // not owned
@@ -299,8 +342,11 @@ public:
     void Release() override;
     MultithreadCpuWorker& GetWorker() override { return m_Worker; }
     // The object of a new system (freed with delete once the worker owns
-    // it); null when it could not be made.
-    virtual BaseSystem* AllocateSystem(const Geo::GeoGuid& id);
+    // it), with its solver from the core when one is given; null when it
+    // could not be made.
+    virtual BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core = nullptr);
+    // One update step: queued for a running update thread, else run now.
+    void Update();
 
     // Takes effect for the next update; false for properties out of range.
     bool SetWorkerProperties(const WorkerProperties& properties);

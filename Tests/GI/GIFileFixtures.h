@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,14 +89,49 @@ inline void WriteGIFile(const std::string& root, const Hash128& guid, const char
 
 // A system core: albedo texture width x height, the environment resolution
 // and the kit GUID in the header, then one mandatory and two optional blocks.
-inline Bytes SystemCore(int32_t width, int32_t height, int32_t environmentResolution, const Hash128& kitGuid)
+// With a solver table, the first block holds it.
+inline Bytes SystemCore(int32_t width, int32_t height, int32_t environmentResolution, const Hash128& kitGuid,
+                        const Bytes* table = nullptr)
 {
     Bytes core;
     core.U32(Enlighten::kKitObjectTag).U32(32).U32(static_cast<uint32_t>(width)).U32(static_cast<uint32_t>(height));
     core.U32(static_cast<uint32_t>(environmentResolution)).U32(0);
     core.data.insert(core.data.end(), kitGuid.hashData.u8, kitGuid.hashData.u8 + 16);
-    core.Zeros(16).Block(8).Block(4).Block(0);
+    core.Zeros(16);
+    if (table != nullptr)
+    {
+        core.U16(1).U16(2).U32(static_cast<uint32_t>(table->data.size()));
+        core.data.insert(core.data.end(), table->data.begin(), table->data.end());
+    }
+    else
+    {
+        core.Block(8);
+    }
+    core.Block(4).Block(0);
     return core;
+}
+
+// A solver table of two points facing up at the origin and at (1, 0, 0),
+// each seeing the other with factor 0.4.
+inline Bytes TwoPointTable()
+{
+    Bytes table;
+    const auto f = [&table](float v) {
+        uint32_t bits;
+        memcpy(&bits, &v, 4);
+        table.U32(bits);
+    };
+    table.U32(2);
+    for (float x : {0.0f, 1.0f})
+    {
+        f(x), f(0.0f), f(0.0f);
+        f(0.0f), f(1.0f), f(0.0f);
+    }
+    table.U32(1).U32(1);
+    f(0.4f);
+    table.U32(1).U32(0);
+    f(0.4f);
+    return table;
 }
 
 // Runs in a fresh folder (the current directory while it runs) with a

@@ -278,6 +278,42 @@ TEST_F(RuntimeManagerTest, ATerrainRectangleQueuesTheChunksUnderIt)
     DestroyGameObjectHierarchy(*terrain);
 }
 
+TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
+{
+    const Bytes table = TwoPointTable();
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    std::vector<uint8_t> albedo(8, 255);
+    std::vector<uint8_t> emission = {255, 0, 0, 255, 0, 0, 0, 255};
+    Enlighten::SystemAlbedoData data;
+    data.albedo = albedo.data();
+    data.emission = emission.data();
+    PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData, data);
+
+    runtime->Update(); // not synchronous: one step
+    EXPECT_EQ(1u, runtime->GetUpdateStepCount());
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+    const uint64_t steps = runtime->GetUpdateStepCount() - 1;
+    EXPECT_GT(steps, 3u);
+    EXPECT_LT(steps, static_cast<uint64_t>(EnlightenRuntimeManager::kMaxSynchronousSteps));
+    EXPECT_EQ(0, runtime->GetUpdateManager()->GetWorker().GetPendingWorkCount());
+    const auto* system = static_cast<const Enlighten::CpuSystem*>(KitSystem());
+    // Red bounces to the second point: 0.4 of the first point's 1 / (1 - 0.16).
+    EXPECT_NEAR(0.4f / 0.84f, system->GetSolver().GetExitance()[3], 0.01f);
+    EXPECT_EQ(0.0f, system->GetSolver().GetExitance()[4]);
+}
+
+TEST_F(RuntimeManagerTest, SynchronousModeWithoutSystemsRunsOneStep)
+{
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+    EXPECT_EQ(1u, runtime->GetUpdateStepCount());
+}
+
 // The module made one runtime manager and put it in the registry.
 TEST(GIRuntime, TheModuleMakesOneRuntimeManager)
 {

@@ -196,7 +196,7 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
     }
     if (m_UpdateManager->GetWorker().FindSystem(ToGeoGuid(kitGuid)) != nullptr)
         RemoveKitSystem(kitGuid);
-    Enlighten::BaseSystem* system = m_UpdateManager->AllocateSystem(ToGeoGuid(kitGuid));
+    Enlighten::BaseSystem* system = m_UpdateManager->AllocateSystem(ToGeoGuid(kitGuid), data->systemCore);
     if (system == nullptr)
     {
         ErrorString("Error adding system: Failed to allocate system.");
@@ -285,6 +285,30 @@ void EnlightenRuntimeManager::Update()
     RepairSystemState();
     if (!ApplyWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
+    RunUpdateSteps();
+}
+
+// One kit update; in synchronous mode every system is made to update and
+// steps run until none has work pending (one step without systems). A
+// system that never settles is stopped after kMaxSynchronousSteps.
+void EnlightenRuntimeManager::RunUpdateSteps()
+{
+    HLRTManager* manager = m_UpdateManager;
+    if (!m_SynchronousMode)
+    {
+        manager->Update();
+        ++m_UpdateSteps;
+        return;
+    }
+    manager->FlushCommands();
+    manager->GetWorker().ForceUpdateAll();
+    int steps = 0;
+    do
+    {
+        manager->Update();
+        manager->FlushCommands();
+        ++m_UpdateSteps;
+    } while (manager->GetWorker().GetPendingWorkCount() > 0 && ++steps < kMaxSynchronousSteps);
 }
 
 void EnlightenRuntimeManager::Reset()
@@ -303,6 +327,7 @@ void EnlightenRuntimeManager::Reset()
     m_EnvironmentBuffer.clear();
     m_EnvironmentBuffer.shrink_to_fit();
     m_EnvironmentGuid = ResetEnvironmentGuid();
+    m_UpdateSteps = 0;
     ClearRuntimeState();
 }
 

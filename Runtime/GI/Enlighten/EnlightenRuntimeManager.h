@@ -74,12 +74,17 @@ public:
     SortedGuidArray<GILoadedSystem>& GetLoadedSystems() { return m_LoadedSystems; }
     const Hash128& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
 
+    // Kit update steps run so far.
+    uint64_t GetUpdateStepCount() const { return m_UpdateSteps; }
+    enum { kMaxSynchronousSteps = 1000 };
+
     // The number of systems added and removed.
     int RepairSystemState();
     bool ApplyWorkerProperties(bool force);
 
 private:
     bool CreateUpdateManager();
+    void RunUpdateSteps();
     void ClearRuntimeState();
     void RemoveKitSystem(const Hash128& kitGuid);
     bool AddSystem(const Hash128& guid);
@@ -98,6 +103,7 @@ private:
     std::vector<float> m_EnvironmentBuffer;
     int m_EnvironmentResolution = 8;
     Hash128 m_EnvironmentGuid;
+    uint64_t m_UpdateSteps = 0;
 };
 
 // The process's one runtime manager, made and destroyed with the GI module.

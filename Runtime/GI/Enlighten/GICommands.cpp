@@ -2,14 +2,7 @@
 
 void PostCommand(Enlighten::IUpdateManager& manager, const Enlighten::Command& command)
 {
-    Enlighten::MultithreadCpuWorker& worker = manager.GetWorker();
-    if (worker.IsUpdateThreadRunning())
-    {
-        worker.EnqueueCommand(command);
-        worker.SetWakeEvent(1);
-        return;
-    }
-    command.Execute(worker);
+    manager.GetWorker().Post(command);
 }
 
 void PostCopyInputLighting(Enlighten::IUpdateManager& manager, const Enlighten::CopyInputLightingBufferInfo& info)

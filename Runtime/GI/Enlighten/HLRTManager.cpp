@@ -23,9 +23,12 @@ void HLRTManager::Release()
     Geo::GeoAlignedFree(this);
 }
 
-Enlighten::BaseSystem* HLRTManager::AllocateSystem(const Geo::GeoGuid& id)
+Enlighten::BaseSystem* HLRTManager::AllocateSystem(const Geo::GeoGuid& id, const Enlighten::RadSystemCore* core)
 {
-    return new (std::nothrow) AtlasedSystem(id);
+    AtlasedSystem* system = new (std::nothrow) AtlasedSystem(id);
+    if (system != nullptr && core != nullptr)
+        system->LoadSolver(*core);
+    return system;
 }
 
 void* AtlasedSystem::operator new(size_t size, const std::nothrow_t&) noexcept

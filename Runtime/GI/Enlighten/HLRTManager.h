@@ -12,7 +12,7 @@ public:
     static HLRTManager* Create(const Enlighten::UpdateManagerProperties& properties);
 
     void Release() override;
-    Enlighten::BaseSystem* AllocateSystem(const Geo::GeoGuid& id) override;
+    Enlighten::BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const Enlighten::RadSystemCore* core = nullptr) override;
 
 private:
     explicit HLRTManager(const Enlighten::UpdateManagerProperties& properties);
