@@ -26,6 +26,16 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // The renderer's emissive colour for realtime GI; a null renderer is
+        // ignored.
+        public static void SetEmissive(Renderer renderer, Color color)
+        {
+            INTERNAL_CALL_SetEmissive(renderer, ref color);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetEmissive(Renderer renderer, ref Color color);
+
         public static void UpdateMaterials(Renderer renderer)
         {
             UpdateMaterialsForRenderer(renderer);

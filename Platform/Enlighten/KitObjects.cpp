@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Platform/Enlighten/RadiositySolver.h"
+
 namespace Enlighten
 {
 namespace
@@ -133,6 +135,48 @@ Geo::GeoGuid GetSystemGuid(const RadSystemCore& core)
         memcpy(&guid.B, core.header.data() + 24, 8);
     }
     return guid;
+}
+
+bool UpdateMaterialEmission(const TextureAlbedoWorkspaceMaterialData& data, uint8_t* emission, int width, int height,
+                            const Geo::GeoGuid& material, const float* linearColor)
+{
+    if (emission == nullptr || width <= 0 || height <= 0 || data.blocks.empty() || data.blocks[0].data == nullptr)
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data.blocks[0].data);
+    const uint64_t length = data.blocks[0].length;
+    uint32_t materials = 0;
+    if (length < 4)
+        return false;
+    memcpy(&materials, bytes, 4);
+    const uint64_t texelsAt = 4 + static_cast<uint64_t>(materials) * 16;
+    if (texelsAt + 4 > length)
+        return false;
+    uint32_t texels = 0;
+    memcpy(&texels, bytes + texelsAt, 4);
+    const uint64_t wanted = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (texels < wanted || texelsAt + 4 + static_cast<uint64_t>(texels) * 2 > length)
+        return false;
+    int index = -1;
+    for (uint32_t m = 0; m < materials && index < 0; ++m)
+    {
+        Geo::GeoGuid guid;
+        memcpy(&guid.A, bytes + 4 + m * 16, 8);
+        memcpy(&guid.B, bytes + 4 + m * 16 + 8, 8);
+        if (guid == material)
+            index = static_cast<int>(m);
+    }
+    if (index < 0)
+        return false;
+    uint8_t encoded[4];
+    EncodeRGBM(linearColor, static_cast<float>(kEmissionRGBMRange), encoded);
+    for (uint64_t t = 0; t < wanted; ++t)
+    {
+        uint16_t texelMaterial = 0;
+        memcpy(&texelMaterial, bytes + texelsAt + 4 + t * 2, 2);
+        if (texelMaterial == index)
+            memcpy(emission + t * 4, encoded, 4);
+    }
+    return true;
 }
 
 void DeleteKitObject(KitObject*& object)

@@ -68,6 +68,15 @@ enum
     kAlbedoMaterialLoadedSections = 1
 };
 
+// Material data ("taw") block 0: u32 material count, that many 16-byte
+// material GUIDs, u32 texel count, then a u16 material index per texel of
+// the albedo texture (0xFFFF: none). Writes the linear colour, as RGBM of
+// range kEmissionRGBMRange, into every emission texel of the material;
+// false for data that does not cover width x height texels.
+enum { kEmissionRGBMRange = 5 };
+bool UpdateMaterialEmission(const TextureAlbedoWorkspaceMaterialData& data, uint8_t* emission, int width, int height,
+                            const Geo::GeoGuid& material, const float* linearColor);
+
 void DeleteKitObject(KitObject*& object);
 
 // A visibility block: a 32-bit byte length, then the bytes.

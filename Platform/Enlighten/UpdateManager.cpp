@@ -157,9 +157,9 @@ void CpuSystem::ReadSurfaceInputs()
         {
             if (albedoTexels != nullptr)
                 albedo[i * 3 + c] = albedoTexels[i * 4 + c] / 255.0f;
-            if (emissionTexels != nullptr)
-                emission[i * 3 + c] = emissionTexels[i * 4 + c] / 255.0f;
         }
+        if (emissionTexels != nullptr)
+            DecodeRGBM(emissionTexels + i * 4, static_cast<float>(kEmissionRGBMRange), &emission[i * 3]);
     }
     m_Solver.SetAlbedo(albedo.data());
     m_Solver.SetEmission(emission.data());

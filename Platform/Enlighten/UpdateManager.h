@@ -88,8 +88,8 @@ struct WorkerProperties
 // A system solved on the CPU. Its core's first block holds the solver
 // table: u32 point count; per point 3 floats position and 3 floats normal;
 // then per point u32 factor count and that many (u32 source, f32 value).
-// Input point i takes its albedo and emission from texel i of the albedo
-// data's RGBA8 buffers.
+// Input point i takes its albedo (RGBA8) and emission (RGBM, range
+// kEmissionRGBMRange) from texel i of the albedo data's buffers.
 class CpuSystem : public BaseSystem
 {
 public:

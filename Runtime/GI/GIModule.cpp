@@ -39,12 +39,14 @@ void StartGIModule()
     CreateGIManagerRegistry();
     CreateGIRuntime();
     CreateGIDebugVisualisation();
+    GetEnlightenModuleSlot().Install(GetGIRuntime());
     GetGIServicesSlot().Install(&s_Services);
 }
 
 void StopGIModule()
 {
     GetGIServicesSlot().Uninstall(&s_Services);
+    GetEnlightenModuleSlot().Uninstall(GetGIRuntime());
     DestroyGIDebugVisualisation();
     DestroyGIRuntime();
     DestroyGIManagerRegistry();

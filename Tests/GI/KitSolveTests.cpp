@@ -121,7 +121,7 @@ TEST_F(KitSolveTest, TheUpdateThreadSolvesThroughTheThreadGroup)
     Enlighten::BaseSystem* system = manager->AllocateSystem(Geo::GeoGuid{3, 0}, core.get());
     manager->GetWorker().AddSystem(system);
     std::vector<uint8_t> albedo(8, 255);
-    std::vector<uint8_t> emission = {0, 255, 0, 255, 0, 0, 0, 255};
+    std::vector<uint8_t> emission = {0, 255, 0, 51, 0, 0, 0, 0}; // RGBM: green 1.0
     Enlighten::SystemAlbedoData data;
     data.albedo = albedo.data();
     data.emission = emission.data();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -287,7 +289,7 @@ TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
     std::vector<uint8_t> albedo(8, 255);
-    std::vector<uint8_t> emission = {255, 0, 0, 255, 0, 0, 0, 255};
+    std::vector<uint8_t> emission = {255, 0, 0, 51, 0, 0, 0, 0}; // RGBM: red 1.0
     Enlighten::SystemAlbedoData data;
     data.albedo = albedo.data();
     data.emission = emission.data();
@@ -305,6 +307,64 @@ TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
     // Red bounces to the second point: 0.4 of the first point's 1 / (1 - 0.16).
     EXPECT_NEAR(0.4f / 0.84f, system->GetSolver().GetExitance()[3], 0.01f);
     EXPECT_EQ(0.0f, system->GetSolver().GetExitance()[4]);
+}
+
+// Material data: materials M1 and M2, texel 0 of M1 and texel 1 of M2.
+Bytes TwoMaterials(const Hash128& m1, const Hash128& m2)
+{
+    Bytes table;
+    table.U32(2);
+    table.data.insert(table.data.end(), m1.hashData.u8, m1.hashData.u8 + 16);
+    table.data.insert(table.data.end(), m2.hashData.u8, m2.hashData.u8 + 16);
+    table.U32(2).U16(0).U16(1);
+    Bytes file;
+    file.Header(3, 16).U16(1).U16(2).U32(static_cast<uint32_t>(table.data.size()));
+    file.data.insert(file.data.end(), table.data.begin(), table.data.end());
+    file.Block(0);
+    return file;
+}
+
+TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
+{
+    const Hash128 wallMaterial = StringToHash128("aa");
+    const Bytes table = TwoPointTable();
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+    WriteGIFile(root, TestGuid(), "taw", false, TwoMaterials(wallMaterial, StringToHash128("bb")));
+    Orvix::GameObject* wall = CreateGameObjectWithComponents("wall", true, 0, "Transform", nullptr);
+    EnlightenRendererInformation renderer;
+    renderer.renderer.SetInstanceID(wall->GetInstanceID());
+    renderer.instanceHash = wallMaterial;
+    settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    RadiosityData* data = runtime->GetDataStore().FindSystemData(TestGuid());
+    ASSERT_NE(nullptr, data);
+    uint8_t* albedo = static_cast<uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
+    ASSERT_NE(nullptr, albedo);
+    std::fill(albedo, albedo + 8, 255);
+    runtime->SetSynchronousMode(true);
+    const auto exitance = [&]() { return static_cast<const Enlighten::CpuSystem*>(KitSystem())->GetSolver().GetExitance(); };
+
+    Orvix::GameObject* other = CreateGameObjectWithComponents("other", true, 0, "Transform", nullptr);
+    EXPECT_FALSE(runtime->SetEmissive(other->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.5f, 0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(1u, runtime->GetAlbedoUpdateList().size());
+    runtime->Update();
+    EXPECT_TRUE(runtime->GetAlbedoUpdateList().empty());
+    EXPECT_EQ(1, runtime->GetAlbedoSendCount());
+    const float emitted = std::pow(1.5f, 2.2f);
+    EXPECT_NEAR(emitted / 0.84f, exitance()[0], 5.0f / 255.0f * 2.0f); // its own light and what comes back
+    EXPECT_GT(exitance()[3], 0.5f);                                     // the other point, lit by the bounce
+    EXPECT_EQ(0.0f, exitance()[1]);
+
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    EXPECT_NEAR(0.0f, exitance()[0], 1.0f / 255.0f);
+    EXPECT_NEAR(0.0f, exitance()[3], 1.0f / 255.0f);
+    DestroyGameObjectHierarchy(*wall);
+    DestroyGameObjectHierarchy(*other);
 }
 
 TEST_F(RuntimeManagerTest, SynchronousModeWithoutSystemsRunsOneStep)

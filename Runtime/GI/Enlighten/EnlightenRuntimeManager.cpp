@@ -285,7 +285,29 @@ void EnlightenRuntimeManager::Update()
     RepairSystemState();
     if (!ApplyWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
+    SendAlbedoUpdates();
     RunUpdateSteps();
+}
+
+void EnlightenRuntimeManager::SendAlbedoUpdates()
+{
+    if (m_AlbedoUpdates.empty())
+        return;
+    for (const Hash128& kitGuid : m_AlbedoUpdates)
+    {
+        auto known = m_KitToDataGuid.find(kitGuid);
+        RadiosityData* data = known != m_KitToDataGuid.end() ? m_DataStore.FindSystemData(known->second) : nullptr;
+        if (data == nullptr)
+            continue;
+        Enlighten::SystemAlbedoData albedo;
+        albedo.flags = 0;
+        albedo.albedo = m_DataStore.GetAlbedoBuffer(*data);
+        albedo.emission = m_DataStore.GetEmissionBuffer(*data);
+        albedo.scale = 97.0f;
+        PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseSystem::SetAlbedoData, albedo);
+    }
+    ++m_AlbedoSends;
+    m_AlbedoUpdates.clear();
 }
 
 // One kit update; in synchronous mode every system is made to update and
@@ -315,6 +337,8 @@ void EnlightenRuntimeManager::Reset()
 {
     GISceneManagerClient::Reset();
     m_MaterialUpdates.clear();
+    m_AlbedoUpdates.clear();
+    m_AlbedoSends = 0;
     if (m_UpdateManager != nullptr)
     {
         for (const GILoadedSystem& record : m_LoadedSystems)
@@ -413,6 +437,35 @@ void InsertSorted(std::vector<Hash128>& list, const Hash128& guid)
     if (at == list.end() || *at != guid)
         list.insert(at, guid);
 }
+}
+
+bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGBAf& color)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* renderer = mapping.FindRendererInformation(rendererInstanceID);
+    if (renderer == nullptr || renderer->systemId < 0 || static_cast<size_t>(renderer->systemId) >= mapping.m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.m_Systems[static_cast<size_t>(renderer->systemId)];
+    RadiosityData* data = m_DataStore.FindSystemData(system.radiositySystemHash);
+    int width = 0;
+    int height = 0;
+    if (data == nullptr || data->materialData == nullptr || !m_DataStore.GetAlbedoTextureSize(*data, width, height))
+        return false;
+    uint8_t* emission = static_cast<uint8_t*>(m_DataStore.GetEmissionBuffer(*data));
+    const float linear[3] = {LinearizeGIColor(color.r), LinearizeGIColor(color.g), LinearizeGIColor(color.b)};
+    if (!Enlighten::UpdateMaterialEmission(*data->materialData, emission, width, height, ToGeoGuid(renderer->instanceHash),
+                                           linear))
+        return false;
+    InsertSorted(m_AlbedoUpdates, system.inputSystemHash);
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateDynamicEmission(Object& renderer, const float* color)
+{
+    SetEmissive(renderer.GetInstanceID(), ColorRGBAf(color[0], color[1], color[2], color[3]));
 }
 
 bool EnlightenRuntimeManager::UpdateMaterials(int rendererInstanceID)

@@ -4,6 +4,7 @@
 
 #include "Platform/Enlighten/UpdateManager.h"
 #include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Runtime/GI/GISceneManagerClient.h"
 
@@ -51,6 +52,11 @@ public:
     // changed), or marks it changed for a zero hash, and invalidates all.
     void SetEnvironment(const Hash128& environmentHash) override;
 
+    // Writes the colour into the emission of the renderer's texels and
+    // queues its system for the next update; false when the renderer is in
+    // no realtime system or its data cannot take it.
+    bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
+    void UpdateDynamicEmission(Object& renderer, const float* color) override;
     // Queues the renderer's system for an albedo update; false when the
     // renderer is in no realtime system.
     bool UpdateMaterials(int rendererInstanceID);
@@ -58,6 +64,8 @@ public:
     // normalised area; a terrain without chunks queues as a renderer.
     bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
     const std::vector<Hash128>& GetMaterialUpdateList() const { return m_MaterialUpdates; }
+    const std::vector<Hash128>& GetAlbedoUpdateList() const { return m_AlbedoUpdates; }
+    int GetAlbedoSendCount() const { return m_AlbedoSends; }
 
     // The next frame sends the environment again.
     void ForgetEnvironment() { GISceneManagerClient::SetEnvironment(Hash128()); }
@@ -85,6 +93,7 @@ public:
 private:
     bool CreateUpdateManager();
     void RunUpdateSteps();
+    void SendAlbedoUpdates();
     void ClearRuntimeState();
     void RemoveKitSystem(const Hash128& kitGuid);
     bool AddSystem(const Hash128& guid);
@@ -100,6 +109,8 @@ private:
     std::map<Hash128, Hash128, bool (*)(const Hash128&, const Hash128&)> m_KitToDataGuid{&GuidLess};
     SortedGuidArray<GILoadedSystem> m_LoadedSystems;
     std::vector<Hash128> m_MaterialUpdates; // sorted kit GUIDs
+    std::vector<Hash128> m_AlbedoUpdates;   // sorted kit GUIDs
+    int m_AlbedoSends = 0;
     std::vector<float> m_EnvironmentBuffer;
     int m_EnvironmentResolution = 8;
     Hash128 m_EnvironmentGuid;

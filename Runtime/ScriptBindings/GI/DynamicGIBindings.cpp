@@ -53,6 +53,16 @@ void DynamicGI_Set_Custom_PropSynchronousMode(bool value)
         runtime->SetSynchronousMode(value);
 }
 
+// A null or destroyed renderer is no renderer: nothing changes, nothing is raised.
+void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingObjectPtr renderer, const ColorRGBAf* color)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    if (runtime == nullptr || color == nullptr)
+        return;
+    if (Renderer* native = ObjectCast<Renderer>(ScriptingObjectToObject(renderer)))
+        runtime->SetEmissive(native->GetInstanceID(), *color);
+}
+
 void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingObjectPtr renderer)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
@@ -80,6 +90,7 @@ void RegisterInternalCalls_OrvixEngineDynamicGI()
                             DynamicGI_Set_Custom_PropUpdateThreshold),
         ORVIX_BIND_PROPERTY(GI, "synchronousMode", DynamicGI_Get_Custom_PropSynchronousMode,
                             DynamicGI_Set_Custom_PropSynchronousMode),
+        BindInternalCall(GI "::INTERNAL_CALL_SetEmissive", &DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive),
         BindInternalCall(GI "::UpdateMaterialsForRenderer", &DynamicGI_CUSTOM_UpdateMaterialsForRenderer),
         BindInternalCall(GI "::UpdateEnvironment", &DynamicGI_CUSTOM_UpdateEnvironment),
     };

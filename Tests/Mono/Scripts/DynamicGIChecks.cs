@@ -38,6 +38,7 @@ namespace TestScripts
                 raised = true;
             }
             expect.True("a null renderer raises", raised);
+            DynamicGI.SetEmissive(null, Color.red); // no renderer: ignored, nothing raised
             return expect.Report();
         }
 
