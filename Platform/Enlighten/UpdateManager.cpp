@@ -143,6 +143,47 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
     return true;
 }
 
+namespace
+{
+// The environment's radiance in a direction: the texel of the cube face the
+// direction points at (faces +X, -X, +Y, -Y, +Z, -Z, each with its right
+// and up axes).
+void SampleEnvironment(const EnvironmentUpdate& environment, const float* d, float* out)
+{
+    const int n = environment.resolution;
+    if (environment.buffer == nullptr || n <= 0)
+        return;
+    static const float kAxes[6][2][3] = {{{0, 0, -1}, {0, -1, 0}}, {{0, 0, 1}, {0, -1, 0}}, {{1, 0, 0}, {0, 0, 1}},
+                                         {{1, 0, 0}, {0, 0, -1}},  {{1, 0, 0}, {0, -1, 0}}, {{-1, 0, 0}, {0, -1, 0}}};
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    int face = 0;
+    float major = ax;
+    if (ax >= ay && ax >= az)
+        face = d[0] >= 0.0f ? 0 : 1;
+    else if (ay >= az)
+    {
+        face = d[1] >= 0.0f ? 2 : 3;
+        major = ay;
+    }
+    else
+    {
+        face = d[2] >= 0.0f ? 4 : 5;
+        major = az;
+    }
+    if (major <= 0.0f)
+        return;
+    const float* right = kAxes[face][0];
+    const float* up = kAxes[face][1];
+    const float u = (d[0] * right[0] + d[1] * right[1] + d[2] * right[2]) / major;
+    const float v = (d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / major;
+    const int x = std::min(std::max(static_cast<int>((u * 0.5f + 0.5f) * n), 0), n - 1);
+    const int y = std::min(std::max(static_cast<int>((v * 0.5f + 0.5f) * n), 0), n - 1);
+    const float* texel = environment.buffer + ((static_cast<size_t>(face) * n + y) * n + x) * 4;
+    for (int c = 0; c < 3; ++c)
+        out[c] += texel[c];
+}
+}
+
 void CpuSystem::ReadSurfaceInputs()
 {
     const size_t count = static_cast<size_t>(m_Solver.GetPointCount());
@@ -166,7 +207,8 @@ void CpuSystem::ReadSurfaceInputs()
     m_Albedo.swap(albedo);
 }
 
-void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights)
+void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
+                      const EnvironmentUpdate& environment)
 {
     if (!m_HasSolver)
         return;
@@ -179,6 +221,7 @@ void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::Ge
         float irradiance[3] = {0.0f, 0.0f, 0.0f};
         for (const auto& light : lights)
             AddDirectLight(light.second, &m_Positions[i * 3], &m_Normals[i * 3], irradiance);
+        SampleEnvironment(environment, &m_Normals[i * 3], irradiance);
         for (int c = 0; c < 3; ++c)
             direct[i * 3 + c] = m_Albedo[i * 3 + c] * irradiance[c];
     }
@@ -324,6 +367,7 @@ void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
                               ? static_cast<size_t>(6) * update.resolution * update.resolution * 4
                               : 0;
     m_Environment.assign(update.buffer, update.buffer + floats);
+    m_EnvironmentResolution = floats > 0 ? update.resolution : 0;
     ++m_EnvironmentChanges;
 }
 
@@ -346,8 +390,8 @@ class SystemSolveProcessor : public TaskProcessor
 {
 public:
     SystemSolveProcessor(const std::vector<CpuSystem*>& systems, const WorkerProperties& properties,
-                         const std::map<Geo::GeoGuid, InputLight>& lights)
-        : m_Systems(systems), m_Properties(properties), m_Lights(lights)
+                         const std::map<Geo::GeoGuid, InputLight>& lights, const EnvironmentUpdate& environment)
+        : m_Systems(systems), m_Properties(properties), m_Lights(lights), m_Environment(environment)
     {
     }
     bool ProcessNextTask(int) override
@@ -355,7 +399,7 @@ public:
         const size_t i = m_Next.fetch_add(1);
         if (i >= m_Systems.size())
             return false;
-        m_Systems[i]->Solve(m_Properties, m_Lights);
+        m_Systems[i]->Solve(m_Properties, m_Lights, m_Environment);
         return true;
     }
 
@@ -363,6 +407,7 @@ private:
     const std::vector<CpuSystem*>& m_Systems;
     const WorkerProperties& m_Properties;
     const std::map<Geo::GeoGuid, InputLight>& m_Lights;
+    const EnvironmentUpdate& m_Environment;
     std::atomic<size_t> m_Next{0};
 };
 }
@@ -381,7 +426,10 @@ void MultithreadCpuWorker::UpdateStep(const int&)
         if (CpuSystem* system = dynamic_cast<CpuSystem*>(entry.second.get()))
             systems.push_back(system);
     }
-    SystemSolveProcessor processor(systems, m_Properties, m_Lights);
+    EnvironmentUpdate environment;
+    environment.resolution = m_EnvironmentResolution;
+    environment.buffer = m_Environment.empty() ? nullptr : m_Environment.data();
+    SystemSolveProcessor processor(systems, m_Properties, m_Lights, environment);
     const int threads = m_ThreadGroup != nullptr ? m_ThreadGroup->GetNumThreads() : 0;
     if (threads > 0 && m_UpdateThread.IsCurrentThread())
     {

@@ -69,6 +69,15 @@ private:
 
 class RadSystemCore;
 
+// The environment input: six faces of resolution^2 texels of four floats;
+// the buffer stays the sender's until the update ran.
+struct EnvironmentUpdate
+{
+    Geo::GeoGuid environment;
+    int resolution = 0;
+    const float* buffer = nullptr;
+};
+
 // How the worker solves: scales of the indirect output and the bounce, and
 // the change below which a system counts as converged.
 struct WorkerProperties
@@ -98,8 +107,9 @@ public:
     // False (and no solver) for a table that is short or out of range.
     bool LoadSolver(const RadSystemCore& core);
     bool HasSolver() const { return m_HasSolver; }
-    // Direct light from the lights, then one bounce.
-    void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights);
+    // Direct light from the lights and the environment, then one bounce.
+    void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
+               const EnvironmentUpdate& environment);
     // 1 while another step would still change the result.
     int GetPendingWork(float threshold) const;
     // The next step solves again even without new inputs.
@@ -199,15 +209,6 @@ struct InputLightUpdate
     InputLight record;
 };
 
-// The environment input: six faces of resolution^2 texels of four floats;
-// the buffer stays the sender's until the update ran.
-struct EnvironmentUpdate
-{
-    Geo::GeoGuid environment;
-    int resolution = 0;
-    const float* buffer = nullptr;
-};
-
 class MultithreadCpuUpdateManager;
 
 class MultithreadCpuWorker
@@ -285,6 +286,7 @@ private:
     std::map<Geo::GeoGuid, std::unique_ptr<BaseCubeMap>> m_CubeMaps;
     std::map<Geo::GeoGuid, InputLight> m_Lights;
     std::vector<float> m_Environment;
+    int m_EnvironmentResolution = 0;
     int m_EnvironmentChanges = 0;
     int m_Invalidations = 0;
     WorkerProperties m_Properties;

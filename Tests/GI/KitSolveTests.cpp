@@ -29,7 +29,8 @@ protected:
         return Enlighten::ReadRadSystemCore(stream, 0);
     }
     // A system of the two-point table lit by the lights, albedo 1 everywhere.
-    void Light(const std::vector<Enlighten::InputLight>& list, std::vector<float>& exitance)
+    void Light(const std::vector<Enlighten::InputLight>& list, std::vector<float>& exitance,
+               const Enlighten::EnvironmentUpdate& environment = Enlighten::EnvironmentUpdate())
     {
         const Bytes table = TwoPointTable();
         std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
@@ -45,7 +46,7 @@ protected:
             lights[Geo::GeoGuid{i + 1, 0}] = list[i];
         Enlighten::WorkerProperties properties;
         properties.bounceScale = 0.0f;
-        system.Solve(properties, lights);
+        system.Solve(properties, lights, environment);
         exitance = system.GetSolver().GetExitance();
     }
 };
@@ -105,6 +106,25 @@ TEST_F(KitSolveTest, DirectLightFollowsTypeRangeAndCone)
     spot.spotInnerAngle = 0.5f;
     Light({spot}, exitance);
     EXPECT_EQ(0.0f, exitance[3]);
+}
+
+// Points facing up see the +Y face of the environment.
+TEST_F(KitSolveTest, TheEnvironmentLightsPointsByTheirNormal)
+{
+    std::vector<float> faces(6 * 2 * 2 * 4, 0.0f);
+    for (int texel = 0; texel < 4; ++texel)
+    {
+        faces[(2 * 4 + texel) * 4 + 1] = 0.5f; // +Y: green
+        faces[(3 * 4 + texel) * 4 + 0] = 9.0f; // -Y: red, behind the points
+    }
+    Enlighten::EnvironmentUpdate environment;
+    environment.resolution = 2;
+    environment.buffer = faces.data();
+    std::vector<float> exitance;
+    Light({}, exitance, environment);
+    EXPECT_FLOAT_EQ(0.0f, exitance[0]);
+    EXPECT_FLOAT_EQ(0.5f, exitance[1]);
+    EXPECT_FLOAT_EQ(0.5f, exitance[4]);
 }
 
 // Started, the update thread runs each step's systems on the worker threads.
